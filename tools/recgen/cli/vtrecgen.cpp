@@ -1,8 +1,15 @@
 // vtrecgen: writes generated recorder files for developers and tests.
-//   vtrecgen newer [--display] [--big-endian] [--no-tagged] [--time-change] OUT
+//   vtrecgen newer [--display] [--big-endian] [--no-tagged] [--time-change] [SIZE...] OUT
 //   vtrecgen newer-variants DIR      every corrupted or unusual newer file, as DIR/<name>.DAE
-//   vtrecgen older [--display] [--directory] OUT
+//   vtrecgen older [--display] [--directory] [SIZE...] OUT
+// SIZE options make a plain file of the chosen size and identity in place of the sample file:
+//   --channels N --records N --interval-ms N --start SECONDS --serial TEXT --guid GUID
+//   --start-data-no N --mem-start-data-no N --trigger-data-no N --start-factor N --stop-factor N
+//   --count N   writes N files into the folder OUT (OUT/000001.DAE, ...), each continuing the
+//               previous one's data numbers and times, so that together they form one batch
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -11,6 +18,7 @@
 #include "tools/recgen/NewerRecorderFile.h"
 #include "tools/recgen/NewerVariants.h"
 #include "tools/recgen/OlderRecorderFile.h"
+#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -22,11 +30,88 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: vtrecgen newer [--display] [--big-endian] [--no-tagged] [--time-change] OUT\n"
-               "       vtrecgen newer-variants DIR\n"
-               "       vtrecgen older [--display] [--directory] OUT\n");
+  std::fprintf(
+      stderr,
+      "usage: vtrecgen newer [--display] [--big-endian] [--no-tagged] [--time-change] [SIZE...] OUT\n"
+      "       vtrecgen newer-variants DIR\n"
+      "       vtrecgen older [--display] [--directory] [SIZE...] OUT\n"
+      "SIZE: --channels N --records N --interval-ms N --start SECONDS --serial TEXT --guid GUID\n"
+      "      --start-data-no N --mem-start-data-no N --trigger-data-no N --start-factor N\n"
+      "      --stop-factor N --count N\n");
   return 2;
+}
+
+// A whole decimal number, all of the text.
+bool ParseNumber(const char* text, int64_t& out) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+// One size option and its value at argv[i + 1]; false for an unknown option or a bad value.
+bool TakeSizeOption(const std::string& option, const char* value, recgen::SizedOptions& o, int64_t& count) {
+  if (option == "--serial") {
+    o.serial = value;
+    return true;
+  }
+  if (option == "--guid") return vt::Guid::Parse(value, o.guid);
+  int64_t n = 0;
+  if (!ParseNumber(value, n)) return false;
+  if (option == "--channels")
+    o.channels = int(n);
+  else if (option == "--records")
+    o.records = int(n);
+  else if (option == "--interval-ms")
+    o.intervalMs = int(n);
+  else if (option == "--start")
+    o.startSeconds = n;
+  else if (option == "--start-data-no")
+    o.startDataNo = n;
+  else if (option == "--mem-start-data-no")
+    o.memStartDataNo = n;
+  else if (option == "--trigger-data-no")
+    o.triggerDataNo = n;
+  else if (option == "--start-factor")
+    o.startFactor = int(n);
+  else if (option == "--stop-factor")
+    o.stopFactor = int(n);
+  else if (option == "--count")
+    count = n;
+  else
+    return false;
+  return n >=
+         (option == "--channels" || option == "--records" || option == "--count" || option == "--interval-ms"
+              ? 1
+              : 0);
+}
+
+// The sized file, or a run of them in a folder.
+int WriteSized(const std::string& command, const std::string& out, recgen::SizedOptions o, int64_t count,
+               bool display, bool bigEndian, bool directory) {
+  const bool older = command == "older";
+  const char* extension = older ? (display ? ".DDS" : ".DEV") : (display ? ".DAD" : ".DAE");
+  for (int64_t k = 0; k < (count > 0 ? count : 1); ++k) {
+    std::string path = out;
+    if (count > 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(k + 1), extension);
+      path += name;
+    }
+    std::vector<uint8_t> bytes =
+        older ? recgen::WriteOlder(recgen::SizedOlderModel(o,
+                                                           directory ? recgen::OlderLayout::Directory
+                                                                     : recgen::OlderLayout::Fixed,
+                                                           display ? 1 : 0))
+                    .bytes
+              : recgen::WriteNewerFile(recgen::SizedNewerFile(o, display ? 2 : 1, bigEndian)).bytes;
+    if (!WriteFile(path, bytes)) return 1;
+    o.startDataNo += o.records;
+    o.startSeconds += int64_t(o.records) * o.intervalMs / 1000;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -35,10 +120,21 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   bool display = false, bigEndian = false, tagged = true, timeChange = false, directory = false;
+  bool sized = false;
+  recgen::SizedOptions sizedOptions;
+  int64_t count = 0;
   std::string out;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--display")
+    if (a.rfind("--", 0) == 0 && a != "--display" && a != "--big-endian" && a != "--no-tagged" &&
+        a != "--time-change" && a != "--directory") {
+      if (i + 1 >= argc || !TakeSizeOption(a, argv[i + 1], sizedOptions, count)) {
+        std::fprintf(stderr, "vtrecgen: bad option or value: %s\n", a.c_str());
+        return Usage();
+      }
+      sized = true;
+      ++i;
+    } else if (a == "--display")
       display = true;
     else if (a == "--big-endian")
       bigEndian = true;
@@ -54,6 +150,9 @@ int main(int argc, char** argv) {
       out = a;
   }
   if (out.empty()) return Usage();
+  if (sized && (command == "newer" || command == "older") && !timeChange)
+    return WriteSized(command, out, sizedOptions, count, display, bigEndian, directory);
+  if (sized) return Usage();
   if (command == "newer") {
     const recgen::NewerFile model = timeChange ? recgen::TimeChangeNewerFile(bigEndian)
                                                : recgen::SampleNewerFile(display ? 2 : 1, bigEndian, tagged);
