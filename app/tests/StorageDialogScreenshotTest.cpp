@@ -1,0 +1,63 @@
+// Pictures of the storage-management dialog and of the DST dialog, taken from the whole screen.
+// Runs only when VT_SCREENSHOT_DIR names the folder for the pictures (xvfb_dialogs.sh runs it
+// under a virtual X server); skipped otherwise.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/CVantrelApp.h"
+#include "document/ui/CDlgDataAreaManager.h"
+#include "platform/base/FileSystem.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/PumpUntil.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+bool SaveScreen(const std::string& path) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
+}
+
+class StorageDialogScreenshotTest : public vt_test::TempRootTest {};
+
+TEST_F(StorageDialogScreenshotTest, StorageAndDstDialogs) {
+  const char* out = std::getenv("VT_SCREENSHOT_DIR");
+  if (!out || !*out) GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+  ASSERT_TRUE(vt::CreateFolders(out));
+  ASSERT_TRUE(vt::CreateFolders(root_ + "/run"));
+  vt_test::ScopedEnv runtime("XDG_RUNTIME_DIR", root_ + "/run");
+  auto app = std::make_unique<CVantrelApp>();
+  ASSERT_TRUE(app->InitInstance());
+
+  bool shot = false;
+  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& window) {
+    auto& dialog = dynamic_cast<CDlgDataAreaManager&>(window);
+    dialog.ExecuteOperation(AREA_MODE_CREATE, "Line 2", "");
+    dialog.m_root->SelectLine(1);
+    vt::PumpBriefly(300);
+    vt::PumpBriefly(300);
+    shot = SaveScreen(std::string(out) + "/storage_dialog.png");
+    window.EndDialog(1);
+  });
+  app->OnManagementArea();
+  EXPECT_TRUE(shot);
+
+  shot = false;
+  vt::OnNextDialog(330, [&](vt::DialogWindow& window) {
+    vt::PumpBriefly(300);
+    vt::PumpBriefly(300);
+    shot = SaveScreen(std::string(out) + "/dst_dialog.png");
+    window.EndDialog(2);
+  });
+  app->OnDstSetting();
+  EXPECT_TRUE(shot);
+  app->ExitInstance();
+}
+
+}  // namespace
