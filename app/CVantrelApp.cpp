@@ -304,6 +304,7 @@ bool CVantrelApp::OnCommand(int id) {
 void CVantrelApp::StartAutoImport(int mode, bool rearm) {
   if (!m_importManager || !m_settings) return;
   if (mode == IMPORT_MODE_AUTOMATIC && !m_settings->IsAutoImportConfigured()) return;
+  if (!HasImportStorage(mode != IMPORT_MODE_AUTOMATIC)) return;
   if (rearm && m_importTimer) m_importTimer->Start(uint32_t(m_settings->GetIntervalSeconds()) * 1000u);
   m_importManager->SetMode(mode);
   if (mode == IMPORT_MODE_AUTOMATIC) vt::PostMessage(GetMainWindow(), WM_VT_SHOWIMPORTBAR, 0, 0);
@@ -358,6 +359,9 @@ bool CVantrelApp::IsImportTimerArmed() const { return m_importTimer && m_importT
 
 bool CVantrelApp::StorageNeedsAttention() const {
   if (!m_dataAreaManager) return true;
+  // No storage could be made or opened (a list that was empty and could not be written, a
+  // storage another program took away): the area list may still say OK, the storages do not.
+  if (!m_currentStorage || !m_currentStorage->IsOpen() || !m_workerStorage) return true;
   const auto& areas = m_dataAreaManager->GetAreas();
   const int current = m_dataAreaManager->GetCurrentIndex();
   if (current < 0 || current >= int(areas.size())) return true;

@@ -107,6 +107,10 @@ class CVantrelApp : public vt::GraphWindowHost {
   void RestartAutoImportWhenIdle();
   // Stops a running run; with restart, a run that was stopped leaves a restart pending.
   void StopImportWorker(bool restart);
+  // Whether the import worker has a storage to import into. Without one (none could be made or
+  // opened) nothing is imported: an import the user asked for (userAsked) leads to the storage
+  // dialog instead, an automatic one is skipped.
+  bool HasImportStorage(bool userAsked);
   // The file conversion over the conversion progress window, the graph windows' trend
   // conversions and the catalogue's commands (ConversionCommands.cpp).
   void RegisterConversionCommands();

@@ -81,8 +81,14 @@ void CVantrelApp::StopImportWorker(bool restart) {
   if (restart && stopped) m_restartPending = true;
 }
 
+bool CVantrelApp::HasImportStorage(bool userAsked) {
+  if (m_workerStorage) return true;
+  if (userAsked) PostCommand(ID_MANAGEMENT_AREA);
+  return false;
+}
+
 void CVantrelApp::OnManualImportFolder() {
-  if (!m_importManager) return;
+  if (!m_importManager || !HasImportStorage(true)) return;
   CBrowseForImportFolder picker(GetMainWindow(), vt::LoadString(kIdsSelectImportFolder));
   picker.m_startFolder = m_lastImportFolder;
   picker.m_showCheckBox = 1;
@@ -97,7 +103,7 @@ void CVantrelApp::OnManualImportFolder() {
 }
 
 void CVantrelApp::OnManualImportFiles() {
-  if (!m_importManager) return;
+  if (!m_importManager || !HasImportStorage(true)) return;
   vt::OpenFileRequest request;
   request.owner = GetMainWindow();
   request.filter = vt::LoadString(kIdsDataFileFilter);
@@ -122,7 +128,7 @@ void CVantrelApp::OnFileOpen() {
 }
 
 void CVantrelApp::OpenDocumentFile(const std::string& path) {
-  if (!m_importManager) return;
+  if (!m_importManager || !HasImportStorage(true)) return;
   StopImportWorker(true);
   m_importManager->SetFileCount(1);
   m_importManager->SetFile(0, path);
@@ -145,7 +151,7 @@ void CVantrelApp::OnAutoImportSettings() {
 void CVantrelApp::OnImportNow() {
   if (!m_importManager || !m_settings) return;
   StopImportWorker(false);
-  if (!m_settings->IsAutoImportConfigured()) return;
+  if (!m_settings->IsAutoImportConfigured() || !HasImportStorage(true)) return;
   m_importManager->SetMode(IMPORT_MODE_AUTOMATIC);
   vt::PostMessage(GetMainWindow(), WM_VT_SHOWIMPORTBAR, 0, 0);
   m_importManager->Start();
@@ -165,7 +171,7 @@ void CVantrelApp::RestartAutoImportWhenIdle() {
     m_restartTimer->StartOnce(kRestartRetryMs);
     return;
   }
-  if (!m_settings->IsAutoImportConfigured()) return;
+  if (!m_settings->IsAutoImportConfigured() || !HasImportStorage(false)) return;
   m_importManager->SetMode(IMPORT_MODE_AUTOMATIC);
   vt::PostMessage(GetMainWindow(), WM_VT_SHOWIMPORTBAR, 0, 0);
   m_importManager->Start();

@@ -123,7 +123,7 @@ int CVTDataStorageManager::Open(const std::string& root) {
   if (dataRoot_.empty()) dataRoot_ = root;  // the file system's root itself
   CreateFolderTree(dataRoot_);
   std::string listPath = vt::JoinPath(dataRoot_, kStorageListFileName);
-  if (!rootLock_.IsOpen() && !rootLock_.Create("_VANTRL_DSLIST_" + dataRoot_ + "_MTX_")) return STORE_FAILED;
+  if (!rootLock_.IsOpen() && !OpenRootLock()) return STORE_FAILED;
   RootLockGuard guard(rootLock_, rootLockTimeoutMs_);
   if (guard.Result() != STORE_OK) return guard.Result();
   connection_ = NewRDBConnection(dbmsName_);
@@ -139,6 +139,14 @@ int CVTDataStorageManager::Open(const std::string& root) {
   }
   if (rc == STORE_OK) RecoverInterruptedCreates();
   return rc;
+}
+
+bool CVTDataStorageManager::OpenRootLock() {
+  const std::string name = "_VANTRL_DSLIST_" + dataRoot_ + "_MTX_";
+  if (rootLock_.CreateOnFile(name, vt::JoinPath(dataRoot_, kStorageListLockFileName))) return true;
+  // A data root this user can neither write nor find the lock file in: nothing this program does
+  // there can change it, and the threads and programs of this login still exclude each other.
+  return rootLock_.Create(name);
 }
 
 int CVTDataStorageManager::OpenAndCheckList(const std::string& listPath) {

@@ -10,7 +10,9 @@
 //
 // Several processes may work on one data root at once. Opening (which may create or rebuild the
 // list), rebuilding, creating and deleting storages run under one lock of the data root, shared
-// by the threads of this process and by other processes. A new storage is built in a folder
+// by the threads of this process and by other processes. The lock is the file "dslist.lock" in
+// the data root itself, so that programs of different logins (each with its own runtime folder)
+// exclude each other too. A new storage is built in a folder
 // with a temporary name (kNewStoragePrefix + its GUID), listed once its index is complete and
 // then renamed to its GUID; whoever next holds the lock finishes or removes a creation that was
 // cut off, so a storage folder is either complete and listed or gone.
@@ -44,6 +46,8 @@ struct SDataAreaInfo {
 };
 
 inline constexpr const char* kStorageListFileName = "dslist.db";
+// The data root's lock file, beside the list it guards.
+inline constexpr const char* kStorageListLockFileName = "dslist.lock";
 // The folder-name prefix of a storage still being created; such folders are never listed.
 inline constexpr const char* kNewStoragePrefix = ".vtnew-";
 // How long an operation waits for the data root's lock by default (milliseconds).
@@ -110,6 +114,9 @@ class CVTDataStorageManager {
 
   // Runs one statement with text parameters; the wrapper's result of Execute (or RDB_ERROR).
   int Run(const char* sql, std::initializer_list<std::string> params);
+  // Opens the data root's lock: its lock file, else (a root this user cannot write) a lock of
+  // this login named after the root.
+  bool OpenRootLock();
   // Opens the list file and checks it: STORE_OK, STORE_BUSY, or STORE_CORRUPTED when it must be
   // rebuilt. Other failures (an unreadable disk) give STORE_FAILED and touch nothing.
   int OpenAndCheckList(const std::string& listPath);
@@ -138,7 +145,7 @@ class CVTDataStorageManager {
   CVTCriticalSection lock_;  // guards the busy storage and the cancel fields
   std::string dbmsName_;
   std::string dataRoot_;
-  vt::NamedMutex rootLock_;  // named after the data root; taken by Open, rebuild, create, delete
+  vt::NamedMutex rootLock_;  // on the data root's lock file; taken by Open, rebuild, create, delete
   int busyTimeoutMs_;
   uint32_t rootLockTimeoutMs_ = kDefaultRootLockTimeoutMs;
   // Fields of the long maintenance operations, reset under the lock before each.

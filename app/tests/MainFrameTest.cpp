@@ -31,6 +31,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "store/CVTImportManager.h"
+#include "store/VTDataStorage.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -59,12 +60,16 @@ class HeldWorker : public CVTImportManager {
 // The application as far as the frame needs it; a file-open import is only noted.
 class FakeApp : public CVantrelApp {
  public:
-  FakeApp() : CVantrelApp(Factory()) { m_profile = std::make_unique<vt::Profile>(); }
+  FakeApp() : CVantrelApp(Factory()) {
+    m_profile = std::make_unique<vt::Profile>();
+    m_workerStorage = &workerStorage_;  // imports start only with a storage; the held worker never opens it
+  }
   void OpenDocumentFile(const std::string& path) override { opened.push_back(path); }
   HeldWorker& Worker() { return static_cast<HeldWorker&>(*m_importManager); }
   std::vector<std::string> opened;
 
  private:
+  CVTDataStorage workerStorage_;
   static vt::AppFactory Factory() {
     vt::AppFactory f = vt::AppFactory::Standard();
     f.importManager = [] { return std::make_unique<HeldWorker>(); };

@@ -1,7 +1,9 @@
-// The real program as a process: a second start hands over to the first and ends with 0, and
-// the end of the session (SIGTERM) writes the settings and ends with 0.
+// The real program as a process: a second start hands over to the first and ends with 0, the end
+// of the session (SIGTERM) writes the settings and ends with 0, and two programs of two logins
+// started together on one fresh data root both come up and end cleanly.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,10 +29,11 @@ class ProgramProcessTest : public testing::Test {
   }
 
   // The program on its own data root and runtime folder, offscreen.
-  QProcess& Start() {
+  QProcess& Start() { return Start(root_.path(), root_.path() + "/run"); }
+  QProcess& Start(const std::string& root, const std::string& runtime) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VANTREL_ROOT", QString::fromStdString(root_.path()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_.path() + "/run"));
+    env.insert("VANTREL_ROOT", QString::fromStdString(root));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     processes_.push_back(std::make_unique<QProcess>());
     QProcess& p = *processes_.back();
@@ -41,9 +44,16 @@ class ProgramProcessTest : public testing::Test {
     return p;
   }
   // Up: the program listens for a second start (its end-of-session watch is set before that).
-  bool WaitUntilUp() {
-    const std::string socket = root_.path() + "/run/vantrel/VantrelMainFrameWindowClass.socket";
+  bool WaitUntilUp() { return WaitUntilUp(root_.path() + "/run"); }
+  static bool WaitUntilUp(const std::string& runtime) {
+    const std::string socket = runtime + "/vantrel/VantrelMainFrameWindowClass.socket";
     return vt::PumpUntil([&] { return vt::PathExists(socket); }, 10000);
+  }
+  // Ends the program as the end of the session does; true when it ended with 0.
+  static bool EndsCleanly(QProcess& program) {
+    if (program.state() != QProcess::NotRunning) ::kill(pid_t(program.processId()), SIGTERM);
+    return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit &&
+           program.exitCode() == 0;
   }
   std::string SettingsPath() const { return root_.path() + "/Morvane/Vantrel/DATA/VTConfiguration"; }
 
@@ -81,6 +91,47 @@ TEST_F(ProgramProcessTest, EndOfSessionWritesTheSettingsAndExitsWithZero) {
   EXPECT_EQ(written.rfind("Revision=101\r\n", 0), 0u);
   EXPECT_NE(written.find("\tInterval=0\r\n"), std::string::npos);
   EXPECT_FALSE(vt::PathExists(root_.path() + "/run/vantrel/VantrelMainFrameWindowClass.socket"));
+}
+
+TEST_F(ProgramProcessTest, TwoLoginsStartedTogetherOnAFreshRootBothRun) {
+  // Each try: a fresh data root with automatic import configured, and two programs with their
+  // own runtime folders (two logins) started at the same moment. Whichever makes the first
+  // storage, the other must find it and work on it too, never import without a storage.
+  constexpr int kTries = 6;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    const std::string root = root_.path() + "/try" + std::to_string(attempt);
+    const std::string data = root + "/Morvane/Vantrel/DATA";
+    ASSERT_TRUE(vt::CreateFolders(data));
+    ASSERT_TRUE(vt::CreateFolders(root + "/in"));
+    const std::string settings =
+        "Revision=101\r\n[S:Folder]\r\n\tUse=1\r\n\tSubFolder=0\r\n\tPath=\"" + root +
+        "/in\"\r\n\tConvert=0\r\n[E:Folder]\r\n[S:Interval]\r\n\tInterval=1\r\n[E:Interval]\r\n";
+    ASSERT_TRUE(vt::WriteFileAtomic(data + "/VTConfiguration", settings));
+    const std::string run[2] = {root + "/run1", root + "/run2"};
+    for (const std::string& folder : run) {
+      ASSERT_TRUE(vt::CreateFolders(folder));
+      ::chmod(folder.c_str(), 0700);  // as a login's runtime folder is
+    }
+    QProcess& first = Start(root, run[0]);
+    QProcess& second = Start(root, run[1]);
+    EXPECT_TRUE(WaitUntilUp(run[0]));
+    EXPECT_TRUE(WaitUntilUp(run[1]));
+    // Both stay up through their first automatic import.
+    vt::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_TRUE(EndsCleanly(first));
+    EXPECT_TRUE(EndsCleanly(second));
+    // One storage was made, listed and used by both: no second one, nothing half-made left.
+    std::vector<vt::FolderEntry> entries;
+    ASSERT_TRUE(vt::ListFolder(data, entries));
+    std::vector<std::string> folders;
+    for (const vt::FolderEntry& entry : entries)
+      if (entry.isFolder) folders.push_back(entry.name);
+    EXPECT_EQ(folders.size(), 1u) << testing::PrintToString(folders);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

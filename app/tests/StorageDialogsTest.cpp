@@ -1,6 +1,6 @@
 // The application's storage, DST, display-default and About commands through their dialogs, on
 // a temporary program root: the storage operations from the list dialog, the result messages of
-// the worker's runs, the start on a storage in trouble, the DST rule reaching the display time
+// the worker's runs, the start on a storage in trouble or without one, the DST rule reaching the display time
 // zone and the settings file, the display defaults reaching the settings record.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "recorder/SharedTimeZone.h"
 #include "recorder/StoreResult.h"
 #include "store/CDataAreaManager.h"
+#include "store/CVTImportManager.h"
 #include "store/FolderHelpers.h"
 #include "store/VTDataStorageManager.h"
 #include "testing/TempFolder.h"
@@ -209,6 +210,38 @@ TEST_F(StorageDialogsTest, AStartOnACorruptedCurrentStorageOpensTheDialog) {
   EXPECT_EQ(areas[0].status, AREA_STATUS_CORRUPTED);
   ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
   EXPECT_FALSE(closeEnabled);
+}
+
+TEST_F(StorageDialogsTest, AStartWithoutAStorageOpensTheDialogAndImportsNothing) {
+  // A fresh program root so deep that the first storage's folder cannot be made: the list stays
+  // empty while the area controller's "Default" says OK. Automatic import is configured, yet
+  // start-up must take the storage dialog's road and never start the worker without a storage.
+  const std::string deep = root_ + "/" + std::string(184, 'd');
+  vt_test::ScopedEnv programRoot("VANTREL_ROOT", deep);
+  CConfigurationFile prepared;
+  prepared.SetDefaults(deep);
+  prepared.m_folderTable[0] = {true, false, root_ + "/in", 0};
+  ASSERT_TRUE(prepared.SaveConfiguration());
+  bool shown = false;
+  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& dialog) {
+    shown = true;
+    dialog.EndDialog(1);
+  });
+  Start();
+  EXPECT_EQ(app_->m_workerStorage, nullptr);
+  EXPECT_FALSE(app_->IsImportTimerArmed());
+  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+  vt::PumpBriefly(50);
+  EXPECT_TRUE(app_->m_importManager->IsIdle());
+  // An import the user asks for leads to the dialog again instead of running without a storage.
+  shown = false;
+  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& dialog) {
+    shown = true;
+    dialog.EndDialog(1);
+  });
+  app_->OnImportNow();
+  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+  EXPECT_TRUE(app_->m_importManager->IsIdle());
 }
 
 TEST_F(StorageDialogsTest, DstRuleReachesTheDisplayZoneAndTheSettingsFile) {
