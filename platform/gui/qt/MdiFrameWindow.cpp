@@ -62,6 +62,9 @@ MdiFrameWindow::~MdiFrameWindow() {
   UnregisterWindow(handle_);  // what is still posted to the frame is dropped from now on
   closing_ = true;
   disconnect(area_, nullptr, this, nullptr);
+  // The children go only after this destructor, with the QWidget base: the tracked child's
+  // end must not reach a frame that is no longer one.
+  if (active_) disconnect(active_, &QObject::destroyed, this, nullptr);
 }
 
 void MdiFrameWindow::SetMenus(int frameMenu, int childMenu) {

@@ -1,6 +1,6 @@
 // The multi-document frame: the active child it tracks for the commands and the menu it shows,
-// the one file it takes from a drop, its refusal to close while disabled; and the docking pane's
-// side, content and margin.
+// the one file it takes from a drop, its refusal to close while disabled, no child reaching it
+// once it is being destroyed; and the docking pane's side, content and margin.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -95,6 +95,29 @@ TEST(MdiFrameWindow, ActiveChildStaysWhileSomethingElseHasTheFocusAndMenusFollow
   EXPECT_EQ(frame.ActiveChild(), nullptr);
   EXPECT_EQ(frame.ShownMenu(), 128);
   EXPECT_FALSE(frame.Router().Update(32887).Enabled());
+}
+
+TEST(MdiFrameWindow, ChildrenGoingWithTheFrameNoLongerReachIt) {
+  // The frame is destroyed with a child open and tracked (as at exit with a graph window open):
+  // the child goes with the frame's QWidget base, after the frame's own destructor.
+  auto* frame = new RecordingFrame;
+  frame->SetMenus(128, 131);
+  frame->show();
+  std::string log;
+  auto* child = new GraphChild(&log, "a");
+  bool gone = false, reachedFrame = false;
+  // Connected before the frame tracks the child, so it runs first as the child goes, and takes
+  // away any connection to the frame that is still there.
+  QObject::connect(child, &QObject::destroyed, [&, frame](QObject* dying) {
+    gone = true;
+    reachedFrame = QObject::disconnect(dying, &QObject::destroyed, frame, nullptr);
+  });
+  frame->MdiArea()->addSubWindow(child)->show();
+  frame->MdiArea()->setActiveSubWindow(child);
+  ASSERT_EQ(frame->ActiveChild(), child);
+  delete frame;
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(reachedFrame);
 }
 
 TEST(MdiFrameWindow, DropTakesOnlyTheFirstLocalFileOfAtMost260Characters) {
