@@ -162,21 +162,36 @@ void CConfigurationFile::SetDefaults(const std::string& drive) {
   m_drive = drive;
   const std::string folder = drive + "/Morvane/Vantrel/DATA";
   m_filePath = folder + "/" + kFileName;
+  m_unreadFile = false;
   CreateFolderTree(folder);
 }
 
 bool CConfigurationFile::LoadConfiguration() {
   if (m_filePath.empty()) return false;
+  m_unreadFile = false;
   if (!vt::PathExists(m_filePath) && !vt::WriteFileAtomic(m_filePath, {})) return false;
   std::string text;
-  if (!vt::ReadWholeFile(m_filePath, text)) return false;
+  const vt::SmallFileRead read = vt::ReadSmallFile(m_filePath, kMaxFileBytes, text);
+  if (read != vt::SmallFileRead::Read) {
+    // Something is there that may hold the user's settings: the record starts as it is, and the
+    // file is not replaced by it unless the user changes something.
+    if (read != vt::SmallFileRead::Missing) {
+      m_unreadFile = true;
+      m_textAtFailedLoad = FormatText();
+    }
+    return false;
+  }
   ReadText(text);
   return true;
 }
 
 bool CConfigurationFile::SaveConfiguration() {
   if (m_filePath.empty()) return false;
-  return vt::WriteFileAtomic(m_filePath, FormatText());
+  const std::string text = FormatText();
+  if (m_unreadFile && text == m_textAtFailedLoad) return false;
+  if (!vt::WriteFileAtomic(m_filePath, text)) return false;
+  m_unreadFile = false;
+  return true;
 }
 
 std::string CConfigurationFile::FormatText() const {

@@ -14,6 +14,7 @@
 // field's value, and surplus folder sections are dropped. Writing replaces the file through a
 // temporary file in the same folder, so a crash leaves the old file or the new one, never half.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,10 +65,17 @@ class CConfigurationFile {
   // Every member to its default, the drive kept, the file path "<drive>/Morvane/Vantrel/DATA/
   // VTConfiguration" formatted and its folder created with every missing parent.
   void SetDefaults(const std::string& drive);
-  // Reads the file over the record; false (record unchanged) when it cannot be opened. A
-  // missing file is created empty.
+  // The largest settings file taken (the settings of eight folders are a few KB).
+  static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
+  // Reads the file over the record; false (record unchanged) when it cannot be read. A missing
+  // file is created empty. Only a regular file of at most kMaxFileBytes is read: anything else
+  // (a FIFO, a device, a huge file, one that cannot be opened) leaves the record as it is, as a
+  // missing file does, without waiting on it.
   bool LoadConfiguration();
-  // Writes the whole record; false when the file cannot be written (the old one stays).
+  // Writes the whole record; false when the file cannot be written (the old one stays). A file
+  // that LoadConfiguration could not read is never replaced by a record that still holds only
+  // what it held then: it is written only once the record has changed.
   bool SaveConfiguration();
 
   // The file's text for the record as it stands, and the reading of a file's text into it.
@@ -89,4 +97,9 @@ class CConfigurationFile {
   std::string m_fileExpFolder;
   std::string m_dataCnvFolder;
   std::string m_fileCnvFolder;
+
+ private:
+  // The file was there but could not be read; m_textAtFailedLoad is the record's text then.
+  bool m_unreadFile = false;
+  std::string m_textAtFailedLoad;
 };

@@ -1,6 +1,10 @@
-// The settings file: the exact bytes written with the defaults, a save and load round trip, and
-// the reader's handling of hand-edited files.
+// The settings file: the exact bytes written with the defaults, a save and load round trip, the
+// reader's handling of hand-edited files, and of hostile ones that it must neither wait on nor
+// replace.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -100,6 +104,65 @@ TEST_F(ConfigurationFileTest, UnreadableOrUnwritablePlacesLeaveTheRecordAlone) {
   settings.m_filePath = root_ + "/missing/VTConfiguration";
   EXPECT_FALSE(settings.SaveConfiguration());
   EXPECT_FALSE(vt::PathExists(settings.m_filePath));
+}
+
+TEST_F(ConfigurationFileTest, HostileFilesAreNotReadAndNotReplacedUntilTheRecordChanges) {
+  // What may stand where the file should be: each is left unread (the defaults stay, at once,
+  // whatever it is), and kept as it is by a save until the record changes.
+  const std::string interval3 = "[S:Interval]\r\n\tInterval=3\r\n[E:Interval]\r\n";
+  const auto padded = [&](std::size_t size) { return interval3 + std::string(size - interval3.size(), ' '); };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+    bool read;
+  } cases[] = {
+      {"FIFO without a writer", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+       false},
+      {"1.5 GB file",
+       [](const std::string& p) {
+         ASSERT_TRUE(vt::WriteFileAtomic(p, ""));
+         ASSERT_EQ(truncate(p.c_str(), off_t(1536) << 20), 0);  // sparse
+       },
+       false},
+      {"one byte over the limit",
+       [&](const std::string& p) {
+         ASSERT_TRUE(vt::WriteFileAtomic(p, padded(CConfigurationFile::kMaxFileBytes + 1)));
+       },
+       false},
+      {"at the limit",
+       [&](const std::string& p) {
+         ASSERT_TRUE(vt::WriteFileAtomic(p, padded(CConfigurationFile::kMaxFileBytes)));
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(vt::CreateFolders(root_ + "/Morvane/Vantrel/DATA"));
+    vt::DeleteFile(FilePath());
+    c.plant(FilePath());
+    struct stat planted {};
+    ASSERT_EQ(lstat(FilePath().c_str(), &planted), 0);
+
+    CConfigurationFile settings;
+    settings.SetDefaults(root_);
+    EXPECT_EQ(settings.LoadConfiguration(), c.read);
+    EXPECT_EQ(settings.m_interval, c.read ? 3 : 1);
+    if (c.read) continue;
+    EXPECT_EQ(settings.FormatText(), DefaultFile());
+    // Exit with nothing changed: the file stays what it was.
+    EXPECT_FALSE(settings.SaveConfiguration());
+    struct stat kept {};
+    ASSERT_EQ(lstat(FilePath().c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, planted.st_ino);
+    EXPECT_EQ(kept.st_size, planted.st_size);
+    // The user changes a setting: that is saved, in a regular file of its own.
+    settings.m_interval = 2;
+    EXPECT_TRUE(settings.SaveConfiguration());
+    ASSERT_EQ(lstat(FilePath().c_str(), &kept), 0);
+    EXPECT_TRUE(S_ISREG(kept.st_mode));
+    EXPECT_NE(vt_test::ReadFileBytes(FilePath()).find("\tInterval=2\r\n"), std::string::npos);
+  }
 }
 
 TEST_F(ConfigurationFileTest, SaveAndLoadGiveTheSameRecordExceptTheColoursTopByte) {

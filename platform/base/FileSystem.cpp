@@ -282,6 +282,34 @@ static ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
   return ssize_t(done);
 }
 
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data) {
+  data.clear();
+  // Looked at before it is opened: opening a device may already do something.
+  struct stat named;
+  if (::stat(path.c_str(), &named) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  if (!S_ISREG(named.st_mode)) return SmallFileRead::NotAFile;
+  if (uint64_t(named.st_size) > maxBytes) return SmallFileRead::TooLarge;
+  // Without blocking, and looked at again once open: a FIFO put in its place meanwhile does not
+  // wait for a writer.
+  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (in.fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
+  struct stat opened;
+  if (::fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
+  if (!S_ISREG(opened.st_mode)) return SmallFileRead::NotAFile;
+  // To its end, never past the limit: a file that grew meanwhile is refused, never cut short.
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ReadFully(in.fd, buffer, sizeof buffer);
+    if (n < 0 || data.size() + std::size_t(n) > maxBytes) {
+      data.clear();
+      return n < 0 ? SmallFileRead::Unreadable : SmallFileRead::TooLarge;
+    }
+    data.append(buffer, std::size_t(n));
+    if (std::size_t(n) < sizeof buffer) return SmallFileRead::Read;
+  }
+}
+
 bool SameFileContents(const std::string& a, const std::string& b) {
   Fd first(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   Fd second(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

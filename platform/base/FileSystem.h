@@ -65,6 +65,12 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 bool DiskFreeSpace(const std::string& path, uint64_t& bytes);
 
 bool ReadWholeFile(const std::string& path, std::string& data);
+// A small file the program keeps its settings in, read whole only when it is a regular file of
+// at most maxBytes: a FIFO, a device (or a link to one), a folder or an oversized file is
+// refused without blocking and without reading it, so a hostile path cannot hang or flood the
+// reader. data is empty unless the result is Read.
+enum class SmallFileRead { Read, Missing, NotAFile, TooLarge, Unreadable };
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data);
 // Whether two files hold the same bytes, read side by side in small pieces: memory stays bounded
 // whatever their size. False also when either cannot be read.
 bool SameFileContents(const std::string& a, const std::string& b);

@@ -117,6 +117,34 @@ TEST(FileSystem, FoldersAreCreatedListedSortedAndRemoved) {
 
 }  // namespace
 
+TEST(FileSystem, SmallFileReadTakesOnlyARegularFileUpToItsLimit) {
+  TempFolder dir;
+  ASSERT_TRUE(vt::WriteFileAtomic(dir / "small", "abc"));
+  ASSERT_TRUE(vt::WriteFileAtomic(dir / "limit", std::string(100, 'x')));
+  ASSERT_TRUE(vt::WriteFileAtomic(dir / "over", std::string(101, 'x')));
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: opening it blocking would wait
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "small").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_TRUE(vt::CreateFolder(dir / "folder"));
+  // Sparse: its size says no without a byte being read.
+  const std::string huge = dir / "huge";
+  ASSERT_TRUE(vt::WriteFileAtomic(huge, ""));
+  ASSERT_EQ(truncate(huge.c_str(), off_t(1536) << 20), 0);
+  using R = vt::SmallFileRead;
+  const struct {
+    const char* name;
+    R result;
+    std::size_t size;
+  } cases[] = {{"small", R::Read, 3},    {"limit", R::Read, 100},    {"link", R::Read, 3},
+               {"over", R::TooLarge, 0}, {"huge", R::TooLarge, 0},   {"fifo", R::NotAFile, 0},
+               {"zero", R::NotAFile, 0}, {"folder", R::NotAFile, 0}, {"missing", R::Missing, 0}};
+  for (const auto& c : cases) {
+    std::string data = "left over";
+    EXPECT_EQ(vt::ReadSmallFile(dir / c.name, 100, data), c.result) << c.name;
+    EXPECT_EQ(data.size(), c.size) << c.name;
+  }
+}
+
 TEST(FileSystem, SameFileContentsComparesPieceByPiece) {
   vt_test::TempFolder dir;
   const std::string big(200000, 'x');  // several pieces of the comparison
