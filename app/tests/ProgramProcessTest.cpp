@@ -1,12 +1,15 @@
 // The real program as a process: a second start hands over to the first and ends with 0, the end
-// of the session (SIGTERM) writes the settings and ends with 0, and two programs of two logins
-// started together on one fresh data root both come up and end cleanly.
+// of the session (SIGTERM) writes the settings and ends with 0, two programs of two logins
+// started together on one fresh data root both come up and end cleanly, and hostile settings
+// files and profiles neither keep the program from starting nor from ending.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,6 +134,61 @@ TEST_F(ProgramProcessTest, TwoLoginsStartedTogetherOnAFreshRootBothRun) {
       if (entry.isFolder) folders.push_back(entry.name);
     EXPECT_EQ(folders.size(), 1u) << testing::PrintToString(folders);
     if (HasFailure()) break;
+  }
+}
+
+TEST_F(ProgramProcessTest, HostileSettingsAndProfilesNeitherHoldTheStartNorTheEnd) {
+  // What may stand in place of the settings file or the profile. Each time the program comes up
+  // (on its defaults), ends with 0 on the end of the session at once, and leaves what was
+  // planted as it was.
+  const auto fifo = [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+  const auto zero = [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); };
+  const auto huge = [](const std::string& p) {
+    ASSERT_TRUE(vt::WriteFileAtomic(p, ""));
+    ASSERT_EQ(::truncate(p.c_str(), off_t(1536) << 20), 0);  // sparse: no disk taken
+  };
+  // A profile whose lock names a program on another host, taken a moment ago: its age cannot
+  // say that it is stale.
+  const auto lockedElsewhere = [](const std::string& p) {
+    ASSERT_TRUE(vt::WriteFileAtomic(p, "[R201]\nEnglish\\Workspace\\Version=0\n"));
+    ASSERT_TRUE(vt::WriteFileAtomic(p + ".lock", "4242\nvantrel\nanother-host.example\n"));
+  };
+  const struct {
+    const char* name;
+    bool profile;  // planted in place of the profile, else of the settings file
+    std::function<void(const std::string&)> plant;
+  } cases[] = {{"settings FIFO", false, fifo},
+               {"settings link to /dev/zero", false, zero},
+               {"1.5 GB settings file", false, huge},
+               {"profile FIFO", true, fifo},
+               {"profile locked on another host", true, lockedElsewhere}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = root_.path() + "/case" + std::to_string(n++);
+    const std::string run = root + "/run";
+    const std::string target =
+        c.profile ? root + "/config/Morvane/Vantrel.ini" : root + "/Morvane/Vantrel/DATA/VTConfiguration";
+    ASSERT_TRUE(vt::CreateFolders(run));
+    ::chmod(run.c_str(), 0700);
+    ASSERT_TRUE(vt::CreateFolders(target.substr(0, target.rfind('/'))));
+    c.plant(target);
+    struct stat planted {};
+    ASSERT_EQ(::lstat(target.c_str(), &planted), 0);
+    const std::string plantedBytes =
+        S_ISREG(planted.st_mode) && planted.st_size < 4096 ? vt_test::ReadFileBytes(target) : "";
+
+    QProcess& program = Start(root, run);
+    EXPECT_TRUE(WaitUntilUp(run));
+    EXPECT_TRUE(EndsCleanly(program));
+    struct stat kept {};
+    ASSERT_EQ(::lstat(target.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, planted.st_ino);
+    EXPECT_EQ(kept.st_mode, planted.st_mode);
+    EXPECT_EQ(kept.st_size, planted.st_size);
+    if (!plantedBytes.empty()) {
+      EXPECT_EQ(vt_test::ReadFileBytes(target), plantedBytes);
+    }
   }
 }
 

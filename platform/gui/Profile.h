@@ -4,6 +4,8 @@
 // An INI file read and written through Qt's settings class, with every value under the group
 // "R201/English" (sections below it). The file is "Morvane/Vantrel.ini" under
 // $VANTREL_ROOT/config when VANTREL_ROOT is set, else under $XDG_CONFIG_HOME, else ~/.config.
+// Only a regular file of at most 1 MB is read; anything else in its place (a FIFO, a device, a
+// huge file) leaves the profile empty, as a missing file does, and is never replaced.
 #pragma once
 #include <memory>
 #include <string>
@@ -29,7 +31,9 @@ class Profile {
   std::string GetString(std::string_view section, std::string_view entry,
                         std::string_view defaultValue) const;
   void WriteString(std::string_view section, std::string_view entry, std::string_view value);
-  // Writes what changed to the file; false when it could not be written.
+  // Writes what changed to the file; false when it could not be written, when the file is one
+  // that was not read, or when another program holds the file's lock (the changes are kept for
+  // the next Sync: nothing waits on the lock).
   bool Sync();
 
  private:

@@ -1,7 +1,9 @@
 // The event loop's services: calls posted from other threads, the idle hook, window-less
-// timers, waits that process events, the end-of-session signals and the profile file.
+// timers, waits that process events, the end-of-session signals and the profile file, which a
+// FIFO in its place or another host's lock on it does not hold up.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -115,6 +117,39 @@ TEST(ProfileTest, ValuesLiveUnderTheProgramsGroupInTheRootsConfigFolder) {
   vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
   vt_test::ScopedEnv xdg("XDG_CONFIG_HOME", root.path() + "/xdg");
   EXPECT_EQ(vt::Profile::FilePath(), root.path() + "/xdg/Morvane/Vantrel.ini");
+}
+
+TEST(ProfileTest, AProfileThatCannotBeReadOrLockedHoldsNothingUp) {
+  vt_test::TempFolder root;
+  vt_test::ScopedEnv env("VANTREL_ROOT", root.path());
+  const std::string path = vt::Profile::FilePath();
+  ASSERT_TRUE(vt::CreateFolders(root.path() + "/config/Morvane"));
+
+  // A FIFO in its place: not read (no writer would ever come), never replaced.
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  {
+    vt::Profile profile;
+    EXPECT_EQ(profile.GetInt("Workspace", "Version", -1), -1);
+    profile.WriteInt("Workspace", "Version", 1);
+    EXPECT_FALSE(profile.Sync());
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_TRUE(vt::DeleteFile(path));
+
+  // A lock that another host's program took a moment ago: Sync does not wait for it and keeps
+  // the change, which the next Sync writes once the lock is gone.
+  ASSERT_TRUE(vt::WriteFileAtomic(path, "[R201]\nEnglish\\Workspace\\Version=0\n"));
+  ASSERT_TRUE(vt::WriteFileAtomic(path + ".lock", "4242\nvantrel\nanother-host.example\n"));
+  vt::Profile profile;
+  EXPECT_EQ(profile.GetInt("Workspace", "Version", -1), 0);
+  profile.WriteInt("Workspace", "Version", 1);
+  EXPECT_FALSE(profile.Sync());
+  EXPECT_EQ(vt_test::ReadFileBytes(path).find("Version=1"), std::string::npos);
+  ASSERT_TRUE(vt::DeleteFile(path + ".lock"));
+  EXPECT_TRUE(profile.Sync());
+  EXPECT_NE(vt_test::ReadFileBytes(path).find("Version=1"), std::string::npos);
 }
 
 }  // namespace
