@@ -24,7 +24,11 @@ ChildFrame::ChildFrame(QMdiArea* area) : QMdiSubWindow(nullptr), area_(area), vi
   if (area_) area_->addSubWindow(this);
 }
 
-ChildFrame::~ChildFrame() = default;
+ChildFrame::~ChildFrame() {
+  // The view widget goes only after this destructor, with the QWidget base; its view asks its
+  // frame for the host as it goes, so it goes now, while this is still its frame.
+  if (viewWidget_) viewWidget_->ViewSlot().reset();
+}
 
 void ChildFrame::SetView(std::unique_ptr<View> view) { viewWidget_->SetView(std::move(view)); }
 
