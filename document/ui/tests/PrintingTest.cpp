@@ -1,10 +1,12 @@
 // Printing a graph window: the graph's pages with their header in a PDF (page count, "1/n", the
 // graph name; the file and a picture of its first page are left in artefacts/app), the pen widths
 // on a 600 dpi page, the print colour reaching the Y axes and the sheet's cells, the sheet's own
-// page counting beyond 65,500 pages, the list's pages, and direct printing without any printer.
+// page counting beyond 65,500 pages, the list's pages, direct printing without any printer, and
+// the preview's page against the printed one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -21,8 +23,10 @@
 #include "gadget/GRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
+#include "platform/gui/PrintPreview.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/Raster.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -330,6 +334,68 @@ TEST_F(PrintingTest, OpenToolWindowsPrintAboveTheGraphAndHiddenOnesNot) {
   root.BeginPrinting(&paper, &info);
   EXPECT_EQ(root.GetPageCount(), 3);
   root.EndPrinting(&paper, &info);
+}
+
+// The page's darkness in blocks of `block` pixels: what a reader sees of a page at a glance,
+// insensitive to how each side smooths its glyphs and lines.
+std::vector<double> BlockDarkness(const QImage& image, int block) {
+  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+  std::vector<double> out;
+  for (int by = 0; by + block <= grey.height(); by += block)
+    for (int bx = 0; bx + block <= grey.width(); bx += block) {
+      double sum = 0;
+      for (int y = by; y < by + block; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = bx; x < bx + block; ++x) sum += 255 - row[x];
+      }
+      out.push_back(sum / (block * block * 255.0));
+    }
+  return out;
+}
+
+TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
+  CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+  ASSERT_NE(view, nullptr);
+  vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
+  settings.pageSpan = 1;
+  settings.printedGroups[0] = 1;
+  Gadgets(view)->SetPrintSettings(settings);
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::All);
+  vt::PrintInfo info;
+  ASSERT_EQ(vt::RunPrintJob(*view, info), vt::PrintOutcome::Printed);
+  ASSERT_EQ(target.Files().size(), 1u);
+
+  // At 127 dots per inch the printable part (the paper less 5 mm all round) is 1000 pixels
+  // wide and begins 25 pixels in from the paper's edge.
+  constexpr int kDpi = 127, kMargin = 25, kWidth = 1000;
+  const std::string png = dir.path() + "/printed.png";
+  ASSERT_TRUE(vt::PdfFirstPageToPng(target.Files()[0], png, kDpi));
+  vt::PrintPreview preview(*view, kWidth);
+  ASSERT_TRUE(preview.Begin());
+  EXPECT_EQ(preview.LastPage(), 3);
+  preview.ShowPage(1);
+  const QImage shown = preview.Page().Picture();
+  const QImage printed =
+      QImage(QString::fromStdString(png)).copy(kMargin, kMargin, shown.width(), shown.height());
+  ASSERT_EQ(printed.size(), shown.size());
+  const std::filesystem::path out = std::filesystem::path(VT_BINARY_ROOT) / "artefacts" / "app";
+  std::filesystem::create_directories(out);
+  shown.save(QString::fromStdString((out / "preview-page.png").string()));
+  printed.save(QString::fromStdString((out / "preview-printed-page.png").string()));
+
+  const std::vector<double> a = BlockDarkness(shown, 20), b = BlockDarkness(printed, 20);
+  ASSERT_EQ(a.size(), b.size());
+  int differing = 0;
+  double worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    worst = std::max(worst, std::abs(a[i] - b[i]));
+    if (std::abs(a[i] - b[i]) > 0.08) ++differing;
+  }
+  EXPECT_LE(differing, int(a.size() / 100)) << "of " << a.size() << " blocks; worst " << worst;
+  preview.End();
 }
 
 // A job over a print root alone (no view): the sheet of computed rows.
