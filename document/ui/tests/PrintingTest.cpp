@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "document/testing/DocumentFixture.h"
 #undef slots
@@ -34,9 +35,12 @@
 #include "trend/Axis.h"
 #include "trend/GraphBody.h"
 #include "trend/GraphData.h"
+#include "trend/LegendList.h"
+#include "trend/LegendTree.h"
 #include "trend/NgSheet.h"
 #include "trend/NgWaveform.h"
 #include "trend/TimeAxis.h"
+#include "trend/YAxis.h"
 #include "trend/YAxisStrip.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
@@ -96,6 +100,31 @@ class PrintingTest : public DocumentTest {
     e.keys = {{RecordingGuid(1).ToText(), 1, -1}, {RecordingGuid(1).ToText(), 2, -1}};
     if (!doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) return nullptr;
     doc->GetGadgetDocument()->m_graphName = "Graph 1";
+    doc->SetModifiedFlag(false);
+    auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+    dynamic_cast<vt::ChildFrame*>(view->GetFrame())->resize(900, 600);
+    QApplication::processEvents();
+    return view;
+  }
+
+  // A graph window over one recording of `channels` channels (ten minutes of one-second
+  // samples), all of them in group 0.
+  CVantrelGraphView* OpenGraphOf(int channels) {
+    const uint32_t recording = uint32_t(100 + channels);
+    recgen::NewerFile model = RecordingFile(recording, 1, 600, kBaseMs, 1000);
+    while (int(model.channels.size()) < channels) {
+      recgen::NewerChannel c = model.channels[model.channels.size() % 2];
+      c.number = uint16_t(model.channels.size() + 1);
+      model.channels.push_back(c);
+    }
+    model.channels.resize(size_t(channels));
+    recgen::FillNewerRecords(model, 600);
+    Store(model, "M" + std::to_string(channels) + ".DAE");
+    auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+    if (!doc) return nullptr;
+    vt::SVantrelGroupEntry e;
+    for (int i = 1; i <= channels; ++i) e.keys.push_back({RecordingGuid(recording).ToText(), i, -1});
+    if (!doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) return nullptr;
     doc->SetModifiedFlag(false);
     auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
     dynamic_cast<vt::ChildFrame*>(view->GetFrame())->resize(900, 600);
@@ -396,6 +425,86 @@ TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
   }
   EXPECT_LE(differing, int(a.size() / 100)) << "of " << a.size() << " blocks; worst " << worst;
   preview.End();
+}
+
+// The first gadget of the class in the tree below `from`, depth first.
+CGPrimitive* FindBelow(CGCore* from, const SGClassInfo* cls) {
+  for (CGCore* c = from->GetFirstChild(); c; c = from->NextChild(c)) {
+    if (IsKindOfClass(c, cls)) return static_cast<CGPrimitive*>(c);
+    if (CGPrimitive* found = FindBelow(c, cls)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
+  // One group on an A4 page at 600 dots per inch (print scale 5): the legend is its 250 screen
+  // pixels, the strip one column per Y axis with the screen's gaps, and the plot what is left.
+  // Ten Y axes leave the plot about 80 screen pixels: the page's share as laid out, kept.
+  struct Case {
+    int channels, columns, plotLow, plotHigh;  // plot width in screen pixels
+  };
+  for (const Case c : {Case{4, 4, 350, 450}, Case{10, 10, 60, 100}}) {
+    SCOPED_TRACE(c.channels);
+    CVantrelGraphView* view = OpenGraphOf(c.channels);
+    ASSERT_NE(view, nullptr);
+    CGVantrelDoc* doc = Gadgets(view);
+    doc->UpdatePrintGroups();
+    vt::SPrintSettings settings = doc->GetPrintSettings();
+    settings.printedGroups[0] = 1;
+    doc->SetPrintSettings(settings);
+    {
+      vt::RecordingDc paper(4724, 6779, 600);  // the printable part of A4
+      CGVantrelGraphPrintRoot root(doc);
+      vt::PrintInfo info;
+      root.BeginPrinting(&paper, &info);
+      info.currentPage = 1;
+      root.Print(&paper, &info);
+      const int s = GetPrintScale();
+      ASSERT_EQ(s, 5);
+      CGNgWaveform* panel = root.GetPanel();
+      ASSERT_NE(panel, nullptr);
+      CGNgGraph* body = panel->m_graph;
+      vt::Rect page, plot, legend, graph;
+      panel->GetAbsolutePrintRect(&page);
+      body->GetAbsolutePrintRect(&graph);
+      body->m_screen->GetAbsolutePrintRect(&plot);
+      body->m_legend->GetAbsolutePrintRect(&legend);
+      EXPECT_EQ(page.Width(), 4724);
+      EXPECT_EQ(legend.Width(), 250 * s);
+      EXPECT_EQ(legend.right, page.right);
+
+      // The Y axes: one column each, column 0 next to the graph with the screen's 5 + 5 pixels
+      // between them.
+      std::set<int> columns;
+      int column0Right = -1;
+      for (int i = 0; i < panel->GetYAxisCount(); ++i) {
+        CGNgYAxis* axis = panel->GetYAxis(i);
+        if (!axis || axis->m_column < 0) continue;
+        columns.insert(axis->m_column);
+        vt::Rect a;
+        axis->GetAbsolutePrintRect(&a);
+        if (axis->m_column == 0) column0Right = a.right;
+      }
+      EXPECT_EQ(int(columns.size()), c.columns);
+      EXPECT_EQ(graph.left - column0Right, 10 * s);
+
+      // The legend's tree stands in from the box by its screen inset, scaled.
+      CGPrimitive* tree = FindBelow(body->m_legend, GCLASS(CGNgChLegendScreen));
+      ASSERT_NE(tree, nullptr);
+      vt::Rect treeRect;
+      tree->GetAbsolutePrintRect(&treeRect);
+      EXPECT_EQ(treeRect.left - legend.left, 2 * s + 10 * s);
+
+      EXPECT_GE(plot.Width(), c.plotLow * s);
+      EXPECT_LE(plot.Width(), c.plotHigh * s);
+      root.EndPrinting(&paper, &info);
+    }
+    for (vt::ChildFrame* f : vt::ChildFrame::FramesFrontToBack(&area)) {
+      static_cast<CVantrelDoc*>(f->GetView()->GetDocument())->SetModifiedFlag(false);
+      f->close();
+    }
+    QApplication::processEvents();
+  }
 }
 
 // A job over a print root alone (no view): the sheet of computed rows.
