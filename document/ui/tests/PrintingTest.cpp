@@ -107,6 +107,17 @@ class PrintingTest : public DocumentTest {
     return view;
   }
 
+  // OpenGraph over two hours and a minute, group 0 printed at one hour a page: three pages.
+  CVantrelGraphView* OpenHourlyGraph() {
+    CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+    if (!view) return nullptr;
+    vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
+    settings.pageSpan = 1;
+    settings.printedGroups[0] = 1;
+    Gadgets(view)->SetPrintSettings(settings);
+    return view;
+  }
+
   // A graph window over one recording of `channels` channels (ten minutes of one-second
   // samples), all of them in group 0.
   CVantrelGraphView* OpenGraphOf(int channels) {
@@ -132,6 +143,14 @@ class PrintingTest : public DocumentTest {
     return view;
   }
 
+  // The document prints its group 0 (the print groups brought up to date first).
+  static void PrintFirstGroup(CGVantrelDoc* doc) {
+    doc->UpdatePrintGroups();
+    vt::SPrintSettings settings = doc->GetPrintSettings();
+    settings.printedGroups[0] = 1;
+    doc->SetPrintSettings(settings);
+  }
+
   static CGVantrelDoc* Gadgets(vt::View* view) {
     return static_cast<CVantrelDoc*>(view->GetDocument())->GetGadgetDocument();
   }
@@ -144,13 +163,8 @@ class PrintingTest : public DocumentTest {
 };
 
 TEST_F(PrintingTest, AGraphPrintsItsPagesWithTheHeader) {
-  // Two hours and a minute of data at one hour a page: three pages.
-  CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+  CVantrelGraphView* view = OpenHourlyGraph();
   ASSERT_NE(view, nullptr);
-  vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
-  settings.pageSpan = 1;
-  settings.printedGroups[0] = 1;
-  Gadgets(view)->SetPrintSettings(settings);
 
   vt_test::TempFolder dir;
   vt::PdfPrintTarget target(dir.path());
@@ -255,10 +269,7 @@ TEST_F(PrintingTest, APrintedPageShowsTracesYScalesAndTimeLabelsApart) {
   CVantrelGraphView* view = OpenGraph(600);
   ASSERT_NE(view, nullptr);
   CGVantrelDoc* doc = Gadgets(view);
-  doc->UpdatePrintGroups();
-  vt::SPrintSettings settings = doc->GetPrintSettings();
-  settings.printedGroups[0] = 1;
-  doc->SetPrintSettings(settings);
+  PrintFirstGroup(doc);
   vt::RecordingDc paper(4960, 7016, 600);
   CGVantrelGraphPrintRoot root(doc);
   vt::PrintInfo info;
@@ -383,30 +394,29 @@ std::vector<double> BlockDarkness(const QImage& image, int block) {
 }
 
 TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
-  CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+  CVantrelGraphView* view = OpenHourlyGraph();
   ASSERT_NE(view, nullptr);
-  vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
-  settings.pageSpan = 1;
-  settings.printedGroups[0] = 1;
-  Gadgets(view)->SetPrintSettings(settings);
+  // At 127 dots per inch the printable part (the paper less 5 mm all round) is 1000 pixels
+  // wide and begins 25 pixels in from the paper's edge.
+  constexpr int kDpi = 127, kMargin = 25, kWidth = 1000;
   vt_test::TempFolder dir;
   vt::PdfPrintTarget target(dir.path());
+  QImage shown;
+  {
+    vt::PrintPreview preview(*view, kWidth);
+    ASSERT_TRUE(preview.Begin());
+    EXPECT_EQ(preview.LastPage(), 3);
+    preview.ShowPage(1);
+    shown = preview.Page().Picture();
+  }
+  // Then the same job printed.
   vt::ScriptedCommonDialogs dialogs;
   dialogs.QueuePrint(vt::PrintRange::All);
   vt::PrintInfo info;
   ASSERT_EQ(vt::RunPrintJob(*view, info), vt::PrintOutcome::Printed);
   ASSERT_EQ(target.Files().size(), 1u);
-
-  // At 127 dots per inch the printable part (the paper less 5 mm all round) is 1000 pixels
-  // wide and begins 25 pixels in from the paper's edge.
-  constexpr int kDpi = 127, kMargin = 25, kWidth = 1000;
   const std::string png = dir.path() + "/printed.png";
   ASSERT_TRUE(vt::PdfFirstPageToPng(target.Files()[0], png, kDpi));
-  vt::PrintPreview preview(*view, kWidth);
-  ASSERT_TRUE(preview.Begin());
-  EXPECT_EQ(preview.LastPage(), 3);
-  preview.ShowPage(1);
-  const QImage shown = preview.Page().Picture();
   const QImage printed =
       QImage(QString::fromStdString(png)).copy(kMargin, kMargin, shown.width(), shown.height());
   ASSERT_EQ(printed.size(), shown.size());
@@ -424,7 +434,6 @@ TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
     if (std::abs(a[i] - b[i]) > 0.08) ++differing;
   }
   EXPECT_LE(differing, int(a.size() / 100)) << "of " << a.size() << " blocks; worst " << worst;
-  preview.End();
 }
 
 // The first gadget of the class in the tree below `from`, depth first.
@@ -448,10 +457,7 @@ TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
     CVantrelGraphView* view = OpenGraphOf(c.channels);
     ASSERT_NE(view, nullptr);
     CGVantrelDoc* doc = Gadgets(view);
-    doc->UpdatePrintGroups();
-    vt::SPrintSettings settings = doc->GetPrintSettings();
-    settings.printedGroups[0] = 1;
-    doc->SetPrintSettings(settings);
+    PrintFirstGroup(doc);
     {
       vt::RecordingDc paper(4724, 6779, 600);  // the printable part of A4
       CGVantrelGraphPrintRoot root(doc);
