@@ -247,7 +247,9 @@ vt::Size CGNgAxisNode::GetLabelSize() {
 
 vt::Size CGNgAxisNode::GetPrintLabelSize() {
   const int fh = m_printFont ? m_printFont->GetLogFont().height : FontHeight();
-  return vt::Size{PrintTextWidth() + CheckW() + 6, std::max(fh, CheckH()) + int(3 * m_printFactor)};
+  // The swatch and the gaps are screen lengths: on paper they grow with the node's scale.
+  const double f = m_printFactor;
+  return vt::Size{PrintTextWidth() + int((CheckW() + 6) * f), std::max(fh, int(CheckH() * f)) + int(3 * f)};
 }
 
 void CGNgAxisNode::DrawNode(vt::DeviceContext* dc, int left, int top, int cy, bool selected) {
@@ -317,7 +319,8 @@ vt::Size CGNgChannelNode::GetLabelSize() {
 
 vt::Size CGNgChannelNode::GetPrintLabelSize() {
   const int fh = m_printFont ? m_printFont->GetLogFont().height : FontHeight();
-  return vt::Size{PrintTextWidth() + CheckW() + 10, std::max(fh, CheckH()) + int(3 * m_printFactor)};
+  const double f = m_printFactor;
+  return vt::Size{PrintTextWidth() + int((CheckW() + 10) * f), std::max(fh, int(CheckH() * f)) + int(3 * f)};
 }
 
 void CGNgChannelNode::DrawTreeLines(vt::DeviceContext* dc, int x, int y) {
@@ -477,7 +480,7 @@ void vt::CGNgLegendScreen::ApplyPrintScale(int s) {
 void vt::CGNgLegendScreen::ScalePrintRects(int s) {
   const CGPrimitive* parent = ParentPrimitive();
   const int pw = parent ? parent->PrintRect().Width() : 0, ph = parent ? parent->PrintRect().Height() : 0;
-  SetPrintBounds(10, 0, pw - 10, ph);
+  SetPrintBounds(10 * s, 0, pw - 10 * s, ph);
   // The checked nodes' label heights, channel nodes 2 more each.
   int sum = 0;
   for (CGCore* n = GetFirstChild(); n; n = NextChild(n)) {

@@ -231,7 +231,8 @@ void CGNgYAxisManager::GetPrintExtent(int scale, int* width, int* limitRight) {
   *limitRight = 0;
   for (const CGNgYAxis* axis : Axes()) {
     if (!IsShown(axis)) continue;
-    if (axis->m_column == 0) *width = axis->PrintRect().right + 5;
+    // The screen's gap of 5 after column 0, at the print scale like every other length.
+    if (axis->m_column == 0) *width = axis->PrintRect().right + 5 * scale;
     if (m_printColumnLimit >= 0 && axis->m_column == m_printColumnLimit)
       *limitRight = axis->PrintRect().right;
   }

@@ -32,6 +32,8 @@ class ScreenshotTest : public TempRootTest {
     runtime_.reset();
     TempRootTest::TearDown();
   }
+  // The path of name in the pictures' folder.
+  std::string Out(const std::string& name) const { return out_ + "/" + name; }
   // Saves the whole screen as name (a PNG) in the pictures' folder.
   bool SaveScreen(const std::string& name) const {
     QScreen* screen = QGuiApplication::primaryScreen();

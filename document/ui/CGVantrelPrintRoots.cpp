@@ -17,6 +17,7 @@
 #include "trend/NgSheet.h"
 #include "trend/NgWaveform.h"
 #include "trend/TimeAxis.h"
+#include "trend/YAxisStrip.h"
 
 GADGET_DEFINE_RECORD(CGVantrelGraphPrintRoot, CGSkRoot)
 GADGET_DEFINE_RECORD(CGVantrelListPrintRoot, CGSkRoot)
@@ -213,6 +214,12 @@ void CGVantrelGraphPrintRoot::PrintGraphPage(vt::DeviceContext* dc, int p, int t
   // Laid out at the page's size in screen pixels, then scaled to the printer's.
   m_panel->SetBounds(0, 0, rect.Width() / s, rect.Height() / s);
   BindPanelToGroup(m_panel, m_doc, group, GroupIndexOf(m_doc, group));
+  if (CGNgYAxisManager* manager = m_panel->GetYAxisManager()) {
+    // The columns the page holds: every axis in the automatic arrangement, which stacks them,
+    // else at most ten, the further ones falling left of the page.
+    const int axes = group->GetAxisCount();
+    manager->m_printColumnLimit = m_doc->m_axisLayout == AXIS_AUTO ? axes : std::min(axes, 10);
+  }
   m_panel->SetLineWidths(m_thinWidth, m_thinWidth, m_traceWidth, m_thinWidth);
   PreciseTime start, end;
   group->GetPrintPageRange(page, &start, &end);

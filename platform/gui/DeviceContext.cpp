@@ -7,6 +7,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +37,32 @@ QVector<qreal> DashPattern(PenStyle style) {
     default:
       return {};
   }
+}
+
+// A rectangle of device pixels that is at least one pixel wide and high: a thinner side
+// becomes the one pixel that holds its middle.
+QRectF AtLeastOnePixel(const QRectF& r) {
+  QRectF out = r;
+  if (r.width() < 1) {
+    out.setLeft(std::floor(r.center().x()));
+    out.setWidth(1);
+  }
+  if (r.height() < 1) {
+    out.setTop(std::floor(r.center().y()));
+    out.setHeight(1);
+  }
+  return out;
+}
+
+// The pen as the device draws it: a printer's pen that a picture of the page scales below a
+// pixel is drawn one pixel wide, as paper shows it, instead of thinning into gaps.
+QPen PenOnDevice(QPen pen, const QTransform& transform) {
+  if (transform.isIdentity() || pen.isCosmetic()) return pen;
+  if (pen.widthF() * std::min(std::abs(transform.m11()), std::abs(transform.m22())) < 1) {
+    pen.setCosmetic(true);
+    pen.setWidth(1);
+  }
+  return pen;
 }
 
 }  // namespace
@@ -120,8 +147,16 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
           PutImagePixel(*s, x, y, HalftoneBitSet(x, y) ? set : clear);
     }
   } else if (DcPainter p(*this); p) {
-    p->fillRect(QRect(area.left, area.top, area.Width(), area.Height()),
-                ToQBrush(brush, textColor_, bkColor_));
+    const QRectF shown = p->transform().mapRect(QRectF(area.left, area.top, area.Width(), area.Height()));
+    if (shown.width() < 1 || shown.height() < 1) {
+      // A picture of a page scales a printer's one-pixel lines below a pixel, where they would
+      // miss every pixel centre and vanish: they keep one pixel, as on paper.
+      p->resetTransform();
+      p->fillRect(AtLeastOnePixel(shown), ToQBrush(brush, textColor_, bkColor_));
+    } else {
+      p->fillRect(QRect(area.left, area.top, area.Width(), area.Height()),
+                  ToQBrush(brush, textColor_, bkColor_));
+    }
   } else {
     return;
   }
@@ -217,7 +252,7 @@ void DeviceContext::DrawStraightLine(Point from, Point to) {
   }
   DcPainter p(*this);
   if (!p) return;
-  p->setPen(ToQPen(pen_));
+  p->setPen(PenOnDevice(ToQPen(pen_), p->transform()));
   p->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
   const int32_t w = std::max(pen_.width, 1);
   Rect box{std::min(from.x, to.x) - w, std::min(from.y, to.y) - w, std::max(from.x, to.x) + w + 1,
@@ -257,7 +292,7 @@ void DeviceContext::Polygon(const Point* points, int count) {
   std::vector<QPoint> q;
   q.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i) q.emplace_back(points[i].x, points[i].y);
-  p->setPen(ToQPen(pen_));
+  p->setPen(PenOnDevice(ToQPen(pen_), p->transform()));
   p->setBrush(ToQBrush(brush_, textColor_, bkColor_));
   p->drawPolygon(q.data(), count, Qt::OddEvenFill);
   Touched(IntersectRects(BoundsOf(points, count, std::max(pen_.width, 1)), DrawableArea()));
@@ -280,7 +315,7 @@ void DeviceContext::Rectangle(const Rect& r) {
   }
   DcPainter p(*this);
   if (!p) return;
-  p->setPen(ToQPen(pen_));
+  p->setPen(PenOnDevice(ToQPen(pen_), p->transform()));
   p->setBrush(ToQBrush(brush_, textColor_, bkColor_));
   p->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
   Touched(IntersectRects(InflateRect(r, pen_.width, pen_.width), DrawableArea()));
@@ -290,7 +325,7 @@ void DeviceContext::Ellipse(const Rect& r) {
   if (r.IsEmpty()) return;
   DcPainter p(*this);
   if (!p) return;
-  p->setPen(ToQPen(pen_));
+  p->setPen(PenOnDevice(ToQPen(pen_), p->transform()));
   p->setBrush(ToQBrush(brush_, textColor_, bkColor_));
   p->drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
   Touched(IntersectRects(InflateRect(r, pen_.width, pen_.width), DrawableArea()));

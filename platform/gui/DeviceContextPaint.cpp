@@ -67,7 +67,8 @@ void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
   QTransform frame;
   frame.translate(x, y);
   if (font.Escapement() % 3600 != 0) frame.rotate(-font.Escapement() / 10.0);
-  p->setTransform(frame);
+  // Combined with what the painter already maps: a page picture scales the printer's page down.
+  p->setTransform(frame, true);
   const QRect cell(left, top, width, m.height);
   if (bkMode_ == BkMode::Opaque) p->fillRect(cell, QColor::fromRgb(ToPixel(bkColor_)));
   p->setFont(QtFontOf(font));

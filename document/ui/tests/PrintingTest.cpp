@@ -1,12 +1,15 @@
 // Printing a graph window: the graph's pages with their header in a PDF (page count, "1/n", the
 // graph name; the file and a picture of its first page are left in artefacts/app), the pen widths
 // on a 600 dpi page, the print colour reaching the Y axes and the sheet's cells, the sheet's own
-// page counting beyond 65,500 pages, the list's pages, and direct printing without any printer.
+// page counting beyond 65,500 pages, the list's pages, direct printing without any printer, and
+// the preview's page against the printed one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "document/testing/DocumentFixture.h"
 #undef slots
@@ -21,8 +24,10 @@
 #include "gadget/GRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
+#include "platform/gui/PrintPreview.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/Raster.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -30,9 +35,12 @@
 #include "trend/Axis.h"
 #include "trend/GraphBody.h"
 #include "trend/GraphData.h"
+#include "trend/LegendList.h"
+#include "trend/LegendTree.h"
 #include "trend/NgSheet.h"
 #include "trend/NgWaveform.h"
 #include "trend/TimeAxis.h"
+#include "trend/YAxis.h"
 #include "trend/YAxisStrip.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
@@ -99,6 +107,50 @@ class PrintingTest : public DocumentTest {
     return view;
   }
 
+  // OpenGraph over two hours and a minute, group 0 printed at one hour a page: three pages.
+  CVantrelGraphView* OpenHourlyGraph() {
+    CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+    if (!view) return nullptr;
+    vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
+    settings.pageSpan = 1;
+    settings.printedGroups[0] = 1;
+    Gadgets(view)->SetPrintSettings(settings);
+    return view;
+  }
+
+  // A graph window over one recording of `channels` channels (ten minutes of one-second
+  // samples), all of them in group 0.
+  CVantrelGraphView* OpenGraphOf(int channels) {
+    const uint32_t recording = uint32_t(100 + channels);
+    recgen::NewerFile model = RecordingFile(recording, 1, 600, kBaseMs, 1000);
+    while (int(model.channels.size()) < channels) {
+      recgen::NewerChannel c = model.channels[model.channels.size() % 2];
+      c.number = uint16_t(model.channels.size() + 1);
+      model.channels.push_back(c);
+    }
+    model.channels.resize(size_t(channels));
+    recgen::FillNewerRecords(model, 600);
+    Store(model, "M" + std::to_string(channels) + ".DAE");
+    auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+    if (!doc) return nullptr;
+    vt::SVantrelGroupEntry e;
+    for (int i = 1; i <= channels; ++i) e.keys.push_back({RecordingGuid(recording).ToText(), i, -1});
+    if (!doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) return nullptr;
+    doc->SetModifiedFlag(false);
+    auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+    dynamic_cast<vt::ChildFrame*>(view->GetFrame())->resize(900, 600);
+    QApplication::processEvents();
+    return view;
+  }
+
+  // The document prints its group 0 (the print groups brought up to date first).
+  static void PrintFirstGroup(CGVantrelDoc* doc) {
+    doc->UpdatePrintGroups();
+    vt::SPrintSettings settings = doc->GetPrintSettings();
+    settings.printedGroups[0] = 1;
+    doc->SetPrintSettings(settings);
+  }
+
   static CGVantrelDoc* Gadgets(vt::View* view) {
     return static_cast<CVantrelDoc*>(view->GetDocument())->GetGadgetDocument();
   }
@@ -111,13 +163,8 @@ class PrintingTest : public DocumentTest {
 };
 
 TEST_F(PrintingTest, AGraphPrintsItsPagesWithTheHeader) {
-  // Two hours and a minute of data at one hour a page: three pages.
-  CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+  CVantrelGraphView* view = OpenHourlyGraph();
   ASSERT_NE(view, nullptr);
-  vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
-  settings.pageSpan = 1;
-  settings.printedGroups[0] = 1;
-  Gadgets(view)->SetPrintSettings(settings);
 
   vt_test::TempFolder dir;
   vt::PdfPrintTarget target(dir.path());
@@ -222,10 +269,7 @@ TEST_F(PrintingTest, APrintedPageShowsTracesYScalesAndTimeLabelsApart) {
   CVantrelGraphView* view = OpenGraph(600);
   ASSERT_NE(view, nullptr);
   CGVantrelDoc* doc = Gadgets(view);
-  doc->UpdatePrintGroups();
-  vt::SPrintSettings settings = doc->GetPrintSettings();
-  settings.printedGroups[0] = 1;
-  doc->SetPrintSettings(settings);
+  PrintFirstGroup(doc);
   vt::RecordingDc paper(4960, 7016, 600);
   CGVantrelGraphPrintRoot root(doc);
   vt::PrintInfo info;
@@ -330,6 +374,143 @@ TEST_F(PrintingTest, OpenToolWindowsPrintAboveTheGraphAndHiddenOnesNot) {
   root.BeginPrinting(&paper, &info);
   EXPECT_EQ(root.GetPageCount(), 3);
   root.EndPrinting(&paper, &info);
+}
+
+// The page's darkness in blocks of `block` pixels: what a reader sees of a page at a glance,
+// insensitive to how each side smooths its glyphs and lines.
+std::vector<double> BlockDarkness(const QImage& image, int block) {
+  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+  std::vector<double> out;
+  for (int by = 0; by + block <= grey.height(); by += block)
+    for (int bx = 0; bx + block <= grey.width(); bx += block) {
+      double sum = 0;
+      for (int y = by; y < by + block; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = bx; x < bx + block; ++x) sum += 255 - row[x];
+      }
+      out.push_back(sum / (block * block * 255.0));
+    }
+  return out;
+}
+
+TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
+  CVantrelGraphView* view = OpenHourlyGraph();
+  ASSERT_NE(view, nullptr);
+  // At 127 dots per inch the printable part (the paper less 5 mm all round) is 1000 pixels
+  // wide and begins 25 pixels in from the paper's edge.
+  constexpr int kDpi = 127, kMargin = 25, kWidth = 1000;
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  QImage shown;
+  {
+    vt::PrintPreview preview(*view, kWidth);
+    ASSERT_TRUE(preview.Begin());
+    EXPECT_EQ(preview.LastPage(), 3);
+    preview.ShowPage(1);
+    shown = preview.Page().Picture();
+  }
+  // Then the same job printed.
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::All);
+  vt::PrintInfo info;
+  ASSERT_EQ(vt::RunPrintJob(*view, info), vt::PrintOutcome::Printed);
+  ASSERT_EQ(target.Files().size(), 1u);
+  const std::string png = dir.path() + "/printed.png";
+  ASSERT_TRUE(vt::PdfFirstPageToPng(target.Files()[0], png, kDpi));
+  const QImage printed =
+      QImage(QString::fromStdString(png)).copy(kMargin, kMargin, shown.width(), shown.height());
+  ASSERT_EQ(printed.size(), shown.size());
+  const std::filesystem::path out = std::filesystem::path(VT_BINARY_ROOT) / "artefacts" / "app";
+  std::filesystem::create_directories(out);
+  shown.save(QString::fromStdString((out / "preview-page.png").string()));
+  printed.save(QString::fromStdString((out / "preview-printed-page.png").string()));
+
+  const std::vector<double> a = BlockDarkness(shown, 20), b = BlockDarkness(printed, 20);
+  ASSERT_EQ(a.size(), b.size());
+  int differing = 0;
+  double worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    worst = std::max(worst, std::abs(a[i] - b[i]));
+    if (std::abs(a[i] - b[i]) > 0.08) ++differing;
+  }
+  EXPECT_LE(differing, int(a.size() / 100)) << "of " << a.size() << " blocks; worst " << worst;
+}
+
+// The first gadget of the class in the tree below `from`, depth first.
+CGPrimitive* FindBelow(CGCore* from, const SGClassInfo* cls) {
+  for (CGCore* c = from->GetFirstChild(); c; c = from->NextChild(c)) {
+    if (IsKindOfClass(c, cls)) return static_cast<CGPrimitive*>(c);
+    if (CGPrimitive* found = FindBelow(c, cls)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
+  // One group on an A4 page at 600 dots per inch (print scale 5): the legend is its 250 screen
+  // pixels, the strip one column per Y axis with the screen's gaps, and the plot what is left.
+  // Ten Y axes leave the plot about 80 screen pixels: the page's share as laid out, kept.
+  struct Case {
+    int channels, columns, plotLow, plotHigh;  // plot width in screen pixels
+  };
+  for (const Case c : {Case{4, 4, 350, 450}, Case{10, 10, 60, 100}}) {
+    SCOPED_TRACE(c.channels);
+    CVantrelGraphView* view = OpenGraphOf(c.channels);
+    ASSERT_NE(view, nullptr);
+    CGVantrelDoc* doc = Gadgets(view);
+    PrintFirstGroup(doc);
+    {
+      vt::RecordingDc paper(4724, 6779, 600);  // the printable part of A4
+      CGVantrelGraphPrintRoot root(doc);
+      vt::PrintInfo info;
+      root.BeginPrinting(&paper, &info);
+      info.currentPage = 1;
+      root.Print(&paper, &info);
+      const int s = GetPrintScale();
+      ASSERT_EQ(s, 5);
+      CGNgWaveform* panel = root.GetPanel();
+      ASSERT_NE(panel, nullptr);
+      CGNgGraph* body = panel->m_graph;
+      vt::Rect page, plot, legend, graph;
+      panel->GetAbsolutePrintRect(&page);
+      body->GetAbsolutePrintRect(&graph);
+      body->m_screen->GetAbsolutePrintRect(&plot);
+      body->m_legend->GetAbsolutePrintRect(&legend);
+      EXPECT_EQ(page.Width(), 4724);
+      EXPECT_EQ(legend.Width(), 250 * s);
+      EXPECT_EQ(legend.right, page.right);
+
+      // The Y axes: one column each, column 0 next to the graph with the screen's 5 + 5 pixels
+      // between them.
+      std::set<int> columns;
+      int column0Right = -1;
+      for (int i = 0; i < panel->GetYAxisCount(); ++i) {
+        CGNgYAxis* axis = panel->GetYAxis(i);
+        if (!axis || axis->m_column < 0) continue;
+        columns.insert(axis->m_column);
+        vt::Rect a;
+        axis->GetAbsolutePrintRect(&a);
+        if (axis->m_column == 0) column0Right = a.right;
+      }
+      EXPECT_EQ(int(columns.size()), c.columns);
+      EXPECT_EQ(graph.left - column0Right, 10 * s);
+
+      // The legend's tree stands in from the box by its screen inset, scaled.
+      CGPrimitive* tree = FindBelow(body->m_legend, GCLASS(CGNgChLegendScreen));
+      ASSERT_NE(tree, nullptr);
+      vt::Rect treeRect;
+      tree->GetAbsolutePrintRect(&treeRect);
+      EXPECT_EQ(treeRect.left - legend.left, 2 * s + 10 * s);
+
+      EXPECT_GE(plot.Width(), c.plotLow * s);
+      EXPECT_LE(plot.Width(), c.plotHigh * s);
+      root.EndPrinting(&paper, &info);
+    }
+    for (vt::ChildFrame* f : vt::ChildFrame::FramesFrontToBack(&area)) {
+      static_cast<CVantrelDoc*>(f->GetView()->GetDocument())->SetModifiedFlag(false);
+      f->close();
+    }
+    QApplication::processEvents();
+  }
 }
 
 // A job over a print root alone (no view): the sheet of computed rows.

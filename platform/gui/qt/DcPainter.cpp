@@ -25,7 +25,17 @@ DcPainter::DcPainter(DeviceContext& dc) : dc_(dc) {
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, true);
   if (auto clip = dc.ClipRect()) {
-    painter_->setClipRect(QRect(clip->left, clip->top, clip->Width(), clip->Height()), Qt::ReplaceClip);
+    const QRect rect(clip->left, clip->top, clip->Width(), clip->Height());
+    if (painter_->transform().isIdentity()) {
+      painter_->setClipRect(rect, Qt::ReplaceClip);
+    } else {
+      // A scaled page: the clip takes in every pixel it touches, so that a frame drawn along
+      // its edge is not cut away by rounding.
+      const QTransform scaled = painter_->transform();
+      painter_->resetTransform();
+      painter_->setClipRect(scaled.mapRect(QRectF(rect)).toAlignedRect(), Qt::ReplaceClip);
+      painter_->setTransform(scaled);
+    }
   } else {
     painter_->setClipping(false);
   }

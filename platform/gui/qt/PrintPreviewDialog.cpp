@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrintPreview.h"
@@ -68,7 +70,10 @@ class PreviewDialog : public QDialog {
       preview_.End();
       done(kIdOk);
     });
-    resize(760, 900);
+    // A page's proportions, kept within the screen the window opens on.
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 760, 900);
+    resize(std::min(760, room.width()), std::min(900, room.height() * 9 / 10));
     Show(preview.FirstPage());
   }
 

@@ -1,0 +1,57 @@
+// Pictures of File > Print Preview: the main window holding a graph window with the preview
+// window open over it, and the page that the preview's Print button then writes (a PDF, its
+// first page drawn with pdftoppm), so that the two can be set side by side. Runs only when
+// VT_SCREENSHOT_DIR names the folder for the pictures (xvfb_dialogs.sh runs it under a virtual
+// X server); skipped otherwise.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include "GraphFrameFixture.h"
+#include "app/tests/ScreenshotTest.h"
+#include "document/ui/CVantrelViews.h"
+#include "platform/gui/testing/PdfPrintTarget.h"
+#include "platform/gui/testing/ScriptedCommonDialogs.h"
+
+namespace graph_frame_test {
+namespace {
+
+constexpr int kFilePrintPreview = 57609;
+
+class PrintPreviewScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {};
+
+TEST_F(PrintPreviewScreenshotTest, ThePreviewBesideThePrintedPage) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  Frame().Widget()->setGeometry(0, 30, 1000, 760);
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  doc->GetGadgetDocument()->m_graphName = "Graph 1";
+  FrameOf(doc->GetViews()[0])->showMaximized();
+  for (int i = 0; i < 4; ++i) vt::PumpBriefly(50);
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+
+  // The preview is modal: it is pictured, and its Print button pressed, from inside its loop.
+  vt_test::TempFolder printed;
+  vt::PdfPrintTarget target(printed.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::All);
+  bool shown = false;
+  QTimer::singleShot(600, [&] {
+    auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!preview || preview->objectName() != QStringLiteral("dialog.preview")) return;
+    shown = true;
+    vt::PumpBriefly(200);
+    EXPECT_TRUE(SaveScreen("print_preview.png"));
+    if (auto* print = preview->findChild<QAbstractButton*>(QStringLiteral("preview.print"))) print->click();
+  });
+  ASSERT_TRUE(view->OnCommand(kFilePrintPreview));
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(target.Files().size(), 1u);
+  EXPECT_TRUE(vt::PdfFirstPageToPng(target.Files()[0], Out("print_preview_printed.png"), 80));
+}
+
+}  // namespace
+}  // namespace graph_frame_test
