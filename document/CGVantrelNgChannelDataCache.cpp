@@ -48,11 +48,21 @@ int64_t CGVantrelNgChannelData::GetSampleBytes() const {
   return int64_t(low_.capacity() + high_.capacity()) * 4 + int64_t(status_.capacity()) * 2;
 }
 
-bool CGVantrelNgChannelData::Load() {
+bool CGVantrelNgChannelData::Load(bool shared) {
   const int64_t step = channel_->GetIntervalMs() * kTicksPerMs;
   assert(step > 0);
   const bool pairs = channel_->GetBatchDataKind() == DATA_KIND_DISPLAY;
   const int64_t points = end_ < start_ ? 0 : (end_.ticks - start_.ticks) / step + 1;
+  if (vt::CGVantrelNgChannelSummary* summary = channel_->GetSummary(); shared && summary && points > 0) {
+    try {
+      if (summary->TakeBlockPoints(channel_->GetSummarySlot(), start_, end_, &low_, &high_, &status_)) {
+        assert(int64_t(status_.size()) == points && int64_t(low_.size()) == points);
+        return true;
+      }
+    } catch (const std::bad_alloc&) {
+      // Read below on the block's own.
+    }
+  }
   try {
     status_.assign(size_t(points), pairs ? kNgNoDataPair : kNgNoDataSingle);
     low_.assign(size_t(points), 0);
@@ -301,7 +311,13 @@ bool CGVantrelNgChannelDataCache::InsertBlock(CGVantrelNgChannelData* block, con
   return true;
 }
 
-CGVantrelNgChannelData* CGVantrelNgChannelDataCache::GetBlock(const PreciseTime& t) {
+bool CGVantrelNgChannelDataCache::HoldsBlockAt(TickTime start) const {
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (static_cast<CGVantrelNgChannelData*>(c)->GetStart() == start) return true;
+  return false;
+}
+
+CGVantrelNgChannelData* CGVantrelNgChannelDataCache::GetBlock(const PreciseTime& t, bool shared) {
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* block = static_cast<CGVantrelNgChannelData*>(c);
     if (block->Covers(t)) return block;
@@ -312,7 +328,7 @@ CGVantrelNgChannelData* CGVantrelNgChannelDataCache::GetBlock(const PreciseTime&
     delete block;
     return nullptr;
   }
-  if (!block->Load()) {
+  if (!block->Load(shared)) {
     block->Detach();
     delete block;
     return nullptr;
@@ -321,14 +337,14 @@ CGVantrelNgChannelData* CGVantrelNgChannelDataCache::GetBlock(const PreciseTime&
 }
 
 bool CGVantrelNgChannelDataCache::ReadValueAtGrid(TickTime grid, double* value, uint16_t* status) {
-  CGVantrelNgChannelData* block = GetBlock(ToPrecise(grid));
+  CGVantrelNgChannelData* block = GetBlock(ToPrecise(grid), true);
   if (!block || !block->HasSamples()) return false;
   block->ReadEventValue(block->IndexOfTicks(grid), value, status);
   return true;
 }
 
 bool CGVantrelNgChannelDataCache::ReadPairAtGrid(TickTime grid, double* min, double* max, uint16_t* status) {
-  CGVantrelNgChannelData* block = GetBlock(ToPrecise(grid));
+  CGVantrelNgChannelData* block = GetBlock(ToPrecise(grid), true);
   if (!block || !block->HasSamples()) return false;
   block->ReadDisplayPair(block->IndexOfTicks(grid), min, max, status);
   return true;

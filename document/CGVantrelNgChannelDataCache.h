@@ -4,6 +4,12 @@
 // request is answered from the block that covers the requested time; a fourth block evicts the
 // cached block farther from it.
 //
+// The single reads (one sample or pair at a grid time) are what a refill of every channel over the
+// same short range, the sheet's rows and the cursor values ask for, channel after channel at the
+// same times: their blocks are loaded through the channel's summary group where it has one, so
+// that the stored records of a block are read once for all the channels of a batch. Span reads
+// and the statistics walk one channel through many blocks and read their own.
+//
 // A block keeps its samples compactly: the raw values (two per sample for min/max pairs) and one
 // status word per grid point, already mapped to the trend display's states, in plain arrays. Grid
 // points the batch did not deliver read as no data. Values are scaled only when read out, and a
@@ -56,7 +62,9 @@ class CGVantrelNgChannelData : public CGCore {
   // Stores the span, clamped into the channel's data.
   void SetSpan(TickTime start, TickTime end);
   // Reads the block's samples from the batch (gap filling on); false when no memory was had.
-  bool Load();
+  // Shared: the samples may come from the channel's summary group, which reads the block once for
+  // every member channel that lacks it (see CGVantrelNgChannelSummary::TakeBlockPoints).
+  bool Load(bool shared = false);
   // Whether t, snapped to this block's grid, lies within half an interval of the block.
   bool Covers(const PreciseTime& t) const;
   // (max(t0, start), min(t1, end)) and whether the span meets the block.
@@ -117,8 +125,11 @@ class CGVantrelNgChannelDataCache : public CGDataManager {
   // The minimum, maximum and status a scan of a span answers, scaled.
   void AnswerOf(const vt::SNgSpanScan& acc, double* min, double* max, uint16_t* status) const;
 
-  // The block covering t, loaded when new; null when none can be had.
-  CGVantrelNgChannelData* GetBlock(const PreciseTime& t);
+  // The block covering t, loaded when new (shared: as CGVantrelNgChannelData::Load); null when
+  // none can be had.
+  CGVantrelNgChannelData* GetBlock(const PreciseTime& t, bool shared = false);
+  // Whether a cached block starts at t.
+  bool HoldsBlockAt(TickTime start) const;
   int GetBlockCount() const { return CountChildren(); }
   CGVantrelNgChannelData* GetBlockAt(int i) const {
     return static_cast<CGVantrelNgChannelData*>(GetChildAt(i));

@@ -221,6 +221,15 @@ void vt::CGVantrelNgChannelSummary::Leave(int slot) {
   }
   m = Member{};
   if (slot < int(decodedSlots_.size())) decodedSlots_[size_t(slot)] = -1;
+  // Its points of shared blocks go; a block nobody waits for any more goes with them.
+  for (auto b = shared_.begin(); b != shared_.end();) {
+    if (slot < int(b->place.size()) && b->place[size_t(slot)] >= 0) {
+      b->points[size_t(b->place[size_t(slot)])] = Points{};
+      b->place[size_t(slot)] = -1;
+    }
+    const bool waited = std::any_of(b->place.begin(), b->place.end(), [](int k) { return k >= 0; });
+    b = waited ? std::next(b) : shared_.erase(b);
+  }
 }
 
 vt::CGVantrelNgChannelSummary::CGVantrelNgChannelSummary(CVTBatch* batch, int segment, TickTime start,
@@ -265,6 +274,9 @@ int64_t vt::CGVantrelNgChannelSummary::GetBytes() const {
   for (const Member& m : members_) sum += int64_t(m.blocks.capacity() * sizeof(BlockSummary));
   for (const Points& p : decoded_)
     sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
+  for (const SharedBlock& b : shared_)
+    for (const Points& p : b.points)
+      sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
   // The edge store's reserved room takes memory only as places are used.
   sum += int64_t(edgeKeys_.size()) * edgeStride_ * kGroup * (pairs_ ? 10 : 6);
   sum +=
@@ -432,6 +444,61 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
   // As a block of the cache, a failed read leaves what it delivered; only no memory fails here.
   (void)r;
   for (size_t k = 0; k < slots.size(); ++k) fillTo(k, n);
+  return true;
+}
+
+bool vt::CGVantrelNgChannelSummary::TakeBlockPoints(int slot, TickTime start, TickTime end,
+                                                    std::vector<int32_t>* low, std::vector<int32_t>* high,
+                                                    std::vector<uint16_t>* status) {
+  if (slot < 0 || slot >= int(members_.size()) || members_[size_t(slot)].channel == nullptr) return false;
+  const int64_t stride = (BLOCK_SAMPLES + 1) * intervalMs_ * kTicksPerMs;
+  const int64_t offset = start.ticks - start_.ticks;
+  if (offset < 0 || offset % stride != 0) return false;
+  const int64_t block = offset / stride;
+  if (block >= BlockCount() ||
+      end != BlockStart(block).PlusMilliseconds((BlockPoints(block) - 1) * intervalMs_))
+    return false;
+  auto take = [&](std::vector<SharedBlock>::iterator b) {
+    int& place = b->place[size_t(slot)];
+    Points& p = b->points[size_t(place)];
+    low->swap(p.low), high->swap(p.high), status->swap(p.status);
+    p = Points{};
+    place = -1;
+    if (std::all_of(b->place.begin(), b->place.end(), [](int k) { return k < 0; })) shared_.erase(b);
+  };
+  auto found =
+      std::find_if(shared_.begin(), shared_.end(), [&](const SharedBlock& b) { return b.block == block; });
+  if (found != shared_.end() && slot < int(found->place.size()) && found->place[size_t(slot)] >= 0) {
+    take(found);
+    return true;
+  }
+  // Read for the asking member and every other one whose cache lacks the block; a copy of the
+  // block kept from before is replaced.
+  if (found != shared_.end()) shared_.erase(found);
+  SharedBlock b;
+  std::vector<int> slots;
+  try {
+    b.block = block;
+    b.place.assign(members_.size(), -1);
+    for (size_t s = 0; s < members_.size(); ++s) {
+      const CGVantrelNgChannel* channel = members_[s].channel;
+      if (channel == nullptr) continue;
+      const CGVantrelNgChannelDataCache* cache = channel->GetCache();
+      if (int(s) != slot && cache != nullptr && cache->HoldsBlockAt(start)) continue;
+      b.place[s] = int(slots.size());
+      slots.push_back(int(s));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!ReadPoints(block, 0, BlockPoints(block) - 1, slots, &b.points)) return false;
+  try {
+    if (shared_.size() >= size_t(CACHED_BLOCK_LIMIT)) shared_.erase(shared_.begin());
+    shared_.push_back(std::move(b));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  take(std::prev(shared_.end()));
   return true;
 }
 

@@ -63,7 +63,16 @@ class CGVantrelNgChannelSummary {
   void ScanColumns(int slot, double start, double width, int64_t first, int64_t count, const PreciseTime& lo,
                    const PreciseTime& hi, SNgSpanScan* acc, uint8_t* kind);
 
-  // Bytes held by the summaries, the decoded block and the edge store.
+  // The points of the tiling block [start, end] of the member at slot, as a block of its cache reads
+  // them, moved into the arrays (high stays empty for single values). The block is read once for
+  // every member whose cache does not hold it and kept until each has taken its points, at most
+  // CACHED_BLOCK_LIMIT blocks (the oldest goes first): a refill and the sheet ask every channel for
+  // the same blocks in turn. False when [start, end] is not a tiling block or no memory was had:
+  // the caller then reads the block itself.
+  bool TakeBlockPoints(int slot, TickTime start, TickTime end, std::vector<int32_t>* low,
+                       std::vector<int32_t>* high, std::vector<uint16_t>* status);
+
+  // Bytes held by the summaries, the decoded block, the shared blocks and the edge store.
   int64_t GetBytes() const;
 
   CGVantrelNgChannelSummary(CVTBatch* batch, int segment, TickTime start, TickTime end, int64_t intervalMs,
@@ -216,6 +225,15 @@ class CGVantrelNgChannelSummary {
   int edgeStride_ = 0;
   int64_t nextEdge_ = 0;
   int64_t edgeLimit_ = 0;
+
+  // Blocks read for the members' caches and not yet taken by all of them: per member its place in
+  // points (-1: none, or taken).
+  struct SharedBlock {
+    int64_t block = -1;
+    std::vector<int> place;
+    std::vector<Points> points;
+  };
+  std::vector<SharedBlock> shared_;  // oldest first
 
   // The column plans of the refill under way (a refill reads its columns in runs, every member
   // the same runs), dropped when another refill starts.

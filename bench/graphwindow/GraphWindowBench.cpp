@@ -6,7 +6,13 @@
 // batch and their display buffers refilled over the range the window shows, at its plot width.
 // Each is measured three times, alternately, with everything let go in between (the batch's
 // summaries go with the last channel bound to it); the best of each counts. The window should
-// cost little beside its data: the ratio is printed last.
+// cost little beside its data.
+// Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
+// Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
+// scale on the way back, each until the window has painted. No step should cost much more than
+// the refill: the worst step's best time against the bindings' refill is printed last. All of it
+// is done for event data and again for min/max pairs (display data), which are drawn pair by
+// pair when zoomed in; the open figure is the event data's, the zoom figure the worse of the two.
 //
 // Usage: graphwindow_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 #include <stdio.h>
@@ -35,6 +41,7 @@
 #include "trend/GraphBody.h"
 #include "trend/NgDataBuff.h"
 #include "trend/NgWaveform.h"
+#include "trend/TimeScrollBar.h"
 
 namespace {
 
@@ -44,10 +51,12 @@ constexpr int kRuns = 3;
 
 int ChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
 
-bool MakeStorage(CVTDataStorage& storage, const std::string& folder, vt::Guid* guid) {
-  const std::string area = vt::JoinPath(folder, "AREA");
+// A storage below folder/name holding one recording of event (kind 1) or display data (kind 2).
+bool MakeStorage(CVTDataStorage& storage, const std::string& folder, const char* name, int kind,
+                 vt::Guid* guid) {
+  const std::string area = vt::JoinPath(folder, name);
   if (storage.Create(area, "Bench") != STORE_OK || storage.OpenAt(area) != STORE_OK) return false;
-  recgen::NewerFile m = recgen::ResizedNewerFile(1, kChannels, kSamples, 0);
+  recgen::NewerFile m = recgen::ResizedNewerFile(kind, kChannels, kSamples, 0);
   m.intervalValue = 100;
   m.intervalUnit = 0;
   const std::string staged = vt::JoinPath(folder, "BENCH.DAE");
@@ -71,34 +80,125 @@ struct Shown {
   bool painted = false;
 };
 
+// An open graph window: its document, view and frame.
+struct Window {
+  CVantrelDoc* doc = nullptr;
+  CVantrelGraphView* view = nullptr;
+  vt::ChildFrame* frame = nullptr;
+};
+
+// Paints what is pending in the window, as the event loop does after a command.
+void PaintNow(const Window& w) {
+  QApplication::processEvents();
+  w.view->GetHostWindow()->UpdateWindow();
+}
+
+// Opens the window on every channel and paints it; notes what it shows. False when it did not open.
+bool Open(vt::DocTemplate& graph, const vt::Guid& guid, Window* w, Shown* shown) {
+  w->doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+  if (!w->doc) return false;
+  vt::SVantrelGroupEntry e;
+  for (int c = 0; c < kChannels; ++c) e.keys.push_back({guid.ToText(), ChannelNo(c), -1});
+  const bool added = w->doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
+  QApplication::processEvents();
+  w->view = static_cast<CVantrelGraphView*>(w->doc->GetViews()[0]);
+  w->view->GetHostWindow()->UpdateWindow();
+  w->frame = dynamic_cast<vt::ChildFrame*>(w->view->GetFrame());
+  shown->painted = added && w->frame != nullptr;
+  return true;
+}
+
+// Gone in the closing order of a last view, without the save question: the view with its root
+// and the frame, then the document with its channels.
+void Close(vt::DocTemplate& graph, Window* w) {
+  delete w->frame;
+  graph.ReleaseDocument(w->doc);
+  *w = Window{};
+}
+
 // Opens the window, paints it, notes what it shows and closes it again; the seconds until the
 // first paint.
 double OpenGraphWindow(vt::DocTemplate& graph, const vt::Guid& guid, Shown* shown) {
   const auto t = std::chrono::steady_clock::now();
-  auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
-  if (!doc) return -1;
-  vt::SVantrelGroupEntry e;
-  for (int c = 0; c < kChannels; ++c) e.keys.push_back({guid.ToText(), ChannelNo(c), -1});
-  const bool added = doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
-  QApplication::processEvents();
-  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-  view->GetHostWindow()->UpdateWindow();
+  Window w;
+  if (!Open(graph, guid, &w, shown)) return -1;
   const double seconds = vt::bench::SecondsSince(t);
 
-  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
-  auto* frame = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
-  const QImage image = frame->GetViewWidget()->FrontImage();
-  QSet<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 5)
-    for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
-  shown->painted = added && panel && colours.size() > 8;
-  doc->GetGadgetDocument()->GetShownRange(&shown->start, &shown->end);
+  CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel();
+  if (shown->painted) {
+    const QImage image = w.frame->GetViewWidget()->FrontImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 5)
+      for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
+    shown->painted = panel && colours.size() > 8;
+  }
+  w.doc->GetGadgetDocument()->GetShownRange(&shown->start, &shown->end);
   if (panel) shown->width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
-  // Gone in the closing order of a last view, without the save question: the view with its
-  // root and the frame, then the document with its channels.
-  delete frame;
-  graph.ReleaseDocument(doc);
+  Close(graph, &w);
   return seconds;
+}
+
+// One step of the zoom sweep: what it did and what it cost.
+struct Step {
+  std::string what;
+  double seconds = 0;
+};
+
+// Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
+double ZoomStep(const Window& w, int command) {
+  const auto t = std::chrono::steady_clock::now();
+  w.view->OnCommand(command);
+  PaintNow(w);
+  return vt::bench::SecondsSince(t);
+}
+
+// A press in the time scroll bar's track after the thumb: the shown range moves on by a page.
+// -1 when there is no bar or the range cannot move on.
+double PageStep(const Window& w) {
+  CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel();
+  CGNgHTScrollBar* bar = panel ? panel->m_graph->m_scrollBar : nullptr;
+  if (!bar) return -1;
+  const PreciseTime before = bar->m_position;
+  const auto t = std::chrono::steady_clock::now();
+  bar->SetPosition(PreciseTime::AddSeconds(bar->m_position, bar->m_span));
+  if (bar->m_position == before) return -1;
+  bar->PositionChanged();
+  PaintNow(w);
+  return vt::bench::SecondsSince(t);
+}
+
+std::string ScaleText(int64_t ms) {
+  char text[32];
+  snprintf(text, sizeof text, ms < 1000 ? "%.0f ms" : "%.0f s", ms < 1000 ? double(ms) : double(ms) / 1000);
+  return text;
+}
+
+// Opens a window and sweeps the time-scale table: zoom in to the finest scale, out to the coarsest
+// and in again to the finest, with a scroll by a page at each scale on the way back. Each step's
+// seconds are appended to steps in order (the same order every run). False when the window did
+// not open or a step could not be taken.
+bool ZoomSweep(vt::DocTemplate& graph, const vt::Guid& guid, std::vector<Step>* steps) {
+  Window w;
+  Shown shown;
+  if (!Open(graph, guid, &w, &shown) || !shown.painted) return false;
+  CGVantrelDoc* doc = w.doc->GetGadgetDocument();
+  auto zoom = [&](int command) {
+    const int64_t from = doc->GetTimeScale();
+    const double s = ZoomStep(w, command);
+    steps->push_back({"zoom " + std::string(command == vt_ui::ID_ZOOM_IN ? "in " : "out ") + ScaleText(from) +
+                          " -> " + ScaleText(doc->GetTimeScale()),
+                      s});
+  };
+  while (doc->GetTimeScale() != TIME_SCALE_TABLE[0].ms) zoom(vt_ui::ID_ZOOM_IN);
+  while (!doc->IsCoarsestScale()) zoom(vt_ui::ID_ZOOM_OUT);
+  for (;;) {
+    const double page = PageStep(w);
+    if (page >= 0) steps->push_back({"page right at " + ScaleText(doc->GetTimeScale()), page});
+    if (doc->GetTimeScale() == TIME_SCALE_TABLE[0].ms) break;
+    zoom(vt_ui::ID_ZOOM_IN);
+  }
+  Close(graph, &w);
+  return true;
 }
 
 // The reference: fresh bindings of the same channels and their buffers refilled.
@@ -119,6 +219,19 @@ double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
   return seconds;
 }
 
+// The best of kRuns zoom sweeps, step by step, each on a window opened afresh; false when one
+// could not be taken.
+bool BestSweep(vt::DocTemplate& graph, const vt::Guid& guid, std::vector<Step>* best) {
+  for (int run = 0; run < kRuns; ++run) {
+    std::vector<Step> steps;
+    if (!ZoomSweep(graph, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+    if (run == 0) *best = steps;
+    for (size_t i = 0; i < steps.size(); ++i)
+      (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,26 +243,30 @@ int main(int argc, char** argv) {
     report.Failed("cannot create the work folder");
     return report.ExitCode();
   }
-  CVTDataStorage storage;
-  vt::Guid guid;
-  if (!MakeStorage(storage, work.Path(), &guid)) {
-    report.Failed("cannot make the stored batch");
-    return report.ExitCode();
-  }
-  CVTBatchCache::Instance().SetStorage(&storage);
-  {
-    // The program's skins and root master; the window's area as the main frame holds it.
-    CVantrelApp app;
-    app.ApplySkins();
-    QMdiArea area;
-    area.resize(1600, 1000);
-    area.show();
-    vt::MdiFrameMaker maker(&area);
-    vt::DocTemplate graph(
-        "Graph", [] { return std::make_unique<CVantrelDoc>(); },
-        [] { return std::make_unique<CVantrelGraphView>(); });
-    graph.SetFrameMaker(&maker);
+  // The program's skins and root master; the window's area as the main frame holds it.
+  CVantrelApp app;
+  app.ApplySkins();
+  QMdiArea area;
+  area.resize(1600, 1000);
+  area.show();
+  vt::MdiFrameMaker maker(&area);
+  vt::DocTemplate graph(
+      "Graph", [] { return std::make_unique<CVantrelDoc>(); },
+      [] { return std::make_unique<CVantrelGraphView>(); });
+  graph.SetFrameMaker(&maker);
 
+  // Event data, then min/max pairs (display data), each in a storage of its own.
+  double worstRatio = 0;
+  std::string worstText;
+  for (int kind : {1, 2}) {
+    const char* what = kind == 1 ? "event data" : "display data";
+    CVTDataStorage storage;
+    vt::Guid guid;
+    if (!MakeStorage(storage, work.Path(), kind == 1 ? "EVENT" : "DISPLAY", kind, &guid)) {
+      report.Failed("cannot make the stored batch");
+      return report.ExitCode();
+    }
+    CVTBatchCache::Instance().SetStorage(&storage);
     // Warm-up: the readers open and the file comes into the page cache.
     Shown shown;
     if (OpenGraphWindow(graph, guid, &shown) < 0 || !shown.painted || shown.width <= 0) {
@@ -169,14 +286,33 @@ int main(int argc, char** argv) {
       window = std::min(window, w);
       reference = std::min(reference, r);
     }
-    printf("graph window: %d channels x %lld samples, plot width %d, range %.0f s shown\n", kChannels,
-           (long long)kSamples, shown.width, double(shown.end.seconds - shown.start.seconds));
-    printf("graph window: open to first paint %.1f ms, bindings' refill alone %.1f ms\n", window * 1e3,
-           reference * 1e3);
-    report.AtMost("graph window open to first painted trend / bindings' refill", window / reference, 1.5);
+    printf("graph window, %s: %d channels x %lld samples, plot width %d, range %.0f s shown\n", what,
+           kChannels, (long long)kSamples, shown.width, double(shown.end.seconds - shown.start.seconds));
+    printf("graph window, %s: open to first paint %.1f ms, bindings' refill alone %.1f ms\n", what,
+           window * 1e3, reference * 1e3);
+    if (kind == 1)
+      report.AtMost("graph window open to first painted trend / bindings' refill", window / reference, 1.5);
+
+    std::vector<Step> best;
+    if (!BestSweep(graph, guid, &best)) {
+      report.Failed("the zoom sweep could not be taken");
+      return report.ExitCode();
+    }
+    const Step* worst = &best.front();
+    for (const Step& s : best) {
+      printf("zoom, %s: %-28s %8.1f ms\n", what, s.what.c_str(), s.seconds * 1e3);
+      if (s.seconds > worst->seconds) worst = &s;
+    }
+    char text[200];
+    snprintf(text, sizeof text, "%s, %s: %.1f ms, bindings' refill %.1f ms", what, worst->what.c_str(),
+             worst->seconds * 1e3, reference * 1e3);
+    printf("zoom: worst step of %s\n", text);
+    if (worst->seconds / reference > worstRatio) worstRatio = worst->seconds / reference, worstText = text;
+    CVTBatchCache::Instance().Clear();
+    CVTBatchCache::Instance().SetStorage(nullptr);
+    storage.Close();
   }
-  CVTBatchCache::Instance().Clear();
-  CVTBatchCache::Instance().SetStorage(nullptr);
-  storage.Close();
+  printf("zoom: worst step of all: %s\n", worstText.c_str());
+  report.AtMost("zoom step / bindings' refill (worst step)", worstRatio, 1.5);
   return report.ExitCode();
 }

@@ -1,8 +1,9 @@
 // Pixel columns answered from the shared min/max summaries: a table of spans (inside one group of
 // points, across tiling blocks, over a gap between files and over runs of every state, event and
 // display data, 16- and 32-bit channels) against a brute-force walk of the channel's own samples,
-// the same columns read in runs against the block cache's walk; and the first column refill of 100 channels
-// reading the stored file once for all of them.
+// the same columns read in runs against the block cache's walk; the first column refill of 100 channels
+// reading the stored file once for all of them; and a sweep of zoom steps and page scrolls whose
+// buffers equal fresh refills, with the blocks that sample refills load read once for all channels.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -331,6 +332,99 @@ TEST_F(ChannelSummaryTest, TheFirstRefillOfAHundredChannelsReadsTheFileOnce) {
       ASSERT_EQ(std::make_tuple(x->m_min[size_t(i)], x->m_max[size_t(i)], x->m_status[size_t(i)]),
                 std::make_tuple(y->m_min[size_t(i)], y->m_max[size_t(i)], y->m_status[size_t(i)]))
           << "channel " << c << " column " << i;
+  }
+}
+
+TEST_F(ChannelSummaryTest, ZoomStepsShowWhatAFreshRefillShowsAndReadEachBlockOnce) {
+  // Channels of one batch refilled together, as a graph window refills them, step by step from
+  // every sample to the whole range and back, then a page on: after each step every buffer equals
+  // the refill of a clone bound afresh (its own block cache, no summaries). The first refill in
+  // the sample (pair) mode reads its block's records once for all channels.
+  constexpr int kChannels = 12;
+  constexpr int64_t kRecords = 160000;
+  constexpr int kWidth = 1500;
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind == 1 ? "event data" : "display data");
+    CVTBatchCache::Instance().Clear();
+    recgen::NewerFile m = recgen::ResizedNewerFile(kind, kChannels, kRecords, 0);
+    m.intervalValue = 10;
+    m.intervalUnit = 0;
+    m.guidData1 += uint32_t(kind);  // a recording of its own
+    m.serial += std::to_string(kind);
+    const std::string staging = vt::JoinPath(root_, kind == 1 ? "event" : "display");
+    ASSERT_TRUE(CreateFolderTree(staging));
+    const std::string staged = vt::JoinPath(staging, "ZOOM.DAE");
+    ASSERT_TRUE(recgen::WriteLargeNewerFile(m, kRecords, staged));
+    uint64_t fileBytes = 0;
+    ASSERT_TRUE(vt::GetFileSize(staged, fileBytes));
+    std::string relative;
+    ASSERT_EQ(storage_.ImportFile(staged, &relative), STORE_OK);
+    vt::Guid guid;
+    guid.data1 = m.guidData1, guid.data2 = m.guidData2, guid.data3 = m.guidData3, guid.data4 = m.guidData4;
+
+    // The channels go before the batch cache is cleared for the next kind.
+    std::vector<CGNgChannel*> list;
+    std::vector<std::unique_ptr<CGVantrelNgChannel>> bound;
+    for (int c = 0; c < kChannels; ++c) {
+      bound.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
+      ASSERT_TRUE(bound.back()->Bind(guid, 1 + c, -1));
+      list.push_back(bound.back().get());
+    }
+    ASSERT_NE(bound[0]->GetSummary(), nullptr);
+    PreciseTime start, end;
+    bound[0]->GetDataRange(&start, &end);
+    CGNgDataManager manager;
+    manager.SetChannels(kChannels, list.data());
+    auto refill = [&](PreciseTime from, PreciseTime to) {
+      vt::ReadOnlyFileTestHook::ResetBytesRead();
+      for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(kWidth, from, to, c);
+      return vt::ReadOnlyFileTestHook::BytesRead();
+    };
+    auto expectFresh = [&](PreciseTime from, PreciseTime to, const std::string& step) {
+      for (int c = 0; c < kChannels; ++c) {
+        std::unique_ptr<CGVantrelNgChannel> clone(bound[size_t(c)]->Clone(nullptr));
+        ASSERT_TRUE(clone);
+        CGNgChannel* one[] = {clone.get()};
+        CGNgDataManager fresh;
+        fresh.SetChannels(1, one);
+        fresh.RefillBuffer(kWidth, from, to, 0);
+        const CGNgDataBuff* x = manager.GetBuffer(c);
+        const CGNgDataBuff* y = fresh.GetBuffer(0);
+        ASSERT_EQ(x->m_fillMode, y->m_fillMode) << step;
+        ASSERT_EQ(x->m_entryCount, y->m_entryCount) << step;
+        ASSERT_EQ(x->m_firstSampleTime, y->m_firstSampleTime) << step;
+        const int64_t n = std::min<int64_t>(x->m_entryCount, int64_t(x->m_status.size()));
+        for (int64_t i = 0; i < n; ++i)
+          ASSERT_EQ(std::make_tuple(x->m_min[size_t(i)], x->m_max[size_t(i)], x->m_status[size_t(i)]),
+                    std::make_tuple(y->m_min[size_t(i)], y->m_max[size_t(i)], y->m_status[size_t(i)]))
+              << step << ", channel " << c << ", entry " << i;
+      }
+    };
+    // Centred on the end of the first tiling block, so that the finer steps read two blocks.
+    const PreciseTime centre = PreciseTime::AddSeconds(start, double(BLOCK_SAMPLES) * I / 1000.0 + 0.004);
+    const double finest = 2.0;  // seconds shown: every sample, or every pair
+    const std::vector<double> spans = {finest, 12.0, 50.0, 300.0, 900.0, 1700.0};
+    std::vector<double> sweep = spans;
+    sweep.insert(sweep.end(), spans.rbegin() + 1, spans.rend());
+    bool first = true;
+    for (double span : sweep) {
+      const PreciseTime from = PreciseTime::AddSeconds(centre, -span / 2),
+                        to = PreciseTime::AddSeconds(centre, span / 2);
+      const uint64_t bytes = refill(from, to);
+      if (first) {
+        // Two blocks of the 160,000 records (100,002 of them), read once: five eighths of the file.
+        EXPECT_NE(manager.GetBuffer(0)->m_fillMode, NgFillMode::kColumns);
+        EXPECT_LT(bytes, fileBytes * 3 / 4) << "each channel read its blocks on its own";
+        first = false;
+      }
+      expectFresh(from, to, "span " + std::to_string(span));
+    }
+    // A page on from the finest step.
+    const PreciseTime from = PreciseTime::AddSeconds(centre, finest / 2),
+                      to = PreciseTime::AddSeconds(centre, 1.5 * finest);
+    refill(from, to);
+    expectFresh(from, to, "a page on");
+    manager.SetChannels(0, nullptr);
   }
 }
 

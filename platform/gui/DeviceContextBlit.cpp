@@ -13,6 +13,17 @@ namespace vt {
 
 namespace {
 
+// Whether every pixel of an RGB32 image is the same.
+bool IsOneColour(const QImage& image) {
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (row[x] != first) return false;
+  }
+  return true;
+}
+
 uint32_t ApplyRop(RasterOp rop, uint32_t dest, uint32_t src) {
   switch (rop) {
     case RasterOp::SrcCopy:
@@ -150,6 +161,14 @@ bool DeviceContext::StretchImpl(int32_t x, int32_t y, int32_t w, int32_t h, cons
   const ColorRef mappedBk = srcMono ? Rgb(255, 255, 255) : srcBk;
   const Qt::TransformationMode mode =
       stretchMode_ == StretchMode::Halftone ? Qt::SmoothTransformation : Qt::FastTransformation;
+  // A part of one colour, enlarged, stays that one colour in either mode: a skin's plain face is
+  // stretched over a whole page at every paint, which smooth scaling makes costly.
+  if (w >= sw && h >= sh && IsOneColour(mapped)) {
+    QImage plain(w, h, QImage::Format_RGB32);
+    if (plain.isNull()) return false;
+    plain.fill(mapped.pixel(0, 0));
+    return BlitImpl(x, y, w, h, plain, mappedBk, 0, 0, rop);
+  }
   const QImage scaled = mapped.scaled(w, h, Qt::IgnoreAspectRatio, mode);
   if (scaled.isNull()) return false;
   return BlitImpl(x, y, w, h, scaled, mappedBk, 0, 0, rop);
