@@ -110,7 +110,8 @@ TEST_F(YAxisStripTest, PrintExtentReachesTheLimitColumn) {
   EXPECT_EQ(manager->GetAxis(2)->PrintRect(), (vt::Rect{80, 0, 90, 600}));
   EXPECT_EQ(manager->GetAxis(1)->PrintRect().left, 80 + 12 + 80);
   EXPECT_EQ(limit, 172 + 10);
-  EXPECT_EQ(width, 172 + 92 + 10 + 5);
+  // The screen's gap of 5 after column 0, at the print scale.
+  EXPECT_EQ(width, 172 + 92 + 10 + 5 * 2);
   manager->m_printColumnLimit = -1;
   manager->GetPrintExtent(2, &width, &limit);
   EXPECT_EQ(limit, 0);
