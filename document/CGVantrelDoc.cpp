@@ -400,6 +400,8 @@ void CGVantrelDoc::CopyCursorRangeToClipboard() {
 // --- switches ---------------------------------------------------------------------------------
 
 void CGVantrelDoc::SetTagMode(int mode) {
+  // The mode already in force changes nothing: no modification, no redraw of the views.
+  if (mode == m_tagMode) return;
   m_tagMode = mode;
   // The alarm items carry the name they show; they take it before the lists redraw.
   m_alarms->SetNameKind(mode);

@@ -98,8 +98,11 @@ class GraphDocumentOwner : public GadgetDocumentOwner {
 class GraphViewLink {
  public:
   virtual ~GraphViewLink() = default;
-  // Stores the trend panel's state (shown range, axes, selection) into the current group.
+  // Stores the trend panel's state (axes, legend, trips, selection) into the current group.
   virtual void StoreGraphState() = 0;
+  // Stores, before the document is saved or its settings edited, everything only the panel
+  // knows: its state, the range it shows and the note positions the user moved.
+  virtual void StoreViewState() = 0;
   // The range the trend panel of the current group shows; false without a panel.
   virtual bool GetVisibleRange(PreciseTime* start, PreciseTime* end) = 0;
   virtual void ShowTimeRange(PreciseTime start, PreciseTime end) = 0;

@@ -120,7 +120,7 @@ void CGVantrelDoc::FillGroupEntries(SGraphConfiguration& record) {
 }
 
 void CGVantrelDoc::FillGraphConfiguration(SGraphConfiguration& record) {
-  if (graphView_) graphView_->StoreGraphState();
+  if (graphView_) graphView_->StoreViewState();
   if (vt::GraphWindowHost* host = vt::GetGraphWindowHost()) {
     const std::vector<SGraphWindowEntry> open = host->GetDocumentWindowPlacements(this);
     m_windowCount = int(std::min(open.size(), m_windows.size()));

@@ -169,7 +169,10 @@ TEST_F(SavedGraphsTest, ASavedGraphOpensInItsSavedViewsAndAnUnknownNameOpensNoth
   host_->ShowDocumentWindow(d, listAt);
   QApplication::processEvents();
   // Storing the graph view's state on the way keeps the channels' scales, zones and trips.
+  // A trip set in the document reaches the panel as the display settings do it, by hint 10: the
+  // panel's trips are what a save reads back (the user may have dragged one).
   d->GetGroup(0)->GetChannel(1)->SetTrip(2, 1, 55.5);
+  d->UpdateAll(HINT_RELOADED, d);
   const std::vector<double> settings = ChannelSettings(d);
   ASSERT_NE(settings[1], 0.0) << "a scale to keep";
   ASSERT_TRUE(d->SaveGraphAs([](std::string* name) { return *name = "Kiln", true; }));

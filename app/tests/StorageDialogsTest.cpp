@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -16,10 +17,15 @@
 #include "document/ui/CDlgDataAreaManager.h"
 #include "document/ui/CDlgDefaultCnf.h"
 #include "document/ui/CDlgDstConfig.h"
+#include "gadget/sheet/GSheet.h"
+#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/GSheetSkin.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/testing/FakeDesktop.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/SharedTimeZone.h"
 #include "recorder/StoreResult.h"
@@ -49,6 +55,32 @@ std::vector<int> Keys(const vt::MessageBoxCapture& boxes) {
     keys.push_back(key);
   }
   return keys;
+}
+
+// A click at the centre of a rectangle of a dialog's root.
+void ClickAt(vt::DialogWindow& dialog, const vt::Rect& r) {
+  vt::SendLeftClick(*dialog.Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+void ClickGadget(vt::DialogWindow& dialog, CGRoot* root, int id) {
+  auto* gadget = static_cast<CGPrimitive*>(root->FindById(id));
+  ASSERT_NE(gadget, nullptr) << id;
+  vt::Rect r;
+  gadget->GetAbsoluteRect(&r);
+  ClickAt(dialog, r);
+}
+
+// The contrast ratio of two colours (0x00bbggrr), from their relative luminance.
+double Contrast(uint32_t a, uint32_t b) {
+  auto luminance = [](uint32_t c) {
+    auto channel = [](uint32_t v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) +
+           0.0722 * channel((c >> 16) & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 class StorageDialogsTest : public vt_test::TempRootTest {
@@ -308,6 +340,132 @@ TEST_F(StorageDialogsTest, DisplayDefaultsReachTheSettingsRecordOnlyAfterOk) {
   EXPECT_EQ(d.tagDisplay, 2);
   EXPECT_EQ(d.backColor, 0x00123456u);
   EXPECT_EQ(d.gridColor, 0x025E5E5Eu);  // untouched
+}
+
+TEST_F(StorageDialogsTest, TheListDialogIsCaptionedAndAClickOnARowSelectsIt) {
+  Start();
+  bool shown = false;
+  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& window) {
+    shown = true;
+    EXPECT_EQ(window.GetWindowText(), "Management area");
+    auto& dialog = dynamic_cast<CDlgDataAreaManager&>(window);
+    CGVTDataAreaMgrRoot* root = dialog.m_root;
+    dialog.ExecuteOperation(vt::AREA_MODE_CREATE, "Line 2", "");
+    ASSERT_EQ(root->count, 2);
+    ASSERT_EQ(root->SelectedLine(), -1);
+    // A click on any cell of a row selects the row, and the buttons follow.
+    for (int column : {CGVTDataAreaMgrRoot::kNameColumnId, CGVTDataAreaMgrRoot::kSizeColumnId}) {
+      for (int line : {1, 0}) {
+        SCOPED_TRACE(std::to_string(column) + " line " + std::to_string(line));
+        vt::Rect r;
+        root->Column(column)->GetLineRect(line, &r);
+        ClickAt(window, r);
+        EXPECT_EQ(root->SelectedLine(), line);
+        EXPECT_EQ(root->selected, line);
+        EXPECT_EQ(root->IsEnabled(CGVTDataAreaMgrRoot::kDeleteId), line == 1);
+        EXPECT_TRUE(root->IsEnabled(CGVTDataAreaMgrRoot::kRenameId));
+      }
+    }
+    // Below the last row a click selects nothing new.
+    vt::Rect r;
+    root->Column(CGVTDataAreaMgrRoot::kNameColumnId)->GetLineRect(5, &r);
+    ClickAt(window, r);
+    EXPECT_EQ(root->SelectedLine(), 0);
+    // The selected row reads well and stands apart from the empty grey below the rows.
+    for (bool even : {true, false}) {
+      const uint32_t fill = SheetCellFill(even, true) & 0xFFFFFF;
+      EXPECT_GE(Contrast(SheetCellTextColor(3, true) & 0xFFFFFF, fill), 4.5) << even;
+      EXPECT_GE(Contrast(root->Sheet()->GetBackColor() & 0xFFFFFF, fill), 1.8) << even;
+    }
+    dialog.EndDialog(1);
+  });
+  app_->OnManagementArea();
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(StorageDialogsTest, TheOperationDialogCleansNamesRefusesDuplicatesAndWaitsForConfirmation) {
+  Start();
+  vt::MessageBoxCapture boxes(vt::kIdCancel);
+  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& window) {
+    auto& dialog = dynamic_cast<CDlgDataAreaManager&>(window);
+    CGVTDataAreaMgrRoot* list = dialog.m_root;
+    dialog.ExecuteOperation(vt::AREA_MODE_CREATE, "Line 2", "");
+
+    // Create: the name loses what a folder name cannot hold as it is typed; OK only with a name.
+    bool created = false;
+    vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& w) {
+      auto& op = dynamic_cast<CDlgDAreaMessage&>(w);
+      CGVTDAreaMessageRoot* root = op.m_root;
+      EXPECT_FALSE(root->IsOkEnabled());
+      const struct {
+        const char* typed;
+        const char* shown;
+        bool ok;
+      } names[] = {{"   ", "", false},
+                   {"a/b\\c:d*e?f", "abcdef", true},
+                   {". .", "", false},
+                   {" Line 2 ", "Line 2", true}};
+      for (const auto& n : names) {
+        root->SetEditText(CGVTDAreaMessageRoot::kNewNameId, n.typed);
+        root->UpdateOkButton();  // what every change of the field runs
+        EXPECT_EQ(root->EditText(CGVTDAreaMessageRoot::kNewNameId), n.shown) << n.typed;
+        EXPECT_EQ(root->IsOkEnabled(), n.ok) << n.typed;
+      }
+      // "Line 2" exists: 10115, and the dialog stays open.
+      ClickGadget(w, root, CGVTDAreaMessageRoot::kOkId);
+      EXPECT_EQ(Keys(boxes), std::vector<int>{10115});
+      EXPECT_TRUE(w.IsWindowVisible());
+      root->SetEditText(CGVTDAreaMessageRoot::kNewNameId, "Line 3");
+      root->UpdateOkButton();
+      ClickGadget(w, root, CGVTDAreaMessageRoot::kOkId);
+      created = !w.IsWindowVisible();
+    });
+    ClickGadget(window, list, CGVTDataAreaMgrRoot::kCreateId);
+    EXPECT_TRUE(created);
+    ASSERT_EQ(list->count, 3);
+    EXPECT_EQ(list->areas[2].name, "Line 3");
+
+    // Switch: Cancel in the confirmation keeps the dialog open; its Cancel then ends it
+    // without switching.
+    boxes.Clear();
+    list->SelectLine(1);
+    bool stayedOpen = false;
+    vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& w) {
+      auto& op = dynamic_cast<CDlgDAreaMessage&>(w);
+      EXPECT_TRUE(op.m_root->IsOkEnabled());
+      ClickGadget(w, op.m_root, CGVTDAreaMessageRoot::kOkId);
+      EXPECT_EQ(Keys(boxes), std::vector<int>{10006});
+      stayedOpen = w.IsWindowVisible();
+      ClickGadget(w, op.m_root, CGVTDAreaMessageRoot::kCancelId);
+    });
+    ClickGadget(window, list, CGVTDataAreaMgrRoot::kSwitchId);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(list->current, 0);
+    dialog.EndDialog(1);
+  });
+  app_->OnManagementArea();
+}
+
+TEST_F(StorageDialogsTest, TheDisplayDefaultColourButtonsOpenTheColourChooser) {
+  Start();
+  auto desktop = std::make_shared<vt::FakeDesktop>();
+  std::shared_ptr<vt::Desktop> previous = vt::InstallDesktop(desktop);
+  const SDisplayDefaults before = app_->m_settings->m_displayDefaults;
+  vt::OnNextDialog(CDlgDefaultCnf::kTemplateId, [&](vt::DialogWindow& window) {
+    CGVTDefaultConfigRoot* root = dynamic_cast<CDlgDefaultCnf&>(window).m_root;
+    desktop->colorAnswer = 0x00112233;
+    ClickGadget(window, root, CGVTDefaultConfigRoot::kGridColorId);
+    desktop->colorAnswer = 0x00445566;
+    ClickGadget(window, root, CGVTDefaultConfigRoot::kBackColorId);
+    window.EndDialog(1);
+  });
+  app_->OnDefaultConfiguration();
+  vt::InstallDesktop(previous);
+  // Each chooser started from the button's colour; the picked colours are stored as chosen.
+  EXPECT_EQ(desktop->colorRequests, (std::vector<vt::ColorRef>{before.gridColor, before.backColor}));
+  const SDisplayDefaults& d = app_->m_settings->m_displayDefaults;
+  EXPECT_EQ(d.gridColor, 0x00112233u);
+  EXPECT_EQ(d.backColor, 0x00445566u);
 }
 
 TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {

@@ -2,7 +2,8 @@
 # Runs the dialog picture test of the application tests under a virtual X server, so that the
 # dialogs and windows of the screenshot tests (every test suite named ...ScreenshotTest)
 # are drawn by a real window system; the pictures go to the artefacts folder. Skips (exit 77)
-# without xvfb-run or an X server.
+# without xvfb-run or an X server. With VT_WINDOW_MANAGER naming an installed window manager
+# (openbox), it runs in the virtual screen too, so that the pictures show the windows' captions.
 #   xvfb_dialogs.sh APP_TESTS ARTEFACT_FOLDER [GTEST_FILTER]   (default: every screenshot suite)
 set -u
 tests=$1
@@ -15,11 +16,24 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
-export tests out work filter
+wm=${VT_WINDOW_MANAGER:-}
+if [ -n "$wm" ] && ! command -v "$wm" >/dev/null 2>&1; then
+  echo "note: window manager $wm is not installed; the pictures show no captions"
+  wm=
+fi
+export tests out work filter wm
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   touch "$work/x-started"
+  if [ -n "$wm" ]; then
+    "$wm" >/dev/null 2>&1 &
+    wmpid=$!
+    sleep 1
+  fi
   "$tests" --gtest_filter="$filter"
+  rc=$?
+  if [ -n "$wm" ]; then kill "$wmpid" 2>/dev/null; fi
+  exit $rc
 '
 rc=$?
 if [ ! -e "$work/x-started" ]; then

@@ -48,6 +48,7 @@ class Owner : public vt::GraphDocumentOwner {
 class ViewLink : public vt::GraphViewLink {
  public:
   void StoreGraphState() override { ++stored; }
+  void StoreViewState() override { ++stored; }
   bool GetVisibleRange(PreciseTime* s, PreciseTime* e) override { return *s = start, *e = end, true; }
   void ShowTimeRange(PreciseTime s, PreciseTime e) override { shown = {s, e}; }
   // The view's window is only compared with the other roots' windows, never used.

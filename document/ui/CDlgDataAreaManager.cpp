@@ -26,6 +26,7 @@ GADGET_DEFINE_RECORD(CGVTDataAreaMgrRoot, CGVTDialogRoot)
 namespace {
 
 constexpr int kWidth = 573, kHeight = 300;
+constexpr const char* kCaption = "Management area";
 constexpr uint32_t kIdsInUse = 3009, kIdsAreaName = 3006, kIdsStatus = 3205, kIdsFiles = 3007;
 constexpr uint32_t kIdsIndexSize = 3008, kIdsNormal = 3206, kIdsTrouble = 3207, kIdsClose = 3005;
 constexpr uint32_t kIdsRestoring = 3200, kIdsBackingUp = 3201, kIdsChecking = 3202, kIdsRebuilding = 3203;
@@ -121,6 +122,17 @@ CGVTDataAreaMgrRoot* CreateDataAreaMgrRoot() {
   return root;
 }
 
+void CGVTDataAreaMgrRoot::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
+  // The cells do not select; a press on one makes its line the sheet's focus line.
+  CGSheet* sheet = Sheet();
+  const int before = sheet ? sheet->m_focusLine : -1;
+  if (sheet) sheet->m_focusLine = -1;
+  vt::CGVTDialogRoot::OnLButtonDown(flags, x, y);
+  const int line = sheet ? sheet->m_focusLine : -1;
+  if (sheet && line < 0) sheet->m_focusLine = before;
+  if (line >= 0 && line < count && line < kMaxAreas && line != SelectedLine()) SelectLine(line);
+}
+
 CGSheet* CGVTDataAreaMgrRoot::Sheet() const { return static_cast<CGSheet*>(FindById(kSheetId)); }
 
 CGSheetArray* CGVTDataAreaMgrRoot::Column(int id) const { return static_cast<CGSheetArray*>(FindById(id)); }
@@ -213,6 +225,8 @@ void CDlgDataAreaManager::AttachRoot(CDataAreaManager* manager) {
 }
 
 bool CDlgDataAreaManager::OnInitDialog() {
+  // The caption of the dialog's template (the other templates' "Dialog" is replaced by titles).
+  SetWindowText(kCaption);
   if (!m_root) m_root = static_cast<CGVTDataAreaMgrRoot*>(TakePooledRoot(GCLASS(CGVTDataAreaMgrRoot)));
   if (!m_root) m_root = CreateDataAreaMgrRoot();
   RefreshAreaList();

@@ -50,6 +50,8 @@ class CGVTDataAreaMgrRoot : public vt::CGVTDialogRoot {
 
   CGVTDataAreaMgrRoot();
   const SGClassInfo* GetClassInfo() const override;
+  // A press anywhere on a line of the list selects that line, as a press on its number does.
+  void OnLButtonDown(uint32_t flags, int32_t x, int32_t y) override;
 
   // The manager's area list, count and current index into the root.
   void CopyAreas();

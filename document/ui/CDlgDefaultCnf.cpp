@@ -49,9 +49,12 @@ CGVTDefaultConfigRoot* CreateDefaultConfigRoot() {
     const int y = 7 + 25 * row;
     new CGLabel(root, 10, y, a, 20, 0, 1, 0x02000000, kLabels[row]);
     if (row < 2) {
-      new CGColorButton(root, a + 15, y,
-                        row == 0 ? CGVTDefaultConfigRoot::kGridColorId : CGVTDefaultConfigRoot::kBackColorId,
-                        GSTYLE_ACTIVE, a, 20);
+      auto* button = new CGColorButton(
+          root, a + 15, y,
+          row == 0 ? CGVTDefaultConfigRoot::kGridColorId : CGVTDefaultConfigRoot::kBackColorId, GSTYLE_ACTIVE,
+          a, 20);
+      // A click opens the colour chooser; the picked colour becomes the button's.
+      button->AddEventCallback(GEVENT_CLICKED, &CGColorButton::OpenColorDialog, nullptr, 0);
     } else {
       const ChoiceRow& c = kChoices[row - 2];
       new CGSkComboBox(root, a + 15, y, a, 20, c.id, GSTYLE_ACTIVE, c.items, c.texts, c.values);

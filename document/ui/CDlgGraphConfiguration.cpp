@@ -502,6 +502,9 @@ bool CDlgGraphConfiguration::OnInitDialog() {
   m_root->UpdateDeleteButton();
   m_root->FillCurrentPage();
   AttachRootToDialog(*this, m_root);
+  // The wheel over an open cell editor still scrolls the tables, as everywhere else in the
+  // dialog.
+  SetWheelToHost(true);
   return true;
 }
 

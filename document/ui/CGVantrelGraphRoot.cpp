@@ -606,21 +606,37 @@ void CGVantrelGraphRoot::StoreGraphState() {
   CGNgLegendList* legend = panel->m_graph->m_legend;
   if (legend->m_selectedChannel >= 0) g->SetSelectedChannelIndex(legend->m_selectedChannel);
   if (legend->m_selectedAxis >= 0) g->m_selectedAxis = legend->m_selectedAxis;
+  ReadPanelIntoGroup(panel, g);
+  doc_->m_legendMode = legend->m_mode;
+  g->m_axisStripWidth = StripWidth(panel);
+  MarkModified();
+}
+
+bool CGVantrelGraphRoot::ReadPanelIntoGroup(CGNgWaveform* panel, CGVantrelGroupData* g) {
+  CGNgLegendList* legend = panel->m_graph->m_legend;
   std::vector<SNgChannelSetting> channels(100);
   std::vector<SNgAxisSetting> axes(100);
   const int n = std::min(g->GetChannelCount(), 100), na = std::min(g->GetAxisCount(), 100);
-  // The legend reports only its check marks and folds: the rest of each record is what the
-  // channel and the panel's axis hold now, so storing the state keeps scales, zones and trips.
+  // The legend reports only its check marks and folds, the trip manager only the trips: the
+  // rest of each record is what the channel and the panel's axis hold now, so reading the
+  // panel back keeps scales and zones.
   for (int i = 0; i < n; ++i)
     if (const CGVantrelNgChannel* c = g->GetChannel(i)) c->GetChannelSetting(&channels[std::size_t(i)]);
   for (int i = 0; i < na; ++i)
     if (const CGNgYAxis* axis = panel->GetYAxis(i)) axis->GetSetting(&axes[std::size_t(i)]);
+  // A trip dragged on the graph is known only to the panel until it is read back here.
+  if (panel->m_graph->m_trips) panel->m_graph->m_trips->GetTrips(n, channels.data());
   legend->GetChannelStates(n, channels.data());
   legend->GetAxisStates(na, axes.data());
-  g->ApplyChannelRecords(n, channels.data(), na, axes.data());
-  doc_->m_legendMode = legend->m_mode;
-  g->m_axisStripWidth = StripWidth(panel);
-  MarkModified();
+  return g->ApplyChannelRecords(n, channels.data(), na, axes.data());
+}
+
+void CGVantrelGraphRoot::StoreVisibleRange() {
+  CGVantrelGroupData* g = doc_->GetCurrentGroup();
+  if (!g) return;
+  PreciseTime start{0, 0.0}, end{0, 0.0};
+  if (CGNgWaveform* panel = FindPanel()) panel->GetVisibleRange(&start, &end);
+  g->m_shownStart = start, g->m_shownEnd = end;
 }
 
 // ---- hooks ----
@@ -654,12 +670,7 @@ void CGVantrelGraphRoot::OnLegendHook(CGPrimitive* source, int, int) {
   CGNgWaveform* panel = root ? root->FindPanel() : nullptr;
   CGVantrelGroupData* g = root ? root->doc_->GetCurrentGroup() : nullptr;
   if (!panel || !g || !panel->m_graph->m_legend) return;
-  std::vector<SNgChannelSetting> channels(100);
-  std::vector<SNgAxisSetting> axes(100);
-  const int n = std::min(g->GetChannelCount(), 100), na = std::min(g->GetAxisCount(), 100);
-  panel->m_graph->m_legend->GetChannelStates(n, channels.data());
-  panel->m_graph->m_legend->GetAxisStates(na, axes.data());
-  if (!g->ApplyChannelRecords(n, channels.data(), na, axes.data())) return;
+  if (!root->ReadPanelIntoGroup(panel, g)) return;
   root->MarkModified();
   root->doc_->UpdateAllExceptWindow(root->GetHostWindow(), HINT_RELOADED, root->doc_);
 }
@@ -680,11 +691,9 @@ void CGVantrelGraphRoot::OnTabChanged(CGPrimitive* source, int, void*) {
   if (!root) return;
   CGVantrelDoc* doc = root->doc_;
   root->StoreGraphState();
-  if (CGVantrelGroupData* g = doc->GetCurrentGroup()) {
-    PreciseTime start{0, 0.0}, end{0, 0.0};
-    if (CGNgWaveform* panel = root->FindPanel()) panel->GetVisibleRange(&start, &end);
-    g->m_shownStart = start, g->m_shownEnd = end;
-  }
+  root->StoreVisibleRange();
+  // The notes the user moved in the panel would be lost when the panel shows the next group.
+  root->StoreMarkNotes();
   int index = 0;
   root->controller_->GetValue(&index);
   if (index == doc->GetCurrentGroupIndex()) return;
@@ -712,11 +721,12 @@ void CGVantrelGraphRoot::OnMarkNoteHook(CGPrimitive* source, int, int) {
 }
 
 void CGVantrelGraphRoot::OnMarkFrontHook(CGPrimitive* source, int, int) {
-  // Children are drawn in ring order, so the last one is drawn above the others.
+  // A group paints its children from the last to the first, so the first child is drawn
+  // above the others.
   CGCore* parent = source ? source->GetParent() : nullptr;
   if (!GraphRootOf(source) || !parent) return;
   source->Detach();
-  source->LinkAsLastChild(parent);
+  source->LinkAsFirstChild(parent);
 }
 
 void CGVantrelGraphRoot::OnAxisZoomHook(CGPrimitive* source, int, int) {

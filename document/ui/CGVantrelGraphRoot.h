@@ -47,6 +47,9 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void SetLineWidth(int width);
   void ShowTimeRange(PreciseTime start, PreciseTime end);
   void StoreGraphState();
+  // The range the panel shows becomes the current group's shown range (zero times without a
+  // panel): the time scroll bar moves the range without telling the document.
+  void StoreVisibleRange();
   // Copies the first note's kind, position and value of each mark in the panel into the
   // document's mark with the same id (the user may have moved the notes).
   void StoreMarkNotes();
@@ -75,6 +78,9 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void SetLegendMode(int mode);
   bool LegendModeIs(int mode) const;
   void MarkModified();
+  // Reads the panel's channel states, trips, axes and axis states back into the group; true
+  // when the shown channels changed.
+  bool ReadPanelIntoGroup(CGNgWaveform* panel, CGVantrelGroupData* g);
   int PlotWidth(CGNgWaveform* panel) const;
   int StripWidth(CGNgWaveform* panel) const;
   double SpanFor(int width) const;

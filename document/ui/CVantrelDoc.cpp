@@ -75,7 +75,7 @@ void CVantrelDoc::SaveGraphAs() {
 void CVantrelDoc::EditDisplaySettings() {
   CGVantrelDoc* d = gadgetDoc_.get();
   if (!d || !editDisplaySettings) return;
-  if (vt::GraphViewLink* view = d->GetGraphView()) view->StoreGraphState();
+  if (vt::GraphViewLink* view = d->GetGraphView()) view->StoreViewState();
   SGraphConfiguration record;
   d->FillGroupEntries(record);
   bool messageGroupsChanged = false;

@@ -109,6 +109,14 @@ void CVantrelGraphView::StoreGraphState() {
   if (GetGraphRoot()) GetGraphRoot()->StoreGraphState();
 }
 
+void CVantrelGraphView::StoreViewState() {
+  CGVantrelGraphRoot* root = GetGraphRoot();
+  if (!root) return;
+  root->StoreGraphState();
+  root->StoreVisibleRange();
+  root->StoreMarkNotes();
+}
+
 bool CVantrelGraphView::GetVisibleRange(PreciseTime* start, PreciseTime* end) {
   CGNgWaveform* panel = GetGraphRoot() ? GetGraphRoot()->FindPanel() : nullptr;
   if (!panel) return false;

@@ -76,6 +76,7 @@ class CVantrelGraphView : public vt::CVantrelViewBase, public vt::GraphViewLink 
 
   // vt::GraphViewLink
   void StoreGraphState() override;
+  void StoreViewState() override;
   bool GetVisibleRange(PreciseTime* start, PreciseTime* end) override;
   void ShowTimeRange(PreciseTime start, PreciseTime end) override;
   vt::HostWindow* GetHostWindow() override { return vt::View::GetHostWindow(); }

@@ -28,13 +28,18 @@
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/SharedTimeZone.h"
+#include "store/VTGraphDataStorage.h"
+#include "store/VTGraphManager.h"
 #include "testing/ScopedEnvironment.h"
 #include "trend/AlarmBands.h"
 #include "trend/GraphCursor.h"
 #include "trend/LegendList.h"
+#include "trend/MarkNotes.h"
 #include "trend/Marks.h"
 #include "trend/NgHooks.h"
 #include "trend/NgWaveform.h"
+#include "trend/TimeScrollBar.h"
+#include "trend/Trips.h"
 #include "trend/YAxis.h"
 
 namespace document_test {
@@ -279,6 +284,124 @@ TEST_F(GraphWindowTest, GraphRootHintTable) {
   EXPECT_TRUE(spy->hints.empty());
 }
 
+// A host whose saved-graph store is a database of the test's root.
+class StoreHost : public RecordingGraphWindowHost {
+ public:
+  CVTGraphManager* GetGraphStore() override { return &graphs; }
+  CVTGraphManager graphs;
+};
+
+TEST_F(GraphWindowTest, SavingAndSwitchingTabsKeepWhatOnlyThePanelKnew) {
+  CVantrelDoc* doc = OpenRow();
+  ASSERT_NE(doc, nullptr);
+  CVantrelGraphView* view = ShowGraphView(doc);
+  CGVantrelGraphRoot* root = view->GetGraphRoot();
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  CGNgWaveform* panel = root->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  StoreHost host;
+  ASSERT_EQ(host.graphs.OpenDatabase(root_ + "/graph.db"), 0);
+
+  SNgMarkData r;
+  r.markKind = 3, r.groupMask = 1, r.time = Precise(MsTime(kBaseMs + 300000)), r.noteCount = 1;
+  const int id = d->AppendMark(r)->GetId();
+  auto* item = static_cast<CGVantrelMarkData*>(d->GetMarkDataManager()->GetFirstChild());
+  CGNgMark* mark = panel->m_graph->m_marks->FindMark(id);
+  ASSERT_NE(mark, nullptr);
+  auto* note = static_cast<CGNgMarkNote*>(mark->GetFirstChild());
+  ASSERT_TRUE(note && IsKindOfClass(note, GCLASS(CGNgMarkNote)));
+
+  // The time scroll bar moves the shown range in the panel only; a note is dragged aside.
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  const PreciseTime scrolled = PreciseTime::AddSeconds(start, -120);
+  ASSERT_NE(panel->m_graph->m_scrollBar, nullptr);
+  panel->m_graph->ScrollTo(scrolled);
+  panel->GetVisibleRange(&start, &end);
+  ASSERT_EQ(start.seconds, scrolled.seconds);
+  const int moved = item->m_notePosition + 17;
+  note->m_position = moved;
+
+  // Save graph: the saved record holds the range scrolled to and the moved note.
+  ASSERT_TRUE(doc->OnCommand(vt_ui::ID_SAVE_GRAPH));
+  GraphConfigurationHolder saved;
+  ASSERT_EQ(host.graphs.GetGraphStorage()->LoadGraph(d->GetGraphName(), saved), 0);
+  ASSERT_EQ(saved->groups.size(), 1u);
+  EXPECT_EQ(saved->groups[0].times[0].seconds, scrolled.seconds);
+  EXPECT_EQ(saved->groups[0].times[1].seconds, end.seconds);
+  EXPECT_EQ(item->m_notePosition, moved);
+  FreeGraphConfiguration(saved);
+
+  // A tab switch (here onto the page already shown) stores a note moved since.
+  note->m_position = moved + 9;
+  CGVantrelGraphRoot::OnTabChanged(root->GetPageController(), GEVENT_CHANGED, d);
+  EXPECT_EQ(item->m_notePosition, moved + 9);
+  host.graphs.Close();
+}
+
+TEST_F(GraphWindowTest, ADraggedTripOutlivesAGroupSwitchAndIsSaved) {
+  CVantrelDoc* doc = OpenRow();
+  ASSERT_NE(doc, nullptr);
+  CVantrelGraphView* view = ShowGraphView(doc);
+  CGVantrelGraphRoot* root = view->GetGraphRoot();
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  CGNgWaveform* panel = root->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  CGNgTripManager* trips = panel->m_graph->m_trips;
+  ASSERT_NE(trips, nullptr);
+  CGVantrelGroupData* g = d->GetCurrentGroup();
+
+  // The second trip of channel 1 is dragged: a drag changes only the trip's value.
+  SNgChannelSetting before;
+  g->GetChannel(1)->GetChannelSetting(&before);
+  const double dragged = before.tripValue[1] + 12.5;
+  trips->GetTrip(4 * 1 + 1)->SetValue(dragged);
+
+  // An edit in the legend reads the panel back without losing the dragged value.
+  NgChannelLegendHook(panel, 0, 0);
+  SNgChannelSetting after;
+  g->GetChannel(1)->GetChannelSetting(&after);
+  EXPECT_EQ(after.tripValue[1], dragged);
+
+  // A group switch away and back shows the dragged value again.
+  CGVantrelGraphRoot::OnTabChanged(root->GetPageController(), GEVENT_CHANGED, d);
+  d->SetCurrentGroup(1);
+  root->OnUpdate(HINT_RELOADED, d);
+  d->SetCurrentGroup(0);
+  root->OnUpdate(HINT_RELOADED, d);
+  panel = root->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->m_graph->m_trips->GetTrip(5)->m_value, dragged);
+
+  // And it is saved with the graph.
+  panel->m_graph->m_trips->GetTrip(5)->SetValue(dragged + 1);
+  SGraphConfiguration record;
+  d->FillGraphConfiguration(record);
+  g->GetChannel(1)->GetChannelSetting(&after);
+  EXPECT_EQ(after.tripValue[1], dragged + 1);
+}
+
+TEST_F(GraphWindowTest, ChoosingTheTagModeInForceChangesNothing) {
+  CVantrelDoc doc;
+  CGVantrelDoc* d = doc.GetGadgetDocument();
+  auto* spy = new HintSpy(d);
+  const struct {
+    int command, mode;
+  } commands[] = {{vt_ui::ID_TAG_CHANNEL, 0}, {vt_ui::ID_TAG_NAME, 1}, {vt_ui::ID_TAG_NUMBER, 2}};
+  for (const auto& from : commands)
+    for (const auto& to : commands) {
+      SCOPED_TRACE(std::to_string(from.mode) + " to " + std::to_string(to.mode));
+      d->m_tagMode = from.mode;
+      doc.SetModifiedFlag(false);
+      spy->hints.clear();
+      ASSERT_TRUE(doc.OnCommand(to.command));
+      const bool change = from.mode != to.mode;
+      EXPECT_EQ(d->GetTagMode(), to.mode);
+      EXPECT_EQ(doc.IsModified(), change);
+      EXPECT_EQ(spy->hints, change ? std::vector<int>{HINT_TAG_MODE} : std::vector<int>{});
+    }
+}
+
 // Stands in for the edit-mark dialog: records what it was given and answers as told, after
 // renaming the mark.
 class FakeMarkEditor : public vt_ui::MarkEditor {
@@ -358,15 +481,20 @@ TEST_F(GraphWindowTest, MarkFrontAndAxisResetHooks) {
   CGVantrelDoc* d = doc->GetGadgetDocument();
   CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
 
-  // The first of two marks is taken to the end of the ring and so drawn last.
+  // Of two marks, the one that is not in front is taken to the head of the ring: a group
+  // paints from its last child to its first, so the head is drawn above the others.
   SNgMarkData r;
   r.markKind = 3, r.groupMask = 1, r.time = Precise(MsTime(kBaseMs + 590000)), r.noteCount = 1;
-  const int first = d->AppendMark(r)->GetId();
   d->AppendMark(r);
-  CGNgMark* mark = panel->m_graph->m_marks->FindMark(first);
-  ASSERT_NE(mark, nullptr);
-  NgMarkFrontHook(mark, 2, 0);
-  EXPECT_EQ(panel->m_graph->m_marks->GetLastChild(), mark);
+  d->AppendMark(r);
+  CGNgMarkManager* marks = panel->m_graph->m_marks;
+  CGCore* front = marks->GetFirstChild();
+  ASSERT_NE(front, nullptr);
+  CGCore* behind = marks->NextChild(front);
+  ASSERT_TRUE(behind && IsKindOfClass(behind, GCLASS(CGNgMark)));
+  NgMarkFrontHook(static_cast<CGNgMark*>(behind), 2, 0);
+  EXPECT_EQ(marks->GetFirstChild(), behind);
+  EXPECT_EQ(marks->NextChild(behind), front);
 
   // A zoomed Y axis gets its channel's scale back from the reset button.
   CGNgYAxis* axis = panel->GetYAxis(0);

@@ -14,9 +14,11 @@
 #undef slots
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "document/ui/CDlgEditMark.h"
 #include "document/ui/CDlgGraphColor.h"
+#include "document/ui/CDlgGraphConfiguration.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CDlgSelectGroup.h"
@@ -24,6 +26,7 @@
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/GStocker.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/qt/QtInPlaceEdit.h"
 
 namespace document_test {
 namespace {
@@ -235,6 +238,43 @@ TEST_F(ViewDialogsTest, GraphColourCommand) {
     EXPECT_EQ(d->m_backColour, c.changed ? 0x00DDEEFFu : 0x02445566u);
     EXPECT_EQ(doc.IsModified(), c.changed);
   }
+}
+
+// Counts the wheel turns that reach a dialog's root, and passes them on.
+class WheelCounter : public vt::HostClient {
+ public:
+  explicit WheelCounter(vt::HostClient* root) : root_(root) {}
+  bool OnMouseWheel(uint32_t flags, int32_t delta, int32_t x, int32_t y) override {
+    ++wheels;
+    return root_ && root_->OnMouseWheel(flags, delta, x, y);
+  }
+  int wheels = 0;
+
+ private:
+  vt::HostClient* root_;
+};
+
+TEST_F(ViewDialogsTest, TheWheelOverACellEditorOfGeneralDisplaySettingsScrollsTheDialog) {
+  CVantrelDoc doc;
+  bool shown = false;
+  vt::OnNextDialog(CDlgGraphConfiguration::kTemplateId, [&](vt::DialogWindow& dlg) {
+    shown = true;
+    vt::HostClient* root = dlg.Host()->Client();
+    WheelCounter counter(root);
+    dlg.Host()->SetClient(&counter);
+    auto editor = dlg.Host()->CreateEdit(false, 10000, vt::Rect{10, 10, 100, 30});
+    editor->Show(true);
+    QWidget* field = static_cast<vt::QtInPlaceEdit*>(editor.get())->Widget();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(15, 15), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(field, &wheel);
+    EXPECT_EQ(counter.wheels, 1);
+    editor.reset();
+    dlg.Host()->SetClient(root);
+    dlg.EndDialog(2);
+  });
+  ASSERT_TRUE(doc.OnCommand(vt_ui::ID_DISPLAY_SETTINGS));
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(ViewDialogsTest, PrintSettingsCommand) {
