@@ -125,6 +125,11 @@ class CGVantrelNgChannel : public CGNgChannel {
 
   // The value of a raw sample.
   double ScaleValue(int32_t raw) const;
+  // The word of a sample with its scaled values: a value (state 0) that scaled beyond what a
+  // double holds (a logarithmic scale's steep powers of ten) takes the state of a value over the
+  // range, +OVER above and -OVER below, so that every reader shows and writes it as the recorder's
+  // own over-range samples. second is the maximum of a pair, ignored otherwise.
+  static uint16_t OverflowState(uint16_t word, double first, double second, bool pair);
   // Whether a larger raw value never means a smaller value.
   bool ScaleIncreases() const { return scaleIncreases_; }
 

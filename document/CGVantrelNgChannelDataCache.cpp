@@ -1,6 +1,7 @@
 // The block cache of a trend channel (see CGVantrelNgChannelDataCache.h).
 #include "document/CGVantrelNgChannelDataCache.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cfloat>
 #include <cmath>
@@ -159,7 +160,7 @@ void CGVantrelNgChannelData::ReadEventValue(int64_t index, double* value, uint16
     return;
   }
   *value = channel_->ScaleValue(low_[size_t(index)]);
-  *status = status_[size_t(index)];
+  *status = CGVantrelNgChannel::OverflowState(status_[size_t(index)], *value, 0.0, false);
 }
 
 void CGVantrelNgChannelData::ReadDisplayPair(int64_t index, double* min, double* max,
@@ -171,7 +172,7 @@ void CGVantrelNgChannelData::ReadDisplayPair(int64_t index, double* min, double*
   }
   *min = channel_->ScaleValue(low_[size_t(index)]);
   *max = channel_->ScaleValue(high_[size_t(index)]);
-  *status = status_[size_t(index)];
+  *status = CGVantrelNgChannel::OverflowState(status_[size_t(index)], *min, *max, true);
 }
 
 void CGVantrelNgChannelData::SpanIndexes(const PreciseTime& t0, const PreciseTime& t1, int64_t* i0,
@@ -392,7 +393,9 @@ void CGVantrelNgChannelDataCache::AnswerOf(const vt::SNgSpanScan& acc, double* m
     mn = -DBL_MAX, mx = DBL_MAX;
   } else {
     if (acc.hasValue) {
-      const double a = channel_->ScaleValue(acc.rawMin), b = channel_->ScaleValue(acc.rawMax);
+      // A value beyond the doubles stands where an over-range sample does.
+      const double a = std::clamp(channel_->ScaleValue(acc.rawMin), -DBL_MAX, DBL_MAX);
+      const double b = std::clamp(channel_->ScaleValue(acc.rawMax), -DBL_MAX, DBL_MAX);
       mn = channel_->ScaleIncreases() ? a : b;
       mx = channel_->ScaleIncreases() ? b : a;
     }
@@ -412,6 +415,8 @@ void CGVantrelNgChannelData::AddValues(int64_t i0, int64_t i1, double* min, doub
   const bool pairs = !high_.empty();
   auto add = [&](int32_t raw) {
     const double v = channel_->ScaleValue(raw);
+    // A value beyond the doubles reads as over the range, and those stay out of the figures.
+    if (!std::isfinite(v)) return;
     if (v < *min) *min = v;
     if (v > *max) *max = v;
     *sum += v;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "document/CGVantrelAlarmData.h"
 #include "document/CGVantrelDoc.h"
@@ -72,6 +74,11 @@ int WriteTimeCells(CFileConverter& out, int row, int c, TickTime t) {
   if (r == FCONV_OK) r = out.WriteTime(row, c + 1, seconds);
   if (r == FCONV_OK) r = out.WriteDouble(row, c + 2, ms * 0.001, 3);
   return r;
+}
+
+// What failed, with the system's reason when it gave one.
+std::string WithError(const char* what, int error) {
+  return error != 0 ? std::string(what) + ": " + std::strerror(error) : std::string(what);
 }
 
 constexpr int64_t kTicksPerMs = 10000;
@@ -323,8 +330,20 @@ void TrendConversion::Join() {
 
 bool TrendConversion::Failed(int code) { return code != FCONV_OK; }
 
+int TrendConversion::Fail(std::string cause) {
+  failure_ = std::move(cause);
+  return kConvertFailed;
+}
+
+std::string TrendConversion::RowCause(const Group& g, int sheetRow, const std::string& what) {
+  // Rows as a spreadsheet counts them, from 1.
+  return "the sheet \"" + g.displayName + "\", row " + std::to_string(sheetRow + 1) + ": " + what +
+         " could not be written";
+}
+
 int TrendConversion::Run() {
   written_.clear();
+  failure_.clear();
   rowsDone_ = 0;
   const int R = kConvertSheetRows - headerRows_;
   int sheets = 0;
@@ -355,17 +374,26 @@ int TrendConversion::Run() {
       break;
     }
     const std::string name = MakeOutputName(sheets == 1 ? 0 : k + 1, option_.outputPath, option_.IsText());
+    errno = 0;
     if (Failed(out.Open(option_.IsText() ? FILE_FORMAT_TEXT : FILE_FORMAT_EXCEL97, name.c_str(), false)) ||
         Failed(out.Init(kConvertSheetRows, kConvertSheetColumns))) {
+      failure_ = name + " (" + WithError("the file could not be created", errno) + ")";
       out.Close();
       result = kConvertFailed;
       break;
     }
     const int written = WriteFile(out, k);
-    if (Failed(out.Close()) && written == kConvertOk)
+    errno = 0;
+    if (Failed(out.Close()) && written == kConvertOk) {
+      // A workbook is written out whole when it closes.
+      failure_ = WithError("the file could not be written", errno);
       result = kConvertFailed;
-    else
+    } else {
       result = written;
+    }
+    if (result == kConvertFailed)
+      failure_ =
+          name + " (" + (failure_.empty() ? std::string("the file could not be written") : failure_) + ")";
   }
   if (result == kConvertOk && IsCancelled()) result = kConvertCancelled;
   if (result != kConvertOk) {
@@ -382,8 +410,10 @@ int TrendConversion::WriteFile(CFileConverter& out, int k) {
   const int R = kConvertSheetRows - headerRows_;
   for (Group& g : groups_) {
     if (IsCancelled()) return kConvertCancelled;
-    if (Failed(out.AddSheet(g.displayName.c_str())) || WriteHeader(out, g) != kConvertOk)
-      return kConvertFailed;
+    if (Failed(out.AddSheet(g.displayName.c_str())))
+      return Fail("the sheet \"" + g.displayName + "\" could not be added");
+    if (WriteHeader(out, g) != kConvertOk)
+      return Fail("the header of the sheet \"" + g.displayName + "\" could not be written");
     const int64_t first = int64_t(g.first) + int64_t(k) * R;
     const int64_t last = std::min<int64_t>(first + R - 1, g.last);
     if (const int r = WriteRows(out, g, headerRows_, int(first), int(last)); r != kConvertOk) return r;
@@ -391,11 +421,11 @@ int TrendConversion::WriteFile(CFileConverter& out, int k) {
   if (IsCancelled()) return kConvertCancelled;
   if (alarms_ &&
       (Failed(out.AddSheet(txt::Load(txt::kAlarmList).c_str())) || Failed(alarms_->ExportAlarmList(k, &out))))
-    return kConvertFailed;
+    return Fail("the alarm list could not be written");
   if (IsCancelled()) return kConvertCancelled;
   if (marks_ &&
       (Failed(out.AddSheet(txt::Load(txt::kMarkList).c_str())) || Failed(marks_->ExportMarkList(k, &out))))
-    return kConvertFailed;
+    return Fail("the mark list could not be written");
   return kConvertOk;
 }
 
@@ -487,7 +517,7 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
     for (int i = c0; i <= c1; ++i, ++sheetRow) {
       const PreciseTime t = times[size_t(i - c0)];
       const TickTime ticks = TickTime::FromPreciseTime(t);
-      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks))) return kConvertFailed;
+      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks))) return Fail(RowCause(g, sheetRow, "its time"));
       if (IsCancelled()) return kConvertCancelled;
       // A row time that is its grid point's own time exactly: the channel's row read takes that
       // sample as it stands, which the chunk holds.
@@ -502,13 +532,20 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
         if (!onTicks || !samples.Sample(k, ticks, &word, &low, &high)) {
           r = ch->WriteRowCells(&out, t, sheetRow, &column, option_.cellWithoutValue);
         } else if (ch->GetDataKind() == DATA_PAIRS) {
-          r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
-          if (r == FCONV_OK)
-            r = ch->WriteValueCell(&out, NgSecondState(word), ch->ScaleValue(high), sheetRow, column++);
+          const double min = ch->ScaleValue(low), max = ch->ScaleValue(high);
+          word = CGVantrelNgChannel::OverflowState(word, min, max, true);
+          r = ch->WriteValueCell(&out, NgFirstState(word), min, sheetRow, column++);
+          if (r == FCONV_OK) r = ch->WriteValueCell(&out, NgSecondState(word), max, sheetRow, column++);
         } else {
-          r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
+          const double value = ch->ScaleValue(low);
+          word = CGVantrelNgChannel::OverflowState(word, value, 0.0, false);
+          r = ch->WriteValueCell(&out, NgFirstState(word), value, sheetRow, column++);
         }
-        if (Failed(r)) return kConvertFailed;
+        if (Failed(r)) {
+          std::string name;
+          ch->GetName(&name, NAME_CHANNEL_NO);
+          return Fail(RowCause(g, sheetRow, "the value of channel " + name));
+        }
       }
       ++rowsDone_;
       if (rowHook_) rowHook_(rowsDone_);

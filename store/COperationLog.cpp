@@ -164,6 +164,7 @@ bool COperationLog::WriteLine(int code, const std::string* argument) {
   std::string message = std::string(LevelLetter(level)) + "[" + std::to_string(code) + "] : " + text;
   if (argument) message += EscapeForLine(*argument);
   message += "\r\n";
-  bool ok = file_.Write(stamp);
-  return file_.Write(message) && ok;
+  // One write for the whole line: another log open on the same file (the program's trend
+  // conversions write beside a running import) then never splits it.
+  return file_.Write(std::string(stamp) + message);
 }

@@ -485,6 +485,29 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
     EXPECT_EQ(Names(trend), expected);
     for (size_t i = 0; i + 2 < trend.size(); ++i) ExpectTrendHeader(trend[i], "Graph 1");
 
+    // Into a folder that is not there: message 10218, and the operation log names the file and
+    // why it failed.
+    {
+      vt::MessageBoxCapture failed(vt::kIdOk);
+      FocusView(plotWidget);
+      const std::string missing = root_ + "/missing/road.xls";
+      vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+        auto& dialog = static_cast<CDlgDataConvert&>(d);
+        static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kPathId))->SetText(missing);
+        dialog_test::Click(d, static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kOkId)));
+      });
+      ASSERT_TRUE(Frame().Router().Execute(vt::kCommandConvertTrendExcel));
+      ASSERT_TRUE(
+          vt::PumpUntil([&] { return g->GetConversion() == nullptr && !failed.Boxes().empty(); }, 20000));
+      EXPECT_NE(failed.Boxes()[0].request.text.find("An error has occurred during conversion processing."),
+                std::string::npos);
+      const std::string log = ReadLogs(root_ + "/Morvane/Vantrel/LOG");
+      EXPECT_NE(log.find("E[10327] : CONVERT ERROR FILE=" + missing +
+                         " (the file could not be written: No such file or directory)\r\n"),
+                std::string::npos)
+          << log;
+    }
+
     // The file rows of the event batch, chosen with Ctrl in the report list.
     const int secondRow = RowOf(*report, "E2.DAE");
     ASSERT_GE(secondRow, 0);

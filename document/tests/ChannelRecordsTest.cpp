@@ -194,6 +194,51 @@ TEST_F(ChannelRecordsTest, LogarithmicChannelsScaleByDecadesAndNeverGiveNaN) {
   }
 }
 
+// A steep logarithmic scale (span 1 to 5 over the decades -2 to 3) takes raw 250 beyond what a
+// double holds. The graph window's readers (value boxes, cursor control, sheet, statistics,
+// the trace's extremes) then meet a sample over the range, never an infinite value.
+TEST_F(ChannelRecordsTest, ALogarithmicValueBeyondTheDoublesReadsAsOverTheRange) {
+  for (int pairs = 0; pairs < 2; ++pairs) {
+    SCOPED_TRACE(pairs);
+    const uint32_t recording = uint32_t(1 + pairs);
+    recgen::NewerFile m = RecordingFile(recording, 1, 10, T, 1000, 1 + pairs);
+    m.channels[0].flags |= 0x400;
+    m.channels[0].logMantissaLow = 1, m.channels[0].logMantissaHigh = 5;
+    m.channels[0].spanLow = -2, m.channels[0].spanHigh = 3;
+    for (auto& r : m.records)
+      for (size_t v = 0; v <= size_t(pairs); ++v) r.values[v] = 4;
+    m.records[3].values[size_t(pairs)] = 250;  // the value, or the maximum of the pair
+    Store(m, pairs ? "P.DAD" : "E.DAE");
+    CGVantrelNgChannel* ch = Bind(RecordingGuid(recording), 1);
+    const double four = std::pow(10.0, 1.75);
+    double v = 0, w = 0;
+    uint16_t s = 0;
+    std::string row;
+    if (!pairs) {
+      ch->ReadValueAt(At(T + 3000), &v, &s);
+      EXPECT_EQ(NgFirstState(s), NGS_PLUS_OVER);
+      ch->FormatRowText(At(T + 3000), &row);
+      EXPECT_EQ(row, "\t+OVER");
+    } else {
+      ch->ReadMinMaxAt(At(T + 3000), &v, &w, &s);
+      EXPECT_EQ(NgFirstState(s), NGS_VALUE);
+      EXPECT_NEAR(v, four, 1e-9);
+      EXPECT_EQ(NgSecondState(s), NGS_PLUS_OVER);
+      ch->FormatRowText(At(T + 3000), &row);
+      EXPECT_EQ(row.substr(row.find('\t', 1)), "\t+OVER") << row;
+    }
+    // Statistics leave it out as they leave out the recorder's own over-range samples.
+    double mean = 0;
+    ch->GetStatisticsOver(At(T), At(T + 9000), &v, &w, &mean, &s);
+    EXPECT_EQ(s, 0);
+    EXPECT_NEAR(w, four, 1e-9);
+    EXPECT_NEAR(mean, four, 1e-9);
+    // The trace's extremes over the span stand at the top, as an over-range sample does.
+    ch->ReadMinMaxOver(At(T), At(T + 9000), &v, &w, &s);
+    EXPECT_TRUE(std::isfinite(v) && std::isfinite(w)) << v << " " << w;
+  }
+}
+
 TEST_F(ChannelRecordsTest, ValueCellsOfSheetRowText) {
   CGVantrelNgChannel* ch = Channel(2);
   struct Case {

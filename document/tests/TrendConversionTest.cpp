@@ -343,6 +343,70 @@ TEST_F(TrendConversionTest, ReadingRowsAtATimeWritesWhatCellByCellReadsWrite) {
   }
 }
 
+// A logarithmic channel on a steep scale (span 1 to 5 over the decades -2 to 3: a raw value r is
+// 10^(1.25 r - 3.25)) scales its larger samples beyond what a double holds. Such a sample is
+// written as over the range, as the file conversion writes it, in both formats and both ways of
+// reading the rows; the conversion succeeds and the other samples stay numbers.
+TEST_F(TrendConversionTest, AValueBeyondTheDoublesIsWrittenAsOverTheRange) {
+  const struct {
+    const char* name;
+    int dataKind;
+    std::vector<std::vector<int64_t>> raws;  // records 10, 11, 12
+    size_t overCells;
+  } kinds[] = {
+      {"events", 1, {{250}, {32000}, {246}}, 2},
+      {"pairs", 2, {{2, 250}, {300, 300}, {240, 246}}, 3},
+  };
+  int n = 0;
+  for (const auto& kind : kinds) {
+    const uint32_t recording = uint32_t(kind.dataKind);
+    recgen::NewerFile m = RecordingFile(recording, 1, 30, T, 1000, kind.dataKind);
+    m.channels[0].flags |= 0x400;
+    m.channels[0].logMantissaLow = 1, m.channels[0].logMantissaHigh = 5;
+    m.channels[0].spanLow = -2, m.channels[0].spanHigh = 3;
+    const size_t values = size_t(kind.dataKind);
+    for (size_t i = 0; i < m.records.size(); ++i)
+      for (size_t v = 0; v < values; ++v) m.records[i].values[v] = 1 + int64_t(v);
+    for (size_t r = 0; r < kind.raws.size(); ++r)
+      for (size_t v = 0; v < values; ++v) m.records[10 + r].values[v] = kind.raws[r][v];
+    Store(m, std::string(kind.name) + (kind.dataKind == 2 ? ".DAD" : ".DAE"));
+    doc = std::make_unique<CGVantrelDoc>(nullptr, &owner);
+    doc->m_graphName = "Plant";
+    ASSERT_TRUE(doc->AddGroups({Entry({Key(recording, 1)})}, std::nullopt, std::nullopt));
+    doc->LoadHeaderInfo();
+    for (int text = 0; text < 2; ++text) {
+      SCOPED_TRACE(std::string(kind.name) + (text ? ", text" : ", workbook"));
+      SDataConvertOption o;
+      o.startTime = doc->GetGroup(0)->GetDataBegin();
+      o.stopTime = doc->GetGroup(0)->GetDataEnd();
+      o.format = text;
+      std::string written[2];
+      for (int columns = 0; columns < 2; ++columns) {
+        o.outputPath = out_ + vt::FormatC("/log%d%s", n++, text ? ".txt" : ".xls");
+        vt::TrendConversion conversion(*doc, o);
+        conversion.SetColumnReads(columns == 1);
+        ASSERT_EQ(conversion.Run(), vt::kConvertOk) << "column reads " << columns;
+        ASSERT_EQ(conversion.WrittenFiles().size(), 1u);
+        ASSERT_TRUE(vt::ReadWholeFile(conversion.WrittenFiles()[0], written[columns]));
+        if (text) continue;
+        const auto sheets = ReadSheets(o.outputPath, 24 + 13);
+        ASSERT_EQ(sheets.size(), 1u);
+        ASSERT_EQ(sheets[0].head.size(), 24u + 13);
+        const std::string& over = sheets[0].head[24 + 11];
+        EXPECT_NE(over.find("\"+OVER\""), std::string::npos) << over;
+        EXPECT_EQ(sheets[0].head[24 + 12].find("OVER"), std::string::npos) << sheets[0].head[24 + 12];
+      }
+      EXPECT_TRUE(written[0] == written[1]);
+      if (!text) continue;  // a workbook keeps each text once
+      size_t count = 0;
+      for (size_t at = written[0].find("+OVER"); at != std::string::npos;
+           at = written[0].find("+OVER", at + 1))
+        ++count;
+      EXPECT_EQ(count, kind.overCells);
+    }
+  }
+}
+
 TEST_F(TrendConversionTest, CancelAndFailureLeaveNoFiles) {
   Store(RecordingFile(1, 1, 1000, T, 1000), "A.DAE");
   ASSERT_TRUE(doc->AddGroups({Entry({Key(1, 1)})}, std::nullopt, std::nullopt));

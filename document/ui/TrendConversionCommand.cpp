@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/CGVantrelDoc.h"
+#include "document/TrendConversion.h"
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"
@@ -50,10 +51,17 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
     progress->m_cancelData = &doc;
     progress->ShowProgress(kIdsConverting);
   }
-  doc.StartConversion([progress, owner, ended = std::move(ended)](int result) {
+  doc.StartConversion([&doc, progress, owner, ended = std::move(ended)](int result) {
     if (progress) progress->HideProgress();
-    if (result == kConvertFailed)
-      Application::PostCall([owner] { DisplayMessage(owner, kMsgConversionError, kMbOk); });
+    if (result == kConvertFailed) {
+      // The worker's own conversion: it stays until the user-interface thread joins it.
+      const TrendConversion* conversion = doc.GetConversion();
+      std::string cause = conversion ? conversion->FailureCause() : std::string();
+      Application::PostCall([owner, cause = std::move(cause)] {
+        if (Site().logFailure) Site().logFailure(cause);
+        DisplayMessage(owner, kMsgConversionError, kMbOk);
+      });
+    }
     if (ended) ended();
   });
   return true;
