@@ -163,6 +163,8 @@ class CMainFrame {
   void OnWindowView(int viewKind);
   void ReleaseGraphWindows();
   void MakeToolWindows();
+  // Shows a tool window; one that was hidden and would open over the other moves beside it.
+  void OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other);
   std::unique_ptr<Impl> m_impl;
   bool m_toolWindowsClosed = false;  // the frame is going: no tool window is made any more
   // The tool windows go after the graph windows, whose documents still talk to them.

@@ -266,14 +266,21 @@ void CGNgMarkNote::DrawConnector(vt::DeviceContext* dc, vt::Point a, const vt::R
   dc->SelectPen(old);
 }
 
-void CGNgMarkNote::Draw(vt::DeviceContext* dc) {
+bool CGNgMarkNote::Measure(vt::DeviceContext* dc) {
   const CGNgMark* mark = Mark();
   vt::Point a;
-  if (!mark || !mark->GetAnchor(&a)) return;
-  const vt::Font* font = FontOf(m_font);
-  Wrap(dc, font, g_ngNoteWidth - 10);
+  if (!mark || !mark->GetAnchor(&a)) return false;
+  Wrap(dc, FontOf(m_font), g_ngNoteWidth - 10);
   m_expandedHeight = int((double(m_lines.size()) + 1.5) * kNoteFontHeight);
   Layout();
+  return true;
+}
+
+void CGNgMarkNote::Draw(vt::DeviceContext* dc) {
+  if (m_crowded || !Measure(dc)) return;
+  vt::Point a;
+  Mark()->GetAnchor(&a);
+  const vt::Font* font = FontOf(m_font);
   vt::Rect r;
   GetAbsoluteRect(&r);
   const SGNgMarkNoteSkin& skin = g_noteSkin;
@@ -299,6 +306,10 @@ void CGNgMarkNote::Paint(vt::DeviceContext* dc) {
   if (!HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&visible)) return;
   dc->SelectClipRect(&visible);
   Draw(dc);
+}
+
+bool CGNgMarkNote::HitTest(int x, int y, int mask) const {
+  return !m_crowded && CGPrimitive::HitTest(x, y, mask);
 }
 
 void CGNgMarkNote::PrintSelf(vt::DeviceContext* dc, int) {

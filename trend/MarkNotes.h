@@ -63,6 +63,8 @@ class CGNgMarkNote : public CGPrimitive {
   void Release() override;
   void Draw(vt::DeviceContext* dc) override;
   void Paint(vt::DeviceContext* dc) override;
+  // A crowded note is neither drawn nor hit.
+  bool HitTest(int x, int y, int mask) const override;
   bool GetVisibleRect(vt::Rect* out) const override;
   void GetOrigin(vt::Point* out) const override;
   void Layout() override;
@@ -81,6 +83,9 @@ class CGNgMarkNote : public CGPrimitive {
   int RecordPosition() const { return m_position < 0 ? m_position + g_ngNoteWidth : m_position; }
   // The rectangle (graph body coordinates) of the plot area the note lies over.
   bool GetPlotRect(vt::Rect* out, bool print) const;
+  // Wraps the comment and places the note as its next drawing will; false when its mark lies
+  // outside the time axis (nothing is drawn then).
+  bool Measure(vt::DeviceContext* dc);
 
   int m_state = 0;
   int m_position = 0;
@@ -94,6 +99,9 @@ class CGNgMarkNote : public CGPrimitive {
   CGFont* m_font = nullptr;
   std::vector<std::string> m_lines;
   CGFont* m_printFont = nullptr;
+  // Set by the mark manager at each paint: an expanded note that would cover a cursor's value
+  // box or a note drawn before it is left out on screen until the crowd clears.
+  bool m_crowded = false;
 
  private:
   CGNgMark* Mark() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
@@ -13,9 +14,11 @@
 #include "platform/base/Text.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/GraphBody.h"
+#include "trend/GraphCursor.h"
 #include "trend/MarkNotes.h"
 #include "trend/NgDrawing.h"
 #include "trend/NgHooks.h"
+#include "trend/ValueBox.h"
 
 namespace {
 
@@ -215,7 +218,8 @@ bool CGNgMark::HitTest(int x, int y, int mask) const {
   if (m_noteCount <= 0) return false;
   const vt::Point p = ToChild(x, y);
   for (CGCore* c = GetLastChild(); c; c = PrevChild(c))
-    if (IsKindOfClass(c, GCLASS(CGNgMarkNote)) && static_cast<CGPrimitive*>(c)->Rect().Contains(p))
+    if (IsKindOfClass(c, GCLASS(CGNgMarkNote)) && !static_cast<CGNgMarkNote*>(c)->m_crowded &&
+        static_cast<CGPrimitive*>(c)->Rect().Contains(p))
       return style;
   return false;
 }
@@ -393,6 +397,43 @@ void CGNgMarkManager::Layout() {
     auto* mark = static_cast<CGNgMark*>(c);
     mark->SetStyle(start <= mark->m_time && mark->m_time <= end ? 3 : 0);
   }
+}
+
+void CGNgMarkManager::ArrangeNotes(vt::DeviceContext* dc) {
+  std::vector<vt::Rect> taken;
+  const auto* graph = static_cast<const CGNgGraph*>(FindAncestorOfClass(GCLASS(CGNgGraph)));
+  if (graph && graph->m_screen && graph->m_screen->m_cursor) {
+    const CGNgGraphCursor* cursor = graph->m_screen->m_cursor;
+    for (CGCore* c = cursor->GetFirstChild(); c; c = cursor->NextChild(c)) {
+      if (!IsKindOfClass(c, GCLASS(CGNgCursorValue))) continue;
+      const auto* box = static_cast<const CGPrimitive*>(c);
+      vt::Rect r;
+      if (box->HasEffectiveStyle(GSTYLE_VISIBLE)) box->GetAbsoluteRect(&r), taken.push_back(r);
+    }
+  }
+  for (CGCore* c = GetLastChild(); c; c = PrevChild(c)) {
+    if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
+    auto* mark = static_cast<CGNgMark*>(c);
+    const bool shown = mark->HasEffectiveStyle(GSTYLE_VISIBLE);
+    for (CGCore* n = mark->GetLastChild(); n; n = mark->PrevChild(n)) {
+      if (!IsKindOfClass(n, GCLASS(CGNgMarkNote))) continue;
+      auto* note = static_cast<CGNgMarkNote*>(n);
+      note->m_crowded = false;
+      if (!shown || note->m_state == 0 || !note->HasEffectiveStyle(GSTYLE_VISIBLE) || !note->Measure(dc))
+        continue;
+      vt::Rect r;
+      note->GetAbsoluteRect(&r);
+      note->m_crowded = std::any_of(taken.begin(), taken.end(), [&](const vt::Rect& t) {
+        return r.left < t.right && t.left < r.right && r.top < t.bottom && t.top < r.bottom;
+      });
+      if (!note->m_crowded) taken.push_back(r);
+    }
+  }
+}
+
+void CGNgMarkManager::Paint(vt::DeviceContext* dc) {
+  ArrangeNotes(dc);
+  CGGroup::Paint(dc);
 }
 
 void CGNgMarkManager::ScalePrintRects(int scale) {

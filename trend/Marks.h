@@ -72,6 +72,8 @@ class CGNgMarkManager : public CGGroup {
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGNgMarkManager); }
 
   void Draw(vt::DeviceContext* dc) override { (void)dc; }
+  // Decides which expanded notes have room (ArrangeNotes), then paints the marks.
+  void Paint(vt::DeviceContext* dc) override;
   void Layout() override;
   bool HitTest(int x, int y, int mask) const override;
   void SetBackColor(vt::ColorRef c) override;
@@ -93,6 +95,10 @@ class CGNgMarkManager : public CGGroup {
 
  private:
   void DrawLines(vt::DeviceContext* dc, int top, int bottom, bool print);
+  // In painting order (the cursors' value boxes are painted before the marks), an expanded note
+  // that would cover a shown value box or an expanded note before it is marked crowded; the
+  // others are drawn. Zoomed out, notes of marks close in time thus never lie over each other.
+  void ArrangeNotes(vt::DeviceContext* dc);
 };
 
 // Registers hook as the gadget's double-click (event 13) handler, called as hook (gadget, 13, 0).

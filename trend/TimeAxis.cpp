@@ -16,6 +16,9 @@
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/StringTable.h"
 #include "recorder/ZoneTime.h"
+#include "trend/GraphBody.h"
+#include "trend/LegendList.h"
+#include "trend/NgDrawing.h"
 
 uint32_t g_timeAxisTextIds[7] = {5001, 0, 5020, 5021, 5022, 5023, 5024};
 
@@ -296,47 +299,101 @@ void CGNgTAxis::DrawTicks(vt::DeviceContext* dc, int left, int width, int top, i
 
 namespace {
 
-void DrawBoxedText(vt::DeviceContext* dc, const vt::Font* font, const std::string& text, int x, int y,
+// The box of a boxed text: from x rightwards, or ending at x.
+vt::Rect BoxOf(vt::DeviceContext* dc, const vt::Font* font, const std::string& text, int x, int y,
+               bool rightEdge) {
+  const vt::Size size = vt::NgTextExtent(dc, font, text);
+  return rightEdge ? vt::Rect{x - size.cx - 4, y, x, y + size.cy + 2}
+                   : vt::Rect{x, y, x + size.cx + 4, y + size.cy + 2};
+}
+
+void DrawBoxedText(vt::DeviceContext* dc, const vt::Font* font, const std::string& text, const vt::Rect& box,
                    bool rightEdge, vt::ColorRef textColour, vt::ColorRef boxColour) {
-  const vt::Font* old = font ? dc->SelectFont(font) : nullptr;
-  const vt::Size size = dc->GetTextExtent(text);
-  if (font) dc->SelectFont(old);
-  const vt::Rect box = rightEdge ? vt::Rect{x - size.cx - 4, y, x, y + size.cy + 2}
-                                 : vt::Rect{x, y, x + size.cx + 4, y + size.cy + 2};
   FillBevelRect(dc, box, 1, boxColour, textColour, textColour);
   if (rightEdge)
-    DrawTextAt(font, dc, x - 2, y + 1, vt::kTaRight | vt::kTaTop, textColour, text);
+    DrawTextAt(font, dc, box.right - 2, box.top + 1, vt::kTaRight | vt::kTaTop, textColour, text);
   else
-    DrawTextAt(font, dc, x + 2, y + 1, vt::kTaLeft | vt::kTaTop, textColour, text);
+    DrawTextAt(font, dc, box.left + 2, box.top + 1, vt::kTaLeft | vt::kTaTop, textColour, text);
 }
+
+// Texts of one row, kept apart: a text is taken when it lies whole inside the room and keeps
+// the gap to every text taken before it; without a room every text is taken.
+class TextRow {
+ public:
+  TextRow(const vt::Rect* room, int gap) : room_(room), gap_(gap) {}
+  bool Take(int left, int right) {
+    if (room_) {
+      if (left < room_->left || right > room_->right) return false;
+      for (const auto& [l, r] : taken_)
+        if (left < r + gap_ && l < right + gap_) return false;
+    }
+    taken_.emplace_back(left, right);
+    return true;
+  }
+
+ private:
+  const vt::Rect* room_;
+  int gap_;
+  std::vector<std::pair<int, int>> taken_;
+};
 
 }  // namespace
 
+bool CGNgTAxis::TextRoom(vt::Rect* out) const {
+  if (!ParentPrimitive() || !GetVisibleRect(out)) return false;
+  const CGCore* parent = GetParent();
+  if (IsKindOfClass(parent, GCLASS(CGNgGraph))) {
+    const CGPrimitive* legend = static_cast<const CGNgGraph*>(parent)->m_legend;
+    if (legend && legend->HasEffectiveStyle(GSTYLE_VISIBLE)) {
+      vt::Rect l;
+      legend->GetAbsoluteRect(&l);
+      out->right = std::min(out->right, l.left);
+    }
+  }
+  return !out->IsEmpty();
+}
+
 void CGNgTAxis::DrawAll(vt::DeviceContext* dc, const vt::Rect& a, const vt::Font* font, int H,
                         vt::ColorRef colour, vt::ColorRef boxColour, int lineWidth, int divisionRight,
-                        int dateLeft, const std::string& unit) {
+                        int dateLeft, const std::string& unit, const vt::Rect* fit) {
   const int W = a.Width();
+  const int gap = std::max(H / 3, 2);
+  // The labels under the ticks, left to right: in a narrow window the later of two that would
+  // run into each other is left out.
+  TextRow labels(fit, gap);
   for (const TimeMark& m :
-       Marks(LabelPlacement(m_division), m_shownStart, m_shownEnd, m_division, a.left, W, true))
-    DrawTextAt(font, dc, m.x, a.bottom, vt::kTaCenter | vt::kTaTop, colour, FormatLabel(m_division, m.time));
+       Marks(LabelPlacement(m_division), m_shownStart, m_shownEnd, m_division, a.left, W, true)) {
+    const std::string text = FormatLabel(m_division, m.time);
+    const int cx = fit ? vt::NgTextExtent(dc, font, text).cx : 0;
+    if (labels.Take(m.x - cx / 2, m.x - cx / 2 + cx))
+      DrawTextAt(font, dc, m.x, a.bottom, vt::kTaCenter | vt::kTaTop, colour, text);
+  }
+  // The row below: the start date, the division, then the title, each only where it fits.
+  TextRow row(fit, gap);
   if (m_shownRangeStart.seconds >= 0) {
-    DrawBoxedText(dc, font, FormatDate("%Y/%m/%d", double(m_shownRangeStart.seconds)), dateLeft + 1,
-                  a.bottom + H - 1, false, colour, boxColour);
+    const std::string date = FormatDate("%Y/%m/%d", double(m_shownRangeStart.seconds));
+    const vt::Rect box = BoxOf(dc, font, date, dateLeft + 1, a.bottom + H - 1, false);
+    if (row.Take(box.left, box.right)) DrawBoxedText(dc, font, date, box, false, colour, boxColour);
   }
   DrawTicks(dc, a.left, W, a.top, a.bottom, colour);
   DrawLine(dc, lineWidth, colour, a.left - 1, a.top, a.right + 1, a.top);
-  DrawBoxedText(dc, font, FormatDivisionText(m_division), divisionRight, a.bottom + H - 1, true, colour,
-                boxColour);
-  DrawTextAt(font, dc, (a.left + a.right) / 2, a.bottom + H, vt::kTaCenter | vt::kTaTop, colour,
-             m_title + " " + unit);
+  const std::string division = FormatDivisionText(m_division);
+  const vt::Rect box = BoxOf(dc, font, division, divisionRight, a.bottom + H - 1, true);
+  if (row.Take(box.left, box.right)) DrawBoxedText(dc, font, division, box, true, colour, boxColour);
+  const std::string title = m_title + " " + unit;
+  const int middle = (a.left + a.right) / 2, cx = fit ? vt::NgTextExtent(dc, font, title).cx : 0;
+  if (row.Take(middle - cx / 2, middle - cx / 2 + cx))
+    DrawTextAt(font, dc, middle, a.bottom + H, vt::kTaCenter | vt::kTaTop, colour, title);
 }
 
 void CGNgTAxis::Draw(vt::DeviceContext* dc) {
   RecalcRange();
   vt::Rect a;
   GetAbsoluteRect(&a);
+  vt::Rect room;
+  const bool fits = TextRoom(&room);
   DrawAll(dc, a, LabelFont(), m_fontHeight, m_colour, GetBackColor(), 1, a.right + m_divisionBoxShift,
-          a.left + m_dateBoxShift, m_unit);
+          a.left + m_dateBoxShift, m_unit, fits ? &room : nullptr);
 }
 
 void CGNgTAxis::PrintSelf(vt::DeviceContext* dc, int) {
@@ -347,7 +404,7 @@ void CGNgTAxis::PrintSelf(vt::DeviceContext* dc, int) {
   const int H = GetPrintScale() * (m_fontHeight - 2);
   DrawAll(dc, a, PrintLabelFont(), H, 0x02000000, 0x02FFFFFF, m_printLineWidth,
           a.right + m_printDivisionBoxShift, a.left + m_printDateBoxShift,
-          m_printUnit.empty() ? m_unit : m_printUnit);
+          m_printUnit.empty() ? m_unit : m_printUnit, nullptr);
 }
 
 int CGNgTAxis::DrawGrid(vt::DeviceContext* dc, int from, int to, vt::ColorRef colour) {

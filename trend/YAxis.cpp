@@ -381,12 +381,14 @@ void CGNgYAxis::PrintSelf(vt::DeviceContext* dc, int) {
 void CGNgYAxis::DrawScaleIn(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour,
                             const vt::Font* labelFont, const vt::Font* titleFont, bool print) {
   const int tmHeight = TextHeight(dc, labelFont);
+  vt::Rect view;
+  const vt::Rect* room = !print && ParentPrimitive() && GetVisibleRect(&view) ? &view : nullptr;
   if (m_labelMode == LABELS_ON) {
     const vt::Font* old = labelFont ? dc->SelectFont(labelFont) : nullptr;
     if (m_scaleType == SCALE_LOG)
-      DrawLogLabels(dc, r, colour, tmHeight);
+      DrawLogLabels(dc, r, colour, tmHeight, room);
     else
-      DrawLinearLabels(dc, r, colour, tmHeight);
+      DrawLinearLabels(dc, r, colour, tmHeight, room);
     if (labelFont) dc->SelectFont(old);
   }
   if (m_scaleType == SCALE_LOG)
@@ -402,11 +404,24 @@ void CGNgYAxis::DrawScaleIn(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorR
   const int length = print ? std::abs(m_printRect.Height()) + tmHeight : std::abs(m_rect.Height());
   const int x = print ? r.left - 2 * scale - (tmHeight * m_labelWidth) / 2
                       : r.left - (m_labelWidth * m_fontHeight) / 2 - 2;
-  DrawTitle(dc, r, colour, titleFont, length, x, 6 * scale);
+  DrawTitle(dc, r, colour, titleFont, length, x, 6 * scale, room);
 }
 
-void CGNgYAxis::DrawLinearLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour,
-                                 int tmHeight) {
+namespace {
+
+// A text that ends at x (right-aligned there) shows whole in the room; the blanks that pad a
+// label to its width show nothing.
+bool EndsInRoom(vt::DeviceContext* dc, const vt::Rect* room, int x, const std::string& text) {
+  if (!room) return true;
+  const size_t shown = text.find_first_not_of(' ');
+  const int cx = shown == std::string::npos ? 0 : dc->GetTextExtent(std::string_view(text).substr(shown)).cx;
+  return x <= room->right && x - cx >= room->left;
+}
+
+}  // namespace
+
+void CGNgYAxis::DrawLinearLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight,
+                                 const vt::Rect* room) {
   const int h = r.bottom - r.top;
   const double step = m_labelSteps[0];
   const double count = std::ceil((m_maximum - m_minimum) / step);
@@ -420,7 +435,8 @@ void CGNgYAxis::DrawLinearLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::C
     if (y < r.top || y > r.top + h - 1 || std::abs(y - last) < tmHeight) continue;
     std::string text = FormatLabel(v);
     if (m_exponent) TrimNumberText(&text);
-    DrawTextAt(nullptr, dc, r.left, y + tmHeight / 2, kAlignRightBottom, colour, text);
+    if (EndsInRoom(dc, room, r.left, text))
+      DrawTextAt(nullptr, dc, r.left, y + tmHeight / 2, kAlignRightBottom, colour, text);
     last = y + tmHeight / 2;
   }
 }
@@ -445,7 +461,8 @@ void CGNgYAxis::ForEachLogMark(const vt::Rect& r, int tmHeight, F mark) const {
   }
 }
 
-void CGNgYAxis::DrawLogLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight) {
+void CGNgYAxis::DrawLogLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight,
+                              const vt::Rect* room) {
   ForEachLogMark(r, tmHeight, [&](double v, int n, int y) {
     std::string text;
     if (m_exponent) {
@@ -454,7 +471,8 @@ void CGNgYAxis::DrawLogLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::Colo
     } else {
       text = n > 0 ? vt::FormatC("%.0f", v) : vt::FormatC("%.*f", -n, v);
     }
-    DrawTextAt(nullptr, dc, r.left, y + tmHeight / 2, kAlignRightBottom, colour, text);
+    if (EndsInRoom(dc, room, r.left, text))
+      DrawTextAt(nullptr, dc, r.left, y + tmHeight / 2, kAlignRightBottom, colour, text);
   });
 }
 
@@ -481,7 +499,9 @@ CGNgYAxis::Title CGNgYAxis::ComposeAxisTitle(vt::DeviceContext* dc, const vt::Fo
 }
 
 void CGNgYAxis::DrawTitle(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour,
-                          const vt::Font* titleFont, int length, int x, int gap) {
+                          const vt::Font* titleFont, int length, int x, int gap, const vt::Rect* room) {
+  // Turned upwards, the title stands left of x by the height of its text.
+  if (room && (x > room->right || x - TextHeight(dc, titleFont) < room->left)) return;
   const Title t = ComposeAxisTitle(dc, titleFont, length);
   if (!t.twoPiece) {
     if (!t.text.empty())

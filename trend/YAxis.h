@@ -179,11 +179,15 @@ class CGNgYAxis : public CGYAxis {
   void MapPair(double v1, int s1, double v2, int s2, int* y1, int* y2, int* skip, int top, int bottom) const;
   void DrawScaleIn(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, const vt::Font* labelFont,
                    const vt::Font* titleFont, bool print);
-  void DrawLinearLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight);
-  void DrawLogLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight);
+  // room: on screen, the part of the strip in view; a label or title that it would cut is left out
+  // (the column of an axis scrolled half out of view keeps its ticks and line). Null draws all.
+  void DrawLinearLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight,
+                        const vt::Rect* room);
+  void DrawLogLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight,
+                     const vt::Rect* room);
   template <class F>
   void ForEachLogMark(const vt::Rect& r, int tmHeight, F mark) const;
   void DrawLogTicks(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight);
   void DrawTitle(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, const vt::Font* titleFont,
-                 int length, int x, int gap);
+                 int length, int x, int gap, const vt::Rect* room);
 };

@@ -6,7 +6,9 @@
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
 #include "document/ui/CVantrelDoc.h"
+#include "document/ui/ToolWindowPlacement.h"
 #include "platform/gui/CommandRouter.h"
+#include "platform/gui/Desktop.h"
 
 void CMainFrame::CreateToolWindows() {
   const auto enabled = [this](vt::CmdUI& ui) { ui.Enable(GetActiveGraphDocument() != nullptr); };
@@ -16,7 +18,7 @@ void CMainFrame::CreateToolWindows() {
         CVantrelDoc* doc = GetActiveGraphDocument();
         CDlgCursorControl* window = GetCursorControl();
         if (!window) return;
-        window->ShowWindow(true);
+        OpenToolWindow(*window, GetStatistics());
         window->BringToFront();
         // Attaching rebuilds the table, now that the window is shown.
         if (doc) doc->GetGadgetDocument()->AttachRepeaters();
@@ -28,11 +30,23 @@ void CMainFrame::CreateToolWindows() {
         CVantrelDoc* doc = GetActiveGraphDocument();
         CDlgCalculate* window = GetStatistics();
         if (!window) return;
-        window->ShowWindow(true);
+        OpenToolWindow(*window, GetCursorControl());
         window->BringToFront();
         window->SetDocument(doc ? doc->GetGadgetDocument() : nullptr);
       },
       enabled);
+}
+
+void CMainFrame::OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other) {
+  // A window that opens over the other one moves beside it; both stay inside the work area.
+  if (!window.IsWindowVisible()) {
+    const vt::Rect area = vt::CurrentDesktop().WorkArea();
+    if (other && other->IsWindowVisible())
+      vt::PlaceToolWindowBeside(window, *other, area);
+    else
+      vt::KeepToolWindowInside(window, area);
+  }
+  window.ShowWindow(true);
 }
 
 void CMainFrame::MakeToolWindows() {

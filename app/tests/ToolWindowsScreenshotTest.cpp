@@ -29,10 +29,6 @@
 
 namespace {
 
-QWidget* WidgetOf(const vt::DialogWindow& dialog) {
-  return static_cast<QWidget*>(vt::WindowNative(dialog.GetSafeHwnd()));
-}
-
 class ToolWindowsScreenshotTest : public vt_test::ScreenshotTest {};
 
 TEST_F(ToolWindowsScreenshotTest, GraphWindowWithBothToolWindows) {
@@ -82,8 +78,7 @@ TEST_F(ToolWindowsScreenshotTest, GraphWindowWithBothToolWindows) {
 
   EXPECT_TRUE(frame->Router().Execute(CDlgCursorControl::kCommandId));
   EXPECT_TRUE(frame->Router().Execute(CDlgCalculate::kCommandId));
-  WidgetOf(*frame->GetCursorControl())->move(810, 0);
-  WidgetOf(*frame->GetStatistics())->move(810, 500 - 110);
+  // The windows place themselves: the statistics window beside the cursor control.
   vt::PumpBriefly(300);
   vt::PumpBriefly(300);
   EXPECT_EQ(frame->GetStatistics()->GetRoot()->Calculate()->m_lineCount, 2);

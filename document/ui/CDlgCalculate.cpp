@@ -9,6 +9,7 @@
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
 #include "document/ui/ToolWindowLink.h"
+#include "document/ui/ToolWindowPlacement.h"
 #include "gadget/GLabel.h"
 #include "gadget/GScrollBar.h"
 #include "gadget/GSkButton.h"
@@ -108,11 +109,11 @@ CGVTCalculate::CGVTCalculate(CGCore* root) : CGGroup(root, 0, 0, 0, GSTYLE_ACTIV
   auto* copy = new CGSkPushButton(this, 311, 25, 150, 20, kCopyId, GSTYLE_ACTIVE, kIdsCopy);
   copy->AddEventCallback(GEVENT_CLICKED, &OnCopyClicked, nullptr, 0);
 
-  m_sheet = new CGSkSheet(this, 0, 47, kWidth, kHeight - 47, kSheetId, GSTYLE_ACTIVE, 1, 16, 0, 18);
+  m_sheet = new CGSkSheet(this, 0, 47, kWidth, kHeight - 47, kSheetId, GSTYLE_ACTIVE, 1, 16, 0, kLineHeight);
   auto* vbar = new CGVScrollBar(m_sheet, 0, 0, 0, GSTYLE_ACTIVE, 16, 16, 18);
   vbar->Build(1);
   auto* body = new CGSkSheetScreen(m_sheet, 0, GSTYLE_ACTIVE);
-  new CGSkSColumn(m_sheet, 0, GSTYLE_ACTIVE, 20);
+  new CGSkSColumn(m_sheet, 0, GSTYLE_ACTIVE, kHeaderHeight);
   m_lines = new CGSkSChannelLine(m_sheet, 12);
   m_lines->SetText(vt::LoadString(LineTitleId(0)));
   const int ids[4] = {kMinId, kMaxId, kPeakId, kMeanId};
@@ -130,6 +131,16 @@ void CGVTCalculate::ForgetDocument(CGVantrelDoc* doc) {
   m_timeB->SetText(std::string());
   m_sheet->SetLineCount(0);
   m_sheet->LayoutTree();
+  FitWindow();
+}
+
+void CGVTCalculate::FitWindow() {
+  vt::DialogWindow* window = DialogOf(this);
+  if (!window) return;
+  // The section row, the column header, the lines (one at least) and the table's frame.
+  const int lines = std::max(m_sheet->m_lineCount, 1);
+  vt::FitToolWindowHeight(*window, kWidth, kHeight,
+                          m_sheet->Rect().top + kHeaderHeight + lines * kLineHeight + 2);
 }
 
 void CGVTCalculate::OnUpdate(int hint, void* data) {
@@ -203,6 +214,7 @@ void CGVTCalculate::Recalculate(CGVantrelDoc* doc) {
   }
   EmptyFigures(shown);
   m_sheet->LayoutTree();
+  FitWindow();
   if (!doc || !group) {
     m_busy = false;
     return;

@@ -37,6 +37,7 @@ class CGVTCalculate : public CGGroup {
   static constexpr int kSheetId = 1125;
   static constexpr int kMinId = 1128, kMaxId = 1129, kPeakId = 1130, kMeanId = 1131;
   static constexpr int kMaxLines = 200;
+  static constexpr int kHeaderHeight = 20, kLineHeight = 18;  // of the table
 
   explicit CGVTCalculate(CGCore* root);
   const SGClassInfo* GetClassInfo() const override;
@@ -71,6 +72,8 @@ class CGVTCalculate : public CGGroup {
  private:
   void FillFigures(CGVantrelDoc* doc, CDlgProgressbar* progress);
   void EmptyFigures(int lines);
+  // The window becomes as tall as the table's lines need, at most the root's full height.
+  void FitWindow();
 
   CGVantrelDoc* m_document = nullptr;
 };

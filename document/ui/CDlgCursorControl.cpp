@@ -7,6 +7,7 @@
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
 #include "document/ui/ToolWindowLink.h"
+#include "document/ui/ToolWindowPlacement.h"
 #include "gadget/GLabel.h"
 #include "gadget/GRootMaster.h"
 #include "gadget/GScrollBar.h"
@@ -161,11 +162,11 @@ CGVTCursorControl::CGVTCursorControl(CGCore* root)
   m_span = new CGSpanLabel(this);
   m_span->SetBounds(337, 25, 116, 30);
 
-  m_sheet = new CGSkSheet(this, 0, 56, kWidth, kHeight - 56, kSheetId, GSTYLE_ACTIVE, 1, 16, 0, 16);
+  m_sheet = new CGSkSheet(this, 0, 56, kWidth, kHeight - 56, kSheetId, GSTYLE_ACTIVE, 1, 16, 0, kLineHeight);
   auto* vbar = new CGVScrollBar(m_sheet, 0, 0, 0, GSTYLE_ACTIVE, 16, 16, 16);
   vbar->Build(1);
   auto* body = new CGSkSheetScreen(m_sheet, 0, GSTYLE_ACTIVE);
-  new CGSkSColumn(m_sheet, 0, GSTYLE_ACTIVE, 20);
+  new CGSkSColumn(m_sheet, 0, GSTYLE_ACTIVE, kHeaderHeight);
   m_lines = new CGVTMinMaxChannelLine(m_sheet, 12);
   m_lines->SetText(vt::LoadString(LineTitleId(0)));
   m_valueA = new CGVTSAlarmDigitals(body, kValueAId, kIdsValueA);
@@ -271,8 +272,19 @@ void CGVTCursorControl::RebuildTable() {
     if (t->TimeUpButton()) t->TimeUpButton()->SetStyle(style);
   }
   m_sheet->LayoutTree();
+  FitWindow();
   ShowCursorTimes();
   ShowCursorValues();
+}
+
+void CGVTCursorControl::FitWindow() {
+  vt::DialogWindow* window = DialogOf(this);
+  if (!window) return;
+  // The rows above the table, its column header and its lines (one channel's two at least) and
+  // the table's frame.
+  const int lines = std::max(m_sheet->m_lineCount, 2);
+  vt::FitToolWindowHeight(*window, kWidth, kHeight,
+                          m_sheet->Rect().top + kHeaderHeight + lines * kLineHeight + 2);
 }
 
 void CGVTCursorControl::ShowCursorTimes() {

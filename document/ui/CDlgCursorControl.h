@@ -67,6 +67,7 @@ class CGVTCursorControl : public CGGroup {
   static constexpr int kTimeAId = 1119, kTimeBId = 1120, kSheetId = 1126;
   static constexpr int kValueAId = 1116, kValueBId = 1117, kDifferenceId = 1118;
   static constexpr int kMaxLines = 200;
+  static constexpr int kHeaderHeight = 20, kLineHeight = 16;  // of the table
 
   explicit CGVTCursorControl(CGCore* root);
   const SGClassInfo* GetClassInfo() const override;
@@ -75,6 +76,8 @@ class CGVTCursorControl : public CGGroup {
   void RebuildTable();
   void ShowCursorTimes();
   void ShowCursorValues();
+  // The window becomes as tall as the table's lines need, at most the root's full height.
+  void FitWindow();
   // A step of the time box of cursor A (or B): the cursor moves to the first stored sample of
   // the group's selected channel at or after the box's time; nothing without a selected channel.
   void MoveCursor(bool cursorB);

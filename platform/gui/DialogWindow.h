@@ -69,6 +69,8 @@ class DialogWindow {
   Rect GetClientRect() const;
   // The outer frame in screen coordinates.
   Rect GetWindowRect() const;
+  // Moves the outer frame's top-left corner to (x, y) in screen coordinates; the size stays.
+  void MoveWindowTo(int32_t x, int32_t y);
   // Centres the window on its parent's window (on the screen without one).
   void CenterWindow();
   void RedrawWindow();

@@ -224,6 +224,10 @@ Rect DialogWindow::GetWindowRect() const {
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
+void DialogWindow::MoveWindowTo(int32_t x, int32_t y) {
+  if (impl_->frame) impl_->frame->move(x, y);
+}
+
 void DialogWindow::CenterWindow() {
   if (!impl_->frame) return;
   QRect area;
