@@ -274,6 +274,8 @@ int64_t vt::CGVantrelNgChannelSummary::GetBytes() const {
   for (const Member& m : members_) sum += int64_t(m.blocks.capacity() * sizeof(BlockSummary));
   for (const Points& p : decoded_)
     sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
+  for (const Points& p : edgeRead_)
+    sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
   for (const SharedBlock& b : shared_)
     for (const Points& p : b.points)
       sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
@@ -685,7 +687,8 @@ int64_t vt::CGVantrelNgChannelSummary::GetEdge(int64_t block, int64_t group) {
       if (pairs_) std::copy(p.high.begin() + p0, p.high.begin() + p1 + 1, edgeHigh_.get() + at);
     }
     if (!wanted.empty()) {
-      std::vector<Points> read;
+      // The arrays of the last read are kept: a refill reads hundreds of edge groups in a row.
+      std::vector<Points>& read = edgeRead_;
       if (!ReadPoints(block, p0, p1, wanted, &read)) return -1;
       for (size_t k = 0; k < wanted.size(); ++k) {
         const Points& p = read[k];

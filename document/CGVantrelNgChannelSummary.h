@@ -221,6 +221,7 @@ class CGVantrelNgChannelSummary {
   std::vector<int> edgeMembers_;   // the members a place was read for (0: not read)
   std::unique_ptr<int32_t[]> edgeLow_, edgeHigh_;
   std::unique_ptr<uint16_t[]> edgeStatus_;
+  std::vector<Points> edgeRead_;  // the points of the edge group read last
   int64_t EdgeAt(int64_t place, int slot) const { return (int64_t(slot) * edgeLimit_ + place) * kGroup; }
   int edgeStride_ = 0;
   int64_t nextEdge_ = 0;
