@@ -10,6 +10,11 @@ constexpr const char* kCreateTable =
     "CREATE TABLE import_file (file_path TEXT NOT NULL, copy_path TEXT NOT NULL, status INTEGER NOT NULL, "
     "PRIMARY KEY (file_path));";
 
+// Marks of conversions that have not run to their end; made in a list of any age when it opens.
+constexpr const char* kCreatePendingTable =
+    "CREATE TABLE IF NOT EXISTS pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
+    "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
+
 // The list is flushed once per run by the import worker, not once per row.
 constexpr const char* kNoSync = "PRAGMA synchronous = OFF;";
 
@@ -66,6 +71,8 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
     if (notOurs) *notOurs = true;
     return 1;
   }
+  statement.reset();
+  connection_->Execute(kCreatePendingTable);  // without it, conversions are not marked
   return 0;
 }
 
@@ -120,6 +127,55 @@ bool CVTImportList::UpdateFile(const std::string& path, const std::string& copyP
   if (ok && connection_->Commit() == RDB_OK) return true;
   connection_->Rollback();
   return false;
+}
+
+bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string& path,
+                                                  const std::string& copyPath, const std::string& folder,
+                                                  int convertMode) {
+  if (!connection_) return false;
+  if (connection_->BeginTransaction() != RDB_OK) return false;
+  auto booking = connection_->CreateStatement();
+  bool ok = booking &&
+            booking->Prepare(newRow ? "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);"
+                                    : "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;") ==
+                RDB_OK &&
+            booking->BindInt(0, IMPORT_STATUS_IMPORTED) == RDB_OK &&
+            booking->BindText(1, copyPath) == RDB_OK && booking->BindText(2, path) == RDB_OK &&
+            booking->Execute() == RDB_OK;
+  booking.reset();
+  auto mark = connection_->CreateStatement();
+  ok = ok && mark && mark->Prepare("INSERT OR REPLACE INTO pending_conversion VALUES(?,?,?);") == RDB_OK &&
+       mark->BindText(0, path) == RDB_OK && mark->BindText(1, folder) == RDB_OK &&
+       mark->BindInt(2, convertMode) == RDB_OK && mark->Execute() == RDB_OK;
+  mark.reset();
+  if (ok && connection_->Commit() == RDB_OK) return true;
+  connection_->Rollback();
+  return false;
+}
+
+std::vector<vt::SPendingConversion> CVTImportList::GetPendingConversions() {
+  std::vector<vt::SPendingConversion> pending;
+  if (!connection_) return pending;
+  auto statement = connection_->CreateStatement();
+  if (!statement ||
+      statement->Prepare("SELECT file_path, folder, convert_mode FROM pending_conversion ORDER BY rowid;") !=
+          RDB_OK ||
+      statement->Execute() != RDB_OK)
+    return pending;
+  while (statement->Fetch() == RDB_ROW) {
+    vt::SPendingConversion p;
+    if (statement->GetText(0, p.path) == RDB_OK && statement->GetText(1, p.folder) == RDB_OK &&
+        statement->GetInt(2, p.convertMode) == RDB_OK)
+      pending.push_back(std::move(p));
+  }
+  return pending;
+}
+
+bool CVTImportList::EndPendingConversion(const std::string& path) {
+  if (!connection_) return false;
+  auto statement = connection_->CreateStatement();
+  return statement && statement->Prepare("DELETE FROM pending_conversion WHERE file_path = ?;") == RDB_OK &&
+         statement->BindText(0, path) == RDB_OK && statement->Execute() == RDB_OK;
 }
 
 bool CVTImportList::SetStatusByCopyPath(const std::string& copyPath, int status) {

@@ -15,6 +15,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
 
 namespace vt {
@@ -364,20 +365,14 @@ bool PublishFile(const std::string& temporary, const std::string& path, bool rep
       return false;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
-  } else if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without an exclusive rename: a hard link is exclusive too.
-    if (::link(temporary.c_str(), path.c_str()) == 0) {
-      ::unlink(temporary.c_str());
-    } else {
-      if (errno == EEXIST) return false;
-      // Nor links: a last look, then a plain rename.
-      if (NameTaken(path)) {
-        errno = EEXIST;
-        return false;
-      }
-      if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
+  } else if (!RenameNoReplace(temporary, path)) {
+    if (errno == EEXIST) return false;
+    // A file system without exclusive renames or links: a last look, then a plain rename.
+    if (NameTaken(path)) {
+      errno = EEXIST;
+      return false;
     }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
   }
   SyncFolderOf(path);
   return true;
