@@ -15,6 +15,10 @@ constexpr const char* kCreatePendingTable =
     "CREATE TABLE IF NOT EXISTS pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
     "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
 
+// A path's row, bound as (status, copy path, path).
+constexpr const char* kUpdateRow = "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;";
+constexpr const char* kInsertRow = "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);";
+
 // The list is flushed once per run by the import worker, not once per row.
 constexpr const char* kNoSync = "PRAGMA synchronous = OFF;";
 
@@ -115,18 +119,24 @@ bool CVTImportList::InsertFile(const std::string& path, const std::string& copyP
   return true;
 }
 
+bool CVTImportList::WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath,
+                                 int status) {
+  auto statement = connection_->CreateStatement();
+  return statement && statement->Prepare(sql) == RDB_OK && statement->BindInt(0, status) == RDB_OK &&
+         statement->BindText(1, copyPath) == RDB_OK && statement->BindText(2, path) == RDB_OK &&
+         statement->Execute() == RDB_OK;
+}
+
+bool CVTImportList::EndTransaction(bool commit) {
+  if (commit && connection_->Commit() == RDB_OK) return true;
+  connection_->Rollback();
+  return false;
+}
+
 bool CVTImportList::UpdateFile(const std::string& path, const std::string& copyPath, int status) {
   if (!connection_) return false;
   if (connection_->BeginTransaction() != RDB_OK) return false;
-  auto statement = connection_->CreateStatement();
-  bool ok = statement &&
-            statement->Prepare("UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;") == RDB_OK &&
-            statement->BindInt(0, status) == RDB_OK && statement->BindText(1, copyPath) == RDB_OK &&
-            statement->BindText(2, path) == RDB_OK && statement->Execute() == RDB_OK;
-  statement.reset();
-  if (ok && connection_->Commit() == RDB_OK) return true;
-  connection_->Rollback();
-  return false;
+  return EndTransaction(WriteFileRow(kUpdateRow, path, copyPath, status));
 }
 
 bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string& path,
@@ -134,23 +144,13 @@ bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string
                                                   int convertMode) {
   if (!connection_) return false;
   if (connection_->BeginTransaction() != RDB_OK) return false;
-  auto booking = connection_->CreateStatement();
-  bool ok = booking &&
-            booking->Prepare(newRow ? "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);"
-                                    : "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;") ==
-                RDB_OK &&
-            booking->BindInt(0, IMPORT_STATUS_IMPORTED) == RDB_OK &&
-            booking->BindText(1, copyPath) == RDB_OK && booking->BindText(2, path) == RDB_OK &&
-            booking->Execute() == RDB_OK;
-  booking.reset();
+  bool ok = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, copyPath, IMPORT_STATUS_IMPORTED);
   auto mark = connection_->CreateStatement();
   ok = ok && mark && mark->Prepare("INSERT OR REPLACE INTO pending_conversion VALUES(?,?,?);") == RDB_OK &&
        mark->BindText(0, path) == RDB_OK && mark->BindText(1, folder) == RDB_OK &&
        mark->BindInt(2, convertMode) == RDB_OK && mark->Execute() == RDB_OK;
   mark.reset();
-  if (ok && connection_->Commit() == RDB_OK) return true;
-  connection_->Rollback();
-  return false;
+  return EndTransaction(ok);
 }
 
 std::vector<vt::SPendingConversion> CVTImportList::GetPendingConversions() {
@@ -186,9 +186,7 @@ bool CVTImportList::SetStatusByCopyPath(const std::string& copyPath, int status)
             statement->BindInt(0, status) == RDB_OK && statement->BindText(1, copyPath) == RDB_OK &&
             statement->Execute() == RDB_OK;
   statement.reset();
-  if (ok && connection_->Commit() == RDB_OK) return true;
-  connection_->Rollback();
-  return false;
+  return EndTransaction(ok);
 }
 
 bool CVTImportList::SetDeletedStatus(const std::string& copyPath) {

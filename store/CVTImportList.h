@@ -85,6 +85,10 @@ class CVTImportList {
 
  private:
   bool SetStatusByCopyPath(const std::string& copyPath, int status);
+  // Runs one statement on a path's row, bound as (status, copy path, path); true when it ran.
+  bool WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath, int status);
+  // Commits the open transaction when asked and able, else rolls it back; true when committed.
+  bool EndTransaction(bool commit);
 
   std::unique_ptr<CRDBConnection> connection_;
   std::string dbmsName_;
