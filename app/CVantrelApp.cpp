@@ -22,6 +22,7 @@
 #include "gadget/skin/SkinArt.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/Paths.h"
+#include "platform/base/WorkFolder.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/Document.h"
@@ -117,6 +118,10 @@ bool CVantrelApp::InitInstance() {
         if (vt::Application* loop = vt::Application::Current()) loop->BringMainWindowToFront();
       });
   if (claim != vt::SingleInstance::Outcome::First) return false;
+
+  // Work files that conversions killed midway left in the temp folder; those of a program still
+  // running (another login's, say) stay.
+  vt::WorkFolder::RemoveAbandoned(vt::WorkFolder::SystemTempFolder());
 
   // Nothing below shows anything until the main window is made: what it needs from the system is
   // loaded meanwhile, and its pictures are drawn.

@@ -2,6 +2,7 @@
 #include "formshift/CFileConvert32Imp.h"
 
 #include <cstring>
+#include <utility>
 
 #include "formcast32/Formcast32.h"
 #include "formshift/OutputNames.h"
@@ -29,9 +30,25 @@ int CFileConvert32Imp::Open(FILE_FORMAT_TYPE type, const char* path, bool single
   if (!path || std::strlen(path) >= formshift::kMaxPath) return 1;
   m_basePath = path;
   if (!singleFile) return 0;
-  // The one file of single-file mode is the path itself and is not logged.
-  m_handle = FCvtOpen(path, m_kind);
-  return m_handle == -1 ? 1 : 0;
+  // The one file of single-file mode is the path itself and is not logged. Only a regular file
+  // is replaced whole; anything else there (a device) is written into as it stands.
+  if (vt::NameTaken(path) && !vt::IsRegularFile(path)) {
+    m_handle = FCvtOpen(path, m_kind);
+    return m_handle == -1 ? 1 : 0;
+  }
+  return OpenTemporary(path) ? 0 : 1;
+}
+
+bool CFileConvert32Imp::OpenTemporary(const std::string& path) {
+  if (!vt::CreateTemporaryFor(path, m_temporary)) {
+    m_temporary.clear();
+    return false;
+  }
+  m_handle = FCvtOpen(m_temporary.c_str(), m_kind);
+  if (m_handle != -1) return true;
+  vt::DeleteFile(m_temporary);
+  m_temporary.clear();
+  return false;
 }
 
 int CFileConvert32Imp::CloseFile() {
@@ -39,18 +56,21 @@ int CFileConvert32Imp::CloseFile() {
   // reach a file that another converter opened under the same number.
   const bool closed = FCvtClose(m_handle) == 0;
   m_handle = -1;
-  if (!closed) {
-    m_path.clear();  // an incomplete file is not logged
-    return 1;
-  }
-  int result = 0;
-  if (!m_path.empty()) {
-    if (vt::FileExists(m_path))
-      m_finishedFiles.push_back(m_path);
+  const std::string temporary = std::exchange(m_temporary, std::string());
+  const std::string intended = std::exchange(m_path, std::string());
+  if (temporary.empty()) return closed ? 0 : 1;
+  int result = closed ? 0 : 1;
+  if (closed && m_singleFile) {
+    if (!vt::PublishFile(temporary, m_basePath, true)) result = 1;
+  } else if (closed && !intended.empty()) {
+    std::string name;
+    if (formshift::PublishUnderFreeName(temporary, m_stem, m_sheetPart, m_extension, name))
+      m_finishedFiles.push_back(name);
     else
       result = 1;
   }
-  m_path.clear();
+  // An incomplete file, or one that is not to be logged, leaves nothing behind.
+  if (vt::NameTaken(temporary)) vt::DeleteFile(temporary);
   return result;
 }
 
@@ -76,16 +96,16 @@ int CFileConvert32Imp::AddSheet(const char* name) {
   if (!formshift::SplitExtension(m_basePath, stem, extension)) return 1;
   const std::string sheetPart = *name ? std::string("_") + name : std::string();
   if (stem.size() + sheetPart.size() + extension.size() >= formshift::kMaxPath) return 1;
-  // The output is a new file made here: never an existing one, never through a link.
-  if (!formshift::ClaimFreeName(stem, sheetPart, extension, candidate)) return 1;
-  m_handle = FCvtOpen(candidate.c_str(), m_kind);
-  if (m_handle == -1) {
-    vt::DeleteFile(candidate);
-    return 1;
-  }
+  // The name is taken for good only when the file is whole; never an existing file's, never
+  // through a link.
+  if (!formshift::FirstFreeName(stem, sheetPart, extension, candidate)) return 1;
+  if (!OpenTemporary(candidate)) return 1;
   // A file whose size is refused stays open until the next close but is not logged.
   if (FCvtInit(m_handle, 0, 0, m_rows, m_columns) != 0) return 1;
   m_path = candidate;
+  m_stem = std::move(stem);
+  m_sheetPart = sheetPart;
+  m_extension = std::move(extension);
   return 0;
 }
 

@@ -6,6 +6,10 @@
 // previous file and logs it; Close closes the last. Dates and times are written as the quoted
 // texts "2010/05/10" and "09:00:00" of the display zone. In single-file mode Open opens the
 // path itself, AddSheet is refused and nothing is logged.
+//
+// Every file is written under a hidden temporary name beside its final one and takes that name
+// only when it is whole: a conversion killed or failed midway never leaves a cut file under a
+// name the user sees.
 #pragma once
 #include <string>
 
@@ -29,8 +33,11 @@ class CFileConvert32Imp : public IFileConverterImp {
   int WriteExp(int row, int column, double value, short decimals) override;
 
  private:
-  // Closes the open file (none: 0) and logs it when it exists. 1 when the close failed.
+  // Closes the open file (none: 0), gives it its name and logs it. 1 when the close or the
+  // rename failed; nothing is left under the temporary name then.
   int CloseFile();
+  // Opens a temporary file for the output that is to become path.
+  bool OpenTemporary(const std::string& path);
   int WriteDisplayText(int row, int column, int32_t seconds, bool date);
 
   std::string m_basePath;
@@ -39,5 +46,10 @@ class CFileConvert32Imp : public IFileConverterImp {
   short m_handle = -1;
   short m_kind = 0;
   bool m_singleFile = false;
-  std::string m_path;  // the open file; empty when none or when it is not to be logged
+  std::string m_path;       // the name of the open file; empty when none or when it is not to be logged
+  std::string m_temporary;  // where the open file is written until it is whole
+  // The parts of the open file's name, for the next free one when another writer took it.
+  std::string m_stem;
+  std::string m_sheetPart;
+  std::string m_extension;
 };

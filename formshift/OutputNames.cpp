@@ -53,10 +53,10 @@ bool FirstFreeName(const std::string& stem, const std::string& middle, const std
   });
 }
 
-bool ClaimFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
-                   std::string& name) {
-  return FirstName(stem, middle, extension, name, [](const std::string& candidate) {
-    if (vt::CreateNewFile(candidate)) return Candidate::Taken;
+bool PublishUnderFreeName(const std::string& temporary, const std::string& stem, const std::string& middle,
+                          const std::string& extension, std::string& name) {
+  return FirstName(stem, middle, extension, name, [&](const std::string& candidate) {
+    if (vt::PublishFile(temporary, candidate, false)) return Candidate::Taken;
     return errno == EEXIST ? Candidate::Next : Candidate::GiveUp;
   });
 }

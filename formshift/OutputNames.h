@@ -20,10 +20,11 @@ bool SplitExtension(std::string_view path, std::string& stem, std::string& exten
 // False when the candidate reaches kMaxPath bytes before a free one is found.
 bool FirstFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
                    std::string& name);
-// The same names, each claimed by creating it as a new empty file, exclusively and never through
-// a link, so that no other writer can take it in between; false also when a file cannot be made.
-bool ClaimFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
-                   std::string& name);
+// Gives a whole temporary file the first of the same names that is free when it is renamed, so
+// that no other writer's file is replaced even when it took a name in between; false also when
+// the file cannot be renamed (the temporary file then stays).
+bool PublishUnderFreeName(const std::string& temporary, const std::string& stem, const std::string& middle,
+                          const std::string& extension, std::string& name);
 
 // The file name of a path without its folder and extension.
 std::string BareFileName(std::string_view path);

@@ -11,6 +11,7 @@
 
 #include "platform/base/CriticalSection.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/WorkFolder.h"
 #include "sheetwright/ResultCodes.h"
 #include "sheetwright/Sheetwright.h"
 #include "sheetwright/Testing.h"
@@ -73,10 +74,7 @@ void Finish(Slot& slot, uint32_t code) {
   }
 }
 
-std::string TempFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? std::string(tmp) : std::string("/tmp");
-}
+std::string TempFolder() { return vt::WorkFolder::SystemTempFolder(); }
 
 template <typename Write>
 int CellCall(ExcelWorkbook* handle, Write write) {

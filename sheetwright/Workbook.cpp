@@ -74,12 +74,12 @@ uint32_t Workbook::Create(const std::string& destination, const std::string& tem
   destination_ = destination;
   tempFolder_ = tempFolder;
   std::string stem = StemOf(destination);
-  if (!vt::CreateUniqueFolder(tempFolder, stem + "~~~~", workFolder_)) {
-    workFolder_.clear();
-    return kWorkFolderFailed;
-  }
-  if (!workbookFile_.Create(vt::JoinPath(workFolder_, stem + ".xls"), 1 << 20)) return kWorkbookFileFailed;
-  if (!strings_.Open(vt::JoinPath(workFolder_, "~sst_record.tmp"))) return kStringFileFailed;
+  // The folder stays locked while the workbook is open: a killed conversion's folder is known by
+  // its free lock and removed at the next start, one of a running program never.
+  if (!workFolder_.Create(tempFolder, stem + "~~~~")) return kWorkFolderFailed;
+  if (!workbookFile_.Create(vt::JoinPath(workFolder_.Path(), stem + ".xls"), 1 << 20))
+    return kWorkbookFileFailed;
+  if (!strings_.Open(vt::JoinPath(workFolder_.Path(), "~sst_record.tmp"))) return kStringFileFailed;
   if (!strings_.WriteHeader(destination)) return kStringHeaderFailed;
   UpdateGlobalsBytes();
   return kOk;
@@ -107,7 +107,7 @@ uint32_t Workbook::AddSheet(const std::u16string& name, int& index) {
   sheet.name = name;
   sheet.cells = std::make_unique<WorkFile>();
   std::string file = vt::FormatC("~cell_record.%02d.tmp", int(sheets_.size()));
-  if (!sheet.cells->Create(vt::JoinPath(workFolder_, file))) return kCellFileFailed;
+  if (!sheet.cells->Create(vt::JoinPath(workFolder_.Path(), file))) return kCellFileFailed;
   uint8_t header[4 + 2 * kMaxSheetNameUnits];
   vt::StoreLe32(header, uint32_t(name.size()));
   for (std::size_t i = 0; i < name.size(); ++i) vt::StoreLe16(header + 4 + 2 * i, uint16_t(name[i]));
@@ -248,8 +248,7 @@ void Workbook::Discard() {
   for (Sheet& s : sheets_)
     if (s.cells) s.cells->Discard();
   sheets_.clear();
-  if (!workFolder_.empty()) vt::RemoveTree(workFolder_);
-  workFolder_.clear();
+  workFolder_.Remove();
 }
 
 }  // namespace sheetwright

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/WorkFolder.h"
 #include "sheetwright/StringTable.h"
 #include "sheetwright/WorkFile.h"
 
@@ -51,7 +52,7 @@ class Workbook {
 
   // The size the Workbook stream would have if the workbook were closed now.
   uint64_t ProjectedStreamBytes() const;
-  const std::string& WorkFolder() const { return workFolder_; }
+  const std::string& WorkFolder() const { return workFolder_.Path(); }
   static void SetStreamLimitForTesting(uint64_t limit);
   static void SetFileLimitForTesting(uint64_t limit);
   // Whether a workbook whose Workbook stream has this size stays within both limits.
@@ -80,7 +81,7 @@ class Workbook {
 
   std::string destination_;
   std::string tempFolder_;
-  std::string workFolder_;
+  vt::WorkFolder workFolder_;
   WorkFile workbookFile_;
   StringTable strings_;
   std::vector<Sheet> sheets_;

@@ -10,6 +10,15 @@ constexpr const char* kCreateTable =
     "CREATE TABLE import_file (file_path TEXT NOT NULL, copy_path TEXT NOT NULL, status INTEGER NOT NULL, "
     "PRIMARY KEY (file_path));";
 
+// Marks of conversions that have not run to their end; made in a list of any age when it opens.
+constexpr const char* kCreatePendingTable =
+    "CREATE TABLE IF NOT EXISTS pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
+    "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
+
+// A path's row, bound as (status, copy path, path).
+constexpr const char* kUpdateRow = "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;";
+constexpr const char* kInsertRow = "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);";
+
 // The list is flushed once per run by the import worker, not once per row.
 constexpr const char* kNoSync = "PRAGMA synchronous = OFF;";
 
@@ -66,6 +75,8 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
     if (notOurs) *notOurs = true;
     return 1;
   }
+  statement.reset();
+  connection_->Execute(kCreatePendingTable);  // without it, conversions are not marked
   return 0;
 }
 
@@ -108,18 +119,63 @@ bool CVTImportList::InsertFile(const std::string& path, const std::string& copyP
   return true;
 }
 
+bool CVTImportList::WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath,
+                                 int status) {
+  auto statement = connection_->CreateStatement();
+  return statement && statement->Prepare(sql) == RDB_OK && statement->BindInt(0, status) == RDB_OK &&
+         statement->BindText(1, copyPath) == RDB_OK && statement->BindText(2, path) == RDB_OK &&
+         statement->Execute() == RDB_OK;
+}
+
+bool CVTImportList::EndTransaction(bool commit) {
+  if (commit && connection_->Commit() == RDB_OK) return true;
+  connection_->Rollback();
+  return false;
+}
+
 bool CVTImportList::UpdateFile(const std::string& path, const std::string& copyPath, int status) {
   if (!connection_) return false;
   if (connection_->BeginTransaction() != RDB_OK) return false;
+  return EndTransaction(WriteFileRow(kUpdateRow, path, copyPath, status));
+}
+
+bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string& path,
+                                                  const std::string& copyPath, const std::string& folder,
+                                                  int convertMode) {
+  if (!connection_) return false;
+  if (connection_->BeginTransaction() != RDB_OK) return false;
+  bool ok = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, copyPath, IMPORT_STATUS_IMPORTED);
+  auto mark = connection_->CreateStatement();
+  ok = ok && mark && mark->Prepare("INSERT OR REPLACE INTO pending_conversion VALUES(?,?,?);") == RDB_OK &&
+       mark->BindText(0, path) == RDB_OK && mark->BindText(1, folder) == RDB_OK &&
+       mark->BindInt(2, convertMode) == RDB_OK && mark->Execute() == RDB_OK;
+  mark.reset();
+  return EndTransaction(ok);
+}
+
+std::vector<vt::SPendingConversion> CVTImportList::GetPendingConversions() {
+  std::vector<vt::SPendingConversion> pending;
+  if (!connection_) return pending;
   auto statement = connection_->CreateStatement();
-  bool ok = statement &&
-            statement->Prepare("UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;") == RDB_OK &&
-            statement->BindInt(0, status) == RDB_OK && statement->BindText(1, copyPath) == RDB_OK &&
-            statement->BindText(2, path) == RDB_OK && statement->Execute() == RDB_OK;
-  statement.reset();
-  if (ok && connection_->Commit() == RDB_OK) return true;
-  connection_->Rollback();
-  return false;
+  if (!statement ||
+      statement->Prepare("SELECT file_path, folder, convert_mode FROM pending_conversion ORDER BY rowid;") !=
+          RDB_OK ||
+      statement->Execute() != RDB_OK)
+    return pending;
+  while (statement->Fetch() == RDB_ROW) {
+    vt::SPendingConversion p;
+    if (statement->GetText(0, p.path) == RDB_OK && statement->GetText(1, p.folder) == RDB_OK &&
+        statement->GetInt(2, p.convertMode) == RDB_OK)
+      pending.push_back(std::move(p));
+  }
+  return pending;
+}
+
+bool CVTImportList::EndPendingConversion(const std::string& path) {
+  if (!connection_) return false;
+  auto statement = connection_->CreateStatement();
+  return statement && statement->Prepare("DELETE FROM pending_conversion WHERE file_path = ?;") == RDB_OK &&
+         statement->BindText(0, path) == RDB_OK && statement->Execute() == RDB_OK;
 }
 
 bool CVTImportList::SetStatusByCopyPath(const std::string& copyPath, int status) {
@@ -130,9 +186,7 @@ bool CVTImportList::SetStatusByCopyPath(const std::string& copyPath, int status)
             statement->BindInt(0, status) == RDB_OK && statement->BindText(1, copyPath) == RDB_OK &&
             statement->Execute() == RDB_OK;
   statement.reset();
-  if (ok && connection_->Commit() == RDB_OK) return true;
-  connection_->Rollback();
-  return false;
+  return EndTransaction(ok);
 }
 
 bool CVTImportList::SetDeletedStatus(const std::string& copyPath) {

@@ -5,11 +5,17 @@
 // ours, or lacks its table, is set aside under a unique name and made anew, so that a damaged
 // list cannot make every later run import every file again.
 //
+// A file that an automatic import converts after its import is booked together with a mark in
+// the table pending_conversion (file_path, folder, convert_mode), in one transaction; the mark
+// goes when the conversion has run. A conversion killed midway is thus still marked, and is run at
+// the next automatic import; import_file stays as it was, for every program that reads the list.
+//
 // The list is written without flushing each row; the import worker flushes the storage's file
 // system once at the end of a run that booked anything.
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "store/RDBConnection.h"
 
@@ -28,6 +34,17 @@ enum IMPORT_FILE_STATUS : int {
 };
 
 inline constexpr const char* kImportListFileName = "importlist.db";
+
+namespace vt {
+
+// A conversion that an import asked for and that has not run to its end.
+struct SPendingConversion {
+  std::string path;     // the imported source file
+  std::string folder;   // where the converted files go (ending in '/')
+  int convertMode = 0;  // AUTO_IMPORT_CONVERT_WORKBOOK or AUTO_IMPORT_CONVERT_TEXT
+};
+
+}  // namespace vt
 
 class CVTImportList {
  public:
@@ -53,6 +70,14 @@ class CVTImportList {
   bool InsertFile(const std::string& path, const std::string& copyPath, int status);
   // Status and copy path of a path's row, in a transaction of its own; true when committed.
   bool UpdateFile(const std::string& path, const std::string& copyPath, int status);
+  // Books a path as imported (a new row, or the row updated) and marks its conversion pending, in
+  // one transaction: both or neither. True when committed.
+  bool BookImportedPendingConversion(bool newRow, const std::string& path, const std::string& copyPath,
+                                     const std::string& folder, int convertMode);
+  // The conversions marked pending, oldest first (none when the list cannot tell).
+  std::vector<vt::SPendingConversion> GetPendingConversions();
+  // Takes a path's mark away once its conversion has run; true when it is gone.
+  bool EndPendingConversion(const std::string& path);
   // The status of every row whose copy path is that stored file (2, 10 and 1).
   bool SetDeletedStatus(const std::string& copyPath);
   bool SetTrashedStatus(const std::string& copyPath);
@@ -60,6 +85,10 @@ class CVTImportList {
 
  private:
   bool SetStatusByCopyPath(const std::string& copyPath, int status);
+  // Runs one statement on a path's row, bound as (status, copy path, path); true when it ran.
+  bool WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath, int status);
+  // Commits the open transaction when asked and able, else rolls it back; true when committed.
+  bool EndTransaction(bool commit);
 
   std::unique_ptr<CRDBConnection> connection_;
   std::string dbmsName_;

@@ -156,6 +156,7 @@ bool CVTImportManager::RunImport() {
   switch (mode_) {
     case IMPORT_MODE_AUTOMATIC:
       Log(vt::LOG_START_AUTOMATIC_IMPORT);
+      if (!RunPendingConversions()) break;
       if (folderTable_) {
         for (int i = 0; i < AUTO_IMPORT_FOLDER_COUNT; ++i) {
           const vt::SAutoImportFolder& entry = folderTable_[i];
@@ -207,10 +208,15 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
       if (ShouldStop()) return false;
       continue;
     }
+    // A new file to convert is booked with its conversion marked pending, so that a kill during the
+    // conversion leaves it for the next run; the mark goes once the conversion has run.
+    pendingConversion_ = {path, base, convertMode};
     const bool isNew = ImportOneFile(path, copyPath);
-    if (ShouldStop()) return false;
+    pendingConversion_ = {};
+    if (ShouldStop()) return false;  // a marked conversion is the next run's
     if (isNew && convertMode != vt::AUTO_IMPORT_CONVERT_NONE) {
       ConvertImportedFile(base, path, convertMode);
+      if (markedPending_) list_->EndPendingConversion(path);
       if (ShouldStop()) return false;
     }
   }
@@ -236,9 +242,28 @@ bool CVTImportManager::ImportFileList() {
   return true;
 }
 
+bool CVTImportManager::RunPendingConversions() {
+  if (!list_ || !converter_) return true;
+  for (const vt::SPendingConversion& pending : list_->GetPendingConversions()) {
+    if (ShouldStop()) return false;
+    ConvertImportedFile(pending.folder, pending.path, pending.convertMode);
+    list_->EndPendingConversion(pending.path);
+  }
+  return !ShouldStop();
+}
+
 void CVTImportManager::BookStatus(int listed, const std::string& path, const std::string& copyPath,
                                   int status) {
   if (!list_) return;
+  if (status == IMPORT_STATUS_IMPORTED && mode_ == IMPORT_MODE_AUTOMATIC && converter_ &&
+      pendingConversion_.convertMode != vt::AUTO_IMPORT_CONVERT_NONE && pendingConversion_.path == path &&
+      list_->BookImportedPendingConversion(listed == IMPORT_STATUS_NONE, path, copyPath,
+                                           pendingConversion_.folder, pendingConversion_.convertMode)) {
+    markedPending_ = true;
+    ++bookedCount_;
+    return;
+  }
+  // Unmarked (a list without the table of marks): the conversion follows at once all the same.
   if (listed == IMPORT_STATUS_NONE)
     list_->InsertFile(path, copyPath, status);
   else
@@ -248,6 +273,8 @@ void CVTImportManager::BookStatus(int listed, const std::string& path, const std
 
 bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath) {
   lastResult_ = -1;
+  markedPending_ = false;
+  bool recovered = false;
   const int listed = list_ ? list_->GetStatus(path) : IMPORT_STATUS_NONE;
   bool attempt = false;
   switch (mode_) {
@@ -284,10 +311,12 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
     case STORE_IMPORTED_ALREADY:
       // A stored copy that no row books as imported is this path's own: an import that was
       // stopped after its commit and before its booking. It is booked now, as imported.
+      // Its conversion, when the folder asks for one, never ran either: it counts as new.
       if (listed != IMPORT_STATUS_IMPORTED && list_ && !list_->HasImportedRowFor(copyPath)) {
         BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED);
         Log(vt::LOG_IMPORT, &path);
         ++addedCount_;
+        recovered = true;
         break;
       }
       if (mode_ == IMPORT_MODE_FILE_OPEN) break;
@@ -335,7 +364,8 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       }
       break;
   }
-  return mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE && lastResult_ == STORE_OK;
+  return mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE &&
+         (lastResult_ == STORE_OK || recovered);
 }
 
 void CVTImportManager::ConvertImportedFile(const std::string& folder, const std::string& path,

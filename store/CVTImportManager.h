@@ -3,7 +3,9 @@
 // chosen files (manual), or one opened file (file open). For every file it asks the import list
 // what happened to that path before, decides whether to import it, imports it into the worker's
 // own storage object, books the outcome in the list, writes it to the operation log and, for
-// automatic imports of folders that ask for it, has the new file converted at once.
+// automatic imports of folders that ask for it, has the new file converted at once. Such a file is
+// booked with its conversion marked pending, and the mark goes when the conversion has run: an
+// automatic run first runs the conversions that a killed run left marked, each once.
 //
 // The worker depends on neither the conversion code nor the application: the owner gives it a
 // converter, the folder table and a completion callback. The callback runs on the worker thread
@@ -108,6 +110,9 @@ class CVTImportManager : public CZThread {
   // True: complete; false: stopped early.
   bool ScanFolder(const std::string& folder, bool withSubfolders, int convertMode);
   bool ImportFileList();
+  // Runs the conversions that earlier runs marked and did not finish (killed midway); false when a
+  // stop request came first.
+  bool RunPendingConversions();
   // True only for a new file of an automatic run (asks for its conversion).
   bool ImportOneFile(const std::string& path, std::string& copyPath);
   void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status);
@@ -144,6 +149,10 @@ class CVTImportManager : public CZThread {
   int lastResult_ = -1;
   bool instrumentLimit_ = false;
   std::string copyPath_;
+  // The conversion the file being imported asks for (mode none: no conversion), and whether its
+  // booking marked it pending.
+  vt::SPendingConversion pendingConversion_;
+  bool markedPending_ = false;
   // Device and inode of every folder the run scanned.
   std::set<std::pair<uint64_t, uint64_t>> scannedFolders_;
 };

@@ -8,12 +8,14 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
+#include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
 
 namespace vt {
@@ -60,7 +62,8 @@ void SyncFolderOf(const std::string& path) {
 
 std::string TemporaryNameFor(const std::string& path) {
   std::string parent(ParentPath(path));
-  std::string name(FileNamePart(path));
+  // Cut so that the temporary name stays within the file system's name length.
+  std::string name(FileNamePart(path).substr(0, 200));
   std::string temp = ".";
   temp.append(name).append(".tmpXXXXXX");
   return JoinPath(parent.empty() ? "." : parent, temp);
@@ -81,6 +84,11 @@ bool FileExists(const std::string& path) {
 bool FolderExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool GetFileInfo(const std::string& path, FileInfo& info) {
@@ -363,6 +371,39 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
   struct stat st;
   if (::fstat(in.fd, &st) != 0) return false;
   return WriteThroughTemporary(to, st.st_mode & 07777, [&](int fd) { return CopyContents(in.fd, fd); });
+}
+
+bool CreateTemporaryFor(const std::string& path, std::string& temporary) {
+  std::string temp = TemporaryNameFor(path);
+  Fd out(::mkstemp(temp.data()));
+  if (out.fd < 0) return false;
+  temporary = std::move(temp);
+  return true;
+}
+
+bool PublishFile(const std::string& temporary, const std::string& path, bool replace) {
+  {
+    Fd in(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0 || ::fsync(in.fd) != 0) return false;
+  }
+  if (replace) {
+    // A device or a folder at path is never replaced by a file.
+    if (NameTaken(path) && !IsRegularFile(path)) {
+      errno = EEXIST;
+      return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
+  } else if (!RenameNoReplace(temporary, path)) {
+    if (errno == EEXIST) return false;
+    // A file system without exclusive renames or links: a last look, then a plain rename.
+    if (NameTaken(path)) {
+      errno = EEXIST;
+      return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
+  }
+  SyncFolderOf(path);
+  return true;
 }
 
 bool CreateUniqueFolder(const std::string& parent, std::string_view prefix, std::string& created) {

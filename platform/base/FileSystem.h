@@ -34,6 +34,8 @@ struct FileStamp {
 bool PathExists(const std::string& path);
 bool FileExists(const std::string& path);  // exists and is not a folder
 bool FolderExists(const std::string& path);
+// A regular file, not through a symbolic link.
+bool IsRegularFile(const std::string& path);
 bool GetFileInfo(const std::string& path, FileInfo& info);
 bool GetFileSize(const std::string& path, uint64_t& size);
 bool GetFileStamp(const std::string& path, FileStamp& stamp);
@@ -78,6 +80,14 @@ bool SameFileContents(const std::string& a, const std::string& b);
 bool WriteAllBytes(int fd, const char* data, std::size_t size);
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 bool CopyFileAtomic(const std::string& from, const std::string& to);
+
+// A new empty file beside path, under a hidden temporary name ("<folder>/.<name>.tmpXXXXXX"),
+// for an output written whole before it takes its name.
+bool CreateTemporaryFor(const std::string& path, std::string& temporary);
+// Gives a whole temporary file its final name: syncs it, then renames it to path. Without replace
+// nothing at path is ever replaced (false, errno EEXIST, the temporary file stays); with it only
+// a regular file is (anything else at path: false, errno EEXIST).
+bool PublishFile(const std::string& temporary, const std::string& path, bool replace);
 
 // Whether anything at all stands at path, a symbolic link included (also one leading nowhere).
 bool NameTaken(const std::string& path);

@@ -1,7 +1,8 @@
 // Worker threads and thread identities (see Thread.h).
 //
 // The state a running body reports to (running flag, id) is shared with the thread itself, so
-// a Thread object destroyed from its own body (it detaches then) leaves nothing dangling.
+// a Thread object destroyed from its own body (it detaches then) leaves nothing dangling; the
+// destructor takes the join lock that Start holds, so such a body never meets a Start under way.
 // Join waits on a condition variable for the body to end, so a time-out never spins.
 #include "platform/base/Thread.h"
 
@@ -44,6 +45,9 @@ struct Thread::Impl {
 Thread::Thread() : impl_(std::make_unique<Impl>()) {}
 
 Thread::~Thread() {
+  // A body that ends its own Thread may run before Start has stored the std::thread and let go of
+  // the join lock: taking that lock waits for Start to be done with this object.
+  std::lock_guard join(impl_->joinMutex);
   if (!impl_->thread.joinable()) return;
   if (impl_->thread.get_id() == std::this_thread::get_id()) {
     impl_->thread.detach();  // destroyed from its own body: the shared state outlives us

@@ -55,6 +55,26 @@ VT_TEST_CHILD(KilledImportRun) {
   return 3;
 }
 
+// Runs an automatic import of the folder args[1], whose entry asks for text conversion, into the
+// storage at args[0] under the data root args[2], and kills itself after the commit of the file
+// (args[3] "commit") or in the middle of its conversion ("convert").
+VT_TEST_CHILD(KilledConvertingRun) {
+  SWorker run(args.at(0), args.at(2));
+  vt::SAutoImportFolder table[AUTO_IMPORT_FOLDER_COUNT];
+  table[0] = {true, false, args.at(1), vt::AUTO_IMPORT_CONVERT_TEXT};
+  run.worker.SetFolderTable(table);
+  const bool atCommit = args.at(3) == "commit";
+  run.storage.SetSeams({.onImportStep = [atCommit](ImportStep step) {
+    if (atCommit && step == ImportStep::Committed) std::raise(SIGKILL);
+  }});
+  run.worker.SetConverter([](const std::string&, const std::string&, int, std::vector<std::string>&) {
+    std::raise(SIGKILL);
+    return 1;
+  });
+  run.Run(IMPORT_MODE_AUTOMATIC);
+  return 3;
+}
+
 // Imports args[1] into the storage at args[0] with the address space limited to what the
 // process has plus args[2] bytes: more than a few pieces of the file, less than the file twice.
 VT_TEST_CHILD(ImportWithLittleMemory) {
@@ -138,6 +158,51 @@ TEST_F(ImportKillTest, AKilledRunLeavesTheFileWhollyOrNotAtAllAndTheNextRunBooks
     // The next round starts from an empty storage and list again.
     ASSERT_EQ(storage_.PurgeFile(expected), STORE_OK);
     EXPECT_TRUE(StoredFiles().empty());
+    ASSERT_TRUE(vt::DeleteFile(list));
+    storage_.Close();
+  }
+}
+
+// An automatic import killed after its commit and before its conversion ended (before the booking,
+// or during the conversion) leaves the conversion to the next run, which runs it once; the run
+// after that does not run it again.
+TEST_F(ImportKillTest, AConversionKilledBeforeItsEndIsRunOnceByTheNextRun) {
+  const std::string source = Newer("A.DAE", recgen::SizedOptions{});
+  const std::string list = vt::JoinPath(folder_, kImportListFileName);
+  vt::SAutoImportFolder table[AUTO_IMPORT_FOLDER_COUNT];
+  table[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_TEXT};
+  storage_.Close();
+  for (const char* killedAt : {"commit", "convert"}) {
+    SCOPED_TRACE(killedAt);
+    pid_t child = vt_test::SpawnChild("KilledConvertingRun", {folder_, sources_, root_, killedAt});
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(vt_test::WaitChild(child), -1);  // killed
+
+    std::vector<std::string> converted;
+    auto converter = [&](const std::string& path, const std::string& destination, int format,
+                         std::vector<std::string>& written) {
+      converted.push_back(path + " > " + destination + " " + std::to_string(format));
+      written.push_back(destination + "A.txt");
+      return 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+      SWorker next(folder_, root_);
+      next.worker.SetFolderTable(table);
+      next.worker.SetConverter(converter);
+      next.Run(IMPORT_MODE_AUTOMATIC);
+    }
+    const std::string expected =
+        source + " > " + sources_ + "/ " + std::to_string(int(vt::IMPORT_CONVERT_TEXT));
+    EXPECT_EQ(converted, std::vector<std::string>{expected});
+    CVTImportList booked;
+    ASSERT_EQ(booked.Open(list), 0);
+    EXPECT_EQ(booked.GetStatus(source), IMPORT_STATUS_IMPORTED);
+    EXPECT_TRUE(booked.GetPendingConversions().empty());
+    booked.Close();
+
+    // The next round starts from an empty storage and list again.
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    ASSERT_EQ(storage_.PurgeFile("FILES/S5T812345/2023/11/A.DAE"), STORE_OK);
     ASSERT_TRUE(vt::DeleteFile(list));
     storage_.Close();
   }

@@ -77,3 +77,21 @@ TEST(ThreadTest, IdsAreSmallStableAndUnique) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body may end its own Thread object: it is let go, never joined, and nothing it reads is still
+// being written by the starting thread.
+TEST(ThreadTest, ABodyMayDestroyItsOwnThread) {
+  for (int i = 0; i < 20; ++i) {
+    std::atomic<bool> gone{false};
+    auto* thread = new vt::Thread;
+    ASSERT_TRUE(thread->Start([thread, &gone] {
+      delete thread;
+      gone = true;
+    }));
+    while (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
