@@ -21,7 +21,8 @@ void CascadeNewFrame(QMdiArea* area, QMdiSubWindow* frame) {
   for (QMdiSubWindow* w : area->subWindowList())
     if (w != frame && !w->isHidden()) ++others;
   const QSize size = frame->size().boundedTo(room);
-  const int fit = std::max(1, std::min(room.width() - size.width(), room.height() - size.height()) / step + 1);
+  const int fit =
+      std::max(1, std::min(room.width() - size.width(), room.height() - size.height()) / step + 1);
   const int k = others % fit;
   frame->setGeometry(QRect(QPoint(k * step, k * step), size));
 }
