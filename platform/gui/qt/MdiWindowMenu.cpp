@@ -91,7 +91,8 @@ void MdiWindowMenu::Refill(QMenu* menu) {
     auto* entry = new QAction(number + QLatin1Char(' ') + title, menu);
     entry->setObjectName(QStringLiteral("window.%1").arg(i + 1));
     entry->setProperty(kListProperty, true);
-    entry->setCheckable(true);
+    // Only the active one carries a mark; the others show none, not an empty box.
+    entry->setCheckable(w == current);
     entry->setChecked(w == current);
     QPointer<QMdiSubWindow> target(w);
     connect(entry, &QAction::triggered, this, [this, target] { Activate(target.data()); });
