@@ -13,6 +13,7 @@
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
 #include "app/ListKinds.h"
+#include "app/SearchConditionStoreHolder.h"
 #include "document/CConfigurationFile.h"
 #include "document/ui/CDlgDataAreaManager.h"
 #include "document/ui/CDlgDefaultCnf.h"
@@ -27,7 +28,6 @@
 #include "store/CDataAreaManager.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTImportManager.h"
-#include "store/SearchConditionStore.h"
 #include "store/VTDataStorage.h"
 #include "store/VTGraphManager.h"
 
@@ -95,7 +95,7 @@ void CVantrelApp::OnManagementArea() {
   CVTBatchCache::Instance().SetStorage(nullptr);
   if (m_graphManager) m_graphManager->Close();
   m_graphStore = nullptr;
-  if (m_conditionStore) m_conditionStore->Close();
+  CloseSearchConditionStore(m_conditionStore);
 
   {
     CDlgDataAreaManager dialog;
@@ -113,7 +113,9 @@ void CVantrelApp::OnManagementArea() {
     if (m_currentStorage) m_graphManager->Open();
     m_graphStore = m_graphManager->GetGraphStorage();
   }
-  if (m_conditionStore && m_currentStorage) m_conditionStore->OpenInFolder(m_currentStorage->GetFolder());
+  // Opened afresh whether or not the storage before had one: a program started without a store
+  // gets one as soon as the storage now current can hold its file.
+  OpenSearchConditionStore(m_conditionStore, m_currentStorage, m_factory.conditionStore);
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(m_currentStorage);
   m_workerStorage = m_dataAreaManager->GetWorkerStorage();

@@ -17,6 +17,7 @@
 #include "app/CListDoc.h"
 #include "app/CNavigationDoc.h"
 #include "app/CVantrelApp.h"
+#include "app/ListKinds.h"
 #include "app/qt/CAutoImportProgress.h"
 #include "app/qt/CCopiablePropertyWnd.h"
 #include "app/qt/CListReportWnd.h"
@@ -25,6 +26,7 @@
 #include "app/qt/MainFrameArt.h"
 #include "app/qt/MainFrameGraphWindows.h"
 #include "document/CConfigurationFile.h"
+#include "document/ui/qt/CVantrelFromToDialog.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/MenuResources.h"
 #include "platform/gui/MessageBox.h"
@@ -46,6 +48,9 @@ constexpr int ID_WINDOW_SHEET = 32946;
 constexpr int ID_WINDOW_ALARM_MARK = 32871;
 constexpr int ID_WINDOW_CURSOR_CONTROL = 32914;
 constexpr int ID_WINDOW_STATISTICS = 32915;
+constexpr int ID_EDIT_CHANGE_NAME = 32825;
+constexpr int ID_VIEW_DATA = 32828;
+constexpr int ID_VIEW_GRAPH = 32829;
 
 // Strings.
 constexpr int IDS_READY = 57345;
@@ -122,6 +127,9 @@ struct CMainFrame::Impl {
   std::map<const void*, Conversion> conversions;
   bool limitMessageShown = false;
   bool reportListFocused = false;
+  // TimeAxis > Time axis From To asks its range in this dialog, unless another picker (a
+  // test's) was installed first.
+  std::unique_ptr<vt_ui::QtFromToPicker> fromToPicker;
 
   Impl(CVantrelApp& a, std::function<void()> close) : app(a), onClose(std::move(close)) {}
 
@@ -133,6 +141,10 @@ struct CMainFrame::Impl {
   bool CreateStatusBar();
   bool CreateDockingWindows();
   void AddFrameCommands();
+  // Edit > Change name: an instrument node of the data tree, or the one selected row of the
+  // saved conditions or saved graphs.
+  bool CanRenameInstrument() const;
+  bool CanRenameRow() const;
 };
 
 vt::LResult MainFrameWindow::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {
@@ -167,6 +179,8 @@ vt::LResult MainFrameWindow::OnMessage(uint32_t message, vt::WParam wParam, vt::
         owner_.navigationDoc.m_conditionName =
             owner_.listDoc->GetItemConditionName(owner_.listDoc->m_currentItem);
         owner_.navigationDoc.Notify(CNavigationDoc::NAV_NOTIFY_CONDITION);
+        // The list it selected has taken the condition; every later list starts without it.
+        owner_.listDoc->m_conditionLoaded = false;
       }
       break;
     case WM_VT_SHOWIMPORTED:
@@ -284,6 +298,16 @@ bool CMainFrame::Impl::CreateDockingWindows() {
   return true;
 }
 
+bool CMainFrame::Impl::CanRenameInstrument() const {
+  return navigationDoc.m_mode == CNavigationDoc::MODE_DATA &&
+         navigationDoc.m_selectionKind == CNavigationDoc::NODE_INSTRUMENT;
+}
+
+bool CMainFrame::Impl::CanRenameRow() const {
+  return listDoc && (listDoc->m_listKind == LIST_KIND_CONDITION || listDoc->m_listKind == LIST_KIND_GRAPH) &&
+         listDoc->m_selectedCount == 1;
+}
+
 void CMainFrame::Impl::AddFrameCommands() {
   vt::CommandMap& commands = window->FrameCommands();
   const auto toggle = [](QToolBar* bar) { return [bar] { bar->setVisible(bar->isHidden()); }; };
@@ -295,6 +319,25 @@ void CMainFrame::Impl::AddFrameCommands() {
   };
   commands.On(ID_VIEW_TOOLBAR, toggle(mainToolbar), checkShown(mainToolbar));
   commands.On(ID_VIEW_SEARCHBAR, toggle(searchToolbar), checkShown(searchToolbar));
+  // The navigation's two modes are always offered; the one in force is checked.
+  for (const auto& [id, mode] : {std::pair{ID_VIEW_DATA, int(CNavigationDoc::MODE_DATA)},
+                                 std::pair{ID_VIEW_GRAPH, int(CNavigationDoc::MODE_GRAPH)}})
+    commands.On(
+        id, [this, mode] { navigationDoc.SetMode(mode); },
+        [this, mode](vt::CmdUI& ui) {
+          ui.Enable(true);
+          ui.SetCheck(navigationDoc.m_mode == mode);
+        });
+  // The pane that shows the name starts its editor; the rename itself is the pane's.
+  commands.On(
+      ID_EDIT_CHANGE_NAME,
+      [this] {
+        if (CanRenameInstrument())
+          navigationDoc.Notify(CNavigationDoc::NAV_NOTIFY_EDIT_LABEL);
+        else if (CanRenameRow())
+          listDoc->Notify(LIST_NOTIFY_EDIT_LABEL);
+      },
+      [this](vt::CmdUI& ui) { ui.Enable(CanRenameInstrument() || CanRenameRow()); });
   // The window commands need a graph window's document; the graph windows bring their actions,
   // so without one the commands stay disabled.
   for (int id : {ID_WINDOW_GRAPH, ID_WINDOW_SHEET, ID_WINDOW_ALARM_MARK, ID_WINDOW_CURSOR_CONTROL,
@@ -311,6 +354,8 @@ CMainFrame::CMainFrame(CVantrelApp& app, std::function<void()> onClose)
 CMainFrame::~CMainFrame() {
   m_toolWindowsClosed = true;  // the closing documents must not make them now
   ReleaseGraphWindows();
+  if (m_impl->fromToPicker && vt_ui::GetFromToPicker() == m_impl->fromToPicker.get())
+    vt_ui::SetFromToPicker(nullptr);
   if (m_impl->window) SaveWorkspace();
   m_impl->window.reset();
   m_impl->listDoc.reset();
@@ -397,6 +442,10 @@ bool CMainFrame::Create(const std::string& title) {
   m_impl->AddFrameCommands();
   m_graphWindows = std::make_unique<GraphWindows>(window.MdiArea());
   AddGraphWindowCommands();
+  if (!vt_ui::GetFromToPicker()) {
+    m_impl->fromToPicker = std::make_unique<vt_ui::QtFromToPicker>(&window);
+    vt_ui::SetFromToPicker(m_impl->fromToPicker.get());
+  }
   CreateToolWindows();
 
   QSize size(1024, 700);

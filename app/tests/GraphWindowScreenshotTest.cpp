@@ -1,11 +1,17 @@
 // A picture of the program's main frame holding a graph window over stored data: the traces of
-// a generated recording, the legend and the axes, in the frame between its panes. Runs only when
+// a generated recording, the legend and the axes, in the frame between its panes; and one of two
+// graph windows with the Window menu dropped down, listing both. Runs only when
 // VT_SCREENSHOT_DIR names the folder for the pictures (xvfb_dialogs.sh runs it under a virtual X
 // server); skipped otherwise.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "GraphFrameFixture.h"
 #include "app/AppMessages.h"
 #include "app/tests/ScreenshotTest.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
 
 namespace graph_frame_test {
 namespace {
@@ -37,6 +43,27 @@ TEST_F(GraphWindowScreenshotTest, FrameWithAGraphWindow) {
   Show();
   EXPECT_GT(CountColours(frame->GetViewWidget()->FrontImage()), 3);
   EXPECT_TRUE(SaveScreen("graph_window.png"));
+}
+
+TEST_F(GraphWindowScreenshotTest, WindowMenuListingTwoGraphWindows) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
+  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  Show();
+  for (int n = 0; n < 2; ++n) ASSERT_NE(OpenGraph(), nullptr);
+  Show();
+  auto* window = static_cast<vt::MdiFrameWindow*>(Frame().Widget());
+  QMenuBar* bar = window->menuBar();
+  QAction* windowMenu = nullptr;
+  for (QAction* top : bar->actions())
+    if (top->menu() && top->menu()->actions().contains(window->Bars().FindAction(57650))) windowMenu = top;
+  ASSERT_NE(windowMenu, nullptr);
+  bar->setActiveAction(windowMenu);  // drops the menu down as a click on it would
+  Show();
+  ASSERT_TRUE(windowMenu->menu()->isVisible());
+  EXPECT_NE(windowMenu->menu()->findChild<QAction*>(QStringLiteral("window.2")), nullptr);
+  EXPECT_TRUE(SaveScreen("window_menu.png"));
+  windowMenu->menu()->hide();
 }
 
 }  // namespace

@@ -211,10 +211,12 @@ TEST_F(MainFrameTest, WindowCommandsNeedAnActiveGraphDocument) {
   const std::vector<int> windowCommands = {32887, 32946, 32871, 32914, 32915};
   for (int id : windowCommands) EXPECT_FALSE(State(id).Enabled()) << id;
   // The catalogue's commands wait for their owners: disabled, and choosing them does nothing.
-  for (int id : {32814, 32827, 32818, 32789, 32825, 32809, 32811, 32804, 32965, 32966, 32828, 32829}) {
+  for (int id : {32814, 32827, 32818, 32789, 32825, 32809, 32811, 32804, 32965, 32966}) {
     EXPECT_FALSE(State(id).Enabled()) << id;
     EXPECT_FALSE(frame_->Router().Execute(id)) << id;
   }
+  // The navigation's two modes are the frame's own: always offered.
+  for (int id : {32828, 32829}) EXPECT_TRUE(State(id).Enabled()) << id;
   // Copying a property is the property pane's, which is always there.
   EXPECT_TRUE(State(32983).Enabled());
 

@@ -92,6 +92,7 @@ void CVantrelDoc::SetPathName(const std::string& path, bool) {
 }
 
 bool CVantrelDoc::SaveModified() {
+  if (closeAnswered_) return true;
   if (gadgetDoc_) gadgetDoc_->CheckWindowLayout();
   if (!IsModified()) return true;
   std::string text = vt::LoadString(61699);
@@ -108,6 +109,22 @@ bool CVantrelDoc::SaveModified() {
     default:
       return false;
   }
+}
+
+void CVantrelDoc::CloseDocument() {
+  if (!SaveModified()) return;
+  // The other views go first without a question (none is the last); the last one then closes
+  // the document, which is gone once it did.
+  std::vector<vt::View*> views = GetViews();
+  if (views.empty()) return;
+  vt::View* last = views.back();
+  views.pop_back();
+  for (vt::View* v : views)
+    if (vt::ViewFrame* frame = v->GetFrame()) frame->Close();
+  vt::ViewFrame* lastFrame = last->GetFrame();
+  if (!lastFrame) return;
+  closeAnswered_ = true;
+  if (!lastFrame->Close()) closeAnswered_ = false;  // still open: later closes ask again
 }
 
 void CVantrelDoc::OnCloseDocument() {
@@ -206,6 +223,10 @@ bool CVantrelDoc::OnCommand(int id) {
   CGVantrelDoc* d = gadgetDoc_.get();
   if (!d) return false;
   if (OnSearchCommand(id) || vt::RunTrendConversionCommand(*d, id)) return true;
+  if (id == ID_FILE_CLOSE) {
+    CloseDocument();  // the document may be gone now
+    return true;
+  }
   switch (id) {
     case ID_APPEND_MARK:
       AppendMarkAtCursor();
@@ -259,6 +280,10 @@ bool CVantrelDoc::OnUpdateCommand(int id, vt::CommandStatus& status) {
   const int groups = d ? d->CountGroupsWithData() : 0;
   const bool cursor = d && d->HasCursor();
   if (UpdateSearchCommand(id, status)) return true;
+  if (id == ID_FILE_CLOSE) {
+    status.enabled = true;
+    return true;
+  }
   switch (id) {
     case ID_SAVE_GRAPH:
     case ID_SAVE_GRAPH_AS:

@@ -64,6 +64,7 @@ enum GraphCommand : int {
   ID_NOT_PADDING = 32976,
   ID_CONVERT_EXCEL = 32897,
   ID_CONVERT_TEXT = 32898,
+  ID_FILE_CLOSE = 57602,
 };
 }  // namespace vt_ui
 
@@ -109,6 +110,8 @@ class CVantrelDoc : public vt::Document, public vt::GraphDocumentOwner {
   bool UpdateSearchCommand(int id, vt::CommandStatus& status) const;
   // Edit > Append Mark: the mark editor's new mark at the cursor time joins the document.
   void AppendMarkAtCursor();
+  // File > Close: the save question once, then every view of the document closes with it.
+  void CloseDocument();
   // TimeAxis > Time axis From To: the picked range is shown (both orders of entry alike).
   void ShowRangeFromTo();
   // File > Print Settings and View > Graph color setting: their dialogs over the document's
@@ -123,4 +126,5 @@ class CVantrelDoc : public vt::Document, public vt::GraphDocumentOwner {
   std::unique_ptr<CGVantrelDoc> gadgetDoc_;
   std::string path_;
   uint8_t focus_ = 0;
+  bool closeAnswered_ = false;  // File > Close has asked: its last view closes without asking again
 };

@@ -65,6 +65,12 @@ bool CommandRouter::Execute(int id) const {
   return false;
 }
 
+bool CommandRouter::HasHandler(int id) const {
+  for (const CommandMap* map : Route())
+    if (map && map->HasHandler(id)) return true;
+  return false;
+}
+
 CmdUI CommandRouter::Update(int id) const {
   const auto route = Route();
   bool handled = false;

@@ -84,6 +84,8 @@ class CommandRouter {
   bool Execute(int id) const;
   // The state of the command as the route decides it.
   CmdUI Update(int id) const;
+  // Whether a link of the route would run the command, whatever its enabler says now.
+  bool HasHandler(int id) const;
 
  private:
   std::array<const CommandMap*, kLinkCount> Route() const;

@@ -4,8 +4,30 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QStyle>
+#include <algorithm>
 
 namespace vt {
+
+namespace {
+
+// A new frame lies wholly inside the area: cascaded from the top left by one title bar for each
+// frame already open, and back at the top left where the next step would reach past the area.
+void CascadeNewFrame(QMdiArea* area, QMdiSubWindow* frame) {
+  const QSize room = area->viewport()->size();
+  if (room.isEmpty() || frame->isMaximized() || frame->isMinimized()) return;
+  const int step = std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 16);
+  int others = 0;
+  for (QMdiSubWindow* w : area->subWindowList())
+    if (w != frame && !w->isHidden()) ++others;
+  const QSize size = frame->size().boundedTo(room);
+  const int fit =
+      std::max(1, std::min(room.width() - size.width(), room.height() - size.height()) / step + 1);
+  const int k = others % fit;
+  frame->setGeometry(QRect(QPoint(k * step, k * step), size));
+}
+
+}  // namespace
 
 ViewWidget::~ViewWidget() {
   // The view's root draws on this widget: it goes first.
@@ -141,6 +163,7 @@ ViewFrame* MdiFrameMaker::MakeFrame(std::unique_ptr<View> view, const std::strin
   v->Attach(v->GetDocument(), frame);
   frame->resize(area_ ? area_->width() * 3 / 4 : 640, area_ ? area_->height() * 3 / 4 : 480);
   frame->show();
+  if (area_) CascadeNewFrame(area_, frame);
   return frame;
 }
 

@@ -54,6 +54,7 @@ MdiFrameWindow::MdiFrameWindow(QWidget* parent) : QMainWindow(parent), area_(new
       kIdWindowArrange, [this] { area_->tileSubWindows(); }, anyChild);
   frameCommands_.On(kIdAppExit, [this] { close(); });
   bars_ = std::make_unique<CommandBars>(this, router_);
+  windowMenu_ = new MdiWindowMenu(this, area_, [this] { return active_.data(); });
 
   handle_ = RegisterWindow([this](uint32_t m, WParam w, LParam l) { return OnMessage(m, w, l); }, this);
 }
@@ -72,6 +73,9 @@ void MdiFrameWindow::SetMenus(int frameMenu, int childMenu) {
   childMenu_ = childMenu;
   shownMenu_ = active_ ? childMenu_ : frameMenu_;
   bars_->ShowMenus(menuBar(), shownMenu_);
+  for (int id : {frameMenu, childMenu})
+    for (QMenu* menu : bars_->Menus(id))
+      if (menu->actions().contains(bars_->FindAction(kIdWindowCascade))) windowMenu_->Attach(menu);
 }
 
 LResult MdiFrameWindow::OnMessage(uint32_t, WParam, LParam) { return 0; }

@@ -20,6 +20,7 @@
 #include "platform/base/WindowHandles.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/qt/CommandBars.h"
+#include "platform/gui/qt/MdiWindowMenu.h"
 
 namespace vt {
 
@@ -49,7 +50,8 @@ class MdiFrameWindow : public QMainWindow {
   // Exit are already in it.
   CommandMap& FrameCommands() { return frameCommands_; }
 
-  // The menu the frame shows alone, and the one it shows while a child window is active.
+  // The menu the frame shows alone, and the one it shows while a child window is active; a menu
+  // holding Window > Cascade lists the open child windows at its end.
   void SetMenus(int frameMenu, int childMenu);
   int ShownMenu() const { return shownMenu_; }
 
@@ -84,6 +86,7 @@ class MdiFrameWindow : public QMainWindow {
   CommandRouter router_;
   CommandMap frameCommands_;
   std::unique_ptr<CommandBars> bars_;
+  MdiWindowMenu* windowMenu_ = nullptr;  // owned by the window
   QPointer<QMdiSubWindow> active_;
   int frameMenu_ = 0;
   int childMenu_ = 0;

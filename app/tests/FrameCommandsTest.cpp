@@ -1,0 +1,419 @@
+// Every command of the real main window reaches a handler, with a graph window open and with none;
+// and the commands that used to reach none do their work through the route the user takes: Time
+// axis From To shows the picked range, View > Data and View > Graph switch and check the
+// navigation's mode, Edit > Change name opens the editor of the name it names, File > Close asks
+// once and closes every view of the document. A saved condition loaded by a double click holds
+// for the list it selected only; the condition store is there after the storage dialog even when
+// the program started without one; the Window menu lists the graph windows, Ctrl+F6 goes to the
+// next, and new windows open inside the area.
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimeZone>
+#include <QTimer>
+#include <QTreeWidget>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "GraphFrameFixture.h"
+#include "app/CListDoc.h"
+#include "app/CNavigationDoc.h"
+#include "app/ListKinds.h"
+#include "app/SearchConditionStoreHolder.h"
+#include "document/ui/CVantrelViews.h"
+#include "document/ui/qt/CVantrelFromToDialog.h"
+#include "platform/gui/CommandRouter.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/MenuResources.h"
+#include "platform/gui/StringTable.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
+#include "platform/gui/qt/ReportView.h"
+#include "platform/gui/testing/MessageBoxCapture.h"
+#include "recorder/SharedTimeZone.h"
+#include "store/SearchConditionStore.h"
+#include "testing/ScopedEnvironment.h"
+
+namespace graph_frame_test {
+namespace {
+
+constexpr int ID_FILE_CLOSE = 57602;
+constexpr int ID_EDIT_CHANGE_NAME = 32825;
+constexpr int ID_VIEW_DATA = 32828;
+constexpr int ID_VIEW_GRAPH = 32829;
+constexpr int ID_WINDOW_SHEET = 32946;
+constexpr int kManagementDialog = 163;
+
+// The command ids of a menu resource.
+std::set<int> MenuCommands(int menuId) {
+  std::set<int> ids;
+  for (const vt::MenuItem& item : vt::LoadMenu(menuId))
+    if (item.kind == vt::MenuItem::kCommand) ids.insert(item.id);
+  return ids;
+}
+
+// What the frame offers without a graph window: its menu, both toolbars, the accelerators and the
+// panes' context menus.
+std::set<int> FrameCommandIds() {
+  std::set<int> ids = MenuCommands(vt::kMenuMain);
+  for (int popup : {334, 335, 336, 337, 338, 349}) ids.merge(MenuCommands(popup));
+  for (int bar : {vt::kToolbarMain, vt::kToolbarSearch})
+    for (const vt::ToolbarButton& b : vt::LoadToolbar(bar))
+      if (b.id != 0) ids.insert(b.id);
+  for (const vt::Accelerator& a : vt::LoadAccelerators(vt::kAcceleratorsMain)) ids.insert(a.id);
+  return ids;
+}
+
+class FrameCommandsTest : public GraphFrameFixture<> {
+ protected:
+  vt::CmdUI State(int id) { return Frame().Router().Update(id); }
+  bool Run(int id) {
+    const bool ran = Frame().Router().Execute(id);
+    Settle();
+    return ran;
+  }
+  vt::MdiFrameWindow* Window() { return static_cast<vt::MdiFrameWindow*>(Frame().Widget()); }
+  QTreeWidget* Tree() { return Window()->findChild<QTreeWidget*>(QStringLiteral("navigation.dataTree")); }
+  vt::ReportView* Report() { return Window()->findChild<vt::ReportView*>(QStringLiteral("reportList")); }
+  // The top-level node of the data tree with this text.
+  QTreeWidgetItem* TopNode(const QString& text) {
+    for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
+      if (Tree()->topLevelItem(i)->text(0) == text) return Tree()->topLevelItem(i);
+    return nullptr;
+  }
+  // A recording of its own instrument, stored and shown in the tree.
+  void StoreInstrument(uint32_t recording, const std::string& serial) {
+    recgen::NewerFile m = TwoTraceRecording(recording);
+    m.serial = serial;
+    StoreRecording(m, serial + ".DAE");
+    Frame().NavigationDoc().RefreshAndAnnounce();
+    Settle();
+  }
+  QTreeWidgetItem* InstrumentNode(const std::string& serial) {
+    for (const CNavigationDoc::Instrument& i : Frame().NavigationDoc().m_instruments)
+      if (i.serialNo == serial) return TopNode(QString::fromStdString(i.name));
+    return nullptr;
+  }
+  // The Window menu of the graph windows' menu bar.
+  QMenu* WindowMenu() {
+    for (QAction* top : Window()->menuBar()->actions())
+      if (top->menu() && top->menu()->actions().contains(Window()->Bars().FindAction(57650)))
+        return top->menu();
+    return nullptr;
+  }
+  // The entries the Window menu lists as it opens: text and check.
+  std::vector<std::pair<QString, bool>> ListedWindows() {
+    QMenu* menu = WindowMenu();
+    std::vector<std::pair<QString, bool>> out;
+    if (!menu) return out;
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      if (a->objectName().startsWith(QLatin1String("window.")) && !a->isSeparator())
+        out.emplace_back(a->text(), a->isChecked());
+    return out;
+  }
+};
+
+TEST_F(FrameCommandsTest, EveryCommandHasAHandler) {
+  // Ids offered on purpose without a handler, with the reason. None today.
+  const std::map<int, const char*> kMeantUnhandled = {};
+  const auto handled = [&](int id) {
+    return Frame().Router().HasHandler(id) || kMeantUnhandled.count(id) > 0;
+  };
+  const std::set<int> graphWindowMenu = MenuCommands(vt::kMenuGraphWindow);
+
+  // Without a graph window: everything of the frame's menu and the context menus; the bars and
+  // keys hold graph-window commands too (search, print), which wait greyed for their window.
+  std::vector<int> missing;
+  for (int id : FrameCommandIds())
+    if (!handled(id) && !(graphWindowMenu.count(id) && !MenuCommands(vt::kMenuMain).count(id)))
+      missing.push_back(id);
+  EXPECT_EQ(missing, std::vector<int>{}) << "without a graph window";
+
+  // With a graph window: every id, each reaching a handler with one of the window's views active
+  // (the sheet's own commands with the sheet, the list's with the list).
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(Run(32946));  // Window > Sheet
+  ASSERT_TRUE(Run(32871));  // Window > Alarm/Mark
+  ASSERT_EQ(doc->GetViews().size(), 3u);
+  ASSERT_EQ(Window()->ShownMenu(), vt::kMenuGraphWindow);
+  std::set<int> all = FrameCommandIds();
+  all.merge(MenuCommands(vt::kMenuGraphWindow));
+  std::set<int> reached;
+  for (vt::View* view : std::vector<vt::View*>(doc->GetViews())) {
+    FrameOf(view)->RestoreAndActivate();
+    Settle();
+    ASSERT_EQ(Window()->ActiveChild(), FrameOf(view));
+    for (int id : all)
+      if (handled(id)) reached.insert(id);
+  }
+  missing.clear();
+  for (int id : all)
+    if (!reached.count(id)) missing.push_back(id);
+  EXPECT_EQ(missing, std::vector<int>{}) << "with a graph window";
+}
+
+TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {
+  // The dialog's fields are in the display zone: UTC here.
+  std::optional<vt_test::ScopedTimeZone> zone;
+  zone.emplace("UTC");
+  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  FrameOf(doc->GetViews()[0])->resize(800, 520);
+  Settle();
+
+  // The real dialog comes up; the range 100 to 130 seconds into the data is entered.
+  const int64_t from = store_test::kBaseMs / 1000 + 100, to = from + 30;
+  bool seen = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<vt_ui::CVantrelFromToDialog*>(QApplication::activeModalWidget());
+    if (!dialog || seen) return;
+    seen = true;
+    for (bool isTo : {false, true}) {
+      const QDateTime t = QDateTime::fromSecsSinceEpoch(isTo ? to : from, QTimeZone::utc());
+      dialog->DatePicker(isTo)->setDate(t.date());
+      dialog->TimePicker(isTo)->setTime(t.time());
+    }
+    dialog->accept();
+  });
+  watch.start(20);
+  EXPECT_TRUE(State(vt_ui::ID_TIME_FROM_TO).Enabled());
+  EXPECT_TRUE(Run(vt_ui::ID_TIME_FROM_TO));
+  watch.stop();
+  EXPECT_TRUE(seen) << "no From-To dialog";
+  // The shown range (fitted to the plot width) holds the picked one.
+  PreciseTime start, end;
+  doc->GetGadgetDocument()->GetShownRange(&start, &end);
+  EXPECT_LE(start.seconds, from);
+  EXPECT_GE(end.seconds, to);
+  EXPECT_LT(end.seconds - start.seconds, 200);
+  zone.reset();
+  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+TEST_F(FrameCommandsTest, ViewDataAndGraphSwitchTheNavigationAndCheckTheModeInForce) {
+  CNavigationDoc& nav = Frame().NavigationDoc();
+  const struct {
+    int id;
+    int mode;
+    int listKind;  // after the switch with no node chosen
+  } kCases[] = {{ID_VIEW_GRAPH, CNavigationDoc::MODE_GRAPH, LIST_KIND_GRAPH},
+                {ID_VIEW_DATA, CNavigationDoc::MODE_DATA, LIST_KIND_NONE}};
+  for (const auto& c : kCases) {
+    EXPECT_TRUE(State(c.id).Enabled()) << c.id;
+    EXPECT_TRUE(Run(c.id)) << c.id;
+    EXPECT_EQ(nav.m_mode, c.mode) << c.id;
+    EXPECT_EQ(Frame().ListDoc().m_listKind, c.listKind) << c.id;
+    EXPECT_TRUE(State(c.id).Checked()) << c.id;
+    EXPECT_FALSE(State(c.id == ID_VIEW_DATA ? ID_VIEW_GRAPH : ID_VIEW_DATA).Checked()) << c.id;
+  }
+  // After the storage dialog (closed at once) the navigation is back in data mode, both offered.
+  ASSERT_TRUE(Run(ID_VIEW_GRAPH));
+  vt::OnNextDialog(kManagementDialog, [](vt::DialogWindow& w) { w.EndDialog(2); });
+  app_->OnManagementArea();
+  Settle();
+  EXPECT_EQ(nav.m_mode, CNavigationDoc::MODE_DATA);
+  EXPECT_TRUE(State(ID_VIEW_DATA).Enabled());
+  EXPECT_TRUE(State(ID_VIEW_DATA).Checked());
+  EXPECT_TRUE(State(ID_VIEW_GRAPH).Enabled());
+  EXPECT_FALSE(State(ID_VIEW_GRAPH).Checked());
+}
+
+TEST_F(FrameCommandsTest, ChangeNameOpensTheEditorOfTheNameItNames) {
+  StoreInstrument(1, "S1");
+  ASSERT_TRUE(app_->m_conditionStore);
+  ASSERT_TRUE(app_->m_conditionStore->Insert(0, "n0", LIST_KIND_FILE, "S1", TIME_NONE, 0, 1, 0, 8, "", 0));
+  ASSERT_TRUE(Run(ID_VIEW_DATA));
+  QTreeWidgetItem* instrument = InstrumentNode("S1");
+  ASSERT_NE(instrument, nullptr);
+
+  // A node that names nothing renameable: disabled.
+  Tree()->setCurrentItem(instrument->child(4));  // its Files
+  Settle();
+  EXPECT_FALSE(State(ID_EDIT_CHANGE_NAME).Enabled());
+
+  // The instrument node: the tree edits its label.
+  Tree()->setCurrentItem(instrument);
+  Settle();
+  ASSERT_TRUE(State(ID_EDIT_CHANGE_NAME).Enabled());
+  EXPECT_TRUE(Run(ID_EDIT_CHANGE_NAME));
+  auto* label = Tree()->findChild<QLineEdit*>(QStringLiteral("navigation.labelEdit"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisible());
+  Tree()->closePersistentEditor(instrument);
+  Tree()->setFocus();
+  Settle();
+
+  // The saved conditions with one row selected: the report list edits the row's name.
+  Tree()->setCurrentItem(TopNode(QString::fromStdString(vt::LoadString(508))));
+  Settle();
+  ASSERT_EQ(Frame().ListDoc().m_listKind, LIST_KIND_CONDITION);
+  ASSERT_EQ(Frame().ListDoc().GetItemCount(), 1);
+  Report()->setCurrentIndex(Report()->model()->index(0, 0));
+  Settle();
+  ASSERT_EQ(Frame().ListDoc().m_selectedCount, 1);
+  ASSERT_TRUE(State(ID_EDIT_CHANGE_NAME).Enabled());
+  EXPECT_TRUE(Run(ID_EDIT_CHANGE_NAME));
+  auto* rowEditor = Report()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(rowEditor, nullptr);
+  EXPECT_TRUE(rowEditor->isVisible());
+  EXPECT_EQ(rowEditor->text(), QStringLiteral("n0"));
+}
+
+TEST_F(FrameCommandsTest, FileCloseAsksOnceThenClosesEveryViewOfTheDocument) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  const struct {
+    int answer;
+    bool closed;
+  } kCases[] = {{vt::kIdCancel, false}, {vt::kIdNo, true}};
+  for (const auto& c : kCases) {
+    CVantrelDoc* doc = c.closed ? Frame().GetActiveGraphDocument() : OpenGraph();
+    ASSERT_NE(doc, nullptr);
+    if (!c.closed) {
+      ASSERT_TRUE(Run(ID_WINDOW_SHEET));
+    }
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    doc->SetModifiedFlag(true);
+    vt::MessageBoxCapture boxes(c.answer);
+    ASSERT_TRUE(State(ID_FILE_CLOSE).Enabled());
+    EXPECT_TRUE(Run(ID_FILE_CLOSE));
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << c.answer;
+    EXPECT_EQ(app_->GetGraphDocuments().empty(), c.closed) << c.answer;
+    if (!c.closed) {
+      EXPECT_EQ(doc->GetViews().size(), 2u);
+    }
+  }
+  EXPECT_EQ(Frame().GetActiveGraphDocument(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Settle();
+  EXPECT_EQ(Window()->ShownMenu(), vt::kMenuMain);
+}
+
+TEST_F(FrameCommandsTest, ALoadedConditionHoldsForTheListItSelectedOnly) {
+  StoreInstrument(1, "S1");
+  StoreInstrument(2, "S2");
+  ASSERT_TRUE(app_->m_conditionStore);
+  // Files of S1 whose name holds "zzz": none.
+  ASSERT_TRUE(app_->m_conditionStore->Insert(0, "n0", LIST_KIND_FILE, "S1", TIME_NONE, 0, 1, 0, 8, "zzz", 0));
+  ASSERT_TRUE(Run(ID_VIEW_DATA));
+  Tree()->setCurrentItem(TopNode(QString::fromStdString(vt::LoadString(508))));
+  Settle();
+  ASSERT_EQ(Frame().ListDoc().GetItemCount(), 1);
+
+  const QModelIndex row = Report()->model()->index(0, 0);
+  Report()->setCurrentIndex(row);
+  emit Report()->doubleClicked(row);
+  Settle();
+  // The condition's list: S1's files, filtered to none.
+  EXPECT_EQ(Frame().ListDoc().m_listKind, LIST_KIND_FILE);
+  EXPECT_EQ(Frame().ListDoc().m_instSerialNo, "S1");
+  EXPECT_TRUE(Frame().ListDoc().m_conditionsOn);
+  EXPECT_EQ(Frame().ListDoc().GetItemCount(), 0);
+
+  // Another instrument's files: all of them, no condition in force.
+  Tree()->setCurrentItem(InstrumentNode("S2")->child(4));
+  Settle();
+  EXPECT_EQ(Frame().ListDoc().m_instSerialNo, "S2");
+  EXPECT_FALSE(Frame().ListDoc().m_conditionsOn);
+  EXPECT_EQ(Frame().ListDoc().GetItemCount(), 1);
+  // And back to S1's: its file shows too.
+  Tree()->setCurrentItem(InstrumentNode("S1")->child(4));
+  Settle();
+  EXPECT_EQ(Frame().ListDoc().GetItemCount(), 1);
+}
+
+TEST_F(FrameCommandsTest, TheStorageDialogOpensAConditionStoreEvenWhereNoneWasBefore) {
+  // As a start whose storage could not hold its conditions file.
+  CloseSearchConditionStore(app_->m_conditionStore);
+  ASSERT_FALSE(app_->m_conditionStore);
+  vt::OnNextDialog(kManagementDialog, [](vt::DialogWindow& w) { w.EndDialog(2); });
+  app_->OnManagementArea();
+  Settle();
+  ASSERT_TRUE(app_->m_conditionStore);
+  EXPECT_NE(app_->m_conditionStore->GetConnection(), nullptr);
+  // Saved conditions work again: one saved is listed under the node.
+  ASSERT_TRUE(app_->m_conditionStore->Insert(0, "n1", LIST_KIND_FILE, "", TIME_NONE, 0, 1, 0, 8, "", 0));
+  Tree()->setCurrentItem(TopNode(QString::fromStdString(vt::LoadString(508))));
+  Settle();
+  EXPECT_EQ(Frame().ListDoc().m_listKind, LIST_KIND_CONDITION);
+  EXPECT_EQ(Frame().ListDoc().GetItemCount(), 1);
+}
+
+TEST_F(FrameCommandsTest, WindowMenuListsTheGraphWindowsAndCtrlF6GoesToTheNext) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  CVantrelDoc* docs[2] = {OpenGraph(), OpenGraph()};
+  ASSERT_NE(docs[0], nullptr);
+  ASSERT_NE(docs[1], nullptr);
+  Settle();
+  using Listed = std::vector<std::pair<QString, bool>>;
+  EXPECT_EQ(ListedWindows(), (Listed{{"&1 Graph 1", false}, {"&2 Graph 2", true}}));
+  // Listed again, not twice.
+  EXPECT_EQ(ListedWindows().size(), 2u);
+
+  // An entry brings its window up, restored when minimised.
+  auto* first = dynamic_cast<QMdiSubWindow*>(FrameOf(docs[0]->GetViews()[0]));
+  first->showMinimized();
+  Settle();
+  ListedWindows();
+  QAction* entry = WindowMenu()->findChild<QAction*>(QStringLiteral("window.1"));
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Settle();
+  EXPECT_EQ(Frame().GetActiveGraphDocument(), docs[0]);
+  EXPECT_FALSE(first->isMinimized());
+  EXPECT_EQ(ListedWindows(), (Listed{{"&1 Graph 1", true}, {"&2 Graph 2", false}}));
+
+  // Ctrl+F6 and Ctrl+Tab go round, Ctrl+Shift+F6 back.
+  Window()->activateWindow();
+  QApplication::setActiveWindow(Window());
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int active;
+  } kKeys[] = {{Qt::Key_F6, Qt::ControlModifier, 1},
+               {Qt::Key_F6, Qt::ControlModifier, 0},
+               {Qt::Key_Tab, Qt::ControlModifier, 1},
+               {Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, 0}};
+  for (const auto& k : kKeys) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Window();
+    QTest::keyClick(target, k.key, k.modifiers);
+    Settle();
+    EXPECT_EQ(Frame().GetActiveGraphDocument(), docs[k.active]) << k.key << " " << k.modifiers;
+  }
+
+  // The list follows a window that closes (not saved).
+  vt::MessageBoxCapture boxes(vt::kIdNo);
+  first->close();
+  Settle();
+  EXPECT_EQ(ListedWindows(), (Listed{{"&1 Graph 2", true}}));
+}
+
+TEST_F(FrameCommandsTest, NewGraphWindowsOpenWhollyInsideTheArea) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  Frame().Widget()->resize(900, 650);
+  Settle();
+  const QRect room = Area()->viewport()->rect();
+  for (int n = 1; n <= 8; ++n) {
+    CVantrelDoc* doc = OpenGraph();
+    ASSERT_NE(doc, nullptr);
+    Settle();
+    const QRect placed = FrameOf(doc->GetViews()[0])->geometry();
+    EXPECT_TRUE(room.contains(placed))
+        << "window " << n << " at " << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+        << placed.height() << " in " << room.width() << "x" << room.height();
+  }
+}
+
+}  // namespace
+}  // namespace graph_frame_test
