@@ -78,7 +78,23 @@ std::tuple<double, double, uint16_t> Walk(const std::vector<Sample>& s, bool pai
   return {mn, mx, st};
 }
 
-class ChannelSummaryTest : public DocumentTest {};
+class ChannelSummaryTest : public DocumentTest {
+ protected:
+  // Writes a large recording into its own staging folder and imports it; the recording's GUID and
+  // the staged file's size are handed back.
+  void ImportLarge(const recgen::NewerFile& m, int64_t records, const std::string& folder, vt::Guid* guid,
+                   uint64_t* fileBytes) {
+    const std::string staging = vt::JoinPath(root_, folder);
+    ASSERT_TRUE(CreateFolderTree(staging));
+    const std::string staged = vt::JoinPath(staging, "BIG.DAE");
+    ASSERT_TRUE(recgen::WriteLargeNewerFile(m, records, staged));
+    ASSERT_TRUE(vt::GetFileSize(staged, *fileBytes));
+    std::string relative;
+    ASSERT_EQ(storage_.ImportFile(staged, &relative), STORE_OK);
+    guid->data1 = m.guidData1, guid->data2 = m.guidData2, guid->data3 = m.guidData3,
+    guid->data4 = m.guidData4;
+  }
+};
 
 struct Plot {
   double start, width;
@@ -268,16 +284,10 @@ TEST_F(ChannelSummaryTest, TheFirstRefillOfAHundredChannelsReadsTheFileOnce) {
   recgen::NewerFile m = recgen::ResizedNewerFile(1, kChannels, kRecords, 40);
   m.intervalValue = 10;
   m.intervalUnit = 0;
-  const std::string staging = vt::JoinPath(root_, "big");
-  ASSERT_TRUE(CreateFolderTree(staging));
-  const std::string staged = vt::JoinPath(staging, "BIG.DAE");
-  ASSERT_TRUE(recgen::WriteLargeNewerFile(m, kRecords, staged));
   uint64_t fileBytes = 0;
-  ASSERT_TRUE(vt::GetFileSize(staged, fileBytes));
-  std::string relative;
-  ASSERT_EQ(storage_.ImportFile(staged, &relative), STORE_OK);
   vt::Guid guid;
-  guid.data1 = m.guidData1, guid.data2 = m.guidData2, guid.data3 = m.guidData3, guid.data4 = m.guidData4;
+  ImportLarge(m, kRecords, "big", &guid, &fileBytes);
+  if (HasFatalFailure()) return;
 
   std::vector<CGNgChannel*> list;
   std::vector<CGVantrelNgChannel*> bound;
@@ -351,16 +361,10 @@ TEST_F(ChannelSummaryTest, ZoomStepsShowWhatAFreshRefillShowsAndReadEachBlockOnc
     m.intervalUnit = 0;
     m.guidData1 += uint32_t(kind);  // a recording of its own
     m.serial += std::to_string(kind);
-    const std::string staging = vt::JoinPath(root_, kind == 1 ? "event" : "display");
-    ASSERT_TRUE(CreateFolderTree(staging));
-    const std::string staged = vt::JoinPath(staging, "ZOOM.DAE");
-    ASSERT_TRUE(recgen::WriteLargeNewerFile(m, kRecords, staged));
     uint64_t fileBytes = 0;
-    ASSERT_TRUE(vt::GetFileSize(staged, fileBytes));
-    std::string relative;
-    ASSERT_EQ(storage_.ImportFile(staged, &relative), STORE_OK);
     vt::Guid guid;
-    guid.data1 = m.guidData1, guid.data2 = m.guidData2, guid.data3 = m.guidData3, guid.data4 = m.guidData4;
+    ImportLarge(m, kRecords, kind == 1 ? "event" : "display", &guid, &fileBytes);
+    if (HasFatalFailure()) return;
 
     // The channels go before the batch cache is cleared for the next kind.
     std::vector<CGNgChannel*> list;

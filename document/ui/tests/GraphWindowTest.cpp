@@ -90,6 +90,25 @@ class GraphWindowTest : public DocumentTest {
   }
 
   // The document's graph view in a 900 x 600 frame, painted.
+  // A row's graph window shown, with the parts most tests reach for.
+  struct Shown {
+    CVantrelDoc* doc = nullptr;
+    CVantrelGraphView* view = nullptr;
+    CGVantrelGraphRoot* root = nullptr;
+    CGVantrelDoc* d = nullptr;
+    CGNgWaveform* panel = nullptr;
+  };
+  Shown OpenAndShowRow() {
+    Shown s;
+    s.doc = OpenRow();
+    if (!s.doc) return s;
+    s.view = ShowGraphView(s.doc);
+    s.root = s.view->GetGraphRoot();
+    s.d = s.doc->GetGadgetDocument();
+    s.panel = s.root->FindPanel();
+    return s;
+  }
+
   static CVantrelGraphView* ShowGraphView(CVantrelDoc* doc) {
     auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
     dynamic_cast<vt::ChildFrame*>(view->GetFrame())->resize(900, 600);
@@ -206,13 +225,9 @@ PreciseTime Precise(TickTime t) {
 double Seconds(PreciseTime a, PreciseTime b) { return PreciseTime::ToSeconds(b - a); }
 
 TEST_F(GraphWindowTest, GraphRootHintTable) {
-  CVantrelDoc* doc = OpenRow();
-  ASSERT_NE(doc, nullptr);
-  CVantrelGraphView* view = ShowGraphView(doc);
-  CGVantrelGraphRoot* root = view->GetGraphRoot();
-  CGVantrelDoc* d = doc->GetGadgetDocument();
-  CGNgWaveform* panel = root->FindPanel();
-  ASSERT_NE(panel, nullptr);
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
   CGNgGraph* graph = panel->m_graph;
   auto* spy = new HintSpy(root);
 
@@ -292,13 +307,9 @@ class StoreHost : public RecordingGraphWindowHost {
 };
 
 TEST_F(GraphWindowTest, SavingAndSwitchingTabsKeepWhatOnlyThePanelKnew) {
-  CVantrelDoc* doc = OpenRow();
-  ASSERT_NE(doc, nullptr);
-  CVantrelGraphView* view = ShowGraphView(doc);
-  CGVantrelGraphRoot* root = view->GetGraphRoot();
-  CGVantrelDoc* d = doc->GetGadgetDocument();
-  CGNgWaveform* panel = root->FindPanel();
-  ASSERT_NE(panel, nullptr);
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
   StoreHost host;
   ASSERT_EQ(host.graphs.OpenDatabase(root_ + "/graph.db"), 0);
 
@@ -340,13 +351,9 @@ TEST_F(GraphWindowTest, SavingAndSwitchingTabsKeepWhatOnlyThePanelKnew) {
 }
 
 TEST_F(GraphWindowTest, ADraggedTripOutlivesAGroupSwitchAndIsSaved) {
-  CVantrelDoc* doc = OpenRow();
-  ASSERT_NE(doc, nullptr);
-  CVantrelGraphView* view = ShowGraphView(doc);
-  CGVantrelGraphRoot* root = view->GetGraphRoot();
-  CGVantrelDoc* d = doc->GetGadgetDocument();
-  CGNgWaveform* panel = root->FindPanel();
-  ASSERT_NE(panel, nullptr);
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
   CGNgTripManager* trips = panel->m_graph->m_trips;
   ASSERT_NE(trips, nullptr);
   CGVantrelGroupData* g = d->GetCurrentGroup();
