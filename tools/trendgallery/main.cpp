@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     SNgMarkData& m = marks[k];
     m.id = int32_t(k + 1), m.markKind = notes[k].shape, m.colour = notes[k].colour;
     m.time = PreciseTime::AddSeconds(kStart, notes[k].hours * 3600);
-    std::snprintf(m.label, sizeof m.label, "M%zu", k + 1);
+    std::snprintf(m.label, sizeof m.label, "M%d", int(m.id));
     m.noteCount = 1;
     m.note.kind = 1, m.note.position = notes[k].position, m.note.value = notes[k].value;
     std::snprintf(m.note.title, sizeof m.note.title, "%s", notes[k].title);
