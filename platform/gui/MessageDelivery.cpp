@@ -1,24 +1,81 @@
-// The delivery hook: a queued call on the application object runs DeliverPostedMessage.
+// The delivery hook: a message posted from any thread joins a queue of ours as a call, and an
+// event posted to a receiver on the user-interface thread takes it off there and runs it.
+//
+// The calls go through our own locked queue, not in a queued call's captures, so that what a
+// worker hands over is ordered by a lock the thread checker sees: Qt's event queue is guarded
+// inside Qt, where a sanitizer build cannot see it. The event itself carries nothing. One event
+// is posted per call and each takes the oldest one, so calls run in the order they were posted.
 #include "platform/gui/MessageDelivery.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
 #include <atomic>
 #include <cassert>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 #include "platform/base/WindowHandles.h"
 
 namespace vt {
 
+namespace {
+
+struct PendingCalls {
+  std::mutex mutex;
+  std::deque<std::function<void()>> queue;
+};
+
+PendingCalls& Pending() {
+  static PendingCalls pending;
+  return pending;
+}
+
+const QEvent::Type kDeliverEvent = QEvent::Type(QEvent::registerEventType());
+
+class DeliveryReceiver : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != kDeliverEvent) return QObject::event(e);
+    std::function<void()> call;
+    {
+      PendingCalls& pending = Pending();
+      std::lock_guard lock(pending.mutex);
+      if (pending.queue.empty()) return true;
+      call = std::move(pending.queue.front());
+      pending.queue.pop_front();
+    }
+    call();
+    return true;
+  }
+};
+
+// Made on the user-interface thread by InstallMessageDelivery, so its events are handled there;
+// it lives as long as the process, since a worker may post until the end.
+std::atomic<DeliveryReceiver*> g_receiver{nullptr};
+
+}  // namespace
+
+void PostToUserInterface(std::function<void()> call) {
+  DeliveryReceiver* receiver = g_receiver.load();
+  // Before the delivery is installed, or shutting down: nobody left to deliver to.
+  if (!call || !receiver || !QCoreApplication::instance()) return;
+  {
+    PendingCalls& pending = Pending();
+    std::lock_guard lock(pending.mutex);
+    pending.queue.push_back(std::move(call));
+  }
+  QCoreApplication::postEvent(receiver, new QEvent(kDeliverEvent));
+}
+
 void InstallMessageDelivery() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
   assert(QCoreApplication::instance() != nullptr);
+  g_receiver.store(new DeliveryReceiver);
   SetDeliveryHook([](const PostedMessage& message) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // shutting down: nobody left to deliver to
-    QMetaObject::invokeMethod(
-        app, [message] { DeliverPostedMessage(message); }, Qt::QueuedConnection);
+    PostToUserInterface([message] { DeliverPostedMessage(message); });
   });
 }
 

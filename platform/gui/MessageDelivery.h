@@ -6,8 +6,15 @@
 // are made; the application may install it earlier. Idempotent.
 #pragma once
 
+#include <functional>
+
 namespace vt {
 
 void InstallMessageDelivery();
+
+// Runs `call` on the user-interface thread when its event loop next runs, after every call and
+// message posted before it; from any thread. Dropped before InstallMessageDelivery and once the
+// application object is gone.
+void PostToUserInterface(std::function<void()> call);
 
 }  // namespace vt

@@ -3,7 +3,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QMetaObject>
 #include <QStyleFactory>
 #include <QWidget>
 #include <cassert>
@@ -47,11 +46,7 @@ int Application::Run() { return QCoreApplication::exec(); }
 
 void Application::Quit(int code) { QCoreApplication::exit(code); }
 
-void Application::PostCall(std::function<void()> fn) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || !fn) return;
-  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
+void Application::PostCall(std::function<void()> fn) { PostToUserInterface(std::move(fn)); }
 
 void Application::SetIdleHook(std::function<void()> fn) {
   Application* self = g_current;

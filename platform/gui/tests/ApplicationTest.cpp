@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,33 @@ TEST_F(ApplicationTest, CallsPostedFromWorkersRunOnTheLoopInPostingOrder) {
   const int seen = idle;
   vt::PumpBriefly(20);
   EXPECT_EQ(idle, seen);  // removed hooks stay quiet
+}
+
+// Workers posting at once while the loop runs: each worker's calls run in its order, none is lost,
+// and what a worker built before posting is whole when its call runs (under the thread checker
+// this hand-over must be seen as ordered, not only happen to be).
+TEST_F(ApplicationTest, CallsFromSeveralWorkersAtOnceKeepEachWorkersOrderAndTheirData) {
+  constexpr int kWorkers = 3, kCalls = 300;
+  std::vector<std::vector<std::string>> received(kWorkers);
+  std::atomic<int> done{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w)
+    workers.emplace_back([&, w] {
+      for (int i = 0; i < kCalls; ++i) {
+        auto text = std::make_shared<std::string>(std::to_string(w) + ":" + std::to_string(i));
+        vt::Application::PostCall([&, w, text] {
+          received[std::size_t(w)].push_back(*text);
+          ++done;
+        });
+      }
+    });
+  ASSERT_TRUE(vt::PumpUntil([&] { return done == kWorkers * kCalls; }, 10000));
+  for (std::thread& worker : workers) worker.join();
+  for (int w = 0; w < kWorkers; ++w) {
+    ASSERT_EQ(received[std::size_t(w)].size(), std::size_t(kCalls));
+    for (int i = 0; i < kCalls; ++i)
+      EXPECT_EQ(received[std::size_t(w)][std::size_t(i)], std::to_string(w) + ":" + std::to_string(i));
+  }
 }
 
 TEST_F(ApplicationTest, TimersRepeatUntilStoppedAndSingleShotsFireOnce) {
