@@ -1,7 +1,7 @@
 // The program's own services (see AppFactory.h).
 #include "app/AppFactory.h"
 
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "store/CDataAreaManager.h"
 #include "store/CVTImportManager.h"
 #include "store/SearchConditionStore.h"

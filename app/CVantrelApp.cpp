@@ -11,7 +11,7 @@
 #include "app/CatalogueActions.h"
 #include "app/FileConversion.h"
 #include "app/SearchConditionStoreHolder.h"
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "export/ConversionTexts.h"

@@ -14,7 +14,7 @@
 #include "app/CVantrelApp.h"
 #include "app/CatalogueActions.h"
 #include "app/FileConversion.h"
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"

@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-#include "document/ui/CDlgFileConvert.h"
+#include "app/dialogs/CDlgFileConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "export/VTFileConverter.h"
 #include "msgdesk/Msgdesk.h"

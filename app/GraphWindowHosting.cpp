@@ -6,7 +6,7 @@
 #include "app/CListDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViews.h"

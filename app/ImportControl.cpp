@@ -10,9 +10,9 @@
 
 #include "app/AppMessages.h"
 #include "app/CVantrelApp.h"
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
+#include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CBrowseForFolder.h"
-#include "document/ui/CDlgImportFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/CommonDialogs.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/CVantrelApp.h"
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "export/ConversionTexts.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "app/CVantrelApp.h"
+#include "app/dialogs/CConfigurationFile.h"
+#include "app/dialogs/CDlgFileConvert.h"
 #include "app/tests/ScreenshotTest.h"
-#include "document/CConfigurationFile.h"
 #include "document/ui/CDlgDataConvert.h"
-#include "document/ui/CDlgFileConvert.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/FileConversion.h"
-#include "document/ui/CDlgFileConvert.h"
+#include "app/dialogs/CDlgFileConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "export/VTSingleFileConverter.h"

@@ -17,7 +17,7 @@
 #include "AppTestSupport.h"
 #include "app/AppMessages.h"
 #include "app/CVantrelApp.h"
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "gadget/GSkButton.h"
 #include "platform/base/FileSystem.h"

@@ -23,7 +23,7 @@
 #include "app/AppMessages.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/MessageBoxProvider.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/CVantrelApp.h"
+#include "app/dialogs/CDlgDataAreaManager.h"
 #include "app/tests/ScreenshotTest.h"
-#include "document/ui/CDlgDataAreaManager.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"

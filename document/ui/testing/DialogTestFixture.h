@@ -1,9 +1,12 @@
-// The fixture of the dialog tests: a root master with the built-in gadget and sheet skins, and
-// a click at the centre of a gadget of a dialog's root.
+// The fixture of the dialog tests: a root master with the built-in gadget and sheet skins, a
+// click at the centre of a gadget of a dialog's root, and a root's gadgets and texts by id.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gadget/GPrimitive.h"
+#include "gadget/GRoot.h"
 #include "gadget/GRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/sheet/GSheetSkin.h"
@@ -40,6 +43,15 @@ inline void Click(vt::DialogWindow& dialog, CGPrimitive* gadget) {
   vt::Rect r;
   gadget->GetAbsoluteRect(&r);
   vt::SendLeftClick(*dialog.Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// The gadget of a root with an id, and its text.
+inline CGPrimitive* GadgetOf(CGRoot* root, int id) { return static_cast<CGPrimitive*>(root->FindById(id)); }
+
+inline std::string TextOf(CGRoot* root, int id) {
+  std::string text;
+  GadgetOf(root, id)->GetText(&text);
+  return text;
 }
 
 }  // namespace dialog_test

@@ -1,6 +1,5 @@
-// The gadget-hosted dialogs: the folder pickers' checks, the automatic-import folder dialog
-// driven through its real gadgets (a reopened pooled root shows the caller's values, lines
-// added, refused, deleted and stored packed), and the progress window's Cancel and hiding.
+// The dialog kit's own windows: the folder pickers' checks and refused choices, and the progress
+// window's Cancel and hiding.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +7,6 @@
 #include <thread>
 
 #include "document/ui/CBrowseForFolder.h"
-#include "document/ui/CDlgImportFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/GRootMaster.h"
@@ -29,12 +27,6 @@ using dialog_test::DialogsTest;
 
 SImportFolderEntry Entry(const std::string& path, bool use = true, bool sub = false, int convert = 0) {
   return SImportFolderEntry{use, sub, path, convert};
-}
-
-std::string Folder(CGVTImportFolderRoot* root, int line) {
-  std::string text;
-  root->Column(CGVTImportFolderRoot::kFolderId)->GetLineText(line, &text);
-  return text;
 }
 
 TEST_F(DialogsTest, PickerChecks) {
@@ -109,94 +101,6 @@ TEST_F(DialogsTest, ARefusedChoiceShowsItsMessageAndCancels) {
   ASSERT_EQ(script.FolderRequests().size(), 3u);
   EXPECT_TRUE(script.FolderRequests()[0].showCheckBox);
   EXPECT_TRUE(script.FolderRequests()[0].initialCheck);
-}
-
-TEST_F(DialogsTest, APooledRootReopenedShowsTheCallersValues) {
-  SImportFolderEntry first[8], second[8];
-  first[0] = Entry("/a/one");
-  first[1] = Entry("/a/two", false, true, 2);
-  second[0] = Entry("/b/only", true, true, 1);
-  CGVTImportFolderRoot* firstRoot = nullptr;
-  {
-    CDlgImportFolder dialog(0, first, 3);
-    vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
-      EXPECT_EQ(d.GetWindowText(), "Automatic import folder setting");
-      EXPECT_EQ(d.GetClientRect(), (vt::Rect{0, 0, 552, 250}));
-      Click(d, dialog.m_root->Gadget(CGVTImportFolderRoot::kOkId));
-    });
-    ASSERT_EQ(dialog.DoModal(), 1);
-    firstRoot = dialog.m_root;
-    EXPECT_EQ(firstRoot->LineCount(), 2);
-  }
-  CDlgImportFolder dialog(0, second, 1);
-  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
-    Click(d, dialog.m_root->Gadget(CGVTImportFolderRoot::kCancelId));
-  });
-  EXPECT_EQ(dialog.DoModal(), 2);
-  EXPECT_EQ(dialog.m_root, firstRoot);  // taken from the pool
-  SImportFolderEntry stored[8];
-  int32_t interval = -1;
-  dialog.m_root->StoreValues(stored, &interval);
-  EXPECT_EQ(interval, 1);
-  EXPECT_EQ(dialog.m_root->LineCount(), 1);
-  EXPECT_EQ(stored[0].folderPath, "/b/only");
-  EXPECT_TRUE(stored[0].withSubfolders);
-  EXPECT_EQ(stored[0].convertMode, 1);
-  EXPECT_TRUE(stored[1].folderPath.empty());
-}
-
-TEST_F(DialogsTest, FolderLinesAreAddedRefusedDeletedAndStoredPacked) {
-  SImportFolderEntry table[8];
-  for (int i = 0; i < 7; ++i) table[i] = Entry("/f/" + std::to_string(i), i % 2 == 0, i % 3 == 0, i % 3);
-  vt::ScriptedCommonDialogs script;
-  vt::MessageBoxCapture boxes;
-  script.QueueFolder("/f/3/", true);  // already a line: refused
-  script.QueueFolder("/f/new", false);
-  script.QueueFolder("/f/2", true);  // Reference on line 2: its own folder is accepted
-  CDlgImportFolder dialog(0, table, 2);
-  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
-    CGVTImportFolderRoot* root = dialog.m_root;
-    CGPrimitive* create = root->Gadget(CGVTImportFolderRoot::kCreateId);
-    CGPrimitive* remove = root->Gadget(CGVTImportFolderRoot::kDeleteId);
-    EXPECT_TRUE(create->HasEffectiveStyle(GSTYLE_ACTIVE));
-    EXPECT_FALSE(remove->HasEffectiveStyle(GSTYLE_ACTIVE));  // nothing selected
-    Click(d, create);
-    EXPECT_EQ(root->LineCount(), 7);
-    Click(d, create);
-    EXPECT_EQ(root->LineCount(), 8);
-    EXPECT_EQ(Folder(root, 7), "/f/new");
-    EXPECT_FALSE(create->HasEffectiveStyle(GSTYLE_ACTIVE));  // full
-    root->ReferenceLine(2);
-    // Select line 1 through the line header, then Delete.
-    vt::Rect cell;
-    root->Sheet()->m_lineHeader->GetLineRect(1, &cell);
-    vt::SendLeftClick(*d.Host(), vt::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-    EXPECT_EQ(root->SelectedLine(), 1);
-    EXPECT_TRUE(remove->HasEffectiveStyle(GSTYLE_ACTIVE));
-    Click(d, remove);
-    EXPECT_EQ(root->LineCount(), 7);
-    EXPECT_TRUE(create->HasEffectiveStyle(GSTYLE_ACTIVE));
-    EXPECT_FALSE(remove->HasEffectiveStyle(GSTYLE_ACTIVE));
-    // Enter does what OK does.
-    vt::SendLeftClick(*d.Host(), vt::Point{2, 2});
-    Click(d, root->Gadget(CGVTImportFolderRoot::kOkId));
-  });
-  ASSERT_EQ(dialog.DoModal(), 1);
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_NE(boxes.Boxes()[0].request.text.find("This folder already has been selected."), std::string::npos);
-  SImportFolderEntry stored[8];
-  int32_t interval = 0;
-  dialog.m_root->StoreValues(stored, &interval);
-  const char* expected[8] = {"/f/0", "/f/2", "/f/3", "/f/4", "/f/5", "/f/6", "/f/new", ""};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(stored[i].folderPath, expected[i]) << i;
-  EXPECT_TRUE(stored[1].withSubfolders);  // the Reference choice
-  EXPECT_EQ(stored[2].convertMode, 0);    // moved up with its line
-  EXPECT_TRUE(stored[2].withSubfolders);
-  EXPECT_FALSE(stored[2].inUse);
-  EXPECT_TRUE(stored[6].inUse);
-  EXPECT_FALSE(stored[6].withSubfolders);
-  EXPECT_FALSE(stored[7].inUse);
-  EXPECT_EQ(interval, 2);
 }
 
 TEST_F(DialogsTest, TheProgressWindowCancelsOnceAndHidesOnlyWhatItShowed) {

@@ -2,7 +2,7 @@
 // later starts with (windows already open keep their own). The command stores the values into
 // the settings record after OK; the settings file takes them at its next save.
 #pragma once
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/DialogFrame.h"
 
 GADGET_DECLARE_RECORD(CGVTDefaultConfigRoot)

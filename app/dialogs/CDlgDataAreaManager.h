@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/ui/CDlgDAreaMessage.h"
+#include "app/dialogs/CDlgDAreaMessage.h"
 #include "document/ui/DialogFrame.h"
 #include "platform/base/WindowHandles.h"
 

@@ -1,6 +1,6 @@
 // The automatic-import folder dialog, its root and the single-select line header (see
 // CDlgImportFolder.h).
-#include "document/ui/CDlgImportFolder.h"
+#include "app/dialogs/CDlgImportFolder.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "platform/base/FileSystem.h"
 #include "testing/TempFolder.h"
 

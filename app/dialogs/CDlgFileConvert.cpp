@@ -1,5 +1,5 @@
 // The file-conversion dialog and its pooled root (see CDlgFileConvert.h).
-#include "document/ui/CDlgFileConvert.h"
+#include "app/dialogs/CDlgFileConvert.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 // The settings record and its file (see CConfigurationFile.h).
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 
 #include <cassert>
 #include <charconv>

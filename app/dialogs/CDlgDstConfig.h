@@ -6,7 +6,7 @@
 // OK and Enter act alike: a rule of its own whose start equals its end is refused with a message
 // and the dialog stays open.
 #pragma once
-#include "document/CConfigurationFile.h"
+#include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/DialogFrame.h"
 
 GADGET_DECLARE_RECORD(CGVTDstConfigRoot)

@@ -1,5 +1,5 @@
 // The display-default dialog and its root (see CDlgDefaultCnf.h).
-#include "document/ui/CDlgDefaultCnf.h"
+#include "app/dialogs/CDlgDefaultCnf.h"
 
 #include <algorithm>
 

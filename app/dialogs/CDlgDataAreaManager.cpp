@@ -1,10 +1,10 @@
 // The storage-management dialog and its list root (see CDlgDataAreaManager.h).
-#include "document/ui/CDlgDataAreaManager.h"
+#include "app/dialogs/CDlgDataAreaManager.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "document/ui/CDlgImportFolder.h"
+#include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "gadget/GGroup.h"
 #include "gadget/GRowColumn.h"

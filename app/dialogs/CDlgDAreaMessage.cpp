@@ -1,5 +1,5 @@
 // The operation dialog of the storage-management dialog (see CDlgDAreaMessage.h).
-#include "document/ui/CDlgDAreaMessage.h"
+#include "app/dialogs/CDlgDAreaMessage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The daylight-saving rule dialog and its root (see CDlgDstConfig.h).
-#include "document/ui/CDlgDstConfig.h"
+#include "app/dialogs/CDlgDstConfig.h"
 
 #include <utility>
 
