@@ -26,7 +26,7 @@
 #include "document/PrintSettings.h"
 #include "document/SDataConvertOption.h"
 #include "document/TrendConversion.h"
-#include "gadget/GDocument.h"
+#include "gadget/CGDocument.h"
 #include "recorder/CVTDataHeaderInfo.h"
 
 GADGET_DECLARE_RECORD(CGVantrelDoc)

@@ -16,8 +16,8 @@
 
 #include "document/CGVantrelNgChannel.h"
 #include "document/CGVantrelNgTime.h"
+#include "gadget/CGCore.h"
 #include "gadget/ClassRecords.h"
-#include "gadget/GCore.h"
 #include "platform/base/WindowHandles.h"
 #include "store/GraphConfiguration.h"
 #include "trend/YAxis.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <new>
 
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/GraphBody.h"
 #include "trend/NgDataBuff.h"

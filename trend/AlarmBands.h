@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 #include "trend/TrendRecords.h"
 #include "trend/TrendTime.h"
 

@@ -3,8 +3,8 @@
 
 #include "platform/gui/DeviceContext.h"
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "trend/NgDrawing.h"
 
 int g_printInColour = 1;

@@ -4,7 +4,7 @@
 // trace style and thickness, and the plot body's column clip and content fit; its plot area
 // never scrolls, so the scroll offset and content width stay 0.
 #pragma once
-#include "gadget/GScroll.h"
+#include "gadget/CGScroll.h"
 #include "trend/TrendRecords.h"
 
 class CGAxis;

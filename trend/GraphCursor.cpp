@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "gadget/CGRoot.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRoot.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Path.h"
 #include "trend/GraphBody.h"

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "trend/TrendRecords.h"
 #include "trend/TrendTime.h"
 

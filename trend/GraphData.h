@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "trend/NgChannelSetting.h"
 #include "trend/NgDataBuff.h"
 #include "trend/TrendRecords.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GLabel.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"

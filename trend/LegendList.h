@@ -7,7 +7,7 @@
 // What the legends ask of the panel goes to the enclosing trend panel: its channel selection,
 // the Y axes and arrangement of its strip, the traces of the graph body.
 #pragma once
-#include "gadget/GSelector.h"
+#include "gadget/CGSelector.h"
 #include "trend/LegendTree.h"
 #include "trend/NgChannel.h"
 #include "trend/NgChannelSetting.h"

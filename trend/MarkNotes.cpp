@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/base/Text.h"
 #include "platform/gui/Bitmap.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "trend/MarkRecords.h"
 #include "trend/TrendRecords.h"
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/base/Text.h"
 #include "platform/gui/DeviceContext.h"

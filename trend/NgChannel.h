@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "gadget/GChannel.h"
+#include "gadget/CGChannel.h"
 #include "trend/TrendRecords.h"
 #include "trend/TrendTime.h"
 

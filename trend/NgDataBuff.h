@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gadget/GDataManager.h"
+#include "gadget/CGDataManager.h"
 #include "trend/NgChannel.h"
 #include "trend/NgProgressSink.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <new>
 
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GSkinCell.h"
 #include "gadget/GText.h"
 #include "platform/base/Numbers.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "trend/NgProgressSink.h"
 #include "trend/TrendRecords.h"
 

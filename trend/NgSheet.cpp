@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkVScrollBar.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkScrollBar.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/NgHooks.h"

@@ -2,8 +2,8 @@
 // channel title with its colour strip and corner marks, and printing.
 #include "trend/NgSheetData.h"
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "platform/base/Numbers.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "gadget/CGSkVScrollBar.h"
 #include "gadget/GDraw.h"
-#include "gadget/GSkScrollBar.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/AlarmBands.h"
 #include "trend/GraphCursor.h"

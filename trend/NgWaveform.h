@@ -7,9 +7,9 @@
 #pragma once
 #include <vector>
 
-#include "gadget/GRootMaster.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GSplitter.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGSkSplitter.h"
 #include "trend/GraphBody.h"
 #include "trend/MarkRecords.h"
 #include "trend/NgChannelSetting.h"

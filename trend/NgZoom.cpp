@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "gadget/CGIconButton.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GIconButton.h"
-#include "gadget/GLabel.h"
 #include "gadget/GPools.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/NgWaveform.h"

@@ -10,7 +10,7 @@
 // it, and a release may be delivered while that happens, so nothing after a move relies on the
 // press still standing.
 #pragma once
-#include "gadget/GSkScrollBar.h"
+#include "gadget/CGSkVScrollBar.h"
 #include "trend/TrendRecords.h"
 #include "trend/TrendTime.h"
 

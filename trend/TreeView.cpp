@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "gadget/CGScrollBar.h"
 #include "gadget/GDraw.h"
-#include "gadget/GScrollBar.h"
 #include "platform/gui/DeviceContext.h"
 
 vt::Point g_treePressPoint;

@@ -4,7 +4,7 @@
 // A node inside a collapsed branch answers style 0, so it is neither drawn nor hit. The
 // legends of the trend graph are built on it.
 #pragma once
-#include "gadget/GScroll.h"
+#include "gadget/CGScroll.h"
 #include "trend/TrendRecords.h"
 
 class CGTreeScreen;

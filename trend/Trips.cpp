@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <new>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/GraphBody.h"

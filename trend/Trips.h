@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 #include "trend/TrendRecords.h"
 
 class CGNgYAxis;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Path.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "trend/TrendRecords.h"
 
 class CGNgChannel;

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <new>
 
+#include "gadget/CGIconButton.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkPushButton.h"
 #include "gadget/GDraw.h"
-#include "gadget/GIconButton.h"
 #include "gadget/GPools.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkButton.h"
 #include "platform/gui/Cursors.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"

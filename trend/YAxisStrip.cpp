@@ -7,8 +7,8 @@
 #include <cmath>
 #include <new>
 
+#include "gadget/CGSkVScrollBar.h"
 #include "gadget/GDraw.h"
-#include "gadget/GSkScrollBar.h"
 #include "gadget/GSkinCell.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/NgWaveform.h"

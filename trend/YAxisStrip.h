@@ -8,8 +8,8 @@
 #pragma once
 #include <vector>
 
-#include "gadget/GRowColumn.h"
-#include "gadget/GScroll.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGScroll.h"
 #include "trend/TrendRecords.h"
 #include "trend/YAxis.h"
 

@@ -15,7 +15,7 @@
 #include "document/ui/CDlgDstConfig.h"
 #include "document/ui/CVantrelViews.h"
 #include "document/ui/WindowEntryPlacement.h"
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/qt/MdiFrameWindow.h"

@@ -18,7 +18,7 @@
 #include "document/ui/WindowEntryPlacement.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "document/ui/testing/SkinnedRootMaster.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/sheet/GSheet.h"
 #include "gadget/sheet/GSheetArray.h"

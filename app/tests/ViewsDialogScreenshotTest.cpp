@@ -16,7 +16,7 @@
 #include "document/ui/CDlgEditMark.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViews.h"
-#include "gadget/GPageController.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/GuiTestSupport.h"

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/kit/BenchKit.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkRoot.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "trend/NgSheet.h"

@@ -15,7 +15,7 @@
 
 #include "bench/kit/BenchKit.h"
 #include "document/ui/CGVantrelPrintRoots.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/PrintPreview.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "platform/gui/Bitmap.h"
 
 GADGET_DEFINE_RECORD(CGVTListScreenAlarm, CGListScreen)

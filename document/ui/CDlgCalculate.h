@@ -17,7 +17,7 @@
 #include <string>
 
 #include "document/ui/DialogFrame.h"
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 #include "recorder/PreciseTime.h"
 
 GADGET_DECLARE_RECORD(CGVTCalculate)

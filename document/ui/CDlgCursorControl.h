@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "document/ui/DialogFrame.h"
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 #include "gadget/sheet/GSkSheetDigitals.h"
 #include "gadget/sheet/GSkSheetLine.h"
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gadget/GGroup.h"
-#include "gadget/GPageController.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GScrollBar.h"
-#include "gadget/GSkButton.h"
-#include "gadget/GTextField.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGScrollBar.h"
+#include "gadget/CGSkPageController.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGTextEdit.h"
 #include "gadget/sheet/GSheetGroup.h"
 #include "gadget/sheet/GSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"

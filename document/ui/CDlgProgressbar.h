@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "document/ui/DialogFrame.h"
-#include "gadget/GProgressBar.h"
+#include "gadget/CGSkProgressBar.h"
 
 GADGET_DECLARE_RECORD(CGVTSkProgressBar)
 GADGET_DECLARE_RECORD(CGVTProgressbarRoot)

@@ -1,8 +1,8 @@
 // The message-group dialog, its root and the mask's bits and text (see CDlgSelectGroup.h).
 #include "document/ui/CDlgSelectGroup.h"
 
-#include "gadget/GSkButton.h"
-#include "gadget/GSkScrollBar.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGSkVScrollBar.h"
 #include "gadget/sheet/GSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"
 #include "platform/gui/StringTable.h"

@@ -9,7 +9,7 @@
 #include "document/ui/CGVantrelSheetRoot.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
-#include "gadget/GPageController.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/InputGate.h"
 #include "trend/GraphCursor.h"

@@ -18,7 +18,7 @@
 
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CGVantrelPrintHeader.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGSkRoot.h"
 #include "platform/gui/DialogWindow.h"
 
 GADGET_DECLARE_RECORD(CGVantrelGraphPrintRoot)

@@ -7,7 +7,7 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
-#include "gadget/GPageController.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/NgHooks.h"
 #include "trend/NgSheet.h"

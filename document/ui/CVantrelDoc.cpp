@@ -12,7 +12,7 @@
 #include "document/ui/ToolWindowLink.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WindowEntryPlacement.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/StringTable.h"
 

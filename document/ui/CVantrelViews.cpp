@@ -2,7 +2,7 @@
 // kept in the document, and the graph view's commands through its root.
 #include "document/ui/CVantrelViews.h"
 
-#include "gadget/GPageController.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/NgWaveform.h"
 

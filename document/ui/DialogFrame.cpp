@@ -1,10 +1,10 @@
 // The dialog frame's shared steps, text measuring and the framed label (see DialogFrame.h).
 #include "document/ui/DialogFrame.h"
 
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGStocker.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GStocker.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gadget/GLabel.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGSkRoot.h"
 #include "platform/gui/DialogWindow.h"
 
 GADGET_DECLARE_RECORD(CGVTDialogRoot)

@@ -10,7 +10,7 @@
 #include <cassert>
 #include <vector>
 
-#include "gadget/GCore.h"
+#include "gadget/CGCore.h"
 #include "gadget/sheet/GList.h"
 #include "recorder/TickTime.h"
 

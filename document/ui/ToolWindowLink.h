@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gadget/GRepeater.h"
+#include "gadget/CGRepeater.h"
 #include "platform/base/WindowHandles.h"
 
 class CGVantrelDoc;

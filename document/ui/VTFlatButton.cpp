@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/GList.h"
 #include "platform/gui/DeviceContext.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
 
 GADGET_DECLARE_RECORD(CGVTFlatButton)
 

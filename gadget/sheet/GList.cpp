@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGScrollBar.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GScrollBar.h"
 #include "gadget/GText.h"
 #include "platform/base/Text.h"
 #include "platform/gui/DeviceContext.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gadget/GScroll.h"
+#include "gadget/CGScroll.h"
 #include "recorder/TickTime.h"
 
 GADGET_DECLARE_RECORD(CGList)

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "gadget/CGRoot.h"
+#include "gadget/CGScrollBar.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRoot.h"
-#include "gadget/GScrollBar.h"
 #include "gadget/sheet/GSheetArray.h"
 #include "gadget/sheet/GSheetColumn.h"
 #include "platform/gui/Desktop.h"

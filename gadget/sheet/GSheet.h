@@ -6,7 +6,7 @@
 // Printing cuts the visible columns into blocks that fit the page width (pages across) and
 // the lines to print (all, or the selected range) into pages of whole lines (pages down).
 #pragma once
-#include "gadget/GScroll.h"
+#include "gadget/CGScroll.h"
 #include "gadget/sheet/GSheetRecords.h"
 
 class CGSheet;

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/GSheetColumn.h"
 #include "gadget/sheet/SheetCellColors.h"

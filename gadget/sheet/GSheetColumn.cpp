@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGScrollBar.h"
 #include "gadget/GDraw.h"
-#include "gadget/GScrollBar.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/GSheetArray.h"
 #include "platform/gui/DeviceContext.h"

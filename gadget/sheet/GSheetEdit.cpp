@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/sheet/GSheetColumn.h"
 #include "gadget/sheet/SheetCellColors.h"
 #include "platform/gui/DeviceContext.h"

@@ -1,7 +1,7 @@
 // The label and colour columns of a sheet (see GSheetLabels.h).
 #include "gadget/sheet/GSheetLabels.h"
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGScrollBar.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GScrollBar.h"
 #include "gadget/GText.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"

@@ -1,9 +1,9 @@
 // The skinned line headers (see GSkSheetLine.h).
 #include "gadget/sheet/GSkSheetLine.h"
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "platform/gui/DeviceContext.h"
 

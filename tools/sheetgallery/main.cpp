@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGScrollBar.h"
+#include "gadget/CGSkRoot.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GScrollBar.h"
-#include "gadget/GSkRoot.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/GSheetDigitals.h"
 #include "gadget/sheet/GSheetGroup.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/qt/Raster.h"

@@ -3,7 +3,7 @@
 // restored around a thick line, and the printed lines.
 #include <gtest/gtest.h>
 
-#include "gadget/GRoot.h"
+#include "gadget/CGRoot.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FakeHostWindow.h"
 #include "trend/GraphCursor.h"

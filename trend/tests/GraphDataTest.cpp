@@ -2,7 +2,7 @@
 // bars, the mode kept from the fill, and printing straight from the channel.
 #include <gtest/gtest.h>
 
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/GraphData.h"

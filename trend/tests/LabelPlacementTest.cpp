@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/GraphCursor.h"
 #include "trend/LegendList.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
 #include "trend/NgZoom.h"
 #include "trend/tests/TrendPanelEnv.h"
 

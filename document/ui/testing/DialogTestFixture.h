@@ -3,8 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "gadget/GPrimitive.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGPrimitive.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/SheetSkinArt.h"

@@ -21,7 +21,7 @@
 #include "document/ui/CGVantrelPrintRoots.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViews.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/PrintPreview.h"

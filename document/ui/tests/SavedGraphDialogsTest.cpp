@@ -7,7 +7,7 @@
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/testing/DialogTestFixture.h"
-#include "gadget/GPageController.h"
+#include "gadget/CGSkPageController.h"
 #include "gadget/sheet/GSheet.h"
 #include "gadget/sheet/GSheetArray.h"
 #include "platform/gui/CommonDialogs.h"

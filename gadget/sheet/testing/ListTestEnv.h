@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GScrollBar.h"
+#include "gadget/CGScrollBar.h"
 #include "gadget/sheet/GList.h"
 #include "gadget/testing/GadgetTestEnv.h"
 

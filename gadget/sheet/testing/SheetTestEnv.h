@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GButton.h"
-#include "gadget/GScrollBar.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGScrollBar.h"
 #include "gadget/sheet/GSheet.h"
 #include "gadget/sheet/GSheetArray.h"
 #include "gadget/sheet/GSheetColumn.h"

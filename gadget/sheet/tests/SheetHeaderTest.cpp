@@ -4,7 +4,7 @@
 // channel headers.
 #include <gtest/gtest.h>
 
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/sheet/GSheetLine.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"

@@ -5,8 +5,8 @@
 // header's icon cells from its own strip or the skin's.
 #include <gtest/gtest.h>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/sheet/GSkSheet.h"
 #include "gadget/sheet/GSkSheetDigitals.h"
 #include "gadget/sheet/GSkSheetLine.h"
