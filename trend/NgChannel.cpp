@@ -2,7 +2,7 @@
 // read every channel offers through its single-span read.
 #include "trend/NgChannel.h"
 
-#include "gadget/sheet/GSheetDigitals.h"
+#include "gadget/sheet/CGSDigitals.h"
 
 void CGNgChannel::ReadMinMaxColumns(double start, double width, int64_t first, int64_t count, double* min,
                                     double* max, uint16_t* status) {

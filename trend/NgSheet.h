@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gadget/sheet/GSheetSkin.h"
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "trend/NgChannel.h"
 
 class CGBitmap;

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheetArray.h"
 #include "trend/NgSheet.h"
 
 // One row as read from the channel.

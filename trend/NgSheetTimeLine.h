@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "gadget/sheet/GSkSheetLine.h"
+#include "gadget/sheet/CGSkSLine.h"
 #include "trend/NgSheet.h"
 
 class CGNgSTimeLine : public CGSkSLine {

@@ -44,7 +44,7 @@
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGSkPushButton.h"
-#include "gadget/sheet/GSheet.h"
+#include "gadget/sheet/CGSheet.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/DialogWindow.h"

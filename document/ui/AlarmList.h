@@ -10,7 +10,7 @@
 
 #include "document/CGVantrelDoc.h"
 #include "document/ui/ListItemCache.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 
 GADGET_DECLARE_RECORD(CGVTListScreenAlarm)
 

@@ -13,7 +13,7 @@
 #include "gadget/CGScrollBar.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/GSheetSkin.h"
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"

@@ -16,8 +16,8 @@
 
 #include "document/ui/DialogFrame.h"
 #include "gadget/CGGroup.h"
-#include "gadget/sheet/GSkSheetDigitals.h"
-#include "gadget/sheet/GSkSheetLine.h"
+#include "gadget/sheet/CGSkSDigitals.h"
+#include "gadget/sheet/CGSkSLine.h"
 
 GADGET_DECLARE_RECORD(CGVTMinMaxChannelLine)
 GADGET_DECLARE_RECORD(CGVTSAlarmDigitals)

@@ -10,7 +10,7 @@
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGScrollBar.h"
 #include "gadget/CGSkPushButton.h"
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/FileSystem.h"

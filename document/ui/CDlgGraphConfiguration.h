@@ -13,7 +13,7 @@
 #include <string>
 
 #include "document/ui/DialogFrame.h"
-#include "gadget/sheet/GSheetLabels.h"
+#include "gadget/sheet/CGSLabels.h"
 #include "store/GraphConfiguration.h"
 
 GADGET_DECLARE_RECORD(CGVTGraphConfigurationRoot)

@@ -9,7 +9,7 @@
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGScrollBar.h"
 #include "gadget/CGSkPushButton.h"
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"
 #include "platform/gui/StringTable.h"
 

@@ -8,7 +8,7 @@
 
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/DialogFrame.h"
-#include "gadget/sheet/GSkSheetLine.h"
+#include "gadget/sheet/CGSkSLine.h"
 
 GADGET_DECLARE_RECORD(CGSingleSelectLine)
 GADGET_DECLARE_RECORD(CGVTImportFolderRoot)

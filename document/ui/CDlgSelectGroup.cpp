@@ -3,7 +3,7 @@
 
 #include "gadget/CGSkPushButton.h"
 #include "gadget/CGSkVScrollBar.h"
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"
 #include "platform/gui/StringTable.h"
 #include "store/CVTBatchCache.h"

@@ -12,7 +12,7 @@
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/CGSkVScrollBar.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"
 

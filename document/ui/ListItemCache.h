@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gadget/CGCore.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "recorder/TickTime.h"
 
 namespace vt {

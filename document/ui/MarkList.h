@@ -9,7 +9,7 @@
 
 #include "document/CGVantrelDoc.h"
 #include "document/ui/ListItemCache.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 
 GADGET_DECLARE_RECORD(CGVTListScreenMark)
 

@@ -6,7 +6,7 @@
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/StringTable.h"

@@ -8,7 +8,7 @@
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/GSheetEdit.h"
+#include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/SheetCellColors.h"
 #include "platform/gui/DeviceContext.h"
 

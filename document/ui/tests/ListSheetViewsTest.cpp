@@ -21,7 +21,7 @@
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/GSkin.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "trend/NgHooks.h"

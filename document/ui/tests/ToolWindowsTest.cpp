@@ -23,7 +23,7 @@
 #include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
-#include "gadget/sheet/GSheet.h"
+#include "gadget/sheet/CGSheet.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/qt/ChildFrame.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gadget/CGScrollBar.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "gadget/testing/GadgetTestEnv.h"
 
 namespace list_test {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gadget/CGTextEdit.h"
-#include "gadget/sheet/GSheetEdit.h"
+#include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/VirtualKeys.h"
 

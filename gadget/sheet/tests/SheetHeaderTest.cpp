@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gadget/CGRootMaster.h"
-#include "gadget/sheet/GSheetLine.h"
+#include "gadget/sheet/CGSLine.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"
 

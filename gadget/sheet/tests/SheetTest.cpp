@@ -6,7 +6,7 @@
 
 #include "gadget/CGRoot.h"
 #include "gadget/GPools.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/VirtualKeys.h"
 

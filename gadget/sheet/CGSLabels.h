@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheetArray.h"
 
 class CGSLabels : public CGSheetArray {
  public:

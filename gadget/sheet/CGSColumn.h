@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "gadget/sheet/GSheet.h"
+#include "gadget/sheet/CGSheet.h"
 
 namespace vt {
 class Font;

@@ -1,5 +1,5 @@
-// The skinned line headers (see GSkSheetLine.h).
-#include "gadget/sheet/GSkSheetLine.h"
+// The skinned line headers (see CGSkSLine.h).
+#include "gadget/sheet/CGSkSLine.h"
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"

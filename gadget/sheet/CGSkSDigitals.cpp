@@ -1,5 +1,5 @@
-// The skinned numeric columns (see GSkSheetDigitals.h).
-#include "gadget/sheet/GSkSheetDigitals.h"
+// The skinned numeric columns (see CGSkSDigitals.h).
+#include "gadget/sheet/CGSkSDigitals.h"
 
 #include "gadget/GDraw.h"
 #include "gadget/GText.h"

@@ -1,5 +1,5 @@
-// The skinned sheet, body and column header (see GSkSheet.h).
-#include "gadget/sheet/GSkSheet.h"
+// The skinned sheet, body and column header (see CGSkSheet.h).
+#include "gadget/sheet/CGSkSheet.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/GSheetArray.h"
-#include "gadget/sheet/GSheetLine.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/CGSLine.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "platform/gui/DeviceContext.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheetArray.h"
 
 class CGBitmap;
 

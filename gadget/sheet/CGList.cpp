@@ -1,5 +1,5 @@
-// Record lists: the frame and the abstract body (see GList.h).
-#include "gadget/sheet/GList.h"
+// Record lists: the frame and the abstract body (see CGList.h).
+#include "gadget/sheet/CGList.h"
 
 #include <algorithm>
 

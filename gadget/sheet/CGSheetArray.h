@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/sheet/GSheet.h"
+#include "gadget/sheet/CGSheet.h"
 
 class CGFont;
 class CGSheetScreen;

@@ -1,13 +1,13 @@
-// The sheet container and its body (see GSheet.h).
-#include "gadget/sheet/GSheet.h"
+// The sheet container and its body (see CGSheet.h).
+#include "gadget/sheet/CGSheet.h"
 
 #include <algorithm>
 
 #include "gadget/CGRoot.h"
 #include "gadget/CGScrollBar.h"
 #include "gadget/GDraw.h"
-#include "gadget/sheet/GSheetArray.h"
-#include "gadget/sheet/GSheetColumn.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/CGSColumn.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"

@@ -3,7 +3,7 @@
 // sub-columns' titles below, the way a spreadsheet header groups columns under one caption.
 // Line counts, insertions and deletions reach the sub-columns through the group.
 #pragma once
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheetArray.h"
 
 class CGSGroup : public CGSheetArray {
  public:

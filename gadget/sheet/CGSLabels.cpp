@@ -1,5 +1,5 @@
-// The label and colour columns of a sheet (see GSheetLabels.h).
-#include "gadget/sheet/GSheetLabels.h"
+// The label and colour columns of a sheet (see CGSLabels.h).
+#include "gadget/sheet/CGSLabels.h"
 
 #include "gadget/CGButton.h"
 #include "gadget/GDraw.h"

@@ -1,5 +1,5 @@
-// The column base of a sheet (see GSheetArray.h).
-#include "gadget/sheet/GSheetArray.h"
+// The column base of a sheet (see CGSheetArray.h).
+#include "gadget/sheet/CGSheetArray.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/GSheetColumn.h"
+#include "gadget/sheet/CGSColumn.h"
 #include "gadget/sheet/SheetCellColors.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/StringTable.h"

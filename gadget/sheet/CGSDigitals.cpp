@@ -1,5 +1,5 @@
-// The numeric columns of a sheet (see GSheetDigitals.h).
-#include "gadget/sheet/GSheetDigitals.h"
+// The numeric columns of a sheet (see CGSDigitals.h).
+#include "gadget/sheet/CGSDigitals.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // the sheet skin. The alarm column draws its boxes in the skin's eight alarm colours: alarm,
 // quiet, not set up and frame for an active line, then the same four for an inactive one.
 #pragma once
-#include "gadget/sheet/GSheetDigitals.h"
+#include "gadget/sheet/CGSDigitals.h"
 
 class CGSkSDigitals : public CGSDigitals {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheetArray.h"
 
 // The cell text of a value with a status: the number for status 0 (fixed form, or exponent form
 // with at least one exponent digit), "" for 3, the status texts for 6-12, "- OFF -" otherwise.

@@ -1,5 +1,5 @@
-// The editable columns of a sheet (see GSheetEdit.h).
-#include "gadget/sheet/GSheetEdit.h"
+// The editable columns of a sheet (see CGSKeyGadget.h).
+#include "gadget/sheet/CGSKeyGadget.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/GSheetDigitals.h"
+#include "gadget/sheet/CGSDigitals.h"
 #include "gadget/sheet/SheetCellColors.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"

@@ -1,5 +1,5 @@
-// The column header of a sheet (see GSheetColumn.h).
-#include "gadget/sheet/GSheetColumn.h"
+// The column header of a sheet (see CGSColumn.h).
+#include "gadget/sheet/CGSColumn.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "gadget/CGScrollBar.h"
 #include "gadget/GDraw.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheetArray.h"
 #include "platform/gui/DeviceContext.h"
 
 CGSColumn::CGSColumn(CGCore* sheet, int id, int style, int height)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheetArray.h"
 
 // The number at the start of a text (leading blanks skipped, reading stops at the first
 // character that cannot continue it; 0 when there is none; out of range: +-infinity or 0).

@@ -1,11 +1,11 @@
-// The column group of a sheet (see GSheetGroup.h).
-#include "gadget/sheet/GSheetGroup.h"
+// The column group of a sheet (see CGSGroup.h).
+#include "gadget/sheet/CGSGroup.h"
 
 #include <algorithm>
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/sheet/GSheetColumn.h"
+#include "gadget/sheet/CGSColumn.h"
 #include "gadget/sheet/SheetCellColors.h"
 #include "platform/gui/DeviceContext.h"
 

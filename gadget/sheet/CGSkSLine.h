@@ -2,7 +2,7 @@
 // check-icon header. Each keeps its base's data, selection and checks and draws its cells as
 // nine-slice skin cells (zebra, selected and inactive variants) with a shadowed text.
 #pragma once
-#include "gadget/sheet/GSheetLine.h"
+#include "gadget/sheet/CGSLine.h"
 
 class CGSkSLine : public CGSLine {
  public:

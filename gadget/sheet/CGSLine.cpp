@@ -1,5 +1,5 @@
-// The line headers of a sheet (see GSheetLine.h).
-#include "gadget/sheet/GSheetLine.h"
+// The line headers of a sheet (see CGSLine.h).
+#include "gadget/sheet/CGSLine.h"
 
 #include <algorithm>
 
