@@ -43,9 +43,9 @@
 #include "store/VTDataStorage.h"
 #include "store/VTDataStorageManager.h"
 #include "store/VTGraphManager.h"
-#include "trend/AlarmBands.h"
+#include "trend/CGAlarmGroup.h"
 #include "trend/NgSheetArt.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGNgWaveform.h"
 #include "trend/TrendSkinArt.h"
 
 namespace {

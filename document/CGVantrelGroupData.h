@@ -20,7 +20,7 @@
 #include "gadget/ClassRecords.h"
 #include "platform/base/WindowHandles.h"
 #include "store/GraphConfiguration.h"
-#include "trend/YAxis.h"
+#include "trend/CGYAxis.h"
 
 GADGET_DECLARE_RECORD(CGVantrelGroupData)
 

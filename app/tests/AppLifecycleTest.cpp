@@ -23,7 +23,7 @@
 #include "store/VTDataStorageManager.h"
 #include "store/VTGraphManager.h"
 #include "testing/TempFolder.h"
-#include "trend/AlarmBands.h"
+#include "trend/CGAlarmGroup.h"
 
 namespace {
 

@@ -64,7 +64,7 @@
 #include "store/testing/CatalogueFixture.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGNgWaveform.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "store/FolderHelpers.h"
 #include "store/VTDataStorage.h"
 #include "tools/recgen/NewerRecorderFile.h"
-#include "trend/NgDataBuff.h"
+#include "trend/CGNgDataBuff.h"
 #include "trend/TrendTime.h"
 
 namespace {

@@ -38,10 +38,10 @@
 #include "store/CVTBatchCache.h"
 #include "store/VTDataStorage.h"
 #include "tools/recgen/NewerRecorderFile.h"
-#include "trend/GraphBody.h"
-#include "trend/NgDataBuff.h"
-#include "trend/NgWaveform.h"
-#include "trend/TimeScrollBar.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgDataBuff.h"
+#include "trend/CGNgWaveform.h"
+#include "trend/CGNgHTScrollBar.h"
 
 namespace {
 

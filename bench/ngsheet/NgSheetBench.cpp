@@ -23,7 +23,7 @@
 #include "gadget/CGSkRoot.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
-#include "trend/NgSheet.h"
+#include "trend/CGNgSDigital.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
 

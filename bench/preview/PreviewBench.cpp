@@ -19,7 +19,7 @@
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/PrintPreview.h"
-#include "trend/NgSheet.h"
+#include "trend/CGNgSDigital.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
 

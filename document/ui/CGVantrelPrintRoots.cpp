@@ -12,12 +12,12 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/LogFont.h"
 #include "platform/gui/StringTable.h"
-#include "trend/Axis.h"
-#include "trend/GraphBody.h"
-#include "trend/NgSheet.h"
-#include "trend/NgWaveform.h"
-#include "trend/TimeAxis.h"
-#include "trend/YAxisStrip.h"
+#include "trend/CGAxis.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgSDigital.h"
+#include "trend/CGNgWaveform.h"
+#include "trend/CGXAxis.h"
+#include "trend/CGNgYAxisManager.h"
 
 GADGET_DEFINE_RECORD(CGVantrelGraphPrintRoot, CGSkRoot)
 GADGET_DEFINE_RECORD(CGVantrelListPrintRoot, CGSkRoot)

@@ -10,8 +10,8 @@
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/NgHooks.h"
-#include "trend/NgSheet.h"
-#include "trend/NgSheetTimeLine.h"
+#include "trend/CGNgSDigital.h"
+#include "trend/CGNgSTimeLine.h"
 
 GADGET_DEFINE_RECORD(CGVantrelSheetRoot, CGSkRoot)
 

@@ -4,7 +4,7 @@
 
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGNgWaveform.h"
 
 using namespace vt_ui;
 

@@ -4,7 +4,7 @@
 
 #include "gadget/CGStocker.h"
 #include "gadget/testing/GadgetTestEnv.h"
-#include "trend/NgDataBuff.h"
+#include "trend/CGNgDataBuff.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/TrendTestSupport.h"
 

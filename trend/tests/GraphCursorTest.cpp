@@ -6,8 +6,8 @@
 #include "gadget/CGRoot.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FakeHostWindow.h"
-#include "trend/GraphCursor.h"
-#include "trend/ValueBox.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/GraphTestEnv.h"
 

@@ -5,9 +5,9 @@
 #include "gadget/CGGroup.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
-#include "trend/GraphData.h"
-#include "trend/TimeAxis.h"
-#include "trend/YAxis.h"
+#include "trend/CGGraphData.h"
+#include "trend/CGXAxis.h"
+#include "trend/CGYAxis.h"
 #include "trend/testing/FakeNgChannel.h"
 
 using vt_test::FakeNgChannel;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gadget/CGButton.h"
-#include "trend/NgZoom.h"
+#include "trend/CGNgZoom.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "trend/NgHooks.h"
-#include "trend/NgSheet.h"
+#include "trend/CGNgSDigital.h"
 #include "trend/testing/NgSheetArt.h"
 
 namespace document_test {

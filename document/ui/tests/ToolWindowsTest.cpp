@@ -30,8 +30,8 @@
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/SharedTimeZone.h"
-#include "trend/GraphCursor.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgWaveform.h"
 
 namespace document_test {
 namespace {
