@@ -28,8 +28,8 @@
 #include "store/CDataAreaManager.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTImportManager.h"
-#include "store/VTDataStorage.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTGraphManager.h"
 
 namespace {
 

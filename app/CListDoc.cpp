@@ -15,10 +15,10 @@
 #include "platform/gui/WaitCursor.h"
 #include "recorder/SharedTimeZone.h"
 #include "store/CatalogueLookups.h"
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 #include "store/StoreClock.h"
-#include "store/VTDataStorage.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTGraphManager.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "store/COperationLog.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

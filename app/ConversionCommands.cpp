@@ -13,7 +13,7 @@
 #include "platform/base/Paths.h"
 #include "store/COperationLog.h"
 #include "store/FolderHelpers.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 void CVantrelApp::RegisterConversionCommands() {
   vt::SetFileConversion(std::make_unique<vt::FileConversion>(GetConvertProgress(), GetMainWindow()));

@@ -7,7 +7,7 @@
 #include "app/CVantrelApp.h"
 #include "app/ListKinds.h"
 #include "document/ui/CVantrelDoc.h"
-#include "store/VTGraphDataStorage.h"
+#include "store/CVTGraphDataStorage.h"
 
 namespace vt_app {
 

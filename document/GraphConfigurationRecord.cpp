@@ -14,7 +14,7 @@
 #include "platform/gui/Desktop.h"
 #include "platform/gui/MessageBox.h"
 #include "store/CVTBatchCache.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTGraphManager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "export/ConvertedFileLog.h"
 #include "export/VTSingleFileConverter.h"
-#include "store/VTSyncObject.h"
+#include "store/CVTSyncObject.h"
 
 namespace vt {
 

@@ -21,7 +21,7 @@
 #include "export/ConvertedFileLog.h"
 #include "export/DataTable.h"
 #include "export/FileConversionFormatter.h"
-#include "store/VTSyncObject.h"
+#include "store/CVTSyncObject.h"
 
 namespace vt {
 

@@ -37,7 +37,7 @@
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/SharedTimeZone.h"
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace graph_frame_test {

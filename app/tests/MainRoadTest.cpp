@@ -60,7 +60,7 @@
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTImportManager.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 #include "store/testing/CatalogueFixture.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"

@@ -29,7 +29,7 @@
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTGraphManager.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 

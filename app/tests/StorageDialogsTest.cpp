@@ -32,7 +32,7 @@
 #include "store/CDataAreaManager.h"
 #include "store/CVTImportManager.h"
 #include "store/FolderHelpers.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 #include "testing/TempFolder.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "store/testing/StoredDataFixture.h"
 #include "testing/TempFolder.h"
 #include "tools/recgen/NewerRecorderFile.h"

@@ -36,7 +36,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "tools/recgen/NewerRecorderFile.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgDataBuff.h"

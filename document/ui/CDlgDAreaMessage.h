@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/ui/DialogFrame.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 
 GADGET_DECLARE_RECORD(CGVTDAreaMessageRoot)
 

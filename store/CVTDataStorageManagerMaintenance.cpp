@@ -17,7 +17,7 @@
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
 #include "store/SqlText.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/FolderHelpers.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

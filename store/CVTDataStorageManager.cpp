@@ -1,5 +1,5 @@
-// CVTDataStorageManager: the data root and its storage list (see VTDataStorageManager.h).
-#include "store/VTDataStorageManager.h"
+// CVTDataStorageManager: the data root and its storage list (see CVTDataStorageManager.h).
+#include "store/CVTDataStorageManager.h"
 
 #include <cstdio>
 #include <map>
@@ -9,7 +9,7 @@
 #include "platform/base/Paths.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/RDBSQLiteConnection.h"
+#include "store/CRDBSQLiteConnection.h"
 
 namespace {
 

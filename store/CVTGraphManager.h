@@ -10,7 +10,7 @@
 #include <string>
 
 #include "store/GraphConfiguration.h"
-#include "store/VTGraphDataStorage.h"
+#include "store/CVTGraphDataStorage.h"
 
 class CVTDataStorage;
 

@@ -1,11 +1,11 @@
-// The SQLite connection of the database wrapper (see RDBSQLiteConnection.h).
-#include "store/RDBSQLiteConnection.h"
+// The SQLite connection of the database wrapper (see CRDBSQLiteConnection.h).
+#include "store/CRDBSQLiteConnection.h"
 
 #include <sqlite3.h>
 
 #include "platform/base/FileSystem.h"
 #include "store/DataFileVfs.h"
-#include "store/RDBSQLiteStatement.h"
+#include "store/CRDBSQLiteStatement.h"
 
 int MapSQLiteResult(int engineResult) {
   switch (engineResult & 0xFF) {

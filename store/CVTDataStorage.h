@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "recorder/TickTime.h"
-#include "store/RDBConnection.h"
+#include "store/CRDBConnection.h"
 #include "store/StoreResult.h"
-#include "store/VTSyncObject.h"
-#include "store/VTTable.h"
+#include "store/CVTSyncObject.h"
+#include "store/CVTTable.h"
 
 // The total free bytes at or below which a storage's disk counts as full.
 inline constexpr uint64_t MIN_FREE_DISK_BYTES = 0xA00000;
@@ -175,7 +175,7 @@ class CVTDataStorage {
 
   void SetSeams(vt::SStorageSeams seams) { seams_ = std::move(seams); }
 
-  // Maintenance (VTDataStorageMaintenance.cpp): the consistency check of the open index against
+  // Maintenance (CVTDataStorageMaintenance.cpp): the consistency check of the open index against
   // the stored files, and the rebuild of the index from them.
   int CheckStorage();
   int RebuildIndex(const std::string& databaseName);
@@ -221,9 +221,9 @@ class CVTDataStorage {
   // One text column of the single database_info row.
   int ReadInfoText(const char* sql, std::string& out, bool noRowIsError);
   int WriteInfoText(const char* sql, const std::string& value, int noStatementResult);
-  // Import helpers (VTDataStorageImport.cpp).
+  // Import helpers (CVTDataStorageImport.cpp).
   void ImportStepReached(ImportStep step);
-  void MoveStepReached(MoveStep step);  // VTDataStorageTrash.cpp
+  void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
   int RemoveStrayCopies(const std::string& serialNo, const std::string& fileName, TickTime time,
                         const std::string& copiedPath);
   // ImportDataFile with the file read from readPath while its name comes from sourcePath.

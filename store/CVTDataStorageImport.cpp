@@ -21,7 +21,7 @@
 #include "platform/base/Text.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/FolderHelpers.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

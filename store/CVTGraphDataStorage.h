@@ -10,7 +10,7 @@
 #include <string>
 
 #include "store/GraphConfiguration.h"
-#include "store/RDBConnection.h"
+#include "store/CRDBConnection.h"
 
 inline constexpr const char* kGraphDatabaseFileName = "graph.db";
 

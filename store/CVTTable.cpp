@@ -1,5 +1,5 @@
-// CVTTable: the query cursor (see VTTable.h).
-#include "store/VTTable.h"
+// CVTTable: the query cursor (see CVTTable.h).
+#include "store/CVTTable.h"
 
 CVTTable::CVTTable(std::unique_ptr<CRDBStatement> statement) : statement_(std::move(statement)) {}
 

@@ -1,5 +1,5 @@
-// Sync objects (see VTSyncObject.h).
-#include "store/VTSyncObject.h"
+// Sync objects (see CVTSyncObject.h).
+#include "store/CVTSyncObject.h"
 
 #include <chrono>
 

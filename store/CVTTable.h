@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "store/RDBConnection.h"
+#include "store/CRDBConnection.h"
 #include "store/StoreResult.h"
 
 class CVTTable {

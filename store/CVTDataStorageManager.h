@@ -24,10 +24,10 @@
 #include <string>
 
 #include "platform/base/NamedMutex.h"
-#include "store/RDBConnection.h"
+#include "store/CRDBConnection.h"
 #include "store/StoreResult.h"
-#include "store/VTDataStorage.h"
-#include "store/VTSyncObject.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTSyncObject.h"
 
 enum DATA_AREA_STATUS : int {
   AREA_STATUS_OK = 0,
@@ -85,7 +85,7 @@ class CVTDataStorageManager {
   uint64_t GetIndexFileSize(const std::string& name);
   int GetFileCount(const std::string& name);
 
-  // Maintenance (VTDataStorageManagerMaintenance.cpp): long operations run on a worker, one at a
+  // Maintenance (CVTDataStorageManagerMaintenance.cpp): long operations run on a worker, one at a
   // time; Cancel may come from any thread.
   int CheckStorage(const std::string& name);
   int RebuildStorage(const std::string& name);

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "store/RDBConnection.h"
-#include "store/RDBSQLiteConnection.h"
+#include "store/CRDBConnection.h"
+#include "store/CRDBSQLiteConnection.h"
 
 // Process-wide test control of every statement's steps (Execute's first step and Fetch's).
 struct RDBStepTestHook {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "store/RDBConnection.h"
+#include "store/CRDBConnection.h"
 
 inline constexpr const char* kSearchConditionFileName = "searchcondition.db";
 

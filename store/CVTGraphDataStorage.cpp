@@ -1,5 +1,5 @@
-// CVTGraphDataStorage: the saved-graph database (see VTGraphDataStorage.h).
-#include "store/VTGraphDataStorage.h"
+// CVTGraphDataStorage: the saved-graph database (see CVTGraphDataStorage.h).
+#include "store/CVTGraphDataStorage.h"
 
 #include <cassert>
 

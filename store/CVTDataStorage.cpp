@@ -1,5 +1,5 @@
-// CVTDataStorage: one data storage (see VTDataStorage.h).
-#include "store/VTDataStorage.h"
+// CVTDataStorage: one data storage (see CVTDataStorage.h).
+#include "store/CVTDataStorage.h"
 
 #include <algorithm>
 #include <string_view>
@@ -13,7 +13,7 @@
 #include "recorder/FileAccessFactory.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/RDBSQLiteConnection.h"
+#include "store/CRDBSQLiteConnection.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// CSearchConditionStore: saved search conditions (see SearchConditionStore.h).
-#include "store/SearchConditionStore.h"
+// CSearchConditionStore: saved search conditions (see CSearchConditionStore.h).
+#include "store/CSearchConditionStore.h"
 
 #include "platform/base/Paths.h"
 #include "store/StoreClock.h"

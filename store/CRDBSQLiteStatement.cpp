@@ -1,8 +1,8 @@
-// The SQLite statement of the database wrapper (see RDBSQLiteStatement.h).
+// The SQLite statement of the database wrapper (see CRDBSQLiteStatement.h).
 //
 // Text goes to the engine and comes back as UTF-8, the system's own text, so no conversion is
 // needed; GetColumnBytes still reports the value's length as UTF-16, as callers size by it.
-#include "store/RDBSQLiteStatement.h"
+#include "store/CRDBSQLiteStatement.h"
 
 #include <sqlite3.h>
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/base/FaultCountdown.h"
-#include "store/RDBSQLiteConnection.h"
+#include "store/CRDBSQLiteConnection.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// CVTGraphManager: the saved-graph store of the current storage (see VTGraphManager.h).
-#include "store/VTGraphManager.h"
+// CVTGraphManager: the saved-graph store of the current storage (see CVTGraphManager.h).
+#include "store/CVTGraphManager.h"
 
 #include "platform/base/Paths.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 CVTGraphManager::CVTGraphManager() = default;
 

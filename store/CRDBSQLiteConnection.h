@@ -15,7 +15,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "store/RDBConnection.h"
+#include "store/CRDBConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
