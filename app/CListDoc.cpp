@@ -12,7 +12,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/StringTable.h"
-#include "platform/gui/WaitCursor.h"
+#include "platform/gui/ScopedWaitCursor.h"
 #include "recorder/SharedTimeZone.h"
 #include "store/CatalogueLookups.h"
 #include "store/CSearchConditionStore.h"

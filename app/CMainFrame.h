@@ -18,7 +18,7 @@
 
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
-#include "document/ui/CGVantrelPrintRoots.h"
+#include "document/ui/CGVantrelPrintRoot.h"
 #include "platform/base/WindowHandles.h"
 #include "store/GraphConfiguration.h"
 

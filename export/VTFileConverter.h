@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "export/ConvertedFileLog.h"
+#include "export/CovnertedFileLogManager.h"
 #include "export/VTSingleFileConverter.h"
 #include "store/CVTSyncObject.h"
 

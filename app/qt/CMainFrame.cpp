@@ -24,7 +24,7 @@
 #include "app/qt/CListWnd.h"
 #include "app/qt/CNavigationWnd.h"
 #include "app/qt/MainFrameArt.h"
-#include "app/qt/MainFrameGraphWindows.h"
+#include "app/qt/CMainFrameGraphWindows.h"
 #include "document/CConfigurationFile.h"
 #include "document/ui/qt/CVantrelFromToDialog.h"
 #include "msgdesk/Msgdesk.h"

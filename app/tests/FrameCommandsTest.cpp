@@ -27,7 +27,7 @@
 #include "app/CNavigationDoc.h"
 #include "app/ListKinds.h"
 #include "app/SearchConditionStoreHolder.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/qt/CVantrelFromToDialog.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/DialogWindow.h"

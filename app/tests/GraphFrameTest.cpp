@@ -13,7 +13,7 @@
 #include "document/CConfigurationFile.h"
 #include "document/GraphWindowHost.h"
 #include "document/ui/CDlgDstConfig.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "gadget/CGGroup.h"
 #include "platform/gui/CommandRouter.h"

@@ -38,7 +38,7 @@
 #include "document/ui/CDlgFileConvert.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "document/ui/testing/DialogTestFixture.h"

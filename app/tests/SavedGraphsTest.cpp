@@ -14,7 +14,7 @@
 #include "document/ui/CDlgGraphConfiguration.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "document/ui/testing/SkinnedRootMaster.h"

@@ -16,7 +16,7 @@
 #include "app/tests/ScreenshotTest.h"
 #include "document/GraphWindowHost.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/PumpUntil.h"

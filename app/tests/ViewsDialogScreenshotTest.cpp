@@ -15,7 +15,7 @@
 #include "app/tests/ScreenshotTest.h"
 #include "document/ui/CDlgEditMark.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"

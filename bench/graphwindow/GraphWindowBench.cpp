@@ -30,7 +30,7 @@
 #include "bench/kit/BenchKit.h"
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/Application.h"

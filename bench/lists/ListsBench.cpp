@@ -21,7 +21,7 @@
 
 #include "bench/kit/BenchKit.h"
 #include "document/testing/DocumentItems.h"
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGRootMaster.h"

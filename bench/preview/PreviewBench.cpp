@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/kit/BenchKit.h"
-#include "document/ui/CGVantrelPrintRoots.h"
+#include "document/ui/CGVantrelPrintRoot.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"

@@ -8,7 +8,7 @@
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
-#include "document/ui/ToolWindowLink.h"
+#include "document/ui/ToolWindowRepeater.h"
 #include "document/ui/ToolWindowPlacement.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGScrollBar.h"
@@ -24,7 +24,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/VirtualKeys.h"
-#include "platform/gui/WaitCursor.h"
+#include "platform/gui/ScopedWaitCursor.h"
 
 GADGET_DEFINE_RECORD(CGVTCalculate, CGGroup)
 GADGET_DEFINE_RECORD(CGVTCalculateRoot, CGVTDialogRoot)

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "gadget/CGGroup.h"
 #include "recorder/PreciseTime.h"
 

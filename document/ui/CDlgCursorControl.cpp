@@ -6,7 +6,7 @@
 
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
-#include "document/ui/ToolWindowLink.h"
+#include "document/ui/ToolWindowRepeater.h"
 #include "document/ui/ToolWindowPlacement.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"

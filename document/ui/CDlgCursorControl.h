@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "gadget/CGGroup.h"
 #include "gadget/sheet/CGSkSDigitals.h"
 #include "gadget/sheet/CGSkSLine.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "store/CVTDataStorageManager.h"
 
 GADGET_DECLARE_RECORD(CGVTDAreaMessageRoot)

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "gadget/sheet/CGSLabels.h"
 #include "store/GraphConfiguration.h"
 

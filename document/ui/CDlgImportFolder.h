@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "document/ui/CBrowseForFolder.h"
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "gadget/sheet/CGSkSLine.h"
 
 GADGET_DECLARE_RECORD(CGSingleSelectLine)

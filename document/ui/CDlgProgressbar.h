@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "gadget/CGSkProgressBar.h"
 
 GADGET_DECLARE_RECORD(CGVTSkProgressBar)

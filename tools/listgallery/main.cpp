@@ -12,9 +12,9 @@
 #include <string>
 
 #include "document/testing/DocumentItems.h"
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
-#include "document/ui/MarkList.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGRootMaster.h"

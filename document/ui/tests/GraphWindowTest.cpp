@@ -14,8 +14,8 @@
 
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
-#include "document/ui/FromToRange.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "document/ui/CVantrelFromToRange.h"
 #include "document/ui/MarkEditor.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "document/ui/testing/SkinnedRootMaster.h"

@@ -14,10 +14,10 @@
 #include <QTest>
 
 #include "document/testing/DocumentItems.h"
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
-#include "document/ui/MarkList.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/GSkin.h"

@@ -18,9 +18,9 @@
 
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
-#include "document/ui/CGVantrelPrintRoots.h"
+#include "document/ui/CGVantrelPrintRoot.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"

@@ -19,7 +19,7 @@
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"

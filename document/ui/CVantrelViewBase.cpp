@@ -1,6 +1,6 @@
 // The graph window's views: roots made and deleted with the view, messages passed on, focus
 // kept in the document, and the graph view's commands through its root.
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"

@@ -1,11 +1,11 @@
 // The print roots of a graph window.
-#include "document/ui/CGVantrelPrintRoots.h"
+#include "document/ui/CGVantrelPrintRoot.h"
 
 #include <algorithm>
 
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVantrelGraphRoot.h"
-#include "document/ui/MarkList.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"

@@ -1,5 +1,5 @@
 // CVantrelFromToRange: breaking seconds down in the display zone and building them again.
-#include "document/ui/FromToRange.h"
+#include "document/ui/CVantrelFromToRange.h"
 
 #include <ctime>
 #include <utility>

@@ -3,8 +3,8 @@
 // of its own that the view's hook makes and that goes when the job ends.
 #include <memory>
 
-#include "document/ui/CGVantrelPrintRoots.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CGVantrelPrintRoot.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/MessageBox.h"

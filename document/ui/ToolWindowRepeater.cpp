@@ -1,5 +1,5 @@
-// The repeaters between a graph document and the tool windows (see ToolWindowLink.h).
-#include "document/ui/ToolWindowLink.h"
+// The repeaters between a graph document and the tool windows (see ToolWindowRepeater.h).
+#include "document/ui/ToolWindowRepeater.h"
 
 #include "document/CGVantrelDoc.h"
 #include "document/GraphWindowHost.h"

@@ -7,9 +7,11 @@
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
 #include "document/CConfigurationFile.h"
+#include "document/ui/CDlgCalculate.h"
+#include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "platform/gui/Document.h"
 
@@ -99,4 +101,15 @@ vt::WindowHandle CVantrelApp::GetConvertProgressWindow() {
 
 void CVantrelApp::SetConversionFolder(const std::string& folder) {
   if (m_settings) m_settings->m_dataCnvFolder = folder;
+}
+
+// The graph documents' repeaters reach the two windows through the application's host.
+vt::WindowHandle CVantrelApp::GetCursorControlWindow() {
+  CMainFrame* frame = GetMainFrame();
+  return frame && frame->GetCursorControl() ? frame->GetCursorControl()->GetSafeHwnd() : 0;
+}
+
+vt::WindowHandle CVantrelApp::GetStatisticsWindow() {
+  CMainFrame* frame = GetMainFrame();
+  return frame && frame->GetStatistics() ? frame->GetStatistics()->GetSafeHwnd() : 0;
 }

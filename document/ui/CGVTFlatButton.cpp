@@ -1,5 +1,5 @@
-// The list header button's two looks (see VTFlatButton.h).
-#include "document/ui/VTFlatButton.h"
+// The list header button's two looks (see CGVTFlatButton.h).
+#include "document/ui/CGVTFlatButton.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Conversion formatters: the layout of the main table, the alarm list and the mark list.
-#include "export/FileConversionFormatter.h"
+#include "export/IFileConversionFormatter.h"
 
 #include <algorithm>
 #include <climits>

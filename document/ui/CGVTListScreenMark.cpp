@@ -1,5 +1,5 @@
-// The mark list screen (see MarkList.h).
-#include "document/ui/MarkList.h"
+// The mark list screen (see CGVTListScreenMark.h).
+#include "document/ui/CGVTListScreenMark.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-// The dialog frame's shared steps, text measuring and the framed label (see DialogFrame.h).
-#include "document/ui/DialogFrame.h"
+// The dialog frame's shared steps, text measuring and the framed label (see CGVTDialogRoot.h).
+#include "document/ui/CGVTDialogRoot.h"
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGStocker.h"

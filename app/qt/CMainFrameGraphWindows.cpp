@@ -9,9 +9,9 @@
 
 #include "app/CListDoc.h"
 #include "app/CVantrelApp.h"
-#include "app/qt/MainFrameGraphWindows.h"
+#include "app/qt/CMainFrameGraphWindows.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/qt/MdiFrameWindow.h"

@@ -1,5 +1,5 @@
 // The wait cursor over Qt's application-wide override cursor (see WaitCursor.h).
-#include "platform/gui/WaitCursor.h"
+#include "platform/gui/ScopedWaitCursor.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,5 +1,5 @@
-// The alarm list screen (see AlarmList.h).
-#include "document/ui/AlarmList.h"
+// The alarm list screen (see CGVTListScreenAlarm.h).
+#include "document/ui/CGVTListScreenAlarm.h"
 
 #include <algorithm>
 

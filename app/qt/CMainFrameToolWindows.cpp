@@ -73,14 +73,3 @@ CDlgCalculate* CMainFrame::GetStatistics() {
   MakeToolWindows();
   return m_statistics.get();
 }
-
-// The graph documents' repeaters reach the two windows through the application's host.
-vt::WindowHandle CVantrelApp::GetCursorControlWindow() {
-  CMainFrame* frame = GetMainFrame();
-  return frame && frame->GetCursorControl() ? frame->GetCursorControl()->GetSafeHwnd() : 0;
-}
-
-vt::WindowHandle CVantrelApp::GetStatisticsWindow() {
-  CMainFrame* frame = GetMainFrame();
-  return frame && frame->GetStatistics() ? frame->GetStatistics()->GetSafeHwnd() : 0;
-}

@@ -41,7 +41,7 @@ class CVantrelViewBase : public vt::View, public vt::PrintClient {
   void OnSetFocus(vt::FocusReason reason) override;
   void OnKillFocus(vt::FocusReason reason) override;
 
-  // Printing (CVantrelViewPrinting.cpp): File > Print, direct print and Print Preview run the
+  // Printing (CVantrelViewBasePrinting.cpp): File > Print, direct print and Print Preview run the
   // print road with the root MakePrintRoot makes for the job; it goes when the job ends.
   bool OnPreparePrinting(vt::PrintInfo& info) override;
   void OnBeginPrinting(vt::DeviceContext* dc, vt::PrintInfo& info) override;

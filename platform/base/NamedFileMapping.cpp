@@ -3,7 +3,7 @@
 // The registry keeps a weak reference per name; the holders keep the block alive. Every copy
 // of a holder's reference is made or dropped under the registry mutex, so the reference count
 // read there is exact and the last Close removes the name before anyone can reopen it.
-#include "platform/base/FileMapping.h"
+#include "platform/base/NamedFileMapping.h"
 
 #include <cassert>
 #include <map>
