@@ -4,9 +4,9 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "store/CDataAreaManager.h"
 #include "store/CVTImportManager.h"
-#include "store/SearchConditionStore.h"
-#include "store/VTDataStorageManager.h"
-#include "store/VTGraphManager.h"
+#include "store/CSearchConditionStore.h"
+#include "store/CVTDataStorageManager.h"
+#include "store/CVTGraphManager.h"
 
 namespace vt {
 

@@ -12,13 +12,13 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/StringTable.h"
-#include "platform/gui/WaitCursor.h"
+#include "platform/gui/ScopedWaitCursor.h"
 #include "recorder/SharedTimeZone.h"
 #include "store/CatalogueLookups.h"
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 #include "store/StoreClock.h"
-#include "store/VTDataStorage.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTGraphManager.h"
 
 namespace {
 

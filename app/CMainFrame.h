@@ -18,7 +18,7 @@
 
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
-#include "document/ui/CGVantrelPrintRoots.h"
+#include "document/ui/CGVantrelPrintRoot.h"
 #include "platform/base/WindowHandles.h"
 #include "store/GraphConfiguration.h"
 
@@ -128,7 +128,7 @@ class CMainFrame {
   void SetReportListFocused(bool focused, bool byPopup);
   bool IsReportListFocused() const;
 
-  // ---- Graph windows (MainFrameGraphWindows.cpp) ----
+  // ---- Graph windows (CMainFrameGraphWindows.cpp) ----
   // What ShowDocumentWindow answers when it made a new frame.
   static constexpr int kNewFrame = 10;
   // The templates of the graph, list and sheet views; their frames open in this window's MDI

@@ -5,9 +5,9 @@
 
 #include "app/CVantrelApp.h"
 #include "app/ListKinds.h"
-#include "store/SearchConditionStore.h"
-#include "store/VTDataStorage.h"
-#include "store/VTTable.h"
+#include "store/CSearchConditionStore.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTTable.h"
 
 CNavigationDoc::CNavigationDoc(SourcesFn sources) : m_sources(std::move(sources)) {}
 

@@ -83,7 +83,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   // The worker's completion callback (on the worker's thread): only reads results and posts.
   static void OnImportFinished(void* app);
 
-  // ---- Import control (ImportControl.cpp) ----
+  // ---- Import control (CVantrelAppImport.cpp) ----
   // Command ids of the import commands.
   static constexpr int ID_FILE_MANUAL_IMPORT_FOLDER = 32799;
   static constexpr int ID_FILE_MANUAL_IMPORT_FILES = 32800;
@@ -112,7 +112,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   // dialog instead, an automatic one is skipped.
   bool HasImportStorage(bool userAsked);
   // The file conversion over the conversion progress window, the graph windows' trend
-  // conversions and the catalogue's commands (ConversionCommands.cpp).
+  // conversions and the catalogue's commands (CVantrelAppConversionCommands.cpp).
   void RegisterConversionCommands();
   // Cancels and joins the running file and trend conversions (exit, end of session).
   void StopConversions();
@@ -123,7 +123,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   CDlgProgressbar* GetImportProgress() const { return m_importProgress.get(); }
   CDlgProgressbar* GetConvertProgress() const { return m_convertProgress.get(); }
 
-  // ---- Catalogue actions (CatalogueCommands.cpp) ----
+  // ---- Catalogue actions (CVantrelAppCatalogueCommands.cpp) ----
   // Batch operations on n files of the current storage (storage-relative paths, "FILES/..." to
   // move, "TRASH/..." to restore or delete for good): the question above 500 files, a progress
   // window, the import worker stopped around them, and for each file that succeeded the import
@@ -138,7 +138,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   void RegisterCatalogueCommands();
   vt::CatalogueActions* GetCatalogueActions() const { return m_catalogueActions.get(); }
 
-  // ---- Application commands (AppCommands.cpp) ----
+  // ---- Application commands (CVantrelAppCommands.cpp) ----
   static constexpr int ID_DST_SETTING = 32792;
   static constexpr int ID_DEFAULT_CONFIGURATION = 32967;
   static constexpr int ID_HELP_USER_MANUAL = 32943;
@@ -192,7 +192,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   // The file of the last file-open import, written by the completion callback.
   std::string GetFileToShow() const;
 
-  // ---- The graph windows' host (GraphWindowHosting.cpp) ----
+  // ---- The graph windows' host (CVantrelAppGraphWindows.cpp) ----
   // Makes the document templates of the graph, list and sheet views; false when one cannot be
   // made (the start is refused).
   bool RegisterDocTemplates();

@@ -12,7 +12,7 @@
 #include "platform/base/Numbers.h"
 #include "platform/gui/Document.h"
 #include "store/CatalogueLookups.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTGraphManager.h"
 
 namespace vt {
 

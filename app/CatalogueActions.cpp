@@ -10,7 +10,7 @@
 #include "platform/gui/MessageBox.h"
 #include "recorder/StoreResult.h"
 #include "store/CatalogueLookups.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace vt {
 

@@ -1,13 +1,8 @@
-// Opening saved graphs (see SavedGraphs.h) and the catalogue's display command over the
-// saved-graph list.
+// Opening saved graphs by name in new graph windows (see SavedGraphs.h).
 #include "app/SavedGraphs.h"
 
-#include "app/CListDoc.h"
-#include "app/CMainFrame.h"
-#include "app/CVantrelApp.h"
-#include "app/ListKinds.h"
 #include "document/ui/CVantrelDoc.h"
-#include "store/VTGraphDataStorage.h"
+#include "store/CVTGraphDataStorage.h"
 
 namespace vt_app {
 
@@ -34,19 +29,3 @@ int OpenSavedGraphs(CVTGraphDataStorage* graphs, const std::vector<std::string>&
 }
 
 }  // namespace vt_app
-
-void CVantrelApp::OpenSavedGraphs() {
-  CMainFrame* frame = GetMainFrame();
-  if (!frame) return;
-  CListDoc& list = frame->ListDoc();
-  if (list.m_listKind != LIST_KIND_GRAPH || list.m_selectedCount == 0) return;
-  if (list.m_selection.empty()) list.CollectSelection();
-  std::vector<std::string> names;
-  for (int row : list.m_selection) names.push_back(list.GetItemGraphName(row));
-  vt_app::OpenSavedGraphs(m_graphStore, names);
-}
-
-void CVantrelApp::RegisterSavedGraphCommands() {
-  // The catalogue's Display command; over the saved-graph list it opens the chosen graphs.
-  m_commands.On(kCommandDisplay, [this] { OpenSavedGraphs(); });
-}

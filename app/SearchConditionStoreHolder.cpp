@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "store/SearchConditionStore.h"
-#include "store/VTDataStorage.h"
+#include "store/CSearchConditionStore.h"
+#include "store/CVTDataStorage.h"
 
 bool OpenSearchConditionStore(std::unique_ptr<CSearchConditionStore>& holder, CVTDataStorage* storage,
                               const std::function<std::unique_ptr<CSearchConditionStore>()>& make) {

@@ -14,7 +14,7 @@
 
 #include "document/DocumentRecords.h"
 #include "formshift/CFileConverter.h"
-#include "gadget/GSortCore.h"
+#include "gadget/CGSortCore.h"
 #include "platform/base/Guid.h"
 #include "recorder/RecorderStatus.h"
 #include "recorder/TickTime.h"

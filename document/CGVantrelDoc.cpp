@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "document/GraphTimeTexts.h"
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/Desktop.h"

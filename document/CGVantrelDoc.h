@@ -26,7 +26,7 @@
 #include "document/PrintSettings.h"
 #include "document/SDataConvertOption.h"
 #include "document/TrendConversion.h"
-#include "gadget/GDocument.h"
+#include "gadget/CGDocument.h"
 #include "recorder/CVTDataHeaderInfo.h"
 
 GADGET_DECLARE_RECORD(CGVantrelDoc)
@@ -294,7 +294,7 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // The trend conversion's worker exists (the copy of sheet rows is off meanwhile).
   bool m_converting = false;
 
-  // Saved graphs (GraphConfigurationRecord.cpp).
+  // Saved graphs (CGVantrelDocGraphConfiguration.cpp).
   // The record of the document as it stands: groups with data, marks, cursors, the settings and
   // print blocks, and the views as the host reports them (which become the window records).
   void FillGraphConfiguration(SGraphConfiguration& record);

@@ -13,6 +13,7 @@
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/MessageBox.h"
+#include "store/GraphConfiguration.h"
 
 GADGET_DEFINE_RECORD(CGVantrelGroupData, CGCore)
 
@@ -450,4 +451,71 @@ std::string CGVantrelGroupData::FormatRows(TickTime t0, TickTime t1) {
     text += "\r\n";
   }
   return text;
+}
+
+// --- saved graphs --------------------------------------------------------------------------------
+
+void CGVantrelGroupData::SaveGroup(SGraphGroup& entry, const CGVantrelMarkDataManager* marks,
+                                   int groupIndex) {
+  entry.SetName(m_name);
+  entry.groupValue = m_selectedChannel;
+  const int count = GetChannelCount();
+  entry.tags.assign(std::size_t(count), SGraphTag{});
+  for (int j = 0; j < count; ++j)
+    if (CGVantrelNgChannel* c = GetChannel(j)) c->SaveEntry(entry.tags[std::size_t(j)].bytes.data());
+  entry.times[0] = m_shownStart;
+  entry.times[1] = m_shownEnd;
+  entry.groupSetting = m_axisStripWidth;
+  entry.marks.clear();
+  if (marks)
+    for (const auto& record : marks->GetRecorderMarkRecords(groupIndex)) {
+      SGraphMark mark;
+      std::memcpy(mark.bytes.data(), record.data(), kGraphMarkSize);
+      entry.marks.push_back(mark);
+    }
+}
+
+bool CGVantrelGroupData::RestoreGroup(const SGraphGroup& entry) {
+  m_selectedChannel = entry.groupValue;
+  m_name = entry.Name();
+  m_shownStart = entry.times[0];
+  m_shownEnd = entry.times[1];
+  m_axisStripWidth = entry.groupSetting;
+  const int tagCount = std::min(int(entry.tags.size()), GROUP_CHANNEL_LIMIT);
+  for (int j = 0; j < tagCount; ++j) {
+    CGVantrelNgChannel* channel = NewChannel();
+    channel->SetOwner(owner_);
+    if (!channel->RestoreEntry(entry.tags[std::size_t(j)].bytes.data())) {
+      channel->Release();
+      return false;
+    }
+    RegisterChannel(channel, j);
+    channel->SetSegment(channel->GetSegmentIndex(),
+                        CGVantrelNgChannel::GetBatchSegmentCount(channel->GetBatchGuid()));
+  }
+  // Segments the batches gained since the graph was saved: one more channel per new segment of
+  // each saved channel, after the saved ones, as long as the group has room.
+  int slot = tagCount;
+  for (int j = 0; j < tagCount && slot < GROUP_CHANNEL_LIMIT; ++j) {
+    const uint8_t* tag = entry.tags[std::size_t(j)].bytes.data();
+    int32_t storedIndex = 0, storedCount = 0;
+    std::memcpy(&storedIndex, tag + 240, 4);
+    std::memcpy(&storedCount, tag + 244, 4);
+    // Only the last stored segment of a channel stands for the channel's new segments.
+    if (storedCount < 1 || storedIndex != storedCount - 1) continue;
+    const CGVantrelNgChannel* saved = GetChannel(j);
+    const int now = saved->GetSegmentCount();
+    for (int s = storedCount; s < now && slot < GROUP_CHANNEL_LIMIT; ++s) {
+      CGVantrelNgChannel* channel = NewChannel();
+      channel->SetOwner(owner_);
+      channel->SetSegment(s, now);
+      if (!channel->Bind(saved->GetBatchGuid(), entry.tags[std::size_t(j)].ChannelNumber(), -1)) {
+        channel->Release();
+        return false;
+      }
+      channel->SetMarkGroupMask(saved->GetMarkGroupMask());
+      RegisterChannel(channel, slot++);
+    }
+  }
+  return true;
 }

@@ -16,11 +16,11 @@
 
 #include "document/CGVantrelNgChannel.h"
 #include "document/CGVantrelNgTime.h"
+#include "gadget/CGCore.h"
 #include "gadget/ClassRecords.h"
-#include "gadget/GCore.h"
 #include "platform/base/WindowHandles.h"
 #include "store/GraphConfiguration.h"
-#include "trend/YAxis.h"
+#include "trend/CGYAxis.h"
 
 GADGET_DECLARE_RECORD(CGVantrelGroupData)
 

@@ -18,7 +18,7 @@
 #include "document/DocumentRecords.h"
 #include "document/NgExchangeRecords.h"
 #include "formshift/CFileConverter.h"
-#include "gadget/GSortCore.h"
+#include "gadget/CGSortCore.h"
 #include "platform/base/Guid.h"
 #include "recorder/TickTime.h"
 

@@ -28,7 +28,7 @@
 #include "formshift/CFileConverter.h"
 #include "platform/base/Guid.h"
 #include "recorder/TickTime.h"
-#include "trend/NgChannel.h"
+#include "trend/CGNgChannel.h"
 
 class CVTBatch;
 

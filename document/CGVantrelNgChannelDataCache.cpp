@@ -9,7 +9,7 @@
 
 #include "document/CGVantrelNgChannel.h"
 #include "document/CGVantrelNgChannelSummary.h"
-#include "gadget/GStocker.h"
+#include "gadget/CGStocker.h"
 #include "recorder/CVTData.h"
 #include "recorder/RecorderStatus.h"
 #include "store/CVTBatch.h"

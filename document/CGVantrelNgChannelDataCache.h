@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "document/DocumentRecords.h"
-#include "gadget/GDataManager.h"
+#include "gadget/CGDataManager.h"
 #include "recorder/PreciseTime.h"
 #include "recorder/TickTime.h"
 

@@ -15,7 +15,7 @@
 #include "document/DocumentRecords.h"
 #include "document/NgExchangeRecords.h"
 #include "recorder/TickTime.h"
-#include "trend/NgChannel.h"
+#include "trend/CGNgChannel.h"
 
 class CGVantrelNgChannel;
 

@@ -12,7 +12,7 @@
 #include "trend/MarkRecords.h"
 #include "trend/NgChannelSetting.h"
 #include "trend/RecordBytes.h"
-#include "trend/YAxis.h"
+#include "trend/CGYAxis.h"
 
 namespace vt {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "export/FileConversionFormatter.h"
+#include "export/IFileConversionFormatter.h"
 
 class FileConversionFormatterFactory {
  public:

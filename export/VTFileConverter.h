@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "export/ConvertedFileLog.h"
+#include "export/CovnertedFileLogManager.h"
 #include "export/VTSingleFileConverter.h"
-#include "store/VTSyncObject.h"
+#include "store/CVTSyncObject.h"
 
 namespace vt {
 

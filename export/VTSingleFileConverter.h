@@ -18,10 +18,10 @@
 #include <string>
 
 #include "export/ConversionWriter.h"
-#include "export/ConvertedFileLog.h"
+#include "export/CovnertedFileLogManager.h"
 #include "export/DataTable.h"
-#include "export/FileConversionFormatter.h"
-#include "store/VTSyncObject.h"
+#include "export/IFileConversionFormatter.h"
+#include "store/CVTSyncObject.h"
 
 namespace vt {
 

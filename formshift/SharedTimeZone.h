@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/base/FileMapping.h"
+#include "platform/base/NamedFileMapping.h"
 #include "platform/base/TimeEngine.h"
 
 namespace formshift {

@@ -4,7 +4,7 @@
 // never instantiated, so that the ancestry chains are complete; a class's GetClassInfo returns
 // its record. Other subsystems declare their own records in the same form.
 #pragma once
-#include "gadget/GCore.h"
+#include "gadget/CGCore.h"
 
 #define GADGET_DECLARE_RECORD(name) extern const SGClassInfo class##name;
 // Defines a record with its direct base's record as parent.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "gadget/GDataManager.h"
+#include "gadget/CGDataManager.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/LogFont.h"

@@ -4,11 +4,11 @@
 #include <array>
 #include <cassert>
 
-#include "gadget/GPageController.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkPageController.h"
+#include "gadget/CGSkSplitter.h"
+#include "gadget/CGSkVScrollBar.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkScrollBar.h"
-#include "gadget/GSplitter.h"
 #include "gadget/SkinnedEditors.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // are looked up in the root master's pool when drawn, so a block outlives the pool safely.
 #include "gadget/GSkinCell.h"
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "platform/gui/Geometry.h"
 
 int ReadSkinWord(const unsigned char* block, std::size_t at) {

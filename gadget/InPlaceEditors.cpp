@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gadget/GRoot.h"
+#include "gadget/CGRoot.h"
 #include "platform/base/Text.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/HostWindow.h"

@@ -1,11 +1,11 @@
 // The skinned in-place editors (see SkinnedEditors.h).
 #include "gadget/SkinnedEditors.h"
 
+#include "gadget/CGPrimitive.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GDraw.h"
-#include "gadget/GPrimitive.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/InPlaceCombo.h"

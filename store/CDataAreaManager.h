@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "store/CZThread.h"
-#include "store/VTDataStorage.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTDataStorageManager.h"
 
 enum DATA_AREA_OPERATION : int {
   DATA_AREA_CHECK = 4,

@@ -7,7 +7,7 @@
 #include "store/CVTBatchCache.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/base/Paths.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/IndexSchema.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 std::atomic<int> CVTFile::s_openReaders{0};
 

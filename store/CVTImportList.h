@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "store/RDBConnection.h"
+#include "store/CRDBConnection.h"
 
 enum IMPORT_FILE_STATUS : int {
   IMPORT_STATUS_NONE = 0,

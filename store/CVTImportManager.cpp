@@ -10,7 +10,7 @@
 #include "platform/base/TimeEngine.h"
 #include "store/FolderHelpers.h"
 #include "store/StoreResult.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The catalogue lookups (see CatalogueLookups.h).
 #include "store/CatalogueLookups.h"
 
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 #include "store/SqlText.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cassert>
 
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 #include "store/SqlText.h"
-#include "store/VTDataStorage.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTGraphManager.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "store/VTTable.h"
+#include "store/CVTTable.h"
 
 class CVTDataStorage;
 class CVTGraphManager;

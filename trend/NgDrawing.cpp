@@ -1,7 +1,7 @@
 // The shared drawing helpers of the trend gadgets.
 #include "trend/NgDrawing.h"
 
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "platform/gui/DeviceContext.h"
 
 namespace vt {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "document/ui/CBrowseForFolder.h"
-#include "gadget/GSkButton.h"
-#include "gadget/GTextField.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGTextEdit.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/StringTable.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "document/ui/DialogFrame.h"
-#include "store/VTDataStorageManager.h"
+#include "document/ui/CGVTDialogRoot.h"
+#include "store/CVTDataStorageManager.h"
 
 GADGET_DECLARE_RECORD(CGVTDAreaMessageRoot)
 

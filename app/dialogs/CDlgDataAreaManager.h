@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/dialogs/CDlgDAreaMessage.h"
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "platform/base/WindowHandles.h"
 
 GADGET_DECLARE_RECORD(CGVTDataAreaMgrRoot)

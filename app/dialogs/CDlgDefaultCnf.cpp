@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "gadget/GColorButton.h"
-#include "gadget/GComboBox.h"
-#include "gadget/GSkButton.h"
+#include "gadget/CGColorButton.h"
+#include "gadget/CGComboBox.h"
+#include "gadget/CGSkPushButton.h"
 #include "platform/gui/StringTable.h"
 
 GADGET_DEFINE_RECORD(CGVTDefaultConfigRoot, CGVTDialogRoot)

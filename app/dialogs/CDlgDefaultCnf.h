@@ -3,7 +3,7 @@
 // the settings record after OK; the settings file takes them at its next save.
 #pragma once
 #include "app/dialogs/CConfigurationFile.h"
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 
 GADGET_DECLARE_RECORD(CGVTDefaultConfigRoot)
 

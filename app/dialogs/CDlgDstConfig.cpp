@@ -3,11 +3,11 @@
 
 #include <utility>
 
-#include "gadget/GComboBox.h"
-#include "gadget/GGroup.h"
-#include "gadget/GGroupBox.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GSkButton.h"
+#include "gadget/CGComboBox.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGGroupBox.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGSkPushButton.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/StringTable.h"

@@ -7,7 +7,7 @@
 // and the dialog stays open.
 #pragma once
 #include "app/dialogs/CConfigurationFile.h"
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 
 GADGET_DECLARE_RECORD(CGVTDstConfigRoot)
 

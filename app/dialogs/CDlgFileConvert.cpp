@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "document/ui/CBrowseForFolder.h"
-#include "gadget/GGroup.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GSkButton.h"
-#include "gadget/GTextField.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGTextEdit.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/StringTable.h"
 

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "gadget/GComboBox.h"
-#include "gadget/GGroup.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GScrollBar.h"
-#include "gadget/GSkButton.h"
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/CGComboBox.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGScrollBar.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"
 #include "platform/gui/StringTable.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "document/ui/CBrowseForFolder.h"
-#include "document/ui/DialogFrame.h"
-#include "gadget/sheet/GSkSheetLine.h"
+#include "document/ui/CGVTDialogRoot.h"
+#include "gadget/sheet/CGSkSLine.h"
 
 GADGET_DECLARE_RECORD(CGSingleSelectLine)
 GADGET_DECLARE_RECORD(CGVTImportFolderRoot)

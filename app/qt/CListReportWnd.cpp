@@ -13,7 +13,7 @@
 #include "app/CVantrelApp.h"
 #include "platform/base/WindowHandles.h"
 #include "platform/gui/Application.h"
-#include "platform/gui/WaitCursor.h"
+#include "platform/gui/ScopedWaitCursor.h"
 #include "platform/gui/qt/ReportView.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 
 namespace {
 constexpr int kMsgOverwriteCondition = 10014;

@@ -19,11 +19,11 @@
 #include "platform/gui/StringTable.h"
 #include "store/CDataAreaManager.h"
 #include "store/CVTImportManager.h"
-#include "store/SearchConditionStore.h"
-#include "store/VTDataStorageManager.h"
-#include "store/VTGraphManager.h"
+#include "store/CSearchConditionStore.h"
+#include "store/CVTDataStorageManager.h"
+#include "store/CVTGraphManager.h"
 #include "testing/TempFolder.h"
-#include "trend/AlarmBands.h"
+#include "trend/CGAlarmGroup.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTImportList.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 

@@ -27,7 +27,7 @@
 #include "app/CNavigationDoc.h"
 #include "app/ListKinds.h"
 #include "app/SearchConditionStoreHolder.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/qt/CVantrelFromToDialog.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/DialogWindow.h"
@@ -37,7 +37,7 @@
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/SharedTimeZone.h"
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace graph_frame_test {

@@ -22,7 +22,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "recorder/StoreResult.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "store/testing/StoredDataFixture.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"

@@ -16,8 +16,8 @@
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "store/VTGraphDataStorage.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTGraphDataStorage.h"
+#include "store/CVTGraphManager.h"
 
 namespace graph_frame_test {
 namespace {

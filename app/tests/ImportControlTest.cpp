@@ -19,7 +19,7 @@
 #include "app/CVantrelApp.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
-#include "gadget/GSkButton.h"
+#include "gadget/CGSkPushButton.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/Application.h"

@@ -31,7 +31,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "store/CVTImportManager.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "testing/TempFolder.h"
 
 namespace {

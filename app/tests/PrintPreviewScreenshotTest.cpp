@@ -12,7 +12,7 @@
 
 #include "GraphFrameFixture.h"
 #include "app/tests/ScreenshotTest.h"
-#include "document/ui/CVantrelViews.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 

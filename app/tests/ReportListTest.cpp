@@ -17,7 +17,7 @@
 #include "app/qt/CListReportWnd.h"
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "platform/gui/Profile.h"
-#include "platform/gui/WaitCursor.h"
+#include "platform/gui/ScopedWaitCursor.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CatalogueLookups.h"

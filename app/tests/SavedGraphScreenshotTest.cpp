@@ -11,7 +11,7 @@
 #include "app/tests/ScreenshotTest.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTGraphManager.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/PumpUntil.h"
-#include "store/VTDataStorage.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTDataStorageManager.h"
 #include "store/testing/CatalogueFixture.h"
 #include "testing/ScopedEnvironment.h"
 

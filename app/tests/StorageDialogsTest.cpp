@@ -17,8 +17,8 @@
 #include "app/dialogs/CDlgDataAreaManager.h"
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
-#include "gadget/sheet/GSheet.h"
-#include "gadget/sheet/GSheetArray.h"
+#include "gadget/sheet/CGSheet.h"
+#include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/FileSystem.h"
@@ -30,9 +30,9 @@
 #include "recorder/SharedTimeZone.h"
 #include "recorder/StoreResult.h"
 #include "store/CDataAreaManager.h"
+#include "store/CVTDataStorageManager.h"
 #include "store/CVTImportManager.h"
 #include "store/FolderHelpers.h"
-#include "store/VTDataStorageManager.h"
 #include "testing/TempFolder.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/base/Paths.h"
 #include "store/CVTBatchCache.h"
 #include "store/FolderHelpers.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "tools/recgen/NewerRecorderFile.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/base/Paths.h"
 #include "store/CatalogueQueries.h"
 #include "store/DataFileVfs.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "platform/base/Paths.h"
 #include "store/CVTBatchCache.h"
 #include "store/FolderHelpers.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "tools/recgen/NewerRecorderFile.h"
-#include "trend/NgDataBuff.h"
+#include "trend/CGNgDataBuff.h"
 #include "trend/TrendTime.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/kit/BenchKit.h"
-#include "gadget/GGroup.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/MemoryDc.h"
 

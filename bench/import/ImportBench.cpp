@@ -24,7 +24,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/CVTImportManager.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {

@@ -21,11 +21,11 @@
 
 #include "bench/kit/BenchKit.h"
 #include "document/testing/DocumentItems.h"
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GScrollBar.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGScrollBar.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/MemoryDc.h"
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "bench/kit/BenchKit.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkRoot.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
-#include "trend/NgSheet.h"
+#include "trend/CGNgSDigital.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
 

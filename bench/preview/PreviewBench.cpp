@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/kit/BenchKit.h"
-#include "document/ui/CGVantrelPrintRoots.h"
-#include "gadget/GRootMaster.h"
+#include "document/ui/CGVantrelPrintRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/PrintPreview.h"
-#include "trend/NgSheet.h"
+#include "trend/CGNgSDigital.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
 

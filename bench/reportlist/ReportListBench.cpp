@@ -23,7 +23,7 @@
 #include "platform/base/Paths.h"
 #include "platform/gui/qt/ReportView.h"
 #include "store/CatalogueQueries.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/MemoryDc.h"
 #include "platform/gui/RecordingDc.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGNgWaveform.h"
 #include "trend/testing/FakeNgChannel.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "export/VTFileConverter.h"
 #include "platform/base/FileSystem.h"
 #include "store/CVTBatchCache.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "tools/recgen/NewerRecorderFile.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "store/CVTBatchCache.h"
 #include "store/FolderHelpers.h"
 #include "tools/recgen/NewerRecorderFile.h"
-#include "trend/NgDataBuff.h"
+#include "trend/CGNgDataBuff.h"
 
 namespace document_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "document/GraphTimeTexts.h"
 #include "document/testing/DocumentFixture.h"
 #include "document/testing/RecordingGraphWindowHost.h"
-#include "gadget/GPrimitive.h"
+#include "gadget/CGPrimitive.h"
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 

@@ -17,7 +17,7 @@
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CVTBatchCache.h"
-#include "store/VTGraphManager.h"
+#include "store/CVTGraphManager.h"
 #include "store/testing/StoreTestSupport.h"
 
 namespace document_test {

@@ -17,7 +17,7 @@
 #include "document/testing/DocumentFixture.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
-#include "trend/NgChannel.h"
+#include "trend/CGNgChannel.h"
 
 namespace document_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/BitmapRegistry.h"
 

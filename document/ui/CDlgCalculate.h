@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "document/ui/DialogFrame.h"
-#include "gadget/GGroup.h"
+#include "document/ui/CGVTDialogRoot.h"
+#include "gadget/CGGroup.h"
 #include "recorder/PreciseTime.h"
 
 GADGET_DECLARE_RECORD(CGVTCalculate)

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "document/ui/DialogFrame.h"
-#include "gadget/GGroup.h"
-#include "gadget/sheet/GSkSheetDigitals.h"
-#include "gadget/sheet/GSkSheetLine.h"
+#include "document/ui/CGVTDialogRoot.h"
+#include "gadget/CGGroup.h"
+#include "gadget/sheet/CGSkSDigitals.h"
+#include "gadget/sheet/CGSkSLine.h"
 
 GADGET_DECLARE_RECORD(CGVTMinMaxChannelLine)
 GADGET_DECLARE_RECORD(CGVTSAlarmDigitals)

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "document/DocumentTexts.h"
-#include "gadget/GComboBox.h"
-#include "gadget/GGroup.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GSkButton.h"
-#include "gadget/GTextField.h"
+#include "gadget/CGComboBox.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGTextEdit.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/StringTable.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/SDataConvertOption.h"
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 
 GADGET_DECLARE_RECORD(CGVTDataConvertRoot)
 

@@ -8,7 +8,7 @@
 // The root is built anew at every opening and deleted when the dialog ends (a pooled root would
 // never be taken again, and the pool would grow with each opening).
 #pragma once
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "document/ui/MarkEditor.h"
 #include "trend/MarkRecords.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "gadget/GColorButton.h"
-#include "gadget/GLabel.h"
-#include "gadget/GSkButton.h"
+#include "gadget/CGColorButton.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGSkPushButton.h"
 #include "gadget/GText.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 
 GADGET_DECLARE_RECORD(CGVTGraphColorRoot)
 

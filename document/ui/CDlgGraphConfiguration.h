@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "document/ui/DialogFrame.h"
-#include "gadget/sheet/GSheetLabels.h"
+#include "document/ui/CGVTDialogRoot.h"
+#include "gadget/sheet/CGSLabels.h"
 #include "store/GraphConfiguration.h"
 
 GADGET_DECLARE_RECORD(CGVTGraphConfigurationRoot)

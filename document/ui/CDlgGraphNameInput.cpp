@@ -1,11 +1,11 @@
 // The graph-name dialog and its root (see CDlgGraphNameInput.h).
 #include "document/ui/CDlgGraphNameInput.h"
 
-#include "gadget/GLabel.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkButton.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGTextEdit.h"
 #include "gadget/GText.h"
-#include "gadget/GTextField.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"

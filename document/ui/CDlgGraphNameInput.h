@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 
 GADGET_DECLARE_RECORD(CGVTGraphNameInputRoot)
 

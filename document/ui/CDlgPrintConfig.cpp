@@ -1,12 +1,12 @@
 // The print settings dialog and its root (see CDlgPrintConfig.h).
 #include "document/ui/CDlgPrintConfig.h"
 
-#include "gadget/GComboBox.h"
-#include "gadget/GLabel.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkButton.h"
+#include "gadget/CGComboBox.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGTextEdit.h"
 #include "gadget/GText.h"
-#include "gadget/GTextField.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"
 

@@ -4,7 +4,7 @@
 // document. Cancel leaves the copy as it was. The root is pooled and reloaded at every opening.
 #pragma once
 #include "document/PrintSettings.h"
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 
 GADGET_DECLARE_RECORD(CGVTPrintConfigRoot)
 

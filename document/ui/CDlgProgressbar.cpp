@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "gadget/CGGroup.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGSkPushButton.h"
 #include "gadget/GDraw.h"
-#include "gadget/GGroup.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GSkButton.h"
 #include "gadget/GSkin.h"
 #include "platform/base/Thread.h"
 #include "platform/gui/HostWindow.h"

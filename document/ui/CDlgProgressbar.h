@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "document/ui/DialogFrame.h"
-#include "gadget/GProgressBar.h"
+#include "document/ui/CGVTDialogRoot.h"
+#include "gadget/CGSkProgressBar.h"
 
 GADGET_DECLARE_RECORD(CGVTSkProgressBar)
 GADGET_DECLARE_RECORD(CGVTProgressbarRoot)

@@ -1,9 +1,9 @@
 // The message-group dialog, its root and the mask's bits and text (see CDlgSelectGroup.h).
 #include "document/ui/CDlgSelectGroup.h"
 
-#include "gadget/GSkButton.h"
-#include "gadget/GSkScrollBar.h"
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/CGSkPushButton.h"
+#include "gadget/CGSkVScrollBar.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"
 #include "platform/gui/StringTable.h"
 #include "store/CVTBatchCache.h"

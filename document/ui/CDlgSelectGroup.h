@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/ui/DialogFrame.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "platform/base/Guid.h"
 
 GADGET_DECLARE_RECORD(CGVTSelectGroupRoot)

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gadget/GDigitalVolume.h"
+#include "gadget/CGDigitalVolume64.h"
 #include "recorder/TickTime.h"
 
 GADGET_DECLARE_RECORD(CGVTTimeLabelVolume)

@@ -6,7 +6,7 @@
 // views of the same window share.
 #pragma once
 #include "document/CGVantrelDoc.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGSkRoot.h"
 
 GADGET_DECLARE_RECORD(CGVantrelGraphRoot)
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <new>
 
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
-#include "document/ui/MarkList.h"
-#include "document/ui/VTFlatButton.h"
-#include "gadget/GPageController.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GSkScrollBar.h"
-#include "gadget/sheet/GList.h"
+#include "document/ui/CGVTListScreenMark.h"
+#include "document/ui/CGVTFlatButton.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGSkPageController.h"
+#include "gadget/CGSkVScrollBar.h"
+#include "gadget/sheet/CGList.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "document/CGVantrelDoc.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGSkRoot.h"
 
 GADGET_DECLARE_RECORD(CGVantrelListRoot)
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/CGVantrelDoc.h"
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 
 GADGET_DECLARE_RECORD(CGVantrelPrintHeader)
 

@@ -7,11 +7,11 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
-#include "gadget/GPageController.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/NgHooks.h"
-#include "trend/NgSheet.h"
-#include "trend/NgSheetTimeLine.h"
+#include "trend/CGNgSDigital.h"
+#include "trend/CGNgSTimeLine.h"
 
 GADGET_DEFINE_RECORD(CGVantrelSheetRoot, CGSkRoot)
 

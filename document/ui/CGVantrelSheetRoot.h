@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/CGVantrelDoc.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGSkRoot.h"
 
 GADGET_DECLARE_RECORD(CGVantrelSheetRoot)
 

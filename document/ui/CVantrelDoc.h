@@ -1,7 +1,7 @@
 // CVantrelDoc: the document of a graph window. It owns the graph document (CGVantrelDoc) that
 // holds all data and display state, keeps whether one of its views has the keyboard focus (the
 // trend conversions need it), asks whether to save before its last view closes, and handles
-// the document's menu commands. The graph, list and sheet views show it (CVantrelViews.h).
+// the document's menu commands. The graph, list and sheet views show it (CVantrelViewBase.h).
 #pragma once
 #include <functional>
 #include <memory>

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "document/CGVantrelDoc.h"
-#include "gadget/GPageController.h"
-#include "gadget/GSkRoot.h"
+#include "gadget/CGSkPageController.h"
+#include "gadget/CGSkRoot.h"
 #include "platform/gui/HostWindow.h"
 
 namespace vt {

@@ -10,8 +10,8 @@
 #include <cassert>
 #include <vector>
 
-#include "gadget/GCore.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/CGCore.h"
+#include "gadget/sheet/CGList.h"
 #include "recorder/TickTime.h"
 
 namespace vt {

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/GSheetEdit.h"
+#include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/SheetCellColors.h"
 #include "platform/gui/DeviceContext.h"
 

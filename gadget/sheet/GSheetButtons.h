@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gadget/sheet/GSheetGroup.h"
-#include "gadget/sheet/GSheetLabels.h"
+#include "gadget/sheet/CGSGroup.h"
+#include "gadget/sheet/CGSLabels.h"
 
 class CGBitmap;
 class CGSValues;

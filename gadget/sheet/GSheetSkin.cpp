@@ -3,9 +3,9 @@
 
 #include "gadget/sheet/GSkSheetColumns.h"
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "platform/gui/DeviceContext.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "gadget/sheet/GSheetButtons.h"
-#include "gadget/sheet/GSheetEdit.h"
-#include "gadget/sheet/GSheetLabels.h"
+#include "gadget/sheet/CGSKeyGadget.h"
+#include "gadget/sheet/CGSLabels.h"
 
 void SetSkSComboBoxsSkin(const int32_t block[12]);
 void SetSkSTogLabelButtonsSkin(const int32_t block[16]);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GGroup.h"
-#include "gadget/GPrimitive.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGPrimitive.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/TextMeasurer.h"
 #include "platform/gui/VirtualKeys.h"

@@ -3,9 +3,9 @@
 // radio selection through the box; volume-style repeat is in VolumeTest.
 #include <gtest/gtest.h>
 
-#include "gadget/GButton.h"
-#include "gadget/GRowColumn.h"
-#include "gadget/GSkButton.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGRowColumn.h"
+#include "gadget/CGSkPushButton.h"
 #include "gadget/testing/WidgetTestEnv.h"
 
 namespace gadget_test {

@@ -3,9 +3,9 @@
 // plain and skinned looks.
 #include <gtest/gtest.h>
 
-#include "gadget/GComboBox.h"
-#include "gadget/GRoot.h"
-#include "gadget/GTextField.h"
+#include "gadget/CGComboBox.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGTextEdit.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/testing/FakeInPlaceControls.h"
 

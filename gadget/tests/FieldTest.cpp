@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "gadget/GRoot.h"
-#include "gadget/GTextField.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGTextEdit.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FakeInPlaceControls.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "gadget/GButton.h"
-#include "gadget/GGroupBox.h"
-#include "gadget/GRowColumn.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGGroupBox.h"
+#include "gadget/CGRowColumn.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 

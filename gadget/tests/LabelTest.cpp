@@ -2,7 +2,7 @@
 // font shrinking, span texts (carry of rounded fractions, sign, long hours) and the button face.
 #include <gtest/gtest.h>
 
-#include "gadget/GLabel.h"
+#include "gadget/CGLabel.h"
 #include "gadget/GPools.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/Font.h"

@@ -2,8 +2,8 @@
 // grids), invisible children, the print pass, and the radio box's selection.
 #include <gtest/gtest.h>
 
-#include "gadget/GButton.h"
-#include "gadget/GRowColumn.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGRowColumn.h"
 #include "gadget/testing/WidgetTestEnv.h"
 
 namespace gadget_test {

@@ -3,10 +3,10 @@
 // the colour dialog answered by the fake desktop.
 #include <gtest/gtest.h>
 
-#include "gadget/GButton.h"
-#include "gadget/GColorButton.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGColorButton.h"
+#include "gadget/CGIconButton.h"
 #include "gadget/GDraw.h"
-#include "gadget/GIconButton.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/BitmapRegistry.h"

@@ -1,9 +1,9 @@
 // Tests of the root master's pools and object pool, and of the gadget document's broadcasts.
 #include <gtest/gtest.h>
 
-#include "gadget/GDocument.h"
-#include "gadget/GSortCore.h"
-#include "gadget/GStocker.h"
+#include "gadget/CGDocument.h"
+#include "gadget/CGSortCore.h"
+#include "gadget/CGStocker.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"
 

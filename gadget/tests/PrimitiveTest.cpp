@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "gadget/GStocker.h"
+#include "gadget/CGStocker.h"
 #include "gadget/testing/GadgetTestEnv.h"
 
 namespace gadget_test {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "gadget/CToolTip.h"
 #include "gadget/GDraw.h"
 #include "gadget/InPlaceEditors.h"
-#include "gadget/ToolTip.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/Cursors.h"
 #include "platform/gui/InPlaceEdit.h"

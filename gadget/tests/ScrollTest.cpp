@@ -3,8 +3,8 @@
 // timer, track paging and thumb dragging, and the print pages of the manager.
 #include <gtest/gtest.h>
 
-#include "gadget/GScroll.h"
-#include "gadget/GScrollBar.h"
+#include "gadget/CGScroll.h"
+#include "gadget/CGScrollBar.h"
 #include "gadget/testing/GadgetTestEnv.h"
 
 namespace gadget_test {

@@ -2,9 +2,9 @@
 // updates and host questions on to its target root.
 #include <gtest/gtest.h>
 
-#include "gadget/GDocument.h"
-#include "gadget/GRepeater.h"
-#include "gadget/GSelector.h"
+#include "gadget/CGDocument.h"
+#include "gadget/CGRepeater.h"
+#include "gadget/CGSelector.h"
 #include "gadget/testing/GadgetTestEnv.h"
 
 namespace gadget_test {

@@ -3,9 +3,9 @@
 // state (disabled, held, normal), with the block a later setter call replaces.
 #include <gtest/gtest.h>
 
-#include "gadget/GPageController.h"
-#include "gadget/GSkScrollBar.h"
-#include "gadget/GSplitter.h"
+#include "gadget/CGSkPageController.h"
+#include "gadget/CGSkSplitter.h"
+#include "gadget/CGSkVScrollBar.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"

@@ -3,10 +3,10 @@
 // replaces the first at the next paint, and the skinned root takes its colour and editors.
 #include <gtest/gtest.h>
 
-#include "gadget/GLabel.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGSkRoot.h"
+#include "gadget/CGTextEdit.h"
 #include "gadget/GPools.h"
-#include "gadget/GSkRoot.h"
-#include "gadget/GTextField.h"
 #include "gadget/SkinnedEditors.h"
 #include "gadget/testing/WidgetTestEnv.h"
 

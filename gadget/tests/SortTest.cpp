@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "gadget/GSortCore.h"
+#include "gadget/CGSortCore.h"
 
 namespace {
 

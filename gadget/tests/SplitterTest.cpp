@@ -4,7 +4,7 @@
 // the skinned strip's placement.
 #include <gtest/gtest.h>
 
-#include "gadget/GSplitter.h"
+#include "gadget/CGSkSplitter.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"
 #include "platform/gui/Cursors.h"

@@ -3,7 +3,7 @@
 // hidden pages, the inclusive tab hit, and the shared-content mode.
 #include <gtest/gtest.h>
 
-#include "gadget/GPageController.h"
+#include "gadget/CGSkPageController.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 

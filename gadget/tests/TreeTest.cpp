@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "gadget/CGChannel.h"
+#include "gadget/CGDataManager.h"
+#include "gadget/CGGroup.h"
+#include "gadget/CGSortCore.h"
 #include "gadget/ClassRecords.h"
-#include "gadget/GChannel.h"
-#include "gadget/GDataManager.h"
-#include "gadget/GGroup.h"
-#include "gadget/GSortCore.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "gadget/GDigitalVolume.h"
-#include "gadget/GProgressBar.h"
+#include "gadget/CGDigitalVolume64.h"
+#include "gadget/CGSkProgressBar.h"
 #include "gadget/testing/WidgetTestEnv.h"
 
 namespace gadget_test {

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "store/CatalogueQueries.h"
-#include "store/RDBConnection.h"
-#include "store/SearchConditionStore.h"
-#include "store/VTDataStorage.h"
-#include "store/VTGraphManager.h"
+#include "store/CRDBConnection.h"
+#include "store/CSearchConditionStore.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTGraphManager.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace store_test {

@@ -7,7 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "platform/base/Guid.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 #include "tools/recgen/NewerRecorderFile.h"
 
 namespace store_test {

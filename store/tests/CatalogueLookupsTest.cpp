@@ -8,7 +8,7 @@
 
 #include "CatalogueFixture.h"
 #include "store/CatalogueLookups.h"
-#include "store/RDBSQLiteStatement.h"
+#include "store/CRDBSQLiteStatement.h"
 
 namespace {
 

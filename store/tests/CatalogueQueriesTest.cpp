@@ -7,7 +7,7 @@
 
 #include "CatalogueFixture.h"
 #include "store/CatalogueQueries.h"
-#include "store/RDBSQLiteStatement.h"
+#include "store/CRDBSQLiteStatement.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "store/DataFileVfs.h"
-#include "store/RDBSQLiteConnection.h"
+#include "store/CRDBSQLiteConnection.h"
 
 using store_test::ReadHead;
 using store_test::Shell;

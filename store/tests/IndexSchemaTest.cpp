@@ -6,8 +6,8 @@
 
 #include "StoreTestSupport.h"
 #include "store/IndexSchema.h"
-#include "store/RDBSQLiteConnection.h"
-#include "store/VTDataStorage.h"
+#include "store/CRDBSQLiteConnection.h"
+#include "store/CVTDataStorage.h"
 
 using store_test::Shell;
 

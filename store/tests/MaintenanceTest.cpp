@@ -18,8 +18,8 @@
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/RDBSQLiteConnection.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CRDBSQLiteConnection.h"
+#include "store/CVTDataStorageManager.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {

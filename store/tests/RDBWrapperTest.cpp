@@ -7,8 +7,8 @@
 
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
-#include "store/RDBSQLiteConnection.h"
-#include "store/VTTable.h"
+#include "store/CRDBSQLiteConnection.h"
+#include "store/CVTTable.h"
 
 namespace {
 

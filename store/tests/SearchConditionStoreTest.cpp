@@ -5,7 +5,7 @@
 
 #include "CatalogueFixture.h"
 #include "store/CatalogueLookups.h"
-#include "store/SearchConditionStore.h"
+#include "store/CSearchConditionStore.h"
 #include "store/StoreClock.h"
 
 namespace {

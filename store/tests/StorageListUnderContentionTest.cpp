@@ -22,8 +22,8 @@
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "store/FolderHelpers.h"
-#include "store/RDBSQLiteConnection.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CRDBSQLiteConnection.h"
+#include "store/CVTDataStorageManager.h"
 
 namespace {
 

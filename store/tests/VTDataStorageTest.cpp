@@ -7,7 +7,7 @@
 #include "platform/base/TimeEngine.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Guid.h"
-#include "store/VTDataStorage.h"
-#include "store/VTSyncObject.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTSyncObject.h"
 
 namespace {
 

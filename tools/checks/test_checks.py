@@ -13,7 +13,7 @@ FORMAT = os.path.join(HERE, "check_format.sh")
 CLEAN = {
     "platform/base/Paths.h": "#pragma once\n",
     "recorder/CVTData.h": '#pragma once\n#include "platform/base/Paths.h"\n',
-    "store/VTTable.cpp": '#include "recorder/CVTData.h"\n#include "platform/base/Paths.h"\n',
+    "store/CVTTable.cpp": '#include "recorder/CVTData.h"\n#include "platform/base/Paths.h"\n',
     "platform/gui/HostWidget.cpp": "#include <QWidget>\n",
     "platform/gui/qt/HostWidget.h": "#include <QWidget>\n",
     "platform/base/FileSystem.cpp": "#include <fcntl.h>\nint f() { return ::open(\"x\", 0); }\n",
@@ -31,7 +31,7 @@ CLEAN = {
 # (file, text, what the report must mention)
 PLANTED = [
     ("store/Upward.cpp", '#include "gadget/CGCore.h"\n', "store may not use gadget"),
-    ("recorder/Sideways.cpp", '#include "store/VTTable.h"\n', "recorder may not use store"),
+    ("recorder/Sideways.cpp", '#include "store/CVTTable.h"\n', "recorder may not use store"),
     ("gadget/Widget.cpp", "#include <QPainter>\n", "includes Qt"),
     ("gadget/Image.h", "#include <QtGui/QImage>\n", "includes Qt"),
     ("store/RawFile.cpp", "int f() { return ::pread(3, 0, 0, 0); }\n", "calls pread()"),

@@ -22,10 +22,10 @@
 #include "platform/base/Paths.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/qt/ReportView.h"
-#include "store/SearchConditionStore.h"
-#include "store/VTDataStorage.h"
-#include "store/VTDataStorageManager.h"
-#include "store/VTGraphManager.h"
+#include "store/CSearchConditionStore.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTDataStorageManager.h"
+#include "store/CVTGraphManager.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -17,15 +17,15 @@
 #include <memory>
 #include <vector>
 
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/qt/Raster.h"
 #include "platform/gui/testing/FakeHostWindow.h"
-#include "trend/Marks.h"
-#include "trend/NgSheet.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGNgSDigital.h"
+#include "trend/CGNgWaveform.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"

@@ -7,8 +7,8 @@
 #include "platform/base/Guid.h"
 #include "platform/base/TimeEngine.h"
 #include "store/CVTBatchCache.h"
-#include "store/VTDataStorage.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTDataStorageManager.h"
 
 namespace {
 

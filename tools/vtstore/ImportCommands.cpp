@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

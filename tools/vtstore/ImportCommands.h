@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 
 bool IsImportCommand(const std::string& command);
 // args[0] is the command; returns the process's exit code.

@@ -14,7 +14,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/CVTImportManager.h"
-#include "store/VTDataStorage.h"
+#include "store/CVTDataStorage.h"
 
 namespace {
 

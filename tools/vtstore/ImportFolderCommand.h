@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 
 // args[0] is "import-folder"; returns the process's exit code.
 int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std::string>& args);

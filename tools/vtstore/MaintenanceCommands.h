@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 
 // Whether args name a maintenance command. "restore" is one only with an absolute folder as
 // its second argument (a backup); with a path below TRASH it restores a deleted file.

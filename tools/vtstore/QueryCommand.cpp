@@ -6,10 +6,10 @@
 
 #include "platform/base/FileSystem.h"
 #include "store/CatalogueQueries.h"
-#include "store/SearchConditionStore.h"
-#include "store/VTDataStorage.h"
-#include "store/VTDataStorageManager.h"
-#include "store/VTGraphManager.h"
+#include "store/CSearchConditionStore.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTDataStorageManager.h"
+#include "store/CVTGraphManager.h"
 
 namespace vtstore_cli {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/base/Paths.h"
-#include "store/VTDataStorageManager.h"
+#include "store/CVTDataStorageManager.h"
 #include "tools/vtstore/BatchCommand.h"
 #include "tools/vtstore/ImportCommands.h"
 #include "tools/vtstore/ImportFolderCommand.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "trend/NgChannel.h"
+#include "trend/CGNgChannel.h"
 
 namespace vt_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "trend/NgChannel.h"
+#include "trend/CGNgChannel.h"
 
 namespace vt_test {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/RecordingDc.h"
-#include "trend/AlarmBands.h"
-#include "trend/GraphBody.h"
+#include "trend/CGAlarmGroup.h"
+#include "trend/CGNgGraph.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/GraphTestEnv.h"
 

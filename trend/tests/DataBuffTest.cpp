@@ -2,9 +2,9 @@
 // and count, how they report progress, and how the manager binds and pools them.
 #include <gtest/gtest.h>
 
-#include "gadget/GStocker.h"
+#include "gadget/CGStocker.h"
 #include "gadget/testing/GadgetTestEnv.h"
-#include "trend/NgDataBuff.h"
+#include "trend/CGNgDataBuff.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/TrendTestSupport.h"
 

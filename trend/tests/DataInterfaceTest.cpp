@@ -2,7 +2,7 @@
 // arithmetic, and the fake channel's reads that the buffers rely on.
 #include <gtest/gtest.h>
 
-#include "trend/NgChannel.h"
+#include "trend/CGNgChannel.h"
 #include "trend/testing/FakeNgChannel.h"
 
 TEST(NgStatus, StatesAndTexts) {

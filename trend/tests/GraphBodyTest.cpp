@@ -6,8 +6,8 @@
 
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
-#include "trend/NgWaveform.h"
-#include "trend/Trips.h"
+#include "trend/CGNgWaveform.h"
+#include "trend/CGTrip.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/TrendTestSupport.h"
 

@@ -3,11 +3,11 @@
 // restored around a thick line, and the printed lines.
 #include <gtest/gtest.h>
 
-#include "gadget/GRoot.h"
+#include "gadget/CGRoot.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FakeHostWindow.h"
-#include "trend/GraphCursor.h"
-#include "trend/ValueBox.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/GraphTestEnv.h"
 

@@ -2,12 +2,12 @@
 // bars, the mode kept from the fill, and printing straight from the channel.
 #include <gtest/gtest.h>
 
-#include "gadget/GGroup.h"
+#include "gadget/CGGroup.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
-#include "trend/GraphData.h"
-#include "trend/TimeAxis.h"
-#include "trend/YAxis.h"
+#include "trend/CGGraphData.h"
+#include "trend/CGXAxis.h"
+#include "trend/CGYAxis.h"
 #include "trend/testing/FakeNgChannel.h"
 
 using vt_test::FakeNgChannel;

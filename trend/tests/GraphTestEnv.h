@@ -4,8 +4,8 @@
 #pragma once
 
 #include "gadget/testing/GadgetTestEnv.h"
-#include "trend/LegendList.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgWaveform.h"
 
 namespace trend_test {
 

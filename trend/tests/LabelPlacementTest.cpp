@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "platform/gui/RecordingDc.h"
-#include "trend/GraphCursor.h"
-#include "trend/LegendList.h"
-#include "trend/MarkNotes.h"
-#include "trend/Marks.h"
-#include "trend/ValueBox.h"
-#include "trend/YAxisStrip.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgMarkNote.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGNgCursorValue.h"
+#include "trend/CGNgYAxisManager.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/GraphTestEnv.h"
 #include "trend/tests/TrendPanelEnv.h"

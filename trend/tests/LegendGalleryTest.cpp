@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "platform/gui/qt/Raster.h"
 #include "platform/gui/testing/FakeHostWindow.h"
 #include "trend/tests/LegendTestSupport.h"

@@ -4,7 +4,7 @@
 // current legend.
 #include <gtest/gtest.h>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
 #include "trend/tests/LegendTestSupport.h"
 
 namespace {

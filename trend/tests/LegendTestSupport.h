@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "trend/YAxisStrip.h"
+#include "trend/CGNgYAxisManager.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace trend_test {

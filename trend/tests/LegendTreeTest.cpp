@@ -4,7 +4,7 @@
 // graph skin giving the legend its cells, title bar and toggle icons.
 #include <gtest/gtest.h>
 
-#include "gadget/GButton.h"
+#include "gadget/CGButton.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/tests/LegendTestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/gui/RecordingDc.h"
-#include "trend/MarkNotes.h"
-#include "trend/Marks.h"
+#include "trend/CGNgMarkNote.h"
+#include "trend/CGNgMark.h"
 #include "trend/tests/GraphTestEnv.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "trend/AlarmBands.h"
-#include "trend/GraphCursor.h"
-#include "trend/Marks.h"
-#include "trend/Trips.h"
-#include "trend/ValueBox.h"
+#include "trend/CGAlarmGroup.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGTrip.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/StringTable.h"
 #include "testing/ScopedEnvironment.h"
-#include "trend/TimeAxis.h"
+#include "trend/CGXAxis.h"
 #include "trend/tests/TrendTestSupport.h"
 
 namespace {

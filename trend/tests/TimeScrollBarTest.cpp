@@ -5,7 +5,7 @@
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/testing/FakeHostWindow.h"
-#include "trend/GraphBody.h"
+#include "trend/CGNgGraph.h"
 
 namespace {
 

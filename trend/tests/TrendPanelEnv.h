@@ -6,7 +6,7 @@
 
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/testing/FakeHostWindow.h"
-#include "trend/NgWaveform.h"
+#include "trend/CGNgWaveform.h"
 #include "trend/testing/FakeNgChannel.h"
 
 namespace trend_test {

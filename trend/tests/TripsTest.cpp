@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/RecordingDc.h"
-#include "trend/GraphBody.h"
-#include "trend/Trips.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGTrip.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/GraphTestEnv.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Cursors.h"
-#include "trend/NgZoom.h"
+#include "trend/CGNgZoom.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
-#include "trend/YAxis.h"
+#include "trend/CGYAxis.h"
 
 namespace {
 

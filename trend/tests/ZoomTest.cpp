@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "gadget/GButton.h"
-#include "trend/NgZoom.h"
+#include "gadget/CGButton.h"
+#include "trend/CGNgZoom.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {

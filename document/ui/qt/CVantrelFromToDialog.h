@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QTimeEdit>
 
-#include "document/ui/FromToRange.h"
+#include "document/ui/CVantrelFromToRange.h"
 
 namespace vt_ui {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "gadget/GPrimitive.h"
-#include "gadget/GRoot.h"
-#include "gadget/GRootMaster.h"
+#include "gadget/CGPrimitive.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/SheetSkinArt.h"

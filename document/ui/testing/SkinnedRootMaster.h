@@ -1,7 +1,7 @@
 // The process-wide root master with the built-in gadget skin, made once for the tests that put
 // graph windows into a real MDI area (their views' roots need both).
 #pragma once
-#include "gadget/GRootMaster.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 

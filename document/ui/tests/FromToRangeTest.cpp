@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "document/ui/FromToRange.h"
+#include "document/ui/CVantrelFromToRange.h"
 #undef slots
 #include <QDialogButtonBox>
 #include <QPushButton>

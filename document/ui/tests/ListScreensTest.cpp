@@ -6,9 +6,9 @@
 
 #include "document/DocumentTexts.h"
 #include "document/testing/DocumentItems.h"
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
-#include "document/ui/MarkList.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "gadget/sheet/testing/ListTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 

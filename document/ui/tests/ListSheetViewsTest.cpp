@@ -14,18 +14,18 @@
 #include <QTest>
 
 #include "document/testing/DocumentItems.h"
-#include "document/ui/AlarmList.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViews.h"
-#include "document/ui/MarkList.h"
-#include "gadget/GPageController.h"
-#include "gadget/GRootMaster.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "document/ui/CGVTListScreenMark.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGSkPageController.h"
 #include "gadget/GSkin.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "trend/NgHooks.h"
-#include "trend/NgSheet.h"
+#include "trend/CGNgSDigital.h"
 #include "trend/testing/NgSheetArt.h"
 
 namespace document_test {

@@ -24,7 +24,7 @@
 #include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/testing/DialogTestFixture.h"
-#include "gadget/GStocker.h"
+#include "gadget/CGStocker.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtInPlaceEdit.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GScrollBar.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/CGScrollBar.h"
+#include "gadget/sheet/CGList.h"
 #include "gadget/testing/GadgetTestEnv.h"
 
 namespace list_test {

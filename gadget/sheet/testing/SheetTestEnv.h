@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gadget/GButton.h"
-#include "gadget/GScrollBar.h"
-#include "gadget/sheet/GSheet.h"
-#include "gadget/sheet/GSheetArray.h"
-#include "gadget/sheet/GSheetColumn.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGScrollBar.h"
+#include "gadget/sheet/CGSheet.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/CGSColumn.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/testing/FakeInPlaceControls.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gadget/sheet/GSheetButtons.h"
-#include "gadget/sheet/GSheetEdit.h"
+#include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 
 namespace sheet_test {

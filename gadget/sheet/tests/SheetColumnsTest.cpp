@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "gadget/sheet/GSheetDigitals.h"
-#include "gadget/sheet/GSheetGroup.h"
-#include "gadget/sheet/GSheetLine.h"
+#include "gadget/sheet/CGSDigitals.h"
+#include "gadget/sheet/CGSGroup.h"
+#include "gadget/sheet/CGSLine.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 

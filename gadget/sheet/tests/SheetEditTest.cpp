@@ -6,8 +6,8 @@
 // margins.
 #include <gtest/gtest.h>
 
-#include "gadget/GTextField.h"
-#include "gadget/sheet/GSheetEdit.h"
+#include "gadget/CGTextEdit.h"
+#include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/VirtualKeys.h"
 

@@ -4,8 +4,8 @@
 // channel headers.
 #include <gtest/gtest.h>
 
-#include "gadget/GRootMaster.h"
-#include "gadget/sheet/GSheetLine.h"
+#include "gadget/CGRootMaster.h"
+#include "gadget/sheet/CGSLine.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"
 

@@ -3,7 +3,7 @@
 // setter called again changing the columns at their next redraw.
 #include <gtest/gtest.h>
 
-#include "gadget/sheet/GSkSheet.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSkSheetColumns.h"
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"

@@ -5,11 +5,11 @@
 // header's icon cells from its own strip or the skin's.
 #include <gtest/gtest.h>
 
+#include "gadget/CGRootMaster.h"
 #include "gadget/GPools.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/sheet/GSkSheet.h"
-#include "gadget/sheet/GSkSheetDigitals.h"
-#include "gadget/sheet/GSkSheetLine.h"
+#include "gadget/sheet/CGSkSheet.h"
+#include "gadget/sheet/CGSkSDigitals.h"
+#include "gadget/sheet/CGSkSLine.h"
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"

@@ -4,9 +4,9 @@
 // wheel target alone.
 #include <gtest/gtest.h>
 
+#include "gadget/CGRoot.h"
 #include "gadget/GPools.h"
-#include "gadget/GRoot.h"
-#include "gadget/sheet/GList.h"
+#include "gadget/sheet/CGList.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/VirtualKeys.h"
 

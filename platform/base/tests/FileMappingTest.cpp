@@ -1,5 +1,5 @@
 // Named file mappings: zeroed by the first opener, shared by holders, fresh after the last close.
-#include "platform/base/FileMapping.h"
+#include "platform/base/NamedFileMapping.h"
 
 #include <gtest/gtest.h>
 

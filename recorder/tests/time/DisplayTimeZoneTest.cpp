@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/FileMapping.h"
+#include "platform/base/NamedFileMapping.h"
 #include "platform/base/TimeComputerZone.h"
 #include "platform/base/TimeRuntime.h"
 #include "recorder/SharedTimeZone.h"
