@@ -110,7 +110,7 @@ class CMainFrame {
   // Copies the property pane's selected property (command 32983).
   void CopyProperty();
 
-  // ---- Tool windows (qt/ToolWindowCommands.cpp) ----
+  // ---- Tool windows (qt/CMainFrameToolWindows.cpp) ----
   // Puts Window > Cursor control and Window > Statistics on the frame's route. Create does it.
   void CreateToolWindows();
   // The cursor-control and statistics windows, with this window as their transient parent: made
