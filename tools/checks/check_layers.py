@@ -26,8 +26,9 @@ after one of those classes, prefix included (CGNgGraph.h; a family after its bas
 Structs are plain records and do not count, so a header of records or free functions keeps a
 descriptive name. A .cpp that defines members of a class out of line (X::Name(...), X being a
 class or struct some header defines, the outermost one of a nested name) either starts with that
-class's name (CGVantrelDocAxis.cpp) or follows the header of its own name in its folder that
-defines it (the family's sources). NAMING_EXEMPT lists the files not renamed yet; it may only
+class's name (CGVantrelDocAxis.cpp) or follows the header in its folder that defines it and
+whose name its own name starts with (a family's sources: CVantrelViewBasePrinting.cpp follows
+CVantrelViewBase.h). NAMING_EXEMPT lists the files not renamed yet; it may only
 shrink, so an entry that is named right by now, or gone, is refused, and so is a longer list.
 
 Usage: check_layers.py [ROOT] [--links FILE]
@@ -286,8 +287,13 @@ def naming_violations(headers, sources, namespaces):
             violations.append((rel, "a header is named after the class it defines (a family after its "
                                     "base or first class)", classes))
     for rel, scan in sorted(sources.items()):
-        own = headers.get(rel[:-len(".cpp")] + ".h")
-        own_classes = set(own.class_names()) if own else set()
+        # The family header this source follows: the one of its name, or the one its name starts
+        # with in its folder (CVantrelViewBasePrinting.cpp follows CVantrelViewBase.h).
+        folder, name = os.path.split(rel[:-len(".cpp")])
+        own_classes = set()
+        for header, header_scan in headers.items():
+            if os.path.dirname(header) == folder and name.startswith(base_name(header)):
+                own_classes.update(header_scan.class_names())
         strangers = []
         for qualifier in scan.members:
             # The outermost class of vt::CGDoc::Row::Draw is CGDoc; a name of no class is left alone.
@@ -297,7 +303,7 @@ def naming_violations(headers, sources, namespaces):
                 strangers.append(outer)
         if strangers:
             violations.append((rel, "defines members of classes it is not named after (<Class><Concern>"
-                                    ".cpp), and the header of its name does not define them", strangers))
+                                    ".cpp), and the header its name starts with does not define them", strangers))
     return violations
 
 

@@ -113,7 +113,11 @@ NAMING = [
      ("document/Axis.cpp", "CGVantrelDoc")),
     # The outermost class of a nested name, past its namespaces.
     ({"document/Rows.cpp": "void vt::CGVantrelDoc::Row::Draw() {}\n"}, ("document/Rows.cpp", "CGVantrelDoc")),
-    # A family's .cpp follows its header for the classes that header defines, and only for them.
+    # A family's .cpp follows its header for the classes that header defines, and only for them;
+    # so does a family's <Family><Concern>.cpp.
+    ({"gadget/sheet/CGSColumnPrinting.cpp": "void CGSColumnSet::Print() {}\n"}, None),
+    ({"gadget/sheet/CGSColumnPrinting.cpp": "void CGSColumnSet::Print() {}\nvoid CGVantrelDoc::Print() {}\n"},
+     ("gadget/sheet/CGSColumnPrinting.cpp", "CGVantrelDoc")),
     ({"gadget/sheet/CGSColumn.cpp": "void CGSColumnSet::Fill() {}\nvoid CGVantrelDoc::Row::Draw() {}\n"},
      ("gadget/sheet/CGSColumn.cpp", "CGVantrelDoc")),
 ]
