@@ -20,9 +20,22 @@ target_link_libraries; its CMake side is picked up by itself.
 A class (or gadget class record) defined at namespace scope in two libraries is refused too: a
 program that links both would hold two definitions of it.
 
+Files are named after their classes, so a class is found by its name. In the libraries (not their
+tests/ and testing/ folders): a header that defines a class at namespace scope is named exactly
+after one of those classes, prefix included (CGNgGraph.h; a family after its base or first class).
+Structs are plain records and do not count, so a header of records or free functions keeps a
+descriptive name. A .cpp that defines members of a class out of line (X::Name(...), X being a
+class or struct some header defines, the outermost one of a nested name) either starts with that
+class's name (CGVantrelDocAxis.cpp) or follows the header in its folder that defines it and
+whose name its own name starts with (a family's sources: CVantrelViewBasePrinting.cpp follows
+CVantrelViewBase.h). NAMING_EXEMPT lists the files not renamed yet; it may only
+shrink, so an entry that is named right by now, or gone, is refused, and so is a longer list.
+
 Usage: check_layers.py [ROOT] [--links FILE]
   (exit 1 and one line per violation when the tree breaks a rule). Without --links, the newest
   ROOT/build/*/layer-links.txt is compared; with none, the comparison is skipped and says so.
+       check_layers.py [ROOT] --naming-report
+  prints every file the naming rule refuses, NAMING_EXEMPT or not, one a line, and exits 0.
 """
 import os
 import re
@@ -68,6 +81,11 @@ QT_FREE_HEADERS = re.compile(r"^platform/gui/(testing/)?[^/]+\.h$")
 POSIX_ALLOWED = ("platform/base/", "sheetwright/", "formshift/", "formcast32/", "msgdesk/")
 
 FREE_PREFIXES = ("tools/", "bench/", "testing/", "build", ".")
+
+# May only shrink: family headers and their sources until they are next touched.
+NAMING_EXEMPT = [
+]
+NAMING_EXEMPT_MOST = 25  # the longest NAMING_EXEMPT the check accepts
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|q[a-z]+\.h)$")
@@ -174,47 +192,138 @@ def compare_links(links, built_folders):
     return problems
 
 
-# Class definitions and gadget class records, for the rule that a name is defined in one library.
+# Class definitions and gadget class records, for the rule that a name is defined in one library,
+# and the out-of-line member definitions, for the naming rule.
 PREPROCESSOR = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M)
 SCOPE_TOKEN = re.compile(
     r'\bnamespace\s*(?P<ns>[\w:]*)\s*\{'
     r'|\bextern\s*""\s*\{'
-    r'|(?<!enum\s)(?<!enum)\b(?:class|struct)\s+(?:alignas\([^)]*\)\s*)?(?P<cls>\w+)\s*(?:final\s*)?(?::[^;{()]*)?\{'
-    r'|(?P<open>\{)|(?P<close>\})')
+    r'|(?<!enum\s)(?<!enum)\b(?P<kind>class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:\w+_EXPORT\s+)?'
+    r'(?:alignas\([^)]*\)\s*)?(?P<cls>\w+)\s*(?:final\s*)?(?::(?!:)[^;{()]*)?\{'
+    # A qualified name called: X::Name(, X::X(, X::~X(, X::operator==(, Outer<T>::Inner::f(.
+    r'|(?<![\w:])(?:::)?(?P<qual>(?:\w+(?:<[^<>;{}()]*>)?::)+)'
+    r'(?:~\s*\w+|operator\s*(?:\(\s*\)|[^(;{}]+)|\w+)\s*\('
+    r'|(?P<open>\{)|(?P<close>\})|(?P<paren>\()|(?P<unparen>\))')
 RECORD = re.compile(r"\bGADGET_DEFINE_RECORD\s*\(\s*(\w+)|^\s*X\((\w+),\s*\w+\)", re.M)
+# What stands before a qualified name called at namespace scope when the call is not a definition
+# but part of an initializer: an operator or separator, or a keyword that starts an expression.
+INITIALIZER_MARKS = "=,:+-/%!?|^.["
+EXPRESSION_WORD = re.compile(r"\b(?:new|return|throw|delete|sizeof|case)$")
+TEMPLATE_ARGS = re.compile(r"<[^<>]*>")
+# Comments, raw and plain string literals and character literals, blanked before a file is scanned.
+NOISE = re.compile(r'\b(?:u8|u|U|L)?R"(?P<delim>[^()\\\s"]{0,16})\(.*?\)(?P=delim)"'
+                   r'|//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])\'', re.S)
 
 
-def defined_names(text):
-    """The classes defined at namespace scope (qualified by their named namespaces, none inside an
-    anonymous namespace) and the gadget class records of one source file."""
-    code = PREPROCESSOR.sub("", STRING.sub('""', COMMENT.sub("", text)))
-    names = set()
-    stack = []  # per open brace: a namespace name, "" for an anonymous one, or None
-    for m in SCOPE_TOKEN.finditer(code):
-        if m.group("close"):
-            if stack:
-                stack.pop()
-        elif m.group("open"):
-            stack.append(None)
-        elif m.group("cls") is not None:
-            if all(s is not None for s in stack) and "" not in stack:
-                names.add("::".join([s for s in stack] + [m.group("cls")]))
-            stack.append(None)
-        elif m.group("ns") is not None:
-            stack.append(m.group("ns"))
-        else:  # extern "C": its contents stay at namespace scope
-            stack.append("::")
-    names = {n.replace("::::", "::").strip(":") for n in names}
-    for a, b in RECORD.findall(COMMENT.sub("", text)):
-        names.add("record " + (a or b))
-    return names
+def blank_noise(m):
+    token = m.group(0)
+    return " " if token.startswith("/") else "' '" if token.startswith("'") else '""'
 
 
-def check(root, links=None):
+def in_initializer(code, at):
+    """Whether the qualified name at code[at] is called within an expression, not defined."""
+    while at > 0 and code[at - 1].isspace():
+        at -= 1
+    return at > 0 and (code[at - 1] in INITIALIZER_MARKS
+                       or EXPRESSION_WORD.search(code, max(0, at - 9), at) is not None)
+
+
+class Scan:
+    """What one source file defines at namespace scope (none of it inside an anonymous namespace):
+    classes: (class or struct, name qualified by its named namespaces) in the order they appear;
+    members: the qualifier of each name defined out of line (["vt", "CGDoc"] for vt::CGDoc::Draw);
+    namespaces: the names of the namespaces it opens; records: its gadget class records."""
+
+    def __init__(self, text):
+        code = PREPROCESSOR.sub("", NOISE.sub(blank_noise, text))
+        self.classes, self.members, self.namespaces = [], [], set()
+        stack = []  # per open brace: a namespace name, "" for an anonymous one, or None
+        parens = 0  # open parentheses at namespace scope (an initializer or a parameter list)
+        for m in SCOPE_TOKEN.finditer(code):
+            at_namespace_scope = all(s is not None for s in stack)
+            if m.group("close"):
+                if stack:
+                    stack.pop()
+            elif m.group("open"):
+                stack.append(None)
+            elif m.group("paren") or m.group("unparen"):
+                if at_namespace_scope:
+                    parens = max(0, parens + (1 if m.group("paren") else -1))
+            elif m.group("cls") is not None:
+                if at_namespace_scope and "" not in stack:
+                    name = "::".join([s for s in stack] + [m.group("cls")])
+                    self.classes.append((m.group("kind"), name.replace("::::", "::").strip(":")))
+                stack.append(None)
+            elif m.group("qual") is not None:
+                if at_namespace_scope and parens == 0 and not in_initializer(code, m.start()):
+                    self.members.append(TEMPLATE_ARGS.sub("", m.group("qual")).split("::")[:-1])
+                if at_namespace_scope:
+                    parens += 1
+            elif m.group("ns") is not None:
+                stack.append(m.group("ns"))
+                self.namespaces.update(n for n in m.group("ns").split("::") if n)
+            else:  # extern "C": its contents stay at namespace scope
+                stack.append("::")
+        self.records = {a or b for a, b in RECORD.findall(COMMENT.sub("", text))}
+
+    def defined_names(self):
+        """The classes and the gadget class records, for the rule that each has one library."""
+        return {name for _, name in self.classes} | {"record " + r for r in self.records}
+
+    def class_names(self, kinds=("class", "struct")):
+        """The unqualified names of the classes (or structs) defined, in order."""
+        return [name.rsplit("::", 1)[-1] for kind, name in self.classes if kind in kinds]
+
+
+def naming_violations(headers, sources, namespaces):
+    """(path, reason, classes) for each library file not named after its classes. headers: each
+    library header's Scan (the test-support ones too: they define classes a .cpp may implement);
+    sources: each library .cpp's Scan, but for test support; namespaces: the namespaces opened."""
+    violations = []
+    defined = {name for scan in headers.values() for name in scan.class_names()}
+    for rel, scan in sorted(headers.items()):
+        classes = scan.class_names(("class",))
+        if classes and not is_test_support(rel) and base_name(rel) not in classes:
+            violations.append((rel, "a header is named after the class it defines (a family after its "
+                                    "base or first class)", classes))
+    for rel, scan in sorted(sources.items()):
+        # The family header this source follows: the one of its name, or the one its name starts
+        # with in its folder (CVantrelViewBasePrinting.cpp follows CVantrelViewBase.h).
+        folder, name = os.path.split(rel[:-len(".cpp")])
+        own_classes = set()
+        for header, header_scan in headers.items():
+            if os.path.dirname(header) == folder and name.startswith(base_name(header)):
+                own_classes.update(header_scan.class_names())
+        strangers = []
+        for qualifier in scan.members:
+            # The outermost class of vt::CGDoc::Row::Draw is CGDoc; a name of no class is left alone.
+            outer = next((n for n in qualifier if n not in namespaces), None)
+            if (outer in defined and not base_name(rel).startswith(outer) and outer not in own_classes
+                    and outer not in strangers):
+                strangers.append(outer)
+        if strangers:
+            violations.append((rel, "defines members of classes it is not named after (<Class><Concern>"
+                                    ".cpp), and the header its name starts with does not define them", strangers))
+    return violations
+
+
+def base_name(rel):
+    return os.path.splitext(os.path.basename(rel))[0]
+
+
+def naming_line(violation):
+    rel, reason, classes = violation
+    return f"{rel}: {reason} (classes: {', '.join(classes)})"
+
+
+def walk(root):
+    """The layer problems of the tree, the library folders that hold sources, and the files the
+    naming rule refuses (whether NAMING_EXEMPT lists them or not)."""
     reach = closure()
     problems = []
     built_folders = set()
     owners = {}  # defined name -> {library: first file}
+    headers, sources, namespaces = {}, {}, set()  # for the naming rule
     for folder, dirs, files in os.walk(root):
         rel_folder = os.path.relpath(folder, root)
         rel_folder = "" if rel_folder == "." else rel_folder
@@ -238,8 +347,14 @@ def check(root, links=None):
             support = is_test_support(rel)
             if name.endswith(".cpp") and not support:
                 built_folders.add(lib)
-            for defined in defined_names(text):
+            scan = Scan(text)
+            for defined in scan.defined_names():
                 owners.setdefault(defined, {}).setdefault(lib, rel)
+            namespaces |= scan.namespaces
+            if name.endswith(".h"):
+                headers[rel] = scan
+            elif not support:
+                sources[rel] = scan
             for kind, target in INCLUDE.findall(text):
                 if kind == "<":
                     if QT_HEADER.match(target):
@@ -269,6 +384,24 @@ def check(root, links=None):
         if len(libs) > 1:
             places = ", ".join(f"{lib} ({rel})" for lib, rel in sorted(libs.items()))
             problems.append(f"{name} is defined in more than one library: {places}")
+    return problems, built_folders, naming_violations(headers, sources, namespaces)
+
+
+def check(root, links=None, exempt=None):
+    """Every violation of the tree; exempt: the files the naming rule lets pass (NAMING_EXEMPT)."""
+    exempt = NAMING_EXEMPT if exempt is None else exempt
+    problems, built_folders, naming = walk(root)
+    problems += [naming_line(v) for v in naming if v[0] not in exempt]
+    refused = {rel for rel, _, _ in naming}
+    for rel in exempt:
+        if not os.path.isfile(os.path.join(root, rel)):
+            problems.append(f"{rel}: NAMING_EXEMPT lists it, but it no longer exists; take it off the list")
+        elif rel not in refused:
+            problems.append(f"{rel}: NAMING_EXEMPT lists it, but it is named after its classes now; "
+                            f"take it off the list")
+    if len(exempt) > NAMING_EXEMPT_MOST:
+        problems.append(f"NAMING_EXEMPT lists {len(exempt)} files, more than {NAMING_EXEMPT_MOST}: "
+                        f"the list may only shrink")
     if links is not None:
         problems += compare_links(links, built_folders)
     return problems
@@ -281,7 +414,16 @@ def main():
         at = args.index("--links")
         links_file = args[at + 1]
         del args[at:at + 2]
+    report = "--naming-report" in args
+    if report:
+        args.remove("--naming-report")
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
+    if report:
+        naming = walk(root)[2]
+        for violation in naming:
+            print(naming_line(violation))
+        print(f"naming report: {len(naming)} file(s) not named after their classes", file=sys.stderr)
+        return 0
     if links_file is None:
         links_file = find_links_file(root)
     if links_file is None:

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """The structure checks must fail on planted violations and pass on a clean tree.
-Builds small trees in a temporary folder and runs check_layers.py and check_format.sh on them."""
+Builds small trees in a temporary folder and runs check_layers.py and check_format.sh on them (the
+naming rule's allow-list is planted by calling check_layers.check() itself)."""
+import contextlib
+import io
 import os
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import check_layers  # noqa: E402  (the allow-list is planted through check())
 LAYERS = os.path.join(HERE, "check_layers.py")
 FORMAT = os.path.join(HERE, "check_format.sh")
 
@@ -64,6 +69,60 @@ DRIFTS = [
 ]
 
 
+# The naming rule. NAMING_TREE joins the clean tree in every case; a case plants its files and names
+# the one file the check must refuse with the classes it lists, or None when the tree must pass.
+NAMING_TREE = {
+    "document/CGVantrelDoc.h": "namespace vt {\nclass CGVantrelDoc {\n public:\n  struct Row {\n    void Draw();\n"
+                               "  };\n  CGVantrelDoc();\n  static int Count();\n};\n}  // namespace vt\n",
+    # A family named after its first class; its .cpp follows the header.
+    "gadget/sheet/CGSColumn.h": "class CGSColumn {\n  class Cell {};\n};\nclass CGSColumnSet : public CGSColumn {\n};\n",
+    "gadget/sheet/CGSColumn.cpp": "CGSColumnSet::CGSColumnSet() {}\nCGSColumnSet::~CGSColumnSet() {}\n"
+                                  "bool CGSColumn::operator==(const CGSColumn&) const { return true; }\n",
+}
+NAMING = [
+    # Headers: named exactly after a class they define, prefix included (a family after its first
+    # class, as NAMING_TREE's CGSColumn.h, or after its base)...
+    ({"trend/CGNgGraph.h": "namespace vt {\nclass CGNgGraph final : public CGNgBase<int> {\n};\n}\n"}, None),
+    ({"trend/CGTrip.h": "class CGNgTrip;\nclass CGTripManager {\n};\nclass CGTrip {\n};\n"
+                        "class CGNgTrip : public CGTrip {\n};\n"}, None),
+    # ...or holding records, free functions, enums and declarations only: any descriptive name.
+    ({"store/CatalogueRows.h": "class CVTTable;\nenum class Kind { A };\nstruct SRow {};\n"
+                               "struct SCell {\n  class Part {};\n};\nint Count(const SRow& row);\n"}, None),
+    # A nested class defined out of line is no class of the header's.
+    ({"document/DocPrinting.h": "namespace vt {\nclass CGVantrelDoc::Printer {\n};\n}\n"}, None),
+    # ...and refused otherwise: after no class, or without its prefix; a comment, a string or an
+    # export mark changes nothing.
+    ({"gadget/GSheet.h": "// class GSheet {}\nclass CGSheet {\n};\n"}, ("gadget/GSheet.h", "CGSheet")),
+    ({"formshift/FileConverter.h": "class VT_EXPORT CFileConverter {\n};\n"},
+     ("formshift/FileConverter.h", "CFileConverter")),
+    ({"gadget/GDraw.h": 'class CGDraw : public CGPrimitive {\n  const char* name = "class GDraw {";\n};\n'},
+     ("gadget/GDraw.h", "CGDraw")),
+    # A struct does not name a header that defines a class.
+    ({"store/SRow.h": "struct SRow {};\nclass CRowSet {\n};\n"}, ("store/SRow.h", "CRowSet")),
+    # Test support keeps the names it has.
+    ({"store/testing/Fixture.h": "class StoreFixture {\n};\n"}, None),
+    # Sources: <Class><Concern>.cpp; calls at namespace scope (initializers) and in bodies, a
+    # namespace's functions and the class's nested classes define nothing of another class.
+    ({"document/CGVantrelDocAxis.cpp":
+      "namespace vt {\nint Scale(int a);\nCGVantrelDoc::CGVantrelDoc() : m_a(Other::Make()), m_b{Other::Make()} {}\n"
+      "void CGVantrelDoc::Row::Draw() { Other::Paint(); }\n}  // namespace vt\n"
+      "int vt::Scale(int a) { return a; }\n"
+      "static const int kCount = vt::CGSColumn::Count();\nstatic vt::Holder g_holder(CGSColumn::Make());\n"},
+     None),
+    ({"document/Axis.cpp": "namespace vt {\nint CGVantrelDoc::Count() { return 0; }\n}\n"},
+     ("document/Axis.cpp", "CGVantrelDoc")),
+    # The outermost class of a nested name, past its namespaces.
+    ({"document/Rows.cpp": "void vt::CGVantrelDoc::Row::Draw() {}\n"}, ("document/Rows.cpp", "CGVantrelDoc")),
+    # A family's .cpp follows its header for the classes that header defines, and only for them;
+    # so does a family's <Family><Concern>.cpp.
+    ({"gadget/sheet/CGSColumnPrinting.cpp": "void CGSColumnSet::Print() {}\n"}, None),
+    ({"gadget/sheet/CGSColumnPrinting.cpp": "void CGSColumnSet::Print() {}\nvoid CGVantrelDoc::Print() {}\n"},
+     ("gadget/sheet/CGSColumnPrinting.cpp", "CGVantrelDoc")),
+    ({"gadget/sheet/CGSColumn.cpp": "void CGSColumnSet::Fill() {}\nvoid CGVantrelDoc::Row::Draw() {}\n"},
+     ("gadget/sheet/CGSColumn.cpp", "CGVantrelDoc")),
+]
+
+
 def make_tree(root, files):
     for rel, text in files.items():
         path = os.path.join(root, rel)
@@ -74,6 +133,58 @@ def make_tree(root, files):
 
 def run(args):
     return subprocess.run(args, capture_output=True, text=True)
+
+
+def naming_failures():
+    """The naming rule against NAMING, its allow-list and its report."""
+    failures = []
+    for files, expected in NAMING:
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, {**CLEAN, **NAMING_TREE, **files})
+            r = run([sys.executable, LAYERS, root])
+            refused = [line for line in r.stdout.splitlines() if "(classes: " in line]
+            if expected is None and r.returncode != 0:
+                failures.append(f"naming: {sorted(files)} refused:\n{r.stdout}")
+            elif expected is not None:
+                rel, classes = expected
+                if r.returncode != 1 or len(refused) != 1 or not (
+                        refused[0].startswith(rel + ": ") and refused[0].endswith(f"(classes: {classes})")):
+                    failures.append(f"naming: {rel} not refused for {classes} alone:\n{r.stdout}")
+
+    # The allow-list: an entry lets its file pass; one that no longer applies, or a list longer than
+    # 25, is refused.
+    misnamed = {f"gadget/Misnamed{i}.h": f"class CGThing{i} {{\n}};\n" for i in range(26)}
+    allow_cases = [
+        (["gadget/Misnamed0.h"], None),
+        (sorted(misnamed)[:25], None),
+        (sorted(misnamed), "NAMING_EXEMPT lists 26 files, more than 25"),
+        (["gadget/Misnamed0.h", "store/Item.h"], "store/Item.h: NAMING_EXEMPT lists it, but it is named after"),
+        (["gadget/Misnamed0.h", "store/Gone.h"], "store/Gone.h: NAMING_EXEMPT lists it, but it no longer exists"),
+    ]
+    with tempfile.TemporaryDirectory() as root:
+        make_tree(root, {**CLEAN, **misnamed})
+        for exempt, expected in allow_cases:
+            problems = check_layers.check(root, exempt=exempt)
+            if expected is None:
+                wrong = [p for p in problems
+                         if "NAMING_EXEMPT" in p or any(p.startswith(rel + ": ") for rel in exempt)]
+                if wrong:
+                    failures.append(f"naming: an allow-list of {len(exempt)} refused:\n{wrong}")
+            elif not any(expected in p for p in problems):
+                failures.append(f"naming: the allow-list not refused with '{expected}':\n{problems}")
+
+        # The report lists every refused file, those on the allow-list too, and exits 0.
+        out, argv, exempt = io.StringIO(), sys.argv, check_layers.NAMING_EXEMPT
+        sys.argv, check_layers.NAMING_EXEMPT = [LAYERS, root, "--naming-report"], ["gadget/Misnamed0.h"]
+        try:
+            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+                status = check_layers.main()
+        finally:
+            sys.argv, check_layers.NAMING_EXEMPT = argv, exempt
+        listed = sorted(line.split(":", 1)[0] for line in out.getvalue().splitlines())
+        if status != 0 or listed != sorted(misnamed):
+            failures.append(f"naming report: not every misnamed file, exit {status}:\n{out.getvalue()}")
+    return failures
 
 
 def main():
@@ -101,6 +212,8 @@ def main():
             r = run([sys.executable, LAYERS, root])
             if r.returncode != 1 or expected not in r.stdout or rel not in r.stdout:
                 failures.append(f"{rel} not refused with '{expected}':\n{r.stdout}")
+
+    failures += naming_failures()
 
     with tempfile.TemporaryDirectory() as root:
         good = os.path.join(root, "good.cpp")
