@@ -51,16 +51,31 @@ class DeliveryReceiver : public QObject {
   }
 };
 
-// Made on the user-interface thread by InstallMessageDelivery, so its events are handled there;
-// it lives as long as the process, since a worker may post until the end.
-std::atomic<DeliveryReceiver*> g_receiver{nullptr};
+// The receiver lives on the application object's thread, whichever thread asked first, and as
+// long as the process, since a worker may post until the end. The events of calls still waiting go
+// with the application object; their calls go too, unrun, so a worker waiting on one is released
+// and a later application object starts empty.
+DeliveryReceiver* Receiver(QCoreApplication* app) {
+  static DeliveryReceiver* receiver = [app] {
+    auto* made = new DeliveryReceiver;
+    made->moveToThread(app->thread());
+    QObject::connect(app, &QObject::destroyed, [] {
+      std::deque<std::function<void()>> dropped;
+      PendingCalls& pending = Pending();
+      std::lock_guard lock(pending.mutex);
+      dropped.swap(pending.queue);
+    });
+    return made;
+  }();
+  return receiver;
+}
 
 }  // namespace
 
 void PostToUserInterface(std::function<void()> call) {
-  DeliveryReceiver* receiver = g_receiver.load();
-  // Before the delivery is installed, or shutting down: nobody left to deliver to.
-  if (!call || !receiver || !QCoreApplication::instance()) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!call || !app) return;  // shutting down: nobody left to deliver to
+  DeliveryReceiver* receiver = Receiver(app);
   {
     PendingCalls& pending = Pending();
     std::lock_guard lock(pending.mutex);
@@ -73,7 +88,7 @@ void InstallMessageDelivery() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
   assert(QCoreApplication::instance() != nullptr);
-  g_receiver.store(new DeliveryReceiver);
+  Receiver(QCoreApplication::instance());
   SetDeliveryHook([](const PostedMessage& message) {
     PostToUserInterface([message] { DeliverPostedMessage(message); });
   });

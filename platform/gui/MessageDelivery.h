@@ -13,8 +13,8 @@ namespace vt {
 void InstallMessageDelivery();
 
 // Runs `call` on the user-interface thread when its event loop next runs, after every call and
-// message posted before it; from any thread. Dropped before InstallMessageDelivery and once the
-// application object is gone.
+// message posted before it; from any thread. Dropped (destroyed unrun) when there is no
+// application object, or when it goes before the call ran.
 void PostToUserInterface(std::function<void()> call);
 
 }  // namespace vt
