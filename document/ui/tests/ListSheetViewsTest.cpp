@@ -18,11 +18,9 @@
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViews.h"
 #include "document/ui/MarkList.h"
+#include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/GPageController.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkin.h"
 #include "gadget/sheet/GList.h"
-#include "gadget/skin/SkinArt.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "trend/NgHooks.h"
 #include "trend/NgSheet.h"
@@ -35,13 +33,7 @@ class ListSheetViewsTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    if (!g_rootMaster) {
-      auto* master = new CGRootMaster;
-      master->CreateManagers();
-      RegisterSkinArt();
-      static const SGSkinDescriptor skin = BuiltinSkinDescriptor();
-      SetGadgetSkin(&skin);
-    }
+    dialog_test::EnsureSkinnedRootMaster();
     vt_test::RegisterNgSheetArt();
     area.resize(1100, 700);
     area.show();

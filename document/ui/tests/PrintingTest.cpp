@@ -21,9 +21,7 @@
 #include "document/ui/CGVantrelPrintRoots.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViews.h"
-#include "gadget/GRootMaster.h"
-#include "gadget/GSkin.h"
-#include "gadget/skin/SkinArt.h"
+#include "document/ui/testing/SkinnedRootMaster.h"
 #include "platform/gui/PrintPreview.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
@@ -64,13 +62,7 @@ class PrintingTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    if (!g_rootMaster) {
-      auto* master = new CGRootMaster;
-      master->CreateManagers();
-      RegisterSkinArt();
-      static const SGSkinDescriptor skin = BuiltinSkinDescriptor();
-      SetGadgetSkin(&skin);
-    }
+    dialog_test::EnsureSkinnedRootMaster();
     area.resize(1000, 700);
     graph.SetFrameMaker(&maker);
     list.SetFrameMaker(&maker);
