@@ -146,7 +146,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   static constexpr int ID_APP_ABOUT = 57664;
   // Puts the storage, DST, default-configuration, help and About commands into the command map.
   void RegisterAppCommands();
-  // Saved graphs (SavedGraphs.cpp): the catalogue's Display command over the saved-graph list
+  // Saved graphs (CVantrelAppSavedGraphs.cpp): the catalogue's Display command over the saved-graph list
   // opens the selected graphs.
   static constexpr int kCommandDisplay = 32814;
   void RegisterSavedGraphCommands();

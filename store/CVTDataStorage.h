@@ -229,6 +229,13 @@ class CVTDataStorage {
   // ImportDataFile with the file read from readPath while its name comes from sourcePath.
   int ImportDataFileFrom(std::string* copyPath, const std::string& sourcePath, const std::string& readPath,
                          bool inPlace);
+  // The steps of ImportDataFileFrom that need the storage: the reader of the file (through the
+  // seam when a test set one), a new path under FILES once stray copies of a killed import are
+  // gone, and the relative path of a file that lies in the storage already (false: outside).
+  int OpenImportReader(const std::string& readPath, CVTDataFileAccess** reader) const;
+  int NewStoredPath(const std::string& serialNo, const std::string& fileName, TickTime time,
+                    const std::string& readPath, std::string& relative);
+  bool PathInStorage(const std::string& sourcePath, std::string& relative) const;
   // The temporary copy of an import in progress.
   std::string ImportCopyPath(const std::string& sourcePath) const;
   // file.file_name of a source: its last component, without a suffix of ours when it is a file

@@ -9,7 +9,10 @@
 // partial file under a stored name; what a killed import leaves (the temporary file, or a
 // complete copy the rolled-back index does not know) is removed by the next import.
 // ImportDataFile writes the rows alone, inside the caller's transaction, and decides whether
-// the file continues a batch.
+// the file continues a batch. Its steps, in order: open the reader, read the header values,
+// refuse data stored or deleted before, choose the stored path, write the file row, start or
+// join the batch, and write the rows that hang on the file. A step that fails ends it with its
+// result; the rows written so far go with the caller's rollback.
 #include <cassert>
 #include <cstdio>
 #include <set>
@@ -182,6 +185,401 @@ int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
   return STORE_OK;
 }
 
+// The statements an import prepares before it reads the file: the two tests for data stored
+// before, the file row and the file row's link to its batch.
+struct FileStatements {
+  Statement duplicate, trashDuplicate, insertFile, linkFile;
+};
+
+bool PrepareFileStatements(CRDBConnection* db, FileStatements& s) {
+  return Prepared(
+             db, s.duplicate,
+             "SELECT file_path FROM continuous_data_info, file WHERE continuous_data_info.org_data_guid = ? "
+             "AND continuous_data_info.cont_data_id = file.cont_data_id AND file.start_data_no = ? AND "
+             "file.end_data_no = ? AND file.mem_start_data_no = ? AND file.trigger_data_no = ? AND "
+             "file.trigger_time = ?;") &&
+         Prepared(
+             db, s.trashDuplicate,
+             "SELECT file_path FROM trash WHERE org_data_guid = ? AND start_data_no = ? AND end_data_no = ? "
+             "AND mem_start_data_no = ? AND trigger_data_no = ? AND trigger_time = ?;") &&
+         Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);") &&
+         Prepared(db, s.linkFile, "UPDATE file SET cont_data_id = ? WHERE  file_id = ?;");
+}
+
+// The header values of the file (all but its stored name); a serial number that cannot name a
+// folder makes the file invalid.
+int ReadFileValues(CVTDataFileAccess& reader, SFileValues& v) {
+  reader.GetSerialNo(&v.serialNo);
+  if (v.serialNo.empty() || !CVTDataStorage::IsSafeFolderName(v.serialNo)) return STORE_INVALID_FILE;
+  vt::Guid guid;
+  reader.GetOriginalDataGuid(&guid);
+  GuidToString(guid, v.guidText);
+  v.startFactor = reader.GetStartFactor();
+  v.stopFactor = reader.GetStopFactor();
+  v.dataKind = reader.GetDataKind();
+  reader.GetStartDataNo(&v.startDataNo);
+  reader.GetEndDataNo(&v.endDataNo);
+  reader.GetTriggerDataNo(&v.triggerDataNo);
+  reader.GetMemStartDataNo(&v.memStartDataNo);
+  reader.GetHeaderText(&v.headerText);
+  reader.GetStartTime(&v.startTime);
+  reader.GetEndTime(&v.endTime);
+  reader.GetTriggerTime(&v.triggerTime);
+  v.timeChangeCount = reader.GetTimeChangeCount();
+  v.powerFailure = reader.GetPowerFailure();
+  v.dataInterval = reader.GetDataInterval();
+  v.channelCount = reader.GetChannelCount();
+  return STORE_OK;
+}
+
+// The same data stored already (STORE_IMPORTED_ALREADY) or among the deleted data
+// (STORE_IN_TRASH), with copyPath set to where it lies; STORE_OK when it is new.
+int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* copyPath) {
+  for (const Statement* test : {&s.duplicate, &s.trashDuplicate}) {
+    const Statement& q = *test;
+    if (q->BindText(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
+        q->BindInt64(2, v.endDataNo) != RDB_OK || q->BindInt64(3, v.memStartDataNo) != RDB_OK ||
+        q->BindInt64(4, v.triggerDataNo) != RDB_OK || q->BindInt64(5, v.triggerTime.ticks) != RDB_OK ||
+        q->Execute() != RDB_OK)
+      return STORE_FAILED;
+    int rc = q->Fetch();
+    if (rc == RDB_ROW) {
+      std::string stored;
+      q->GetText(0, stored);
+      if (copyPath) *copyPath = stored;
+      return test == &s.duplicate ? STORE_IMPORTED_ALREADY : STORE_IN_TRASH;
+    }
+    if (rc != RDB_OK) return STORE_FAILED;
+  }
+  return STORE_OK;
+}
+
+// The file row; its batch is set once the batch is known.
+bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& relative) {
+  int i = 0;
+  bool ok = q->BindText(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, 0) == RDB_OK;
+  ++i;  // file_id: left to the database
+  ok = ok && q->BindText(i++, v.fileName) == RDB_OK && q->BindText(i++, relative) == RDB_OK &&
+       q->BindText(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
+       q->BindInt(i++, v.startFactor) == RDB_OK && q->BindInt(i++, v.stopFactor) == RDB_OK &&
+       q->BindInt64(i++, v.startTime.ticks) == RDB_OK && q->BindInt64(i++, v.endTime.ticks) == RDB_OK &&
+       q->BindInt64(i++, v.triggerTime.ticks) == RDB_OK && q->BindInt64(i++, v.startDataNo) == RDB_OK &&
+       q->BindInt64(i++, v.endDataNo) == RDB_OK && q->BindInt64(i++, v.memStartDataNo) == RDB_OK &&
+       q->BindInt64(i++, v.triggerDataNo) == RDB_OK && q->BindInt(i++, v.timeChangeCount) == RDB_OK;
+  return ok && Done(q);
+}
+
+// What the batch row takes from the file besides its values: who started and stopped the
+// recording, the batch number and lot, and the logging number.
+struct BatchFields {
+  std::string startUser, stopUser, batchNo;
+  int lotNo = 0, lotDigits = 0;
+  int loggingNo = 0;
+};
+
+BatchFields ReadBatchFields(CVTDataFileAccess& reader) {
+  BatchFields f;
+  reader.GetStartUserName(&f.startUser);
+  reader.GetStopUserName(&f.stopUser);
+  reader.GetBatchInfo(&f.batchNo, &f.lotNo, &f.lotDigits);
+  f.loggingNo = reader.GetLoggingNo();
+  return f;
+}
+
+// The row of a new batch whose first file is fileId; batchId receives its id.
+bool InsertBatchRow(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
+                    const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
+  std::string lotText;
+  if (reader.HasLotNo()) {
+    char format[32];
+    std::snprintf(format, sizeof format, "%%0%dd", f.lotDigits);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, f.lotNo);
+    lotText = buffer;
+  }
+  Statement q;
+  if (!Prepared(db, q, "INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"))
+    return false;
+  bool ok = q->BindText(1, contDataGuid) == RDB_OK && q->BindText(2, v.serialNo) == RDB_OK &&
+            q->BindInt64(3, v.startTime.ticks) == RDB_OK && q->BindInt64(4, v.endTime.ticks) == RDB_OK &&
+            q->BindText(5, f.startUser) == RDB_OK && q->BindText(6, f.stopUser) == RDB_OK &&
+            q->BindInt(7, v.dataKind) == RDB_OK && q->BindInt(8, v.powerFailure) == RDB_OK &&
+            q->BindInt(9, v.timeChangeCount) == RDB_OK && q->BindText(10, f.batchNo) == RDB_OK &&
+            q->BindText(11, lotText) == RDB_OK && q->BindInt(12, f.loggingNo) == RDB_OK &&
+            q->BindInt64(13, fileId) == RDB_OK && q->BindText(14, v.guidText) == RDB_OK;
+  if (!ok || !Done(q)) return false;
+  batchId = db->GetLastInsertRowId();
+  return true;
+}
+
+// The batch texts of a new batch.
+int InsertBatchTexts(CRDBConnection* db, CVTDataFileAccess& reader, int64_t batchId) {
+  Statement text;
+  if (!Prepared(db, text, "INSERT INTO batch_text VALUES(?,?,?,?,?);")) return STORE_FAILED;
+  for (int j = 0, n = reader.GetBatchTextCount(); j < n; ++j) {
+    std::string title, body;
+    if (reader.GetBatchTextAt(j, &title, &body) != 0) return STORE_INVALID_FILE;
+    text->Reset();
+    if (text->BindInt64(0, batchId) != RDB_OK || text->BindInt(1, j + 1) != RDB_OK ||
+        text->BindInt(2, 0) != RDB_OK || text->BindText(3, title) != RDB_OK ||
+        text->BindText(4, body) != RDB_OK || !Done(text))
+      return STORE_FAILED;
+  }
+  return STORE_OK;
+}
+
+// Books the file's instrument when the index does not know it yet, within the storage's limit
+// of instruments.
+int BookInstrument(CRDBConnection* db, CVTDataFileAccess& reader, const std::string& serialNo) {
+  Statement known;
+  if (!Prepared(db, known, "SELECT * FROM instrument WHERE inst_serial_no = ?;") ||
+      known->BindText(0, serialNo) != RDB_OK || known->Execute() != RDB_OK)
+    return STORE_FAILED;
+  int found = known->Fetch();
+  if (found != RDB_ROW && found != RDB_OK) return STORE_FAILED;
+  if (found == RDB_ROW) return STORE_OK;
+  Statement count;
+  int instruments = 0;
+  if (!Prepared(db, count, "SELECT COUNT(*) FROM instrument;") || count->Execute() != RDB_OK ||
+      count->Fetch() != RDB_ROW || count->GetInt(0, instruments) != RDB_OK)
+    return STORE_FAILED;
+  if (instruments > MAX_INSTRUMENTS - 1) return STORE_INSTRUMENT_LIMIT;
+  std::string recorderType, hostName, instrumentName;
+  reader.GetRecorderType(&recorderType);
+  reader.GetHostName(&hostName);
+  reader.GetInstrumentName(&instrumentName);
+  Statement add;
+  if (!Prepared(db, add, "INSERT INTO instrument VALUES(?,?,?,?);") || add->BindText(0, serialNo) != RDB_OK ||
+      add->BindText(1, recorderType) != RDB_OK || add->BindText(2, hostName) != RDB_OK ||
+      add->BindText(3, instrumentName) != RDB_OK)
+    return STORE_FAILED;
+  int added = add->Execute();
+  if (added != RDB_OK && added != RDB_CONSTRAINT) return STORE_FAILED;
+  return STORE_OK;
+}
+
+// A new batch whose first file is fileId: its row, its texts and its instrument.
+int StartBatch(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
+               const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
+  if (!InsertBatchRow(db, reader, v, f, contDataGuid, fileId, batchId)) return STORE_FAILED;
+  if (int rc = InsertBatchTexts(db, reader, batchId); rc != STORE_OK) return rc;
+  return BookInstrument(db, reader, v.serialNo);
+}
+
+// The file joins a stored batch: the batch's span, power failure and time-change count widen
+// to take it in, and a file that ends after every stored one becomes the batch's latest, with
+// its users. batchId receives the batch's id.
+bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
+               int64_t fileId, int64_t& batchId) {
+  batchId = batch.contDataId;
+  Statement q;
+  int64_t batchStart = 0, batchStop = 0;
+  int batchPower = 0, batchChanges = 0;
+  if (!Prepared(db, q,
+                "SELECT cont_data_id, start_time, stop_time, power_failure, chng_time_cnt FROM "
+                "continuous_data_info WHERE cont_data_guid = ?;") ||
+      q->BindText(0, batch.contDataGuid) != RDB_OK || q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
+    return false;
+  q->GetInt64(0, batchId);
+  q->GetInt64(1, batchStart);
+  q->GetInt64(2, batchStop);
+  q->GetInt(3, batchPower);
+  q->GetInt(4, batchChanges);
+
+  auto update = [&](const char* sql, int64_t value) {
+    Statement u;
+    return Prepared(db, u, sql) && u->BindInt64(0, value) == RDB_OK &&
+           u->BindText(1, batch.contDataGuid) == RDB_OK && Done(u);
+  };
+  if (v.startTime.ticks < batchStart &&
+      !update("UPDATE continuous_data_info SET start_time=? WHERE  cont_data_guid = ?;", v.startTime.ticks))
+    return false;
+  if (v.endTime.ticks > batchStop &&
+      !update("UPDATE continuous_data_info SET stop_time=? WHERE  cont_data_guid = ?;", v.endTime.ticks))
+    return false;
+  if (batchPower == 0 && v.powerFailure != 0 &&
+      !update("UPDATE continuous_data_info SET power_failure=? WHERE  cont_data_guid = ?;", 1))
+    return false;
+  if (v.timeChangeCount > 0 &&
+      !update("UPDATE continuous_data_info SET chng_time_cnt=? WHERE  cont_data_guid = ?;",
+              int64_t(batchChanges) + v.timeChangeCount))
+    return false;
+
+  Statement highest;
+  int64_t highestEnd = 0;
+  if (!Prepared(db, highest,
+                "SELECT end_data_no FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;") ||
+      highest->BindInt64(0, batchId) != RDB_OK || highest->Execute() != RDB_OK ||
+      highest->Fetch() != RDB_ROW || highest->GetInt64(0, highestEnd) != RDB_OK)
+    return false;
+  if (v.endDataNo <= highestEnd) return true;
+  Statement latest;
+  return Prepared(db, latest,
+                  "UPDATE continuous_data_info SET start_username = ?, stop_username = ?, latest_file_id = ? "
+                  "WHERE  cont_data_guid = ?;") &&
+         latest->BindText(0, f.startUser) == RDB_OK && latest->BindText(1, f.stopUser) == RDB_OK &&
+         latest->BindInt64(2, fileId) == RDB_OK && latest->BindText(3, batch.contDataGuid) == RDB_OK &&
+         Done(latest);
+}
+
+int InsertBatchComments(CRDBConnection* db, CVTDataFileAccess& reader, int64_t fileId) {
+  Statement q;
+  if (!Prepared(db, q, "INSERT INTO batch_comment VALUES(?,?,?,?,?);")) return STORE_FAILED;
+  for (int i = 0, n = reader.GetBatchCommentCount(); i < n; ++i) {
+    TickTime time;
+    std::string user, text;
+    if (reader.GetBatchCommentAt(i, &time, &user, &text) != 0) return STORE_INVALID_FILE;
+    q->Reset();
+    if (q->BindInt64(0, fileId) != RDB_OK || q->BindInt(1, i + 1) != RDB_OK ||
+        q->BindInt64(2, time.ticks) != RDB_OK || q->BindText(3, user) != RDB_OK ||
+        q->BindText(4, text) != RDB_OK || !Done(q))
+      return STORE_FAILED;
+  }
+  return STORE_OK;
+}
+
+// Display groups: a group row follows its channel rows, and a group without a channel has none.
+// The index keeps a group number once per file and a channel once per group: a file that
+// lists either twice cannot be indexed as it reads, and is refused as invalid (booked once).
+int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t fileId) {
+  Statement group, channel;
+  if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);") ||
+      !Prepared(db, channel, "INSERT INTO display_channel VALUES(?,?,?);"))
+    return STORE_FAILED;
+  std::set<int> groupNumbers;
+  for (int g = 0, n = reader.GetGroupCount(); g < n; ++g) {
+    std::string groupName;
+    int places = 0, groupNo = 0, inUse = 0;
+    if (reader.GetGroupInfo(g, &groupName, &places, &groupNo, &inUse) != 0) return STORE_INVALID_FILE;
+    if (!inUse || places <= 0) continue;
+    int written = 0;
+    std::set<int> channelNumbers;
+    for (int j = 0; j < places; ++j) {
+      vt::SGroupChannelInfo member;
+      if (reader.GetGroupChannel(g, j, &member) != 0) return STORE_INVALID_FILE;
+      if (member.channelIndex == -1) continue;
+      const int channelNo = reader.GetChannelNo(member.channelIndex);
+      if (!channelNumbers.insert(channelNo).second) return STORE_INVALID_FILE;
+      channel->Reset();
+      channel->BindInt64(0, fileId);
+      channel->BindInt(1, groupNo);
+      channel->BindInt(2, channelNo);
+      // A row that cannot be written is missing; the import goes on.
+      Done(channel);
+      ++written;
+    }
+    if (written == 0) continue;
+    if (!groupNumbers.insert(groupNo).second) return STORE_INVALID_FILE;
+    group->Reset();
+    if (group->BindInt64(0, fileId) != RDB_OK || group->BindInt(1, groupNo) != RDB_OK ||
+        group->BindText(2, groupName) != RDB_OK || !Done(group))
+      return STORE_FAILED;
+  }
+  return STORE_OK;
+}
+
+// Messages with their write groups.
+int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+                   int64_t fileId) {
+  Statement message, writeGroup;
+  if (!Prepared(db, message, "INSERT INTO message VALUES(?,?,?,?,?,?,?,?,?,?,?,?);") ||
+      !Prepared(db, writeGroup, "INSERT INTO message_write_group VALUES(?,?,?);"))
+    return STORE_FAILED;
+  for (int i = 0, n = reader.GetMessageCount(); i < n; ++i) {
+    std::string user, text;
+    int messageNo = 0, serial = 0, secondWord = 0, word36 = 0, groupCount = 0;
+    int64_t relativeDataNo = 0;
+    TickTime messageTime, inputTime;
+    if (reader.GetMessage(i, &user, &messageNo, &serial, &relativeDataNo, &secondWord, &text, &word36,
+                          &groupCount, &messageTime, &inputTime) != 0)
+      return STORE_INVALID_FILE;
+    std::vector<int> groups;
+    std::string groupText;
+    if (groupCount == -1) {
+      groupText = "ALL";
+    } else {
+      for (int j = 0; j < groupCount; ++j) {
+        int groupNo = 0;
+        if (reader.GetMessageGroup(i, j, &groupNo) != 0) return STORE_INVALID_FILE;
+        groups.push_back(groupNo);
+        groupText += std::to_string(groupNo);
+        if (j + 1 < groupCount) groupText += ':';
+      }
+    }
+    message->Reset();
+    message->BindText(0, v.serialNo);
+    message->BindInt64(1, batchId);
+    message->BindInt64(2, fileId);
+    message->BindInt64(4, inputTime.ticks);
+    message->BindInt64(5, relativeDataNo + v.startDataNo);
+    message->BindInt64(6, messageTime.ticks);
+    message->BindInt(7, messageNo);
+    message->BindInt(8, serial);
+    message->BindText(9, user);
+    message->BindText(10, text);
+    message->BindText(11, groupText);
+    // A message row that cannot be written is missing, and so are its write groups.
+    if (!Done(message)) continue;
+    const int64_t messageId = db->GetLastInsertRowId();
+    if (groupCount == -1) groups = {-1};
+    for (int groupNo : groups) {
+      writeGroup->Reset();
+      writeGroup->BindInt64(0, fileId);
+      writeGroup->BindInt64(1, messageId);
+      writeGroup->BindInt(2, groupNo);
+      Done(writeGroup);
+    }
+  }
+  return STORE_OK;
+}
+
+int InsertTags(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t fileId) {
+  Statement q;
+  if (!Prepared(db, q, "INSERT INTO tag VALUES(?,?,?,?,?,?,?);")) return STORE_FAILED;
+  for (int j = 0; j < v.channelCount; ++j) {
+    vt::SChannelInfo info;
+    if (reader.GetChannelInfo(j, &info) != 0) return STORE_INVALID_FILE;
+    q->Reset();
+    if (q->BindInt64(0, fileId) != RDB_OK || q->BindInt(1, info.channelNo) != RDB_OK ||
+        q->BindText(2, info.name) != RDB_OK || q->BindInt(3, v.dataInterval) != RDB_OK ||
+        q->BindText(4, info.tagNo) != RDB_OK || q->BindText(5, info.tagName) != RDB_OK ||
+        q->BindText(6, info.unit) != RDB_OK || !Done(q))
+      return STORE_FAILED;
+  }
+  return STORE_OK;
+}
+
+int InsertAlarms(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+                 int64_t fileId) {
+  Statement q;
+  if (!Prepared(db, q, "INSERT INTO alarm VALUES(?,?,?,?,?,?,?,?);")) return STORE_FAILED;
+  for (int i = 0, n = reader.GetAlarmCount(); i < n; ++i) {
+    int channelIndex = -1, action = 0, level = 0, type = 0, lastWord = 0;
+    int64_t relativeDataNo = 0;
+    TickTime time;
+    if (reader.GetAlarm(i, &channelIndex, &relativeDataNo, &time, &action, &level, &type, &lastWord) != 0)
+      return STORE_INVALID_FILE;
+    const int channelNo = channelIndex == -1 ? -1 : reader.GetChannelNo(channelIndex);
+    q->Reset();
+    if (q->BindText(0, v.serialNo) != RDB_OK || q->BindInt64(1, batchId) != RDB_OK ||
+        q->BindInt64(2, fileId) != RDB_OK || q->BindInt64(3, time.ticks) != RDB_OK ||
+        q->BindInt(4, channelNo) != RDB_OK || q->BindInt(5, level) != RDB_OK ||
+        q->BindInt(6, action) != RDB_OK || q->BindInt(7, type) != RDB_OK || !Done(q))
+      return STORE_FAILED;
+  }
+  return STORE_OK;
+}
+
+// The rows that hang on the file row: batch comments, display groups, messages, tags, alarms.
+int InsertFileDetails(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+                      int64_t fileId) {
+  if (int rc = InsertBatchComments(db, reader, fileId); rc != STORE_OK) return rc;
+  if (int rc = InsertDisplayGroups(db, reader, fileId); rc != STORE_OK) return rc;
+  if (int rc = InsertMessages(db, reader, v, batchId, fileId); rc != STORE_OK) return rc;
+  if (int rc = InsertTags(db, reader, v, fileId); rc != STORE_OK) return rc;
+  return InsertAlarms(db, reader, v, batchId, fileId);
+}
+
 }  // namespace
 
 bool CVTDataStorage::IsSafeFolderName(const std::string& name) {
@@ -341,83 +739,49 @@ int CVTDataStorage::ImportDataFile(std::string* copyPath, const std::string& sou
   return ImportDataFileFrom(copyPath, sourcePath, sourcePath, inPlace);
 }
 
+int CVTDataStorage::OpenImportReader(const std::string& readPath, CVTDataFileAccess** reader) const {
+  const int opened =
+      seams_.openReader ? seams_.openReader(readPath, reader) : OpenStoredFile(readPath, reader);
+  if (opened != 0) return opened;
+  return *reader ? STORE_OK : STORE_FAILED;
+}
+
+int CVTDataStorage::NewStoredPath(const std::string& serialNo, const std::string& fileName, TickTime time,
+                                  const std::string& readPath, std::string& relative) {
+  if (int rc = RemoveStrayCopies(serialNo, fileName, time, readPath); rc != STORE_OK) return rc;
+  return NewFilePath(kFilesFolder, serialNo, fileName, relative, time);
+}
+
+bool CVTDataStorage::PathInStorage(const std::string& sourcePath, std::string& relative) const {
+  const std::string prefix = folder_ + '/';
+  if (sourcePath.compare(0, prefix.size(), prefix) != 0) return false;
+  relative = sourcePath.substr(prefix.size());
+  return true;
+}
+
 int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string& sourcePath,
                                        const std::string& readPath, bool inPlace) {
   CRDBConnection* db = connection_.get();
   if (!db) return STORE_STORAGE_NOT_OPEN;
 
   ReaderHolder holder;
-  const int opened = seams_.openReader ? seams_.openReader(readPath, &holder.reader)
-                                       : OpenStoredFile(readPath, &holder.reader);
-  if (opened != 0 || !holder.reader) return opened != 0 ? opened : STORE_FAILED;
+  if (int rc = OpenImportReader(readPath, &holder.reader); rc != STORE_OK) return rc;
   CVTDataFileAccess& reader = *holder.reader;
 
-  Statement duplicate, trashDuplicate, insertFile, linkFile;
-  if (!Prepared(
-          db, duplicate,
-          "SELECT file_path FROM continuous_data_info, file WHERE continuous_data_info.org_data_guid = ? "
-          "AND continuous_data_info.cont_data_id = file.cont_data_id AND file.start_data_no = ? AND "
-          "file.end_data_no = ? AND file.mem_start_data_no = ? AND file.trigger_data_no = ? AND "
-          "file.trigger_time = ?;") ||
-      !Prepared(
-          db, trashDuplicate,
-          "SELECT file_path FROM trash WHERE org_data_guid = ? AND start_data_no = ? AND end_data_no = ? "
-          "AND mem_start_data_no = ? AND trigger_data_no = ? AND trigger_time = ?;") ||
-      !Prepared(db, insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);") ||
-      !Prepared(db, linkFile, "UPDATE file SET cont_data_id = ? WHERE  file_id = ?;"))
-    return STORE_FAILED;
+  FileStatements statements;
+  if (!PrepareFileStatements(db, statements)) return STORE_FAILED;
 
   SFileValues v;
-  reader.GetSerialNo(&v.serialNo);
-  if (v.serialNo.empty() || !IsSafeFolderName(v.serialNo)) return STORE_INVALID_FILE;
+  if (int rc = ReadFileValues(reader, v); rc != STORE_OK) return rc;
   v.fileName = StoredFileName(sourcePath);
-
-  vt::Guid guid;
-  reader.GetOriginalDataGuid(&guid);
-  GuidToString(guid, v.guidText);
-  v.startFactor = reader.GetStartFactor();
-  v.stopFactor = reader.GetStopFactor();
-  v.dataKind = reader.GetDataKind();
-  reader.GetStartDataNo(&v.startDataNo);
-  reader.GetEndDataNo(&v.endDataNo);
-  reader.GetTriggerDataNo(&v.triggerDataNo);
-  reader.GetMemStartDataNo(&v.memStartDataNo);
-  reader.GetHeaderText(&v.headerText);
-  reader.GetStartTime(&v.startTime);
-  reader.GetEndTime(&v.endTime);
-  reader.GetTriggerTime(&v.triggerTime);
-  v.timeChangeCount = reader.GetTimeChangeCount();
-  v.powerFailure = reader.GetPowerFailure();
-  v.dataInterval = reader.GetDataInterval();
-  v.channelCount = reader.GetChannelCount();
-
-  // The same data stored already, or among the deleted data.
-  for (const Statement* test : {&duplicate, &trashDuplicate}) {
-    const Statement& q = *test;
-    if (q->BindText(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
-        q->BindInt64(2, v.endDataNo) != RDB_OK || q->BindInt64(3, v.memStartDataNo) != RDB_OK ||
-        q->BindInt64(4, v.triggerDataNo) != RDB_OK || q->BindInt64(5, v.triggerTime.ticks) != RDB_OK ||
-        q->Execute() != RDB_OK)
-      return STORE_FAILED;
-    int rc = q->Fetch();
-    if (rc == RDB_ROW) {
-      std::string stored;
-      q->GetText(0, stored);
-      if (copyPath) *copyPath = stored;
-      return test == &duplicate ? STORE_IMPORTED_ALREADY : STORE_IN_TRASH;
-    }
-    if (rc != RDB_OK) return STORE_FAILED;
-  }
+  if (int rc = FindEarlierCopy(statements, v, copyPath); rc != STORE_OK) return rc;
 
   std::string relative;
   if (!inPlace) {
-    if (int rc = RemoveStrayCopies(v.serialNo, v.fileName, v.endTime, readPath); rc != STORE_OK) return rc;
-    if (int rc = NewFilePath(kFilesFolder, v.serialNo, v.fileName, relative, v.endTime); rc != STORE_OK)
+    if (int rc = NewStoredPath(v.serialNo, v.fileName, v.endTime, readPath, relative); rc != STORE_OK)
       return rc;
-  } else {
-    const std::string prefix = folder_ + '/';
-    if (!copyPath || sourcePath.compare(0, prefix.size(), prefix) != 0) return STORE_FAILED;
-    relative = sourcePath.substr(prefix.size());
+  } else if (!copyPath || !PathInStorage(sourcePath, relative)) {
+    return STORE_FAILED;
   }
   if (copyPath) *copyPath = relative;
 
@@ -425,295 +789,22 @@ int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string&
     reader.GetCorrectedStartTime(&v.startTime);
     reader.GetCorrectedEndTime(&v.endTime);
   }
-
-  // The file row; its batch is set once the batch is known.
-  {
-    const Statement& q = insertFile;
-    int i = 0;
-    bool ok = q->BindText(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, 0) == RDB_OK;
-    ++i;  // file_id: left to the database
-    ok = ok && q->BindText(i++, v.fileName) == RDB_OK && q->BindText(i++, relative) == RDB_OK &&
-         q->BindText(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
-         q->BindInt(i++, v.startFactor) == RDB_OK && q->BindInt(i++, v.stopFactor) == RDB_OK &&
-         q->BindInt64(i++, v.startTime.ticks) == RDB_OK && q->BindInt64(i++, v.endTime.ticks) == RDB_OK &&
-         q->BindInt64(i++, v.triggerTime.ticks) == RDB_OK && q->BindInt64(i++, v.startDataNo) == RDB_OK &&
-         q->BindInt64(i++, v.endDataNo) == RDB_OK && q->BindInt64(i++, v.memStartDataNo) == RDB_OK &&
-         q->BindInt64(i++, v.triggerDataNo) == RDB_OK && q->BindInt(i++, v.timeChangeCount) == RDB_OK;
-    if (!ok || !Done(q)) return STORE_FAILED;
-  }
+  if (!InsertFileRow(statements.insertFile, v, relative)) return STORE_FAILED;
   const int64_t fileId = db->GetLastInsertRowId();
-
-  std::string startUser, stopUser, batchNo;
-  int lotNo = 0, lotDigits = 0;
-  reader.GetStartUserName(&startUser);
-  reader.GetStopUserName(&stopUser);
-  reader.GetBatchInfo(&batchNo, &lotNo, &lotDigits);
-  const int loggingNo = reader.GetLoggingNo();
+  const BatchFields fields = ReadBatchFields(reader);
 
   SBatchChoice batch;
   if (int rc = FindBatch(db, v, batch); rc != STORE_OK) return rc;
-
   int64_t batchId = 0;
   if (!batch.join) {
-    std::string lotText;
-    if (reader.HasLotNo()) {
-      char format[32];
-      std::snprintf(format, sizeof format, "%%0%dd", lotDigits);
-      char buffer[64];
-      std::snprintf(buffer, sizeof buffer, format, lotNo);
-      lotText = buffer;
-    }
-    Statement q;
-    if (!Prepared(db, q, "INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"))
-      return STORE_FAILED;
-    bool ok = q->BindText(1, batch.contDataGuid) == RDB_OK && q->BindText(2, v.serialNo) == RDB_OK &&
-              q->BindInt64(3, v.startTime.ticks) == RDB_OK && q->BindInt64(4, v.endTime.ticks) == RDB_OK &&
-              q->BindText(5, startUser) == RDB_OK && q->BindText(6, stopUser) == RDB_OK &&
-              q->BindInt(7, v.dataKind) == RDB_OK && q->BindInt(8, v.powerFailure) == RDB_OK &&
-              q->BindInt(9, v.timeChangeCount) == RDB_OK && q->BindText(10, batchNo) == RDB_OK &&
-              q->BindText(11, lotText) == RDB_OK && q->BindInt(12, loggingNo) == RDB_OK &&
-              q->BindInt64(13, fileId) == RDB_OK && q->BindText(14, v.guidText) == RDB_OK;
-    if (!ok || !Done(q)) return STORE_FAILED;
-    batchId = db->GetLastInsertRowId();
-
-    Statement text;
-    if (!Prepared(db, text, "INSERT INTO batch_text VALUES(?,?,?,?,?);")) return STORE_FAILED;
-    for (int j = 0, n = reader.GetBatchTextCount(); j < n; ++j) {
-      std::string title, body;
-      if (reader.GetBatchTextAt(j, &title, &body) != 0) return STORE_INVALID_FILE;
-      text->Reset();
-      if (text->BindInt64(0, batchId) != RDB_OK || text->BindInt(1, j + 1) != RDB_OK ||
-          text->BindInt(2, 0) != RDB_OK || text->BindText(3, title) != RDB_OK ||
-          text->BindText(4, body) != RDB_OK || !Done(text))
-        return STORE_FAILED;
-    }
-
-    Statement known;
-    if (!Prepared(db, known, "SELECT * FROM instrument WHERE inst_serial_no = ?;") ||
-        known->BindText(0, v.serialNo) != RDB_OK || known->Execute() != RDB_OK)
-      return STORE_FAILED;
-    int found = known->Fetch();
-    if (found != RDB_ROW && found != RDB_OK) return STORE_FAILED;
-    if (found == RDB_OK) {
-      Statement count;
-      int instruments = 0;
-      if (!Prepared(db, count, "SELECT COUNT(*) FROM instrument;") || count->Execute() != RDB_OK ||
-          count->Fetch() != RDB_ROW || count->GetInt(0, instruments) != RDB_OK)
-        return STORE_FAILED;
-      if (instruments > MAX_INSTRUMENTS - 1) return STORE_INSTRUMENT_LIMIT;
-      std::string recorderType, hostName, instrumentName;
-      reader.GetRecorderType(&recorderType);
-      reader.GetHostName(&hostName);
-      reader.GetInstrumentName(&instrumentName);
-      Statement add;
-      if (!Prepared(db, add, "INSERT INTO instrument VALUES(?,?,?,?);") ||
-          add->BindText(0, v.serialNo) != RDB_OK || add->BindText(1, recorderType) != RDB_OK ||
-          add->BindText(2, hostName) != RDB_OK || add->BindText(3, instrumentName) != RDB_OK)
-        return STORE_FAILED;
-      int added = add->Execute();
-      if (added != RDB_OK && added != RDB_CONSTRAINT) return STORE_FAILED;
-    }
-  } else {
-    batchId = batch.contDataId;
-    Statement q;
-    int64_t batchStart = 0, batchStop = 0;
-    int batchPower = 0, batchChanges = 0;
-    if (!Prepared(db, q,
-                  "SELECT cont_data_id, start_time, stop_time, power_failure, chng_time_cnt FROM "
-                  "continuous_data_info WHERE cont_data_guid = ?;") ||
-        q->BindText(0, batch.contDataGuid) != RDB_OK || q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
-      return STORE_FAILED;
-    q->GetInt64(0, batchId);
-    q->GetInt64(1, batchStart);
-    q->GetInt64(2, batchStop);
-    q->GetInt(3, batchPower);
-    q->GetInt(4, batchChanges);
-
-    auto update = [&](const char* sql, int64_t value) {
-      Statement u;
-      return Prepared(db, u, sql) && u->BindInt64(0, value) == RDB_OK &&
-             u->BindText(1, batch.contDataGuid) == RDB_OK && Done(u);
-    };
-    if (v.startTime.ticks < batchStart &&
-        !update("UPDATE continuous_data_info SET start_time=? WHERE  cont_data_guid = ?;", v.startTime.ticks))
-      return STORE_FAILED;
-    if (v.endTime.ticks > batchStop &&
-        !update("UPDATE continuous_data_info SET stop_time=? WHERE  cont_data_guid = ?;", v.endTime.ticks))
-      return STORE_FAILED;
-    if (batchPower == 0 && v.powerFailure != 0 &&
-        !update("UPDATE continuous_data_info SET power_failure=? WHERE  cont_data_guid = ?;", 1))
-      return STORE_FAILED;
-    if (v.timeChangeCount > 0 &&
-        !update("UPDATE continuous_data_info SET chng_time_cnt=? WHERE  cont_data_guid = ?;",
-                int64_t(batchChanges) + v.timeChangeCount))
-      return STORE_FAILED;
-
-    Statement highest;
-    int64_t highestEnd = 0;
-    if (!Prepared(db, highest,
-                  "SELECT end_data_no FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;") ||
-        highest->BindInt64(0, batchId) != RDB_OK || highest->Execute() != RDB_OK ||
-        highest->Fetch() != RDB_ROW || highest->GetInt64(0, highestEnd) != RDB_OK)
-      return STORE_FAILED;
-    if (v.endDataNo > highestEnd) {
-      Statement latest;
-      if (!Prepared(
-              db, latest,
-              "UPDATE continuous_data_info SET start_username = ?, stop_username = ?, latest_file_id = ? "
-              "WHERE  cont_data_guid = ?;") ||
-          latest->BindText(0, startUser) != RDB_OK || latest->BindText(1, stopUser) != RDB_OK ||
-          latest->BindInt64(2, fileId) != RDB_OK || latest->BindText(3, batch.contDataGuid) != RDB_OK ||
-          !Done(latest))
-        return STORE_FAILED;
-    }
+    if (int rc = StartBatch(db, reader, v, fields, batch.contDataGuid, fileId, batchId); rc != STORE_OK)
+      return rc;
+  } else if (!JoinBatch(db, v, fields, batch, fileId, batchId)) {
+    return STORE_FAILED;
   }
-
-  if (linkFile->BindInt64(0, batchId) != RDB_OK || linkFile->BindInt64(1, fileId) != RDB_OK ||
-      !Done(linkFile))
+  const Statement& link = statements.linkFile;
+  if (link->BindInt64(0, batchId) != RDB_OK || link->BindInt64(1, fileId) != RDB_OK || !Done(link))
     return STORE_FAILED;
 
-  // Batch comments.
-  {
-    Statement q;
-    if (!Prepared(db, q, "INSERT INTO batch_comment VALUES(?,?,?,?,?);")) return STORE_FAILED;
-    for (int i = 0, n = reader.GetBatchCommentCount(); i < n; ++i) {
-      TickTime time;
-      std::string user, text;
-      if (reader.GetBatchCommentAt(i, &time, &user, &text) != 0) return STORE_INVALID_FILE;
-      q->Reset();
-      if (q->BindInt64(0, fileId) != RDB_OK || q->BindInt(1, i + 1) != RDB_OK ||
-          q->BindInt64(2, time.ticks) != RDB_OK || q->BindText(3, user) != RDB_OK ||
-          q->BindText(4, text) != RDB_OK || !Done(q))
-        return STORE_FAILED;
-    }
-  }
-
-  // Display groups: a group row follows its channel rows, and a group without a channel has none.
-  // The index keeps a group number once per file and a channel once per group: a file that
-  // lists either twice cannot be indexed as it reads, and is refused as invalid (booked once).
-  {
-    Statement group, channel;
-    if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);") ||
-        !Prepared(db, channel, "INSERT INTO display_channel VALUES(?,?,?);"))
-      return STORE_FAILED;
-    std::set<int> groupNumbers;
-    for (int g = 0, n = reader.GetGroupCount(); g < n; ++g) {
-      std::string groupName;
-      int places = 0, groupNo = 0, inUse = 0;
-      if (reader.GetGroupInfo(g, &groupName, &places, &groupNo, &inUse) != 0) return STORE_INVALID_FILE;
-      if (!inUse || places <= 0) continue;
-      int written = 0;
-      std::set<int> channelNumbers;
-      for (int j = 0; j < places; ++j) {
-        vt::SGroupChannelInfo member;
-        if (reader.GetGroupChannel(g, j, &member) != 0) return STORE_INVALID_FILE;
-        if (member.channelIndex == -1) continue;
-        const int channelNo = reader.GetChannelNo(member.channelIndex);
-        if (!channelNumbers.insert(channelNo).second) return STORE_INVALID_FILE;
-        channel->Reset();
-        channel->BindInt64(0, fileId);
-        channel->BindInt(1, groupNo);
-        channel->BindInt(2, channelNo);
-        // A row that cannot be written is missing; the import goes on.
-        Done(channel);
-        ++written;
-      }
-      if (written == 0) continue;
-      if (!groupNumbers.insert(groupNo).second) return STORE_INVALID_FILE;
-      group->Reset();
-      if (group->BindInt64(0, fileId) != RDB_OK || group->BindInt(1, groupNo) != RDB_OK ||
-          group->BindText(2, groupName) != RDB_OK || !Done(group))
-        return STORE_FAILED;
-    }
-  }
-
-  // Messages with their write groups.
-  {
-    Statement message, writeGroup;
-    if (!Prepared(db, message, "INSERT INTO message VALUES(?,?,?,?,?,?,?,?,?,?,?,?);") ||
-        !Prepared(db, writeGroup, "INSERT INTO message_write_group VALUES(?,?,?);"))
-      return STORE_FAILED;
-    for (int i = 0, n = reader.GetMessageCount(); i < n; ++i) {
-      std::string user, text;
-      int messageNo = 0, serial = 0, secondWord = 0, word36 = 0, groupCount = 0;
-      int64_t relativeDataNo = 0;
-      TickTime messageTime, inputTime;
-      if (reader.GetMessage(i, &user, &messageNo, &serial, &relativeDataNo, &secondWord, &text, &word36,
-                            &groupCount, &messageTime, &inputTime) != 0)
-        return STORE_INVALID_FILE;
-      std::vector<int> groups;
-      std::string groupText;
-      if (groupCount == -1) {
-        groupText = "ALL";
-      } else {
-        for (int j = 0; j < groupCount; ++j) {
-          int groupNo = 0;
-          if (reader.GetMessageGroup(i, j, &groupNo) != 0) return STORE_INVALID_FILE;
-          groups.push_back(groupNo);
-          groupText += std::to_string(groupNo);
-          if (j + 1 < groupCount) groupText += ':';
-        }
-      }
-      message->Reset();
-      message->BindText(0, v.serialNo);
-      message->BindInt64(1, batchId);
-      message->BindInt64(2, fileId);
-      message->BindInt64(4, inputTime.ticks);
-      message->BindInt64(5, relativeDataNo + v.startDataNo);
-      message->BindInt64(6, messageTime.ticks);
-      message->BindInt(7, messageNo);
-      message->BindInt(8, serial);
-      message->BindText(9, user);
-      message->BindText(10, text);
-      message->BindText(11, groupText);
-      // A message row that cannot be written is missing, and so are its write groups.
-      if (!Done(message)) continue;
-      const int64_t messageId = db->GetLastInsertRowId();
-      if (groupCount == -1) groups = {-1};
-      for (int groupNo : groups) {
-        writeGroup->Reset();
-        writeGroup->BindInt64(0, fileId);
-        writeGroup->BindInt64(1, messageId);
-        writeGroup->BindInt(2, groupNo);
-        Done(writeGroup);
-      }
-    }
-  }
-
-  // Tags.
-  {
-    Statement q;
-    if (!Prepared(db, q, "INSERT INTO tag VALUES(?,?,?,?,?,?,?);")) return STORE_FAILED;
-    for (int j = 0; j < v.channelCount; ++j) {
-      vt::SChannelInfo info;
-      if (reader.GetChannelInfo(j, &info) != 0) return STORE_INVALID_FILE;
-      q->Reset();
-      if (q->BindInt64(0, fileId) != RDB_OK || q->BindInt(1, info.channelNo) != RDB_OK ||
-          q->BindText(2, info.name) != RDB_OK || q->BindInt(3, v.dataInterval) != RDB_OK ||
-          q->BindText(4, info.tagNo) != RDB_OK || q->BindText(5, info.tagName) != RDB_OK ||
-          q->BindText(6, info.unit) != RDB_OK || !Done(q))
-        return STORE_FAILED;
-    }
-  }
-
-  // Alarms.
-  {
-    Statement q;
-    if (!Prepared(db, q, "INSERT INTO alarm VALUES(?,?,?,?,?,?,?,?);")) return STORE_FAILED;
-    for (int i = 0, n = reader.GetAlarmCount(); i < n; ++i) {
-      int channelIndex = -1, action = 0, level = 0, type = 0, lastWord = 0;
-      int64_t relativeDataNo = 0;
-      TickTime time;
-      if (reader.GetAlarm(i, &channelIndex, &relativeDataNo, &time, &action, &level, &type, &lastWord) != 0)
-        return STORE_INVALID_FILE;
-      const int channelNo = channelIndex == -1 ? -1 : reader.GetChannelNo(channelIndex);
-      q->Reset();
-      if (q->BindText(0, v.serialNo) != RDB_OK || q->BindInt64(1, batchId) != RDB_OK ||
-          q->BindInt64(2, fileId) != RDB_OK || q->BindInt64(3, time.ticks) != RDB_OK ||
-          q->BindInt(4, channelNo) != RDB_OK || q->BindInt(5, level) != RDB_OK ||
-          q->BindInt(6, action) != RDB_OK || q->BindInt(7, type) != RDB_OK || !Done(q))
-        return STORE_FAILED;
-    }
-  }
-  return STORE_OK;
+  return InsertFileDetails(db, reader, v, batchId, fileId);
 }

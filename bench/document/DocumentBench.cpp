@@ -23,13 +23,11 @@
 #include <vector>
 
 #include "bench/kit/BenchKit.h"
+#include "bench/kit/BenchStorage.h"
 #include "document/CGVantrelNgChannel.h"
-#include "platform/base/FileSystem.h"
-#include "platform/base/Paths.h"
 #include "store/CVTBatchCache.h"
-#include "store/FolderHelpers.h"
 #include "store/CVTDataStorage.h"
-#include "tools/recgen/NewerRecorderFile.h"
+#include "store/FolderHelpers.h"
 #include "trend/CGNgDataBuff.h"
 #include "trend/TrendTime.h"
 
@@ -41,26 +39,6 @@ constexpr int kWidth = 1500;
 constexpr int kRuns = 3;
 
 int ChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
-
-bool MakeStorage(CVTDataStorage& storage, const std::string& folder, vt::Guid* guid) {
-  const std::string area = vt::JoinPath(folder, "AREA");
-  if (storage.Create(area, "Bench") != STORE_OK || storage.OpenAt(area) != STORE_OK) return false;
-  recgen::NewerFile m = recgen::ResizedNewerFile(1, kChannels, kSamples, 0);
-  m.intervalValue = 100;
-  m.intervalUnit = 0;
-  const std::string staged = vt::JoinPath(folder, "BENCH.DAE");
-  if (!recgen::WriteLargeNewerFile(m, kSamples, staged)) return false;
-  std::string relative;
-  if (storage.ImportFile(staged, &relative) != STORE_OK) return false;
-  vt::DeleteFile(staged);
-  auto statement = storage.GetConnection()->CreateStatement();
-  std::string text;
-  if (statement->Prepare("SELECT cont_data_guid FROM continuous_data_info;") != RDB_OK ||
-      statement->Execute() != RDB_OK || statement->Fetch() != RDB_ROW ||
-      statement->GetText(0, text) != RDB_OK)
-    return false;
-  return vt::Guid::Parse(text, *guid);
-}
 
 // The bound channels and their display buffers.
 struct View {
@@ -101,7 +79,8 @@ int main(int argc, char** argv) {
   }
   CVTDataStorage storage;
   vt::Guid guid;
-  if (!MakeStorage(storage, work.Path(), &guid)) {
+  if (!vt::bench::MakeStorage(storage, work.Path(), "AREA", {.channels = kChannels, .samples = kSamples},
+                              &guid)) {
     report.Failed("cannot make the stored batch");
     return report.ExitCode();
   }

@@ -28,20 +28,18 @@
 
 #include "app/CVantrelApp.h"
 #include "bench/kit/BenchKit.h"
+#include "bench/kit/BenchStorage.h"
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
-#include "platform/base/FileSystem.h"
-#include "platform/base/Paths.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
-#include "tools/recgen/NewerRecorderFile.h"
-#include "trend/CGNgGraph.h"
 #include "trend/CGNgDataBuff.h"
-#include "trend/CGNgWaveform.h"
+#include "trend/CGNgGraph.h"
 #include "trend/CGNgHTScrollBar.h"
+#include "trend/CGNgWaveform.h"
 
 namespace {
 
@@ -50,28 +48,6 @@ constexpr int64_t kSamples = 1000000;
 constexpr int kRuns = 3;
 
 int ChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
-
-// A storage below folder/name holding one recording of event (kind 1) or display data (kind 2).
-bool MakeStorage(CVTDataStorage& storage, const std::string& folder, const char* name, int kind,
-                 vt::Guid* guid) {
-  const std::string area = vt::JoinPath(folder, name);
-  if (storage.Create(area, "Bench") != STORE_OK || storage.OpenAt(area) != STORE_OK) return false;
-  recgen::NewerFile m = recgen::ResizedNewerFile(kind, kChannels, kSamples, 0);
-  m.intervalValue = 100;
-  m.intervalUnit = 0;
-  const std::string staged = vt::JoinPath(folder, "BENCH.DAE");
-  if (!recgen::WriteLargeNewerFile(m, kSamples, staged)) return false;
-  std::string relative;
-  if (storage.ImportFile(staged, &relative) != STORE_OK) return false;
-  vt::DeleteFile(staged);
-  auto statement = storage.GetConnection()->CreateStatement();
-  std::string text;
-  if (statement->Prepare("SELECT cont_data_guid FROM continuous_data_info;") != RDB_OK ||
-      statement->Execute() != RDB_OK || statement->Fetch() != RDB_ROW ||
-      statement->GetText(0, text) != RDB_OK)
-    return false;
-  return vt::Guid::Parse(text, *guid);
-}
 
 // What the first paint showed: the range, the plot width, and whether the trend is in it.
 struct Shown {
@@ -262,7 +238,8 @@ int main(int argc, char** argv) {
     const char* what = kind == 1 ? "event data" : "display data";
     CVTDataStorage storage;
     vt::Guid guid;
-    if (!MakeStorage(storage, work.Path(), kind == 1 ? "EVENT" : "DISPLAY", kind, &guid)) {
+    const vt::bench::BenchRecording recording{.dataKind = kind, .channels = kChannels, .samples = kSamples};
+    if (!vt::bench::MakeStorage(storage, work.Path(), kind == 1 ? "EVENT" : "DISPLAY", recording, &guid)) {
       report.Failed("cannot make the stored batch");
       return report.ExitCode();
     }

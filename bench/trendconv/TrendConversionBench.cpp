@@ -12,42 +12,19 @@
 #include <string>
 
 #include "bench/kit/BenchKit.h"
+#include "bench/kit/BenchStorage.h"
 #include "document/CGVantrelDoc.h"
 #include "document/TrendConversion.h"
 #include "export/VTFileConverter.h"
 #include "platform/base/FileSystem.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
-#include "tools/recgen/NewerRecorderFile.h"
 
 namespace {
 
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 100000;
 constexpr int kRuns = 3;
-
-// The storage with the one recording; the stored file's path and the batch's GUID.
-bool MakeStorage(CVTDataStorage& storage, const vt::bench::WorkFolder& folder, std::string* stored,
-                 vt::Guid* guid) {
-  const std::string area = folder.Join("AREA");
-  if (storage.Create(area, "Bench") != STORE_OK || storage.OpenAt(area) != STORE_OK) return false;
-  recgen::NewerFile m = recgen::ResizedNewerFile(1, kChannels, kSamples, 0);
-  m.intervalValue = 1;
-  m.intervalUnit = 1;  // seconds
-  const std::string staged = folder.Join("BENCH.DAE");
-  if (!recgen::WriteLargeNewerFile(m, kSamples, staged)) return false;
-  std::string relative;
-  if (storage.ImportFile(staged, &relative) != STORE_OK) return false;
-  vt::DeleteFile(staged);
-  *stored = area + "/" + relative;
-  auto statement = storage.GetConnection()->CreateStatement();
-  std::string text;
-  if (statement->Prepare("SELECT cont_data_guid FROM continuous_data_info;") != RDB_OK ||
-      statement->Execute() != RDB_OK || statement->Fetch() != RDB_ROW ||
-      statement->GetText(0, text) != RDB_OK)
-    return false;
-  return vt::Guid::Parse(text, *guid);
-}
 
 class Owner : public vt::GraphDocumentOwner {
  public:
@@ -71,7 +48,10 @@ int main(int argc, char** argv) {
   CVTDataStorage storage;
   std::string stored;
   vt::Guid guid;
-  if (!MakeStorage(storage, folder, &stored, &guid)) {
+  // One recording, a record a second.
+  const vt::bench::BenchRecording recording{
+      .channels = kChannels, .samples = kSamples, .intervalValue = 1, .intervalUnit = 1};
+  if (!vt::bench::MakeStorage(storage, folder.Path(), "AREA", recording, &guid, &stored)) {
     report.Failed("cannot make the stored batch");
     return report.ExitCode();
   }

@@ -15,17 +15,15 @@
 
 #include "document/testing/DocumentItems.h"
 #include "document/ui/CGVTListScreenAlarm.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
-#include "document/ui/CGVTListScreenMark.h"
-#include "gadget/CGRootMaster.h"
+#include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/CGSkPageController.h"
-#include "gadget/GSkin.h"
 #include "gadget/sheet/CGList.h"
-#include "gadget/skin/SkinArt.h"
 #include "platform/gui/qt/ChildFrame.h"
-#include "trend/NgHooks.h"
 #include "trend/CGNgSDigital.h"
+#include "trend/NgHooks.h"
 #include "trend/testing/NgSheetArt.h"
 
 namespace document_test {
@@ -35,13 +33,7 @@ class ListSheetViewsTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    if (!g_rootMaster) {
-      auto* master = new CGRootMaster;
-      master->CreateManagers();
-      RegisterSkinArt();
-      static const SGSkinDescriptor skin = BuiltinSkinDescriptor();
-      SetGadgetSkin(&skin);
-    }
+    dialog_test::EnsureSkinnedRootMaster();
     vt_test::RegisterNgSheetArt();
     area.resize(1100, 700);
     area.show();

@@ -21,9 +21,7 @@
 #include "document/ui/CGVantrelPrintRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
-#include "gadget/CGRootMaster.h"
-#include "gadget/GSkin.h"
-#include "gadget/skin/SkinArt.h"
+#include "document/ui/testing/SkinnedRootMaster.h"
 #include "platform/gui/PrintPreview.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
@@ -33,15 +31,15 @@
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "testing/TempFolder.h"
 #include "trend/CGAxis.h"
-#include "trend/CGNgGraph.h"
 #include "trend/CGGraphData.h"
+#include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 #include "trend/CGNgSDigital.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/CGNgYAxisManager.h"
 #include "trend/CGXAxis.h"
 #include "trend/CGYAxis.h"
-#include "trend/CGNgYAxisManager.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
 
@@ -64,13 +62,7 @@ class PrintingTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    if (!g_rootMaster) {
-      auto* master = new CGRootMaster;
-      master->CreateManagers();
-      RegisterSkinArt();
-      static const SGSkinDescriptor skin = BuiltinSkinDescriptor();
-      SetGadgetSkin(&skin);
-    }
+    dialog_test::EnsureSkinnedRootMaster();
     area.resize(1000, 700);
     graph.SetFrameMaker(&maker);
     list.SetFrameMaker(&maker);

@@ -20,11 +20,9 @@
 #include "document/ui/CGVTTimeLabelVolume.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/CGLabel.h"
-#include "gadget/CGRootMaster.h"
-#include "gadget/GSkin.h"
 #include "gadget/sheet/CGSheet.h"
-#include "gadget/skin/SkinArt.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/FakeDesktop.h"
@@ -105,13 +103,7 @@ class ToolWindowsTest : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
-    if (!g_rootMaster) {
-      auto* master = new CGRootMaster;
-      master->CreateManagers();
-      RegisterSkinArt();
-      static const SGSkinDescriptor skin = BuiltinSkinDescriptor();
-      SetGadgetSkin(&skin);
-    }
+    dialog_test::EnsureSkinnedRootMaster();
     previousDesktop_ = vt::InstallDesktop(desktop);
     area.resize(900, 600);
     area.show();
