@@ -3,10 +3,10 @@
 
 #include "app/dialogs/CConfigurationFile.h"
 #include "store/CDataAreaManager.h"
-#include "store/CVTImportManager.h"
 #include "store/CSearchConditionStore.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTGraphManager.h"
+#include "store/CVTImportManager.h"
 
 namespace vt {
 

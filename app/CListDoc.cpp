@@ -11,14 +11,14 @@
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/StringTable.h"
 #include "platform/gui/ScopedWaitCursor.h"
+#include "platform/gui/StringTable.h"
 #include "recorder/SharedTimeZone.h"
-#include "store/CatalogueLookups.h"
 #include "store/CSearchConditionStore.h"
-#include "store/StoreClock.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTGraphManager.h"
+#include "store/CatalogueLookups.h"
+#include "store/StoreClock.h"
 
 namespace {
 

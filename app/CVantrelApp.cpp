@@ -37,15 +37,15 @@
 #include "recorder/SharedTimeZone.h"
 #include "recorder/StoreResult.h"
 #include "store/CDataAreaManager.h"
-#include "store/CVTBatchCache.h"
-#include "store/CVTImportManager.h"
 #include "store/CSearchConditionStore.h"
+#include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTGraphManager.h"
+#include "store/CVTImportManager.h"
 #include "trend/CGAlarmGroup.h"
-#include "trend/NgSheetArt.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/NgSheetArt.h"
 #include "trend/TrendSkinArt.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "platform/gui/StringTable.h"
 #include "recorder/StoreResult.h"
 #include "store/COperationLog.h"
+#include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
-#include "store/CVTDataStorage.h"
 
 namespace {
 

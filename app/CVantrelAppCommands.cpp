@@ -27,9 +27,9 @@
 #include "platform/gui/ShellOpener.h"
 #include "store/CDataAreaManager.h"
 #include "store/CVTBatchCache.h"
-#include "store/CVTImportManager.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTGraphManager.h"
+#include "store/CVTImportManager.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "document/ui/TrendConversionCommand.h"
 #include "platform/base/Paths.h"
 #include "store/COperationLog.h"
-#include "store/FolderHelpers.h"
 #include "store/CVTDataStorage.h"
+#include "store/FolderHelpers.h"
 
 void CVantrelApp::RegisterConversionCommands() {
   vt::SetFileConversion(std::make_unique<vt::FileConversion>(GetConvertProgress(), GetMainWindow()));

@@ -11,8 +11,8 @@
 #include "document/ui/CVantrelDoc.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/Document.h"
-#include "store/CatalogueLookups.h"
 #include "store/CVTGraphManager.h"
+#include "store/CatalogueLookups.h"
 
 namespace vt {
 

@@ -9,8 +9,8 @@
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/MessageBox.h"
 #include "recorder/StoreResult.h"
-#include "store/CatalogueLookups.h"
 #include "store/CVTDataStorage.h"
+#include "store/CatalogueLookups.h"
 
 namespace vt {
 

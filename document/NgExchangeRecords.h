@@ -9,10 +9,10 @@
 #include <string>
 
 #include "recorder/PreciseTime.h"
+#include "trend/CGYAxis.h"
 #include "trend/MarkRecords.h"
 #include "trend/NgChannelSetting.h"
 #include "trend/RecordBytes.h"
-#include "trend/CGYAxis.h"
 
 namespace vt {
 

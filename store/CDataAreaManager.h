@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "store/CZThread.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTDataStorageManager.h"
+#include "store/CZThread.h"
 
 enum DATA_AREA_OPERATION : int {
   DATA_AREA_CHECK = 4,

@@ -4,8 +4,8 @@
 #include <sqlite3.h>
 
 #include "platform/base/FileSystem.h"
-#include "store/DataFileVfs.h"
 #include "store/CRDBSQLiteStatement.h"
+#include "store/DataFileVfs.h"
 
 int MapSQLiteResult(int engineResult) {
   switch (engineResult & 0xFF) {

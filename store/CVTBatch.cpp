@@ -5,9 +5,9 @@
 #include <set>
 
 #include "store/CVTBatchCache.h"
+#include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/CVTDataStorage.h"
 
 namespace {
 

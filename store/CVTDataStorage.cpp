@@ -11,9 +11,9 @@
 #include "platform/base/Text.h"
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
+#include "store/CRDBSQLiteConnection.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/CRDBSQLiteConnection.h"
 
 namespace {
 

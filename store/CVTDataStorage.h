@@ -28,9 +28,9 @@
 
 #include "recorder/TickTime.h"
 #include "store/CRDBConnection.h"
-#include "store/StoreResult.h"
 #include "store/CVTSyncObject.h"
 #include "store/CVTTable.h"
+#include "store/StoreResult.h"
 
 // The total free bytes at or below which a storage's disk counts as full.
 inline constexpr uint64_t MIN_FREE_DISK_BYTES = 0xA00000;

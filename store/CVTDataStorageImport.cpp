@@ -23,8 +23,8 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "recorder/FileAccessFactory.h"
-#include "store/FolderHelpers.h"
 #include "store/CVTDataStorage.h"
+#include "store/FolderHelpers.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
 #include "recorder/FileAccessFactory.h"
+#include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
 #include "store/SqlText.h"
-#include "store/CVTDataStorage.h"
 
 namespace {
 

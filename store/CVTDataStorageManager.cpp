@@ -7,9 +7,9 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "store/CRDBSQLiteConnection.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/CRDBSQLiteConnection.h"
 
 namespace {
 

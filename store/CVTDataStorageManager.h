@@ -25,9 +25,9 @@
 
 #include "platform/base/NamedMutex.h"
 #include "store/CRDBConnection.h"
-#include "store/StoreResult.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTSyncObject.h"
+#include "store/StoreResult.h"
 
 enum DATA_AREA_STATUS : int {
   AREA_STATUS_OK = 0,

@@ -14,10 +14,10 @@
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "store/CVTDataStorageManager.h"
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/CVTDataStorageManager.h"
 
 namespace {
 

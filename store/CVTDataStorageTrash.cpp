@@ -21,8 +21,8 @@
 #include "platform/base/Paths.h"
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
-#include "store/FolderHelpers.h"
 #include "store/CVTDataStorage.h"
+#include "store/FolderHelpers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "recorder/FileAccessFactory.h"
-#include "store/IndexSchema.h"
 #include "store/CVTDataStorage.h"
+#include "store/IndexSchema.h"
 
 std::atomic<int> CVTFile::s_openReaders{0};
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "store/GraphConfiguration.h"
 #include "store/CRDBConnection.h"
+#include "store/GraphConfiguration.h"
 
 inline constexpr const char* kGraphDatabaseFileName = "graph.db";
 

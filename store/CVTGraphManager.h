@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "store/GraphConfiguration.h"
 #include "store/CVTGraphDataStorage.h"
+#include "store/GraphConfiguration.h"
 
 class CVTDataStorage;
 

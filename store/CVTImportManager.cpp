@@ -8,9 +8,9 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/base/TimeEngine.h"
+#include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
 #include "store/StoreResult.h"
-#include "store/CVTDataStorage.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cassert>
 
 #include "store/CSearchConditionStore.h"
-#include "store/SqlText.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTGraphManager.h"
+#include "store/SqlText.h"
 
 namespace {
 

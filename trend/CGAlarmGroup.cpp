@@ -11,10 +11,10 @@
 
 #include "gadget/CGRootMaster.h"
 #include "platform/gui/DeviceContext.h"
-#include "trend/CGNgGraph.h"
 #include "trend/CGNgDataBuff.h"
-#include "trend/NgDrawing.h"
+#include "trend/CGNgGraph.h"
 #include "trend/CGXAxis.h"
+#include "trend/NgDrawing.h"
 
 void ExtractNgAlarmRuns(int64_t lastEntry, const std::function<uint16_t(int64_t)>& status,
                         const std::function<void(const NgAlarmRun&)>& emit) {

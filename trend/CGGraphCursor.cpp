@@ -9,12 +9,12 @@
 #include "gadget/GDraw.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Path.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
-#include "trend/NgHooks.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGXAxis.h"
-#include "trend/CGNgCursorValue.h"
 #include "trend/CGYAxis.h"
+#include "trend/NgHooks.h"
 
 PreciseTime g_cursorMouseTime;
 int g_cursorDragA = 0;

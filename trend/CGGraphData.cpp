@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "platform/gui/DeviceContext.h"
+#include "trend/CGNgYAxisManager.h"
 #include "trend/CGXAxis.h"
 #include "trend/CGYAxis.h"
-#include "trend/CGNgYAxisManager.h"
 
 namespace {
 

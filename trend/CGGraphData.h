@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "gadget/CGPrimitive.h"
-#include "trend/NgChannelSetting.h"
 #include "trend/CGNgDataBuff.h"
+#include "trend/NgChannelSetting.h"
 #include "trend/TrendRecords.h"
 
 class CGNgTAxis;

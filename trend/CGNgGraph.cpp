@@ -10,12 +10,12 @@
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgProgress.h"
-#include "trend/SunkenBevel.h"
-#include "trend/CGTrip.h"
-#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/CGTrip.h"
+#include "trend/SunkenBevel.h"
 
 // ---- plot area ----
 

@@ -13,14 +13,14 @@
 
 #include "trend/CGGraph.h"
 #include "trend/CGGraphData.h"
-#include "trend/CGNgLegendList.h"
-#include "trend/NgChannelSetting.h"
 #include "trend/CGNgDataBuff.h"
-#include "trend/NgHooks.h"
-#include "trend/CGXAxis.h"
 #include "trend/CGNgHTScrollBar.h"
-#include "trend/TrendRecords.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGXAxis.h"
 #include "trend/CGYAxis.h"
+#include "trend/NgChannelSetting.h"
+#include "trend/NgHooks.h"
+#include "trend/TrendRecords.h"
 
 class CGNgAlarmGroupManager;
 class CGNgTripManager;

@@ -8,10 +8,10 @@
 // the Y axes and arrangement of its strip, the traces of the graph body.
 #pragma once
 #include "gadget/CGSelector.h"
-#include "trend/CGNgLegendManager.h"
 #include "trend/CGNgChannel.h"
-#include "trend/NgChannelSetting.h"
+#include "trend/CGNgLegendManager.h"
 #include "trend/CGYAxis.h"
+#include "trend/NgChannelSetting.h"
 
 class CGTogIconButton;
 class CGLabel;

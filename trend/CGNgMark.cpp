@@ -13,12 +13,12 @@
 #include "gadget/GText.h"
 #include "platform/base/Text.h"
 #include "platform/gui/DeviceContext.h"
-#include "trend/CGNgGraph.h"
 #include "trend/CGGraphCursor.h"
+#include "trend/CGNgCursorValue.h"
+#include "trend/CGNgGraph.h"
 #include "trend/CGNgMarkNote.h"
 #include "trend/NgDrawing.h"
 #include "trend/NgHooks.h"
-#include "trend/CGNgCursorValue.h"
 
 namespace {
 

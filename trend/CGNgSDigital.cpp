@@ -8,9 +8,9 @@
 #include "gadget/GDraw.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
-#include "trend/NgHooks.h"
 #include "trend/CGNgSData.h"
 #include "trend/CGNgSTimeLine.h"
+#include "trend/NgHooks.h"
 
 NG_SHEET_RECORDS(GADGET_DEFINE_RECORD)
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/CGSkSheet.h"
+#include "gadget/sheet/GSheetSkin.h"
 #include "trend/CGNgChannel.h"
 
 class CGBitmap;

@@ -9,12 +9,12 @@
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
-#include "trend/CGNgLegendList.h"
-#include "trend/CGNgMarkNote.h"
-#include "trend/CGNgMark.h"
-#include "trend/TrendSkinArt.h"
-#include "trend/CGTrip.h"
 #include "trend/CGNgCursorValue.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGNgMarkNote.h"
+#include "trend/CGTrip.h"
+#include "trend/TrendSkinArt.h"
 
 namespace {
 constexpr vt::ColorRef kPanelBack = 0x025E5E5E;

@@ -11,10 +11,10 @@
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGSkSplitter.h"
 #include "trend/CGNgGraph.h"
-#include "trend/MarkRecords.h"
-#include "trend/NgChannelSetting.h"
 #include "trend/CGNgProgress.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/MarkRecords.h"
+#include "trend/NgChannelSetting.h"
 
 class CGNgMark;
 

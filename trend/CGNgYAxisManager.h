@@ -10,8 +10,8 @@
 
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGScroll.h"
-#include "trend/TrendRecords.h"
 #include "trend/CGYAxis.h"
+#include "trend/TrendRecords.h"
 
 enum NG_AXIS_LAYOUT : int { AXIS_FULL = 1, AXIS_SLIDING = 2, AXIS_AUTO = 3, AXIS_FREE = 4 };
 

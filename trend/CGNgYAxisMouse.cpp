@@ -18,12 +18,12 @@
 #include "platform/gui/Cursors.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"
-#include "trend/NgHooks.h"
 #include "trend/CGNgWaveform.h"
-#include "trend/CGNgZoom.h"
-#include "trend/TrendSkinArt.h"
-#include "trend/CGYAxis.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/CGNgZoom.h"
+#include "trend/CGYAxis.h"
+#include "trend/NgHooks.h"
+#include "trend/TrendSkinArt.h"
 
 namespace {
 constexpr uint32_t kMoveCursor = 344;

@@ -12,9 +12,9 @@
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGNgGraph.h"
-#include "trend/NgDrawing.h"
-#include "trend/CGYAxis.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/CGYAxis.h"
+#include "trend/NgDrawing.h"
 
 namespace vt {
 

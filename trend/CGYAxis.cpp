@@ -16,8 +16,8 @@
 #include "gadget/GText.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
-#include "trend/CGNgZoom.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/CGNgZoom.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/StringTable.h"
 #include "store/CDataAreaManager.h"
-#include "store/CVTImportManager.h"
 #include "store/CSearchConditionStore.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTGraphManager.h"
+#include "store/CVTImportManager.h"
 #include "testing/TempFolder.h"
 #include "trend/CGAlarmGroup.h"
 

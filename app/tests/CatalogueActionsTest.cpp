@@ -32,8 +32,8 @@
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
-#include "store/CVTImportList.h"
 #include "store/CVTDataStorage.h"
+#include "store/CVTImportList.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 

@@ -30,8 +30,8 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
-#include "store/CVTImportManager.h"
 #include "store/CVTDataStorage.h"
+#include "store/CVTImportManager.h"
 #include "testing/TempFolder.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/CVTBatchCache.h"
-#include "store/FolderHelpers.h"
 #include "store/CVTDataStorage.h"
+#include "store/FolderHelpers.h"
 #include "tools/recgen/NewerRecorderFile.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "bench/kit/BenchKit.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "store/CVTDataStorage.h"
 #include "store/CatalogueQueries.h"
 #include "store/DataFileVfs.h"
-#include "store/CVTDataStorage.h"
 
 namespace {
 

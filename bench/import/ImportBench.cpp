@@ -23,8 +23,8 @@
 #include "bench/kit/BenchKit.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "store/CVTImportManager.h"
 #include "store/CVTDataStorage.h"
+#include "store/CVTImportManager.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {

@@ -21,8 +21,8 @@
 
 #include "bench/kit/BenchKit.h"
 #include "document/testing/DocumentItems.h"
-#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGScrollBar.h"

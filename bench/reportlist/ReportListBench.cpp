@@ -22,8 +22,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/qt/ReportView.h"
-#include "store/CatalogueQueries.h"
 #include "store/CVTDataStorage.h"
+#include "store/CatalogueQueries.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <new>
 
-#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
-#include "document/ui/CGVTListScreenMark.h"
 #include "document/ui/CGVTFlatButton.h"
+#include "document/ui/CGVTListScreenAlarm.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/CGSkVScrollBar.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "document/ui/CGVTListScreenAlarm.h"
-#include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CGVTListScreenMark.h"
+#include "document/ui/CGVantrelGraphRoot.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
@@ -16,8 +16,8 @@
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgSDigital.h"
 #include "trend/CGNgWaveform.h"
-#include "trend/CGXAxis.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/CGXAxis.h"
 
 GADGET_DEFINE_RECORD(CGVantrelGraphPrintRoot, CGSkRoot)
 GADGET_DEFINE_RECORD(CGVantrelListPrintRoot, CGSkRoot)

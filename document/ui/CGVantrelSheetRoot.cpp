@@ -9,9 +9,9 @@
 #include "document/ui/MarkEditor.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
-#include "trend/NgHooks.h"
 #include "trend/CGNgSDigital.h"
 #include "trend/CGNgSTimeLine.h"
+#include "trend/NgHooks.h"
 
 GADGET_DEFINE_RECORD(CGVantrelSheetRoot, CGSkRoot)
 

@@ -7,8 +7,8 @@
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
-#include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/CGSLine.h"
+#include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "platform/gui/DeviceContext.h"
 

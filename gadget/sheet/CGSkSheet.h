@@ -3,8 +3,8 @@
 // the sheet skin: a framed sheet in the skin's background, and header titles as nine-slice
 // cells with a shadowed text, with a hot look that follows the pointer.
 #pragma once
-#include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSColumn.h"
+#include "gadget/sheet/CGSheet.h"
 
 class CGFont;
 

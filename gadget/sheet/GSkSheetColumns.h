@@ -7,9 +7,9 @@
 #pragma once
 #include <cstdint>
 
-#include "gadget/sheet/GSheetButtons.h"
 #include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/CGSLabels.h"
+#include "gadget/sheet/GSheetButtons.h"
 
 void SetSkSComboBoxsSkin(const int32_t block[12]);
 void SetSkSTogLabelButtonsSkin(const int32_t block[16]);

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "store/CatalogueQueries.h"
 #include "store/CRDBConnection.h"
 #include "store/CSearchConditionStore.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTGraphManager.h"
+#include "store/CatalogueQueries.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "CatalogueFixture.h"
-#include "store/CatalogueLookups.h"
 #include "store/CRDBSQLiteStatement.h"
+#include "store/CatalogueLookups.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "CatalogueFixture.h"
-#include "store/CatalogueQueries.h"
 #include "store/CRDBSQLiteStatement.h"
+#include "store/CatalogueQueries.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
-#include "store/DataFileVfs.h"
 #include "store/CRDBSQLiteConnection.h"
+#include "store/DataFileVfs.h"
 
 using store_test::ReadHead;
 using store_test::Shell;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
-#include "store/IndexSchema.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorage.h"
+#include "store/IndexSchema.h"
 
 using store_test::Shell;
 

@@ -15,11 +15,11 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/ReadOnlyFile.h"
+#include "store/CRDBSQLiteConnection.h"
+#include "store/CVTDataStorageManager.h"
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/CRDBSQLiteConnection.h"
-#include "store/CVTDataStorageManager.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {

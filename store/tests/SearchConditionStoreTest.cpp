@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueFixture.h"
-#include "store/CatalogueLookups.h"
 #include "store/CSearchConditionStore.h"
+#include "store/CatalogueLookups.h"
 #include "store/StoreClock.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
-#include "store/FolderHelpers.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorageManager.h"
+#include "store/FolderHelpers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/TimeEngine.h"
+#include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
-#include "store/CVTDataStorage.h"
 
 namespace {
 

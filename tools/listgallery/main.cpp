@@ -12,8 +12,8 @@
 #include <string>
 
 #include "document/testing/DocumentItems.h"
-#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVTListScreenMark.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRoot.h"

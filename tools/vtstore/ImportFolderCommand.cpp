@@ -13,8 +13,8 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "store/CVTImportManager.h"
 #include "store/CVTDataStorage.h"
+#include "store/CVTImportManager.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "platform/base/FileSystem.h"
-#include "store/CatalogueQueries.h"
 #include "store/CSearchConditionStore.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTGraphManager.h"
+#include "store/CatalogueQueries.h"
 
 namespace vtstore_cli {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/gui/RecordingDc.h"
-#include "trend/CGNgMarkNote.h"
 #include "trend/CGNgMark.h"
+#include "trend/CGNgMarkNote.h"
 #include "trend/tests/GraphTestEnv.h"
 
 namespace {

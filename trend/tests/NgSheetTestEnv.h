@@ -7,10 +7,10 @@
 
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
-#include "trend/NgHooks.h"
-#include "trend/CGNgSDigital.h"
 #include "trend/CGNgSData.h"
+#include "trend/CGNgSDigital.h"
 #include "trend/CGNgSTimeLine.h"
+#include "trend/NgHooks.h"
 #include "trend/testing/FakeNgRows.h"
 #include "trend/testing/NgSheetArt.h"
 #include "trend/tests/TrendTestSupport.h"

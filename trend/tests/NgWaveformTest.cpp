@@ -12,9 +12,9 @@
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGTrip.h"
-#include "trend/CGNgCursorValue.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {

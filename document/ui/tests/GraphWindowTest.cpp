@@ -14,8 +14,8 @@
 
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/CVantrelFromToRange.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/MarkEditor.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "document/ui/testing/SkinnedRootMaster.h"
@@ -33,14 +33,14 @@
 #include "testing/ScopedEnvironment.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
-#include "trend/CGNgLegendList.h"
-#include "trend/CGNgMarkNote.h"
-#include "trend/CGNgMark.h"
-#include "trend/NgHooks.h"
-#include "trend/CGNgWaveform.h"
 #include "trend/CGNgHTScrollBar.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGNgMarkNote.h"
+#include "trend/CGNgWaveform.h"
 #include "trend/CGTrip.h"
 #include "trend/CGYAxis.h"
+#include "trend/NgHooks.h"
 
 namespace document_test {
 namespace {

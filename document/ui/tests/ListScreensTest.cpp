@@ -6,8 +6,8 @@
 
 #include "document/DocumentTexts.h"
 #include "document/testing/DocumentItems.h"
-#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/AlarmListArt.h"
+#include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVTListScreenMark.h"
 #include "gadget/sheet/testing/ListTestEnv.h"
 #include "platform/gui/RecordingDc.h"

@@ -7,9 +7,9 @@
 
 #include "gadget/CGButton.h"
 #include "gadget/CGScrollBar.h"
+#include "gadget/sheet/CGSColumn.h"
 #include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
-#include "gadget/sheet/CGSColumn.h"
 #include "gadget/testing/WidgetTestEnv.h"
 #include "platform/gui/testing/FakeInPlaceControls.h"
 

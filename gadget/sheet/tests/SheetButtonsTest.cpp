@@ -4,8 +4,8 @@
 // check-icon/value group whose value edit checks the line.
 #include <gtest/gtest.h>
 
-#include "gadget/sheet/GSheetButtons.h"
 #include "gadget/sheet/CGSKeyGadget.h"
+#include "gadget/sheet/GSheetButtons.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 
 namespace sheet_test {

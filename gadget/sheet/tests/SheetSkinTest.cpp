@@ -7,9 +7,9 @@
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/GPools.h"
-#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/CGSkSDigitals.h"
 #include "gadget/sheet/CGSkSLine.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"
