@@ -103,8 +103,6 @@ QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|q[a-z]+\.h)$")
 POSIX_HEADERS = {"fcntl.h", "sys/stat.h", "sys/mman.h", "sys/file.h"}
 POSIX_CALL = re.compile(
     r"(?<![\w.>])(?:::)?(open|openat|creat|pread|pwrite|lseek|ftruncate|fsync|fdatasync|fopen|fdopen|mmap|fstat|flock)\s*\(")
-COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
-STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
 
 
 def closure():
@@ -221,14 +219,18 @@ RECORD = re.compile(r"\bGADGET_DEFINE_RECORD\s*\(\s*(\w+)|^\s*X\((\w+),\s*\w+\)"
 INITIALIZER_MARKS = "=,:+-/%!?|^.["
 EXPRESSION_WORD = re.compile(r"\b(?:new|return|throw|delete|sizeof|case)$")
 TEMPLATE_ARGS = re.compile(r"<[^<>]*>")
-# Comments, raw and plain string literals and character literals, blanked before a file is scanned.
+# Comments, raw and plain string literals and character literals, blanked once before a file is
+# scanned; the blanks keep the newlines they replace, so a line number read off the code is the file's.
 NOISE = re.compile(r'\b(?:u8|u|U|L)?R"(?P<delim>[^()\\\s"]{0,16})\(.*?\)(?P=delim)"'
                    r'|//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])\'', re.S)
 
 
 def blank_noise(m):
     token = m.group(0)
-    return " " if token.startswith("/") else "' '" if token.startswith("'") else '""'
+    newlines = "\n" * token.count("\n")
+    if token.startswith("/"):
+        return newlines or " "
+    return "' '" if token.startswith("'") else '""' + newlines
 
 
 def in_initializer(code, at):
@@ -245,8 +247,9 @@ class Scan:
     members: the qualifier of each name defined out of line (["vt", "CGDoc"] for vt::CGDoc::Draw);
     namespaces: the names of the namespaces it opens; records: its gadget class records."""
 
-    def __init__(self, text):
-        code = PREPROCESSOR.sub("", NOISE.sub(blank_noise, text))
+    def __init__(self, blanked):
+        """blanked: the file's text with its comments and literals blanked (NOISE)."""
+        code = PREPROCESSOR.sub("", blanked)
         self.classes, self.members, self.namespaces = [], [], set()
         stack = []  # per open brace: a namespace name, "" for an anonymous one, or None
         parens = 0  # open parentheses at namespace scope (an initializer or a parameter list)
@@ -275,7 +278,7 @@ class Scan:
                 self.namespaces.update(n for n in m.group("ns").split("::") if n)
             else:  # extern "C": its contents stay at namespace scope
                 stack.append("::")
-        self.records = {a or b for a, b in RECORD.findall(COMMENT.sub("", text))}
+        self.records = {a or b for a, b in RECORD.findall(blanked)}
 
     def defined_names(self):
         """The classes and the gadget class records, for the rule that each has one library."""
@@ -358,7 +361,8 @@ def walk(root):
             support = is_test_support(rel)
             if name.endswith(".cpp") and not support:
                 built_folders.add(lib)
-            scan = Scan(text)
+            code = NOISE.sub(blank_noise, text)
+            scan = Scan(code)
             for defined in scan.defined_names():
                 owners.setdefault(defined, {}).setdefault(lib, rel)
             namespaces |= scan.namespaces
@@ -387,7 +391,6 @@ def walk(root):
                 if other not in reach[lib]:
                     problems.append(f"{rel}: includes {target}, but {lib} may not use {other}")
             if not rel.startswith(POSIX_ALLOWED) and not support:
-                code = STRING.sub('""', COMMENT.sub("", text))
                 for m in POSIX_CALL.finditer(code):
                     line = code.count("\n", 0, m.start()) + 1
                     problems.append(f"{rel}:{line}: calls {m.group(1)}(): file access goes through vtbase")

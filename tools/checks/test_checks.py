@@ -39,7 +39,9 @@ PLANTED = [
     ("recorder/Sideways.cpp", '#include "store/CVTTable.h"\n', "recorder may not use store"),
     ("gadget/Widget.cpp", "#include <QPainter>\n", "includes Qt"),
     ("gadget/Image.h", "#include <QtGui/QImage>\n", "includes Qt"),
-    ("store/RawFile.cpp", "int f() { return ::pread(3, 0, 0, 0); }\n", "calls pread()"),
+    # The line is the file's own, past a comment of several lines.
+    ("store/RawFile.cpp", "/* one\n   two */\nconst char* u = \"http://x\";\nint f() { return ::pread(3, 0, 0, 0); }\n",
+     "store/RawFile.cpp:4: calls pread()"),
     ("recorder/Open.cpp", "#include <fcntl.h>\n", "includes <fcntl.h>"),
     ("platform/gui/DeviceContext.h", "#include <QPainter>\n", "public vtgui header includes Qt"),
     ("platform/gui/testing/FakeHostWindow.h", "#include <QImage>\n", "public vtgui header includes Qt"),
