@@ -96,7 +96,7 @@ NAMING_EXEMPT = [
     "platform/base/TimeComputerZone.h",
     "recorder/RecorderDump.h",
 ]
-NAMING_EXEMPT_MOST = 25  # the longest NAMING_EXEMPT the check accepts
+NAMING_EXEMPT_MOST = 8  # the longest NAMING_EXEMPT the check accepts: lower it as the list shrinks
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]*/.*|q[a-z]+\.h)$")
@@ -401,9 +401,17 @@ def walk(root):
     return problems, built_folders, naming_violations(headers, sources, namespaces)
 
 
+def own_root(root):
+    """Whether root is this repository, the tree whose files NAMING_EXEMPT names."""
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    return os.path.realpath(root) == os.path.realpath(here)
+
+
 def check(root, links=None, exempt=None):
-    """Every violation of the tree; exempt: the files the naming rule lets pass (NAMING_EXEMPT)."""
-    exempt = NAMING_EXEMPT if exempt is None else exempt
+    """Every violation of the tree; exempt: the files the naming rule lets pass, by default
+    NAMING_EXEMPT in this repository and none in a tree planted elsewhere (the checks' own tests)."""
+    if exempt is None:
+        exempt = NAMING_EXEMPT if own_root(root) else []
     problems, built_folders, naming = walk(root)
     problems += [naming_line(v) for v in naming if v[0] not in exempt]
     refused = {rel for rel, _, _ in naming}
@@ -446,11 +454,7 @@ def main():
         links = None
     else:
         links = read_links(links_file)
-    # NAMING_EXEMPT names files of this repository; a tree planted elsewhere (the checks' own
-    # tests) is held to the naming rule without it.
-    own_root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-    exempt = None if os.path.realpath(root) == own_root else []
-    problems = check(root, links, exempt)
+    problems = check(root, links)
     for p in problems:
         print(p)
     if problems:

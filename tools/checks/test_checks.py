@@ -2,8 +2,6 @@
 """The structure checks must fail on planted violations and pass on a clean tree.
 Builds small trees in a temporary folder and runs check_layers.py and check_format.sh on them (the
 naming rule's allow-list is planted by calling check_layers.check() itself)."""
-import contextlib
-import io
 import os
 import subprocess
 import sys
@@ -154,12 +152,13 @@ def naming_failures():
                     failures.append(f"naming: {rel} not refused for {classes} alone:\n{r.stdout}")
 
     # The allow-list: an entry lets its file pass; one that no longer applies, or a list longer than
-    # 25, is refused.
-    misnamed = {f"gadget/Misnamed{i}.h": f"class CGThing{i} {{\n}};\n" for i in range(26)}
+    # NAMING_EXEMPT_MOST, is refused.
+    most = check_layers.NAMING_EXEMPT_MOST
+    misnamed = {f"gadget/Misnamed{i}.h": f"class CGThing{i} {{\n}};\n" for i in range(most + 1)}
     allow_cases = [
         (["gadget/Misnamed0.h"], None),
-        (sorted(misnamed)[:25], None),
-        (sorted(misnamed), "NAMING_EXEMPT lists 26 files, more than 25"),
+        (sorted(misnamed)[:most], None),
+        (sorted(misnamed), f"NAMING_EXEMPT lists {most + 1} files, more than {most}"),
         (["gadget/Misnamed0.h", "store/Item.h"], "store/Item.h: NAMING_EXEMPT lists it, but it is named after"),
         (["gadget/Misnamed0.h", "store/Gone.h"], "store/Gone.h: NAMING_EXEMPT lists it, but it no longer exists"),
     ]
@@ -175,17 +174,11 @@ def naming_failures():
             elif not any(expected in p for p in problems):
                 failures.append(f"naming: the allow-list not refused with '{expected}':\n{problems}")
 
-        # The report lists every refused file, those on the allow-list too, and exits 0.
-        out, argv, exempt = io.StringIO(), sys.argv, check_layers.NAMING_EXEMPT
-        sys.argv, check_layers.NAMING_EXEMPT = [LAYERS, root, "--naming-report"], ["gadget/Misnamed0.h"]
-        try:
-            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
-                status = check_layers.main()
-        finally:
-            sys.argv, check_layers.NAMING_EXEMPT = argv, exempt
-        listed = sorted(line.split(":", 1)[0] for line in out.getvalue().splitlines())
-        if status != 0 or listed != sorted(misnamed):
-            failures.append(f"naming report: not every misnamed file, exit {status}:\n{out.getvalue()}")
+        # The report lists every refused file and exits 0.
+        r = run([sys.executable, LAYERS, root, "--naming-report"])
+        listed = sorted(line.split(":", 1)[0] for line in r.stdout.splitlines())
+        if r.returncode != 0 or listed != sorted(misnamed):
+            failures.append(f"naming report: not every misnamed file, exit {r.returncode}:\n{r.stdout}")
     return failures
 
 
