@@ -69,19 +69,18 @@ void PaintNow(const Window& w) {
   w.view->GetHostWindow()->UpdateWindow();
 }
 
-// Opens the window on every channel and paints it; notes what it shows. False when it did not open.
-bool Open(vt::DocTemplate& graph, const vt::Guid& guid, Window* w, Shown* shown) {
+// Opens the window on every channel and paints it. True when it shows the channels in a frame of
+// its own; w->doc is set whenever the document opened, for Close.
+bool Open(vt::DocTemplate& graph, const vt::Guid& guid, Window* w) {
   w->doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
   if (!w->doc) return false;
   vt::SVantrelGroupEntry e;
   for (int c = 0; c < kChannels; ++c) e.keys.push_back({guid.ToText(), ChannelNo(c), -1});
   const bool added = w->doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
-  QApplication::processEvents();
   w->view = static_cast<CVantrelGraphView*>(w->doc->GetViews()[0]);
-  w->view->GetHostWindow()->UpdateWindow();
   w->frame = dynamic_cast<vt::ChildFrame*>(w->view->GetFrame());
-  shown->painted = added && w->frame != nullptr;
-  return true;
+  PaintNow(*w);
+  return added && w->frame != nullptr;
 }
 
 // Gone in the closing order of a last view, without the save question: the view with its root
@@ -97,7 +96,8 @@ void Close(vt::DocTemplate& graph, Window* w) {
 double OpenGraphWindow(vt::DocTemplate& graph, const vt::Guid& guid, Shown* shown) {
   const auto t = std::chrono::steady_clock::now();
   Window w;
-  if (!Open(graph, guid, &w, shown)) return -1;
+  shown->painted = Open(graph, guid, &w);
+  if (!w.doc) return -1;
   const double seconds = vt::bench::SecondsSince(t);
 
   CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel();
@@ -155,8 +155,10 @@ std::string ScaleText(int64_t ms) {
 // not open or a step could not be taken.
 bool ZoomSweep(vt::DocTemplate& graph, const vt::Guid& guid, std::vector<Step>* steps) {
   Window w;
-  Shown shown;
-  if (!Open(graph, guid, &w, &shown) || !shown.painted) return false;
+  if (!Open(graph, guid, &w)) {
+    if (w.doc) Close(graph, &w);
+    return false;
+  }
   CGVantrelDoc* doc = w.doc->GetGadgetDocument();
   auto zoom = [&](int command) {
     const int64_t from = doc->GetTimeScale();

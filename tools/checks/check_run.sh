@@ -27,7 +27,7 @@ export CHECK_LOG="$top/calls"
 
 out=$(PATH="$top/bin:$PATH" "$top/scripts/run" --one two)
 [ "$out" = "started --one two" ] || { echo "FAIL: scripts/run did not start the program: $out"; exit 1; }
-build=$(grep -- '^--build ' "$CHECK_LOG")
+build=$(grep -- '^--build ' "$CHECK_LOG" || true)
 case "$build" in
   "--build $top/build/release -j "*" --target vantrel") ;;
   *) echo "FAIL: scripts/run builds more than the program: cmake $build"; exit 1 ;;
@@ -36,8 +36,9 @@ esac
 # scripts/build alone, as scripts/test uses it, still builds everything.
 : >"$CHECK_LOG"
 PATH="$top/bin:$PATH" "$top/scripts/build" test
-build=$(grep -- '^--build ' "$CHECK_LOG")
+build=$(grep -- '^--build ' "$CHECK_LOG" || true)
 case "$build" in
+  "") echo "FAIL: scripts/build test built nothing"; exit 1 ;;
   *--target*) echo "FAIL: scripts/build test names targets: cmake $build"; exit 1 ;;
 esac
 echo "scripts/run builds the program alone"
