@@ -109,13 +109,7 @@ bool CVTImportList::HasImportedRowFor(const std::string& copyPath) {
 
 bool CVTImportList::InsertFile(const std::string& path, const std::string& copyPath, int status) {
   if (!connection_) return false;
-  auto statement = connection_->CreateStatement();
-  if (statement && statement->Prepare("INSERT INTO import_file VALUES(?,?,?);") == RDB_OK) {
-    statement->BindText(0, path);
-    statement->BindText(1, copyPath);
-    statement->BindInt(2, status);
-    statement->Execute();
-  }
+  WriteFileRow(kInsertRow, path, copyPath, status);  // a path listed already keeps its row
   return true;
 }
 
