@@ -47,10 +47,9 @@ void CVantrelApp::LogConversionFailure(const std::string& cause) {
   // writing its own lines meanwhile, each a whole line of its own.
   std::string databaseName;
   if (!m_currentStorage || m_currentStorage->GetDatabaseName(databaseName) != STORE_OK) return;
-  const std::string folder =
-      COperationLog::StorageFolderFor(vt::JoinPath(m_programDrive, "Morvane/Vantrel/LOG"), databaseName);
-  CreateFolderTree(folder);
+  const std::string prefix = COperationLog::ImportPrefixFor(m_programDrive, databaseName);
+  CreateFolderTree(std::string(vt::ParentPath(prefix)));
   COperationLog log;
-  log.SetPrefix(vt::JoinPath(folder, "import"));
+  log.SetPrefix(prefix);
   if (log.Open()) log.WriteWithText(vt::LOG_CONVERT_ERROR, cause);
 }

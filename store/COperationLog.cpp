@@ -104,6 +104,11 @@ std::string COperationLog::StorageFolderFor(const std::string& logFolder, const 
   return vt::JoinPath(logFolder, component);
 }
 
+std::string COperationLog::ImportPrefixFor(const std::string& programRoot, const std::string& databaseName) {
+  return vt::JoinPath(StorageFolderFor(vt::JoinPath(programRoot, "Morvane/Vantrel/LOG"), databaseName),
+                      "import");
+}
+
 std::string COperationLog::EscapeForLine(const std::string& text) {
   std::string out;
   out.reserve(text.size());

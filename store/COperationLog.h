@@ -93,6 +93,9 @@ class COperationLog {
   // inside it named after the storage; "/", control characters and the names "." and ".." are
   // written as "%XX" so that the name never leads anywhere else.
   static std::string StorageFolderFor(const std::string& logFolder, const std::string& databaseName);
+  // The prefix of a storage's log under the program's root: "<root>/Morvane/Vantrel/LOG/<database
+  // name>/import", the storage's folder as StorageFolderFor makes it. That folder is its parent.
+  static std::string ImportPrefixFor(const std::string& programRoot, const std::string& databaseName);
   // The text as written into a line: control characters as "\xHH" (C1 controls and the two
   // Unicode line separators as "\uHHHH"); everything else as it is.
   static std::string EscapeForLine(const std::string& text);

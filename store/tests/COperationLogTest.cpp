@@ -7,6 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "store/COperationLog.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -156,7 +157,8 @@ TEST_F(OperationLogTest, ControlCharactersInNamesCannotEndOrForgeALine) {
   EXPECT_EQ(ReadFileBytes(Path("import_20100510.log")), expected);
 }
 
-// A storage's log folder is one folder directly inside the log folder, whatever its name.
+// A storage's log folder is one folder directly inside the log folder, whatever its name; the
+// prefix of its import log under the program's root is "import" in that folder.
 TEST(OperationLogFolders, AStorageNameNeverLeadsOutOfTheLogFolder) {
   const std::string log = "/root/Morvane/Vantrel/LOG";
   const std::pair<std::string, std::string> cases[] = {
@@ -170,8 +172,12 @@ TEST(OperationLogFolders, AStorageNameNeverLeadsOutOfTheLogFolder) {
       {"..x", log + "/..x"},
       {"Line 2 \xC3\xA9", log + "/Line 2 \xC3\xA9"},
   };
-  for (const auto& [name, folder] : cases)
+  for (const auto& [name, folder] : cases) {
     EXPECT_EQ(COperationLog::StorageFolderFor(log, name), folder) << name;
+    const std::string prefix = COperationLog::ImportPrefixFor("/root", name);
+    EXPECT_EQ(prefix, folder + "/import") << name;
+    EXPECT_EQ(vt::ParentPath(prefix), folder) << name;
+  }
 }
 
 }  // namespace
