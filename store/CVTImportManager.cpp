@@ -84,9 +84,7 @@ void CVTImportManager::OpenSession() {
   storageFolder_ = storage_->GetFolder();
 
   importListPath_ = vt::JoinPath(storageFolder_, kImportListFileName);
-  const std::string logFolder = vt::JoinPath(basePath_, "Morvane/Vantrel/LOG");
-  const std::string storageLogFolder = COperationLog::StorageFolderFor(logFolder, databaseName);
-  logPrefix_ = vt::JoinPath(storageLogFolder, "import");
+  logPrefix_ = COperationLog::ImportPrefixFor(basePath_, databaseName);
 
   if (!listManager_) {
     listManager_ = std::make_unique<CVTImportListManager>();
@@ -96,7 +94,7 @@ void CVTImportManager::OpenSession() {
   if (!log_) {
     log_ = std::make_unique<COperationLog>();
     log_->SetPrefix(logPrefix_);
-    CreateFolderTree(storageLogFolder);
+    CreateFolderTree(std::string(vt::ParentPath(logPrefix_)));
     log_->Open();
     if (!listManager_->GetSetAsidePath().empty()) {
       Log(vt::LOG_IMPORT_LIST_RECREATED, &listManager_->GetSetAsidePath());
@@ -210,13 +208,14 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     }
     // A new file to convert is booked with its conversion marked pending, so that a kill during the
     // conversion leaves it for the next run; the mark goes once the conversion has run.
-    pendingConversion_ = {path, base, convertMode};
-    const bool isNew = ImportOneFile(path, copyPath);
-    pendingConversion_ = {};
+    const vt::SPendingConversion conversion{path, base, convertMode};
+    const bool converts = convertMode != vt::AUTO_IMPORT_CONVERT_NONE;
+    const bool isNew = ImportOneFile(path, copyPath, converts ? &conversion : nullptr);
     if (ShouldStop()) return false;  // a marked conversion is the next run's
-    if (isNew && convertMode != vt::AUTO_IMPORT_CONVERT_NONE) {
+    if (isNew && converts) {
       ConvertImportedFile(base, path, convertMode);
-      if (markedPending_) list_->EndPendingConversion(path);
+      // A new path had no mark before its booking: when the booking made none, nothing goes.
+      if (list_) list_->EndPendingConversion(path);
       if (ShouldStop()) return false;
     }
   }
@@ -236,7 +235,7 @@ bool CVTImportManager::IsBeingWritten(const std::string& path) const {
 
 bool CVTImportManager::ImportFileList() {
   for (const std::string& path : files_) {
-    ImportOneFile(path, copyPath_);
+    ImportOneFile(path, copyPath_, nullptr);
     if (ShouldStop()) return false;
   }
   return true;
@@ -253,13 +252,11 @@ bool CVTImportManager::RunPendingConversions() {
 }
 
 void CVTImportManager::BookStatus(int listed, const std::string& path, const std::string& copyPath,
-                                  int status) {
+                                  int status, const vt::SPendingConversion* conversion) {
   if (!list_) return;
-  if (status == IMPORT_STATUS_IMPORTED && mode_ == IMPORT_MODE_AUTOMATIC && converter_ &&
-      pendingConversion_.convertMode != vt::AUTO_IMPORT_CONVERT_NONE && pendingConversion_.path == path &&
-      list_->BookImportedPendingConversion(listed == IMPORT_STATUS_NONE, path, copyPath,
-                                           pendingConversion_.folder, pendingConversion_.convertMode)) {
-    markedPending_ = true;
+  if (status == IMPORT_STATUS_IMPORTED && mode_ == IMPORT_MODE_AUTOMATIC && converter_ && conversion &&
+      list_->BookImportedPendingConversion(listed == IMPORT_STATUS_NONE, path, copyPath, conversion->folder,
+                                           conversion->convertMode)) {
     ++bookedCount_;
     return;
   }
@@ -271,10 +268,10 @@ void CVTImportManager::BookStatus(int listed, const std::string& path, const std
   ++bookedCount_;
 }
 
-bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath) {
+bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath,
+                                     const vt::SPendingConversion* conversion) {
   lastResult_ = -1;
-  markedPending_ = false;
-  bool recovered = false;
+  const int addedBefore = addedCount_;
   const int listed = list_ ? list_->GetStatus(path) : IMPORT_STATUS_NONE;
   bool attempt = false;
   switch (mode_) {
@@ -304,7 +301,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   const std::string none;
   switch (lastResult_) {
     case STORE_OK:
-      BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED);
+      BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED, conversion);
       Log(vt::LOG_IMPORT, &path);
       ++addedCount_;
       break;
@@ -313,14 +310,13 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       // stopped after its commit and before its booking. It is booked now, as imported.
       // Its conversion, when the folder asks for one, never ran either: it counts as new.
       if (listed != IMPORT_STATUS_IMPORTED && list_ && !list_->HasImportedRowFor(copyPath)) {
-        BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED);
+        BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED, conversion);
         Log(vt::LOG_IMPORT, &path);
         ++addedCount_;
-        recovered = true;
         break;
       }
       if (mode_ == IMPORT_MODE_FILE_OPEN) break;
-      BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED_ALREADY);
+      BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED_ALREADY, nullptr);
       Log(vt::LOG_IMPORTED_ALREADY, &path);
       break;
     case STORE_IN_TRASH: {
@@ -337,7 +333,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
         break;
       }
       copyPath = restored;
-      BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED);
+      BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED, nullptr);
       Log(vt::LOG_REVERSE, &path);
       ++addedCount_;
       break;
@@ -357,15 +353,15 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       break;
     default:
       if (const SFailureBooking* failure = FailureBookingOf(lastResult_)) {
-        BookStatus(listed, path, none, failure->status);
+        BookStatus(listed, path, none, failure->status, nullptr);
         Log(failure->code, &path);
       } else {
         Log(vt::LOG_IMPORT_ERROR, &path);
       }
       break;
   }
-  return mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE &&
-         (lastResult_ == STORE_OK || recovered);
+  // An automatic run adds a file only as imported now or as recovered (a trashed one stays there).
+  return mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE && addedCount_ != addedBefore;
 }
 
 void CVTImportManager::ConvertImportedFile(const std::string& folder, const std::string& path,

@@ -93,7 +93,8 @@ class CVTImportManager : public CZThread {
   void CloseSession();
   CVTImportList* GetImportList() { return list_; }
   COperationLog* GetOperationLog() { return log_.get(); }
-  // "<base>/Morvane/Vantrel/LOG/<database name>/import" of the open session.
+  // "<base>/Morvane/Vantrel/LOG/<database name>/import" of the open session
+  // (COperationLog::ImportPrefixFor).
   const std::string& GetLogPrefix() const { return logPrefix_; }
   const std::string& GetImportListPath() const { return importListPath_; }
 
@@ -113,9 +114,12 @@ class CVTImportManager : public CZThread {
   // Runs the conversions that earlier runs marked and did not finish (killed midway); false when a
   // stop request came first.
   bool RunPendingConversions();
-  // True only for a new file of an automatic run (asks for its conversion).
-  bool ImportOneFile(const std::string& path, std::string& copyPath);
-  void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status);
+  // True only for a new file of an automatic run (asks for its conversion). conversion: the one the
+  // file's folder asks for, marked pending with its booking as imported (nullptr: none).
+  bool ImportOneFile(const std::string& path, std::string& copyPath,
+                     const vt::SPendingConversion* conversion);
+  void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status,
+                  const vt::SPendingConversion* conversion);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);
   bool ShouldStop() const;
   // Whether the file changed so recently that it may still be being written.
@@ -149,10 +153,6 @@ class CVTImportManager : public CZThread {
   int lastResult_ = -1;
   bool instrumentLimit_ = false;
   std::string copyPath_;
-  // The conversion the file being imported asks for (mode none: no conversion), and whether its
-  // booking marked it pending.
-  vt::SPendingConversion pendingConversion_;
-  bool markedPending_ = false;
   // Device and inode of every folder the run scanned.
   std::set<std::pair<uint64_t, uint64_t>> scannedFolders_;
 };
