@@ -273,7 +273,7 @@ bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& 
 // recording, the batch number and lot, and the logging number.
 struct BatchFields {
   std::string startUser, stopUser, batchNo;
-  int lotNo = 0, lotDigits = 0;
+  std::string lotText;  // the lot number in its digits; empty when the file has none
   int loggingNo = 0;
 };
 
@@ -281,22 +281,22 @@ BatchFields ReadBatchFields(CVTDataFileAccess& reader) {
   BatchFields f;
   reader.GetStartUserName(&f.startUser);
   reader.GetStopUserName(&f.stopUser);
-  reader.GetBatchInfo(&f.batchNo, &f.lotNo, &f.lotDigits);
+  int lotNo = 0, lotDigits = 0;
+  reader.GetBatchInfo(&f.batchNo, &lotNo, &lotDigits);
+  if (reader.HasLotNo()) {
+    char format[32];
+    std::snprintf(format, sizeof format, "%%0%dd", lotDigits);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, lotNo);
+    f.lotText = buffer;
+  }
   f.loggingNo = reader.GetLoggingNo();
   return f;
 }
 
 // The row of a new batch whose first file is fileId; batchId receives its id.
-bool InsertBatchRow(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
+bool InsertBatchRow(CRDBConnection* db, const SFileValues& v, const BatchFields& f,
                     const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
-  std::string lotText;
-  if (reader.HasLotNo()) {
-    char format[32];
-    std::snprintf(format, sizeof format, "%%0%dd", f.lotDigits);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, f.lotNo);
-    lotText = buffer;
-  }
   Statement q;
   if (!Prepared(db, q, "INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"))
     return false;
@@ -305,7 +305,7 @@ bool InsertBatchRow(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVa
             q->BindText(5, f.startUser) == RDB_OK && q->BindText(6, f.stopUser) == RDB_OK &&
             q->BindInt(7, v.dataKind) == RDB_OK && q->BindInt(8, v.powerFailure) == RDB_OK &&
             q->BindInt(9, v.timeChangeCount) == RDB_OK && q->BindText(10, f.batchNo) == RDB_OK &&
-            q->BindText(11, lotText) == RDB_OK && q->BindInt(12, f.loggingNo) == RDB_OK &&
+            q->BindText(11, f.lotText) == RDB_OK && q->BindInt(12, f.loggingNo) == RDB_OK &&
             q->BindInt64(13, fileId) == RDB_OK && q->BindText(14, v.guidText) == RDB_OK;
   if (!ok || !Done(q)) return false;
   batchId = db->GetLastInsertRowId();
@@ -361,7 +361,7 @@ int BookInstrument(CRDBConnection* db, CVTDataFileAccess& reader, const std::str
 // A new batch whose first file is fileId: its row, its texts and its instrument.
 int StartBatch(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
                const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
-  if (!InsertBatchRow(db, reader, v, f, contDataGuid, fileId, batchId)) return STORE_FAILED;
+  if (!InsertBatchRow(db, v, f, contDataGuid, fileId, batchId)) return STORE_FAILED;
   if (int rc = InsertBatchTexts(db, reader, batchId); rc != STORE_OK) return rc;
   return BookInstrument(db, reader, v.serialNo);
 }
@@ -597,8 +597,7 @@ std::string CVTDataStorage::StoredFileName(const std::string& sourcePath) const 
   // A backslash is an ordinary character of a file name here.
   std::string name(vt::FileNamePart(sourcePath));
   // Only a file of this storage carries a suffix of ours; a name from outside is the user's.
-  const std::string inside = folder_ + '/';
-  if (!folder_.empty() && sourcePath.compare(0, inside.size(), inside) == 0) {
+  if (std::string relative; !folder_.empty() && PathInStorage(sourcePath, relative)) {
     std::string plain;
     StripUniqueSuffix(name, plain);
     name = plain;
