@@ -36,9 +36,8 @@
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "recorder/SharedTimeZone.h"
 #include "store/CSearchConditionStore.h"
-#include "testing/ScopedEnvironment.h"
+#include "trend/testing/ScopedDisplayZone.h"
 
 namespace graph_frame_test {
 namespace {
@@ -163,9 +162,7 @@ TEST_F(FrameCommandsTest, EveryCommandHasAHandler) {
 
 TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {
   // The dialog's fields are in the display zone: UTC here.
-  std::optional<vt_test::ScopedTimeZone> zone;
-  zone.emplace("UTC");
-  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
+  const vt_test::ScopedDisplayZone zone("UTC");
   StoreRecording(TwoTraceRecording(), "A.DAE");
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
@@ -198,8 +195,6 @@ TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {
   EXPECT_LE(start.seconds, from);
   EXPECT_GE(end.seconds, to);
   EXPECT_LT(end.seconds - start.seconds, 200);
-  zone.reset();
-  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 TEST_F(FrameCommandsTest, ViewDataAndGraphSwitchTheNavigationAndCheckTheModeInForce) {
