@@ -206,7 +206,7 @@ bool CVantrelApp::InitInstance() {
   if (StorageNeedsAttention()) {
     PostCommand(ID_MANAGEMENT_AREA);
   } else if (m_settings->IsAutoImportConfigured()) {
-    StartAutoImport(IMPORT_MODE_AUTOMATIC, true);
+    StartAutoImport(IMPORT_MODE_AUTOMATIC, true, false);
   }
   return true;
 }
@@ -306,10 +306,10 @@ bool CVantrelApp::OnCommand(int id) {
   return m_commands.Execute(id);
 }
 
-void CVantrelApp::StartAutoImport(int mode, bool rearm) {
+void CVantrelApp::StartAutoImport(int mode, bool rearm, bool userAsked) {
   if (!m_importManager || !m_settings) return;
   if (mode == IMPORT_MODE_AUTOMATIC && !m_settings->IsAutoImportConfigured()) return;
-  if (!HasImportStorage(mode != IMPORT_MODE_AUTOMATIC)) return;
+  if (!HasImportStorage(userAsked)) return;
   if (rearm && m_importTimer) m_importTimer->Start(uint32_t(m_settings->GetIntervalSeconds()) * 1000u);
   m_importManager->SetMode(mode);
   if (mode == IMPORT_MODE_AUTOMATIC) vt::PostMessage(GetMainWindow(), WM_VT_SHOWIMPORTBAR, 0, 0);
@@ -319,7 +319,7 @@ void CVantrelApp::StartAutoImport(int mode, bool rearm) {
 void CVantrelApp::OnImportTimer() {
   if (!m_importManager) return;
   if (m_importManager->IsIdle() && !m_busy) {
-    StartAutoImport(IMPORT_MODE_AUTOMATIC, false);
+    StartAutoImport(IMPORT_MODE_AUTOMATIC, false, false);
   } else if (m_importManager->GetMode() != IMPORT_MODE_AUTOMATIC || m_busy) {
     m_restartPending = true;  // a tick inside an automatic run is dropped
   }
