@@ -119,10 +119,6 @@ bool CVantrelApp::InitInstance() {
       });
   if (claim != vt::SingleInstance::Outcome::First) return false;
 
-  // Work files that conversions killed midway left in the temp folder; those of a program still
-  // running (another login's, say) stay.
-  vt::WorkFolder::RemoveAbandoned(vt::WorkFolder::SystemTempFolder());
-
   // Nothing below shows anything until the main window is made: what it needs from the system is
   // loaded meanwhile, and its pictures are drawn.
   m_guiWarmUp = std::make_unique<vt::GuiWarmUp>(&CMainFrame::PrepareArt);
@@ -196,6 +192,15 @@ bool CVantrelApp::InitInstance() {
   m_mainFrame->Router().SetApplication(&m_commands);
   if (vt::Application* loop = vt::Application::Current()) loop->SetMainWindow(m_mainFrame->GetSafeHwnd());
   m_mainFrame->ShowWindow();
+
+  // Work files that conversions killed midway left in the temp folder; those of a program still
+  // running (another login's, say) stay. Removed once the loop runs, after the main window has
+  // shown, so that a large leftover does not hold up the first window.
+  CVantrelApp* app = this;
+  vt::Application::PostCall([app] {
+    if (CVantrelApp::Current() != app) return;  // the object may be gone by then
+    vt::WorkFolder::RemoveAbandoned(vt::WorkFolder::SystemTempFolder());
+  });
 
   // The import and conversion progress windows, hidden; the cursor-control and statistics
   // windows are made here too once they exist.
