@@ -119,10 +119,6 @@ bool CVantrelApp::InitInstance() {
       });
   if (claim != vt::SingleInstance::Outcome::First) return false;
 
-  // Work files that conversions killed midway left in the temp folder; those of a program still
-  // running (another login's, say) stay.
-  vt::WorkFolder::RemoveAbandoned(vt::WorkFolder::SystemTempFolder());
-
   // Nothing below shows anything until the main window is made: what it needs from the system is
   // loaded meanwhile, and its pictures are drawn.
   m_guiWarmUp = std::make_unique<vt::GuiWarmUp>(&CMainFrame::PrepareArt);
@@ -197,6 +193,15 @@ bool CVantrelApp::InitInstance() {
   if (vt::Application* loop = vt::Application::Current()) loop->SetMainWindow(m_mainFrame->GetSafeHwnd());
   m_mainFrame->ShowWindow();
 
+  // Work files that conversions killed midway left in the temp folder; those of a program still
+  // running (another login's, say) stay. Removed once the loop runs, after the main window has
+  // shown, so that a large leftover does not hold up the first window.
+  CVantrelApp* app = this;
+  vt::Application::PostCall([app] {
+    if (CVantrelApp::Current() != app) return;  // the object may be gone by then
+    vt::WorkFolder::RemoveAbandoned(vt::WorkFolder::SystemTempFolder());
+  });
+
   // The import and conversion progress windows, hidden; the cursor-control and statistics
   // windows are made here too once they exist.
   CreateProgressWindows();
@@ -206,7 +211,7 @@ bool CVantrelApp::InitInstance() {
   if (StorageNeedsAttention()) {
     PostCommand(ID_MANAGEMENT_AREA);
   } else if (m_settings->IsAutoImportConfigured()) {
-    StartAutoImport(IMPORT_MODE_AUTOMATIC, true);
+    StartAutoImport(IMPORT_MODE_AUTOMATIC, true, false);
   }
   return true;
 }
@@ -306,10 +311,10 @@ bool CVantrelApp::OnCommand(int id) {
   return m_commands.Execute(id);
 }
 
-void CVantrelApp::StartAutoImport(int mode, bool rearm) {
+void CVantrelApp::StartAutoImport(int mode, bool rearm, bool userAsked) {
   if (!m_importManager || !m_settings) return;
   if (mode == IMPORT_MODE_AUTOMATIC && !m_settings->IsAutoImportConfigured()) return;
-  if (!HasImportStorage(mode != IMPORT_MODE_AUTOMATIC)) return;
+  if (!HasImportStorage(userAsked)) return;
   if (rearm && m_importTimer) m_importTimer->Start(uint32_t(m_settings->GetIntervalSeconds()) * 1000u);
   m_importManager->SetMode(mode);
   if (mode == IMPORT_MODE_AUTOMATIC) vt::PostMessage(GetMainWindow(), WM_VT_SHOWIMPORTBAR, 0, 0);
@@ -319,7 +324,7 @@ void CVantrelApp::StartAutoImport(int mode, bool rearm) {
 void CVantrelApp::OnImportTimer() {
   if (!m_importManager) return;
   if (m_importManager->IsIdle() && !m_busy) {
-    StartAutoImport(IMPORT_MODE_AUTOMATIC, false);
+    StartAutoImport(IMPORT_MODE_AUTOMATIC, false, false);
   } else if (m_importManager->GetMode() != IMPORT_MODE_AUTOMATIC || m_busy) {
     m_restartPending = true;  // a tick inside an automatic run is dropped
   }

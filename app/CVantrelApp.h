@@ -74,8 +74,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   virtual bool OnCommand(int id);
 
   // Automatic import: starts a run of mode (0 automatic: only when configured), re-arming the
-  // timer at the settings' interval first when asked.
-  void StartAutoImport(int mode, bool rearm);
+  // timer at the settings' interval first when asked. Without a storage to import into nothing
+  // runs; a run the user asked for opens the storage dialog then.
+  void StartAutoImport(int mode, bool rearm, bool userAsked);
   // Imports one file in a file-open run (File > Open, a file dropped on the main window): a
   // running import is stopped, to be restarted afterwards; the run's end shows the file.
   virtual void OpenDocumentFile(const std::string& path);

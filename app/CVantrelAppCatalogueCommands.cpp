@@ -109,7 +109,7 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   if (session) m_importManager->CloseSession();
   m_busy = wasBusy;
   if (importRan && m_settings && m_settings->IsAutoImportConfigured())
-    StartAutoImport(IMPORT_MODE_AUTOMATIC, false);
+    StartAutoImport(IMPORT_MODE_AUTOMATIC, false, false);
   progress.EnableParent(true);
   progress.EnableWindow(false);
   progress.ShowWindow(false);

@@ -145,16 +145,13 @@ void CVantrelApp::OnAutoImportSettings() {
   dialog.m_root->StoreValues(m_settings->m_folderTable, &m_settings->m_interval);
   m_settings->SaveConfiguration();
   // Switched off, the old timer stays armed; its ticks start nothing.
-  if (m_settings->IsAutoImportConfigured()) StartAutoImport(IMPORT_MODE_AUTOMATIC, true);
+  if (m_settings->IsAutoImportConfigured()) StartAutoImport(IMPORT_MODE_AUTOMATIC, true, false);
 }
 
 void CVantrelApp::OnImportNow() {
   if (!m_importManager || !m_settings) return;
   StopImportWorker(false);
-  if (!m_settings->IsAutoImportConfigured() || !HasImportStorage(true)) return;
-  m_importManager->SetMode(IMPORT_MODE_AUTOMATIC);
-  vt::PostMessage(GetMainWindow(), WM_VT_SHOWIMPORTBAR, 0, 0);
-  m_importManager->Start();
+  StartAutoImport(IMPORT_MODE_AUTOMATIC, false, true);
 }
 
 void CVantrelApp::OnImportCancel(void* data) {
@@ -171,8 +168,5 @@ void CVantrelApp::RestartAutoImportWhenIdle() {
     m_restartTimer->StartOnce(kRestartRetryMs);
     return;
   }
-  if (!m_settings->IsAutoImportConfigured() || !HasImportStorage(false)) return;
-  m_importManager->SetMode(IMPORT_MODE_AUTOMATIC);
-  vt::PostMessage(GetMainWindow(), WM_VT_SHOWIMPORTBAR, 0, 0);
-  m_importManager->Start();
+  StartAutoImport(IMPORT_MODE_AUTOMATIC, false, false);
 }

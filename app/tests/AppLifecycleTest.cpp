@@ -13,6 +13,8 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "export/ConversionTexts.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/WorkFolder.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/SingleInstance.h"
@@ -187,6 +189,32 @@ TEST_F(AppLifecycleTest, StartAndExitMakeAndTakeDownTheServicesInTheirOrder) {
       "deleted storage manager",
   };
   EXPECT_EQ(journal_.Events(), expected);
+}
+
+// Work files a killed conversion left in the temp folder go at start-up, but only once the main
+// window has shown: a large leftover does not hold up the first window.
+TEST_F(AppLifecycleTest, AbandonedWorkFoldersGoAfterTheMainWindowShows) {
+  const std::string temp = root_ + "/tmp";
+  ASSERT_TRUE(vt::CreateFolders(temp));
+  const vt_test::ScopedEnv tmpdir("TMPDIR", temp);
+  std::string left;
+  {
+    vt::WorkFolder abandoned;  // released without removal: no live process owns it any more
+    ASSERT_TRUE(abandoned.Create(temp, "left"));
+    left = abandoned.Path();
+    ASSERT_TRUE(vt::WriteFileAtomic(vt::JoinPath(left, "part.tmp"), "x"));
+    abandoned.Release();
+  }
+  ASSERT_TRUE(vt::FolderExists(left));
+
+  auto app = std::make_unique<CVantrelApp>();
+  ASSERT_TRUE(app->InitInstance());
+  auto* window = static_cast<QWidget*>(vt::WindowNative(app->GetMainWindow()));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(vt::FolderExists(left));  // not yet: the window came first
+  EXPECT_TRUE(vt::PumpUntil([&] { return !vt::PathExists(left); }, 5000));
+  EXPECT_EQ(app->ExitInstance(), 0);
 }
 
 // Converted files keep their bytes when the program hands the export its string table: the table

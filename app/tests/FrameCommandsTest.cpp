@@ -18,8 +18,6 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QTreeWidget>
-#include <map>
-#include <optional>
 #include <set>
 
 #include "GraphFrameFixture.h"
@@ -36,9 +34,8 @@
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "recorder/SharedTimeZone.h"
 #include "store/CSearchConditionStore.h"
-#include "testing/ScopedEnvironment.h"
+#include "trend/testing/ScopedDisplayZone.h"
 
 namespace graph_frame_test {
 namespace {
@@ -102,10 +99,8 @@ class FrameCommandsTest : public GraphFrameFixture<> {
   }
   // The Window menu of the graph windows' menu bar.
   QMenu* WindowMenu() {
-    for (QAction* top : Window()->menuBar()->actions())
-      if (top->menu() && top->menu()->actions().contains(Window()->Bars().FindAction(57650)))
-        return top->menu();
-    return nullptr;
+    QAction* entry = WindowMenuEntry();
+    return entry ? entry->menu() : nullptr;
   }
   // The entries the Window menu lists as it opens: text and check.
   std::vector<std::pair<QString, bool>> ListedWindows() {
@@ -121,19 +116,16 @@ class FrameCommandsTest : public GraphFrameFixture<> {
 };
 
 TEST_F(FrameCommandsTest, EveryCommandHasAHandler) {
-  // Ids offered on purpose without a handler, with the reason. None today.
-  const std::map<int, const char*> kMeantUnhandled = {};
-  const auto handled = [&](int id) {
-    return Frame().Router().HasHandler(id) || kMeantUnhandled.count(id) > 0;
-  };
+  // No id is offered without a handler.
+  const auto handled = [&](int id) { return Frame().Router().HasHandler(id); };
   const std::set<int> graphWindowMenu = MenuCommands(vt::kMenuGraphWindow);
+  const std::set<int> mainMenu = MenuCommands(vt::kMenuMain);
 
   // Without a graph window: everything of the frame's menu and the context menus; the bars and
   // keys hold graph-window commands too (search, print), which wait greyed for their window.
   std::vector<int> missing;
   for (int id : FrameCommandIds())
-    if (!handled(id) && !(graphWindowMenu.count(id) && !MenuCommands(vt::kMenuMain).count(id)))
-      missing.push_back(id);
+    if (!handled(id) && !(graphWindowMenu.count(id) && !mainMenu.count(id))) missing.push_back(id);
   EXPECT_EQ(missing, std::vector<int>{}) << "without a graph window";
 
   // With a graph window: every id, each reaching a handler with one of the window's views active
@@ -146,7 +138,7 @@ TEST_F(FrameCommandsTest, EveryCommandHasAHandler) {
   ASSERT_EQ(doc->GetViews().size(), 3u);
   ASSERT_EQ(Window()->ShownMenu(), vt::kMenuGraphWindow);
   std::set<int> all = FrameCommandIds();
-  all.merge(MenuCommands(vt::kMenuGraphWindow));
+  all.insert(graphWindowMenu.begin(), graphWindowMenu.end());
   std::set<int> reached;
   for (vt::View* view : std::vector<vt::View*>(doc->GetViews())) {
     FrameOf(view)->RestoreAndActivate();
@@ -163,9 +155,7 @@ TEST_F(FrameCommandsTest, EveryCommandHasAHandler) {
 
 TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {
   // The dialog's fields are in the display zone: UTC here.
-  std::optional<vt_test::ScopedTimeZone> zone;
-  zone.emplace("UTC");
-  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
+  const vt_test::ScopedDisplayZone zone("UTC");
   StoreRecording(TwoTraceRecording(), "A.DAE");
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
@@ -198,8 +188,6 @@ TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {
   EXPECT_LE(start.seconds, from);
   EXPECT_GE(end.seconds, to);
   EXPECT_LT(end.seconds - start.seconds, 200);
-  zone.reset();
-  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 TEST_F(FrameCommandsTest, ViewDataAndGraphSwitchTheNavigationAndCheckTheModeInForce) {
@@ -273,26 +261,32 @@ TEST_F(FrameCommandsTest, ChangeNameOpensTheEditorOfTheNameItNames) {
 
 TEST_F(FrameCommandsTest, FileCloseAsksOnceThenClosesEveryViewOfTheDocument) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
-  const struct {
-    int answer;
-    bool closed;
-  } kCases[] = {{vt::kIdCancel, false}, {vt::kIdNo, true}};
-  for (const auto& c : kCases) {
-    CVantrelDoc* doc = c.closed ? Frame().GetActiveGraphDocument() : OpenGraph();
-    ASSERT_NE(doc, nullptr);
-    if (!c.closed) {
-      ASSERT_TRUE(Run(ID_WINDOW_SHEET));
-    }
-    ASSERT_EQ(doc->GetViews().size(), 2u);
-    doc->SetModifiedFlag(true);
-    vt::MessageBoxCapture boxes(c.answer);
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(Run(ID_WINDOW_SHEET));
+  ASSERT_EQ(doc->GetViews().size(), 2u);
+
+  // Cancelled at the question: the document stays with both its views.
+  doc->SetModifiedFlag(true);
+  {
+    vt::MessageBoxCapture boxes(vt::kIdCancel);
     ASSERT_TRUE(State(ID_FILE_CLOSE).Enabled());
     EXPECT_TRUE(Run(ID_FILE_CLOSE));
-    EXPECT_EQ(boxes.Boxes().size(), 1u) << c.answer;
-    EXPECT_EQ(app_->GetGraphDocuments().empty(), c.closed) << c.answer;
-    if (!c.closed) {
-      EXPECT_EQ(doc->GetViews().size(), 2u);
-    }
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_FALSE(app_->GetGraphDocuments().empty());
+    EXPECT_EQ(doc->GetViews().size(), 2u);
+  }
+
+  // Not saved at the question: the document closes with both its views.
+  ASSERT_EQ(Frame().GetActiveGraphDocument(), doc);
+  ASSERT_EQ(doc->GetViews().size(), 2u);
+  doc->SetModifiedFlag(true);
+  {
+    vt::MessageBoxCapture boxes(vt::kIdNo);
+    ASSERT_TRUE(State(ID_FILE_CLOSE).Enabled());
+    EXPECT_TRUE(Run(ID_FILE_CLOSE));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(app_->GetGraphDocuments().empty());
   }
   EXPECT_EQ(Frame().GetActiveGraphDocument(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,9 +5,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "platform/gui/Document.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
 #include "recorder/StoreResult.h"
 #include "store/CVTDataStorage.h"
 #include "store/testing/StoredDataFixture.h"
@@ -63,6 +67,8 @@ inline int CountPixels(const QImage& image, QRgb colour) {
     for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
   return n;
 }
+
+constexpr int kIdWindowCascade = 57650;
 
 template <typename Base = vt_test::TempRootTest>
 class GraphFrameFixture : public Base {
@@ -119,6 +125,14 @@ class GraphFrameFixture : public Base {
   CMainFrame& Frame() { return *app_->GetMainFrame(); }
   QMdiArea* Area() { return Frame().Widget()->template findChild<QMdiArea*>(QStringLiteral("mdiArea")); }
   static vt::ChildFrame* FrameOf(vt::View* view) { return dynamic_cast<vt::ChildFrame*>(view->GetFrame()); }
+  // The menu bar's entry of the Window menu: the one whose menu holds Window > Cascade.
+  QAction* WindowMenuEntry() {
+    auto* window = static_cast<vt::MdiFrameWindow*>(Frame().Widget());
+    for (QAction* top : window->menuBar()->actions())
+      if (top->menu() && top->menu()->actions().contains(window->Bars().FindAction(kIdWindowCascade)))
+        return top;
+    return nullptr;
+  }
   // Lets posted work and paints run.
   static void Settle() {
     QApplication::processEvents();

@@ -16,13 +16,7 @@
 namespace graph_frame_test {
 namespace {
 
-class GraphWindowScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {
- protected:
-  // Lets the window system show and paint what changed.
-  static void Show() {
-    for (int i = 0; i < 5; ++i) vt::PumpBriefly(60);
-  }
-};
+class GraphWindowScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {};
 
 TEST_F(GraphWindowScreenshotTest, FrameWithAGraphWindow) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
@@ -52,13 +46,10 @@ TEST_F(GraphWindowScreenshotTest, WindowMenuListingTwoGraphWindows) {
   Show();
   for (int n = 0; n < 2; ++n) ASSERT_NE(OpenGraph(), nullptr);
   Show();
-  auto* window = static_cast<vt::MdiFrameWindow*>(Frame().Widget());
-  QMenuBar* bar = window->menuBar();
-  QAction* windowMenu = nullptr;
-  for (QAction* top : bar->actions())
-    if (top->menu() && top->menu()->actions().contains(window->Bars().FindAction(57650))) windowMenu = top;
+  QAction* windowMenu = WindowMenuEntry();
   ASSERT_NE(windowMenu, nullptr);
-  bar->setActiveAction(windowMenu);  // drops the menu down as a click on it would
+  // Drops the menu down as a click on it would.
+  static_cast<vt::MdiFrameWindow*>(Frame().Widget())->menuBar()->setActiveAction(windowMenu);
   Show();
   ASSERT_TRUE(windowMenu->menu()->isVisible());
   EXPECT_NE(windowMenu->menu()->findChild<QAction*>(QStringLiteral("window.2")), nullptr);

@@ -16,9 +16,6 @@ namespace {
 
 class LabelsScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {
  protected:
-  static void Show() {
-    for (int i = 0; i < 5; ++i) vt::PumpBriefly(60);
-  }
   void FillScreen() {
     Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     Show();

@@ -36,9 +36,6 @@ class PanesScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {
     ASSERT_EQ(RunVtstore({QStringLiteral("create"), QStringLiteral("Line 1")}), 0);
     ASSERT_EQ(RunVtstore(QStringList{QStringLiteral("import"), QStringLiteral("Line 1")} + files), 0);
   }
-  static void Show() {
-    for (int i = 0; i < 5; ++i) vt::PumpBriefly(60);
-  }
 };
 
 TEST_F(PanesScreenshotTest, PanesFilledWithAGraphWindowOpen) {

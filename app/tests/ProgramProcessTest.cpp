@@ -73,10 +73,7 @@ TEST_F(ProgramProcessTest, SecondStartHandsOverAndLeavesOneRunning) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
 
-  first.terminate();  // SIGTERM
-  ASSERT_TRUE(first.waitForFinished(10000));
-  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_TRUE(EndsCleanly(first));
 }
 
 TEST_F(ProgramProcessTest, EndOfSessionWritesTheSettingsAndExitsWithZero) {
@@ -86,10 +83,8 @@ TEST_F(ProgramProcessTest, EndOfSessionWritesTheSettingsAndExitsWithZero) {
   ASSERT_TRUE(vt::WriteFileAtomic(SettingsPath(), "[S:Interval]\n\tInterval=0\n[E:Interval]\n"));
   QProcess& program = Start();
   ASSERT_TRUE(WaitUntilUp());
-  ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-  ASSERT_TRUE(program.waitForFinished(10000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
+  ASSERT_EQ(program.state(), QProcess::Running);
+  ASSERT_TRUE(EndsCleanly(program));
   const std::string written = vt_test::ReadFileBytes(SettingsPath());
   EXPECT_EQ(written.rfind("Revision=101\r\n", 0), 0u);
   EXPECT_NE(written.find("\tInterval=0\r\n"), std::string::npos);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/base/FileSystem.h"
+#include "platform/gui/PumpUntil.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
@@ -31,6 +32,10 @@ class ScreenshotTest : public TempRootTest {
   void TearDown() override {
     runtime_.reset();
     TempRootTest::TearDown();
+  }
+  // Lets the window system show and paint what changed.
+  static void Show() {
+    for (int i = 0; i < 5; ++i) vt::PumpBriefly(60);
   }
   // The path of name in the pictures' folder.
   std::string Out(const std::string& name) const { return out_ + "/" + name; }

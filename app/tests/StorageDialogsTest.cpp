@@ -17,6 +17,7 @@
 #include "app/dialogs/CDlgDataAreaManager.h"
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
+#include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetSkin.h"
@@ -57,16 +58,13 @@ std::vector<int> Keys(const vt::MessageBoxCapture& boxes) {
   return keys;
 }
 
-// A click at the centre of a rectangle of a dialog's root.
+using dialog_test::Click;
+using dialog_test::GadgetOf;
+
+// A click at the centre of a rectangle of a dialog's root (a row's cell; whole gadgets are
+// clicked with Click).
 void ClickAt(vt::DialogWindow& dialog, const vt::Rect& r) {
   vt::SendLeftClick(*dialog.Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
-void ClickGadget(vt::DialogWindow& dialog, CGRoot* root, int id) {
-  auto* gadget = static_cast<CGPrimitive*>(root->FindById(id));
-  ASSERT_NE(gadget, nullptr) << id;
-  vt::Rect r;
-  gadget->GetAbsoluteRect(&r);
-  ClickAt(dialog, r);
 }
 
 // The contrast ratio of two colours (0x00bbggrr), from their relative luminance.
@@ -412,15 +410,15 @@ TEST_F(StorageDialogsTest, TheOperationDialogCleansNamesRefusesDuplicatesAndWait
         EXPECT_EQ(root->IsOkEnabled(), n.ok) << n.typed;
       }
       // "Line 2" exists: 10115, and the dialog stays open.
-      ClickGadget(w, root, CGVTDAreaMessageRoot::kOkId);
+      Click(w, GadgetOf(root, CGVTDAreaMessageRoot::kOkId));
       EXPECT_EQ(Keys(boxes), std::vector<int>{10115});
       EXPECT_TRUE(w.IsWindowVisible());
       root->SetEditText(CGVTDAreaMessageRoot::kNewNameId, "Line 3");
       root->UpdateOkButton();
-      ClickGadget(w, root, CGVTDAreaMessageRoot::kOkId);
+      Click(w, GadgetOf(root, CGVTDAreaMessageRoot::kOkId));
       created = !w.IsWindowVisible();
     });
-    ClickGadget(window, list, CGVTDataAreaMgrRoot::kCreateId);
+    Click(window, GadgetOf(list, CGVTDataAreaMgrRoot::kCreateId));
     EXPECT_TRUE(created);
     ASSERT_EQ(list->count, 3);
     EXPECT_EQ(list->areas[2].name, "Line 3");
@@ -433,12 +431,12 @@ TEST_F(StorageDialogsTest, TheOperationDialogCleansNamesRefusesDuplicatesAndWait
     vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& w) {
       auto& op = dynamic_cast<CDlgDAreaMessage&>(w);
       EXPECT_TRUE(op.m_root->IsOkEnabled());
-      ClickGadget(w, op.m_root, CGVTDAreaMessageRoot::kOkId);
+      Click(w, GadgetOf(op.m_root, CGVTDAreaMessageRoot::kOkId));
       EXPECT_EQ(Keys(boxes), std::vector<int>{10006});
       stayedOpen = w.IsWindowVisible();
-      ClickGadget(w, op.m_root, CGVTDAreaMessageRoot::kCancelId);
+      Click(w, GadgetOf(op.m_root, CGVTDAreaMessageRoot::kCancelId));
     });
-    ClickGadget(window, list, CGVTDataAreaMgrRoot::kSwitchId);
+    Click(window, GadgetOf(list, CGVTDataAreaMgrRoot::kSwitchId));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(list->current, 0);
     dialog.EndDialog(1);
@@ -454,9 +452,9 @@ TEST_F(StorageDialogsTest, TheDisplayDefaultColourButtonsOpenTheColourChooser) {
   vt::OnNextDialog(CDlgDefaultCnf::kTemplateId, [&](vt::DialogWindow& window) {
     CGVTDefaultConfigRoot* root = dynamic_cast<CDlgDefaultCnf&>(window).m_root;
     desktop->colorAnswer = 0x00112233;
-    ClickGadget(window, root, CGVTDefaultConfigRoot::kGridColorId);
+    Click(window, GadgetOf(root, CGVTDefaultConfigRoot::kGridColorId));
     desktop->colorAnswer = 0x00445566;
-    ClickGadget(window, root, CGVTDefaultConfigRoot::kBackColorId);
+    Click(window, GadgetOf(root, CGVTDefaultConfigRoot::kBackColorId));
     window.EndDialog(1);
   });
   app_->OnDefaultConfiguration();

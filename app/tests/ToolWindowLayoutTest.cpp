@@ -9,19 +9,12 @@
 #include "document/ui/CDlgCursorControl.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/Geometry.h"
 
 namespace graph_frame_test {
 namespace {
 
 class ToolWindowLayoutTest : public GraphFrameFixture<> {};
-
-bool Overlap(const vt::Rect& a, const vt::Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool Inside(const vt::Rect& r, const vt::Rect& area) {
-  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
-}
 
 TEST_F(ToolWindowLayoutTest, EachFitsItsTableAndTheSecondOpensBesideTheFirst) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
@@ -63,9 +56,9 @@ TEST_F(ToolWindowLayoutTest, EachFitsItsTableAndTheSecondOpensBesideTheFirst) {
     EXPECT_EQ(statistics->GetRoot()->Calculate()->Rect().Height(), 389);
 
     const vt::Rect a = control->GetWindowRect(), b = statistics->GetWindowRect();
-    EXPECT_FALSE(Overlap(a, b));
-    EXPECT_TRUE(Inside(a, area));
-    EXPECT_TRUE(Inside(b, area));
+    EXPECT_FALSE(vt::RectsOverlap(a, b));
+    EXPECT_TRUE(vt::RectInside(a, area));
+    EXPECT_TRUE(vt::RectInside(b, area));
   }
 }
 

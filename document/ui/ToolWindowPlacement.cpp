@@ -11,14 +11,6 @@ namespace {
 
 constexpr int kGap = 4;  // between two tool windows side by side
 
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool Inside(const Rect& r, const Rect& area) {
-  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
-}
-
 }  // namespace
 
 void FitToolWindowHeight(DialogWindow& window, int width, int fullHeight, int contentHeight) {
@@ -42,7 +34,7 @@ void KeepToolWindowInside(DialogWindow& window, const Rect& area) {
 
 void PlaceToolWindowBeside(DialogWindow& window, const DialogWindow& other, const Rect& area) {
   const Rect r = window.GetWindowRect(), o = other.GetWindowRect();
-  if (Overlap(r, o)) {
+  if (RectsOverlap(r, o)) {
     const int w = r.Width(), h = r.Height();
     const Rect tries[] = {
         {o.right + kGap, o.top, o.right + kGap + w, o.top + h},      // right
@@ -52,7 +44,7 @@ void PlaceToolWindowBeside(DialogWindow& window, const DialogWindow& other, cons
     };
     const Rect* chosen = nullptr;
     for (const Rect& t : tries)
-      if (!chosen && Inside(t, area)) chosen = &t;
+      if (!chosen && RectInside(t, area)) chosen = &t;
     if (!chosen) {
       // Nothing fits whole: the side with the most room, kept inside the area below.
       const int right = area.right - o.right, left = o.left - area.left;

@@ -52,6 +52,17 @@ bool CommandMap::Update(CmdUI& ui) const {
   return true;
 }
 
+namespace {
+
+// Whether a link of the route has a handler for id.
+bool AnyHandles(const std::array<const CommandMap*, CommandRouter::kLinkCount>& route, int id) {
+  for (const CommandMap* map : route)
+    if (map && map->HasHandler(id)) return true;
+  return false;
+}
+
+}  // namespace
+
 std::array<const CommandMap*, CommandRouter::kLinkCount> CommandRouter::Route() const {
   const ChildRoute child = childRoute_ ? childRoute_() : ChildRoute{};
   return {child.view, child.document, child.frame, mainFrame_, application_};
@@ -65,16 +76,11 @@ bool CommandRouter::Execute(int id) const {
   return false;
 }
 
-bool CommandRouter::HasHandler(int id) const {
-  for (const CommandMap* map : Route())
-    if (map && map->HasHandler(id)) return true;
-  return false;
-}
+bool CommandRouter::HasHandler(int id) const { return AnyHandles(Route(), id); }
 
 CmdUI CommandRouter::Update(int id) const {
   const auto route = Route();
-  bool handled = false;
-  for (const CommandMap* map : route) handled = handled || (map && map->HasHandler(id));
+  const bool handled = AnyHandles(route, id);
   for (const CommandMap* map : route) {
     CmdUI ui(id);
     if (map && map->Update(ui)) {

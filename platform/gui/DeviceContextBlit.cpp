@@ -13,17 +13,6 @@ namespace vt {
 
 namespace {
 
-// Whether every pixel of an RGB32 image is the same.
-bool IsOneColour(const QImage& image) {
-  const QRgb first = image.pixel(0, 0);
-  for (int y = 0; y < image.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (row[x] != first) return false;
-  }
-  return true;
-}
-
 uint32_t ApplyRop(RasterOp rop, uint32_t dest, uint32_t src) {
   switch (rop) {
     case RasterOp::SrcCopy:
@@ -151,19 +140,27 @@ bool DeviceContext::StretchImpl(int32_t x, int32_t y, int32_t w, int32_t h, cons
   if (part.isNull() || mapped.isNull()) return false;  // no memory for a source part that large
   const bool srcMono = IsMonoImage(part);
   const uint32_t text = ToPixel(textColor_), back = ToPixel(bkColor_);
+  // Whether every pixel written is the first one, as stored (RGB32 keeps the alpha byte full).
+  bool oneColour = true;
+  uint32_t first = 0;
   for (int32_t row = 0; row < sh; ++row)
     for (int32_t col = 0; col < sw; ++col) {
       const uint32_t s = GetImagePixel(part, col, row);
       uint32_t m = s;
       if (srcMono && !destMono) m = (s & 0xFFFFFFu) ? back : text;
       mapped.setPixel(col, row, m);
+      const uint32_t stored = m | 0xFF000000u;
+      if (row == 0 && col == 0)
+        first = stored;
+      else if (stored != first)
+        oneColour = false;
     }
   const ColorRef mappedBk = srcMono ? Rgb(255, 255, 255) : srcBk;
   const Qt::TransformationMode mode =
       stretchMode_ == StretchMode::Halftone ? Qt::SmoothTransformation : Qt::FastTransformation;
   // A part of one colour, enlarged, stays that one colour in either mode: a skin's plain face is
   // stretched over a whole page at every paint, which smooth scaling makes costly.
-  if (w >= sw && h >= sh && IsOneColour(mapped)) {
+  if (w >= sw && h >= sh && oneColour) {
     QImage plain(w, h, QImage::Format_RGB32);
     if (plain.isNull()) return false;
     plain.fill(mapped.pixel(0, 0));

@@ -54,6 +54,17 @@ inline Rect UnionRects(const Rect& a, const Rect& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+// Whether a and b share a pixel (compared edge by edge, so an inverted operand gives no answer
+// of use).
+inline bool RectsOverlap(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Whether r lies wholly inside area (its edges on area's edges count as inside).
+inline bool RectInside(const Rect& r, const Rect& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
 inline Rect OffsetRect(const Rect& r, int32_t dx, int32_t dy) {
   return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }

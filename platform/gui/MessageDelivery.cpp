@@ -51,20 +51,32 @@ class DeliveryReceiver : public QObject {
   }
 };
 
+// The events of calls still waiting go with the application object; their calls go too, unrun,
+// so a worker waiting on one is released and a later application object starts empty. Each
+// application object is watched once: the first where the receiver is made, every one when
+// InstallMessageDelivery runs for it on its thread (the application's own start does). Apart
+// from the receiver's making, only that thread reads and writes the watched one.
+QCoreApplication* g_watched = nullptr;
+
+void DropPendingCallsWithIt(QCoreApplication* app) {
+  if (app == g_watched) return;
+  g_watched = app;
+  QObject::connect(app, &QObject::destroyed, [] {
+    g_watched = nullptr;
+    std::deque<std::function<void()>> dropped;
+    PendingCalls& pending = Pending();
+    std::lock_guard lock(pending.mutex);
+    dropped.swap(pending.queue);
+  });
+}
+
 // The receiver lives on the application object's thread, whichever thread asked first, and as
-// long as the process, since a worker may post until the end. The events of calls still waiting go
-// with the application object; their calls go too, unrun, so a worker waiting on one is released
-// and a later application object starts empty.
+// long as the process, since a worker may post until the end.
 DeliveryReceiver* Receiver(QCoreApplication* app) {
   static DeliveryReceiver* receiver = [app] {
     auto* made = new DeliveryReceiver;
     made->moveToThread(app->thread());
-    QObject::connect(app, &QObject::destroyed, [] {
-      std::deque<std::function<void()>> dropped;
-      PendingCalls& pending = Pending();
-      std::lock_guard lock(pending.mutex);
-      dropped.swap(pending.queue);
-    });
+    DropPendingCallsWithIt(app);
     return made;
   }();
   return receiver;
@@ -85,10 +97,12 @@ void PostToUserInterface(std::function<void()> call) {
 }
 
 void InstallMessageDelivery() {
+  QCoreApplication* app = QCoreApplication::instance();
+  assert(app != nullptr);
+  Receiver(app);
+  DropPendingCallsWithIt(app);
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
-  assert(QCoreApplication::instance() != nullptr);
-  Receiver(QCoreApplication::instance());
   SetDeliveryHook([](const PostedMessage& message) {
     PostToUserInterface([message] { DeliverPostedMessage(message); });
   });

@@ -1,12 +1,11 @@
-// Shared helpers of the trend tests: a progress overlay that records what it is told, and a
-// display zone pinned to a TZ value.
+// Shared helpers of the trend tests: a progress overlay that records what it is told, and the
+// test kit's display zone pinned to a TZ value.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "recorder/SharedTimeZone.h"
-#include "testing/ScopedEnvironment.h"
 #include "trend/NgProgressSink.h"
+#include "trend/testing/ScopedDisplayZone.h"
 
 namespace trend_test {
 
@@ -27,16 +26,6 @@ class RecordingProgress : public NgProgressSink {
   void PaintNow() override { ++paints; }
 };
 
-// Sets TZ and shows times in that zone (the display zone follows the computer's) for the
-// life of the object; the zone in use afterwards is whatever the next test pins.
-class ScopedDisplayZone {
- public:
-  explicit ScopedDisplayZone(const char* tz) : tz_(tz) {
-    SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
-  }
-
- private:
-  vt_test::ScopedTimeZone tz_;
-};
+using vt_test::ScopedDisplayZone;
 
 }  // namespace trend_test

@@ -2,32 +2,20 @@
 // UTC seconds, and OK giving the same range for both orders of entry.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "document/ui/CVantrelFromToRange.h"
 #undef slots
 #include <QDialogButtonBox>
 #include <QPushButton>
 
 #include "document/ui/qt/CVantrelFromToDialog.h"
-#include "recorder/SharedTimeZone.h"
-#include "testing/ScopedEnvironment.h"
+#include "trend/testing/ScopedDisplayZone.h"
 
 namespace {
 
 class FromToRangeTest : public ::testing::Test {
  protected:
   // Nine hours east of UTC, without daylight saving; the display zone follows the computer's.
-  void SetUp() override {
-    zone_.emplace("Asia/Tokyo");
-    SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
-  }
-  // The display zone is process-wide: the tests after these see the machine's zone again.
-  void TearDown() override {
-    zone_.reset();
-    SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
-  }
-  std::optional<vt_test::ScopedTimeZone> zone_;
+  const vt_test::ScopedDisplayZone zone_{"Asia/Tokyo"};
 };
 
 // 2023-11-14 22:13:20 UTC, 2023-11-15 07:13:20 in the display zone.

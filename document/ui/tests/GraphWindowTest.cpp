@@ -27,10 +27,8 @@
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
-#include "recorder/SharedTimeZone.h"
 #include "store/CVTGraphDataStorage.h"
 #include "store/CVTGraphManager.h"
-#include "testing/ScopedEnvironment.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
 #include "trend/CGNgHTScrollBar.h"
@@ -41,6 +39,7 @@
 #include "trend/CGTrip.h"
 #include "trend/CGYAxis.h"
 #include "trend/NgHooks.h"
+#include "trend/testing/ScopedDisplayZone.h"
 
 namespace document_test {
 namespace {
@@ -606,9 +605,7 @@ class FakeFromToPicker : public vt_ui::FromToPicker {
 };
 
 TEST_F(GraphWindowTest, TimeAxisFromToShowsThePickedRangeInEitherOrder) {
-  std::optional<vt_test::ScopedTimeZone> zone;
-  zone.emplace("UTC");
-  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
+  const vt_test::ScopedDisplayZone zone("UTC");
   FakeFromToPicker picker;
   vt_ui::SetFromToPicker(&picker);
   CVantrelDoc* doc = OpenRow();
@@ -636,9 +633,6 @@ TEST_F(GraphWindowTest, TimeAxisFromToShowsThePickedRangeInEitherOrder) {
   view->GetVisibleRange(&start, &end);
   EXPECT_EQ(start.seconds, shown[0].first);
   vt_ui::SetFromToPicker(nullptr);
-  // The display zone is process-wide: back to the machine's for the tests after this one.
-  zone.reset();
-  SetDisplayTimeZone(vt::DISPLAY_ZONE_COMPUTER, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 // A graph window placed as its saved records say reads back the same records, so closing it

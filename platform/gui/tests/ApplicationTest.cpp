@@ -76,8 +76,11 @@ TEST_F(ApplicationTest, CallsFromSeveralWorkersAtOnceKeepEachWorkersOrderAndThei
         });
       }
     });
-  ASSERT_TRUE(vt::PumpUntil([&] { return done == kWorkers * kCalls; }, 10000));
+  // The workers are joined before anything is asserted: a failed assertion returns, and a
+  // thread still joinable then ends the whole run.
+  const bool allRan = vt::PumpUntil([&] { return done == kWorkers * kCalls; }, 10000);
   for (std::thread& worker : workers) worker.join();
+  ASSERT_TRUE(allRan);
   for (int w = 0; w < kWorkers; ++w) {
     ASSERT_EQ(received[std::size_t(w)].size(), std::size_t(kCalls));
     for (int i = 0; i < kCalls; ++i)
