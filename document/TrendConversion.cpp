@@ -532,14 +532,11 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
         if (!onTicks || !samples.Sample(k, ticks, &word, &low, &high)) {
           r = ch->WriteRowCells(&out, t, sheetRow, &column, option_.cellWithoutValue);
         } else if (ch->GetDataKind() == DATA_PAIRS) {
-          const double min = ch->ScaleValue(low), max = ch->ScaleValue(high);
-          word = CGVantrelNgChannel::OverflowState(word, min, max, true);
-          r = ch->WriteValueCell(&out, NgFirstState(word), min, sheetRow, column++);
-          if (r == FCONV_OK) r = ch->WriteValueCell(&out, NgSecondState(word), max, sheetRow, column++);
+          r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
+          if (r == FCONV_OK)
+            r = ch->WriteValueCell(&out, NgSecondState(word), ch->ScaleValue(high), sheetRow, column++);
         } else {
-          const double value = ch->ScaleValue(low);
-          word = CGVantrelNgChannel::OverflowState(word, value, 0.0, false);
-          r = ch->WriteValueCell(&out, NgFirstState(word), value, sheetRow, column++);
+          r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
         }
         if (Failed(r)) {
           std::string name;
