@@ -202,12 +202,13 @@ double CGVantrelNgChannel::ScaleValue(int32_t raw) const {
   return std::isnan(v) ? 0.0 : v;
 }
 
+int CGVantrelNgChannel::OverState(double value) { return value > 0 ? NGS_PLUS_OVER : NGS_MINUS_OVER; }
+
 uint16_t CGVantrelNgChannel::OverflowState(uint16_t word, double first, double second, bool pair) {
-  auto over = [](double v) { return uint16_t(v > 0 ? NGS_PLUS_OVER : NGS_MINUS_OVER); };
   if (NgFirstState(word) == NGS_VALUE && !std::isfinite(first))
-    word = uint16_t((word & 0x0FFF) | over(first) << 12);
+    word = uint16_t((word & 0x0FFF) | OverState(first) << 12);
   if (pair && NgSecondState(word) == NGS_VALUE && !std::isfinite(second))
-    word = uint16_t((word & 0xF0FF) | over(second) << 8);
+    word = uint16_t((word & 0xF0FF) | OverState(second) << 8);
   return word;
 }
 

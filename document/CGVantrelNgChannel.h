@@ -130,6 +130,9 @@ class CGVantrelNgChannel : public CGNgChannel {
   // range, +OVER above and -OVER below, so that every reader shows and writes it as the recorder's
   // own over-range samples. second is the maximum of a pair, ignored otherwise.
   static uint16_t OverflowState(uint16_t word, double first, double second, bool pair);
+  // The over-range state a value that is not finite takes: NGS_PLUS_OVER above zero,
+  // NGS_MINUS_OVER otherwise.
+  static int OverState(double value);
   // Whether a larger raw value never means a smaller value.
   bool ScaleIncreases() const { return scaleIncreases_; }
 

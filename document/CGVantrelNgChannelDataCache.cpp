@@ -45,9 +45,7 @@ void CGVantrelNgChannelData::SetSpan(TickTime start, TickTime end) {
   end_ = channel_->GetEndTicks() < end ? channel_->GetEndTicks() : end;
 }
 
-int64_t CGVantrelNgChannelData::GetSampleBytes() const {
-  return int64_t(low_.capacity() + high_.capacity()) * 4 + int64_t(status_.capacity()) * 2;
-}
+int64_t CGVantrelNgChannelData::GetSampleBytes() const { return vt::SampleArrayBytes(low_, high_, status_); }
 
 bool CGVantrelNgChannelData::Load(bool shared) {
   const int64_t step = channel_->GetIntervalMs() * kTicksPerMs;

@@ -31,6 +31,12 @@ inline constexpr int CACHED_BLOCK_LIMIT = 3;
 
 namespace vt {
 
+// The bytes sample arrays hold, by their capacity: four a raw value, two a status word.
+inline int64_t SampleArrayBytes(const std::vector<int32_t>& low, const std::vector<int32_t>& high,
+                                const std::vector<uint16_t>& status) {
+  return int64_t(low.capacity() + high.capacity()) * 4 + int64_t(status.capacity()) * 2;
+}
+
 // The raw extremes of a span before they are finished: what a column that crosses blocks merges.
 struct SNgSpanScan {
   int32_t rawMin = 0, rawMax = 0;  // valid while hasValue

@@ -243,7 +243,7 @@ FCONV_ECODE CGVantrelNgChannel::WriteRowCells(CFileConverter* converter, Precise
 FCONV_ECODE CGVantrelNgChannel::WriteValueCell(CFileConverter* converter, int code, double value, int row,
                                                int column) {
   // The writers refuse a number that is not finite: such a value is over the range.
-  if (code == NGS_VALUE && !std::isfinite(value)) code = NgFirstState(OverflowState(0, value, 0.0, false));
+  if (code == NGS_VALUE && !std::isfinite(value)) code = OverState(value);
   if (code != 0) return converter->WriteString(row, column, GetSampleStatusText(code));
   if (m_exponentForm == 1) return converter->WriteExp(row, column, value, 4);
   return converter->WriteDouble(row, column, value, short(m_decimals));

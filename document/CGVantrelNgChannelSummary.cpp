@@ -227,8 +227,7 @@ void vt::CGVantrelNgChannelSummary::Leave(int slot) {
       b->points[size_t(b->place[size_t(slot)])] = Points{};
       b->place[size_t(slot)] = -1;
     }
-    const bool waited = std::any_of(b->place.begin(), b->place.end(), [](int k) { return k >= 0; });
-    b = waited ? std::next(b) : shared_.erase(b);
+    b = b->Waited() ? std::next(b) : shared_.erase(b);
   }
 }
 
@@ -272,13 +271,10 @@ int64_t vt::CGVantrelNgChannelSummary::GetBytes() const {
   int64_t sum = 0;
   sum += summaryBytes_;  // the summaries: what the arena handed out (only touched pages take memory)
   for (const Member& m : members_) sum += int64_t(m.blocks.capacity() * sizeof(BlockSummary));
-  for (const Points& p : decoded_)
-    sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
-  for (const Points& p : edgeRead_)
-    sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
+  for (const Points& p : decoded_) sum += p.Bytes();
+  for (const Points& p : edgeRead_) sum += p.Bytes();
   for (const SharedBlock& b : shared_)
-    for (const Points& p : b.points)
-      sum += int64_t(p.low.capacity() + p.high.capacity()) * 4 + int64_t(p.status.capacity()) * 2;
+    for (const Points& p : b.points) sum += p.Bytes();
   // The edge store's reserved room takes memory only as places are used.
   sum += int64_t(edgeKeys_.size()) * edgeStride_ * kGroup * (pairs_ ? 10 : 6);
   sum +=
@@ -466,7 +462,7 @@ bool vt::CGVantrelNgChannelSummary::TakeBlockPoints(int slot, TickTime start, Ti
     low->swap(p.low), high->swap(p.high), status->swap(p.status);
     p = Points{};
     place = -1;
-    if (std::all_of(b->place.begin(), b->place.end(), [](int k) { return k < 0; })) shared_.erase(b);
+    if (!b->Waited()) shared_.erase(b);
   };
   auto found =
       std::find_if(shared_.begin(), shared_.end(), [&](const SharedBlock& b) { return b.block == block; });

@@ -15,6 +15,7 @@
 //
 // UI thread only: a clone bound for another thread keeps its own block cache and no summaries.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -104,6 +105,7 @@ class CGVantrelNgChannelSummary {
   struct Points {
     std::vector<int32_t> low, high;
     std::vector<uint16_t> status;
+    int64_t Bytes() const { return SampleArrayBytes(low, high, status); }
   };
   int64_t BlockCount() const;
   // The time of point i of a block (i may lie outside it), as the block cache computes it.
@@ -233,6 +235,10 @@ class CGVantrelNgChannelSummary {
     int64_t block = -1;
     std::vector<int> place;
     std::vector<Points> points;
+    // Whether a member still waits for its points of the block (has a place in it).
+    bool Waited() const {
+      return std::any_of(place.begin(), place.end(), [](int k) { return k >= 0; });
+    }
   };
   std::vector<SharedBlock> shared_;  // oldest first
 

@@ -377,23 +377,18 @@ int TrendConversion::Run() {
     errno = 0;
     if (Failed(out.Open(option_.IsText() ? FILE_FORMAT_TEXT : FILE_FORMAT_EXCEL97, name.c_str(), false)) ||
         Failed(out.Init(kConvertSheetRows, kConvertSheetColumns))) {
-      failure_ = name + " (" + WithError("the file could not be created", errno) + ")";
+      result = Fail(WithError("the file could not be created", errno));
       out.Close();
-      result = kConvertFailed;
-      break;
-    }
-    const int written = WriteFile(out, k);
-    errno = 0;
-    if (Failed(out.Close()) && written == kConvertOk) {
-      // A workbook is written out whole when it closes.
-      failure_ = WithError("the file could not be written", errno);
-      result = kConvertFailed;
     } else {
-      result = written;
+      const int written = WriteFile(out, k);
+      errno = 0;
+      // A workbook is written out whole when it closes.
+      result = Failed(out.Close()) && written == kConvertOk
+                   ? Fail(WithError("the file could not be written", errno))
+                   : written;
     }
-    if (result == kConvertFailed)
-      failure_ =
-          name + " (" + (failure_.empty() ? std::string("the file could not be written") : failure_) + ")";
+    // Every failure names its cause; the file it happened in goes in front.
+    if (result == kConvertFailed) failure_ = name + " (" + failure_ + ")";
   }
   if (result == kConvertOk && IsCancelled()) result = kConvertCancelled;
   if (result != kConvertOk) {
@@ -532,14 +527,11 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
         if (!onTicks || !samples.Sample(k, ticks, &word, &low, &high)) {
           r = ch->WriteRowCells(&out, t, sheetRow, &column, option_.cellWithoutValue);
         } else if (ch->GetDataKind() == DATA_PAIRS) {
-          const double min = ch->ScaleValue(low), max = ch->ScaleValue(high);
-          word = CGVantrelNgChannel::OverflowState(word, min, max, true);
-          r = ch->WriteValueCell(&out, NgFirstState(word), min, sheetRow, column++);
-          if (r == FCONV_OK) r = ch->WriteValueCell(&out, NgSecondState(word), max, sheetRow, column++);
+          r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
+          if (r == FCONV_OK)
+            r = ch->WriteValueCell(&out, NgSecondState(word), ch->ScaleValue(high), sheetRow, column++);
         } else {
-          const double value = ch->ScaleValue(low);
-          word = CGVantrelNgChannel::OverflowState(word, value, 0.0, false);
-          r = ch->WriteValueCell(&out, NgFirstState(word), value, sheetRow, column++);
+          r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
         }
         if (Failed(r)) {
           std::string name;

@@ -94,6 +94,31 @@ class ChannelSummaryTest : public DocumentTest {
     guid->data1 = m.guidData1, guid->data2 = m.guidData2, guid->data3 = m.guidData3,
     guid->data4 = m.guidData4;
   }
+
+  // Channels of one batch, owned by the test (so that they can go before the batch cache is
+  // cleared), and the list a data manager takes.
+  struct BoundChannels {
+    std::vector<std::unique_ptr<CGVantrelNgChannel>> owned;
+    std::vector<CGNgChannel*> list;
+    CGVantrelNgChannel* operator[](size_t i) const { return owned[i].get(); }
+  };
+  // A channel bound to each of the batch's channel numbers, in order.
+  static void BindChannels(const vt::Guid& guid, const std::vector<int>& numbers, BoundChannels* out) {
+    for (int number : numbers) {
+      out->owned.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
+      ASSERT_TRUE(out->owned.back()->Bind(guid, number, -1));
+      out->list.push_back(out->owned.back().get());
+    }
+  }
+
+  // Every one of the manager's first `channels` buffers refilled over [from, to] at `width`
+  // columns, as a graph window refills them; the bytes read from the stored files.
+  static uint64_t RefillAll(CGNgDataManager& manager, int channels, int width, PreciseTime from,
+                            PreciseTime to) {
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    for (int c = 0; c < channels; ++c) manager.RefillBuffer(width, from, to, c);
+    return vt::ReadOnlyFileTestHook::BytesRead();
+  }
 };
 
 struct Plot {
@@ -289,22 +314,18 @@ TEST_F(ChannelSummaryTest, TheFirstRefillOfAHundredChannelsReadsTheFileOnce) {
   ImportLarge(m, kRecords, "big", &guid, &fileBytes);
   if (HasFatalFailure()) return;
 
-  std::vector<CGNgChannel*> list;
-  std::vector<CGVantrelNgChannel*> bound;
-  for (int c = 0; c < kChannels; ++c) {
-    bound.push_back(Bind(guid, c < 48 ? 1 + c : 101 + (c - 48)));
-    list.push_back(bound.back());
-  }
+  std::vector<int> numbers;
+  for (int c = 0; c < kChannels; ++c) numbers.push_back(c < 48 ? 1 + c : 101 + (c - 48));
+  BoundChannels bound;
+  ASSERT_NO_FATAL_FAILURE(BindChannels(guid, numbers, &bound));
   ASSERT_NE(bound[0]->GetSummary(), nullptr);
   EXPECT_EQ(bound[0]->GetSummary(), bound[99]->GetSummary());
   PreciseTime start, end;
   bound[0]->GetDataRange(&start, &end);
   CGNgDataManager manager;
-  manager.SetChannels(kChannels, list.data());
+  manager.SetChannels(kChannels, bound.list.data());
   auto refill = [&](PreciseTime from, PreciseTime to) {
-    vt::ReadOnlyFileTestHook::ResetBytesRead();
-    for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(1500, from, to, c);
-    return vt::ReadOnlyFileTestHook::BytesRead();
+    return RefillAll(manager, kChannels, 1500, from, to);
   };
   const PreciseTime from = PreciseTime::AddSeconds(start, 0.02), to = PreciseTime::AddSeconds(end, -0.03);
   const uint64_t first = refill(from, to);
@@ -319,12 +340,12 @@ TEST_F(ChannelSummaryTest, TheFirstRefillOfAHundredChannelsReadsTheFileOnce) {
   const int64_t bytes = bound[0]->GetSummary()->GetBytes();
   for (int c = 0; c < kChannels; ++c) {
     const int next = (c + 1) % kChannels;
-    ASSERT_TRUE(bound[size_t(c)]->Bind(guid, next < 48 ? 1 + next : 101 + (next - 48), -1));
+    ASSERT_TRUE(bound[size_t(c)]->Bind(guid, numbers[size_t(next)], -1));
   }
   refill(from, PreciseTime::AddSeconds(to, -0.01));
   EXPECT_LT(bound[0]->GetSummary()->GetBytes(), bytes * 5 / 4);
   for (int c = 0; c < kChannels; ++c) {
-    ASSERT_TRUE(bound[size_t(c)]->Bind(guid, c < 48 ? 1 + c : 101 + (c - 48), -1));
+    ASSERT_TRUE(bound[size_t(c)]->Bind(guid, numbers[size_t(c)], -1));
   }
   refill(from, to);
   // Every column of a few channels equals the block cache's walk of a clone.
@@ -367,22 +388,17 @@ TEST_F(ChannelSummaryTest, ZoomStepsShowWhatAFreshRefillShowsAndReadEachBlockOnc
     if (HasFatalFailure()) return;
 
     // The channels go before the batch cache is cleared for the next kind.
-    std::vector<CGNgChannel*> list;
-    std::vector<std::unique_ptr<CGVantrelNgChannel>> bound;
-    for (int c = 0; c < kChannels; ++c) {
-      bound.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
-      ASSERT_TRUE(bound.back()->Bind(guid, 1 + c, -1));
-      list.push_back(bound.back().get());
-    }
+    std::vector<int> numbers;
+    for (int c = 0; c < kChannels; ++c) numbers.push_back(1 + c);
+    BoundChannels bound;
+    ASSERT_NO_FATAL_FAILURE(BindChannels(guid, numbers, &bound));
     ASSERT_NE(bound[0]->GetSummary(), nullptr);
     PreciseTime start, end;
     bound[0]->GetDataRange(&start, &end);
     CGNgDataManager manager;
-    manager.SetChannels(kChannels, list.data());
+    manager.SetChannels(kChannels, bound.list.data());
     auto refill = [&](PreciseTime from, PreciseTime to) {
-      vt::ReadOnlyFileTestHook::ResetBytesRead();
-      for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(kWidth, from, to, c);
-      return vt::ReadOnlyFileTestHook::BytesRead();
+      return RefillAll(manager, kChannels, kWidth, from, to);
     };
     auto expectFresh = [&](PreciseTime from, PreciseTime to, const std::string& step) {
       for (int c = 0; c < kChannels; ++c) {

@@ -8,8 +8,8 @@
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
-#include "document/ui/ToolWindowPlacement.h"
 #include "document/ui/ToolWindowRepeater.h"
+#include "document/ui/ToolWindowTableFit.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGScrollBar.h"
 #include "gadget/CGSkPushButton.h"
@@ -135,12 +135,8 @@ void CGVTCalculate::ForgetDocument(CGVantrelDoc* doc) {
 }
 
 void CGVTCalculate::FitWindow() {
-  vt::DialogWindow* window = DialogOf(this);
-  if (!window) return;
   // The section row, the column header, the lines (one at least) and the table's frame.
-  const int lines = std::max(m_sheet->m_lineCount, 1);
-  vt::FitToolWindowHeight(*window, kWidth, kHeight,
-                          m_sheet->Rect().top + kHeaderHeight + lines * kLineHeight + 2);
+  vt::FitToolWindowToTable(*m_sheet, kWidth, kHeight, kHeaderHeight, 1);
 }
 
 void CGVTCalculate::OnUpdate(int hint, void* data) {

@@ -6,8 +6,8 @@
 
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
-#include "document/ui/ToolWindowPlacement.h"
 #include "document/ui/ToolWindowRepeater.h"
+#include "document/ui/ToolWindowTableFit.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGScrollBar.h"
@@ -278,13 +278,9 @@ void CGVTCursorControl::RebuildTable() {
 }
 
 void CGVTCursorControl::FitWindow() {
-  vt::DialogWindow* window = DialogOf(this);
-  if (!window) return;
   // The rows above the table, its column header and its lines (one channel's two at least) and
   // the table's frame.
-  const int lines = std::max(m_sheet->m_lineCount, 2);
-  vt::FitToolWindowHeight(*window, kWidth, kHeight,
-                          m_sheet->Rect().top + kHeaderHeight + lines * kLineHeight + 2);
+  vt::FitToolWindowToTable(*m_sheet, kWidth, kHeight, kHeaderHeight, 2);
 }
 
 void CGVTCursorControl::ShowCursorTimes() {

@@ -576,6 +576,12 @@ void CGVantrelGraphRoot::ShowTimeRange(PreciseTime start, PreciseTime end) {
   Repaint();
 }
 
+void CGVantrelGraphRoot::StoreViewState() {
+  StoreGraphState();
+  StoreVisibleRange();
+  StoreMarkNotes();
+}
+
 void CGVantrelGraphRoot::StoreMarkNotes() {
   CGNgWaveform* panel = FindPanel();
   if (!panel || !panel->m_graph->m_marks) return;
@@ -690,10 +696,9 @@ void CGVantrelGraphRoot::OnTabChanged(CGPrimitive* source, int, void*) {
   CGVantrelGraphRoot* root = GraphRootOf(source);
   if (!root) return;
   CGVantrelDoc* doc = root->doc_;
-  root->StoreGraphState();
-  root->StoreVisibleRange();
-  // The notes the user moved in the panel would be lost when the panel shows the next group.
-  root->StoreMarkNotes();
+  // The range and the notes the user moved in the panel would be lost when the panel shows the
+  // next group.
+  root->StoreViewState();
   int index = 0;
   root->controller_->GetValue(&index);
   if (index == doc->GetCurrentGroupIndex()) return;

@@ -53,6 +53,9 @@ class CGVantrelGraphRoot : public CGSkRoot {
   // Copies the first note's kind, position and value of each mark in the panel into the
   // document's mark with the same id (the user may have moved the notes).
   void StoreMarkNotes();
+  // The three above: everything only the panel knows (its state, the range it shows and the
+  // notes the user moved) goes into the document.
+  void StoreViewState();
   void ShowCurrentGroup();
 
   CGVantrelDoc* GetVantrelDoc() const { return doc_; }

@@ -215,10 +215,9 @@ void CGVantrelGraphPrintRoot::PrintGraphPage(vt::DeviceContext* dc, int p, int t
   m_panel->SetBounds(0, 0, rect.Width() / s, rect.Height() / s);
   BindPanelToGroup(m_panel, m_doc, group, GroupIndexOf(m_doc, group));
   if (CGNgYAxisManager* manager = m_panel->GetYAxisManager()) {
-    // The columns the page holds: every axis in the automatic arrangement, which stacks them,
-    // else at most ten, the further ones falling left of the page.
-    const int axes = group->GetAxisCount();
-    manager->m_printColumnLimit = m_doc->m_axisLayout == AXIS_AUTO ? axes : std::min(axes, 10);
+    // The columns the page holds: every axis in the automatic arrangement, which stacks them
+    // (-1, no limit), else at most ten, the further ones falling left of the page.
+    manager->m_printColumnLimit = m_doc->m_axisLayout == AXIS_AUTO ? -1 : 10;
   }
   m_panel->SetLineWidths(m_thinWidth, m_thinWidth, m_traceWidth, m_thinWidth);
   PreciseTime start, end;

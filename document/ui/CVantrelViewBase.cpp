@@ -110,11 +110,7 @@ void CVantrelGraphView::StoreGraphState() {
 }
 
 void CVantrelGraphView::StoreViewState() {
-  CGVantrelGraphRoot* root = GetGraphRoot();
-  if (!root) return;
-  root->StoreGraphState();
-  root->StoreVisibleRange();
-  root->StoreMarkNotes();
+  if (GetGraphRoot()) GetGraphRoot()->StoreViewState();
 }
 
 bool CVantrelGraphView::GetVisibleRange(PreciseTime* start, PreciseTime* end) {

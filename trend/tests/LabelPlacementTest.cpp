@@ -206,6 +206,6 @@ TEST_F(NotePlacementTest, ExpandedNotesNeverCoverEachOtherOrTheValueBox) {
       for (const vt::Rect& other : drawn) EXPECT_FALSE(Overlap(r, other)) << note->m_title;
       drawn.push_back(r);
     }
-    EXPECT_GE(notes, c.cursorAt == 995 ? 0 : 1);  // a note with room is drawn
+    EXPECT_EQ(notes > 0, c.cursorAt != 995);  // a note with room is drawn; the box at the marks covers all
   }
 }

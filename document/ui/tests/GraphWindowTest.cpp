@@ -88,7 +88,6 @@ class GraphWindowTest : public DocumentTest {
     return doc;
   }
 
-  // The document's graph view in a 900 x 600 frame, painted.
   // A row's graph window shown, with the parts most tests reach for.
   struct Shown {
     CVantrelDoc* doc = nullptr;
@@ -108,6 +107,7 @@ class GraphWindowTest : public DocumentTest {
     return s;
   }
 
+  // The document's graph view in a 900 x 600 frame, painted.
   static CVantrelGraphView* ShowGraphView(CVantrelDoc* doc) {
     auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
     dynamic_cast<vt::ChildFrame*>(view->GetFrame())->resize(900, 600);
@@ -185,10 +185,9 @@ TEST_F(GraphWindowTest, ARowOpensGraphOneWithAPaintedTrend) {
 }
 
 TEST_F(GraphWindowTest, ADragInThePlotMovesTheCursorsIntoTheDocument) {
-  CVantrelDoc* doc = OpenRow();
-  ASSERT_NE(doc, nullptr);
-  CVantrelGraphView* view = ShowGraphView(doc);
-  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.doc, nullptr);
+  auto [doc, view, root, d, panel] = shown;
   ASSERT_NE(panel, nullptr);
   const vt::Rect plot = PlotInWindow(view);
   QWidget* w = FrameOf(view)->GetViewWidget();
@@ -444,11 +443,10 @@ TEST_F(GraphWindowTest, ClickedMarksGoThroughTheMarkEditor) {
                {vt_ui::kMarkEditOk, true, "Edited"},
                {vt_ui::kMarkEditDelete, false, nullptr},
                {2, true, "M1"}};
-  CVantrelDoc* doc = OpenRow();
-  ASSERT_NE(doc, nullptr);
-  CVantrelGraphView* view = ShowGraphView(doc);
-  CGVantrelDoc* d = doc->GetGadgetDocument();
-  CGNgMarkManager* marks = view->GetGraphRoot()->FindPanel()->m_graph->m_marks;
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.doc, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  CGNgMarkManager* marks = panel->m_graph->m_marks;
   for (const Case& c : cases) {
     SNgMarkData r;
     r.markKind = 3, r.groupMask = 1, r.time = Precise(MsTime(kBaseMs + 590000)), r.noteCount = 1;
@@ -481,11 +479,9 @@ TEST_F(GraphWindowTest, ClickedMarksGoThroughTheMarkEditor) {
 }
 
 TEST_F(GraphWindowTest, MarkFrontAndAxisResetHooks) {
-  CVantrelDoc* doc = OpenRow();
-  ASSERT_NE(doc, nullptr);
-  CVantrelGraphView* view = ShowGraphView(doc);
-  CGVantrelDoc* d = doc->GetGadgetDocument();
-  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.doc, nullptr);
+  auto [doc, view, root, d, panel] = shown;
 
   // Of two marks, the one that is not in front is taken to the head of the ring: a group
   // paints from its last child to its first, so the head is drawn above the others.

@@ -68,12 +68,17 @@ class PrintingTest : public DocumentTest {
     list.SetFrameMaker(&maker);
   }
   void TearDown() override {
+    CloseAllFrames();
+    DocumentTest::TearDown();
+  }
+
+  // Every graph window closes without asking to save.
+  void CloseAllFrames() {
     for (vt::ChildFrame* f : vt::ChildFrame::FramesFrontToBack(&area)) {
       if (auto* d = dynamic_cast<CVantrelDoc*>(f->GetView()->GetDocument())) d->SetModifiedFlag(false);
       f->close();
     }
     QApplication::processEvents();
-    DocumentTest::TearDown();
   }
 
   // A graph window over one recording of `seconds` one-second samples in group 0.
@@ -86,12 +91,18 @@ class PrintingTest : public DocumentTest {
     model.channels[1].spanLow = -100000000;
     model.channels[1].spanHigh = 0;
     Store(model, "A.DAE");
-    auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
-    if (!doc) return nullptr;
     vt::SVantrelGroupEntry e;
     e.keys = {{RecordingGuid(1).ToText(), 1, -1}, {RecordingGuid(1).ToText(), 2, -1}};
+    return OpenGroup(e, "Graph 1");
+  }
+
+  // A new graph window of 900 x 600 with e as group 0, named graphName when one is given,
+  // unmodified.
+  CVantrelGraphView* OpenGroup(const vt::SVantrelGroupEntry& e, const char* graphName = nullptr) {
+    auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+    if (!doc) return nullptr;
     if (!doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) return nullptr;
-    doc->GetGadgetDocument()->m_graphName = "Graph 1";
+    if (graphName) doc->GetGadgetDocument()->m_graphName = graphName;
     doc->SetModifiedFlag(false);
     auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
     dynamic_cast<vt::ChildFrame*>(view->GetFrame())->resize(900, 600);
@@ -123,16 +134,9 @@ class PrintingTest : public DocumentTest {
     model.channels.resize(size_t(channels));
     recgen::FillNewerRecords(model, 600);
     Store(model, "M" + std::to_string(channels) + ".DAE");
-    auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
-    if (!doc) return nullptr;
     vt::SVantrelGroupEntry e;
     for (int i = 1; i <= channels; ++i) e.keys.push_back({RecordingGuid(recording).ToText(), i, -1});
-    if (!doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) return nullptr;
-    doc->SetModifiedFlag(false);
-    auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-    dynamic_cast<vt::ChildFrame*>(view->GetFrame())->resize(900, 600);
-    QApplication::processEvents();
-    return view;
+    return OpenGroup(e);
   }
 
   // The document prints its group 0 (the print groups brought up to date first).
@@ -315,13 +319,9 @@ TEST_F(PrintingTest, APrintedPageShowsTracesYScalesAndTimeLabelsApart) {
 }
 
 TEST_F(PrintingTest, OpenToolWindowsPrintAboveTheGraphAndHiddenOnesNot) {
-  CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+  CVantrelGraphView* view = OpenHourlyGraph();
   ASSERT_NE(view, nullptr);
   CGVantrelDoc* doc = Gadgets(view);
-  vt::SPrintSettings settings = doc->GetPrintSettings();
-  settings.pageSpan = 1;
-  settings.printedGroups[0] = 1;
-  doc->SetPrintSettings(settings);
   CDlgCursorControl cursor(0);
   CDlgCalculate statistics(0);
   ASSERT_NE(cursor.GetRoot(), nullptr);
@@ -428,15 +428,6 @@ TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
   EXPECT_LE(differing, int(a.size() / 100)) << "of " << a.size() << " blocks; worst " << worst;
 }
 
-// The first gadget of the class in the tree below `from`, depth first.
-CGPrimitive* FindBelow(CGCore* from, const SGClassInfo* cls) {
-  for (CGCore* c = from->GetFirstChild(); c; c = from->NextChild(c)) {
-    if (IsKindOfClass(c, cls)) return static_cast<CGPrimitive*>(c);
-    if (CGPrimitive* found = FindBelow(c, cls)) return found;
-  }
-  return nullptr;
-}
-
 TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
   // One group on an A4 page at 600 dots per inch (print scale 5): the legend is its 250 screen
   // pixels, the strip one column per Y axis with the screen's gaps, and the plot what is left.
@@ -487,7 +478,7 @@ TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
       EXPECT_EQ(graph.left - column0Right, 10 * s);
 
       // The legend's tree stands in from the box by its screen inset, scaled.
-      CGPrimitive* tree = FindBelow(body->m_legend, GCLASS(CGNgChLegendScreen));
+      auto* tree = static_cast<CGPrimitive*>(body->m_legend->FindByClass(GCLASS(CGNgChLegendScreen)));
       ASSERT_NE(tree, nullptr);
       vt::Rect treeRect;
       tree->GetAbsolutePrintRect(&treeRect);
@@ -497,11 +488,7 @@ TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
       EXPECT_LE(plot.Width(), c.plotHigh * s);
       root.EndPrinting(&paper, &info);
     }
-    for (vt::ChildFrame* f : vt::ChildFrame::FramesFrontToBack(&area)) {
-      static_cast<CVantrelDoc*>(f->GetView()->GetDocument())->SetModifiedFlag(false);
-      f->close();
-    }
-    QApplication::processEvents();
+    CloseAllFrames();
   }
 }
 

@@ -32,6 +32,7 @@ namespace document_test {
 namespace {
 
 using dialog_test::Click;
+using dialog_test::GadgetOf;
 
 // Dialogs over stored data: a root master with the built-in skins.
 class ViewDialogsTest : public DocumentTest {
@@ -57,8 +58,6 @@ void PressEnter(vt::DialogWindow& d) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(dynamic_cast<vt::HostWidget*>(d.Host()), &press);
 }
-
-CGPrimitive* GadgetOf(CGRoot* root, int id) { return static_cast<CGPrimitive*>(root->FindById(id)); }
 
 int CountPooled() {
   std::function<int(CGCore*)> count = [&](CGCore* c) {
