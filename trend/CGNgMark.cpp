@@ -13,6 +13,7 @@
 #include "gadget/GText.h"
 #include "platform/base/Text.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/Geometry.h"
 #include "trend/CGGraphCursor.h"
 #include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
@@ -423,9 +424,8 @@ void CGNgMarkManager::ArrangeNotes(vt::DeviceContext* dc) {
         continue;
       vt::Rect r;
       note->GetAbsoluteRect(&r);
-      note->m_crowded = std::any_of(taken.begin(), taken.end(), [&](const vt::Rect& t) {
-        return r.left < t.right && t.left < r.right && r.top < t.bottom && t.top < r.bottom;
-      });
+      note->m_crowded =
+          std::any_of(taken.begin(), taken.end(), [&](const vt::Rect& t) { return vt::RectsOverlap(r, t); });
       if (!note->m_crowded) taken.push_back(r);
     }
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gadget/CGRootMaster.h"
+#include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/CGGraphCursor.h"
 #include "trend/CGNgCursorValue.h"
@@ -45,10 +46,6 @@ Span SpanOf(vt::RecordingDc& dc, const vt::DcRecord& r) {
 }
 
 bool Overlap(const Span& a, const Span& b) { return a.left < b.right && b.left < a.right; }
-
-bool Overlap(const vt::Rect& a, const vt::Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 class LabelPlacementTest : public trend_test::PanelEnv {};
 
@@ -203,7 +200,7 @@ TEST_F(NotePlacementTest, ExpandedNotesNeverCoverEachOtherOrTheValueBox) {
       vt::Rect r;
       note->GetAbsoluteRect(&r);
       ASSERT_GT(r.Height(), 20);
-      for (const vt::Rect& other : drawn) EXPECT_FALSE(Overlap(r, other)) << note->m_title;
+      for (const vt::Rect& other : drawn) EXPECT_FALSE(vt::RectsOverlap(r, other)) << note->m_title;
       drawn.push_back(r);
     }
     EXPECT_EQ(notes > 0, c.cursorAt != 995);  // a note with room is drawn; the box at the marks covers all
