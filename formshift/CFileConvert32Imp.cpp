@@ -31,7 +31,9 @@ int CFileConvert32Imp::Open(FILE_FORMAT_TYPE type, const char* path, bool single
   m_basePath = path;
   if (!singleFile) return 0;
   // The one file of single-file mode is the path itself and is not logged. Only a regular file
-  // is replaced whole; anything else there (a device) is written into as it stands.
+  // is replaced whole, and only one that may be written; anything else there (a device) is
+  // written into as it stands.
+  if (vt::IsRegularFile(path) && vt::IsReadOnly(path)) return 1;
   if (vt::NameTaken(path) && !vt::IsRegularFile(path)) {
     m_handle = FCvtOpen(path, m_kind);
     return m_handle == -1 ? 1 : 0;

@@ -5,11 +5,12 @@
 // empty sheet name gives "data.txt"), under the first free name. Each AddSheet closes the
 // previous file and logs it; Close closes the last. Dates and times are written as the quoted
 // texts "2010/05/10" and "09:00:00" of the display zone. In single-file mode Open opens the
-// path itself, AddSheet is refused and nothing is logged.
+// path itself (a read-only file there is refused), AddSheet is refused and nothing is logged.
 //
 // Every file is written under a hidden temporary name beside its final one and takes that name
 // only when it is whole: a conversion killed or failed midway never leaves a cut file under a
-// name the user sees.
+// name the user sees. A new file has the usual mode of a new file (0644 less the umask); one
+// that replaces a file in single-file mode keeps that file's mode.
 #pragma once
 #include <string>
 

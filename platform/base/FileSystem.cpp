@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <random>
 #include <utility>
 
 #include "platform/base/FileTransfer.h"
@@ -21,6 +23,9 @@
 namespace vt {
 
 namespace {
+
+// The mode of a new file the program makes, before the umask takes its part.
+constexpr mode_t kNewFileMode = 0644;
 
 // Closes a descriptor on every path out, keeping errno of the failure being reported.
 struct Fd {
@@ -67,6 +72,23 @@ std::string TemporaryNameFor(const std::string& path) {
   std::string temp = ".";
   temp.append(name).append(".tmpXXXXXX");
   return JoinPath(parent.empty() ? "." : parent, temp);
+}
+
+// Like mkstemp, a new file under pattern with its closing "XXXXXX" made unique, but with the mode
+// that open gives a new file (mode less the umask): mkstemp's 0600 would stay with an output.
+int CreateUniqueFile(std::string& pattern, mode_t mode) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::size_t unique = pattern.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t bits = random();
+    for (std::size_t i = 0; i < 6; ++i, bits /= sizeof kLetters - 1)
+      pattern[unique + i] = kLetters[bits % (sizeof kLetters - 1)];
+    const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -358,7 +380,7 @@ static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fil
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
-  mode_t mode = 0644;
+  mode_t mode = kNewFileMode;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   return WriteThroughTemporary(path, mode,
@@ -375,23 +397,36 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
 
 bool CreateTemporaryFor(const std::string& path, std::string& temporary) {
   std::string temp = TemporaryNameFor(path);
-  Fd out(::mkstemp(temp.data()));
+  Fd out(CreateUniqueFile(temp, kNewFileMode));
   if (out.fd < 0) return false;
   temporary = std::move(temp);
   return true;
 }
 
 bool PublishFile(const std::string& temporary, const std::string& path, bool replace) {
+  // Under a new name the file keeps the mode it was made with; in place of a file it takes that
+  // file's mode.
+  std::optional<mode_t> mode;
+  if (replace) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+      // A device or a folder at path is never replaced by a file, nor a read-only file.
+      if (!S_ISREG(st.st_mode)) {
+        errno = EEXIST;
+        return false;
+      }
+      if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+      }
+      mode = st.st_mode & 07777;
+    }
+  }
   {
     Fd in(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.fd < 0 || ::fsync(in.fd) != 0) return false;
+    if (in.fd < 0 || (mode && ::fchmod(in.fd, *mode) != 0) || ::fsync(in.fd) != 0) return false;
   }
   if (replace) {
-    // A device or a folder at path is never replaced by a file.
-    if (NameTaken(path) && !IsRegularFile(path)) {
-      errno = EEXIST;
-      return false;
-    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
   } else if (!RenameNoReplace(temporary, path)) {
     if (errno == EEXIST) return false;

@@ -82,11 +82,13 @@ bool WriteFileAtomic(const std::string& path, std::string_view data);
 bool CopyFileAtomic(const std::string& from, const std::string& to);
 
 // A new empty file beside path, under a hidden temporary name ("<folder>/.<name>.tmpXXXXXX"),
-// for an output written whole before it takes its name.
+// for an output written whole before it takes its name. It has the mode of any new file the
+// program makes: 0644 less the umask.
 bool CreateTemporaryFor(const std::string& path, std::string& temporary);
 // Gives a whole temporary file its final name: syncs it, then renames it to path. Without replace
 // nothing at path is ever replaced (false, errno EEXIST, the temporary file stays); with it only
-// a regular file is (anything else at path: false, errno EEXIST).
+// a regular file with a write permission bit is, and the new file takes that file's mode (a
+// read-only file: false, errno EACCES; anything else at path: false, errno EEXIST).
 bool PublishFile(const std::string& temporary, const std::string& path, bool replace);
 
 // Whether anything at all stands at path, a symbolic link included (also one leading nowhere).
