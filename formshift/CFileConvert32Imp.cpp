@@ -65,7 +65,7 @@ int CFileConvert32Imp::CloseFile() {
   if (closed && m_singleFile) {
     if (!vt::PublishFile(temporary, m_basePath, true)) result = 1;
   } else if (closed && !intended.empty()) {
-    std::string name;
+    std::string name = intended;
     if (formshift::PublishUnderFreeName(temporary, m_stem, m_sheetPart, m_extension, name))
       m_finishedFiles.push_back(name);
     else

@@ -114,6 +114,26 @@ TEST_F(TextOutputTest, ANameTakenByALinkIsPassedOver) {
   EXPECT_FALSE(vt::PathExists(Path("elsewhere.txt")));
 }
 
+// The name is found when the sheet starts and taken when the file is whole. Another writer's
+// file that took it meanwhile stays as it is: the output goes under the next free name, looked
+// for from the name found on (an earlier one that became free meanwhile is not gone back to).
+TEST_F(TextOutputTest, ANameTakenMeanwhileIsPassedOverFromTheNameFoundOn) {
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("data.txt"), "first"));
+  CFileConverter c;
+  ASSERT_EQ(c.Open(FILE_FORMAT_TEXT, Path("data.txt").c_str(), false), FCONV_OK);
+  ASSERT_EQ(c.AddSheet(""), FCONV_OK);  // finds data_1.txt
+  ASSERT_EQ(c.WriteString(0, 0, "x"), FCONV_OK);
+  ASSERT_TRUE(vt::DeleteFile(Path("data.txt")));
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("data_1.txt"), "theirs"));
+  ASSERT_EQ(::symlink(Path("elsewhere.txt").c_str(), Path("data_2.txt").c_str()), 0);
+  ASSERT_EQ(c.Close(), FCONV_OK);
+  EXPECT_EQ(Log(c), std::vector<std::string>{Path("data_3.txt")});
+  EXPECT_EQ(vt_test::ReadFileBytes(Path("data_3.txt")), "x\r\n");
+  EXPECT_EQ(vt_test::ReadFileBytes(Path("data_1.txt")), "theirs");
+  EXPECT_EQ(Entries(folder_.path()),
+            (std::vector<std::string>{"data_1.txt", "data_2.txt", "data_3.txt", "temp"}));
+}
+
 TEST_F(TextOutputTest, CloseRightAfterOpenWritesAndLogsNothing) {
   CFileConverter c;
   ASSERT_EQ(c.Open(FILE_FORMAT_TEXT, Path("none.txt").c_str(), false), FCONV_OK);

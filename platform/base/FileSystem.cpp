@@ -74,6 +74,31 @@ std::string TemporaryNameFor(const std::string& path) {
   return JoinPath(parent.empty() ? "." : parent, temp);
 }
 
+// The last steps of every file written whole under a temporary name, open at file: it gets its
+// mode (none: keeps the one it has) and is synced, then closed.
+bool SealFile(Fd& file, std::optional<mode_t> mode) {
+  const bool ok = (!mode || ::fchmod(file.fd, *mode) == 0) && ::fsync(file.fd) == 0;
+  return ::close(std::exchange(file.fd, -1)) == 0 && ok;
+}
+
+// Renames a sealed file to its final name and syncs the folder, so that the name lasts as well.
+// Without replace nothing at to is ever replaced (false, errno EEXIST).
+bool RenameSealed(const std::string& from, const std::string& to, bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  } else if (!RenameNoReplace(from, to)) {
+    if (errno == EEXIST) return false;
+    // A file system without exclusive renames or links: a last look, then a plain rename.
+    if (NameTaken(to)) {
+      errno = EEXIST;
+      return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  }
+  SyncFolderOf(to);
+  return true;
+}
+
 // Like mkstemp, a new file under pattern with its closing "XXXXXX" made unique, but with the mode
 // that open gives a new file (mode less the umask): mkstemp's 0600 would stay with an output.
 int CreateUniqueFile(std::string& pattern, mode_t mode) {
@@ -367,12 +392,7 @@ static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fil
   std::string temp = TemporaryNameFor(path);
   Fd out(::mkstemp(temp.data()));
   if (out.fd < 0) return false;
-  bool ok = fill(out.fd) && ::fchmod(out.fd, mode) == 0 && ::fsync(out.fd) == 0;
-  ok = (::close(std::exchange(out.fd, -1)) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-    SyncFolderOf(path);
-    return true;
-  }
+  if (fill(out.fd) && SealFile(out, mode) && RenameSealed(temp, path, true)) return true;
   int saved = errno;
   ::unlink(temp.c_str());
   errno = saved;
@@ -422,23 +442,23 @@ bool PublishFile(const std::string& temporary, const std::string& path, bool rep
       mode = st.st_mode & 07777;
     }
   }
-  {
-    Fd in(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.fd < 0 || (mode && ::fchmod(in.fd, *mode) != 0) || ::fsync(in.fd) != 0) return false;
-  }
-  if (replace) {
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
-  } else if (!RenameNoReplace(temporary, path)) {
-    if (errno == EEXIST) return false;
-    // A file system without exclusive renames or links: a last look, then a plain rename.
-    if (NameTaken(path)) {
-      errno = EEXIST;
-      return false;
+  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  return file.fd >= 0 && SealFile(file, mode) && RenameSealed(temporary, path, replace);
+}
+
+bool PublishFileUnderFreeName(const std::string& temporary, const std::function<bool(std::string&)>& nextName,
+                              std::string& name) {
+  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.fd < 0 || !SealFile(file, std::nullopt)) return false;
+  for (std::string candidate; nextName(candidate);) {
+    if (RenameSealed(temporary, candidate, false)) {
+      name = std::move(candidate);
+      return true;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
+    if (errno != EEXIST) return false;
   }
-  SyncFolderOf(path);
-  return true;
+  errno = EEXIST;
+  return false;
 }
 
 bool CreateUniqueFolder(const std::string& parent, std::string_view prefix, std::string& created) {

@@ -6,6 +6,7 @@
 // fsync and rename, so a crash leaves either the old file or the complete new one.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,12 @@ bool CreateTemporaryFor(const std::string& path, std::string& temporary);
 // a regular file with a write permission bit is, and the new file takes that file's mode (a
 // read-only file: false, errno EACCES; anything else at path: false, errno EEXIST).
 bool PublishFile(const std::string& temporary, const std::string& path, bool replace);
+// PublishFile without replace for a file that may take any of several names: syncs it once, then
+// renames it to each name that nextName gives in turn (putting it in its argument; false when
+// none is left) until one is free, and sets name to that one. False (errno EEXIST when every
+// name was taken) leaves the temporary file where it is.
+bool PublishFileUnderFreeName(const std::string& temporary,
+                              const std::function<bool(std::string& next)>& nextName, std::string& name);
 
 // Whether anything at all stands at path, a symbolic link included (also one leading nowhere).
 bool NameTaken(const std::string& path);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "testing/TempFolder.h"
@@ -222,4 +224,34 @@ TEST(FileSystem, APublishedFileHasTheModeOfANewFileOrOfTheOneItReplaces) {
     EXPECT_EQ(vt::NameTaken(temporary), !c.published);
     if (!c.published) vt::DeleteFile(temporary);
   }
+}
+
+// Of several names the first free one is taken; a file or a link (also one leading nowhere) at a
+// name is left as it is. With every name taken the temporary file stays.
+TEST(FileSystem, APublishedFileTakesTheFirstFreeOfSeveralNames) {
+  TempFolder dir;
+  ASSERT_TRUE(vt_test::WriteFileBytes(dir / "a", "theirs"));
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "b").c_str()), 0);
+  const auto names = [&](std::vector<std::string> offered) {
+    return [&dir, offered, i = std::size_t(0)](std::string& next) mutable {
+      if (i == offered.size()) return false;
+      next = dir / offered[i++];
+      return true;
+    };
+  };
+  std::string temporary, name;
+  ASSERT_TRUE(vt::CreateTemporaryFor(dir / "a", temporary));
+  ASSERT_TRUE(vt_test::WriteFileBytes(temporary, "new"));
+  errno = 0;
+  EXPECT_FALSE(vt::PublishFileUnderFreeName(temporary, names({"a", "b"}), name));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_TRUE(vt::NameTaken(temporary));
+  EXPECT_TRUE(name.empty());
+  EXPECT_TRUE(vt::PublishFileUnderFreeName(temporary, names({"a", "b", "c", "d"}), name));
+  EXPECT_EQ(name, dir / "c");
+  EXPECT_EQ(Read(dir / "c"), "new");
+  EXPECT_EQ(Read(dir / "a"), "theirs");
+  EXPECT_FALSE(vt::PathExists(dir / "nowhere"));
+  EXPECT_FALSE(vt::NameTaken(temporary));
+  EXPECT_FALSE(vt::NameTaken(dir / "d"));
 }
