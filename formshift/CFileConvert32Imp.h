@@ -47,10 +47,9 @@ class CFileConvert32Imp : public IFileConverterImp {
   short m_handle = -1;
   short m_kind = 0;
   bool m_singleFile = false;
-  std::string m_path;       // the name of the open file; empty when none or when it is not to be logged
+  // The name found for the open file when its sheet began, where the search for a free one
+  // resumes when it is whole; empty when none or when the file is not to be logged.
+  std::string m_path;
   std::string m_temporary;  // where the open file is written until it is whole
-  // The parts of the open file's name, for the next free one when another writer took it.
-  std::string m_stem;
-  std::string m_sheetPart;
-  std::string m_extension;
+  std::string m_sheetPart;  // the open file's sheet, as its name carries it ("_<sheet>" or empty)
 };
