@@ -31,7 +31,9 @@ int CFileConvert32Imp::Open(FILE_FORMAT_TYPE type, const char* path, bool single
   m_basePath = path;
   if (!singleFile) return 0;
   // The one file of single-file mode is the path itself and is not logged. Only a regular file
-  // is replaced whole; anything else there (a device) is written into as it stands.
+  // is replaced whole, and only one that may be written; anything else there (a device) is
+  // written into as it stands.
+  if (vt::IsRegularFile(path) && vt::IsReadOnly(path)) return 1;
   if (vt::NameTaken(path) && !vt::IsRegularFile(path)) {
     m_handle = FCvtOpen(path, m_kind);
     return m_handle == -1 ? 1 : 0;
@@ -57,14 +59,15 @@ int CFileConvert32Imp::CloseFile() {
   const bool closed = FCvtClose(m_handle) == 0;
   m_handle = -1;
   const std::string temporary = std::exchange(m_temporary, std::string());
-  const std::string intended = std::exchange(m_path, std::string());
+  std::string name = std::exchange(m_path, std::string());
   if (temporary.empty()) return closed ? 0 : 1;
   int result = closed ? 0 : 1;
   if (closed && m_singleFile) {
     if (!vt::PublishFile(temporary, m_basePath, true)) result = 1;
-  } else if (closed && !intended.empty()) {
-    std::string name;
-    if (formshift::PublishUnderFreeName(temporary, m_stem, m_sheetPart, m_extension, name))
+  } else if (closed && !name.empty()) {
+    std::string stem, extension;
+    if (formshift::SplitExtension(m_basePath, stem, extension) &&
+        formshift::PublishUnderFreeName(temporary, stem, m_sheetPart, extension, name))
       m_finishedFiles.push_back(name);
     else
       result = 1;
@@ -102,10 +105,8 @@ int CFileConvert32Imp::AddSheet(const char* name) {
   if (!OpenTemporary(candidate)) return 1;
   // A file whose size is refused stays open until the next close but is not logged.
   if (FCvtInit(m_handle, 0, 0, m_rows, m_columns) != 0) return 1;
-  m_path = candidate;
-  m_stem = std::move(stem);
+  m_path = std::move(candidate);
   m_sheetPart = sheetPart;
-  m_extension = std::move(extension);
   return 0;
 }
 

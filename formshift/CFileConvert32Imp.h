@@ -5,11 +5,12 @@
 // empty sheet name gives "data.txt"), under the first free name. Each AddSheet closes the
 // previous file and logs it; Close closes the last. Dates and times are written as the quoted
 // texts "2010/05/10" and "09:00:00" of the display zone. In single-file mode Open opens the
-// path itself, AddSheet is refused and nothing is logged.
+// path itself (a read-only file there is refused), AddSheet is refused and nothing is logged.
 //
 // Every file is written under a hidden temporary name beside its final one and takes that name
 // only when it is whole: a conversion killed or failed midway never leaves a cut file under a
-// name the user sees.
+// name the user sees. A new file has the usual mode of a new file (0644 less the umask); one
+// that replaces a file in single-file mode keeps that file's mode.
 #pragma once
 #include <string>
 
@@ -46,10 +47,9 @@ class CFileConvert32Imp : public IFileConverterImp {
   short m_handle = -1;
   short m_kind = 0;
   bool m_singleFile = false;
-  std::string m_path;       // the name of the open file; empty when none or when it is not to be logged
+  // The name found for the open file when its sheet began, where the search for a free one
+  // resumes when it is whole; empty when none or when the file is not to be logged.
+  std::string m_path;
   std::string m_temporary;  // where the open file is written until it is whole
-  // The parts of the open file's name, for the next free one when another writer took it.
-  std::string m_stem;
-  std::string m_sheetPart;
-  std::string m_extension;
+  std::string m_sheetPart;  // the open file's sheet, as its name carries it ("_<sheet>" or empty)
 };

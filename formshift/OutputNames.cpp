@@ -22,43 +22,45 @@ bool SplitExtension(std::string_view path, std::string& stem, std::string& exten
 
 namespace {
 
-enum class Candidate { Taken, Next, GiveUp };
-
-// Offers the candidates in order until one is taken.
-template <class Take>
-bool FirstName(const std::string& stem, const std::string& middle, const std::string& extension,
-               std::string& name, Take take) {
-  std::string candidate = stem + middle + extension;
-  for (long n = 1; candidate.size() < kMaxPath; ++n) {
-    switch (take(candidate)) {
-      case Candidate::Taken:
-        name = std::move(candidate);
-        return true;
-      case Candidate::GiveUp:
-        return false;
-      case Candidate::Next:
-        break;
-    }
-    candidate = stem + middle + vt::FormatC("_%ld", n) + extension;
-  }
-  return false;
+// The names an output may take, in order: stem + middle + extension for 0, then the same with
+// "_1", "_2" and so on before the extension.
+std::string Candidate(const std::string& stem, const std::string& middle, const std::string& extension,
+                      long n) {
+  return n == 0 ? stem + middle + extension : stem + middle + vt::FormatC("_%ld", n) + extension;
 }
 
 }  // namespace
 
 bool FirstFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
                    std::string& name) {
-  return FirstName(stem, middle, extension, name, [](const std::string& candidate) {
-    return vt::NameTaken(candidate) ? Candidate::Next : Candidate::Taken;
-  });
+  for (long n = 0;; ++n) {
+    std::string candidate = Candidate(stem, middle, extension, n);
+    if (candidate.size() >= kMaxPath) return false;
+    if (!vt::NameTaken(candidate)) {
+      name = std::move(candidate);
+      return true;
+    }
+  }
 }
 
 bool PublishUnderFreeName(const std::string& temporary, const std::string& stem, const std::string& middle,
                           const std::string& extension, std::string& name) {
-  return FirstName(stem, middle, extension, name, [&](const std::string& candidate) {
-    if (vt::PublishFile(temporary, candidate, false)) return Candidate::Taken;
-    return errno == EEXIST ? Candidate::Next : Candidate::GiveUp;
-  });
+  // The names before the one given were taken when it was found: the renames start at it.
+  long n = 0;
+  for (std::string candidate = Candidate(stem, middle, extension, 0); candidate != name;
+       candidate = Candidate(stem, middle, extension, ++n)) {
+    if (candidate.size() >= kMaxPath) {
+      errno = EINVAL;
+      return false;
+    }
+  }
+  return vt::PublishFileUnderFreeName(
+      temporary,
+      [&](std::string& next) {
+        next = Candidate(stem, middle, extension, n++);
+        return next.size() < kMaxPath;
+      },
+      name);
 }
 
 std::string BareFileName(std::string_view path) {

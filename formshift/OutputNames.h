@@ -20,9 +20,10 @@ bool SplitExtension(std::string_view path, std::string& stem, std::string& exten
 // False when the candidate reaches kMaxPath bytes before a free one is found.
 bool FirstFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
                    std::string& name);
-// Gives a whole temporary file the first of the same names that is free when it is renamed, so
-// that no other writer's file is replaced even when it took a name in between; false also when
-// the file cannot be renamed (the temporary file then stays).
+// Gives a whole temporary file the first of the same names from name on (one that FirstFreeName
+// gave for these parts) that is free when it is renamed, so that no other writer's file is
+// replaced even when it took the name in between; name is then the name the file took. False
+// also when the file cannot be renamed (the temporary file then stays).
 bool PublishUnderFreeName(const std::string& temporary, const std::string& stem, const std::string& middle,
                           const std::string& extension, std::string& name);
 

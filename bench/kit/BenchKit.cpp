@@ -2,12 +2,12 @@
 #include "bench/kit/BenchKit.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/WorkFolder.h"
 
 namespace vt::bench {
 
@@ -31,8 +31,7 @@ WorkFolder::WorkFolder(const char* prefix, const char* named, const char* parent
     if (!vt::CreateFolders(path_)) path_.clear();
     return;
   }
-  const char* tmp = getenv("TMPDIR");
-  const char* below = parent && *parent ? parent : tmp && *tmp ? tmp : "/tmp";
+  const std::string below = parent && *parent ? std::string(parent) : vt::WorkFolder::SystemTempFolder();
   std::string made;
   if (vt::CreateUniqueFolder(below, prefix, made)) {
     path_ = made;

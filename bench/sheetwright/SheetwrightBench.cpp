@@ -17,6 +17,7 @@
 #include "bench/kit/BenchKit.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
+#include "platform/base/WorkFolder.h"
 #include "sheetwright/Sheetwright.h"
 
 namespace {
@@ -79,8 +80,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     folder = argv[1];
   } else {
-    const char* tmp = getenv("TMPDIR");
-    if (!vt::CreateUniqueFolder(tmp && *tmp ? tmp : "/tmp", "sheetwright_bench", folder)) {
+    if (!vt::CreateUniqueFolder(vt::WorkFolder::SystemTempFolder(), "sheetwright_bench", folder)) {
       fprintf(stderr, "cannot create a folder for the benchmark\n");
       return 1;
     }

@@ -2,6 +2,7 @@
 // in the order the files were finished, the cells as text (dates and times quoted, in the
 // display zone), single-file mode, and the failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -113,6 +114,26 @@ TEST_F(TextOutputTest, ANameTakenByALinkIsPassedOver) {
   EXPECT_FALSE(vt::PathExists(Path("elsewhere.txt")));
 }
 
+// The name is found when the sheet starts and taken when the file is whole. Another writer's
+// file that took it meanwhile stays as it is: the output goes under the next free name, looked
+// for from the name found on (an earlier one that became free meanwhile is not gone back to).
+TEST_F(TextOutputTest, ANameTakenMeanwhileIsPassedOverFromTheNameFoundOn) {
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("data.txt"), "first"));
+  CFileConverter c;
+  ASSERT_EQ(c.Open(FILE_FORMAT_TEXT, Path("data.txt").c_str(), false), FCONV_OK);
+  ASSERT_EQ(c.AddSheet(""), FCONV_OK);  // finds data_1.txt
+  ASSERT_EQ(c.WriteString(0, 0, "x"), FCONV_OK);
+  ASSERT_TRUE(vt::DeleteFile(Path("data.txt")));
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("data_1.txt"), "theirs"));
+  ASSERT_EQ(::symlink(Path("elsewhere.txt").c_str(), Path("data_2.txt").c_str()), 0);
+  ASSERT_EQ(c.Close(), FCONV_OK);
+  EXPECT_EQ(Log(c), std::vector<std::string>{Path("data_3.txt")});
+  EXPECT_EQ(vt_test::ReadFileBytes(Path("data_3.txt")), "x\r\n");
+  EXPECT_EQ(vt_test::ReadFileBytes(Path("data_1.txt")), "theirs");
+  EXPECT_EQ(Entries(folder_.path()),
+            (std::vector<std::string>{"data_1.txt", "data_2.txt", "data_3.txt", "temp"}));
+}
+
 TEST_F(TextOutputTest, CloseRightAfterOpenWritesAndLogsNothing) {
   CFileConverter c;
   ASSERT_EQ(c.Open(FILE_FORMAT_TEXT, Path("none.txt").c_str(), false), FCONV_OK);
@@ -132,6 +153,47 @@ TEST_F(TextOutputTest, SingleFileModeWritesThePathItselfAndLogsNothing) {
   EXPECT_EQ(c.Close(), FCONV_OK);
   EXPECT_EQ(c.GetConvertedFileNum(), 0u);
   EXPECT_EQ(vt_test::ReadFileBytes(Path("one.txt")), "new\r\n");
+}
+
+// An output has the mode a new file gets under the umask, in both modes; a file replaced in
+// single-file mode keeps its own, and a read-only one is refused at the open and stays as it was.
+TEST_F(TextOutputTest, OutputsHaveTheUsualModeAndAReplacedFileKeepsItsOwn) {
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("shared.txt"), "old"));
+  ASSERT_EQ(::chmod(Path("shared.txt").c_str(), 0664), 0);
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("locked.txt"), "old"));
+  ASSERT_EQ(::chmod(Path("locked.txt").c_str(), 0444), 0);
+  const mode_t oldMask = ::umask(027);
+  const struct {
+    const char* opened;
+    bool singleFile;
+    FCONV_ECODE open;
+    const char* written;
+    const char* contents;
+    mode_t mode;
+  } cases[] = {
+      {"data.txt", false, FCONV_OK, "data_s.txt", "x\r\n", 0640},
+      {"new.txt", true, FCONV_OK, "new.txt", "x\r\n", 0640},
+      {"shared.txt", true, FCONV_OK, "shared.txt", "x\r\n", 0664},
+      {"locked.txt", true, FCONV_ERROR, "locked.txt", "old", 0444},
+  };
+  for (const auto& c : cases) {
+    CFileConverter converter;
+    EXPECT_EQ(converter.Open(FILE_FORMAT_TEXT, Path(c.opened).c_str(), c.singleFile), c.open) << c.opened;
+    if (c.open == FCONV_OK) {
+      if (!c.singleFile) {
+        EXPECT_EQ(converter.AddSheet("s"), FCONV_OK) << c.opened;
+      }
+      EXPECT_EQ(converter.WriteString(0, 0, "x"), FCONV_OK) << c.opened;
+    }
+    EXPECT_EQ(converter.Close(), FCONV_OK) << c.opened;
+    EXPECT_EQ(vt_test::ReadFileBytes(Path(c.written)), c.contents) << c.opened;
+    struct stat st {};
+    EXPECT_EQ(::stat(Path(c.written).c_str(), &st), 0) << c.opened;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.opened;
+  }
+  ::umask(oldMask);
+  EXPECT_EQ(Entries(folder_.path()),
+            (std::vector<std::string>{"data_s.txt", "locked.txt", "new.txt", "shared.txt", "temp"}));
 }
 
 TEST_F(TextOutputTest, FailuresGiveOneAndLogNothing) {

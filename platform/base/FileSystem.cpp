@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <random>
 #include <utility>
 
 #include "platform/base/FileTransfer.h"
@@ -21,6 +23,9 @@
 namespace vt {
 
 namespace {
+
+// The mode of a new file the program makes, before the umask takes its part.
+constexpr mode_t kNewFileMode = 0644;
 
 // Closes a descriptor on every path out, keeping errno of the failure being reported.
 struct Fd {
@@ -67,6 +72,48 @@ std::string TemporaryNameFor(const std::string& path) {
   std::string temp = ".";
   temp.append(name).append(".tmpXXXXXX");
   return JoinPath(parent.empty() ? "." : parent, temp);
+}
+
+// The last steps of every file written whole under a temporary name, open at file: it gets its
+// mode (none: keeps the one it has) and is synced, then closed.
+bool SealFile(Fd& file, std::optional<mode_t> mode) {
+  const bool ok = (!mode || ::fchmod(file.fd, *mode) == 0) && ::fsync(file.fd) == 0;
+  return ::close(std::exchange(file.fd, -1)) == 0 && ok;
+}
+
+// Renames a sealed file to its final name and syncs the folder, so that the name lasts as well.
+// Without replace nothing at to is ever replaced (false, errno EEXIST).
+bool RenameSealed(const std::string& from, const std::string& to, bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  } else if (!RenameNoReplace(from, to)) {
+    if (errno == EEXIST) return false;
+    // A file system without exclusive renames or links: a last look, then a plain rename.
+    if (NameTaken(to)) {
+      errno = EEXIST;
+      return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  }
+  SyncFolderOf(to);
+  return true;
+}
+
+// Like mkstemp, a new file under pattern with its closing "XXXXXX" made unique, but with the mode
+// that open gives a new file (mode less the umask): mkstemp's 0600 would stay with an output.
+int CreateUniqueFile(std::string& pattern, mode_t mode) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::size_t unique = pattern.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t bits = random();
+    for (std::size_t i = 0; i < 6; ++i, bits /= sizeof kLetters - 1)
+      pattern[unique + i] = kLetters[bits % (sizeof kLetters - 1)];
+    const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -345,12 +392,7 @@ static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fil
   std::string temp = TemporaryNameFor(path);
   Fd out(::mkstemp(temp.data()));
   if (out.fd < 0) return false;
-  bool ok = fill(out.fd) && ::fchmod(out.fd, mode) == 0 && ::fsync(out.fd) == 0;
-  ok = (::close(std::exchange(out.fd, -1)) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-    SyncFolderOf(path);
-    return true;
-  }
+  if (fill(out.fd) && SealFile(out, mode) && RenameSealed(temp, path, true)) return true;
   int saved = errno;
   ::unlink(temp.c_str());
   errno = saved;
@@ -358,7 +400,7 @@ static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fil
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
-  mode_t mode = 0644;
+  mode_t mode = kNewFileMode;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   return WriteThroughTemporary(path, mode,
@@ -375,35 +417,48 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
 
 bool CreateTemporaryFor(const std::string& path, std::string& temporary) {
   std::string temp = TemporaryNameFor(path);
-  Fd out(::mkstemp(temp.data()));
+  Fd out(CreateUniqueFile(temp, kNewFileMode));
   if (out.fd < 0) return false;
   temporary = std::move(temp);
   return true;
 }
 
 bool PublishFile(const std::string& temporary, const std::string& path, bool replace) {
-  {
-    Fd in(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.fd < 0 || ::fsync(in.fd) != 0) return false;
-  }
+  // Under a new name the file keeps the mode it was made with; in place of a file it takes that
+  // file's mode.
+  std::optional<mode_t> mode;
   if (replace) {
-    // A device or a folder at path is never replaced by a file.
-    if (NameTaken(path) && !IsRegularFile(path)) {
-      errno = EEXIST;
-      return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+      // A device or a folder at path is never replaced by a file, nor a read-only file.
+      if (!S_ISREG(st.st_mode)) {
+        errno = EEXIST;
+        return false;
+      }
+      if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+      }
+      mode = st.st_mode & 07777;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
-  } else if (!RenameNoReplace(temporary, path)) {
-    if (errno == EEXIST) return false;
-    // A file system without exclusive renames or links: a last look, then a plain rename.
-    if (NameTaken(path)) {
-      errno = EEXIST;
-      return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
   }
-  SyncFolderOf(path);
-  return true;
+  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  return file.fd >= 0 && SealFile(file, mode) && RenameSealed(temporary, path, replace);
+}
+
+bool PublishFileUnderFreeName(const std::string& temporary, const std::function<bool(std::string&)>& nextName,
+                              std::string& name) {
+  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.fd < 0 || !SealFile(file, std::nullopt)) return false;
+  for (std::string candidate; nextName(candidate);) {
+    if (RenameSealed(temporary, candidate, false)) {
+      name = std::move(candidate);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
 }
 
 bool CreateUniqueFolder(const std::string& parent, std::string_view prefix, std::string& created) {
@@ -429,17 +484,6 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
 bool NameTaken(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool CreateNewFile(const std::string& path) {
-  // O_EXCL with O_CREAT refuses any existing name, a symbolic link too, and never follows one.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
 }
 
 }  // namespace vt

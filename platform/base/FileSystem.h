@@ -6,6 +6,7 @@
 // fsync and rename, so a crash leaves either the old file or the complete new one.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,18 +83,23 @@ bool WriteFileAtomic(const std::string& path, std::string_view data);
 bool CopyFileAtomic(const std::string& from, const std::string& to);
 
 // A new empty file beside path, under a hidden temporary name ("<folder>/.<name>.tmpXXXXXX"),
-// for an output written whole before it takes its name.
+// for an output written whole before it takes its name. It has the mode of any new file the
+// program makes: 0644 less the umask.
 bool CreateTemporaryFor(const std::string& path, std::string& temporary);
 // Gives a whole temporary file its final name: syncs it, then renames it to path. Without replace
 // nothing at path is ever replaced (false, errno EEXIST, the temporary file stays); with it only
-// a regular file is (anything else at path: false, errno EEXIST).
+// a regular file with a write permission bit is, and the new file takes that file's mode (a
+// read-only file: false, errno EACCES; anything else at path: false, errno EEXIST).
 bool PublishFile(const std::string& temporary, const std::string& path, bool replace);
+// PublishFile without replace for a file that may take any of several names: syncs it once, then
+// renames it to each name that nextName gives in turn (putting it in its argument; false when
+// none is left) until one is free, and sets name to that one. False (errno EEXIST when every
+// name was taken) leaves the temporary file where it is.
+bool PublishFileUnderFreeName(const std::string& temporary,
+                              const std::function<bool(std::string& next)>& nextName, std::string& name);
 
 // Whether anything at all stands at path, a symbolic link included (also one leading nowhere).
 bool NameTaken(const std::string& path);
-// Creates a new empty file at path, exclusively and never through a symbolic link; false (errno
-// EEXIST) when anything stands at that name already.
-bool CreateNewFile(const std::string& path);
 
 // A new empty folder with a unique name below parent ("<parent>/<prefix>XXXXXX").
 bool CreateUniqueFolder(const std::string& parent, std::string_view prefix, std::string& created);

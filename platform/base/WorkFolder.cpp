@@ -66,11 +66,21 @@ bool WorkFolder::Create(const std::string& parent, std::string_view prefix) {
       return false;
     }
     // A remover holds the lock only while it removes: waiting for it is short.
-    if (LockFolder(fd, true) && StillNamed(created, fd)) {
+    if (!LockFolder(fd, true)) {
+      // No remover could ever take a folder it cannot lock either: it goes at once, and another
+      // one would fare no better.
+      const int saved = errno;
+      if (StillNamed(created, fd)) ::rmdir(created.c_str());
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    if (StillNamed(created, fd)) {
       path_ = std::move(created);
       lock_ = fd;
       return true;
     }
+    // A remover took it before the lock: a new one.
     ::close(fd);
   }
   errno = EAGAIN;

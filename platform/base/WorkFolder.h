@@ -19,7 +19,8 @@ class WorkFolder {
   WorkFolder& operator=(const WorkFolder&) = delete;
 
   // Creates a new folder "<parent>/<prefix>.vtwork.XXXXXX" and takes its lock. False (errno set)
-  // when it cannot be made; an open work folder is released first.
+  // when it cannot be made or locked (nothing is left behind then); an open work folder is
+  // released first.
   bool Create(const std::string& parent, std::string_view prefix);
   bool IsOpen() const { return lock_ >= 0; }
   const std::string& Path() const { return path_; }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "testing/TempFolder.h"
@@ -16,6 +18,24 @@ std::string Read(const std::string& path) {
   std::string data;
   EXPECT_TRUE(vt::ReadWholeFile(path, data)) << path;
   return data;
+}
+
+// The process's umask for the object's life (the tests of a binary run one at a time).
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
 }
 
 TEST(FileSystem, ReadOnlyIsTheWriteBitsAndDeleteStillWorks) {
@@ -162,4 +182,76 @@ TEST(FileSystem, SameFileContentsComparesPieceByPiece) {
   }
   EXPECT_FALSE(vt::SameFileContents(dir / "a", dir / "missing"));
   EXPECT_FALSE(vt::SameFileContents(dir / "a", dir.path()));
+}
+
+// A published file has the mode a new file gets (0644 less the umask), not the private one of its
+// temporary name; one that replaces a file takes that file's mode, and a read-only file is not
+// replaced.
+TEST(FileSystem, APublishedFileHasTheModeOfANewFileOrOfTheOneItReplaces) {
+  TempFolder dir;
+  const struct {
+    mode_t umask;
+    mode_t existing;  // 0: nothing at the name
+    bool replace;
+    bool published;
+    int error;
+    mode_t mode;
+  } cases[] = {
+      {022, 0, false, true, 0, 0644},         {027, 0, false, true, 0, 0640},
+      {077, 0, true, true, 0, 0600},          {022, 0604, true, true, 0, 0604},
+      {077, 0664, true, true, 0, 0664},       {000, 0200, true, true, 0, 0200},
+      {022, 0444, true, false, EACCES, 0444}, {022, 0644, false, false, EEXIST, 0644},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(i);
+    const std::string path = dir / ("out" + std::to_string(i++) + ".txt");
+    if (c.existing != 0) {
+      ASSERT_TRUE(vt_test::WriteFileBytes(path, "old"));
+      ASSERT_EQ(::chmod(path.c_str(), c.existing), 0);
+    }
+    ScopedUmask mask(c.umask);
+    std::string temporary;
+    ASSERT_TRUE(vt::CreateTemporaryFor(path, temporary));
+    ASSERT_TRUE(vt_test::WriteFileBytes(temporary, "new"));  // written into, as an output is
+    errno = 0;
+    EXPECT_EQ(vt::PublishFile(temporary, path, c.replace), c.published);
+    if (!c.published) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(Read(path), c.published ? "new" : "old");
+    EXPECT_EQ(ModeOf(path), c.mode);
+    EXPECT_EQ(vt::NameTaken(temporary), !c.published);
+    if (!c.published) vt::DeleteFile(temporary);
+  }
+}
+
+// Of several names the first free one is taken; a file or a link (also one leading nowhere) at a
+// name is left as it is. With every name taken the temporary file stays.
+TEST(FileSystem, APublishedFileTakesTheFirstFreeOfSeveralNames) {
+  TempFolder dir;
+  ASSERT_TRUE(vt_test::WriteFileBytes(dir / "a", "theirs"));
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "b").c_str()), 0);
+  const auto names = [&](std::vector<std::string> offered) {
+    return [&dir, offered, i = std::size_t(0)](std::string& next) mutable {
+      if (i == offered.size()) return false;
+      next = dir / offered[i++];
+      return true;
+    };
+  };
+  std::string temporary, name;
+  ASSERT_TRUE(vt::CreateTemporaryFor(dir / "a", temporary));
+  ASSERT_TRUE(vt_test::WriteFileBytes(temporary, "new"));
+  errno = 0;
+  EXPECT_FALSE(vt::PublishFileUnderFreeName(temporary, names({"a", "b"}), name));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_TRUE(vt::NameTaken(temporary));
+  EXPECT_TRUE(name.empty());
+  EXPECT_TRUE(vt::PublishFileUnderFreeName(temporary, names({"a", "b", "c", "d"}), name));
+  EXPECT_EQ(name, dir / "c");
+  EXPECT_EQ(Read(dir / "c"), "new");
+  EXPECT_EQ(Read(dir / "a"), "theirs");
+  EXPECT_FALSE(vt::PathExists(dir / "nowhere"));
+  EXPECT_FALSE(vt::NameTaken(temporary));
+  EXPECT_FALSE(vt::NameTaken(dir / "d"));
 }

@@ -3,11 +3,18 @@
 #include "platform/base/WorkFolder.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <thread>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -26,6 +33,24 @@ VT_TEST_CHILD(WorkFolderOwner) {
   if (!vt::WriteFileAtomic(vt::JoinPath(folder.Path(), "~sst_record.tmp"), "work")) return 2;
   if (!vt::WriteFileAtomic(args.at(1), folder.Path())) return 2;
   for (;;) ::pause();
+}
+
+// Makes every flock of this process fail (ENOLCK, as when the system has no lock to spare), then
+// tries to make a work folder below args[0]. 0 when that failed with the lock's error, 1 when
+// not, 3 when the system call filter could not be set.
+VT_TEST_CHILD(WorkFolderWithoutLocks) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    return 3;
+  vt::WorkFolder folder;
+  return !folder.Create(args.at(0), "unlocked") && errno == ENOLCK ? 0 : 1;
 }
 
 std::string WaitForText(const std::string& path) {
@@ -83,6 +108,20 @@ TEST(WorkFolder, OnlyAbandonedWorkFoldersAreRemoved) {
   EXPECT_EQ(vt::WorkFolder::RemoveAbandoned(temp.path()), 2);
   EXPECT_FALSE(vt::PathExists(held));
   EXPECT_FALSE(vt::PathExists(released));
+}
+
+// A folder that cannot be locked is removed again at once: no remover could ever take it, since
+// it cannot lock it either.
+TEST(WorkFolder, AFolderThatCannotBeLockedIsNotLeftBehind) {
+  vt_test::TempFolder temp;
+  const pid_t child = vt_test::SpawnChild("WorkFolderWithoutLocks", {temp.path()});
+  ASSERT_GT(child, 0);
+  const int result = vt_test::WaitChild(child);
+  if (result == 3) GTEST_SKIP() << "no system call filter here";
+  EXPECT_EQ(result, 0);
+  std::vector<vt::FolderEntry> entries;
+  ASSERT_TRUE(vt::ListFolder(temp.path(), entries));
+  EXPECT_TRUE(entries.empty()) << entries.size() << " left, first " << entries.front().name;
 }
 
 TEST(WorkFolder, RemoveDeletesTheFolderAndItsFiles) {
