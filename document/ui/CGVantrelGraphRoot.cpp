@@ -244,6 +244,10 @@ void CGVantrelGraphRoot::ShowCurrentGroup() {
   if (!panel) {
     panel = new CGNgWaveform(page);
     panel->Build(150);
+    if (CGNgTripManager* trips = panel->m_graph->m_trips)
+      for (int i = 0; i < kNgTripCount; ++i)
+        if (CGNgTrip* trip = trips->GetTrip(i))
+          trip->AddEventCallback(GEVENT_CHANGED, &OnTripChanged, nullptr, 0);
   } else {
     panel->Detach();
     panel->LinkAsLastChild(page);
@@ -655,6 +659,17 @@ void CGVantrelGraphRoot::OnCursorHook(CGPrimitive* source, int, int) {
   if (!root->doc_->SetCursorsFromTimes(cursor->m_timeA, cursor->m_timeB)) return;
   root->MarkModified();
   root->doc_->UpdateAllExceptWindow(root->GetHostWindow(), HINT_CURSORS, root->doc_);
+}
+
+void CGVantrelGraphRoot::OnTripChanged(CGPrimitive* source, int, void*) {
+  // Read back now, not only at the next save or group switch, so that closing the window asks
+  // whether to keep the new level.
+  CGVantrelGraphRoot* root = GraphRootOf(source);
+  CGNgWaveform* panel = root ? root->FindPanel() : nullptr;
+  CGVantrelGroupData* g = root ? root->doc_->GetCurrentGroup() : nullptr;
+  if (!panel || !g) return;
+  root->ReadPanelIntoGroup(panel, g);
+  root->MarkModified();
 }
 
 void CGVantrelGraphRoot::OnSelectionHook(CGPrimitive* source, int, int) {

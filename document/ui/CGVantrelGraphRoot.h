@@ -69,6 +69,8 @@ class CGVantrelGraphRoot : public CGSkRoot {
   static void OnRelayoutHook(CGPrimitive* source, int, int);
   static void OnLoadFinishedHook(CGPrimitive* source, int, int);
   static void OnTabChanged(CGPrimitive* source, int code, void* data);
+  // A trip's tag was dragged to a new level: the group takes it and the document is modified.
+  static void OnTripChanged(CGPrimitive* source, int code, void* data);
   // A mark or a note was double-clicked: the edit-mark dialog (MarkEditor.h) for its mark.
   static void OnMarkHook(CGPrimitive* source, int, int);
   static void OnMarkNoteHook(CGPrimitive* source, int, int);

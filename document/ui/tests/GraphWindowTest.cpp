@@ -386,6 +386,43 @@ TEST_F(GraphWindowTest, ADraggedTripOutlivesAGroupSwitchAndIsSaved) {
   EXPECT_EQ(after.tripValue[1], dragged + 1);
 }
 
+TEST_F(GraphWindowTest, DraggingATripTagModifiesTheDocument) {
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  // The second trip of channel 1, shown halfway up its axis, with channel 1 selected.
+  CGNgTripManager* trips = panel->m_graph->m_trips;
+  CGNgTrip* trip = trips->GetTrip(4 * 1 + 1);
+  ASSERT_NE(trip->m_yAxis, nullptr);
+  trips->m_selected = 1;
+  trip->SetStyle(3);
+  trip->SetValue((trip->m_yAxis->m_minimum + trip->m_yAxis->m_maximum) / 2);
+  panel->m_graph->Redraw();
+  doc->SetModifiedFlag(false);
+
+  // The user drags its tag 20 pixels up.
+  vt::Point tag;
+  ASSERT_TRUE(trip->GetPosition(&tag));
+  QWidget* w = FrameOf(view)->GetViewWidget();
+  const double before = trip->m_value;
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(tag.x + 8, tag.y));
+  QTest::mouseMove(w, QPoint(tag.x + 8, tag.y - 10));
+  QTest::mouseMove(w, QPoint(tag.x + 8, tag.y - 20));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(tag.x + 8, tag.y - 20));
+  QApplication::processEvents();
+  ASSERT_NE(trip->m_value, before);
+  SNgChannelSetting record;
+  d->GetCurrentGroup()->GetChannel(1)->GetChannelSetting(&record);
+  EXPECT_EQ(record.tripValue[1], trip->m_value) << "the group holds the new level at once";
+  EXPECT_TRUE(doc->IsModified());
+
+  // So closing asks whether to keep it.
+  vt::MessageBoxCapture capture(vt::kIdNo);
+  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_EQ(capture.Boxes().size(), 1u);
+  doc->SetModifiedFlag(false);
+}
+
 TEST_F(GraphWindowTest, ChoosingTheTagModeInForceChangesNothing) {
   CVantrelDoc doc;
   CGVantrelDoc* d = doc.GetGadgetDocument();
