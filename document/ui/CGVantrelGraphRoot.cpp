@@ -667,7 +667,15 @@ void CGVantrelGraphRoot::OnTripChanged(CGPrimitive* source, int, void*) {
   CGVantrelGraphRoot* root = GraphRootOf(source);
   CGNgWaveform* panel = root ? root->FindPanel() : nullptr;
   CGVantrelGroupData* g = root ? root->doc_->GetCurrentGroup() : nullptr;
-  if (!panel || !g) return;
+  if (!panel || !g || !IsKindOfClass(source, GCLASS(CGNgTrip))) return;
+  // A press let go where it was changes nothing.
+  const auto* trip = static_cast<const CGNgTrip*>(source);
+  const int index = trip->GetSiblingIndex();
+  const CGVantrelNgChannel* channel = g->GetChannel(index / 4);
+  if (!channel) return;
+  SNgChannelSetting record;
+  channel->GetChannelSetting(&record);
+  if (record.tripValue[index % 4] == trip->m_value) return;
   root->ReadPanelIntoGroup(panel, g);
   root->MarkModified();
 }

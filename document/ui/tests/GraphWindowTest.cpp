@@ -391,12 +391,20 @@ TEST_F(GraphWindowTest, DraggingATripTagModifiesTheDocument) {
   ASSERT_NE(shown.panel, nullptr);
   auto [doc, view, root, d, panel] = shown;
   // The second trip of channel 1, shown halfway up its axis, with channel 1 selected.
-  CGNgTripManager* trips = panel->m_graph->m_trips;
-  CGNgTrip* trip = trips->GetTrip(4 * 1 + 1);
+  CGNgTrip* trip = panel->m_graph->m_trips->GetTrip(4 * 1 + 1);
   ASSERT_NE(trip->m_yAxis, nullptr);
-  trips->m_selected = 1;
-  trip->SetStyle(3);
-  trip->SetValue((trip->m_yAxis->m_minimum + trip->m_yAxis->m_maximum) / 2);
+  CGVantrelGroupData* g = d->GetCurrentGroup();
+  SNgChannelSetting record;
+  g->GetChannel(1)->GetChannelSetting(&record);
+  record.tripShown[1] = 1;
+  record.tripValue[1] = (trip->m_yAxis->m_minimum + trip->m_yAxis->m_maximum) / 2;
+  g->GetChannel(1)->SetChannelSetting(record);
+  g->SetSelectedChannelIndex(1);
+  root->OnUpdate(HINT_RELOADED, d);
+  panel = root->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  trip = panel->m_graph->m_trips->GetTrip(4 * 1 + 1);
+  ASSERT_EQ(trip->m_value, record.tripValue[1]);
   panel->m_graph->Redraw();
   doc->SetModifiedFlag(false);
 
@@ -405,14 +413,18 @@ TEST_F(GraphWindowTest, DraggingATripTagModifiesTheDocument) {
   ASSERT_TRUE(trip->GetPosition(&tag));
   QWidget* w = FrameOf(view)->GetViewWidget();
   const double before = trip->m_value;
+  // A click on it alone changes nothing.
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(tag.x + 8, tag.y));
+  QApplication::processEvents();
+  EXPECT_EQ(trip->m_value, before);
+  EXPECT_FALSE(doc->IsModified());
   QTest::mousePress(w, Qt::LeftButton, {}, QPoint(tag.x + 8, tag.y));
   QTest::mouseMove(w, QPoint(tag.x + 8, tag.y - 10));
   QTest::mouseMove(w, QPoint(tag.x + 8, tag.y - 20));
   QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(tag.x + 8, tag.y - 20));
   QApplication::processEvents();
   ASSERT_NE(trip->m_value, before);
-  SNgChannelSetting record;
-  d->GetCurrentGroup()->GetChannel(1)->GetChannelSetting(&record);
+  g->GetChannel(1)->GetChannelSetting(&record);
   EXPECT_EQ(record.tripValue[1], trip->m_value) << "the group holds the new level at once";
   EXPECT_TRUE(doc->IsModified());
 
