@@ -430,11 +430,9 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
   CDlgCursorControl* cursorControl = Frame().GetCursorControl();
   ASSERT_NE(cursorControl, nullptr);
-  // At the screen's right edge, over the property pane, as a user would put it aside: once a
-  // window manager has framed it, so that the frame, caption included, is what lies in the corner.
+  // At the screen's right edge, over the property pane, as a user would put it aside.
   QWidget* controlWindow = WidgetOf(*cursorControl);
   const QRect screenRoom = QGuiApplication::primaryScreen()->availableGeometry();
-  vt::PumpBriefly(200);
   controlWindow->move(screenRoom.right() - controlWindow->frameGeometry().width() + 1, screenRoom.top());
   vt::PumpBriefly(100);
   EXPECT_TRUE(controlWindow->isVisible());
