@@ -2,7 +2,8 @@
 // read data files) is stale by the time it is handled: clicks and key repeats would act on a
 // picture the user never saw. Closing the gate drops every queued key, mouse and wheel event
 // stamped up to now, except the first button release, which ends a drag that began before.
-// Events stamped later pass. User-interface thread only.
+// Events stamped later pass, and the first of them opens the gate again. User-interface thread
+// only.
 #pragma once
 #include <cstdint>
 

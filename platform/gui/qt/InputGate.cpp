@@ -3,6 +3,12 @@
 // elapsed since. A closed gate drops input events stamped at or before its cut-off; the first
 // button release passes (the same release reaches the window and then the widget as two event
 // objects with one stamp, so the stamp, not the object, is let through).
+//
+// The window system stamps input in milliseconds on a 32-bit clock that wraps every 49.7 days,
+// so stamps are compared modulo 2^32. Input arrives in the order it was given: once an event
+// stamped after the cut-off has come, everything queued before the gate closed is handled and
+// the gate opens again. A gate left closed would drop every later event whose stamp came from a
+// clock behind it, and the window would take no input at all.
 #include "platform/gui/InputGate.h"
 
 #include <QCoreApplication>
@@ -13,6 +19,9 @@
 
 namespace vt {
 namespace {
+
+// Whether stamp a lies after stamp b on the wrapping millisecond clock.
+bool After(uint64_t a, uint64_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
 
 bool IsGatedInput(QEvent::Type t) {
   switch (t) {
@@ -53,12 +62,17 @@ class GateFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (!IsGatedInput(e->type())) return QObject::eventFilter(watched, e);
     const uint64_t stamp = static_cast<QInputEvent*>(e)->timestamp();
-    if (cutoff_ && stamp <= *cutoff_) {
+    // An event Qt made up itself carries no stamp: it never opens the gate nor moves the clock.
+    const bool stamped = stamp != 0;
+    if (cutoff_ && (!stamped || !After(stamp, *cutoff_))) {
       if (e->type() != QEvent::MouseButtonRelease) return true;
       if (!passedRelease_) passedRelease_ = stamp;
       return *passedRelease_ != stamp;
     }
-    if (stamp > lastStamp_) {
+    if (!stamped) return QObject::eventFilter(watched, e);
+    cutoff_.reset();
+    if (!seen_ || After(stamp, lastStamp_)) {
+      seen_ = true;
       lastStamp_ = stamp;
       sinceLast_.restart();
     }
@@ -66,6 +80,7 @@ class GateFilter : public QObject {
   }
 
  private:
+  bool seen_ = false;  // until the first stamp, lastStamp_ means nothing
   uint64_t lastStamp_ = 0;
   QElapsedTimer sinceLast_;
   std::optional<uint64_t> cutoff_;

@@ -82,5 +82,54 @@ TEST(InputGateTest, DropsStaleInputAndPassesTheFirstRelease) {
   EXPECT_GT(sink.seen[0].second, base + 51);
 }
 
+// Moves the gate's clock forward to target (on the window system's 32-bit clock) in steps it
+// takes as later ones.
+void AdvanceClockTo(InputSink& sink, uint32_t target) {
+  uint32_t now = uint32_t(InputGate::Now());
+  while (uint32_t(target - now) > 0x40000000u) {
+    now += 0x40000000u;
+    PostKey(&sink, now);
+    QApplication::processEvents();
+  }
+  PostKey(&sink, target);
+  QApplication::processEvents();
+  sink.seen.clear();
+}
+
+TEST(InputGateTest, OpensAtTheFirstLaterEventAndFollowsTheClockPastItsWrap) {
+  InputGate::Install();
+  InputSink sink;
+  const uint32_t late = 0xFFFFFF00u;
+  AdvanceClockTo(sink, late);
+
+  // Closed just before the clock wraps: what was given before passes no more, what was given
+  // after the wrap does.
+  PostKey(&sink, late + 5);
+  PostKey(&sink, 20);
+  InputGate::DropInputStampedUpTo(late + 10);
+  QApplication::processEvents();
+  std::vector<std::pair<QEvent::Type, uint64_t>> expected{{QEvent::KeyPress, 20}};
+  EXPECT_EQ(sink.seen, expected);
+
+  // The clock went on past the wrap, so a gate closed now drops what came before it.
+  sink.seen.clear();
+  PostKey(&sink, 20);
+  InputGate::DropQueuedInput();
+  const uint32_t after = uint32_t(InputGate::Now()) + 1000;
+  ASSERT_LT(after, 0x80000000u) << "the clock is past its wrap";
+  PostKey(&sink, after);
+  QApplication::processEvents();
+  expected = {{QEvent::KeyPress, after}};
+  EXPECT_EQ(sink.seen, expected);
+
+  // That later event opened the gate again: input stamped by another clock, behind this one,
+  // is taken (a gate left closed would take no input at all).
+  sink.seen.clear();
+  PostKey(&sink, 25);
+  QApplication::processEvents();
+  expected = {{QEvent::KeyPress, 25}};
+  EXPECT_EQ(sink.seen, expected);
+}
+
 }  // namespace
 }  // namespace vt
