@@ -1,11 +1,11 @@
-// Every command of the real main window reaches a handler, with a graph window open and with none;
-// and the commands that used to reach none do their work through the route the user takes: Time
-// axis From To shows the picked range, View > Data and View > Graph switch and check the
-// navigation's mode, Edit > Change name opens the editor of the name it names, File > Close asks
-// once and closes every view of the document. A saved condition loaded by a double click holds
-// for the list it selected only; the condition store is there after the storage dialog even when
-// the program started without one; the Window menu lists the graph windows, Ctrl+F6 goes to the
-// next, and new windows open inside the area.
+// Every command of the real main window reaches a handler, with a graph window open and with none,
+// and every menu item of the frame reads as its command is named; the commands that used to reach
+// none do their work through the route the user takes: Time axis From To shows the picked range,
+// View > Data and View > Graph switch and check the navigation's mode, Edit > Change name opens
+// the editor of the name it names, File > Close asks once and closes every view of the document.
+// A saved condition loaded by a double click holds for the list it selected only; the condition
+// store is there after the storage dialog even when the program started without one; the Window
+// menu lists the graph windows, Ctrl+F6 goes to the next, and new windows open inside the area.
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -18,7 +18,10 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QTreeWidget>
+#include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "GraphFrameFixture.h"
 #include "app/CListDoc.h"
@@ -151,6 +154,152 @@ TEST_F(FrameCommandsTest, EveryCommandHasAHandler) {
   for (int id : all)
     if (!reached.count(id)) missing.push_back(id);
   EXPECT_EQ(missing, std::vector<int>{}) << "with a graph window";
+}
+
+// The texts of the menu items by command id, as the program's menus name them. A "&" here
+// fixes the item's mnemonic and a tab its shortcut text; without them the mnemonic and the
+// shortcut are free.
+struct MenuText {
+  int id;
+  const char* text;
+};
+constexpr MenuText kMenuTexts[] = {
+    // The catalogue's commands of the main window.
+    {32814, "&Display (display in the same window)"},
+    {32827, "Display entire file"},
+    {32818, "Additional display in the active window"},
+    {32789, "Delete"},
+    {32825, "Change name"},
+    {32809, "Empty deleted data"},
+    {32811, "Restore deleted data"},
+    {32983, "Copy to clip&board"},
+    {32804, "Export..."},
+    {32965, "To Excel[File]\u2026"},
+    {32966, "To Text[File]\u2026"},
+    {32828, "Data"},
+    {32829, "Graph"},
+    {59392, "Tool Bar"},
+    {32925, "A/M Search Bar"},
+    {32887, "Graph"},
+    {32946, "Sheet"},
+    {32871, "Alarm/Mark"},
+    {32914, "Cursor control"},
+    {32915, "Statistics"},
+    // The application's commands.
+    {57601, "Open..."},
+    {32799, "Folder..."},
+    {32800, "File..."},
+    {32820, "Folder specification..."},
+    {32822, "Execute immediately"},
+    {32824, "Management area information..."},
+    {32792, "DST setting..."},
+    {32967, "Default configuration\u2026"},
+    {32943, "User's Manual\tF1"},
+    {32944, "Operation guide"},
+    {57664, "About"},
+    // The graph window's commands.
+    {32921, "Save graph"},
+    {32923, "Save graph as..."},
+    {32900, "Print Settings ..."},
+    {57607, "Print ..."},
+    {57609, "Print Preview"},
+    {32974, "Copy to clipboard"},
+    {32778, "Erase Cursor"},
+    {32872, "Append Mark ..."},
+    {32833, "Delete Mark"},
+    {32834, "Append Group"},
+    {32779, "Right move cursor A"},
+    {32780, "Left move cursor A"},
+    {32781, "Right move cursor B"},
+    {32836, "Left move cursor B"},
+    {32838, "Right move cursor A"},
+    {32839, "Left move cursor A"},
+    {32840, "Right move cursor B"},
+    {32841, "Left move cursor B"},
+    {32846, "Right move cursor A"},
+    {32847, "Left move cursor A"},
+    {32848, "Right move cursor B"},
+    {32849, "Left move cursor B"},
+    {32873, "Full mode"},
+    {32874, "Automatic mode"},
+    {32875, "Sliding mode"},
+    {32917, "Free mode"},
+    {32876, "Unit grouping"},
+    {32877, "Unit scale grouping"},
+    {32878, "Cancel grouping"},
+    {32879, "Clip"},
+    {32880, "Zoom in"},
+    {32881, "Zoom out"},
+    {32883, "Time axis From To..."},
+    {32884, "General Display Settings ..."},
+    {32885, "Graph color setting..."},
+    {32886, "Alarm"},
+    {32909, "Legend"},
+    {32919, "Channel number"},
+    {32903, "Tag name"},
+    {32904, "Tag No."},
+    {32910, "Channel No."},
+    {32911, "Y-Axis"},
+    {32968, "Cursor Value"},
+    {32969, "Translucence"},
+    {32970, "Opacity"},
+    {32971, "Normal"},
+    {32972, "Middle"},
+    {32973, "Thick"},
+    {32975, "Padding"},
+    {32976, "Not padding"},
+    {32897, "To Excel[Trend]..."},
+    {32898, "To Text[Trend]..."},
+};
+
+// Whether a menu item's text reads as listed: the same words; the same mnemonic when the
+// listed text fixes one; the same shortcut text when it gives one.
+bool ReadsAs(const QString& shown, const QString& listed) {
+  const auto plain = [](QString t) { return t.remove(QLatin1Char('&')); };
+  const QString words = shown.section(QLatin1Char('\t'), 0, 0);
+  const QString listedWords = listed.section(QLatin1Char('\t'), 0, 0);
+  if (listed.contains(QLatin1Char('\t')) &&
+      shown.section(QLatin1Char('\t'), 1) != listed.section(QLatin1Char('\t'), 1))
+    return false;
+  return listedWords.contains(QLatin1Char('&')) ? words == listedWords : plain(words) == plain(listedWords);
+}
+
+TEST_F(FrameCommandsTest, EveryMenuItemReadsAsItsCommandIsNamed) {
+  // The menus the frame shows, with a graph window open so that the frame builds its menus too,
+  // and the panes' context menus.
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ASSERT_NE(OpenGraph(), nullptr);
+  Settle();
+  ASSERT_EQ(Window()->ShownMenu(), vt::kMenuGraphWindow);
+  std::vector<QMenu*> menus = Window()->Bars().Menus(vt::kMenuMain);
+  for (QMenu* menu : Window()->Bars().Menus(vt::kMenuGraphWindow)) menus.push_back(menu);
+  std::vector<std::unique_ptr<QMenu>> popups;
+  for (int popup : {334, 335, 336, 337, 338, 349}) {
+    popups.emplace_back(Window()->Bars().BuildPopup(popup, Window()));
+    ASSERT_NE(popups.back(), nullptr) << popup;
+    menus.push_back(popups.back().get());
+  }
+  // Every text a command shows, from the menus and their submenus, and the texts of the menu
+  // tables the menus are built from (a command shared by two menus shows the first one's).
+  std::map<int, std::vector<QString>> shown;
+  for (std::size_t i = 0; i < menus.size(); ++i)
+    for (QAction* a : menus[i]->actions()) {
+      if (a->menu()) menus.push_back(a->menu());
+      if (a->objectName().startsWith(QLatin1String("cmd.")))
+        shown[a->objectName().mid(4).toInt()].push_back(a->text());
+    }
+  for (int menu : {vt::kMenuMain, vt::kMenuGraphWindow, 334, 335, 336, 337, 338, 349})
+    for (const vt::MenuItem& item : vt::LoadMenu(menu))
+      if (item.kind == vt::MenuItem::kCommand) shown[item.id].push_back(QString::fromUtf8(item.text));
+
+  for (const MenuText& entry : kMenuTexts) {
+    const QString listed = QString::fromUtf8(entry.text);
+    const auto it = shown.find(entry.id);
+    ASSERT_NE(it, shown.end()) << entry.id << " is in no menu";
+    for (const QString& text : it->second)
+      EXPECT_TRUE(ReadsAs(text, listed))
+          << entry.id << ": \"" << text.toStdString() << "\", not \"" << entry.text << "\"";
+  }
 }
 
 TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {

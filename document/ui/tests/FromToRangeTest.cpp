@@ -61,7 +61,7 @@ TEST_F(FromToRangeTest, BothOrdersOfEntryGiveOneRange) {
 TEST_F(FromToRangeTest, DialogEditsTheRange) {
   vt_ui::CVantrelFromToRange r(kT, kT + 3600);
   vt_ui::CVantrelFromToDialog dialog(r);
-  EXPECT_EQ(dialog.windowTitle(), "Trend display section setting");
+  EXPECT_EQ(dialog.windowTitle(), "Trend display section specification");
   EXPECT_EQ(dialog.DatePicker(false)->date(), QDate(2023, 11, 15));
   EXPECT_EQ(dialog.TimePicker(true)->time(), QTime(8, 13, 20));
   EXPECT_EQ(dialog.DatePicker(true)->minimumDate(), QDate(1990, 1, 1));
