@@ -3,7 +3,9 @@
 // start-up makes them.
 #include "app/CVantrelApp.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <utility>
 
 #include "app/AppMessages.h"
@@ -17,6 +19,7 @@
 #include "export/ConversionTexts.h"
 #include "export/ImportConversion.h"
 #include "gadget/GSkin.h"
+#include "gadget/sheet/CGList.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/skin/SkinArt.h"
@@ -266,6 +269,8 @@ void CVantrelApp::ApplySkins() {
   SetGadgetSkin(&skin);  // the volume buttons' blocks are part of the descriptor
   RegisterSheetSkinArt();
   SetSheetSkin(BuiltinSheetSkin());
+  // The alarm and mark lists paint their rows as the skinned sheets do.
+  std::copy(std::begin(kStartUpListColors), std::end(kStartUpListColors), g_listColors);
   SetAlarmGroupSkin(kAlarmGroupSkin);
   RegisterTrendSkinArt();
   vt::RegisterNgSheetArt();

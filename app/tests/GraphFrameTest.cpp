@@ -2,7 +2,8 @@
 // trend; the Window menu brings up the graph, sheet and alarm/mark views of the same document;
 // placements applied through the frame read back unchanged; the frame asks every modified graph
 // window before it closes; the host's answers come from the application (display defaults,
-// selected channel); the storage dialog is refused while a graph window is open.
+// selected channel); the storage dialog is refused while a graph window is open; the skinned
+// sheets and the alarm and mark lists paint their rows and selections alike.
 #include <QAction>
 #include <QMdiSubWindow>
 
@@ -16,6 +17,8 @@
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "gadget/CGGroup.h"
+#include "gadget/sheet/CGList.h"
+#include "gadget/sheet/GSheetSkin.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
@@ -123,6 +126,33 @@ TEST_F(GraphFrameTest, WindowMenuOpensTheViewsOfTheActiveDocument) {
   CVantrelGraphView* graph = ViewsOf<CVantrelGraphView>(doc)[0];
   EXPECT_NE(graph->GetGraphRoot()->FindPanel(), nullptr);
   EXPECT_EQ(doc->GetGadgetDocument()->GetGraphView(), graph);
+}
+
+TEST_F(GraphFrameTest, TheSkinnedSheetsAndTheAlarmAndMarkListsPaintRowsAlike) {
+  // What the program's start-up gave both: the list colours and the sheet skin, entry by entry
+  // (fills, texts, then the four frame sides of each kind of row).
+  const SGSheetSkin& sheet = SheetSkin();
+  struct Entry {
+    const char* what;
+    int32_t sheet;
+    int list;
+  };
+  std::vector<Entry> entries;
+  const char* rows[4] = {"even", "odd", "even selected", "odd selected"};
+  const char* texts[4] = {"text", "selected text", "inactive text", "inactive selected text"};
+  for (int i = 0; i < 4; ++i) {
+    entries.push_back({rows[i], sheet.cellFill[i], i});
+    entries.push_back({texts[i], sheet.cellText[i], 4 + i});
+    for (int side = 0; side < 4; ++side)
+      entries.push_back({rows[i], sheet.cellFrame[i][side], 8 + 4 * i + side});
+  }
+  for (const Entry& e : entries)
+    EXPECT_EQ(uint32_t(e.sheet) & 0xFFFFFF, g_listColors[e.list] & 0xFFFFFF)
+        << e.what << ", list entry " << e.list;
+  // The selected rows in the mid greys, under white text.
+  EXPECT_EQ(g_listColors[2] & 0xFFFFFF, 0x7F7F7Fu);
+  EXPECT_EQ(g_listColors[3] & 0xFFFFFF, 0x8F8F8Fu);
+  EXPECT_EQ(g_listColors[5] & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST_F(GraphFrameTest, PlacementsAppliedThroughTheFrameReadBackUnchanged) {

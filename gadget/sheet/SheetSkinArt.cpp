@@ -162,14 +162,14 @@ void RegisterSheetSkinArt() {
 
 SGSheetSkin BuiltinSheetSkin() {
   SGSheetSkin s{};
-  // Selected lines are dark enough that their white text reads well (a contrast of at least
-  // 4.5 to 1) and that they stand apart from the grey below the last line.
-  const int32_t fills[4] = {0x02FFFFFF, 0x02E6E6E6, 0x02505050, 0x025A5A5A};
+  // Selected lines take the same mid greys as the alarm and mark lists, so that one graph window
+  // shows one selection look.
+  const int32_t fills[4] = {0x02FFFFFF, 0x02E6E6E6, 0x027F7F7F, 0x028F8F8F};
   const int32_t texts[4] = {0x02333333, 0x02FFFFFF, 0x02999999, 0x02BEBEBE};
   const int32_t frames[4][4] = {{0x02FDF3E7, 0x02FDF3E7, 0x02EEE5DA, 0x02FDF3E7},
                                 {0x02FFFFFF, 0x02FFFFFF, 0x02EEE5DA, 0x02FFFFFF},
-                                {0x02505050, 0x02505050, 0x02505050, 0x02505050},
-                                {0x025A5A5A, 0x025A5A5A, 0x025A5A5A, 0x025A5A5A}};
+                                {0x027F7F7F, 0x027F7F7F, 0x027F7F7F, 0x027F7F7F},
+                                {0x028F8F8F, 0x028F8F8F, 0x028F8F8F, 0x028F8F8F}};
   std::copy(fills, fills + 4, s.cellFill);
   std::copy(texts, texts + 4, s.cellText);
   for (int i = 0; i < 4; ++i) std::copy(frames[i], frames[i] + 4, s.cellFrame[i]);
