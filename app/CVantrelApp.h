@@ -117,8 +117,6 @@ class CVantrelApp : public vt::GraphWindowHost {
   void RegisterConversionCommands();
   // Cancels and joins the running file and trend conversions (exit, end of session).
   void StopConversions();
-  // Writes why a graph window's conversion failed into the current storage's operation log.
-  void LogConversionFailure(const std::string& cause);
   // The two progress windows (imports; other long work), made hidden at start-up.
   void CreateProgressWindows();
   CDlgProgressbar* GetImportProgress() const { return m_importProgress.get(); }

@@ -2,18 +2,14 @@
 // progress window (the catalogue's "To Excel[File]" and "To Text[File]" commands call
 // vt::ConvertStoredFiles with their selection), the site of the graph windows' trend
 // conversions (the same progress window; the main frame joins a conversion when its end
-// arrives; a failed one's cause goes to the operation log), and the catalogue's commands. Exit
-// and the end of the session cancel and join whatever conversion still runs.
+// arrives), and the catalogue's commands. Exit and the end of the session cancel and join
+// whatever conversion still runs.
 #include "app/AppMessages.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
 #include "app/CatalogueActions.h"
 #include "app/FileConversion.h"
 #include "document/ui/TrendConversionCommand.h"
-#include "platform/base/Paths.h"
-#include "store/COperationLog.h"
-#include "store/CVTDataStorage.h"
-#include "store/FolderHelpers.h"
 
 void CVantrelApp::RegisterConversionCommands() {
   vt::SetFileConversion(std::make_unique<vt::FileConversion>(GetConvertProgress(), GetMainWindow()));
@@ -31,7 +27,6 @@ void CVantrelApp::RegisterConversionCommands() {
     site.ended = [window](const void* doc) {
       vt::PostMessage(window, WM_VT_CONVERTDONE, reinterpret_cast<vt::WParam>(doc), 0);
     };
-    site.logFailure = [this](const std::string& cause) { LogConversionFailure(cause); };
     vt::SetTrendConversionSite(std::move(site));
   }
   RegisterCatalogueCommands();
@@ -40,16 +35,4 @@ void CVantrelApp::RegisterConversionCommands() {
 void CVantrelApp::StopConversions() {
   if (vt::FileConversion* conversion = vt::GetFileConversion()) conversion->Stop();
   if (m_mainFrame) m_mainFrame->StopConversions();
-}
-
-void CVantrelApp::LogConversionFailure(const std::string& cause) {
-  // The log of the storage the graph windows read, opened for this one line: an import may be
-  // writing its own lines meanwhile, each a whole line of its own.
-  std::string databaseName;
-  if (!m_currentStorage || m_currentStorage->GetDatabaseName(databaseName) != STORE_OK) return;
-  const std::string prefix = COperationLog::ImportPrefixFor(m_programDrive, databaseName);
-  CreateFolderTree(std::string(vt::ParentPath(prefix)));
-  COperationLog log;
-  log.SetPrefix(prefix);
-  if (log.Open()) log.WriteWithText(vt::LOG_CONVERT_ERROR, cause);
 }

@@ -66,8 +66,8 @@ class TrendConversion {
   int Result() const { return result_.load(); }
   // The files the last run left on disk.
   const std::vector<std::string>& WrittenFiles() const { return written_; }
-  // Why the last run failed, for the operation log: the file and what could not be written
-  // there (empty unless the result was kConvertFailed).
+  // Why the last run failed: the file and what could not be written there (empty unless the
+  // result was kConvertFailed).
   const std::string& FailureCause() const { return failure_; }
   // Called at every data row written (tests hold the worker there).
   void SetRowHook(std::function<void(int64_t rowsDone)> hook) { rowHook_ = std::move(hook); }

@@ -169,7 +169,6 @@ bool COperationLog::WriteLine(int code, const std::string* argument) {
   std::string message = std::string(LevelLetter(level)) + "[" + std::to_string(code) + "] : " + text;
   if (argument) message += EscapeForLine(*argument);
   message += "\r\n";
-  // One write for the whole line: another log open on the same file (the program's trend
-  // conversions write beside a running import) then never splits it.
+  // One write for the whole line, so that another log open on the same file never splits it.
   return file_.Write(std::string(stamp) + message);
 }

@@ -3,10 +3,14 @@
 // placements applied through the frame read back unchanged; the frame asks every modified graph
 // window before it closes; the host's answers come from the application (display defaults,
 // selected channel); the storage dialog is refused while a graph window is open; the skinned
-// sheets and the alarm and mark lists paint their rows and selections alike.
+// sheets and the alarm and mark lists paint their rows and selections alike; a graph window's
+// failed conversion shows its message and leaves the operation log to the import's own.
 #include <QAction>
 #include <QMdiSubWindow>
+#include <chrono>
+#include <filesystem>
 
+#include "AppTestSupport.h"
 #include "GraphFrameFixture.h"
 #include "app/CListDoc.h"
 #include "app/CSubject.h"
@@ -14,7 +18,9 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "app/dialogs/CDlgDstConfig.h"
 #include "document/GraphWindowHost.h"
+#include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "gadget/CGGroup.h"
 #include "gadget/sheet/CGList.h"
@@ -24,6 +30,7 @@
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/SharedTimeZone.h"
+#include "store/AutoImportFolder.h"
 #include "store/CVTImportManager.h"
 
 namespace graph_frame_test {
@@ -153,6 +160,59 @@ TEST_F(GraphFrameTest, TheSkinnedSheetsAndTheAlarmAndMarkListsPaintRowsAlike) {
   EXPECT_EQ(g_listColors[2] & 0xFFFFFF, 0x7F7F7Fu);
   EXPECT_EQ(g_listColors[3] & 0xFFFFFF, 0x8F8F8Fu);
   EXPECT_EQ(g_listColors[5] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GraphFrameTest, OnlyTheImportsOwnConversionFailureGoesToTheOperationLog) {
+  const std::string logs = root_ + "/Morvane/Vantrel/LOG";
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* g = doc->GetGadgetDocument();
+
+  // A graph window's conversion into a folder that is not there: message 10218, no log line.
+  {
+    vt::MessageBoxCapture boxes(vt::kIdOk);
+    const std::string output = root_ + "/missing/trend.xls";
+    vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+      auto& dialog = static_cast<CDlgDataConvert&>(d);
+      static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kPathId))->SetText(output);
+      dialog.Accept();
+    });
+    ASSERT_TRUE(vt::RunTrendConversionCommand(*g, vt::kCommandConvertTrendExcel));
+    ASSERT_TRUE(
+        vt::PumpUntil([&] { return g->GetConversion() == nullptr && !boxes.Boxes().empty(); }, 20000));
+    Settle();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].request.text.rfind("E10218\n", 0), 0u) << boxes.Boxes()[0].request.text;
+    const std::string log = vt_test::ReadLogs(logs);
+    EXPECT_EQ(log.find("[10327]"), std::string::npos) << log;
+  }
+
+  // The import's own conversion of a source file that is gone once its copy is stored (the
+  // recorder took it back): E[10327] with the source path.
+  {
+    const std::string in = root_ + "/in";
+    ASSERT_TRUE(vt::CreateFolders(in));
+    recgen::NewerFile m = TwoTraceRecording(2);
+    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(m).bytes;
+    const std::string source = in + "/B.DAE";
+    ASSERT_TRUE(vt_test::WriteFileBytes(source, std::string(bytes.begin(), bytes.end())));
+    // Written a minute ago: an automatic run holds back what may still be being copied.
+    std::filesystem::last_write_time(source,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    app_->m_settings->m_folderTable[0] = {true, false, in, vt::AUTO_IMPORT_CONVERT_WORKBOOK};
+    app_->m_workerStorage->SetSeams({.onImportStep = [&](ImportStep step) {
+      if (step == ImportStep::Committed) vt::DeleteFile(source);
+    }});
+    app_->m_importManager->SetMode(IMPORT_MODE_AUTOMATIC);
+    ASSERT_TRUE(app_->m_importManager->Start());
+    ASSERT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 20000));
+    Settle();
+    const std::string log = vt_test::ReadLogs(logs);
+    EXPECT_NE(log.find("I[10301] : IMPORT: FILE=" + source + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("E[10327] : CONVERT ERROR FILE=" + source + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[10327]"), log.rfind("[10327]")) << log;
+  }
 }
 
 TEST_F(GraphFrameTest, PlacementsAppliedThroughTheFrameReadBackUnchanged) {

@@ -485,8 +485,8 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
     EXPECT_EQ(Names(trend), expected);
     for (size_t i = 0; i + 2 < trend.size(); ++i) ExpectTrendHeader(trend[i], "Graph 1");
 
-    // Into a folder that is not there: message 10218, and the operation log names the file and
-    // why it failed.
+    // Into a folder that is not there: message 10218, and nothing in the operation log, which
+    // books the imports and their own conversions.
     {
       vt::MessageBoxCapture failed(vt::kIdOk);
       FocusView(plotWidget);
@@ -502,10 +502,7 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
       EXPECT_NE(failed.Boxes()[0].request.text.find("An error has occurred during conversion processing."),
                 std::string::npos);
       const std::string log = ReadLogs(root_ + "/Morvane/Vantrel/LOG");
-      EXPECT_NE(log.find("E[10327] : CONVERT ERROR FILE=" + missing +
-                         " (the file could not be written: No such file or directory)\r\n"),
-                std::string::npos)
-          << log;
+      EXPECT_EQ(log.find("[10327]"), std::string::npos) << log;
     }
 
     // The file rows of the event batch, chosen with Ctrl in the report list.

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "document/CGVantrelDoc.h"
-#include "document/TrendConversion.h"
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"
@@ -51,17 +50,12 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
     progress->m_cancelData = &doc;
     progress->ShowProgress(kIdsConverting);
   }
-  doc.StartConversion([&doc, progress, owner, ended = std::move(ended)](int result) {
+  doc.StartConversion([progress, owner, ended = std::move(ended)](int result) {
     if (progress) progress->HideProgress();
-    if (result == kConvertFailed) {
-      // The worker's own conversion: it stays until the user-interface thread joins it.
-      const TrendConversion* conversion = doc.GetConversion();
-      std::string cause = conversion ? conversion->FailureCause() : std::string();
-      Application::PostCall([owner, cause = std::move(cause)] {
-        if (Site().logFailure) Site().logFailure(cause);
-        DisplayMessage(owner, kMsgConversionError, kMbOk);
-      });
-    }
+    // The message is all a failure leaves: the operation log books imports and their own
+    // conversions, not the conversions of a graph window.
+    if (result == kConvertFailed)
+      Application::PostCall([owner] { DisplayMessage(owner, kMsgConversionError, kMbOk); });
     if (ended) ended();
   });
   return true;

@@ -1,7 +1,7 @@
 // The "To Excel[Trend]" and "To Text[Trend]" commands of a graph window: the trend-conversion
 // dialog over the document's prepared options, the question before a long conversion, then the
 // conversion progress window and the document's worker. A failed conversion shows message
-// 10218 on the user-interface thread, after its cause went to the site's log; a cancelled one
+// 10218 on the user-interface thread and writes nothing to the operation log; a cancelled one
 // shows nothing.
 //
 // The application installs where a window's conversion reports: the progress window, the owner
@@ -35,9 +35,6 @@ struct TrendConversionSite {
   // On the worker, once the writing is over: hands the end to the user-interface thread, which
   // then runs the registered join.
   std::function<void(const void* document)> ended;
-  // On the user-interface thread, before message 10218: why a conversion failed (the output
-  // file and what could not be written there), for the operation log.
-  std::function<void(const std::string& cause)> logFailure;
 };
 
 // Installs the site (an empty one uninstalls); returns the previous one.

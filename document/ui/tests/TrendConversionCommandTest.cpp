@@ -1,7 +1,7 @@
 // The trend-conversion command of a graph window: the dialog opened over the prepared options
 // (conversion folder made, graph name as file name), Cancel starting nothing, OK writing the
 // file with the progress window shown meanwhile, and a failed conversion reported with message
-// 10218 on the user-interface thread, after its cause went to the log.
+// 10218 on the user-interface thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -85,7 +85,6 @@ class TrendConversionCommandTest : public dialog_test::DialogsTest {
   std::atomic<bool> ended_{false};
   std::string shownPath_;
   vt::MessageBoxCapture boxes_;
-  const uint64_t thread_ = vt::CurrentThreadId();
 };
 
 TEST_F(TrendConversionCommandTest, CancelStartsNothingAndOkWritesTheFile) {
@@ -102,20 +101,7 @@ TEST_F(TrendConversionCommandTest, CancelStartsNothingAndOkWritesTheFile) {
 }
 
 TEST_F(TrendConversionCommandTest, AFailedConversionIsReportedOnTheUserInterfaceThread) {
-  // The cause goes to the site's log before the message, on this thread.
-  vt::TrendConversionSite site;
-  std::vector<std::string> logged;
-  site.logFailure = [&](const std::string& cause) {
-    EXPECT_TRUE(boxes_.Boxes().empty());
-    EXPECT_EQ(vt::CurrentThreadId(), thread_);
-    logged.push_back(cause);
-  };
-  const vt::TrendConversionSite previous = vt::SetTrendConversionSite(site);
   ASSERT_TRUE(Run(1, folder_ / "missing/out.xls"));
-  vt::SetTrendConversionSite(previous);
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0],
-            folder_ / "missing/out.xls (the file could not be written: No such file or directory)");
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
   EXPECT_NE(boxes_.Boxes()[0].request.text.find("An error has occurred during conversion processing."),
             std::string::npos);
