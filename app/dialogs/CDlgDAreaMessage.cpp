@@ -171,10 +171,16 @@ bool CDlgDAreaMessage::OnInitDialog() {
   if (mode < 0 || mode > vt::AREA_MODE_REBUILD) return false;
   SetWindowText(vt::LoadString(kTitles[mode]));
   const ModeRows& layout = kModes[mode];
-  const int valueWidth = MeasureTextWidth(nullptr, std::string(kNameLength, 'W'), 5);
+  // Every value field holds the widest name there can be; both columns are measured in the font
+  // they are drawn with, on the dialog window's own context.
   uint32_t captions[3];
   for (int i = 0; i < layout.count; ++i) captions[i] = layout.rows[i].caption;
-  const int e = GetWidestTextWidth(nullptr, captions, layout.count, 20);
+  int valueWidth = 0, e = 0;
+  {
+    vt::DialogTextContext dc(*this);
+    valueWidth = MeasureTextWidth(dc.get(), std::string(kNameLength, 'W'), 5);
+    e = GetWidestTextWidth(dc.get(), captions, layout.count, 20);
+  }
   const int width = valueWidth + e + 30;
   m_root = new CGVTDAreaMessageRoot(width, layout.height);
   CGVTDAreaMessageRoot* root = m_root;
