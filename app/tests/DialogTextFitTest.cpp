@@ -1,7 +1,8 @@
 // The dialogs that size their label columns and value fields from measured texts, each built and
-// shown in turn: every label's text, measured on the dialog window's own context in the font the
-// label draws it with, ends inside the label (between its margins, after a value label's frame).
-// The storage operation dialog shows the widest area name there is, 30 capital W, in every mode.
+// shown in turn: every label's and field's text, measured on the dialog window's own context in
+// the font it is drawn with, lies inside the label's margins (and a value label's frame) or the
+// field's frame and inset. The storage operation dialog shows the widest area name there is, 30
+// capital W, in every mode, in its name labels and typed into its name fields.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRoot.h"
+#include "gadget/CGTextEdit.h"
 #include "gadget/ClassRecords.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
@@ -33,34 +35,49 @@ namespace {
 
 const std::string kWidestName(30, 'W');
 
-// What the labels of one dialog show.
+// What the labels and fields of one dialog show.
 struct LabelCheck {
-  int labels = 0;                 // visible labels with a text
-  std::vector<std::string> cuts;  // "text: width > room" for each label its text overruns
+  int labels = 0;                 // visible labels and fields with a text
+  std::vector<std::string> cuts;  // "text: width > room" for each one its text overruns
 };
+
+// The text's width in font on dc.
+int TextWidth(vt::DeviceContext* dc, CGFont* font, const std::string& text) {
+  const vt::Font* old = dc->SelectFont(font->GetFont());
+  const int width = dc->GetTextExtent(text).cx;
+  dc->SelectFont(old);
+  return width;
+}
+
+// The text and the room a label or a field leaves it: a label's text lies inside its margin and,
+// for a value label, inside its frame; a field's inside its frame and inset.
+bool ShownText(CGPrimitive* gadget, std::string* text, int* room) {
+  vt::Rect r;
+  gadget->GetAbsoluteRect(&r);
+  if (auto* field = dynamic_cast<CGTextEdit*>(gadget)) {
+    *text = field->ShownText();
+    *room = r.Width() - 2 * field->TextInset();
+    return true;
+  }
+  auto* label = dynamic_cast<CGLabel*>(gadget);
+  if (!label) return false;
+  label->GetText(text);
+  *room = r.Width() - 2 * label->GetMargin();
+  if (auto* framed = dynamic_cast<CGVTLabel*>(label)) *room -= 2 * framed->m_frameWidth;
+  return true;
+}
 
 void CheckLabels(CGCore* node, vt::DeviceContext* dc, LabelCheck* check) {
   for (CGCore* c = node->GetFirstChild(); c; c = node->NextChild(c)) {
     auto* gadget = dynamic_cast<CGPrimitive*>(c);
     if (!gadget || !gadget->HasEffectiveStyle(GSTYLE_VISIBLE)) continue;
-    if (IsKindOfClass(c, GCLASS(CGLabel))) {
-      auto* label = static_cast<CGLabel*>(c);
-      std::string text;
-      label->GetText(&text);
-      CGFont* font = label->GetFont(0);
-      if (!text.empty() && font && font->GetFont()) {
-        ++check->labels;
-        const vt::Font* old = dc->SelectFont(font->GetFont());
-        const int width = dc->GetTextExtent(text).cx;
-        dc->SelectFont(old);
-        vt::Rect r;
-        label->GetAbsoluteRect(&r);
-        // The text starts after the margin (and a value label's frame) and must end before the
-        // far margin, where the gadget beside the label begins to draw.
-        int room = r.Width() - 2 * label->GetMargin();
-        if (auto* framed = dynamic_cast<CGVTLabel*>(label)) room -= framed->m_frameWidth;
-        if (width > room) check->cuts.push_back(vt::FormatC("%s: %d > %d", text.c_str(), width, room));
-      }
+    std::string text;
+    int room = 0;
+    CGFont* font = gadget->GetFont(0);
+    if (ShownText(gadget, &text, &room) && !text.empty() && font && font->GetFont()) {
+      ++check->labels;
+      const int width = TextWidth(dc, font, text);
+      if (width > room) check->cuts.push_back(vt::FormatC("%s: %d > %d", text.c_str(), width, room));
     }
     CheckLabels(c, dc, check);
   }
@@ -78,7 +95,7 @@ LabelCheck CheckDialog(vt::DialogWindow& dialog) {
 
 class DialogTextFitTest : public dialog_test::DialogsTest {};
 
-TEST_F(DialogTextFitTest, NoLabelOfAMeasuredDialogIsCut) {
+TEST_F(DialogTextFitTest, NoLabelOrFieldOfAMeasuredDialogIsCut) {
   // Two areas, both with the widest name, so that every mode shows it wherever it shows a name.
   SDataAreaInfo areas[2];
   areas[0].name = areas[1].name = kWidestName;
@@ -142,6 +159,11 @@ TEST_F(DialogTextFitTest, NoLabelOfAMeasuredDialogIsCut) {
     SCOPED_TRACE(c.name);
     LabelCheck check;
     vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      // The storage operation dialog's name fields hold the widest name, as typed.
+      if (auto* op = dynamic_cast<CDlgDAreaMessage*>(&d))
+        for (int id : {CGVTDAreaMessageRoot::kNewNameId, CGVTDAreaMessageRoot::kRenameId,
+                       CGVTDAreaMessageRoot::kBackupNameId, CGVTDAreaMessageRoot::kRestoreNameId})
+          op->m_root->SetEditText(id, kWidestName);
       check = CheckDialog(d);
       d.EndDialog(2);
     });
