@@ -1,4 +1,5 @@
-// The "Version information" box: the program's name and version and an OK button.
+// The "Version information" box: the program's name and version (string 105, as every converted
+// workbook names them) and an OK button, in a window wide enough that its caption reads whole.
 #pragma once
 #include <string>
 

@@ -37,6 +37,8 @@ class CGLabel : public CGPrimitive {
   int GetAlignment() const { return m_alignment; }
   int IsOpaque() const { return m_opaque; }
   int GetFontHeight() const { return m_fontHeight; }
+  // The blank band on every side of the label's rectangle, where it draws nothing.
+  int GetMargin() const { return m_margin; }
   int SetLabelBackColor(vt::ColorRef c);
   int SetTextColor(vt::ColorRef c);
   virtual int SetBold(int on) { return SetStyleBit(1, on); }

@@ -86,7 +86,7 @@ void CGTextEdit::DrawField(vt::DeviceContext* dc, vt::ColorRef fill, vt::ColorRe
   FillBevelRect(dc, r, m_frameWidth, fill, frameTL, frameBR);
   const std::string shown = ShownText();
   if (shown.empty() || !FontOf(m_font)) return;
-  const int inset = m_frameWidth + 3;
+  const int inset = TextInset();
   DrawAlignedText(dc, vt::Rect{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset},
                   KnownAlignment(m_alignment), text, FontOf(m_font), shown);
 }

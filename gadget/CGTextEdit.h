@@ -34,6 +34,8 @@ class CGTextEdit : public CGPrimitive {
 
   // The text as shown: one "*" per byte when masked.
   std::string ShownText();
+  // The distance from each edge of the field to its text: the frame and a blank band inside it.
+  int TextInset() const { return m_frameWidth + 3; }
 
  protected:
   // Fills, frames and writes the shown text in the given colours.

@@ -23,6 +23,9 @@ constexpr uint32_t kIdsSaveName = 3033, kIdsClose = 3005, kIdsCancel = 3017, kId
 constexpr int kMsgSwitch = 10006, kMsgDelete = 10007, kMsgCheck = 10008, kMsgRebuild = 10015;
 constexpr int kMsgLong = 10016, kMsgDuplicate = 10115;
 constexpr int kNameLength = 30;
+// Around the widest name a value field leaves an edit field's frame and inset on both sides (4
+// pixels each), which also keeps the name clear of a name label's margin and frame (3 each).
+constexpr int kValueMargin = 8;
 constexpr vt::ColorRef kValueFrame = 0x02C0C0C0;
 
 // Title and heading strings by mode.
@@ -171,10 +174,16 @@ bool CDlgDAreaMessage::OnInitDialog() {
   if (mode < 0 || mode > vt::AREA_MODE_REBUILD) return false;
   SetWindowText(vt::LoadString(kTitles[mode]));
   const ModeRows& layout = kModes[mode];
-  const int valueWidth = MeasureTextWidth(nullptr, std::string(kNameLength, 'W'), 5);
+  // Every value field holds the widest name there can be; both columns are measured in the font
+  // they are drawn with, on the dialog window's own context.
   uint32_t captions[3];
   for (int i = 0; i < layout.count; ++i) captions[i] = layout.rows[i].caption;
-  const int e = GetWidestTextWidth(nullptr, captions, layout.count, 20);
+  int valueWidth = 0, e = 0;
+  {
+    vt::DialogTextContext dc(*this);
+    valueWidth = MeasureTextWidth(dc.get(), std::string(kNameLength, 'W'), kValueMargin);
+    e = GetWidestTextWidth(dc.get(), captions, layout.count, 20);
+  }
   const int width = valueWidth + e + 30;
   m_root = new CGVTDAreaMessageRoot(width, layout.height);
   CGVTDAreaMessageRoot* root = m_root;

@@ -30,9 +30,6 @@ constexpr ChoiceRow kChoices[5] = {
     {CGVTDefaultConfigRoot::kCellValueId, 2, {3252, 3253, 0}, {0, 1, 0}},
 };
 
-int LabelWidth() { return GetWidestTextWidth(nullptr, kLabels, 7, 20); }
-int ContentWidth() { return std::max(190, 2 * LabelWidth() + 30); }
-
 void OnOkClicked(CGPrimitive* source, int, void*) { EndDialogOf(source, 1); }
 void OnCancelClicked(CGPrimitive* source, int, void*) { EndDialogOf(source, 2); }
 
@@ -42,8 +39,8 @@ CGVTDefaultConfigRoot::CGVTDefaultConfigRoot(int width, int height) : vt::CGVTDi
 
 const SGClassInfo* CGVTDefaultConfigRoot::GetClassInfo() const { return GCLASS(CGVTDefaultConfigRoot); }
 
-CGVTDefaultConfigRoot* CreateDefaultConfigRoot() {
-  const int a = LabelWidth(), w = ContentWidth();
+CGVTDefaultConfigRoot* CreateDefaultConfigRoot(vt::DeviceContext* dc) {
+  const int a = GetWidestTextWidth(dc, kLabels, 7, 20), w = std::max(190, 2 * a + 30);
   auto* root = new CGVTDefaultConfigRoot(w, 215);
   for (int row = 0; row < 7; ++row) {
     const int y = 7 + 25 * row;
@@ -109,7 +106,7 @@ CDlgDefaultCnf::~CDlgDefaultCnf() {
 bool CDlgDefaultCnf::OnInitDialog() {
   SetWindowText(vt::LoadString(kIdsTitle));
   if (!m_root) m_root = static_cast<CGVTDefaultConfigRoot*>(TakePooledRoot(GCLASS(CGVTDefaultConfigRoot)));
-  if (!m_root) m_root = CreateDefaultConfigRoot();
+  if (!m_root) m_root = CreateDefaultConfigRoot(vt::DialogTextContext(*this).get());
   if (m_values) m_root->LoadValues(*m_values);
   AttachRootToDialog(*this, m_root);
   return true;

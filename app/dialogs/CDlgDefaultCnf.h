@@ -27,7 +27,8 @@ class CGVTDefaultConfigRoot : public vt::CGVTDialogRoot {
   void StoreValues(SDisplayDefaults* values);
 };
 
-CGVTDefaultConfigRoot* CreateDefaultConfigRoot();
+// Builds the root with its label column measured on dc (the dialog window's context).
+CGVTDefaultConfigRoot* CreateDefaultConfigRoot(vt::DeviceContext* dc);
 
 class CDlgDefaultCnf : public vt::DialogWindow {
  public:

@@ -35,11 +35,11 @@ constexpr RuleColumn kColumns[4] = {
     {3065, 24, "23:00", CGVTDstConfigRoot::kStartHourId, CGVTDstConfigRoot::kEndHourId},
 };
 
-int LabelWidth() { return MeasureResourceTextWidth(kIdsStart, nullptr, 14); }
-int ComboWidth(const RuleColumn& c) { return MeasureTextWidth(nullptr, c.widest, 40); }
-int ContentWidth() {
-  int w = LabelWidth() + 30;  // room for the group box frame around the rows
-  for (const RuleColumn& c : kColumns) w += ComboWidth(c);
+int LabelWidth(vt::DeviceContext* dc) { return MeasureResourceTextWidth(kIdsStart, dc, 14); }
+int ComboWidth(vt::DeviceContext* dc, const RuleColumn& c) { return MeasureTextWidth(dc, c.widest, 40); }
+int ContentWidth(vt::DeviceContext* dc) {
+  int w = LabelWidth(dc) + 30;  // room for the group box frame around the rows
+  for (const RuleColumn& c : kColumns) w += ComboWidth(dc, c);
   return w;
 }
 
@@ -50,13 +50,13 @@ void OnCancelClicked(CGPrimitive* source, int, void*) { EndDialogOf(source, 2); 
 
 }  // namespace
 
-CGVTDstConfigRoot::CGVTDstConfigRoot() : vt::CGVTDialogRoot(ContentWidth(), 170) {}
+CGVTDstConfigRoot::CGVTDstConfigRoot(int width) : vt::CGVTDialogRoot(width, 170) {}
 
 const SGClassInfo* CGVTDstConfigRoot::GetClassInfo() const { return GCLASS(CGVTDstConfigRoot); }
 
-CGVTDstConfigRoot* CreateDstConfigRoot() {
-  auto* root = new CGVTDstConfigRoot;
-  const int w = ContentWidth();
+CGVTDstConfigRoot* CreateDstConfigRoot(vt::DeviceContext* dc) {
+  const int w = ContentWidth(dc);
+  auto* root = new CGVTDstConfigRoot(w);
   auto* box =
       new CGSkRadioBox(root, 5, 5, CGVTDstConfigRoot::kTypeId, GSTYLE_ACTIVE, w - 7, 130, kRowColumnTopDown);
   box->spacing = 2;
@@ -69,7 +69,7 @@ CGVTDstConfigRoot* CreateDstConfigRoot() {
   own->SetBounds(0, 0, w - 7, 80);
   auto* rows = new CGGroup(own, 0, 0, 0, GSTYLE_ACTIVE, w - 15, 50);
   rows->SetBackColor(kDialogBackColor);
-  const int labelWidth = LabelWidth();
+  const int labelWidth = LabelWidth(dc);
   for (int row = 0; row < 2; ++row) {
     const int y = row == 0 ? 5 : 27;
     new CGLabel(rows, 10, y, labelWidth, 20, 0, 1, 0x02000000, row == 0 ? kIdsStart : kIdsEnd);
@@ -77,7 +77,7 @@ CGVTDstConfigRoot* CreateDstConfigRoot() {
     for (const RuleColumn& c : kColumns) {
       uint32_t ids[24];
       for (int i = 0; i < c.items; ++i) ids[i] = c.firstText + uint32_t(i);
-      const int width = ComboWidth(c);
+      const int width = ComboWidth(dc, c);
       new CGSkComboBox(rows, x, y, width - 2, 20, row == 0 ? c.startId : c.endId, GSTYLE_ACTIVE, c.items, ids,
                        nullptr);
       x += width;
@@ -143,7 +143,7 @@ CDlgDstConfig::~CDlgDstConfig() {
 bool CDlgDstConfig::OnInitDialog() {
   SetWindowText(vt::LoadString(kIdsTitle));
   if (!m_root) m_root = static_cast<CGVTDstConfigRoot*>(TakePooledRoot(GCLASS(CGVTDstConfigRoot)));
-  if (!m_root) m_root = CreateDstConfigRoot();
+  if (!m_root) m_root = CreateDstConfigRoot(vt::DialogTextContext(*this).get());
   if (m_rule) m_root->LoadValues(*m_rule);
   AttachRootToDialog(*this, m_root);
   return true;

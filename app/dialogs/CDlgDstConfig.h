@@ -26,7 +26,7 @@ class CGVTDstConfigRoot : public vt::CGVTDialogRoot {
     kOkId = 1,
     kCancelId = 2,
   };
-  CGVTDstConfigRoot();
+  explicit CGVTDstConfigRoot(int width);
   const SGClassInfo* GetClassInfo() const override;
 
   void LoadValues(const SDstRule& rule);
@@ -36,7 +36,8 @@ class CGVTDstConfigRoot : public vt::CGVTDialogRoot {
   int Value(int id);
 };
 
-CGVTDstConfigRoot* CreateDstConfigRoot();
+// Builds the root with its label and combo widths measured on dc (the dialog window's context).
+CGVTDstConfigRoot* CreateDstConfigRoot(vt::DeviceContext* dc);
 
 class CDlgDstConfig : public vt::DialogWindow {
  public:

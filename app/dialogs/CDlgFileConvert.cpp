@@ -42,9 +42,9 @@ CGVTFileConvertRoot::CGVTFileConvertRoot(int width, int height)
 
 const SGClassInfo* CGVTFileConvertRoot::GetClassInfo() const { return GCLASS(CGVTFileConvertRoot); }
 
-CGVTFileConvertRoot* CreateFileConvertRoot() {
+CGVTFileConvertRoot* CreateFileConvertRoot(vt::DeviceContext* dc) {
   const uint32_t labels[] = {kIdsNumberOfSteps, kIdsFolder};
-  const int w = std::max(90, GetWidestTextWidth(nullptr, labels, 2, 10));
+  const int w = std::max(90, GetWidestTextWidth(dc, labels, 2, 10));
   const int W = 4 * w + 1;
   auto* root = new CGVTFileConvertRoot(W, 80);
   const CGVTFileConvertRoot* self = root;
@@ -114,7 +114,7 @@ CDlgFileConvert::~CDlgFileConvert() {
 bool CDlgFileConvert::OnInitDialog() {
   SetWindowText(vt::LoadString(m_format ? kIdsTextFile : kIdsExcelFile));
   if (!m_root) m_root = static_cast<CGVTFileConvertRoot*>(TakePooledRoot(GCLASS(CGVTFileConvertRoot)));
-  if (!m_root) m_root = CreateFileConvertRoot();
+  if (!m_root) m_root = CreateFileConvertRoot(vt::DialogTextContext(*this).get());
   if (m_root) {
     // The step field keeps the value of the last opening; the folder is always the caller's.
     m_root->m_folder = m_folder;

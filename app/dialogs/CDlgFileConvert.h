@@ -34,7 +34,8 @@ class CGVTFileConvertRoot : public vt::CGVTDialogRoot {
   int m_stepCount = 1;
 };
 
-CGVTFileConvertRoot* CreateFileConvertRoot();
+// Builds the root with its label column measured on dc (the dialog window's context).
+CGVTFileConvertRoot* CreateFileConvertRoot(vt::DeviceContext* dc);
 
 class CDlgFileConvert : public vt::DialogWindow {
  public:

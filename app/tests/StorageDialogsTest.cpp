@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "export/ConversionTexts.h"
 #include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetSkin.h"
@@ -25,6 +28,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/StringTable.h"
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
@@ -470,16 +474,30 @@ TEST_F(StorageDialogsTest, TheDisplayDefaultColourButtonsOpenTheColourChooser) {
 
 TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {
   Start();
-  QString shown;
+  QString shown, caption;
+  int width = 0, room = 0;
   QTimer::singleShot(50, [&] {
     QWidget* box = QApplication::activeModalWidget();
     if (!box) return;
     if (auto* label = box->findChild<QLabel*>("version")) shown = label->text();
+    caption = box->windowTitle();
+    // A title bar holds the caption, in a bold font, beside the window icon and three buttons.
+    QFont bold = box->font();
+    bold.setBold(true);
+    room = QFontMetrics(bold).horizontalAdvance(caption) +
+           4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    width = box->width();
     box->close();
   });
   app_->OnAppAbout();
   EXPECT_EQ(shown.toStdString(), CAboutDlg::VersionText());
-  EXPECT_NE(CAboutDlg::VersionText().find("Version 0."), std::string::npos);
+  // The program's version as the string table and every converted workbook name it.
+  EXPECT_EQ(shown.toStdString(), "Vantrel R2.02.01");
+  EXPECT_EQ(shown.toStdString(), vt::LoadString(105));
+  EXPECT_EQ(shown.toStdString(), vtexport::text::kTitle);
+  // The caption reads whole.
+  EXPECT_EQ(caption.toStdString(), "Version information");
+  EXPECT_GE(width, room);
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ CGVTDataConvertRoot::CGVTDataConvertRoot(int width, int height) : vt::CGVTDialog
 
 const SGClassInfo* CGVTDataConvertRoot::GetClassInfo() const { return GCLASS(CGVTDataConvertRoot); }
 
-CGVTDataConvertRoot* CreateDataConvertRoot(CDlgDataConvert* dialog) {
+CGVTDataConvertRoot* CreateDataConvertRoot(CDlgDataConvert* dialog, vt::DeviceContext* dc) {
   const SDataConvertOption& o = dialog->m_option;
   const uint32_t labels[] = {kIdsStartTime, kIdsStopTime, kIdsSpecifyGroup, kIdsCellWithoutValue, kIdsFile};
-  const int w = std::max(90, GetWidestTextWidth(nullptr, labels, 5, 10));
+  const int w = std::max(90, GetWidestTextWidth(dc, labels, 5, 10));
   const int W = 4 * w + 1;
   auto* root = new CGVTDataConvertRoot(W, 150);
   const CDlgDataConvert* self = dialog;
@@ -110,7 +110,7 @@ CDlgDataConvert::~CDlgDataConvert() {
 
 bool CDlgDataConvert::OnInitDialog() {
   SetWindowText(vt::LoadString(m_format ? kIdsTextTrend : kIdsExcelTrend));
-  if (!m_root) m_root = CreateDataConvertRoot(this);
+  if (!m_root) m_root = CreateDataConvertRoot(this, vt::DialogTextContext(*this).get());
   AttachRootToDialog(*this, m_root);
   return true;
 }

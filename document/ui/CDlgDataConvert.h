@@ -29,7 +29,9 @@ class CGVTDataConvertRoot : public vt::CGVTDialogRoot {
 };
 
 class CDlgDataConvert;
-CGVTDataConvertRoot* CreateDataConvertRoot(CDlgDataConvert* dialog);
+// Builds the root for the dialog's options with its label column measured on dc (the dialog
+// window's context).
+CGVTDataConvertRoot* CreateDataConvertRoot(CDlgDataConvert* dialog, vt::DeviceContext* dc);
 
 // The time text of the range labels ("YYYY/MM/DD hh:mm:ss.mmm").
 std::string ConvertRangeTimeText(TickTime time);

@@ -49,16 +49,16 @@ struct Widths {
   int line, mode, type, fineness, form, message, colour, page;
 };
 
-Widths MeasureWidths() {
+Widths MeasureWidths(vt::DeviceContext* dc) {
   Widths w{};
-  w.line = MeasureResourceTextWidth(kIdsLineHeader, nullptr, 18);
+  w.line = MeasureResourceTextWidth(kIdsLineHeader, dc, 18);
   const uint32_t modes[2] = {kIdsCompact, kIdsDetails}, types[2] = {kIdsLinear, kIdsLog};
-  w.mode = GetWidestTextWidth(nullptr, modes, 2, 18);
-  w.type = GetWidestTextWidth(nullptr, types, 2, 20);
-  w.fineness = MeasureResourceTextWidth(kIdsFineness, nullptr, 18);
-  w.form = MeasureResourceTextWidth(kIdsDisplay, nullptr, 18);
-  w.message = MeasureResourceTextWidth(kIdsMessage, nullptr, 18);
-  w.colour = MeasureResourceTextWidth(kIdsColour, nullptr, 20);
+  w.mode = GetWidestTextWidth(dc, modes, 2, 18);
+  w.type = GetWidestTextWidth(dc, types, 2, 20);
+  w.fineness = MeasureResourceTextWidth(kIdsFineness, dc, 18);
+  w.form = MeasureResourceTextWidth(kIdsDisplay, dc, 18);
+  w.message = MeasureResourceTextWidth(kIdsMessage, dc, 18);
+  w.colour = MeasureResourceTextWidth(kIdsColour, dc, 20);
   w.page = w.line + w.mode + w.type + w.fineness + w.form + w.message + w.colour + 793;
   return w;
 }
@@ -196,8 +196,8 @@ const SGClassInfo* CGVTGraphConfigurationRoot::GetClassInfo() const {
   return GCLASS(CGVTGraphConfigurationRoot);
 }
 
-CGVTGraphConfigurationRoot* CreateGraphConfigurationRoot() {
-  const Widths w = MeasureWidths();
+CGVTGraphConfigurationRoot* CreateGraphConfigurationRoot(vt::DeviceContext* dc) {
+  const Widths w = MeasureWidths(dc);
   auto* root = new CGVTGraphConfigurationRoot(w.page + 10, kRootHeight);
   const CGVTGraphConfigurationRoot* self = root;
   auto callback = [&](CGPrimitive* gadget, int code, GEventHandler handler) {
@@ -496,7 +496,7 @@ bool CDlgGraphConfiguration::OnInitDialog() {
   SetWindowText(vt::LoadString(kIdsTitle));
   if (!m_root)
     m_root = static_cast<CGVTGraphConfigurationRoot*>(TakePooledRoot(GCLASS(CGVTGraphConfigurationRoot)));
-  if (!m_root) m_root = CreateGraphConfigurationRoot();
+  if (!m_root) m_root = CreateGraphConfigurationRoot(vt::DialogTextContext(*this).get());
   if (m_record) m_root->LoadValues(*m_record);
   m_root->FillAllPages();
   m_root->UpdateDeleteButton();

@@ -108,7 +108,8 @@ class CGVTGraphConfigurationRoot : public vt::CGVTDialogRoot {
   GraphConfigurationHolder work_;
 };
 
-CGVTGraphConfigurationRoot* CreateGraphConfigurationRoot();
+// Builds the root with its measured column widths taken on dc (the dialog window's context).
+CGVTGraphConfigurationRoot* CreateGraphConfigurationRoot(vt::DeviceContext* dc);
 
 class CDlgGraphConfiguration : public vt::DialogWindow {
  public:

@@ -48,6 +48,13 @@ bool EndDialogOf(CGPrimitive* gadget, int code) {
   return true;
 }
 
+vt::DialogTextContext::DialogTextContext(const vt::DialogWindow& dialog)
+    : host_(dialog.Host()), dc_(host_ ? host_->GetDC() : nullptr) {}
+
+vt::DialogTextContext::~DialogTextContext() {
+  if (dc_) host_->ReleaseDC(dc_);
+}
+
 int MeasureTextWidth(vt::DeviceContext* dc, const std::string& text, int margin) {
   CGFont* font = g_rootMaster ? g_rootMaster->GetFont(12, 0, 0) : nullptr;
   if (!dc || !font || !font->GetFont()) return int(text.size()) * 6 + margin;

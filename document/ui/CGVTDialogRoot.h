@@ -1,8 +1,8 @@
 // What every gadget-hosted dialog of the program shares: the root base with the dialogs'
 // opaque background, the steps that bind a root to its dialog window and size the window to
 // it, the root taken from the gadget pool or built by the dialog's factory, the end of a
-// dialog from a gadget callback, the text-width helpers that line up label columns, and the
-// framed value label CGVTLabel.
+// dialog from a gadget callback, the text-width helpers that line up label columns (measured on
+// the dialog window's own context, as the labels are drawn), and the framed value label CGVTLabel.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,7 +16,8 @@ GADGET_DECLARE_RECORD(CGVTLabel)
 
 namespace vt {
 class DeviceContext;
-}
+class HostWindow;
+}  // namespace vt
 
 // The background of every dialog root.
 constexpr vt::ColorRef kDialogBackColor = 0x02E2E2E2;
@@ -44,6 +45,24 @@ void AttachRootToDialog(vt::DialogWindow& dialog, CGRoot* root);
 bool EndDialogOf(CGPrimitive* gadget, int code);
 // The dialog that hosts the gadget's root, or null.
 vt::DialogWindow* DialogOf(const CGPrimitive* gadget);
+
+namespace vt {
+// The dialog window's device context, lent to a builder so that its label columns are measured
+// in the font the labels are drawn with, and given back when the build ends. Null while the
+// dialog has no window (the measuring helpers then fall back to 6 pixels a character).
+class DialogTextContext {
+ public:
+  explicit DialogTextContext(const vt::DialogWindow& dialog);
+  ~DialogTextContext();
+  DialogTextContext(const DialogTextContext&) = delete;
+  DialogTextContext& operator=(const DialogTextContext&) = delete;
+  vt::DeviceContext* get() const { return dc_; }
+
+ private:
+  vt::HostWindow* host_;
+  vt::DeviceContext* dc_;
+};
+}  // namespace vt
 
 // Width in pixels of text in the root master's Arial of height 12 on dc, plus margin; 6 pixels a
 // character without a context or font.

@@ -1,5 +1,5 @@
-// The dialog kit's own windows: the folder pickers' checks and refused choices, and the progress
-// window's Cancel and hiding.
+// The dialog kit's own windows: the folder pickers' checks and refused choices, the progress
+// window's Cancel and hiding, and the text widths that builders measure on a dialog's window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,13 +8,17 @@
 
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/CDlgProgressbar.h"
+#include "document/ui/CGVTDialogRoot.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGSkPushButton.h"
 #include "gadget/GSkin.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/skin/SkinArt.h"
+#include "platform/gui/DeviceContext.h"
+#include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
@@ -154,6 +158,40 @@ TEST_F(DialogsTest, TheBusyBarKeepsAValueAboveItsTop) {
   bar->SetValue(-5.0);
   bar->GetValue(&v);
   EXPECT_EQ(v, 0);
+}
+
+TEST_F(DialogsTest, TextWidthsAreMeasuredInTheLabelFontOnTheDialogWindow) {
+  const uint32_t ids[] = {3205, 3006};  // "Status", "Management area name"
+  // A dialog whose window is not made yet lends no context: 6 pixels a character.
+  vt::DialogWindow dialog(1, 0, vt::DialogWindow::Kind::Tool);
+  EXPECT_EQ(vt::DialogTextContext(dialog).get(), nullptr);
+  EXPECT_EQ(MeasureTextWidth(nullptr, "Status", 20), 56);
+  EXPECT_EQ(MeasureResourceTextWidth(ids[0], nullptr, 20), 56);
+  EXPECT_EQ(GetWidestTextWidth(nullptr, ids, 2, 20), 140);
+
+  ASSERT_TRUE(dialog.Create());
+  vt::DialogTextContext context(dialog);
+  vt::DeviceContext* dc = context.get();
+  ASSERT_NE(dc, nullptr);
+  // No texts: 0, whatever the margin and the context.
+  for (vt::DeviceContext* on : {static_cast<vt::DeviceContext*>(nullptr), dc}) {
+    EXPECT_EQ(GetWidestTextWidth(on, ids, 0, 20), 0);
+    EXPECT_EQ(GetWidestTextWidth(on, nullptr, 2, 20), 0);
+  }
+  // On the window: the text's width in the font the dialogs' labels are drawn with, and the
+  // window's own font selected again afterwards.
+  const std::string windowFont(dc->CurrentFont().Log().FaceName());
+  const int windowHeight = dc->CurrentFont().Log().height;
+  auto* label = new CGLabel(g_rootMaster, 0, 0, 100, 20, 0, 1, 0x02000000, uint32_t(3205));  // the master's
+  const vt::Font* old = dc->SelectFont(label->GetFont(0)->GetFont());
+  const int drawn = dc->GetTextExtent("Status").cx, wide = dc->GetTextExtent(std::string(30, 'W')).cx;
+  dc->SelectFont(old);
+  EXPECT_EQ(MeasureTextWidth(dc, "Status", 20), drawn + 20);
+  EXPECT_EQ(MeasureResourceTextWidth(ids[0], dc, 20), drawn + 20);
+  EXPECT_EQ(MeasureTextWidth(dc, std::string(30, 'W'), 5), wide + 5);
+  EXPECT_GT(wide, 30 * 6);  // capitals are wider than the guess
+  EXPECT_EQ(dc->CurrentFont().Log().FaceName(), windowFont);
+  EXPECT_EQ(dc->CurrentFont().Log().height, windowHeight);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(SavedGraphDialogsTest, GraphNameIsTrimmedAndNeverBlank) {
 TEST_F(SavedGraphDialogsTest, DisplaySettingsEditTheRecordPageByPage) {
   SGraphConfiguration record = Record({10, 2, 0});
   record.nameMode = 1;
-  CGVTGraphConfigurationRoot* root = CreateGraphConfigurationRoot();
+  CGVTGraphConfigurationRoot* root = CreateGraphConfigurationRoot(nullptr);
   root->LoadValues(record);
   root->FillAllPages();
   // One page per group with tags; the others hidden.

@@ -1,0 +1,176 @@
+// The dialogs that size their label columns and value fields from measured texts, each built and
+// shown in turn: every label's and field's text, measured on the dialog window's own context in
+// the font it is drawn with, lies inside the label's margins (and a value label's frame) or the
+// field's frame and inset. The storage operation dialog shows the widest area name there is, 30
+// capital W, in every mode, in its name labels and typed into its name fields.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/CDlgDAreaMessage.h"
+#include "app/dialogs/CDlgDefaultCnf.h"
+#include "app/dialogs/CDlgDstConfig.h"
+#include "app/dialogs/CDlgFileConvert.h"
+#include "document/ui/CDlgDataConvert.h"
+#include "document/ui/CDlgEditMark.h"
+#include "document/ui/CDlgGraphColor.h"
+#include "document/ui/CDlgGraphConfiguration.h"
+#include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/CDlgPrintConfig.h"
+#include "document/ui/CGVTDialogRoot.h"
+#include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGLabel.h"
+#include "gadget/CGRoot.h"
+#include "gadget/CGTextEdit.h"
+#include "gadget/ClassRecords.h"
+#include "platform/base/Numbers.h"
+#include "platform/gui/DeviceContext.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/HostWindow.h"
+#include "trend/RecordBytes.h"
+
+namespace {
+
+const std::string kWidestName(30, 'W');
+
+// What the labels and fields of one dialog show.
+struct LabelCheck {
+  int labels = 0;                 // visible labels and fields with a text
+  std::vector<std::string> cuts;  // "text: width > room" for each one its text overruns
+};
+
+// The text's width in font on dc.
+int TextWidth(vt::DeviceContext* dc, CGFont* font, const std::string& text) {
+  const vt::Font* old = dc->SelectFont(font->GetFont());
+  const int width = dc->GetTextExtent(text).cx;
+  dc->SelectFont(old);
+  return width;
+}
+
+// The text and the room a label or a field leaves it: a label's text lies inside its margin and,
+// for a value label, inside its frame; a field's inside its frame and inset.
+bool ShownText(CGPrimitive* gadget, std::string* text, int* room) {
+  vt::Rect r;
+  gadget->GetAbsoluteRect(&r);
+  if (auto* field = dynamic_cast<CGTextEdit*>(gadget)) {
+    *text = field->ShownText();
+    *room = r.Width() - 2 * field->TextInset();
+    return true;
+  }
+  auto* label = dynamic_cast<CGLabel*>(gadget);
+  if (!label) return false;
+  label->GetText(text);
+  *room = r.Width() - 2 * label->GetMargin();
+  if (auto* framed = dynamic_cast<CGVTLabel*>(label)) *room -= 2 * framed->m_frameWidth;
+  return true;
+}
+
+void CheckLabels(CGCore* node, vt::DeviceContext* dc, LabelCheck* check) {
+  for (CGCore* c = node->GetFirstChild(); c; c = node->NextChild(c)) {
+    auto* gadget = dynamic_cast<CGPrimitive*>(c);
+    if (!gadget || !gadget->HasEffectiveStyle(GSTYLE_VISIBLE)) continue;
+    std::string text;
+    int room = 0;
+    CGFont* font = gadget->GetFont(0);
+    if (ShownText(gadget, &text, &room) && !text.empty() && font && font->GetFont()) {
+      ++check->labels;
+      const int width = TextWidth(dc, font, text);
+      if (width > room) check->cuts.push_back(vt::FormatC("%s: %d > %d", text.c_str(), width, room));
+    }
+    CheckLabels(c, dc, check);
+  }
+}
+
+LabelCheck CheckDialog(vt::DialogWindow& dialog) {
+  LabelCheck check;
+  auto* root = dynamic_cast<CGRoot*>(dialog.Host()->Client());
+  if (!root) return check;
+  vt::DeviceContext* dc = dialog.Host()->GetDC();
+  CheckLabels(root, dc, &check);
+  dialog.Host()->ReleaseDC(dc);
+  return check;
+}
+
+class DialogTextFitTest : public dialog_test::DialogsTest {};
+
+TEST_F(DialogTextFitTest, NoLabelOrFieldOfAMeasuredDialogIsCut) {
+  // Two areas, both with the widest name, so that every mode shows it wherever it shows a name.
+  SDataAreaInfo areas[2];
+  areas[0].name = areas[1].name = kWidestName;
+  areas[0].folder = areas[1].folder = "/srv/vantrel/DATA/" + kWidestName;
+  auto operation = [&](int mode) {
+    return [&, mode] {
+      CDlgDAreaMessage d;
+      d.mode = mode, d.current = 0, d.selected = 1, d.count = 2, d.areas = areas;
+      return d.DoModal();
+    };
+  };
+  SDisplayDefaults defaults;
+  SDstRule rule;
+  SGraphConfiguration record;
+  record.groups.resize(1);  // a group with one tag has a page
+  record.groups[0].SetName("Group 1");
+  record.groups[0].tags.resize(1);
+  record.groups[0].tags[0].bytes[0] = 1;
+  vt::PutI32(record.groups[0].tags[0].bytes.data(), 52, 1);
+  SDataConvertOption option;
+  option.outputPath = "/srv/vantrel/CONVERT/Line 1.txt";
+  vt::SPrintSettings print;
+  struct Case {
+    const char* name;
+    int templateId;
+    std::function<int()> run;
+  };
+  const Case cases[] = {
+      {"create area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_CREATE)},
+      {"rename area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_RENAME)},
+      {"switch area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_SWITCH)},
+      {"delete area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_DELETE)},
+      {"check area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_CHECK)},
+      {"back up area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_BACKUP)},
+      {"restore area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_RESTORE)},
+      {"area size", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_CALCULATE)},
+      {"rebuild area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_REBUILD)},
+      {"display defaults", CDlgDefaultCnf::kTemplateId,
+       [&] { return CDlgDefaultCnf(0, &defaults).DoModal(); }},
+      {"daylight saving", CDlgDstConfig::kTemplateId, [&] { return CDlgDstConfig(0, &rule).DoModal(); }},
+      {"file conversion", CDlgFileConvert::kTemplateId,
+       [&] {
+         CDlgFileConvert d(0);
+         d.m_folder = "/srv/vantrel/CONVERT";
+         return d.DoModal();
+       }},
+      {"trend conversion", CDlgDataConvert::kTemplateId,
+       [&] {
+         CDlgDataConvert d(0);
+         d.SetOption(option);
+         return d.DoModal();
+       }},
+      {"display settings", CDlgGraphConfiguration::kTemplateId,
+       [&] { return CDlgGraphConfiguration(&record).DoModal(); }},
+      {"graph colours", CDlgGraphColor::kTemplateId, [&] { return CDlgGraphColor(0).DoModal(); }},
+      {"mark", CDlgEditMark::kTemplateId, [&] { return CDlgEditMark(nullptr, 0).DoModal(); }},
+      {"print settings", CDlgPrintConfig::kTemplateId, [&] { return CDlgPrintConfig(0, print).DoModal(); }},
+      {"graph name", CDlgGraphNameInput::kTemplateId, [&] { return CDlgGraphNameInput(0).DoModal(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LabelCheck check;
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      // The storage operation dialog's name fields hold the widest name, as typed.
+      if (auto* op = dynamic_cast<CDlgDAreaMessage*>(&d))
+        for (int id : {CGVTDAreaMessageRoot::kNewNameId, CGVTDAreaMessageRoot::kRenameId,
+                       CGVTDAreaMessageRoot::kBackupNameId, CGVTDAreaMessageRoot::kRestoreNameId})
+          op->m_root->SetEditText(id, kWidestName);
+      check = CheckDialog(d);
+      d.EndDialog(2);
+    });
+    EXPECT_EQ(c.run(), 2);
+    EXPECT_GT(check.labels, 0);
+    EXPECT_EQ(check.cuts, std::vector<std::string>{});
+  }
+}
+
+}  // namespace
