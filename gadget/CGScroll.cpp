@@ -1,6 +1,7 @@
 // The scrolling body and the scroll manager (see CGScroll.h).
 #include "gadget/CGScroll.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "gadget/CGRoot.h"
@@ -120,9 +121,10 @@ void CGScrollManager::Layout() {
   } else {
     bodyHeight -= f;
   }
-  if (m_body) m_body->SetBounds(f, f, bodyWidth, bodyHeight);
-  if (m_verticalBar) m_verticalBar->SetBounds(W - b, 0, b, verticalLength);
-  if (m_horizontalBar) m_horizontalBar->SetBounds(0, H - b, horizontalLength, b);
+  // A manager smaller than its bars gets an empty body and bars, never reversed ones.
+  if (m_body) m_body->SetBounds(f, f, std::max(bodyWidth, 0), std::max(bodyHeight, 0));
+  if (m_verticalBar) m_verticalBar->SetBounds(W - b, 0, b, std::max(verticalLength, 0));
+  if (m_horizontalBar) m_horizontalBar->SetBounds(0, H - b, std::max(horizontalLength, 0), b);
 }
 
 void CGScrollManager::SyncScrollBars() {

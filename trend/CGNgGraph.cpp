@@ -408,26 +408,55 @@ void CGNgGraph::SetBackColor(vt::ColorRef c) {
   if (m_timeAxis) m_timeAxis->SetForeColor(sum <= 384 ? 0x02FFFFFF : 0x02000000);
 }
 
+namespace {
+// The plot stands 10 pixels in from the graph's left and 3 short of the trip column.
+constexpr int kPlotMargins = 13;
+}  // namespace
+
+int CGNgGraph::OwnLegendWidth() const {
+  return m_legendWidth > 0 || !m_legend ? m_legendWidth : m_legend->Rect().Width();
+}
+
+int CGNgGraph::LegendWidthFor(int W) const {
+  const int own = OwnLegendWidth();
+  const int trips = m_trips ? m_trips->Rect().Width() : 0;
+  const int spare = W - trips - kPlotMargins - kNgMinimumPlotWidth;
+  int L = own;
+  if (L > spare) L = std::max(spare, std::min(own, m_legend->GetMinimumWidth()));
+  return std::clamp(L, 0, std::max(W, 0));
+}
+
+int CGNgGraph::GetMinimumWidth() const {
+  int w = kPlotMargins + kNgMinimumPlotWidth + (m_trips ? m_trips->Rect().Width() : 0);
+  if (m_legend && (m_legend->GetStyle() & GSTYLE_VISIBLE)) {
+    w += std::min(OwnLegendWidth(), m_legend->GetMinimumWidth());
+  }
+  return w;
+}
+
 void CGNgGraph::Layout() {
   int W = m_rect.Width();
   int H = m_rect.Height();
   if (m_scrollBar && (m_scrollBar->GetStyle() & GSTYLE_VISIBLE)) {
     const int barHeight = m_scrollBar->Rect().Height();
     m_scrollBar->SetBounds(0, H - barHeight, W, barHeight);
-    H -= barHeight;
+    H = std::max(H - barHeight, 0);
   }
   if (m_legend && (m_legend->GetStyle() & GSTYLE_VISIBLE)) {
-    W -= m_legend->Rect().Width();
-    m_legend->SetBounds(W, 0, m_legend->Rect().Width(), H);
+    const int L = LegendWidthFor(W);
+    W -= L;
+    m_legend->SetBounds(W, 0, L, H);
   }
   const int A = m_timeAxis ? m_timeAxis->Rect().Height() : 0;
   if (m_marks) m_marks->SetBounds(0, 10, W, H);
   if (m_trips) {
     W -= m_trips->Rect().Width();
-    m_trips->SetBounds(W - 2, 27, m_trips->Rect().Width(), H - A - 58);
+    m_trips->SetBounds(W - 2, 27, m_trips->Rect().Width(), std::max(H - A - 58, 0));
   }
-  if (m_timeAxis) m_timeAxis->SetBounds(10, H - A - 30, W - 13, A);
-  if (m_screen) m_screen->SetBounds(10, 28, W - 13, H - A - 63);
+  // A window too small for any plot gets an empty one, never one whose edges are reversed.
+  const int plotWidth = std::max(W - kPlotMargins, 0);
+  if (m_timeAxis) m_timeAxis->SetBounds(10, H - A - 30, plotWidth, A);
+  if (m_screen) m_screen->SetBounds(10, 28, plotWidth, std::max(H - A - 63, 0));
   PlaceTimeAxisBoxes(0);
   UpdateAxisGeometry(H, A);
 }
@@ -482,7 +511,8 @@ void CGNgGraph::Draw(vt::DeviceContext* dc) {
 void CGNgGraph::ScalePrintRects(int s) {
   const int PW0 = m_printRect.Width();
   const bool legend = m_legend && (m_legend->GetStyle() & GSTYLE_VISIBLE);
-  const int L = legend ? m_legend->Rect().Width() : 0;
+  // The legend's own width: the page is not narrowed with a narrow window.
+  const int L = legend ? OwnLegendWidth() : 0;
   const int PW = std::max(PW0 - s * L, 0);
   int PH = m_printRect.Height();
   const int A = m_timeAxis ? m_timeAxis->Rect().Height() : 0;

@@ -28,6 +28,13 @@ class CGNgMarkManager;
 class CGNgGraphCursor;
 
 constexpr int kNgTraceCount = 100;
+// The narrowest plot a narrow window keeps before the legend and then the Y-axis strip give way:
+// one whole division at the division width of every time scale up to 30 min/div (90 pixels), so
+// a squeezed window still shows a stretch of trace between two ticks, and the date and division
+// boxes under the plot (which reach 10 pixels left of it and past the trip column) stand side by
+// side. Not more: a window a quarter of a 1600-pixel screen wide then still has room for the
+// legend's title bar and a whole Y axis beside the plot.
+constexpr int kNgMinimumPlotWidth = 90;
 constexpr int64_t kNgProgressThreshold = 100000;
 
 class CGNgGraphScreen : public CGGraphScreen {
@@ -111,6 +118,9 @@ class CGNgGraph : public CGGraph {
   void SetBackColor(vt::ColorRef c) override;
   void Layout() override;
   void LayoutTree() override;
+  // The narrowest graph body whose plot keeps its minimum width, with the legend (when shown)
+  // narrowed down to its title; the panel narrows the Y-axis strip to leave the graph this much.
+  int GetMinimumWidth() const;
   void Draw(vt::DeviceContext* dc) override;
   void ScalePrintRects(int scale) override;
   void PrintSelf(vt::DeviceContext* dc, int page) override;
@@ -126,6 +136,11 @@ class CGNgGraph : public CGGraph {
   int m_legendWidth = 0;  // for the legend (150 on screen, 250 in print)
 
  private:
+  // The width the legend was built with (its width on screen where there is room, and in print).
+  int OwnLegendWidth() const;
+  // The legend's width in a graph body W wide: its own width, narrowed (not below its title) where
+  // that would leave the plot narrower than its minimum, and never wider than the body.
+  int LegendWidthFor(int W) const;
   // The plot area placed again and the Y-axis manager told its band.
   void UpdateAxisGeometry(int H, int A);
   // Tells the time axis where its date and division boxes stand: on screen for printScale 0,

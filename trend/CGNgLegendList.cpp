@@ -9,13 +9,16 @@
 #include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
+#include "gadget/GPools.h"
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/MemoryDc.h"
 #include "platform/gui/StringTable.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/NgDrawing.h"
 
 uint32_t g_ngLegendTitleId = 5002;
 int32_t g_ngLegendBarSkin[4] = {12197, 0, 1, 20};
@@ -267,6 +270,24 @@ void CGNgLegendList::Layout() {
   }
   if (hidden) hidden->SetStyle(0);
   if (m_title) m_title->SetWidth(m_rect.Width());
+}
+
+int CGNgLegendList::GetMinimumWidth() const {
+  const int side = (m_toggle ? m_toggle->Rect().right : 0) + 3;
+  int title = 0;
+  if (m_title) {
+    std::string text;
+    m_title->GetText(&text);
+    CGFont* font = m_title->GetFont(0);
+    if (font && font->GetFont()) {
+      // Measured apart from any window, so that the width is the same before the first paint.
+      vt::MemoryDc dc;
+      title = vt::NgTextExtent(&dc, font->GetFont(), text).cx;
+    } else {
+      title = m_title->GetFontHeight() / 2 * int(text.size()) + 2;
+    }
+  }
+  return 2 * side + title;
 }
 
 void CGNgLegendList::Draw(vt::DeviceContext* dc) {

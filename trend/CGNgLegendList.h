@@ -42,6 +42,9 @@ class CGNgLegendList : public CGSelector, public NgLegendOwner {
 
   void Draw(vt::DeviceContext* dc) override;
   void Layout() override;
+  // The narrowest the legend gets when a narrow window needs its room for the plot: the title
+  // bar whole, with the centred title clear of the toggle button at its left.
+  int GetMinimumWidth() const;
   void SetBackColor(vt::ColorRef c) override;
   void ScalePrintRects(int scale) override;
   void PrintSelf(vt::DeviceContext* dc, int page) override;

@@ -173,16 +173,41 @@ void CGNgWaveform::Layout() {
     N = manager->GetContentWidth();
     m_strip->Screen()->m_contentWidth = N;
   }
-  if (m_splitter) m_splitter->SetLimits(50, W - N - 5);
+  const bool splitter = m_splitter && (m_splitter->GetStyle() & GSTYLE_VISIBLE);
+  const int graphMinimum = m_graph ? m_graph->GetMinimumWidth() : 0;
+  // The splitter cannot widen the strip into the plot's minimum either.
+  if (m_splitter) m_splitter->SetLimits(50, std::max(W - N - 5, graphMinimum));
   int S = m_strip ? m_strip->Rect().Width() : 0;
+  // A strip that the last layout narrowed for room comes back at the width it had before.
+  if (m_narrowedStrip >= 0 && S == m_narrowedStrip) S = m_stripWidth;
   if (N < S) S = N;
   if (S < 50) S = 50;
+  m_stripWidth = S;
+  m_narrowedStrip = -1;
+  // Where the legend narrowed to its title still leaves the plot short, the strip shows the
+  // whole columns that fit, those next to the plot first.
+  const int room = W - (splitter ? m_splitter->Rect().Width() : 0) - graphMinimum;
+  if (S > room) {
+    S = std::max(manager ? manager->WholeColumnsWidth(N, room) : room, 50);
+    if (S < m_stripWidth) m_narrowedStrip = S;
+  }
   if (m_strip) m_strip->SetBounds(0, 0, S, H);
-  if (m_splitter && (m_splitter->GetStyle() & GSTYLE_VISIBLE)) {
+  if (splitter) {
     m_splitter->SetBounds(S, 0, m_splitter->Rect().Width(), H);
     S += m_splitter->Rect().Width();
   }
-  if (m_graph) m_graph->SetBounds(S, 0, W - S, H);
+  if (m_graph) m_graph->SetBounds(S, 0, std::max(W - S, 0), H);
+}
+
+int CGNgWaveform::GetStripWidth() const {
+  if (!m_strip) return 0;
+  const int S = m_strip->Rect().Width();
+  return m_narrowedStrip >= 0 && S == m_narrowedStrip ? m_stripWidth : S;
+}
+
+void CGNgWaveform::SetStripWidth(int width) {
+  m_narrowedStrip = -1;
+  if (m_strip) m_strip->SetSize(width, m_strip->Rect().Height());
 }
 
 void CGNgWaveform::Paint(vt::DeviceContext* dc) {

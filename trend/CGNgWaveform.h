@@ -50,6 +50,10 @@ class CGNgWaveform : public CGRowColumn {
   CGNgYAxis* GetYAxis(int index) const;
   int GetYAxisCount() const;
   CGNgYAxisManager* GetYAxisManager() const { return m_strip ? m_strip->Manager() : nullptr; }
+  // The Y-axis strip's width as the user or the window's root set it: in a window too narrow
+  // for it the strip is drawn narrower, and comes back at this width when the window widens.
+  int GetStripWidth() const;
+  void SetStripWidth(int width);
 
   void SetForeColor(vt::ColorRef c) override;
   void SetBackColor(vt::ColorRef c) override;
@@ -75,6 +79,10 @@ class CGNgWaveform : public CGRowColumn {
   CGNgGraph* m_graph = nullptr;
   int m_printFrameWidth = 1;
   std::vector<SNgChannelSetting> m_channelRecords;
+
+ private:
+  int m_stripWidth = 0;      // the strip's width before the last layout narrowed it for room
+  int m_narrowedStrip = -1;  // the width it narrowed the strip to, -1 when it did not
 };
 
 // The application's root master; it keeps what the translucent drawing needs for the run.

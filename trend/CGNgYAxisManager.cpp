@@ -209,6 +209,16 @@ int CGNgYAxisManager::GetContentWidth() {
   return 5;
 }
 
+int CGNgYAxisManager::WholeColumnsWidth(int N, int room) const {
+  int best = -1;
+  for (const CGNgYAxis* axis : Axes()) {
+    if (!IsShown(axis) || axis->m_column < 0) continue;
+    const int view = N - axis->Rect().left;
+    if (view <= room && view > best) best = view;
+  }
+  return best >= 0 ? best : room;
+}
+
 void CGNgYAxisManager::ScalePrintRects(int s) {
   CGPrimitive::ScalePrintRects(s);
   const std::vector<CGNgYAxis*> axes = Axes();

@@ -58,6 +58,10 @@ class CGNgYAxisManager : public CGRowColumn {
   void GetAxes(SNgAxisSetting* records, int count) const;
   // Lays out; then the right edge of a column-0 axis + 5 (5 without one).
   int GetContentWidth();
+  // The widest view of the strip, ending at the right end of content width N, that shows whole
+  // columns and is at most room wide: the columns next to the plot come first, the others stay
+  // reachable by scrolling. room itself when not even column 0 fits. From the current layout.
+  int WholeColumnsWidth(int N, int room) const;
   // Runs the print layout; width: the print right of the last column-0 axis + 5 (0 without);
   // limitRight: the print right of the last axis in the column of the print column limit.
   void GetPrintExtent(int scale, int* width, int* limitRight);

@@ -105,9 +105,7 @@ int CGVantrelGraphRoot::PlotWidth(CGNgWaveform* panel) const {
              : 0;
 }
 
-int CGVantrelGraphRoot::StripWidth(CGNgWaveform* panel) const {
-  return panel && panel->m_strip ? (panel->m_strip->Rect().right - panel->m_strip->Rect().left) : 0;
-}
+int CGVantrelGraphRoot::StripWidth(CGNgWaveform* panel) const { return panel ? panel->GetStripWidth() : 0; }
 
 double CGVantrelGraphRoot::SpanFor(int width) const { return doc_->GetSpanForWidth(width); }
 
@@ -172,9 +170,7 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
   std::vector<CGNgChannel*> channels;
   for (int i = 0; i < g->GetChannelCount(); ++i) channels.push_back(g->GetChannel(i));
   panel->m_graph->SetChannels(int(channels.size()), channels.data());
-  if (panel->m_strip)
-    panel->m_strip->SetSize(g->m_axisStripWidth,
-                            (panel->m_strip->Rect().bottom - panel->m_strip->Rect().top));
+  panel->SetStripWidth(g->m_axisStripWidth);
 
   const SNgChannelSetting* records = nullptr;
   const SNgAxisSetting* axes = nullptr;

@@ -95,6 +95,93 @@ TEST_F(NgWaveformTest, LayoutKeepsTheStripBetweenFiftyAndTheAxesWidth) {
   EXPECT_EQ(panel->m_strip->Rect().Width(), 50);
 }
 
+// Every gadget of a tree has its right edge at or past its left and its bottom at or below its top.
+void ExpectNoReversedRect(const CGCore* gadget, int width) {
+  for (const CGCore* c = gadget->GetFirstChild(); c; c = gadget->NextChild(c)) {
+    if (!IsPrimitive(c)) continue;
+    const vt::Rect& r = static_cast<const CGPrimitive*>(c)->Rect();
+    EXPECT_GE(r.Width(), 0) << width << " " << c->GetClassInfo()->name;
+    EXPECT_GE(r.Height(), 0) << width << " " << c->GetClassInfo()->name;
+    ExpectNoReversedRect(c, width);
+  }
+}
+
+TEST_F(NgWaveformTest, NarrowWindowsKeepAPlotTheLegendGivingWayBeforeTheAxes) {
+  Bind(3, 100);
+  // Three overlapping axes of label width 3: three columns of 50 pixels and 155 of content.
+  SNgAxisSetting axis;
+  axis.shown = 1, axis.labelMode = 2, axis.scaleMinimum = 0, axis.scaleMaximum = 100;
+  const std::vector<SNgAxisSetting> axes(3, axis);
+  manager->SetAxes(axes.data(), 3);
+  manager->SetLayout(AXIS_FULL);
+  panel->SetStripWidth(200);
+  for (int i = 0; i < 2; ++i) panel->LayoutTree();  // the columns settle from the first pass
+  const int N = manager->GetContentWidth();
+  ASSERT_EQ(N, 155);
+  CGNgGraph* graph = panel->m_graph;
+  // The legend at its title: the toggle button with 3 pixels either side of it on both sides of
+  // the centred "Legend" (7 pixels a character here).
+  const int title = graph->m_legend->GetMinimumWidth();
+  ASSERT_EQ(title, 2 * (19 + 3) + 6 * 7);
+  // Panel widths as the window gives them. Where the strip (155), splitter (5), legend (150),
+  // trip column (60) and plot margins (13) leave the plot its minimum (90, so 473 and wider) the
+  // layout is exactly the one those widths give; narrower, the legend narrows towards its title,
+  // then the strip keeps the whole columns next to the plot that fit, the legend taking back what
+  // a whole column leaves over. Below that nothing fits: the strip keeps its 50 pixels, the
+  // legend its title, and the plot what is left, down to nothing.
+  struct Case {
+    int width;
+    int strip, legend, plot, axesShown;
+  } cases[] = {
+      {1600, 155, 150, 1600 - 155 - 5 - 150 - 60 - 13, 3},
+      {800, 155, 150, 800 - 155 - 5 - 150 - 60 - 13, 3},
+      {473, 155, 150, kNgMinimumPlotWidth, 3},
+      {450, 155, 127, kNgMinimumPlotWidth, 3},  // only the legend gives way
+      {410, 155, 87, kNgMinimumPlotWidth, 3},
+      {390, 105, 117, kNgMinimumPlotWidth, 2},  // then the strip, by whole columns
+      {330, 55, 107, kNgMinimumPlotWidth, 1},
+      {250, 50, title, 250 - 50 - 5 - title - 60 - 13, 0},
+      {150, 50, title, 0, 0},
+      {40, 50, 0, 0, 0},
+      {390, 105, 117, kNgMinimumPlotWidth, 2},
+      {1600, 155, 150, 1600 - 155 - 5 - 150 - 60 - 13, 3},  // the strip and legend come back whole
+  };
+  CGNgYAxisScreen* screen = panel->m_strip->Screen();
+  for (const Case& c : cases) {
+    panel->SetBounds(0, 0, c.width, 500);
+    panel->LayoutTree();
+    EXPECT_EQ(panel->m_strip->Rect().Width(), c.strip) << c.width;
+    EXPECT_EQ(graph->m_legend->Rect().Width(), c.legend) << c.width;
+    EXPECT_EQ(graph->m_screen->Rect().Width(), c.plot) << c.width;
+    EXPECT_EQ(graph->m_timeAxis->Rect().Width(), c.plot) << c.width;
+    if (c.width >= 330) {
+      EXPECT_GE(c.plot, kNgMinimumPlotWidth) << c.width;
+    }
+    int shown = 0;
+    for (int i = 0; i < 3; ++i) {
+      const vt::Rect& r = manager->GetAxis(i)->Rect();
+      shown += r.left - screen->m_scrollX >= 0 && r.right - screen->m_scrollX <= screen->Rect().Width();
+    }
+    EXPECT_EQ(shown, c.axesShown) << c.width;
+    // Wide enough: the graph body, its legend and its plot stand where the widths put them.
+    if (c.width >= 473) {
+      const int graphLeft = 155 + 5, graphWidth = c.width - graphLeft;
+      EXPECT_EQ(panel->m_splitter->Rect(), (vt::Rect{155, 0, 160, 500})) << c.width;
+      EXPECT_EQ(graph->Rect(), (vt::Rect{graphLeft, 0, c.width, 500})) << c.width;
+      EXPECT_EQ(graph->m_legend->Rect().left, graphWidth - 150) << c.width;
+      EXPECT_EQ(graph->m_screen->Rect().left, 10) << c.width;
+      EXPECT_EQ(graph->m_trips->Rect().left, graphWidth - 150 - 60 - 2) << c.width;
+    }
+    // The user's strip width is kept for the window that is wide enough again.
+    EXPECT_EQ(panel->GetStripWidth(), 155) << c.width;
+    ExpectNoReversedRect(panel, c.width);
+  }
+  // A window too small in both directions still lays out without a reversed rectangle.
+  panel->SetBounds(0, 0, 60, 30);
+  panel->LayoutTree();
+  ExpectNoReversedRect(panel, 60);
+}
+
 TEST_F(NgWaveformTest, ClickingAnAxisSelectsItAndCallsTheHooksInOrder) {
   NgSelectionHook = LogSelection;
   NgRelayoutHook = LogRelayout;

@@ -348,6 +348,25 @@ TEST_F(GraphWindowTest, SavingAndSwitchingTabsKeepWhatOnlyThePanelKnew) {
   host.graphs.Close();
 }
 
+TEST_F(GraphWindowTest, AStripNarrowedForANarrowWindowIsStoredAtItsOwnWidth) {
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  const int whole = panel->m_strip->Rect().Width();  // as wide as its axes
+  const int height = root->Rect().Height();
+  // A window so narrow that the strip gives way to the plot; a tab switch stores the group,
+  // which a saved graph and the next window of it take up.
+  root->SetSize(300, height);
+  root->LayoutTree();
+  ASSERT_LT(panel->m_strip->Rect().Width(), whole);
+  CGVantrelGraphRoot::OnTabChanged(root->GetPageController(), GEVENT_CHANGED, d);
+  EXPECT_EQ(d->GetCurrentGroup()->m_axisStripWidth, whole);
+  // Wide again, the group shown anew: its axes stand whole.
+  root->SetSize(900, height);
+  root->OnUpdate(HINT_RELOADED, d);
+  EXPECT_EQ(panel->m_strip->Rect().Width(), whole);
+}
+
 TEST_F(GraphWindowTest, ADraggedTripOutlivesAGroupSwitchAndIsSaved) {
   const Shown shown = OpenAndShowRow();
   ASSERT_NE(shown.panel, nullptr);
