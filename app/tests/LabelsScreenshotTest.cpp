@@ -76,7 +76,7 @@ recgen::NewerFile RecordingWithMessages() {
 TEST_F(LabelsScreenshotTest, ZoomedOutWithOpenNotesAndValueBoxes) {
   StoreRecording(RecordingWithMessages(), "M.DAE");
   FillScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenGraphWithMessages();
   ASSERT_NE(doc, nullptr);
   FrameOf(doc->GetViews()[0])->showMaximized();
   CGVantrelDoc* d = doc->GetGadgetDocument();
