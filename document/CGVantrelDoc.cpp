@@ -234,17 +234,24 @@ void CGVantrelDoc::SetCurrentGroup(int index) {
 
 // --- printing ---------------------------------------------------------------------------------
 
+void CGVantrelDoc::GetPrintRangeOf(const CGVantrelGroupData* g, TickTime* low, TickTime* high) const {
+  // The cursor range needs a cursor; without one the group prints all its data.
+  if (m_print.range == 1 && HasCursor()) {
+    *low = m_cursorA, *high = m_cursorB;
+  } else {
+    *low = g->GetDataBegin(), *high = g->GetDataEnd();
+  }
+}
+
 void CGVantrelDoc::UpdatePrintGroups() {
   m_printedGroupCount = 0;
   for (int i = 0; i < GROUP_COUNT; ++i) {
     CGVantrelGroupData* g = GetGroup(i);
     if (!g || g->GetChannelCount() == 0 || m_print.printedGroups[std::size_t(i)] != 1) continue;
     ++m_printedGroupCount;
-    // The cursor range needs a cursor; without one the group prints all its data.
-    if (m_print.range == 1 && HasCursor())
-      g->SetPrintRange(m_cursorA, m_cursorB);
-    else
-      g->SetPrintRange(g->GetDataBegin(), g->GetDataEnd());
+    TickTime low, high;
+    GetPrintRangeOf(g, &low, &high);
+    g->SetPrintRange(low, high);
     g->SetPageSpan(m_print.pageSpan, m_print.hoursPerPage);
   }
 }
@@ -253,12 +260,23 @@ void CGVantrelDoc::PreparePrint() {
   for (int i = 0; i < GROUP_COUNT; ++i) {
     CGVantrelGroupData* g = GetGroup(i);
     if (!g || g->GetChannelCount() == 0 || m_print.range != 1) continue;
-    if (HasCursor())
-      g->SetPrintRange(m_cursorA, m_cursorB);
-    else
-      g->SetPrintRange(g->GetDataBegin(), g->GetDataEnd());
+    TickTime low, high;
+    GetPrintRangeOf(g, &low, &high);
+    g->SetPrintRange(low, high);
     g->SetPageSpan(m_print.pageSpan, m_print.hoursPerPage);
   }
+}
+
+bool CGVantrelDoc::IsLongPrint() const {
+  // The same ranges the pages are cut from: a single cursor under "All" prints all the data.
+  for (int i = 0; i < GROUP_COUNT; ++i) {
+    const CGVantrelGroupData* g = GetGroup(i);
+    if (!g || g->GetChannelCount() == 0 || m_print.printedGroups[std::size_t(i)] != 1) continue;
+    TickTime low, high;
+    GetPrintRangeOf(g, &low, &high);
+    if (IsLongSpan(g, std::fabs(double(high.DiffMilliseconds(low)) * 0.001))) return true;
+  }
+  return false;
 }
 
 CGVantrelGroupData* CGVantrelDoc::GetPrintedGroup(int n) const {

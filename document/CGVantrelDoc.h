@@ -163,8 +163,14 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   vt::SPrintSettings& GetPrintSettings() { return m_print; }
   const vt::SPrintSettings& GetPrintSettings() const { return m_print; }
   int GetPrintedGroupCount() const { return m_printedGroupCount; }
+  // The range a group prints: cursor A to B under the cursor range when a cursor is set,
+  // else the group's data begin to end. Both the pages and the long-print question use it.
+  void GetPrintRangeOf(const CGVantrelGroupData* group, TickTime* low, TickTime* high) const;
   void UpdatePrintGroups();
   void PreparePrint();
+  // True when a group marked for printing prints more than LONG_RANGE_SAMPLES of its sample
+  // intervals (asked with 10016 before a print starts).
+  bool IsLongPrint() const;
   CGVantrelGroupData* GetPrintedGroup(int n) const;
   int CountPrintPages();
   double GetPrintTraceThickness() const;
@@ -225,6 +231,8 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   void ShowRange(PreciseTime start, PreciseTime end);
   void ShowTimeRange(int64_t from, int64_t to);
   bool IsLongRange(const CGVantrelGroupData* group = nullptr) const;
+  // True when seconds hold more than LONG_RANGE_SAMPLES of the group's smallest intervals.
+  static bool IsLongSpan(const CGVantrelGroupData* group, double seconds);
 
   // Cursor searches: cursorB false moves cursor A (hint 8), true cursor B (hint 9).
   void SearchAlarmBackward(bool cursorB);

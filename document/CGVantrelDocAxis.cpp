@@ -183,13 +183,17 @@ void CGVantrelDoc::ShowTimeRange(int64_t from, int64_t to) {
   ShowRange(start, end);
 }
 
+bool CGVantrelDoc::IsLongSpan(const CGVantrelGroupData* g, double seconds) {
+  return std::trunc(seconds / g->GetSmallestInterval()) > double(LONG_RANGE_SAMPLES);
+}
+
 bool CGVantrelDoc::IsLongRange(const CGVantrelGroupData* group) const {
   const CGVantrelGroupData* g = group ? group : GetCurrentGroup();
   if (!g) return false;
   const double span = HasCursor()
                           ? std::fabs(double(m_cursorB.DiffMilliseconds(m_cursorA)) * 0.001)
                           : std::fabs(double(g->GetDataEnd().DiffMilliseconds(g->GetDataBegin())) * 0.001);
-  return std::trunc(span / g->GetSmallestInterval()) > double(LONG_RANGE_SAMPLES);
+  return IsLongSpan(g, span);
 }
 
 // --- searches ---------------------------------------------------------------------------------

@@ -67,6 +67,7 @@ CGNgMark::CGNgMark(CGCore* parent, int id) : CGPrimitive(parent, 0, 0, id, 3, 10
 void CGNgMark::Release() {
   ReleaseChildren();
   m_noteCount = 0;
+  m_crowded = false;
   // A pooled mark keeps its double-click handler; one that is deleted frees it.
   SGEventCallback* keep = m_callbacks;
   const bool pooled = g_rootMaster && g_rootMaster->GetStocker();
@@ -183,11 +184,47 @@ void CGNgMark::DrawShape(vt::DeviceContext* dc, const vt::Font* font, int x, int
   if (m_shape != MARK_PENNANT) DrawTextAt(font, dc, label.x, label.y, align, m_colour, m_label);
 }
 
-void CGNgMark::Draw(vt::DeviceContext* dc) {
-  const vt::Size extent = vt::NgTextExtent(dc, FontOf(m_font), m_label);
-  SetSize(extent.cx + 6, extent.cy + 5);
+bool CGNgMark::MeasureFlag(vt::DeviceContext* dc, bool print, vt::Rect* out) {
   vt::Point a;
-  if (!GetAnchor(&a)) return;
+  int w = 0, h = 0;
+  if (print) {
+    // On paper the anchor is taken before the label sizes the flag (PrintSelf below), so the
+    // flag is measured without being sized.
+    const int s = GetPrintScale();
+    if (!GetPrintAnchor(&a)) return false;
+    const vt::Size extent = vt::NgTextExtent(dc, FontOf(m_printFont), m_label);
+    w = extent.cx + 6 * s, h = extent.cy + 5 * s;
+  } else {
+    const vt::Size extent = vt::NgTextExtent(dc, FontOf(m_font), m_label);
+    SetSize(extent.cx + 6, extent.cy + 5);
+    if (!GetAnchor(&a)) return false;
+    w = m_rect.Width(), h = m_rect.Height();
+  }
+  // The columns and rows DrawShape's polygon (and the label inside it) covers.
+  int left = 0, right = 0;
+  switch (m_shape) {
+    case MARK_FLAG_LEFT:
+      left = a.x - w + 1, right = a.x + 1;
+      break;
+    case MARK_FLAG_RIGHT:
+    case MARK_PENNANT:
+      left = a.x, right = a.x + w;
+      break;
+    case MARK_FLAG_CENTRE:
+      left = a.x - w / 2, right = a.x + w / 2 + 1;
+      break;
+    default:
+      return false;
+  }
+  *out = vt::Rect{left, a.y - h + 1, right, a.y + 1};
+  return true;
+}
+
+void CGNgMark::Draw(vt::DeviceContext* dc) {
+  vt::Rect flag;
+  if (!MeasureFlag(dc, false, &flag) || m_crowded) return;
+  vt::Point a;
+  GetAnchor(&a);
   DrawShape(dc, FontOf(m_font), a.x, a.y, m_rect.Width(), m_rect.Height(), 3);
 }
 
@@ -198,7 +235,7 @@ void CGNgMark::PrintSelf(vt::DeviceContext* dc, int) {
   if (!GetVisiblePrintRect(&visible) || visible.IsEmpty()) return;
   dc->SelectClipRect(&visible);
   vt::Point a;
-  if (!GetPrintAnchor(&a)) return;
+  if (m_crowded || !GetPrintAnchor(&a)) return;
   const int s = GetPrintScale();
   const vt::Font* font = FontOf(m_printFont);
   const vt::Size extent = vt::NgTextExtent(dc, font, m_label);
@@ -213,9 +250,23 @@ void CGNgMark::GetChildOffset(vt::Point* out) const {
   *out = vt::Point{o.x - a.x, o.y - a.y};
 }
 
+bool CGNgMark::FlagContains(vt::Point p) const {
+  if (!m_rect.Contains(p)) return false;
+  if (!m_crowded) return true;
+  // Where a flag is drawn, it takes the press; elsewhere the flag left out still does, so that
+  // a Shift-click at the top of its line can bring it to the front.
+  const CGCore* manager = GetParent();
+  for (const CGCore* c = manager->GetFirstChild(); c; c = manager->NextChild(c)) {
+    if (c == this || !IsKindOfClass(c, GCLASS(CGNgMark))) continue;
+    const auto* other = static_cast<const CGNgMark*>(c);
+    if (!other->m_crowded && (other->GetStyle() & GSTYLE_VISIBLE) && other->m_rect.Contains(p)) return false;
+  }
+  return true;
+}
+
 bool CGNgMark::HitTest(int x, int y, int mask) const {
   const bool style = (m_style & mask) == mask;
-  if (m_rect.Contains(vt::Point{x, y})) return style;
+  if (FlagContains(vt::Point{x, y})) return style;
   if (m_noteCount <= 0) return false;
   const vt::Point p = ToChild(x, y);
   for (CGCore* c = GetLastChild(); c; c = PrevChild(c))
@@ -400,40 +451,56 @@ void CGNgMarkManager::Layout() {
   }
 }
 
-void CGNgMarkManager::ArrangeNotes(vt::DeviceContext* dc) {
-  std::vector<vt::Rect> taken;
+void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
+  std::vector<vt::Rect> flags, notes;
+  auto crowds = [](const std::vector<vt::Rect>& taken, const vt::Rect& r) {
+    return std::any_of(taken.begin(), taken.end(), [&](const vt::Rect& t) { return vt::RectsOverlap(r, t); });
+  };
   const auto* graph = static_cast<const CGNgGraph*>(FindAncestorOfClass(GCLASS(CGNgGraph)));
   if (graph && graph->m_screen && graph->m_screen->m_cursor) {
     const CGNgGraphCursor* cursor = graph->m_screen->m_cursor;
     for (CGCore* c = cursor->GetFirstChild(); c; c = cursor->NextChild(c)) {
       if (!IsKindOfClass(c, GCLASS(CGNgCursorValue))) continue;
       const auto* box = static_cast<const CGPrimitive*>(c);
+      if (!box->HasEffectiveStyle(GSTYLE_VISIBLE)) continue;
       vt::Rect r;
-      if (box->HasEffectiveStyle(GSTYLE_VISIBLE)) box->GetAbsoluteRect(&r), taken.push_back(r);
+      print ? box->GetAbsolutePrintRect(&r) : box->GetAbsoluteRect(&r);
+      notes.push_back(r);
     }
   }
-  for (CGCore* c = GetLastChild(); c; c = PrevChild(c)) {
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
     auto* mark = static_cast<CGNgMark*>(c);
     const bool shown = mark->HasEffectiveStyle(GSTYLE_VISIBLE);
-    for (CGCore* n = mark->GetLastChild(); n; n = mark->PrevChild(n)) {
+    mark->m_crowded = false;
+    vt::Rect flag;
+    if (shown && mark->MeasureFlag(dc, print, &flag)) {
+      mark->m_crowded = crowds(flags, flag);
+      if (!mark->m_crowded) flags.push_back(flag);
+    }
+    for (CGCore* n = mark->GetFirstChild(); n; n = mark->NextChild(n)) {
       if (!IsKindOfClass(n, GCLASS(CGNgMarkNote))) continue;
       auto* note = static_cast<CGNgMarkNote*>(n);
       note->m_crowded = false;
-      if (!shown || note->m_state == 0 || !note->HasEffectiveStyle(GSTYLE_VISIBLE) || !note->Measure(dc))
+      if (!shown || note->m_state == 0 || !note->HasEffectiveStyle(GSTYLE_VISIBLE) ||
+          !(print ? note->MeasurePrint(dc) : note->Measure(dc)))
         continue;
       vt::Rect r;
-      note->GetAbsoluteRect(&r);
-      note->m_crowded =
-          std::any_of(taken.begin(), taken.end(), [&](const vt::Rect& t) { return vt::RectsOverlap(r, t); });
-      if (!note->m_crowded) taken.push_back(r);
+      print ? note->GetAbsolutePrintRect(&r) : note->GetAbsoluteRect(&r);
+      note->m_crowded = crowds(notes, r);
+      if (!note->m_crowded) notes.push_back(r);
     }
   }
 }
 
 void CGNgMarkManager::Paint(vt::DeviceContext* dc) {
-  ArrangeNotes(dc);
+  Arrange(dc, false);
   CGGroup::Paint(dc);
+}
+
+void CGNgMarkManager::PrintSelf(vt::DeviceContext* dc, int page) {
+  CGGroup::PrintSelf(dc, page);
+  Arrange(dc, true);
 }
 
 void CGNgMarkManager::ScalePrintRects(int scale) {
@@ -449,7 +516,7 @@ bool CGNgMarkManager::HitTest(int x, int y, int mask) const {
   for (CGCore* c = GetLastChild(); c; c = PrevChild(c)) {
     if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
     const auto* mark = static_cast<const CGNgMark*>(c);
-    if (mark->Rect().Contains(p)) return style;
+    if (mark->FlagContains(p)) return style;
     if (mark->m_noteCount > 0 && mark->HitTest(p.x, p.y, 0)) answer = style;
   }
   return answer;

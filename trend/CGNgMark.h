@@ -49,6 +49,14 @@ class CGNgMark : public CGPrimitive {
   // time lies outside the time axis.
   bool GetAnchor(vt::Point* out) const;
   bool GetPrintAnchor(vt::Point* out) const;
+  // The rectangle the flag's shape and label will take when next drawn (print true: printed),
+  // in root (print: page) coordinates, measured with dc; on screen the flag is sized for its
+  // label as Draw sizes it. False when the mark lies outside the time axis or has no shape, so
+  // that nothing would be drawn.
+  bool MeasureFlag(vt::DeviceContext* dc, bool print, vt::Rect* out);
+  // Whether a point (the manager's coordinates) hits the flag: a flag left out is hit only
+  // where no drawn flag lies.
+  bool FlagContains(vt::Point p) const;
 
   PreciseTime m_time;
   vt::ColorRef m_colour = 0;
@@ -58,6 +66,9 @@ class CGNgMark : public CGPrimitive {
   std::string m_label;
   CGFont* m_font = nullptr;
   CGFont* m_printFont = nullptr;
+  // Set by the mark manager at each paint and print: a flag that would cover a flag in front
+  // of it is left out (not drawn) until the crowd clears; its line still shows.
+  bool m_crowded = false;
 
  private:
   // The polygon and label of a shape at anchor (x, y) for size (w, h) and notch s.
@@ -72,8 +83,10 @@ class CGNgMarkManager : public CGGroup {
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGNgMarkManager); }
 
   void Draw(vt::DeviceContext* dc) override { (void)dc; }
-  // Decides which expanded notes have room (ArrangeNotes), then paints the marks.
+  // Decides which flags and expanded notes have room (Arrange), then paints the marks.
   void Paint(vt::DeviceContext* dc) override;
+  // The same decision for the page, before the marks print.
+  void PrintSelf(vt::DeviceContext* dc, int page) override;
   void Layout() override;
   bool HitTest(int x, int y, int mask) const override;
   void SetBackColor(vt::ColorRef c) override;
@@ -95,10 +108,12 @@ class CGNgMarkManager : public CGGroup {
 
  private:
   void DrawLines(vt::DeviceContext* dc, int top, int bottom, bool print);
-  // In painting order (the cursors' value boxes are painted before the marks), an expanded note
-  // that would cover a shown value box or an expanded note before it is marked crowded; the
-  // others are drawn. Zoomed out, notes of marks close in time thus never lie over each other.
-  void ArrangeNotes(vt::DeviceContext* dc);
+  // From the front (the first child, where a mark brought to the front is linked) to the back,
+  // a flag that would overlap a flag in front of it, and an expanded note that would overlap
+  // a shown value box of the cursors or a note in front of it, is marked crowded and left out;
+  // the others are drawn whole. Zoomed out, flags and notes of marks close in time thus never
+  // lie over each other, on screen (print false) and on paper alike.
+  void Arrange(vt::DeviceContext* dc, bool print);
 };
 
 // Registers hook as the gadget's double-click (event 13) handler, called as hook (gadget, 13, 0).

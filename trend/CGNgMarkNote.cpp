@@ -231,6 +231,10 @@ void CGNgMarkNote::Layout() {
 
 void CGNgMarkNote::ScalePrintRects(int scale) {
   m_printFont = GetSharedFont(12 * scale, 0, 0);
+  PlaceForPrint(scale);
+}
+
+void CGNgMarkNote::PlaceForPrint(int scale) {
   vt::Rect plot;
   if (m_state == 0 || !GetPlotRect(&plot, true)) return;
   MovePrintRect(scale * m_position, plot.top + int((1 - m_value) * plot.Height()) - m_expandedHeight / 2);
@@ -312,16 +316,25 @@ bool CGNgMarkNote::HitTest(int x, int y, int mask) const {
   return !m_crowded && CGPrimitive::HitTest(x, y, mask);
 }
 
-void CGNgMarkNote::PrintSelf(vt::DeviceContext* dc, int) {
+bool CGNgMarkNote::MeasurePrint(vt::DeviceContext* dc) {
   const CGNgMark* mark = Mark();
   vt::Point a;
-  if (m_state == 0 || !mark || !mark->GetPrintAnchor(&a)) return;
+  if (m_state == 0 || !mark || !mark->GetPrintAnchor(&a)) return false;
+  const int s = GetPrintScale();
+  Wrap(dc, FontOf(m_printFont), (g_ngNoteWidth - 10) * s);
+  m_expandedHeight = int((double(m_lines.size()) + 1.5) * (12 * s));
+  SetPrintSize(g_ngNoteWidth * s, m_expandedHeight);
+  PlaceForPrint(s);  // centred on its own printed height
+  return true;
+}
+
+void CGNgMarkNote::PrintSelf(vt::DeviceContext* dc, int) {
+  if (m_crowded || !MeasurePrint(dc)) return;
+  vt::Point a;
+  Mark()->GetPrintAnchor(&a);
   const int s = GetPrintScale();
   const vt::Font* font = FontOf(m_printFont);
-  Wrap(dc, font, (g_ngNoteWidth - 10) * s);
   const int fontHeight = 12 * s;
-  m_expandedHeight = int((double(m_lines.size()) + 1.5) * fontHeight);
-  SetPrintSize(g_ngNoteWidth * s, m_expandedHeight);
   vt::Rect visible;
   if (!GetVisiblePrintRect(&visible) || visible.IsEmpty()) return;
   dc->SelectClipRect(&visible);

@@ -86,6 +86,9 @@ class CGNgMarkNote : public CGPrimitive {
   // Wraps the comment and places the note as its next drawing will; false when its mark lies
   // outside the time axis (nothing is drawn then).
   bool Measure(vt::DeviceContext* dc);
+  // The same for the page: wraps with the print font and places the print rectangle; false for
+  // a collapsed note or one whose mark lies outside the printed time axis.
+  bool MeasurePrint(vt::DeviceContext* dc);
 
   int m_state = 0;
   int m_position = 0;
@@ -99,13 +102,15 @@ class CGNgMarkNote : public CGPrimitive {
   CGFont* m_font = nullptr;
   std::vector<std::string> m_lines;
   CGFont* m_printFont = nullptr;
-  // Set by the mark manager at each paint: an expanded note that would cover a cursor's value
-  // box or a note drawn before it is left out on screen until the crowd clears.
+  // Set by the mark manager at each paint and print: an expanded note that would cover a
+  // cursor's value box or a note in front of it is left out until the crowd clears.
   bool m_crowded = false;
 
  private:
   CGNgMark* Mark() const;
   void Relayout();
+  // Moves the print rectangle to the stored position at the height the expanded height gives.
+  void PlaceForPrint(int scale);
   // The wrapped comment for a font and width, kept until one of them or the comment changes.
   void Wrap(vt::DeviceContext* dc, const vt::Font* font, int width);
   void DrawConnector(vt::DeviceContext* dc, vt::Point anchor, const vt::Rect& r);

@@ -1,15 +1,25 @@
 // Pictures of graph windows where texts crowd: a recording with recorder messages and a mark,
-// zoomed out to the whole recording with the notes open and the cursor's value boxes shown, and
+// zoomed out to the whole recording with the notes open and the cursor's value boxes shown;
+// forty messages and two marks of the user's at 10 min a division, before and after a user's
+// flag is Shift-clicked to the front, and a printed page of them with their notes open; and
 // three graph windows side by side after Window > Tile. Runs only when VT_SCREENSHOT_DIR names
 // the folder for the pictures (xvfb_dialogs.sh runs it under a virtual X server).
+#include <QTest>
 #include <cstring>
+#include <string>
 
 #include "GraphFrameFixture.h"
 #include "app/AppMessages.h"
 #include "app/tests/ScreenshotTest.h"
 #include "document/CGVantrelMarkData.h"
+#include "document/ui/CGVantrelGraphRoot.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/testing/PdfPrintTarget.h"
+#include "platform/gui/testing/ScriptedCommonDialogs.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGNgWaveform.h"
 
 namespace graph_frame_test {
 namespace {
@@ -18,6 +28,26 @@ class LabelsScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {
  protected:
   void FillScreen() {
     Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    Show();
+  }
+  // A graph window over the recording's two channels that also shows the messages the
+  // recorder wrote to its first display group.
+  CVantrelDoc* OpenGraphWithMessages() {
+    auto* doc = static_cast<CVantrelDoc*>(app_->GetGraphTemplate()->OpenNewDocument());
+    if (!doc) return nullptr;
+    vt::SVantrelGroupEntry e;
+    const std::string batch = store_test::RecordingGuid(1).ToText();
+    e.keys = {{batch, 1, -1}, {batch, 2, -1}};
+    e.messageGroups = {{batch, 1}};
+    if (!doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) return nullptr;
+    doc->SetModifiedFlag(false);
+    return doc;
+  }
+  // The graph window painted again by the window system once its traces are read, so the
+  // picture shows what the graph now holds.
+  static void Repaint(CVantrelGraphView* view) {
+    Show();
+    FrameOf(view)->GetViewWidget()->repaint();
     Show();
   }
   void ShowWhole(CVantrelDoc* doc) {
@@ -46,7 +76,7 @@ recgen::NewerFile RecordingWithMessages() {
 TEST_F(LabelsScreenshotTest, ZoomedOutWithOpenNotesAndValueBoxes) {
   StoreRecording(RecordingWithMessages(), "M.DAE");
   FillScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenGraphWithMessages();
   ASSERT_NE(doc, nullptr);
   FrameOf(doc->GetViews()[0])->showMaximized();
   CGVantrelDoc* d = doc->GetGadgetDocument();
@@ -75,6 +105,104 @@ TEST_F(LabelsScreenshotTest, ZoomedOutWithOpenNotesAndValueBoxes) {
   ShowWhole(doc);
   Show();
   EXPECT_TRUE(SaveScreen("graph_notes_zoomed_out.png"));
+}
+
+// Forty recorder messages over three hours, bunched 25 to 45 seconds apart with some twenty
+// minutes between the bunches: at 10 min a division the flags of a bunch share a few columns.
+recgen::NewerFile RecordingWithManyMessages() {
+  recgen::NewerFile m = TwoTraceRecording(1, 3 * 3600);
+  // Scales that hold the three hours' values (they grow with the record).
+  m.channels[0].rawLow = m.channels[0].rawHigh = 0;
+  m.channels[0].spanLow = 0, m.channels[0].spanHigh = 12000;
+  m.channels[1].spanLow = -1200000000, m.channels[1].spanHigh = 0;
+  int64_t at = 300;
+  for (int i = 0; i < 40; ++i) {
+    at += i % 5 == 0 ? 1100 : 25 + 10 * (i % 3);
+    recgen::NewerMessage msg;
+    const int64_t ms = store_test::kBaseMs + at * 1000LL;
+    msg.inputTime = recgen::NewerTime::At(int32_t(ms / 1000), 0);
+    msg.dataNo = 1 + at, msg.groupMask = 0x1, msg.text = "step " + std::to_string(i + 1) + " reached";
+    msg.user = "op", msg.serial = uint32_t(i + 1), msg.number = uint16_t(i + 1);
+    m.messages.push_back(msg);
+  }
+  return m;
+}
+
+TEST_F(LabelsScreenshotTest, CrowdedFlagsAtTenMinutesADivision) {
+  StoreRecording(RecordingWithManyMessages(), "MM.DAE");
+  FillScreen();
+  CVantrelDoc* doc = OpenGraphWithMessages();
+  ASSERT_NE(doc, nullptr);
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  FrameOf(view)->showMaximized();
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  PreciseTime start, end;
+  d->GetCurrentGroup()->GetChannel(0)->GetDataRange(&start, &end);
+  const char* labels[] = {"check", "valve"};
+  const double at[] = {8860, 10110};
+  for (int i = 0; i < 2; ++i) {
+    SNgMarkData user;
+    user.markKind = MARK_FLAG_RIGHT, user.colour = 0x0000A000, user.groupMask = 1;
+    user.time = PreciseTime::AddSeconds(start, at[i]);
+    std::strcpy(user.label, labels[i]);
+    d->AppendMark(user);
+  }
+  Show();
+  for (int guard = 0; d->GetTimeScale() < 600000 && guard < 30; ++guard)
+    ASSERT_TRUE(view->OnCommand(32881));  // TimeAxis > Zoom out
+  ASSERT_EQ(d->GetTimeScale(), 600000);
+  Repaint(view);
+  EXPECT_TRUE(SaveScreen("graph_flags_10min.png"));
+
+  // Shift-click on the top of the first user's mark line, where its flag is left out.
+  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  CGNgMarkManager* marks = panel->m_graph->m_marks;
+  CGNgMark* check = nullptr;
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+    if (static_cast<CGNgMark*>(c)->m_label == "check") check = static_cast<CGNgMark*>(c);
+  ASSERT_NE(check, nullptr);
+  EXPECT_TRUE(check->m_crowded);
+  const vt::Rect r = check->Rect();
+  vt::Rect abs;
+  check->GetAbsoluteRect(&abs);
+  int x = r.right - 1;
+  while (x > r.left && !check->FlagContains(vt::Point{x, r.top + 2})) --x;
+  ASSERT_GT(x, r.left) << "no place of the flag lies clear of the flags drawn";
+  QTest::mouseClick(FrameOf(view)->GetViewWidget(), Qt::LeftButton, Qt::ShiftModifier,
+                    QPoint(x + abs.left - r.left, (abs.top + abs.bottom) / 2));
+  Repaint(view);
+  EXPECT_FALSE(check->m_crowded);
+  EXPECT_TRUE(SaveScreen("graph_flags_10min_check_in_front.png"));
+}
+
+TEST_F(LabelsScreenshotTest, APrintedPageOfManyMessagesWithTheirNotesOpen) {
+  StoreRecording(RecordingWithManyMessages(), "MM.DAE");
+  FillScreen();
+  CVantrelDoc* doc = OpenGraphWithMessages();
+  ASSERT_NE(doc, nullptr);
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  FrameOf(view)->showMaximized();
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  d->m_graphName = "Graph 1";
+  d->GetPrintSettings().pageSpan = 1;  // an hour a page
+  int count = 0;
+  const SNgMarkData* marks = nullptr;
+  d->GetMarkDataManager()->GetNgMarks(0, &count, &marks);
+  ASSERT_GE(count, 40);
+  const std::vector<SNgMarkData> all(marks, marks + count);
+  for (SNgMarkData r : all) {
+    r.note.kind = 1;
+    d->UpdateMark(r);
+  }
+  Show();
+  vt_test::TempFolder printed;
+  vt::PdfPrintTarget target(printed.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::Pages, 1, 1);
+  ASSERT_TRUE(view->OnCommand(57607));  // File > Print
+  ASSERT_EQ(target.Files().size(), 1u);
+  EXPECT_TRUE(vt::PdfFirstPageToPng(target.Files()[0], Out("printed_page_many_messages.png"), 100));
 }
 
 TEST_F(LabelsScreenshotTest, ThreeTiledGraphWindows) {

@@ -78,7 +78,7 @@ bool CVantrelGraphView::OnPreparePrinting(vt::PrintInfo& info) {
   }
   g->PreparePrint();
   g->UpdatePrintGroups();
-  if (g->IsLongRange() && DisplayMessage(PrintOwner(), kMsgLongProcessing, vt::kMbOkCancel) != vt::kIdOk)
+  if (g->IsLongPrint() && DisplayMessage(PrintOwner(), kMsgLongProcessing, vt::kMbOkCancel) != vt::kIdOk)
     return false;
   return vt::DoPreparePrinting(info, PrintOwner());
 }

@@ -3,8 +3,14 @@
 // pooled double-click handlers, the note wrap, positions, heights, toggles and drag clamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgMarkNote.h"
@@ -205,6 +211,211 @@ TEST_F(MarksTest, FrontMarkIsDrawnOnTopAndHitFirst) {
   graph->SetVisibleRange(At(200), At(927));
   marks->FindMark(2)->OnLButtonUp(4, 0, 0);
   EXPECT_EQ(marks->FindMark(1)->GetStyle(), 0);
+}
+
+// Flags that would overlap: the one in front (the first child, where a Shift release links a
+// mark) is drawn whole; one that would lie over it is left out. Flags that touch or lie apart
+// are all drawn, and a flag left out takes no room from the flags behind it.
+TEST_F(MarksTest, AFlagThatWouldCoverOneInFrontIsLeftOut) {
+  vt::RecordingDc dc(800, 400);
+  const SNgMarkData probe = Record(1, MARK_FLAG_RIGHT, 100, "Message", 1);
+  marks->SetMarks(1, &probe);
+  marks->FindMark(1)->Draw(&dc);
+  const int w = marks->FindMark(1)->Rect().Width();  // every flag below carries "Message"
+  ASSERT_GT(w, 20);
+  ASSERT_EQ(X(100 + w) - X(100), w);  // one second a pixel
+  constexpr int L = MARK_FLAG_LEFT, R = MARK_FLAG_RIGHT, C = MARK_FLAG_CENTRE;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> flags;  // shape and pixels right of the first; ids 1, 2, ...
+    int raised;                              // the id Shift-released before drawing, 0 none
+    std::vector<int> drawn;
+  };
+  const Case cases[] = {
+      {"apart", {{R, 0}, {R, w + 20}}, 0, {1, 2}},
+      {"touching", {{R, 0}, {R, w}}, 0, {1, 2}},
+      {"one column over", {{R, 0}, {R, w - 1}}, 0, {1}},
+      {"the same time", {{R, 0}, {R, 0}}, 0, {1}},
+      {"the one behind brought to the front", {{R, 0}, {R, w - 1}}, 2, {2}},
+      {"the one in front brought to the front", {{R, 0}, {R, w - 1}}, 1, {1}},
+      {"a left-out flag takes no room", {{R, 0}, {R, w / 2}, {R, w}}, 0, {1, 3}},
+      {"the middle one brought to the front", {{R, 0}, {R, w / 2}, {R, w}}, 2, {2}},
+      {"left and right flags share the line", {{L, 0}, {R, 0}}, 0, {1}},
+      {"left and right flags side by side", {{L, 0}, {R, 1}}, 0, {1, 2}},
+      {"centred flags", {{C, 0}, {C, w - 2}, {C, 2 * w}}, 0, {1, 3}},
+  };
+  NgMarkFrontHook = LinkFirst;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SNgMarkData> in;
+    for (const auto& [shape, dx] : c.flags) {
+      const int id = int(in.size()) + 1;
+      in.push_back(Record(id, shape, 100 + dx, "Message", uint32_t(id)));
+    }
+    marks->SetMarks(int(in.size()), in.data());
+    if (c.raised) marks->FindMark(c.raised)->OnLButtonUp(4, 0, 0);  // Shift release
+    graph->LayoutTree();
+    dc.Clear();
+    marks->Paint(&dc);
+    graph->LayoutTree();  // the flags' sizes are known from the first drawing
+    dc.Clear();
+    marks->Paint(&dc);
+
+    std::vector<int> drawn;
+    std::vector<vt::Rect> boxes;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::Polygon)) {
+      drawn.push_back(int(r.color));
+      vt::Rect box{r.points[0].x, r.points[0].y, r.points[0].x + 1, r.points[0].y + 1};
+      for (const vt::Point& p : r.points)
+        box = vt::Rect{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1),
+                       std::max(box.bottom, p.y + 1)};
+      for (const vt::Rect& other : boxes) EXPECT_FALSE(vt::RectsOverlap(box, other)) << r.color;
+      boxes.push_back(box);
+      // Drawn whole: the whole shape and its label, with nothing in front of it clipping it.
+      ASSERT_TRUE(r.clip.has_value());
+      EXPECT_EQ(vt::IntersectRects(*r.clip, box), box) << r.color;
+    }
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, c.drawn);
+    int labels = 0;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) labels += r.text == "Message";
+    EXPECT_EQ(labels, int(c.drawn.size()));
+    // Where a drawn flag lies a press reaches it, even over a flag left out; elsewhere in its
+    // place the flag left out takes the press, so that it can be brought to the front.
+    for (int id = 1; id <= int(in.size()); ++id) {
+      const vt::Rect r = marks->FindMark(id)->Rect();
+      for (int x = r.left; x < r.right; ++x) {
+        int expected = id;
+        for (int front : c.drawn)
+          if (marks->FindMark(front)->Rect().Contains(vt::Point{x, r.top + 2})) expected = front;
+        const CGPrimitive* hit = marks->ActiveChildFromPoint(x, r.top + 10 + 2);
+        ASSERT_NE(hit, nullptr) << id << " at " << x;
+        EXPECT_EQ(hit->GetId(), expected) << id << " at " << x;
+      }
+    }
+  }
+}
+
+// The picture itself: the strip of a small graph with a message flag in front and a user's flag
+// and another message just behind it shows the front flag exactly as it looks alone, and none
+// of the colours of the flags behind it; brought to the front, the user's flag shows whole.
+TEST_F(MarksTest, TheFlagInFrontIsDrawnIntactOverTheStrip) {
+  const vt::ColorRef front = 0x00C00000, user = 0x0000A000, other = 0x000000C0;
+  const SNgMarkData alone = Record(1, MARK_FLAG_RIGHT, 300, "Message", front);
+  const SNgMarkData crowd[3] = {alone, Record(2, MARK_FLAG_LEFT, 305, "check", user),
+                                Record(3, MARK_FLAG_RIGHT, 308, "Message", other)};
+  vt::Rect strip;
+  marks->GetAbsoluteRect(&strip);
+  strip.bottom = strip.top + 18;  // the flags' row above the plot
+  auto render = [&](int count, const SNgMarkData* in, int raise) {
+    marks->SetMarks(count, in);
+    NgMarkFrontHook = LinkFirst;
+    if (raise) marks->FindMark(raise)->OnLButtonUp(4, 0, 0);
+    auto dc = std::make_unique<vt::RecordingDc>(800, 400);
+    for (int i = 0; i < 2; ++i) {  // the second time with the flags' sizes known
+      graph->LayoutTree();
+      dc->FillSolidRect(vt::Rect{0, 0, 800, 400}, 0x00FFFFFF);
+      graph->Paint(dc.get());
+    }
+    return dc;
+  };
+  auto flagOf = [&](int id) {
+    vt::RecordingDc probe(10, 10);
+    vt::Rect r;
+    EXPECT_TRUE(marks->FindMark(id)->MeasureFlag(&probe, false, &r));
+    return r;
+  };
+  auto same = [](vt::RecordingDc& a, vt::RecordingDc& b, const vt::Rect& r) {
+    int differing = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        differing += a.Pixels().GetPixel(x, y) != b.Pixels().GetPixel(x, y);
+    return differing;
+  };
+  auto count = [](vt::RecordingDc& dc, const vt::Rect& r, vt::ColorRef colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += (dc.Pixels().GetPixel(x, y) & 0xFFFFFF) == colour;
+    return n;
+  };
+
+  auto lone = render(1, &alone, 0);
+  // The flag without its tip's row, which is the plot's top row where every mark line starts.
+  vt::Rect frontFlag = flagOf(1);
+  --frontFlag.bottom;
+  ASSERT_GT(count(*lone, frontFlag, front), 40);  // the outline and the label
+  auto crowded = render(3, crowd, 0);
+  EXPECT_EQ(flagOf(1).top, frontFlag.top);
+  EXPECT_EQ(same(*lone, *crowded, frontFlag), 0);
+  EXPECT_EQ(count(*crowded, strip, user), 0);
+  EXPECT_EQ(count(*crowded, strip, other), 0);
+  EXPECT_EQ(count(*crowded, strip, front), count(*lone, strip, front));
+
+  // Shift-released, the user's flag comes to the front whole, as it looks alone; the message
+  // it now covers is left out, the one clear of it drawn.
+  auto lonely = render(1, &crowd[1], 0);
+  vt::Rect userFlag = flagOf(2);
+  --userFlag.bottom;
+  auto raised = render(3, crowd, 2);
+  EXPECT_EQ(flagOf(2).left, userFlag.left);
+  EXPECT_GT(count(*raised, userFlag, user), 20);
+  EXPECT_EQ(same(*lonely, *raised, userFlag), 0);
+  EXPECT_EQ(count(*raised, strip, front), 0);
+  EXPECT_GT(count(*raised, strip, other), 20);
+}
+
+// On paper the same rule: of open notes (and flags) that would overprint, the one in front
+// prints whole, exactly as it prints alone, and the ones behind it are left out; a note clear of
+// the others prints too.
+TEST_F(MarksTest, PrintedNotesThatWouldOverprintLeaveTheFrontOneWhole) {
+  auto note = [&](int id, double at, const char* title, const char* comment) {
+    const std::string label = "M" + std::to_string(id);
+    SNgMarkData r =
+        WithNote(Record(id, MARK_FLAG_RIGHT, at, label.c_str(), uint32_t(id)), 1, 1, 0.5, comment);
+    std::strcpy(r.note.title, title);
+    return r;
+  };
+  const SNgMarkData crowd[3] = {note(1, 300, "first", "burner start at full load"),
+                                note(2, 305, "second", "valve open and pressure rising"),
+                                note(3, 600, "third", "operator check")};
+  auto print = [&](int count, const SNgMarkData* in) {
+    marks->SetMarks(count, in);
+    graph->LayoutTree();
+    vt::RecordingDc screen(800, 400);
+    graph->Paint(&screen);
+    g_printScale = 2;
+    graph->SetPrintBounds(0, 0, 1600, 800);
+    graph->ScalePrintRects(2);
+    auto paper = std::make_unique<vt::RecordingDc>(1600, 800);
+    marks->PrintTree(paper.get(), 0);
+    return paper;
+  };
+  auto lone = print(1, crowd);
+  vt::Rect front;
+  NoteOf(1)->GetAbsolutePrintRect(&front);
+  ASSERT_GT(front.Height(), 40);
+  auto paper = print(3, crowd);
+  vt::Rect again;
+  NoteOf(1)->GetAbsolutePrintRect(&again);
+  EXPECT_EQ(again, front);
+  std::string printed;
+  for (const vt::DcRecord& r : paper->RecordsOf(vt::DcOp::TextOut)) printed += "|" + r.text;
+  printed += "|";
+  for (const char* shown : {"|M1|", "|M3|", "|first|", "|third|", "operator"})
+    EXPECT_NE(printed.find(shown), std::string::npos) << shown << " in " << printed;
+  for (const char* left : {"|M2|", "second", "valve", "pressure", "rising"})
+    EXPECT_EQ(printed.find(left), std::string::npos) << left << " in " << printed;
+  int differing = 0;
+  for (int y = front.top; y < front.bottom; ++y)
+    for (int x = front.left; x < front.right; ++x)
+      differing += lone->Pixels().GetPixel(x, y) != paper->Pixels().GetPixel(x, y);
+  EXPECT_EQ(differing, 0);
+  vt::Rect third;
+  NoteOf(3)->GetAbsolutePrintRect(&third);
+  EXPECT_FALSE(vt::RectsOverlap(front, third));
+  EXPECT_FALSE(NoteOf(3)->m_crowded);
+  EXPECT_TRUE(NoteOf(2)->m_crowded);
+  g_printScale = 1;
 }
 
 TEST_F(MarksTest, DoubleClicksGoToTheHandlersGivenWhenFirstMade) {

@@ -4,6 +4,7 @@
 // happen, discard, cancel); the list and sheet views join the same document.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "document/testing/DocumentFixture.h"
@@ -25,6 +26,8 @@
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/Geometry.h"
+#include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CVTGraphDataStorage.h"
@@ -544,6 +547,60 @@ TEST_F(GraphWindowTest, ClickedMarksGoThroughTheMarkEditor) {
     EXPECT_EQ(doc->IsModified(), c.answer == vt_ui::kMarkEditOk || c.answer == vt_ui::kMarkEditDelete);
   }
   vt_ui::SetMarkEditor(nullptr);
+}
+
+// In the window: a user's flag just behind a message flag is left out, so the message reads
+// whole; a Shift-click where the user's flag would show clear of the message brings it whole to
+// the front, and the message it now covers is left out.
+TEST_F(GraphWindowTest, AShiftClickBringsAFlagLeftOutWholeToTheFront) {
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.doc, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  const vt::ColorRef message = 0x00800080, user = 0x0000A000;  // 0x00bbggrr: purple, green
+  SNgMarkData r;
+  r.markKind = MARK_FLAG_RIGHT, r.groupMask = 1, r.colour = message;
+  r.time = Precise(MsTime(kBaseMs + 580000));  // the end of the data is shown
+  std::strcpy(r.label, "Message");
+  d->AppendMark(r);
+  r.colour = user, r.time = Precise(MsTime(kBaseMs + 582000));
+  std::strcpy(r.label, "check");
+  d->AppendMark(r);
+  QApplication::processEvents();
+  panel = root->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  CGNgMarkManager* marks = panel->m_graph->m_marks;
+  ASSERT_EQ(marks->m_markCount, 2);
+  CGNgMark* userMark = marks->FindMark(marks->NextChild(marks->GetFirstChild())->GetId());
+  ASSERT_EQ(userMark->m_colour, user);
+  vt::ViewWidget* host = FrameOf(view)->GetViewWidget();
+  // The two flags' places in the window.
+  vt::RecordingDc probe(10, 10);
+  vt::Rect messageFlag, userFlag;
+  ASSERT_TRUE(static_cast<CGNgMark*>(marks->GetFirstChild())->MeasureFlag(&probe, false, &messageFlag));
+  ASSERT_TRUE(userMark->MeasureFlag(&probe, false, &userFlag));
+  ASSERT_TRUE(vt::RectsOverlap(messageFlag, userFlag));
+  ASSERT_GT(userFlag.right, messageFlag.right + 4);
+  // The flags' row, less the tips' row: that is the plot's top row, where the mark lines start.
+  const vt::Rect strip{0, messageFlag.top, host->width(), messageFlag.bottom - 1};
+  auto count = [&](vt::ColorRef c) {
+    const QImage image = host->FrontImage();
+    const QRgb want = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    int n = 0;
+    for (int y = strip.top; y < strip.bottom; ++y)
+      for (int x = strip.left; x < strip.right; ++x) n += image.pixel(x, y) == want;
+    return n;
+  };
+  host->repaint();  // the window shows the marks added
+  QApplication::processEvents();
+  EXPECT_GT(count(message), 40);
+  EXPECT_EQ(count(user), 0);
+
+  const QPoint clear(userFlag.right - 3, (userFlag.top + userFlag.bottom) / 2);
+  QTest::mouseClick(host, Qt::LeftButton, Qt::ShiftModifier, clear);
+  QApplication::processEvents();
+  EXPECT_EQ(marks->GetFirstChild(), userMark);
+  EXPECT_GT(count(user), 30);
+  EXPECT_EQ(count(message), 0);
 }
 
 TEST_F(GraphWindowTest, MarkFrontAndAxisResetHooks) {

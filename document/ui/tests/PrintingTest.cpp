@@ -211,6 +211,63 @@ TEST_F(PrintingTest, AGraphPrintsItsPagesWithTheHeader) {
   EXPECT_NE(vt::PdfText(target.Files()[1]).find("2/3"), std::string::npos);
 }
 
+// The question before a long print (10016) is decided from the ranges that print: under "All"
+// the whole data prints whatever the cursors, under the cursor range A..B when a cursor is set.
+// 80,000 samples of 0.1 s (8,000 s, three pages of an hour) are long; 5,400 s are too.
+TEST_F(PrintingTest, TheLongPrintQuestionMeasuresTheRangeThatPrints) {
+  recgen::NewerFile model = RecordingFile(1, 1, 80000, kBaseMs, 100);
+  Store(model, "L.DAE");
+  vt::SVantrelGroupEntry e;
+  e.keys = {{RecordingGuid(1).ToText(), 1, -1}};
+  CVantrelGraphView* view = OpenGroup(e);
+  ASSERT_NE(view, nullptr);
+  CGVantrelDoc* doc = Gadgets(view);
+  const struct {
+    const char* what;
+    int range;       // 0 all data, 1 cursor range
+    int a, b;        // cursor seconds from the start, -1 for no cursor
+    bool asked;      // 10016
+    int pages;       // at one hour a page
+    double printed;  // seconds of the printed range
+  } cases[] = {
+      {"no cursor, all", 0, -1, -1, true, 3, 7999.9},
+      {"no cursor, cursor range", 1, -1, -1, true, 3, 7999.9},
+      {"A = B, all", 0, 600, 600, true, 3, 7999.9},
+      {"A = B, cursor range", 1, 600, 600, false, 1, 0.2},  // widened by a sample each side
+      {"short A..B, all", 0, 600, 700, true, 3, 7999.9},
+      {"short A..B, cursor range", 1, 600, 700, false, 1, 100},
+      {"long A..B, all", 0, 100, 5500, true, 3, 7999.9},
+      {"long A..B, cursor range", 1, 100, 5500, true, 2, 5400},
+  };
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->EraseCursors();
+    if (c.a >= 0) doc->SetCursors(MsTime(kBaseMs + c.a * 1000LL), MsTime(kBaseMs + c.b * 1000LL));
+    vt::SPrintSettings settings = doc->GetPrintSettings();
+    settings.range = int16_t(c.range);
+    settings.pageSpan = 1;
+    doc->SetPrintSettings(settings);
+    vt::MessageBoxCapture boxes(vt::kIdCancel);
+    if (!c.asked) dialogs.QueuePrint(vt::PrintRange::All);
+    vt::PrintInfo info;
+    // Cancel to the question ends the job before it starts; without the question it goes on.
+    EXPECT_EQ(view->OnPreparePrinting(info), !c.asked);
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_NE(shown[0].request.text.find("may require some time"), std::string::npos);
+    }
+    // The pages are cut from the range that was measured.
+    CGVantrelGroupData* g = doc->GetPrintedGroup(0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NEAR(double(g->GetPrintSpan()) * 0.001, c.printed, 0.0005);
+    EXPECT_EQ(doc->CountPrintPages(), c.pages);
+  }
+}
+
 TEST_F(PrintingTest, PenWidthsAndPrintColourFollowThePrinter) {
   CVantrelGraphView* view = OpenGraph(600);
   ASSERT_NE(view, nullptr);
