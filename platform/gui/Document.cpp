@@ -83,6 +83,9 @@ View* DocTemplate::CreateFrame(Document* document) {
   if (!frame) return nullptr;
   v->Attach(document, frame);
   v->OnInitialUpdate();
+  // The frame became the active child as it was shown, before the view had its content: the
+  // view hears it again now that it can act on it.
+  if (frame->IsActive()) v->OnActivateView(true);
   return v;
 }
 

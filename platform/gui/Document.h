@@ -30,6 +30,8 @@ class ViewFrame {
   virtual void SetPlacement(const WindowPlacement& placement) = 0;
   // Restores the frame when it is minimised and makes it the active child.
   virtual void RestoreAndActivate() = 0;
+  // Whether the frame is the active child of its main window now.
+  virtual bool IsActive() const = 0;
   // Closes the frame as the user would; false when the document kept it open.
   virtual bool Close() = 0;
 };
@@ -49,6 +51,9 @@ class View : public HostClient, public CommandTarget {
 
   // After the frame is shown: the view makes its content.
   virtual void OnInitialUpdate() {}
+  // The view's frame became the active child (activate) or stopped being it, however that came
+  // about; a frame that was already active as it was made tells its view again once the view
+  // has made its content.
   virtual void OnActivateView(bool activate) { (void)activate; }
 
  private:

@@ -1,14 +1,18 @@
 // Documents, views and their frames: a template opens a document with its first frame and more
 // frames on it; closing the last view asks SaveModified (a veto keeps everything), and the
 // order of the end is fixed: the document's work, the view, the frame, the document. Child
-// frames give back the placement applied to them in each show state and walk front to back.
+// frames give back the placement applied to them in each show state and walk front to back; the
+// views hear their frame become the main window's active child and stop being it, whatever road
+// led there.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QMdiArea>
 #include <QTest>
+#include <functional>
 
 #include "platform/gui/Document.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
 
 namespace vt {
 namespace {
@@ -32,7 +36,15 @@ class LogDoc : public Document {
 class LogView : public View {
  public:
   ~LogView() override { Log("view"); }
-  void OnInitialUpdate() override { Log("initial update " + GetDocument()->GetTitle()); }
+  void OnInitialUpdate() override {
+    Log("initial update " + GetDocument()->GetTitle());
+    ready = true;
+  }
+  // Like the program's views, it acts on activation only once it has made its content.
+  void OnActivateView(bool activate) override {
+    if (ready) Log((activate ? "activate " : "deactivate ") + GetDocument()->GetTitle());
+  }
+  bool ready = false;
   void OnSetFocus(FocusReason r) override { focus.push_back({true, r}); }
   void OnKillFocus(FocusReason r) override { focus.push_back({false, r}); }
   std::vector<std::pair<bool, FocusReason>> focus;
@@ -46,6 +58,7 @@ class LogFrame : public ViewFrame {
   WindowPlacement GetPlacement() const override { return {}; }
   void SetPlacement(const WindowPlacement&) override {}
   void RestoreAndActivate() override {}
+  bool IsActive() const override { return false; }
   bool Close() override {
     return Document::CloseView(view, [] { Log("frame"); });
   }
@@ -111,6 +124,62 @@ TEST_F(DocumentViewTest, LastViewAsksAndEndsInOrder) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetTitle(), "Graph 2");
   EXPECT_TRUE(maker.frames[2]->Close());
+}
+
+TEST_F(DocumentViewTest, ViewsHearTheActiveChildChangeOnEveryRoad) {
+  MdiFrameWindow window;
+  window.resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  DocTemplate t(
+      "Graph", [] { return std::make_unique<LogDoc>(); }, [] { return std::make_unique<LogView>(); });
+  MdiFrameMaker maker(window.MdiArea());
+  t.SetFrameMaker(&maker);
+  std::vector<Document*> docs;
+  auto frameOf = [&](size_t n) { return dynamic_cast<ChildFrame*>(docs.at(n)->GetViews()[0]->GetFrame()); };
+  auto key = [&](Qt::Key k) {
+    return [&, k] {
+      QApplication::setActiveWindow(&window);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, k,
+                      Qt::ControlModifier);
+    };
+  };
+  using Heard = std::vector<std::string>;
+  const struct {
+    const char* road;
+    std::function<void()> act;
+    Heard heard;
+  } kRoads[] = {
+      // A new frame is active as it shows, before its view has content: the view hears it after.
+      {"first window",
+       [&] { docs.push_back(t.OpenNewDocument()); },
+       {"initial update Graph 1", "activate Graph 1"}},
+      {"second window",
+       [&] { docs.push_back(t.OpenNewDocument()); },
+       {"deactivate Graph 1", "initial update Graph 2", "activate Graph 2"}},
+      {"Ctrl+F6", key(Qt::Key_F6), {"deactivate Graph 2", "activate Graph 1"}},
+      {"Ctrl+Tab", key(Qt::Key_Tab), {"deactivate Graph 1", "activate Graph 2"}},
+      {"click on the other's title bar",
+       [&] {
+         window.MdiArea()->tileSubWindows();
+         QApplication::processEvents();
+         ChildFrame* f = frameOf(0);
+         QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(f->width() / 3, 8));
+       },
+       {"deactivate Graph 2", "activate Graph 1"}},
+      {"the one in front closes",
+       [&] { frameOf(0)->close(); },
+       {"save modified", "document work ends", "view", "document", "activate Graph 2"}},
+  };
+  for (const auto& r : kRoads) {
+    log.clear();
+    r.act();
+    QApplication::processEvents();
+    EXPECT_EQ(log, r.heard) << r.road;
+  }
+  log.clear();
+  frameOf(1)->close();
+  QApplication::processEvents();
 }
 
 TEST_F(DocumentViewTest, ChildFramePlacementRoundTripsInEveryShowState) {
