@@ -1,7 +1,10 @@
 // Going from one graph window to another in the real main frame. Whatever road brings another
 // window to the front (Ctrl+F6, Ctrl+Tab, the Window menu's list, a click on its title bar, the
 // close of the window in front), the cursor-control and statistics windows name the graph now in
-// front and show its table on screen, and the property pane shows its selected channel.
+// front and show its table on screen, and the property pane shows its selected channel. The
+// windows of one graph are told apart by a number in their captions and in the Window menu's
+// list, counted again as windows open and close and as the graph is renamed; the tool windows and
+// the save question keep the graph's own name.
 #include <QAction>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -148,6 +151,66 @@ TEST_F(GraphWindowSwitchTest, ToolWindowsAndPropertiesFollowEveryRoadToAnotherGr
               store_test::RecordingGuid(recordingOf[front]).ToText())
         << r.road;
   }
+}
+
+TEST_F(GraphWindowSwitchTest, WindowsOfOneGraphAreNumberedInCaptionsAndTheWindowList) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ASSERT_NE(OpenNamedGraph(1), nullptr);
+  CVantrelDoc* doc = OpenNamedGraph(1);  // "Graph 2", in front
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  OpenToolWindows();
+  auto framesOf = [&] {
+    std::vector<vt::ChildFrame*> out;
+    for (vt::View* v : doc->GetViews()) out.push_back(FrameOf(v));
+    return out;
+  };
+  using Texts = std::vector<QString>;
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    Texts captions;  // in the order the windows were made; the list shows the same
+    const char* title;
+  } kSteps[] = {
+      {"one window each", [] {}, {"Graph 1", "Graph 2"}, "Graph 2"},
+      {"Window > Sheet",
+       [&] { ASSERT_TRUE(Run(ID_WINDOW_SHEET)); },
+       {"Graph 1", "Graph 2:1", "Graph 2:2"},
+       "Graph 2"},
+      {"Window > Alarm/Mark",
+       [&] { ASSERT_TRUE(Run(ID_WINDOW_ALARM_MARK)); },
+       {"Graph 1", "Graph 2:1", "Graph 2:2", "Graph 2:3"},
+       "Graph 2"},
+      {"the sheet closes", [&] { framesOf()[1]->close(); }, {"Graph 1", "Graph 2:1", "Graph 2:2"}, "Graph 2"},
+      {"saved under a name",
+       [&] { doc->SetPathName("Boiler run", false); },
+       {"Graph 1", "Boiler run:1", "Boiler run:2"},
+       "Boiler run"},
+      {"the graph closes", [&] { framesOf()[0]->close(); }, {"Graph 1", "Boiler run"}, "Boiler run"},
+  };
+  for (const auto& s : kSteps) {
+    s.act();
+    Settle();
+    EXPECT_EQ(Captions(), s.captions) << s.step;
+    Texts listed;
+    for (size_t i = 0; i < s.captions.size(); ++i)
+      listed.push_back(QStringLiteral("&%1 ").arg(i + 1) + s.captions[i]);
+    EXPECT_EQ(ListedTexts(), listed) << s.step;
+    // The tool window names the graph, never a window's number.
+    EXPECT_EQ(Frame().GetCursorControl()->GetWindowText(), "Control[Graph 2:Group 01]") << s.step;
+    EXPECT_EQ(doc->GetTitle(), s.title) << s.step;
+  }
+
+  // The save question names the document, not one of its windows.
+  ASSERT_TRUE(Run(ID_WINDOW_SHEET));
+  ASSERT_EQ(Captions(), (Texts{"Graph 1", "Boiler run:1", "Boiler run:2"}));
+  doc->SetModifiedFlag(true);
+  vt::MessageBoxCapture boxes(vt::kIdNo);
+  for (vt::ChildFrame* f : framesOf()) f->close();
+  Settle();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].request.text, "Save changes to Boiler run?");
+  EXPECT_EQ(Captions(), (Texts{"Graph 1"}));
 }
 
 }  // namespace

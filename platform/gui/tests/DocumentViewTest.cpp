@@ -1,9 +1,10 @@
 // Documents, views and their frames: a template opens a document with its first frame and more
 // frames on it; closing the last view asks SaveModified (a veto keeps everything), and the
-// order of the end is fixed: the document's work, the view, the frame, the document. Child
-// frames give back the placement applied to them in each show state and walk front to back; the
-// views hear their frame become the main window's active child and stop being it, whatever road
-// led there.
+// order of the end is fixed: the document's work, the view, the frame, the document. The frames
+// of a document with more than one are numbered in their captions, counted again as frames join
+// and leave and as the title changes. Child frames give back the placement applied to them in
+// each show state and walk front to back; the views hear their frame become the main window's
+// active child and stop being it, whatever road led there.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QMdiArea>
@@ -124,6 +125,47 @@ TEST_F(DocumentViewTest, LastViewAsksAndEndsInOrder) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetTitle(), "Graph 2");
   EXPECT_TRUE(maker.frames[2]->Close());
+}
+
+TEST_F(DocumentViewTest, FramesOfOneDocumentAreNumberedWhileItHasMoreThanOne) {
+  LogFrameMaker maker;
+  DocTemplate graph(
+      "Graph", [] { return std::make_unique<LogDoc>(); }, [] { return std::make_unique<LogView>(); });
+  DocTemplate other("Other", nullptr, [] { return std::make_unique<LogView>(); });
+  graph.SetFrameMaker(&maker);
+  other.SetFrameMaker(&maker);
+  Document* doc = nullptr;
+  // The frame made n-th (from 0) closes.
+  auto close = [&](size_t n) { return [&, n] { ASSERT_TRUE(maker.frames.at(n)->Close()); }; };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    std::vector<std::string> captions;  // of the open frames, in the order they were made
+    const char* title;
+  } kSteps[] = {
+      {"opened", [&] { doc = graph.OpenNewDocument(); }, {"Graph 1"}, "Graph 1"},
+      {"a second frame joins", [&] { other.CreateFrame(doc); }, {"Graph 1:1", "Graph 1:2"}, "Graph 1"},
+      {"a third", [&] { graph.CreateFrame(doc); }, {"Graph 1:1", "Graph 1:2", "Graph 1:3"}, "Graph 1"},
+      {"another document",
+       [&] { graph.OpenNewDocument(); },
+       {"Graph 1:1", "Graph 1:2", "Graph 1:3", "Graph 2"},
+       "Graph 1"},
+      {"the second leaves", close(1), {"Graph 1:1", "Graph 1:2", "Graph 2"}, "Graph 1"},
+      {"retitled", [&] { doc->SetTitle("Boiler"); }, {"Boiler:1", "Boiler:2", "Graph 2"}, "Boiler"},
+      {"the first leaves", close(0), {"Boiler", "Graph 2"}, "Boiler"},
+      {"one joins again", [&] { other.CreateFrame(doc); }, {"Boiler:1", "Graph 2", "Boiler:2"}, "Boiler"},
+  };
+  for (const auto& s : kSteps) {
+    s.act();
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> captions;
+    for (const auto& f : maker.frames)
+      if (f->view) captions.push_back(f->title);
+    EXPECT_EQ(captions, s.captions) << s.step;
+    EXPECT_EQ(doc->GetTitle(), s.title) << s.step;
+  }
+  for (const auto& f : maker.frames)
+    if (f->view) f->Close();
 }
 
 TEST_F(DocumentViewTest, ViewsHearTheActiveChildChangeOnEveryRoad) {
