@@ -116,11 +116,11 @@ void MdiFrameWindow::Track(QMdiSubWindow* window) {
   if (active_) disconnect(active_, &QObject::destroyed, this, nullptr);
   QPointer<QMdiSubWindow> previous = active_;
   active_ = window;
+  if (window) connect(window, &QObject::destroyed, this, &MdiFrameWindow::ChildGone);
   // Every road to another child ends here (the next-window keys, the Window list, a click, the
   // close of the child in front): the view that leaves hears it first, then the one that comes.
   if (previous) TellView(previous, false);
-  if (active_) TellView(active_, true);
-  if (window) connect(window, &QObject::destroyed, this, &MdiFrameWindow::ChildGone);
+  if (window) TellView(window, true);
   const int wanted = active_ ? childMenu_ : frameMenu_;
   if (wanted != shownMenu_ && wanted != 0) {
     shownMenu_ = wanted;
