@@ -100,22 +100,6 @@ class FrameCommandsTest : public GraphFrameFixture<> {
       if (i.serialNo == serial) return TopNode(QString::fromStdString(i.name));
     return nullptr;
   }
-  // The Window menu of the graph windows' menu bar.
-  QMenu* WindowMenu() {
-    QAction* entry = WindowMenuEntry();
-    return entry ? entry->menu() : nullptr;
-  }
-  // The entries the Window menu lists as it opens: text and check.
-  std::vector<std::pair<QString, bool>> ListedWindows() {
-    QMenu* menu = WindowMenu();
-    std::vector<std::pair<QString, bool>> out;
-    if (!menu) return out;
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions())
-      if (a->objectName().startsWith(QLatin1String("window.")) && !a->isSeparator())
-        out.emplace_back(a->text(), a->isChecked());
-    return out;
-  }
 };
 
 TEST_F(FrameCommandsTest, EveryCommandHasAHandler) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CMainFrame.h"
@@ -132,6 +133,22 @@ class GraphFrameFixture : public Base {
       if (top->menu() && top->menu()->actions().contains(window->Bars().FindAction(kIdWindowCascade)))
         return top;
     return nullptr;
+  }
+  // The Window menu of the graph windows' menu bar.
+  QMenu* WindowMenu() {
+    QAction* entry = WindowMenuEntry();
+    return entry ? entry->menu() : nullptr;
+  }
+  // The entries the Window menu lists as it opens: text and check.
+  std::vector<std::pair<QString, bool>> ListedWindows() {
+    QMenu* menu = WindowMenu();
+    std::vector<std::pair<QString, bool>> out;
+    if (!menu) return out;
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      if (a->objectName().startsWith(QLatin1String("window.")) && !a->isSeparator())
+        out.emplace_back(a->text(), a->isChecked());
+    return out;
   }
   // Lets posted work and paints run.
   static void Settle() {

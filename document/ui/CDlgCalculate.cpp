@@ -380,6 +380,8 @@ void CGVTCalculateRoot::OnUpdate(int hint, void* data) {
       dialog->SetWindowText(StatisticsTitle(static_cast<CGVantrelDoc*>(data)));
   vt::CGVTDialogRoot::OnUpdate(hint, data);
   Redraw();
+  // The window shows what was redrawn, not the figures of the graph it followed before.
+  host->Invalidate(nullptr);
 }
 
 void CGVTCalculateRoot::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {

@@ -401,6 +401,8 @@ void CGVTCursorControlRoot::OnUpdate(int hint, void* data) {
   }
   vt::CGVTDialogRoot::OnUpdate(hint, data);
   Redraw();
+  // The window shows what was redrawn, not the table of the graph it followed before.
+  host->Invalidate(nullptr);
 }
 
 CGVTCursorControlRoot* CreateCursorControlRoot() {

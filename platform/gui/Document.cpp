@@ -1,5 +1,6 @@
-// Document, View and DocTemplate: views joining and leaving documents, the closing order of the
-// last view, and templates making documents with their first frame.
+// Document, View and DocTemplate: views joining and leaving documents, the numbered captions of
+// their frames, the closing order of the last view, and templates making documents with their
+// first frame.
 #include "platform/gui/Document.h"
 
 #include <algorithm>
@@ -15,7 +16,9 @@ void View::Attach(Document* document, ViewFrame* frame) {
   assert(!document_ || document_ == document);
   if (!document_ && document) document->AddView(this);
   document_ = document;
+  const bool newFrame = frame != frame_;
   frame_ = frame;
+  if (document_ && newFrame) document_->UpdateFrameTitles();
 }
 
 Document::~Document() {
@@ -25,14 +28,24 @@ Document::~Document() {
 
 void Document::SetTitle(const std::string& title) {
   title_ = title;
+  UpdateFrameTitles();
+}
+
+void Document::UpdateFrameTitles() {
+  std::vector<ViewFrame*> frames;
   for (View* v : views_)
-    if (v->GetFrame()) v->GetFrame()->SetTitle(title);
+    if (ViewFrame* f = v->GetFrame(); f && std::find(frames.begin(), frames.end(), f) == frames.end())
+      frames.push_back(f);
+  for (size_t i = 0; i < frames.size(); ++i)
+    frames[i]->SetTitle(frames.size() > 1 ? title_ + ":" + std::to_string(i + 1) : title_);
 }
 
 void Document::AddView(View* view) { views_.push_back(view); }
 
 void Document::RemoveView(View* view) {
   views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+  // The frames that stay are numbered again (or lose their number when one is left).
+  UpdateFrameTitles();
 }
 
 bool Document::CloseView(std::unique_ptr<View>& view, const std::function<void()>& destroyFrame) {
@@ -83,6 +96,9 @@ View* DocTemplate::CreateFrame(Document* document) {
   if (!frame) return nullptr;
   v->Attach(document, frame);
   v->OnInitialUpdate();
+  // The frame became the active child as it was shown, before the view had its content: the
+  // view hears it again now that it can act on it.
+  if (frame->IsActive()) v->OnActivateView(true);
   return v;
 }
 

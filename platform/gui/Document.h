@@ -3,7 +3,10 @@
 // A document lives from its first view to its last: closing the last view asks SaveModified
 // (which may keep the window open), then, in this order, the document's own work ends
 // (OnCloseDocument), the view goes (and with it its root), the frame, and last the document.
-// User-interface thread only.
+// While a document has more than one frame their captions carry its title with a number each
+// ("Graph 2:1", "Graph 2:2"), counted in the order the views joined and counted again whenever a
+// frame joins or leaves and whenever the title changes; a single frame shows the title alone. The
+// title itself never carries the number. User-interface thread only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -25,11 +28,14 @@ class ViewFrame {
  public:
   virtual ~ViewFrame() = default;
   virtual HostWindow* Host() = 0;
+  // The caption: the document's title, numbered while the document has other frames.
   virtual void SetTitle(const std::string& utf8) = 0;
   virtual WindowPlacement GetPlacement() const = 0;
   virtual void SetPlacement(const WindowPlacement& placement) = 0;
   // Restores the frame when it is minimised and makes it the active child.
   virtual void RestoreAndActivate() = 0;
+  // Whether the frame is the active child of its main window now.
+  virtual bool IsActive() const = 0;
   // Closes the frame as the user would; false when the document kept it open.
   virtual bool Close() = 0;
 };
@@ -49,6 +55,9 @@ class View : public HostClient, public CommandTarget {
 
   // After the frame is shown: the view makes its content.
   virtual void OnInitialUpdate() {}
+  // The view's frame became the active child (activate) or stopped being it, however that came
+  // about; a frame that was already active as it was made tells its view again once the view
+  // has made its content.
   virtual void OnActivateView(bool activate) { (void)activate; }
 
  private:
@@ -65,7 +74,9 @@ class Document : public CommandTarget {
 
   const std::vector<View*>& GetViews() const { return views_; }
   DocTemplate* GetDocTemplate() const { return template_; }
+  // The title, never numbered: what names the document (the save question, for one).
   const std::string& GetTitle() const { return title_; }
+  // Takes the title and captions the frames with it.
   virtual void SetTitle(const std::string& title);
   virtual bool IsModified() const { return modified_; }
   virtual void SetModifiedFlag(bool modified) { modified_ = modified; }
@@ -86,6 +97,9 @@ class Document : public CommandTarget {
   friend class DocTemplate;
   void AddView(View* view);
   void RemoveView(View* view);
+  // Captions every frame of the document's views: numbered from 1 in the views' order when
+  // there is more than one frame.
+  void UpdateFrameTitles();
 
   std::vector<View*> views_;
   DocTemplate* template_ = nullptr;

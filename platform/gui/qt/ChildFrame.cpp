@@ -94,6 +94,12 @@ void ChildFrame::RestoreAndActivate() {
   if (viewWidget_) viewWidget_->setFocus(Qt::OtherFocusReason);
 }
 
+bool ChildFrame::IsActive() const {
+  if (!area_) return false;
+  if (auto* main = qobject_cast<MdiFrameWindow*>(area_->window())) return main->ActiveChild() == this;
+  return area_->activeSubWindow() == this;
+}
+
 bool ChildFrame::Close() { return close(); }
 
 ChildRoute ChildFrame::CommandRoute() const {

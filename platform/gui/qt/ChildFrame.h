@@ -51,6 +51,8 @@ class ChildFrame : public QMdiSubWindow, public ViewFrame, public MdiChildRoute 
   WindowPlacement GetPlacement() const override;
   void SetPlacement(const WindowPlacement& placement) override;
   void RestoreAndActivate() override;
+  // The main window's tracked active child (the area's active one outside a main window).
+  bool IsActive() const override;
   bool Close() override;
 
   // MdiChildRoute: the view, then its document.

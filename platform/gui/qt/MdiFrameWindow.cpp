@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "platform/gui/Profile.h"
+#include "platform/gui/qt/ChildFrame.h"
 
 namespace vt {
 
@@ -30,6 +31,13 @@ std::string FirstLocalFile(const QMimeData* data) {
   const QUrl first = data->urls().front();
   if (!first.isLocalFile()) return {};
   return first.toLocalFile().toStdString();
+}
+
+// Tells the view of a child frame that its frame became the active child or stopped being it. A
+// frame that is closing has let its view go already.
+void TellView(QMdiSubWindow* window, bool activate) {
+  auto* frame = qobject_cast<ChildFrame*>(window);
+  if (View* view = frame ? frame->GetView() : nullptr) view->OnActivateView(activate);
 }
 
 }  // namespace
@@ -106,8 +114,13 @@ void MdiFrameWindow::dropEvent(QDropEvent* event) {
 void MdiFrameWindow::Track(QMdiSubWindow* window) {
   if (window == active_) return;
   if (active_) disconnect(active_, &QObject::destroyed, this, nullptr);
+  QPointer<QMdiSubWindow> previous = active_;
   active_ = window;
   if (window) connect(window, &QObject::destroyed, this, &MdiFrameWindow::ChildGone);
+  // Every road to another child ends here (the next-window keys, the Window list, a click, the
+  // close of the child in front): the view that leaves hears it first, then the one that comes.
+  if (previous) TellView(previous, false);
+  if (window) TellView(window, true);
   const int wanted = active_ ? childMenu_ : frameMenu_;
   if (wanted != shownMenu_ && wanted != 0) {
     shownMenu_ = wanted;

@@ -6,6 +6,8 @@
 // sub-window while a dock, a floating pane or a tool window has the focus, but the commands of
 // the graph window the user last worked in must stay available then. The tracked child is the
 // last one activated that is still open; when it closes, the area's top child takes its place.
+// Whatever changes the tracked child, the view of a child frame (ChildFrame) that stops being it
+// and then the view of the one that becomes it hear so (View::OnActivateView).
 //
 // A child window takes part in the command route when it implements MdiChildRoute.
 #pragma once

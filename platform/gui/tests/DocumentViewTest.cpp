@@ -1,14 +1,19 @@
 // Documents, views and their frames: a template opens a document with its first frame and more
 // frames on it; closing the last view asks SaveModified (a veto keeps everything), and the
-// order of the end is fixed: the document's work, the view, the frame, the document. Child
-// frames give back the placement applied to them in each show state and walk front to back.
+// order of the end is fixed: the document's work, the view, the frame, the document. The frames
+// of a document with more than one are numbered in their captions, counted again as frames join
+// and leave and as the title changes. Child frames give back the placement applied to them in
+// each show state and walk front to back; the views hear their frame become the main window's
+// active child and stop being it, whatever road led there.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QMdiArea>
 #include <QTest>
+#include <functional>
 
 #include "platform/gui/Document.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
 
 namespace vt {
 namespace {
@@ -32,7 +37,15 @@ class LogDoc : public Document {
 class LogView : public View {
  public:
   ~LogView() override { Log("view"); }
-  void OnInitialUpdate() override { Log("initial update " + GetDocument()->GetTitle()); }
+  void OnInitialUpdate() override {
+    Log("initial update " + GetDocument()->GetTitle());
+    ready = true;
+  }
+  // Like the program's views, it acts on activation only once it has made its content.
+  void OnActivateView(bool activate) override {
+    if (ready) Log((activate ? "activate " : "deactivate ") + GetDocument()->GetTitle());
+  }
+  bool ready = false;
   void OnSetFocus(FocusReason r) override { focus.push_back({true, r}); }
   void OnKillFocus(FocusReason r) override { focus.push_back({false, r}); }
   std::vector<std::pair<bool, FocusReason>> focus;
@@ -46,6 +59,7 @@ class LogFrame : public ViewFrame {
   WindowPlacement GetPlacement() const override { return {}; }
   void SetPlacement(const WindowPlacement&) override {}
   void RestoreAndActivate() override {}
+  bool IsActive() const override { return false; }
   bool Close() override {
     return Document::CloseView(view, [] { Log("frame"); });
   }
@@ -111,6 +125,103 @@ TEST_F(DocumentViewTest, LastViewAsksAndEndsInOrder) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetTitle(), "Graph 2");
   EXPECT_TRUE(maker.frames[2]->Close());
+}
+
+TEST_F(DocumentViewTest, FramesOfOneDocumentAreNumberedWhileItHasMoreThanOne) {
+  LogFrameMaker maker;
+  DocTemplate graph(
+      "Graph", [] { return std::make_unique<LogDoc>(); }, [] { return std::make_unique<LogView>(); });
+  DocTemplate other("Other", nullptr, [] { return std::make_unique<LogView>(); });
+  graph.SetFrameMaker(&maker);
+  other.SetFrameMaker(&maker);
+  Document* doc = nullptr;
+  // The frame made n-th (from 0) closes.
+  auto close = [&](size_t n) { return [&, n] { ASSERT_TRUE(maker.frames.at(n)->Close()); }; };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    std::vector<std::string> captions;  // of the open frames, in the order they were made
+    const char* title;
+  } kSteps[] = {
+      {"opened", [&] { doc = graph.OpenNewDocument(); }, {"Graph 1"}, "Graph 1"},
+      {"a second frame joins", [&] { other.CreateFrame(doc); }, {"Graph 1:1", "Graph 1:2"}, "Graph 1"},
+      {"a third", [&] { graph.CreateFrame(doc); }, {"Graph 1:1", "Graph 1:2", "Graph 1:3"}, "Graph 1"},
+      {"another document",
+       [&] { graph.OpenNewDocument(); },
+       {"Graph 1:1", "Graph 1:2", "Graph 1:3", "Graph 2"},
+       "Graph 1"},
+      {"the second leaves", close(1), {"Graph 1:1", "Graph 1:2", "Graph 2"}, "Graph 1"},
+      {"retitled", [&] { doc->SetTitle("Boiler"); }, {"Boiler:1", "Boiler:2", "Graph 2"}, "Boiler"},
+      {"the first leaves", close(0), {"Boiler", "Graph 2"}, "Boiler"},
+      {"one joins again", [&] { other.CreateFrame(doc); }, {"Boiler:1", "Graph 2", "Boiler:2"}, "Boiler"},
+  };
+  for (const auto& s : kSteps) {
+    s.act();
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> captions;
+    for (const auto& f : maker.frames)
+      if (f->view) captions.push_back(f->title);
+    EXPECT_EQ(captions, s.captions) << s.step;
+    EXPECT_EQ(doc->GetTitle(), s.title) << s.step;
+  }
+  for (const auto& f : maker.frames)
+    if (f->view) f->Close();
+}
+
+TEST_F(DocumentViewTest, ViewsHearTheActiveChildChangeOnEveryRoad) {
+  MdiFrameWindow window;
+  window.resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  DocTemplate t(
+      "Graph", [] { return std::make_unique<LogDoc>(); }, [] { return std::make_unique<LogView>(); });
+  MdiFrameMaker maker(window.MdiArea());
+  t.SetFrameMaker(&maker);
+  std::vector<Document*> docs;
+  auto frameOf = [&](size_t n) { return dynamic_cast<ChildFrame*>(docs.at(n)->GetViews()[0]->GetFrame()); };
+  auto key = [&](Qt::Key k) {
+    return [&, k] {
+      QApplication::setActiveWindow(&window);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, k,
+                      Qt::ControlModifier);
+    };
+  };
+  using Heard = std::vector<std::string>;
+  const struct {
+    const char* road;
+    std::function<void()> act;
+    Heard heard;
+  } kRoads[] = {
+      // A new frame is active as it shows, before its view has content: the view hears it after.
+      {"first window",
+       [&] { docs.push_back(t.OpenNewDocument()); },
+       {"initial update Graph 1", "activate Graph 1"}},
+      {"second window",
+       [&] { docs.push_back(t.OpenNewDocument()); },
+       {"deactivate Graph 1", "initial update Graph 2", "activate Graph 2"}},
+      {"Ctrl+F6", key(Qt::Key_F6), {"deactivate Graph 2", "activate Graph 1"}},
+      {"Ctrl+Tab", key(Qt::Key_Tab), {"deactivate Graph 1", "activate Graph 2"}},
+      {"click on the other's title bar",
+       [&] {
+         window.MdiArea()->tileSubWindows();
+         QApplication::processEvents();
+         ChildFrame* f = frameOf(0);
+         QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(f->width() / 3, 8));
+       },
+       {"deactivate Graph 2", "activate Graph 1"}},
+      {"the one in front closes",
+       [&] { frameOf(0)->close(); },
+       {"save modified", "document work ends", "view", "document", "activate Graph 2"}},
+  };
+  for (const auto& r : kRoads) {
+    log.clear();
+    r.act();
+    QApplication::processEvents();
+    EXPECT_EQ(log, r.heard) << r.road;
+  }
+  log.clear();
+  frameOf(1)->close();
+  QApplication::processEvents();
 }
 
 TEST_F(DocumentViewTest, ChildFramePlacementRoundTripsInEveryShowState) {
