@@ -1,7 +1,8 @@
 // The real program as a process: a second start hands over to the first and ends with 0, the end
 // of the session (SIGTERM) writes the settings and ends with 0, two programs of two logins
-// started together on one fresh data root both come up and end cleanly, and hostile settings
-// files and profiles neither keep the program from starting nor from ending.
+// started together on one fresh data root both come up and end cleanly, hostile settings files
+// and profiles neither keep the program from starting nor from ending, and a settings file kept
+// behind a symbolic link is written where the link leads.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -91,6 +92,28 @@ TEST_F(ProgramProcessTest, EndOfSessionWritesTheSettingsAndExitsWithZero) {
   EXPECT_FALSE(vt::PathExists(root_.path() + "/run/vantrel/VantrelMainFrameWindowClass.socket"));
 }
 
+TEST_F(ProgramProcessTest, ASettingsFileKeptBehindALinkIsWrittenWhereTheLinkLeads) {
+  // The settings kept on another disk, the usual file a link to them: the end of the session
+  // writes the file the link names, whole, and the link stays as it was.
+  const std::string elsewhere = root_.path() + "/other-disk/VTConfiguration";
+  ASSERT_TRUE(vt::CreateFolders(root_.path() + "/other-disk"));
+  ASSERT_TRUE(vt::WriteFileAtomic(elsewhere, "[S:Interval]\n\tInterval=0\n[E:Interval]\n"));
+  ASSERT_TRUE(vt::CreateFolders(root_.path() + "/Morvane/Vantrel/DATA"));
+  ASSERT_EQ(::symlink("../../../other-disk/VTConfiguration", SettingsPath().c_str()), 0);
+  QProcess& program = Start();
+  ASSERT_TRUE(WaitUntilUp());
+  ASSERT_TRUE(EndsCleanly(program));
+  struct stat link {};
+  ASSERT_EQ(::lstat(SettingsPath().c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  char named[256] = {};
+  EXPECT_GT(::readlink(SettingsPath().c_str(), named, sizeof named - 1), 0);
+  EXPECT_STREQ(named, "../../../other-disk/VTConfiguration");
+  const std::string written = vt_test::ReadFileBytes(elsewhere);
+  EXPECT_EQ(written.rfind("Revision=101\r\n", 0), 0u);
+  EXPECT_NE(written.find("\tInterval=0\r\n"), std::string::npos);
+}
+
 TEST_F(ProgramProcessTest, TwoLoginsStartedTogetherOnAFreshRootBothRun) {
   // Each try: a fresh data root with automatic import configured, and two programs with their
   // own runtime folders (two logins) started at the same moment. Whichever makes the first
@@ -148,6 +171,11 @@ TEST_F(ProgramProcessTest, HostileSettingsAndProfilesNeitherHoldTheStartNorTheEn
     ASSERT_TRUE(vt::WriteFileAtomic(p, "[R201]\nEnglish\\Workspace\\Version=0\n"));
     ASSERT_TRUE(vt::WriteFileAtomic(p + ".lock", "4242\nvantrel\nanother-host.example\n"));
   };
+  // Links that lead nowhere: to a file on a disk that is not there, and to themselves.
+  const auto dangling = [](const std::string& p) {
+    ASSERT_EQ(::symlink((p + ".elsewhere/VTConfiguration").c_str(), p.c_str()), 0);
+  };
+  const auto loop = [](const std::string& p) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); };
   const struct {
     const char* name;
     bool profile;  // planted in place of the profile, else of the settings file
@@ -155,6 +183,8 @@ TEST_F(ProgramProcessTest, HostileSettingsAndProfilesNeitherHoldTheStartNorTheEn
   } cases[] = {{"settings FIFO", false, fifo},
                {"settings link to /dev/zero", false, zero},
                {"1.5 GB settings file", false, huge},
+               {"settings link leading nowhere", false, dangling},
+               {"settings link to itself", false, loop},
                {"profile FIFO", true, fifo},
                {"profile locked on another host", true, lockedElsewhere}};
   int n = 0;
