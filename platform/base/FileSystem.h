@@ -45,6 +45,9 @@ bool SetModifiedTime(const std::string& path, int64_t modifiedNs);
 
 bool IsReadOnly(const std::string& path);
 bool SetReadOnly(const std::string& path, bool readOnly);
+// Whether this process may make and remove entries in the folder at path (its permissions for
+// this user, a file system mounted read-only).
+bool CanWriteFolder(const std::string& path);
 
 // Copies contents and permission bits. failIfExists refuses an existing target (errno EEXIST).
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
