@@ -24,6 +24,7 @@
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/skin/SkinArt.h"
 #include "msgdesk/Msgdesk.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/WorkFolder.h"
 #include "platform/gui/Application.h"
@@ -196,13 +197,15 @@ bool CVantrelApp::InitInstance() {
   if (vt::Application* loop = vt::Application::Current()) loop->SetMainWindow(m_mainFrame->GetSafeHwnd());
   m_mainFrame->ShowWindow();
 
-  // Work files that conversions killed midway left in the temp folder; those of a program still
-  // running (another login's, say) stay. Removed once the loop runs, after the main window has
-  // shown, so that a large leftover does not hold up the first window.
+  // Work files that conversions killed midway left in the temp folder, and the hidden temporary
+  // outputs they left beside their outputs (in the conversion folder, in import folders); those
+  // of a conversion still running (in another program, say) stay. Removed once the loop runs,
+  // after the main window has shown, so that a large leftover does not hold up the first window.
   CVantrelApp* app = this;
   vt::Application::PostCall([app] {
     if (CVantrelApp::Current() != app) return;  // the object may be gone by then
     vt::WorkFolder::RemoveAbandoned(vt::WorkFolder::SystemTempFolder());
+    vt::OwnedTemporaryFile::RemoveAbandoned();
   });
 
   // The import and conversion progress windows, hidden; the cursor-control and statistics

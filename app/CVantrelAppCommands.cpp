@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kMsgAutoImportCancelled = 10009;
 constexpr int kMsgCloseGraphWindows = 10112;
+constexpr int kMsgAreaAccessFailed = 10216;
 
 // The newest file of folder whose name starts with prefix and ends with ".pdf"; empty for none.
 // Newest by modification time: the file system keeps no creation time we can rely on.
@@ -96,6 +97,12 @@ void CVantrelApp::OnManagementArea() {
   if (m_graphManager) m_graphManager->Close();
   m_graphStore = nullptr;
   CloseSearchConditionStore(m_conditionStore);
+
+  // The list could not be opened because something other than a lock file stands in the place
+  // of the data root's lock: nothing there was touched, and the user is told which file it is.
+  if (!m_storageManager->IsOpen() && !m_storageManager->GetFileInTheWay().empty())
+    DisplayMessage2(GetMainWindow(), kMsgAreaAccessFailed, vt::kMbOk,
+                    m_storageManager->GetFileInTheWay().c_str());
 
   {
     CDlgDataAreaManager dialog;

@@ -42,14 +42,11 @@ int CFileConvert32Imp::Open(FILE_FORMAT_TYPE type, const char* path, bool single
 }
 
 bool CFileConvert32Imp::OpenTemporary(const std::string& path) {
-  if (!vt::CreateTemporaryFor(path, m_temporary)) {
-    m_temporary.clear();
-    return false;
-  }
-  m_handle = FCvtOpen(m_temporary.c_str(), m_kind);
+  if (!m_temporary.Create(path)) return false;
+  m_handle = FCvtOpen(m_temporary.Path().c_str(), m_kind);
   if (m_handle != -1) return true;
-  vt::DeleteFile(m_temporary);
-  m_temporary.clear();
+  vt::DeleteFile(m_temporary.Path());
+  m_temporary.Release();
   return false;
 }
 
@@ -58,7 +55,7 @@ int CFileConvert32Imp::CloseFile() {
   // reach a file that another converter opened under the same number.
   const bool closed = FCvtClose(m_handle) == 0;
   m_handle = -1;
-  const std::string temporary = std::exchange(m_temporary, std::string());
+  const std::string temporary = m_temporary.Path();
   std::string name = std::exchange(m_path, std::string());
   if (temporary.empty()) return closed ? 0 : 1;
   int result = closed ? 0 : 1;
@@ -74,6 +71,7 @@ int CFileConvert32Imp::CloseFile() {
   }
   // An incomplete file, or one that is not to be logged, leaves nothing behind.
   if (vt::NameTaken(temporary)) vt::DeleteFile(temporary);
+  m_temporary.Release();
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "formshift/IFileConverterImp.h"
+#include "platform/base/OwnedTemporaryFile.h"
 
 class CFileConvert32Imp : public IFileConverterImp {
  public:
@@ -50,6 +51,8 @@ class CFileConvert32Imp : public IFileConverterImp {
   // The name found for the open file when its sheet began, where the search for a free one
   // resumes when it is whole; empty when none or when the file is not to be logged.
   std::string m_path;
-  std::string m_temporary;  // where the open file is written until it is whole
+  // Where the open file is written until it is whole; held while it is written, so that the
+  // program removes it after a kill and never while it is written.
+  vt::OwnedTemporaryFile m_temporary;
   std::string m_sheetPart;  // the open file's sheet, as its name carries it ("_<sheet>" or empty)
 };

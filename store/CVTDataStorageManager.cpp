@@ -143,10 +143,18 @@ int CVTDataStorageManager::Open(const std::string& root) {
 
 bool CVTDataStorageManager::OpenRootLock() {
   const std::string name = "_VANTRL_DSLIST_" + dataRoot_ + "_MTX_";
-  if (rootLock_.CreateOnFile(name, vt::JoinPath(dataRoot_, kStorageListLockFileName))) return true;
-  // A data root this user can neither write nor find the lock file in: nothing this program does
-  // there can change it, and the threads and programs of this login still exclude each other.
-  return rootLock_.Create(name);
+  const std::string lockPath = vt::JoinPath(dataRoot_, kStorageListLockFileName);
+  fileInTheWay_.clear();
+  if (rootLock_.CreateOnFile(name, lockPath)) return true;
+  // A data root this user cannot write: nothing this program does there can change it, and the
+  // threads and programs of this login still exclude each other.
+  if (!vt::CanWriteFolder(dataRoot_)) return rootLock_.Create(name);
+  // A root that can be written is never written without the lock that every login shares. What
+  // stands in its place (a folder, a FIFO, a symbolic link) is named to the user and left as it
+  // is. A link is never followed, not even to a regular file: the lock's holder writes its
+  // marker into the file it locks, and a link may lead to any file of the user's.
+  fileInTheWay_ = lockPath;
+  return false;
 }
 
 int CVTDataStorageManager::OpenAndCheckList(const std::string& listPath) {

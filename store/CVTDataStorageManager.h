@@ -12,10 +12,11 @@
 // list), rebuilding, creating and deleting storages run under one lock of the data root, shared
 // by the threads of this process and by other processes. The lock is the file "dslist.lock" in
 // the data root itself, so that programs of different logins (each with its own runtime folder)
-// exclude each other too. A new storage is built in a folder
-// with a temporary name (kNewStoragePrefix + its GUID), listed once its index is complete and
-// then renamed to its GUID; whoever next holds the lock finishes or removes a creation that was
-// cut off, so a storage folder is either complete and listed or gone.
+// exclude each other too; a root that can be written is never written without it (when anything
+// but a regular file stands in its place, Open fails and names that file). A new storage is
+// built in a folder with a temporary name (kNewStoragePrefix + its GUID), listed once its index
+// is complete and then renamed to its GUID; whoever next holds the lock finishes or removes a
+// creation that was cut off, so a storage folder is either complete and listed or gone.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -102,6 +103,9 @@ class CVTDataStorageManager {
   void SetStepHook(std::function<void(const char* step)> hook) { stepHook_ = std::move(hook); }
 
   const std::string& GetDataRoot() const { return dataRoot_; }
+  // The file that kept the last Open from taking the data root's lock (something other than a
+  // regular file in the lock file's place on a root that can be written); empty otherwise.
+  const std::string& GetFileInTheWay() const { return fileInTheWay_; }
   // The busy time-out of the list connection and of the storages the manager opens, and the
   // wait for the data root's lock; set before Open (tests shorten them).
   void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
@@ -115,7 +119,7 @@ class CVTDataStorageManager {
   // Runs one statement with text parameters; the wrapper's result of Execute (or RDB_ERROR).
   int Run(const char* sql, std::initializer_list<std::string> params);
   // Opens the data root's lock: its lock file, else (a root this user cannot write) a lock of
-  // this login named after the root.
+  // this login named after the root; false, with the file in the way noted, otherwise.
   bool OpenRootLock();
   // Opens the list file and checks it: STORE_OK, STORE_BUSY, or STORE_CORRUPTED when it must be
   // rebuilt. Other failures (an unreadable disk) give STORE_FAILED and touch nothing.
@@ -145,6 +149,7 @@ class CVTDataStorageManager {
   CVTCriticalSection lock_;  // guards the busy storage and the cancel fields
   std::string dbmsName_;
   std::string dataRoot_;
+  std::string fileInTheWay_;
   vt::NamedMutex rootLock_;  // on the data root's lock file; taken by Open, rebuild, create, delete
   int busyTimeoutMs_;
   uint32_t rootLockTimeoutMs_ = kDefaultRootLockTimeoutMs;

@@ -169,9 +169,15 @@ void CConfigurationFile::SetDefaults(const std::string& drive) {
 bool CConfigurationFile::LoadConfiguration() {
   if (m_filePath.empty()) return false;
   m_unreadFile = false;
-  if (!vt::PathExists(m_filePath) && !vt::WriteFileAtomic(m_filePath, {})) return false;
+  // A link is read (and later written) at the regular file it names. One that leads nowhere (a
+  // disk not mounted yet, a loop) stays as it is: the defaults are used, as for a file that cannot
+  // be read. A link to anything else is taken as what it leads to, and never written through.
+  std::string path;
+  const bool nowhere = vt::FollowLinks(m_filePath, path) == vt::LinkEnd::Nowhere;
+  if (!nowhere && !vt::PathExists(path) && !vt::WriteFileAtomic(path, {})) return false;
   std::string text;
-  const vt::SmallFileRead read = vt::ReadSmallFile(m_filePath, kMaxFileBytes, text);
+  const vt::SmallFileRead read =
+      nowhere ? vt::SmallFileRead::Unreadable : vt::ReadSmallFile(path, kMaxFileBytes, text);
   if (read != vt::SmallFileRead::Read) {
     // Something is there that may hold the user's settings: the record starts as it is, and the
     // file is not replaced by it unless the user changes something.
@@ -189,7 +195,11 @@ bool CConfigurationFile::SaveConfiguration() {
   if (m_filePath.empty()) return false;
   const std::string text = FormatText();
   if (m_unreadFile && text == m_textAtFailedLoad) return false;
-  if (!vt::WriteFileAtomic(m_filePath, text)) return false;
+  // Replaced whole where a link leads, so that the link stays; a link that leads nowhere now is
+  // left alone.
+  std::string path;
+  if (vt::FollowLinks(m_filePath, path) == vt::LinkEnd::Nowhere) return false;
+  if (!vt::WriteFileAtomic(path, text)) return false;
   m_unreadFile = false;
   return true;
 }

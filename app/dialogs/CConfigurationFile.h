@@ -70,12 +70,14 @@ class CConfigurationFile {
 
   // Reads the file over the record; false (record unchanged) when it cannot be read. A missing
   // file is created empty. Only a regular file of at most kMaxFileBytes is read: anything else
-  // (a FIFO, a device, a huge file, one that cannot be opened) leaves the record as it is, as a
-  // missing file does, without waiting on it.
+  // (a FIFO, a device, a huge file, one that cannot be opened, a symbolic link that leads
+  // nowhere) leaves the record as it is, as a missing file does, without waiting on it. A link
+  // that leads to a regular file is read there.
   bool LoadConfiguration();
   // Writes the whole record; false when the file cannot be written (the old one stays). A file
   // that LoadConfiguration could not read is never replaced by a record that still holds only
-  // what it held then: it is written only once the record has changed.
+  // what it held then: it is written only once the record has changed. A symbolic link to a
+  // regular file stays: that file is replaced, and a link that leads nowhere is not written.
   bool SaveConfiguration();
 
   // The file's text for the record as it stands, and the reading of a file's text into it.

@@ -1,7 +1,9 @@
 // The real program as a process: a second start hands over to the first and ends with 0, the end
 // of the session (SIGTERM) writes the settings and ends with 0, two programs of two logins
-// started together on one fresh data root both come up and end cleanly, and hostile settings
-// files and profiles neither keep the program from starting nor from ending.
+// started together on one fresh data root both come up and end cleanly, hostile settings files
+// and profiles neither keep the program from starting nor from ending, and a settings file kept
+// behind a symbolic link is written where the link leads, and a start removes the temporaries
+// that killed conversions left, and nothing else.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,18 +13,49 @@
 #include <QProcessEnvironment>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "formshift/CFileConverter.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/gui/PumpUntil.h"
+#include "testing/ChildProcess.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
 namespace {
+
+// A text conversion under way until it is killed: args output path, "single" (a trend
+// conversion's one file) or "sheets" (a file per sheet, as the import's own conversion writes),
+// a file it writes once its temporary output is open.
+VT_TEST_CHILD(text_conversion_under_way) {
+  CFileConverter c;
+  const bool single = args.at(1) == "single";
+  if (c.Open(FILE_FORMAT_TEXT, args.at(0).c_str(), single) != FCONV_OK) return 1;
+  if (!single && c.AddSheet("Data") != FCONV_OK) return 2;
+  if (!vt_test::WriteFileBytes(args.at(2), "running")) return 3;
+  for (;;) ::pause();
+}
+
+// The hidden temporaries in a folder (a user's file named like one included).
+std::set<std::string> Temporaries(const std::string& folder) {
+  std::vector<vt::FolderEntry> entries;
+  std::set<std::string> found;
+  if (vt::ListFolder(folder, entries))
+    for (const vt::FolderEntry& entry : entries)
+      if (vt::OwnedTemporaryFile::IsTemporaryName(entry.name)) found.insert(entry.name);
+  return found;
+}
 
 class ProgramProcessTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(vt::CreateFolders(root_.path() + "/run")); }
   void TearDown() override {
+    if (live_ > 0) {
+      ::kill(live_, SIGKILL);
+      vt_test::WaitChild(live_);
+    }
     for (auto& p : processes_) {
       if (p->state() != QProcess::NotRunning) {
         p->kill();
@@ -62,6 +95,7 @@ class ProgramProcessTest : public testing::Test {
 
   vt_test::TempFolder root_;
   std::vector<std::unique_ptr<QProcess>> processes_;
+  pid_t live_ = -1;  // a child process still at work
 };
 
 TEST_F(ProgramProcessTest, SecondStartHandsOverAndLeavesOneRunning) {
@@ -89,6 +123,73 @@ TEST_F(ProgramProcessTest, EndOfSessionWritesTheSettingsAndExitsWithZero) {
   EXPECT_EQ(written.rfind("Revision=101\r\n", 0), 0u);
   EXPECT_NE(written.find("\tInterval=0\r\n"), std::string::npos);
   EXPECT_FALSE(vt::PathExists(root_.path() + "/run/vantrel/VantrelMainFrameWindowClass.socket"));
+}
+
+TEST_F(ProgramProcessTest, ASettingsFileKeptBehindALinkIsWrittenWhereTheLinkLeads) {
+  // The settings kept on another disk, the usual file a link to them: the end of the session
+  // writes the file the link names, whole, and the link stays as it was.
+  const std::string elsewhere = root_.path() + "/other-disk/VTConfiguration";
+  ASSERT_TRUE(vt::CreateFolders(root_.path() + "/other-disk"));
+  ASSERT_TRUE(vt::WriteFileAtomic(elsewhere, "[S:Interval]\n\tInterval=0\n[E:Interval]\n"));
+  ASSERT_TRUE(vt::CreateFolders(root_.path() + "/Morvane/Vantrel/DATA"));
+  ASSERT_EQ(::symlink("../../../other-disk/VTConfiguration", SettingsPath().c_str()), 0);
+  QProcess& program = Start();
+  ASSERT_TRUE(WaitUntilUp());
+  ASSERT_TRUE(EndsCleanly(program));
+  struct stat link {};
+  ASSERT_EQ(::lstat(SettingsPath().c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  char named[256] = {};
+  EXPECT_GT(::readlink(SettingsPath().c_str(), named, sizeof named - 1), 0);
+  EXPECT_STREQ(named, "../../../other-disk/VTConfiguration");
+  const std::string written = vt_test::ReadFileBytes(elsewhere);
+  EXPECT_EQ(written.rfind("Revision=101\r\n", 0), 0u);
+  EXPECT_NE(written.find("\tInterval=0\r\n"), std::string::npos);
+}
+
+TEST_F(ProgramProcessTest, AStartRemovesTheTemporariesOfKilledConversionsAndNothingElse) {
+  // Conversions killed midway left their hidden temporaries in the conversion folder and in an
+  // import folder; another conversion is still under way in another process; a user keeps a file
+  // named like a temporary in each folder. The start removes the killed conversions' only.
+  const std::string convert = root_.path() + "/Morvane/Vantrel/CONVERT";
+  const std::string in = root_.path() + "/in";
+  ASSERT_TRUE(vt::CreateFolders(convert));
+  ASSERT_TRUE(vt::CreateFolders(in));
+  for (const std::string& folder : {convert, in})
+    ASSERT_TRUE(vt::WriteFileAtomic(folder + "/.x.txt.tmpABCDEF", "mine"));
+  const auto convertAtOnce = [&](const std::string& output, const char* mode) {
+    const std::string signal = output + ".running";
+    const pid_t pid = vt_test::SpawnChild("text_conversion_under_way", {output, mode, signal});
+    EXPECT_TRUE(vt::PumpUntil([&] { return vt::FileExists(signal); }, 10000));
+    vt::DeleteFile(signal);
+    return pid;
+  };
+  std::set<std::string> users = {".x.txt.tmpABCDEF"};
+  {
+    vt_test::ScopedEnv programRoot("VANTREL_ROOT", root_.path());
+    const pid_t killed[] = {convertAtOnce(convert + "/trend.txt", "single"),
+                            convertAtOnce(in + "/A.txt", "sheets")};
+    for (pid_t pid : killed) {
+      ::kill(pid, SIGKILL);
+      vt_test::WaitChild(pid);
+    }
+    ASSERT_EQ(Temporaries(convert).size(), 2u);
+    ASSERT_EQ(Temporaries(in).size(), 2u);
+    const std::set<std::string> beforeLive = Temporaries(convert);
+    live_ = convertAtOnce(convert + "/now.txt", "single");
+    std::set<std::string> now = Temporaries(convert);
+    for (const std::string& name : beforeLive) now.erase(name);
+    ASSERT_EQ(now.size(), 1u);
+    users.insert(*now.begin());
+  }
+
+  QProcess& program = Start();
+  ASSERT_TRUE(WaitUntilUp());
+  EXPECT_TRUE(vt::PumpUntil([&] { return Temporaries(convert) == users; }, 10000))
+      << testing::PrintToString(Temporaries(convert));
+  EXPECT_EQ(Temporaries(in), std::set<std::string>{".x.txt.tmpABCDEF"});
+  EXPECT_TRUE(EndsCleanly(program));
+  EXPECT_EQ(vt_test::ReadFileBytes(in + "/.x.txt.tmpABCDEF"), "mine");
 }
 
 TEST_F(ProgramProcessTest, TwoLoginsStartedTogetherOnAFreshRootBothRun) {
@@ -148,6 +249,11 @@ TEST_F(ProgramProcessTest, HostileSettingsAndProfilesNeitherHoldTheStartNorTheEn
     ASSERT_TRUE(vt::WriteFileAtomic(p, "[R201]\nEnglish\\Workspace\\Version=0\n"));
     ASSERT_TRUE(vt::WriteFileAtomic(p + ".lock", "4242\nvantrel\nanother-host.example\n"));
   };
+  // Links that lead nowhere: to a file on a disk that is not there, and to themselves.
+  const auto dangling = [](const std::string& p) {
+    ASSERT_EQ(::symlink((p + ".elsewhere/VTConfiguration").c_str(), p.c_str()), 0);
+  };
+  const auto loop = [](const std::string& p) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); };
   const struct {
     const char* name;
     bool profile;  // planted in place of the profile, else of the settings file
@@ -155,6 +261,8 @@ TEST_F(ProgramProcessTest, HostileSettingsAndProfilesNeitherHoldTheStartNorTheEn
   } cases[] = {{"settings FIFO", false, fifo},
                {"settings link to /dev/zero", false, zero},
                {"1.5 GB settings file", false, huge},
+               {"settings link leading nowhere", false, dangling},
+               {"settings link to itself", false, loop},
                {"profile FIFO", true, fifo},
                {"profile locked on another host", true, lockedElsewhere}};
   int n = 0;

@@ -278,6 +278,30 @@ TEST_F(StorageDialogsTest, AStartWithoutAStorageOpensTheDialogAndImportsNothing)
   EXPECT_TRUE(app_->m_importManager->IsIdle());
 }
 
+TEST_F(StorageDialogsTest, AStartOnARootWhoseLockIsNoFileNamesItAndWritesNothing) {
+  // A folder stands where the data root's lock file belongs: the program takes the storage
+  // dialog's road, tells the user which file is in the way, and writes nothing into the root.
+  const std::string lock = DataRoot() + "/dslist.lock";
+  ASSERT_TRUE(vt::CreateFolders(lock));
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  bool shown = false;
+  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& dialog) {
+    shown = true;
+    dialog.EndDialog(1);
+  });
+  Start();
+  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+  EXPECT_EQ(Keys(boxes), std::vector<int>{10216});
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_NE(boxes.Boxes()[0].request.text.find(lock), std::string::npos) << boxes.Boxes()[0].request.text;
+  EXPECT_EQ(app_->m_workerStorage, nullptr);
+  std::vector<vt::FolderEntry> entries;
+  ASSERT_TRUE(vt::ListFolder(DataRoot(), entries));
+  std::vector<std::string> names;
+  for (const vt::FolderEntry& entry : entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"VTConfiguration", "dslist.lock"}));
+}
+
 TEST_F(StorageDialogsTest, DstRuleReachesTheDisplayZoneAndTheSettingsFile) {
   Start();
   vt::MessageBoxCapture boxes(vt::kIdOk);

@@ -1,15 +1,23 @@
 // The text outputs: one file per sheet with names from the opened path and the sheet, the log
 // in the order the files were finished, the cells as text (dates and times quoted, in the
-// display zone), single-file mode, and the failures.
+// display zone), single-file mode, the failures, and the temporaries that killed conversions
+// leave.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <map>
+#include <thread>
+#include <utility>
 
 #include "FormshiftTestSupport.h"
 #include "formshift/CFileConverter.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
+#include "testing/ChildProcess.h"
 
 namespace formshift::test {
 namespace {
@@ -225,6 +233,89 @@ TEST_F(TextOutputTest, FailuresGiveOneAndLogNothing) {
     EXPECT_EQ(c.WriteString(0, 0, "lost"), FCONV_OK);
     EXPECT_EQ(c.Close(), FCONV_ERROR);
     EXPECT_EQ(c.GetConvertedFileNum(), 1u);
+  }
+}
+
+// A text conversion under way until it is killed: args output path, "single" (the trend
+// conversion's one file) or "sheets" (a file conversion's file per sheet), a file it writes once
+// its temporary output is open.
+VT_TEST_CHILD(text_conversion_under_way) {
+  CFileConverter c;
+  const bool single = args.at(1) == "single";
+  if (c.Open(FILE_FORMAT_TEXT, args.at(0).c_str(), single) != FCONV_OK) return 1;
+  if (!single && c.AddSheet("Data") != FCONV_OK) return 2;
+  if (!vt_test::WriteFileBytes(args.at(2), "running")) return 3;
+  for (;;) ::pause();
+}
+
+TEST_F(TextOutputTest, TemporariesOfKilledConversionsGoAndNothingElse) {
+  // In the conversion folder and in an import folder (the import converts beside the source):
+  // one conversion killed, one still under way in another process, and a user's file named as a
+  // temporary. Only the killed conversion's temporary goes, and the live one's once it is killed.
+  vt_test::ScopedEnv programRoot("VANTREL_ROOT", Path(""));
+  ASSERT_TRUE(vt::CreateFolders(Path("Morvane/Vantrel")));
+  const struct {
+    const char* folder;
+    const char* mode;
+  } cases[] = {{"CONVERT", "single"}, {"in", "sheets"}};
+  std::vector<pid_t> killed, live;
+  // Whatever the test's end, no conversion is left waiting.
+  struct KillAtEnd {
+    std::vector<pid_t>* groups[2];
+    ~KillAtEnd() {
+      for (std::vector<pid_t>* group : groups)
+        for (pid_t pid : *group) {
+          ::kill(pid, SIGKILL);
+          vt_test::WaitChild(pid);
+        }
+    }
+  } killAtEnd{{&killed, &live}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(vt::CreateFolders(Path(c.folder)));
+    ASSERT_TRUE(vt::WriteFileAtomic(Path(c.folder) + "/.x.txt.tmpABCDEF", "mine"));
+    for (auto* group : {&killed, &live}) {
+      const std::string signal = Path(std::string(c.folder) + (group == &killed ? ".killed" : ".live"));
+      const std::string output = Path(c.folder) + (group == &killed ? "/A.txt" : "/B.txt");
+      group->push_back(vt_test::SpawnChild("text_conversion_under_way", {output, c.mode, signal}));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!vt::FileExists(signal) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_TRUE(vt::FileExists(signal)) << "a conversion never got under way";
+    }
+  }
+  const auto temporaries = [&](const char* folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : Entries(Path(folder)))
+      if (name != ".x.txt.tmpABCDEF" && vt::OwnedTemporaryFile::IsTemporaryName(name)) found.push_back(name);
+    return found;
+  };
+  std::map<std::string, std::vector<std::string>> before;
+  for (const auto& c : cases) {
+    before[c.folder] = temporaries(c.folder);
+    ASSERT_EQ(before[c.folder].size(), 2u) << c.folder;
+  }
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 0);  // every writer is alive
+
+  for (pid_t pid : std::exchange(killed, {})) {
+    ::kill(pid, SIGKILL);
+    vt_test::WaitChild(pid);
+  }
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::vector<std::string> left = temporaries(c.folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0] == before[c.folder][0] || left[0] == before[c.folder][1]);
+    EXPECT_EQ(vt_test::ReadFileBytes(Path(c.folder) + "/.x.txt.tmpABCDEF"), "mine");
+  }
+
+  for (pid_t pid : std::exchange(live, {})) {
+    ::kill(pid, SIGKILL);
+    vt_test::WaitChild(pid);
+  }
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 2);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Entries(Path(c.folder)), std::vector<std::string>{".x.txt.tmpABCDEF"}) << c.folder;
   }
 }
 

@@ -486,4 +486,29 @@ bool NameTaken(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool CanWriteFolder(const std::string& path) {
+  return FolderExists(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+LinkEnd FollowLinks(const std::string& path, std::string& target) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    target = path;
+    return LinkEnd::NotALink;
+  }
+  // realpath fails on a link whose last target is missing (ENOENT) and on a loop (ELOOP).
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) {
+    target.clear();
+    return LinkEnd::Nowhere;
+  }
+  // realpath's result holds no link, so lstat sees the file itself.
+  if (!IsRegularFile(resolved.get())) {
+    target = path;
+    return LinkEnd::ToOther;
+  }
+  target = resolved.get();
+  return LinkEnd::ToFile;
+}
+
 }  // namespace vt

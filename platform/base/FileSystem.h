@@ -45,6 +45,9 @@ bool SetModifiedTime(const std::string& path, int64_t modifiedNs);
 
 bool IsReadOnly(const std::string& path);
 bool SetReadOnly(const std::string& path, bool readOnly);
+// Whether this process may make and remove entries in the folder at path (its permissions for
+// this user, a file system mounted read-only).
+bool CanWriteFolder(const std::string& path);
 
 // Copies contents and permission bits. failIfExists refuses an existing target (errno EEXIST).
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
@@ -100,6 +103,15 @@ bool PublishFileUnderFreeName(const std::string& temporary,
 
 // Whether anything at all stands at path, a symbolic link included (also one leading nowhere).
 bool NameTaken(const std::string& path);
+
+// Where a file kept at path is read and written so that a symbolic link standing there (a file
+// kept on another disk) stays a link to it: NotALink with target = path when no link stands at
+// path (nothing at all, or anything else); ToFile with target = the regular file the links end
+// at; ToOther with target = path for links that end at anything else (a device, a FIFO, a
+// folder), which is never written through; Nowhere for a link that leads to nothing (dangling, a
+// loop), target then empty.
+enum class LinkEnd { NotALink, ToFile, ToOther, Nowhere };
+LinkEnd FollowLinks(const std::string& path, std::string& target);
 
 // A new empty folder with a unique name below parent ("<parent>/<prefix>XXXXXX").
 bool CreateUniqueFolder(const std::string& parent, std::string_view prefix, std::string& created);

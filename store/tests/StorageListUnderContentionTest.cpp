@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -34,6 +36,15 @@ using Clock = std::chrono::steady_clock;
 // args: root, name, and optionally a file it writes first, once running.
 VT_TEST_CHILD(create_storage) {
   if (args.size() > 2 && !vt_test::WriteFileBytes(args[2], "running")) return 98;
+  CVTDataStorageManager manager;
+  if (int rc = manager.Open(args.at(0)); rc != STORE_OK) return 100 + rc;
+  if (int rc = manager.CreateStorage(args.at(1)); rc != STORE_OK) return rc;
+  return manager.Attach(args.at(1)) == STORE_OK ? 0 : 99;
+}
+
+// create_storage in a login of its own: args root, name, the login's runtime folder.
+VT_TEST_CHILD(create_storage_in_login) {
+  ::setenv("XDG_RUNTIME_DIR", args.at(2).c_str(), 1);
   CVTDataStorageManager manager;
   if (int rc = manager.Open(args.at(0)); rc != STORE_OK) return 100 + rc;
   if (int rc = manager.CreateStorage(args.at(1)); rc != STORE_OK) return rc;
@@ -347,6 +358,63 @@ TEST_F(StorageListUnderContentionTest, CreatesThatFillTheDiskLeaveNothingBehind)
   EXPECT_NE(rc, STORE_OK) << "the disk never filled";
   EXPECT_GT(made, 0);
   EXPECT_EQ(ExpectSoundDataRoot(root).size(), std::size_t(made));
+}
+
+TEST_F(StorageListUnderContentionTest, ALockThatIsNoFileKeepsEveryLoginOffAWritableRoot) {
+  // Whatever stands in the lock file's place on a root that can be written, two logins creating
+  // storages at once must not go on with locks of their own: neither writes the root, and the
+  // user is told which file is in the way. A link is not followed even to a regular file.
+  const auto folder = [](const std::string& p) { ASSERT_TRUE(vt::CreateFolder(p)); };
+  const auto fifo = [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+  const auto toLockFile = [](const std::string& p) {
+    ASSERT_TRUE(vt::WriteFileAtomic(p + ".real", ""));
+    ASSERT_EQ(::symlink("dslist.lock.real", p.c_str()), 0);
+  };
+  const auto nowhere = [](const std::string& p) { ASSERT_EQ(::symlink("gone/dslist.lock", p.c_str()), 0); };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+  } cases[] = {{"folder", folder},
+               {"FIFO", fifo},
+               {"link to a regular file in the root", toLockFile},
+               {"link leading nowhere", nowhere}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = dataRoot_ + std::to_string(n++);
+    const std::string lock = root + "/" + kStorageListLockFileName;
+    ASSERT_TRUE(vt::CreateFolders(root));
+    c.plant(lock);
+    std::vector<vt::FolderEntry> planted;
+    ASSERT_TRUE(vt::ListFolder(root, planted));
+    struct stat before {};
+    ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
+
+    std::vector<pid_t> logins;
+    for (const char* name : {"A", "B"}) {
+      const std::string runtime = root + ".run" + name;
+      ASSERT_TRUE(vt::CreateFolders(runtime));
+      ::chmod(runtime.c_str(), 0700);  // as a login's runtime folder is
+      logins.push_back(vt_test::SpawnChild("create_storage_in_login", {root, name, runtime}));
+    }
+    for (pid_t login : logins) EXPECT_EQ(vt_test::WaitChild(login), 100 + STORE_FAILED);
+
+    CVTDataStorageManager manager;
+    EXPECT_EQ(manager.Open(root), STORE_FAILED);
+    EXPECT_EQ(manager.GetFileInTheWay(), lock);
+    EXPECT_EQ(manager.CreateStorage("C"), STORE_NOT_OPEN);
+    // Nothing was made, and what stands there is as it was.
+    std::vector<vt::FolderEntry> after;
+    ASSERT_TRUE(vt::ListFolder(root, after));
+    std::vector<std::string> names, plantedNames;
+    for (const vt::FolderEntry& entry : after) names.push_back(entry.name);
+    for (const vt::FolderEntry& entry : planted) plantedNames.push_back(entry.name);
+    EXPECT_EQ(names, plantedNames);
+    struct stat kept {};
+    ASSERT_EQ(::lstat(lock.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, before.st_ino);
+    EXPECT_EQ(kept.st_mode, before.st_mode);
+  }
 }
 
 }  // namespace
