@@ -69,7 +69,6 @@ CGVantrelListRoot* CGVantrelListRoot::Create(vt::HostWindow* host, CGVantrelDoc*
   root->controller_->SetValue(kAlarmPage);
   root->OnUpdate(HINT_REPEATERS, doc);
   root->LayoutTree();
-  root->SetColumnWidths();
   return root;
 }
 
@@ -157,10 +156,10 @@ void CGVantrelListRoot::SetChannelCaption() {
   button->SetText(vt::LoadString(kind == 0 ? kIdsChannelNumber : kind == 2 ? kIdsTagNo : kIdsTagName));
 }
 
-void CGVantrelListRoot::Repaint() {
-  LayoutTree();
+void CGVantrelListRoot::LayoutTree() {
+  CGSkRoot::LayoutTree();
+  // The stretching columns follow every layout, whatever its cause (a resize, a repaint).
   SetColumnWidths();
-  Redraw();
 }
 
 void CGVantrelListRoot::OnUpdate(int hint, void* data) {
@@ -183,10 +182,9 @@ void CGVantrelListRoot::OnUpdate(int hint, void* data) {
       break;
     case HINT_TAG_MODE:
       LayoutTree();
-      SetColumnWidths();
       SetChannelCaption();
       CGSkRoot::OnUpdate(hint, data);
-      Redraw();
+      Repaint();
       break;
     case HINT_ALARMS_SHOWN:
     case HINT_LEGEND_SHOWN:
@@ -197,13 +195,6 @@ void CGVantrelListRoot::OnUpdate(int hint, void* data) {
       CGSkRoot::OnUpdate(hint, data);
       break;
   }
-}
-
-void CGVantrelListRoot::OnSize(int32_t cx, int32_t cy) {
-  CGSkRoot::OnSize(cx, cy);
-  SetSize(cx, cy);
-  LayoutTree();
-  SetColumnWidths();
 }
 
 void CGVantrelListRoot::ActivateWindow() { BringOwnerToFront(); }

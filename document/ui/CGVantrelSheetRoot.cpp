@@ -71,11 +71,6 @@ void CGVantrelSheetRoot::MarkModified() {
   if (auto* owner = static_cast<vt::GraphDocumentOwner*>(doc_->GetDocument())) owner->SetModifiedFlag(true);
 }
 
-void CGVantrelSheetRoot::Repaint() {
-  LayoutTree();
-  Redraw();
-}
-
 void CGVantrelSheetRoot::ScrollToTime(PreciseTime t) {
   CGNgSDigital* sheet = FindSheet();
   if (!sheet || !sheet->m_timeSource || t.seconds == -1) return;
@@ -145,7 +140,7 @@ void CGVantrelSheetRoot::ShowCurrentGroup(bool toTimePosition) {
   LayoutTree();
   const TickTime to = toTimePosition ? doc_->GetTimePosition() : doc_->GetCursorBTime();
   if (to.ticks != 0) ScrollToTime(ToPrecise(to));
-  Redraw();
+  RedrawPrimitive(this);
 }
 
 void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
@@ -188,19 +183,13 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
       if (sheet && g) {
         sheet->SelectColumn(g->GetSelectedChannelIndex());
         sheet->LayoutTree();
-        sheet->Redraw();
+        RedrawPrimitive(sheet);
       }
       break;
     default:
       CGSkRoot::OnUpdate(hint, data);
       break;
   }
-}
-
-void CGVantrelSheetRoot::OnSize(int32_t cx, int32_t cy) {
-  CGSkRoot::OnSize(cx, cy);
-  SetSize(cx, cy);
-  LayoutTree();
 }
 
 void CGVantrelSheetRoot::Copy() { doc_->CopyCursorRangeToClipboard(); }
@@ -241,8 +230,7 @@ void CGVantrelSheetRoot::AppendGroup() {
         SetPageTitle(page, doc_->GetCurrentGroup() ? doc_->GetCurrentGroup()->GetName() : std::string());
         page->SetStyle(kShown);
       }
-      graph->LayoutTree();
-      graph->Redraw();
+      graph->Repaint();
     }
 }
 

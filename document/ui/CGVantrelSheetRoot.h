@@ -30,7 +30,6 @@ class CGVantrelSheetRoot : public CGSkRoot {
   void Build();
   void Layout() override;
   void OnUpdate(int hint, void* data) override;
-  void OnSize(int32_t cx, int32_t cy) override;
   // Edit > Copy to clipboard: the current group's rows between the cursors.
   void Copy() override;
   // Restores a minimised frame and makes it the active child.
@@ -68,7 +67,6 @@ class CGVantrelSheetRoot : public CGSkRoot {
   // The current page's title, help text and visibility; the controller shows it.
   void StepTabRow();
   void MarkModified();
-  void Repaint();
 
   CGVantrelDoc* doc_;
   CGSkPageController* controller_ = nullptr;
