@@ -131,10 +131,10 @@ void CGRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
 
 void CGRoot::OnSize(int32_t cx, int32_t cy) {
   // The buffer is made again at the new size by the next paint; the size itself is stored now,
-  // or a root that fits something to its gadgets before that paint fits it to the old size.
+  // or a root that lays out and fits something to its gadgets before that paint fits it to the
+  // old size.
   FreeBackDC();
   SetSize(cx, cy);
-  LayoutTree();
 }
 
 vt::LResult CGRoot::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {
@@ -157,6 +157,12 @@ void CGRoot::RedrawPrimitive(CGPrimitive* p) {
     p->BlitRect(m_windowDC, m_backDC.get());
   }
   InvalidateOpenEditors();
+}
+
+void CGRoot::SizeToHost() {
+  if (!m_host) return;
+  const vt::Rect client = m_host->ClientRect();
+  SetSize(client.Width(), client.Height());
 }
 
 void CGRoot::Repaint() {

@@ -58,7 +58,11 @@ CGVantrelGraphRoot* GraphRootOf(CGCore* gadget) {
 }
 
 CGVantrelGraphRoot::CGVantrelGraphRoot(CGVantrelDoc* doc, vt::HostWindow* host)
-    : CGSkRoot(doc, host, 1), doc_(doc) {}
+    : CGSkRoot(doc, host, 1), doc_(doc) {
+  // The first group is shown before the window's next resize: the range it gets is fitted to
+  // the plot of the window as it is now.
+  SizeToHost();
+}
 
 void CGVantrelGraphRoot::Build() {
   SetNgWaveformSkin();
@@ -429,8 +433,9 @@ void CGVantrelGraphRoot::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
 }
 
 void CGVantrelGraphRoot::OnSize(int32_t cx, int32_t cy) {
-  // The base stores the new size and lays out, so the span is fitted to the new plot width.
+  // The base stores the new size, so the span is fitted to the new plot width.
   CGSkRoot::OnSize(cx, cy);
+  LayoutTree();
   if (CGNgWaveform* panel = FindPanel()) {
     KeepEnd(panel);
     Repaint();

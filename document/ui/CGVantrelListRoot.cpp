@@ -61,10 +61,7 @@ const SGClassInfo* CGVantrelListRoot::GetClassInfo() const { return GCLASS(CGVan
 CGVantrelListRoot* CGVantrelListRoot::Create(vt::HostWindow* host, CGVantrelDoc* doc) {
   auto* root = new (std::nothrow) CGVantrelListRoot(doc, host);
   if (!root) return nullptr;
-  if (host) {
-    const vt::Rect r = host->ClientRect();
-    root->SetSize(r.right - r.left, r.bottom - r.top);
-  }
+  root->SizeToHost();
   root->Build();
   root->controller_->SetValue(kAlarmPage);
   root->OnUpdate(HINT_REPEATERS, doc);
@@ -195,6 +192,11 @@ void CGVantrelListRoot::OnUpdate(int hint, void* data) {
       CGSkRoot::OnUpdate(hint, data);
       break;
   }
+}
+
+void CGVantrelListRoot::OnSize(int32_t cx, int32_t cy) {
+  CGSkRoot::OnSize(cx, cy);
+  LayoutTree();
 }
 
 void CGVantrelListRoot::ActivateWindow() { BringOwnerToFront(); }

@@ -46,6 +46,7 @@ class CGVantrelListRoot : public CGSkRoot {
   void Layout() override;
   void LayoutTree() override;
   void OnUpdate(int hint, void* data) override;
+  void OnSize(int32_t cx, int32_t cy) override;
   // Restores a minimised frame and makes it the active child.
   virtual void ActivateWindow();
 

@@ -42,7 +42,9 @@ CGVantrelSheetRoot* SheetRootOf(CGCore* gadget) {
 }
 
 CGVantrelSheetRoot::CGVantrelSheetRoot(CGVantrelDoc* doc, vt::HostWindow* host)
-    : CGSkRoot(doc, host, 1), doc_(doc) {}
+    : CGSkRoot(doc, host, 1), doc_(doc) {
+  SizeToHost();
+}
 
 const SGClassInfo* CGVantrelSheetRoot::GetClassInfo() const { return GCLASS(CGVantrelSheetRoot); }
 
@@ -190,6 +192,11 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
       CGSkRoot::OnUpdate(hint, data);
       break;
   }
+}
+
+void CGVantrelSheetRoot::OnSize(int32_t cx, int32_t cy) {
+  CGSkRoot::OnSize(cx, cy);
+  LayoutTree();
 }
 
 void CGVantrelSheetRoot::Copy() { doc_->CopyCursorRangeToClipboard(); }

@@ -30,6 +30,7 @@ class CGVantrelSheetRoot : public CGSkRoot {
   void Build();
   void Layout() override;
   void OnUpdate(int hint, void* data) override;
+  void OnSize(int32_t cx, int32_t cy) override;
   // Edit > Copy to clipboard: the current group's rows between the cursors.
   void Copy() override;
   // Restores a minimised frame and makes it the active child.
