@@ -89,7 +89,9 @@ void CGVantrelDoc::StepTimeScale(int step) {
 }
 
 double CGVantrelDoc::GetSpanForWidth(int pixels) const {
-  return pixels * (double(m_timeScale) * 0.001) / GetScaleWidth(m_timeScale);
+  // A window too narrow for a plot leaves a width of zero or less: no span, never a negative
+  // one that would turn a range around.
+  return std::max(pixels, 0) * (double(m_timeScale) * 0.001) / GetScaleWidth(m_timeScale);
 }
 
 void CGVantrelDoc::KeepInData(PreciseTime* start, PreciseTime* end, double span) const {
@@ -104,6 +106,11 @@ void CGVantrelDoc::KeepInData(PreciseTime* start, PreciseTime* end, double span)
 }
 
 void CGVantrelDoc::FitRangeToWidth(PreciseTime* start, int width, PreciseTime* end) {
+  if (width <= 0) {
+    // No plot to fit to: the range as asked, inside the data, and the time scale as it is.
+    KeepInData(start, end, std::max(Seconds(*start, *end), 0.0));
+    return;
+  }
   const double wanted = Seconds(*start, *end) / (GetCurrentInterval() * width);
   int chosen = TIME_SCALE_COUNT - 1;
   for (int i = 0; i < TIME_SCALE_COUNT; ++i) {

@@ -130,8 +130,11 @@ void CGRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
 }
 
 void CGRoot::OnSize(int32_t cx, int32_t cy) {
-  (void)cx, (void)cy;
+  // The buffer is made again at the new size by the next paint; the size itself is stored now,
+  // or a root that lays out and fits something to its gadgets before that paint fits it to the
+  // old size.
   FreeBackDC();
+  SetSize(cx, cy);
 }
 
 vt::LResult CGRoot::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {
@@ -154,6 +157,22 @@ void CGRoot::RedrawPrimitive(CGPrimitive* p) {
     p->BlitRect(m_windowDC, m_backDC.get());
   }
   InvalidateOpenEditors();
+}
+
+void CGRoot::SizeToHost() {
+  if (!m_host) return;
+  const vt::Rect client = m_host->ClientRect();
+  SetSize(client.Width(), client.Height());
+}
+
+void CGRoot::Repaint() {
+  LayoutTree();
+  if (m_backDC) {
+    RedrawPrimitive(this);
+  } else if (m_host) {
+    m_fullRedraw = 1;
+    m_host->Invalidate(nullptr);
+  }
 }
 
 vt::DeviceContext* CGRoot::BorrowWindowDC() {

@@ -5,7 +5,8 @@
 // timer message is handled, owns the three in-place editors, runs the tooltip and the host
 // timers, answers the clipboard commands of the open editor, and prints the tree. Only a
 // resize (or a request) repaints the whole tree; everything else redraws one gadget and copies
-// its visible rectangle to the window.
+// its visible rectangle to the window. A resize stores the new size at once, so a root that lays
+// out and fits something to its gadgets' sizes right after it sees the new ones.
 #pragma once
 #include <memory>
 #include <string>
@@ -97,6 +98,11 @@ class CGRoot : public CGGroup, public vt::HostClient {
   // ---- non-virtual ----
   // Paints p into the back buffer and copies its visible rectangle to the window at once.
   void RedrawPrimitive(CGPrimitive* p);
+  // Takes the size of the host's client area (a root made for a window that is already sized).
+  void SizeToHost();
+  // Lays the whole tree out, paints it into the back buffer and puts it on the window at once;
+  // without a back buffer yet (just resized) the window is invalidated and its paint makes one.
+  void Repaint();
   void CloseInPlaceEditors();
   void SetWindowCursor(uint32_t resourceId);
   void CopyToClipboard();

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -413,8 +414,29 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   const vt::Rect plot = PlotInWindow(view);
   QWidget* plotWidget = child->GetViewWidget();
   const int y = (plot.top + plot.bottom) / 2;
-  const int x0 = plot.left + (plot.right - plot.left) / 4;
-  const int x1 = plot.left + 3 * (plot.right - plot.left) / 4;
+  // The cursors snap to the sample at or after the pointer: the drag runs from the first sample
+  // inside the shown range that is not cursor A's to the last one that is not cursor B's, so
+  // that both cursors move whatever range the window shows.
+  PreciseTime shownStart, shownEnd, dataBegin, dataEnd;
+  ASSERT_TRUE(view->GetVisibleRange(&shownStart, &shownEnd));
+  g->GetCurrentGroupRange(&dataBegin, &dataEnd);
+  auto secondsOf = [](TickTime t) {
+    PreciseTime p;
+    t.ToTime64(&p.seconds, &p.fraction);
+    return PreciseTime::ToSeconds(p);
+  };
+  const double from = PreciseTime::ToSeconds(shownStart),
+               span = PreciseTime::ToSeconds(shownEnd - shownStart);
+  const double begin = PreciseTime::ToSeconds(dataBegin), interval = g->GetCurrentInterval();
+  double firstSample = begin + std::ceil((from - begin) / interval) * interval;
+  while (std::abs(firstSample - secondsOf(cursorA)) < interval / 2) firstSample += interval;
+  double lastSample = begin + std::floor((from + span - begin) / interval) * interval;
+  while (std::abs(lastSample - secondsOf(cursorB)) < interval / 2) lastSample -= interval;
+  ASSERT_LT(firstSample, lastSample);
+  auto xOf = [&](double t) {
+    return plot.left + int(std::floor((t - from) * (plot.right - plot.left) / span));
+  };
+  const int x0 = xOf(firstSample), x1 = xOf(lastSample);
   QTest::mousePress(plotWidget, Qt::LeftButton, {}, QPoint(x0, y));
   QTest::mouseMove(plotWidget, QPoint((x0 + x1) / 2, y));
   QTest::mouseMove(plotWidget, QPoint(x1, y));

@@ -386,6 +386,15 @@ TEST_F(GraphDocumentTest, TheFromToRangeIsKeptInsideTheData) {
   doc->SetCursors(MsTime(T + 98000), MsTime(T + 98000));
   doc->GetRangeToShow(&from, 180, &to);
   EXPECT_EQ(std::make_pair(from, to), std::make_pair(At(T + 79000), At(T + 99000)));
+  // A window too small for a plot leaves a width of zero or less: never a range that runs
+  // backwards, and a from-to range kept as asked.
+  for (int width : {0, -250}) {
+    doc->GetRangeToShow(&from, width, &to);
+    EXPECT_FALSE(to < from) << width;
+    from = At(T + 10000), to = At(T + 30000);
+    doc->FitRangeToWidth(&from, width, &to);
+    EXPECT_EQ(std::make_pair(from, to), std::make_pair(At(T + 10000), At(T + 30000))) << width;
+  }
   doc->SetGraphView(nullptr);
 }
 

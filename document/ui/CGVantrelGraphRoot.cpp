@@ -58,7 +58,11 @@ CGVantrelGraphRoot* GraphRootOf(CGCore* gadget) {
 }
 
 CGVantrelGraphRoot::CGVantrelGraphRoot(CGVantrelDoc* doc, vt::HostWindow* host)
-    : CGSkRoot(doc, host, 1), doc_(doc) {}
+    : CGSkRoot(doc, host, 1), doc_(doc) {
+  // The first group is shown before the window's next resize: the range it gets is fitted to
+  // the plot of the window as it is now.
+  SizeToHost();
+}
 
 void CGVantrelGraphRoot::Build() {
   SetNgWaveformSkin();
@@ -135,10 +139,18 @@ void CGVantrelGraphRoot::SetDivision(CGNgWaveform* panel) {
 }
 
 void CGVantrelGraphRoot::KeepEnd(CGNgWaveform* panel) {
+  const int width = PlotWidth(panel);
+  // A window too small for a plot has no span to fit: the range stays as it is until a size
+  // with a plot comes.
+  if (width <= 0) return;
   PreciseTime start, end;
   panel->GetVisibleRange(&start, &end);
-  const double span = SpanFor(PlotWidth(panel));
-  start = BackBy(end, span);
+  const double span = SpanFor(width);
+  // An empty range (shown while there was no plot) has no end to keep: it grows from its start.
+  if (start < end)
+    start = BackBy(end, span);
+  else
+    end = PreciseTime::AddSeconds(start, span);
   Fit(&start, &end, span);
   ShowAndStore(panel, start, end);
 }
@@ -159,11 +171,6 @@ void CGVantrelGraphRoot::RefitToStripWidth(CGNgWaveform* panel, int savedWidth) 
     return;
   KeepEnd(panel);
   g->m_axisStripWidth = StripWidth(panel);
-}
-
-void CGVantrelGraphRoot::Repaint() {
-  LayoutTree();
-  Redraw();
 }
 
 void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData* g, int groupIndex) {
@@ -351,18 +358,20 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       if (panel && panel->m_graph->m_legend) {
         panel->m_graph->m_legend->SetStyle(doc_->m_legendShown == 1 ? kShown : 0);
         LayoutTree();
-        PreciseTime start, end;
-        panel->GetVisibleRange(&start, &end);
-        const double span = SpanFor(PlotWidth(panel));
-        end = PreciseTime::AddSeconds(start, span);
-        const CGVantrelGroupData* g = doc_->GetCurrentGroup();
-        if (g && end > g->GetDataEndTime()) {
-          end = g->GetDataEndTime();
-          start = BackBy(end, span);
-          if (start < g->GetDataBeginTime())
-            start = g->GetDataBeginTime(), end = PreciseTime::AddSeconds(start, span);
+        if (const int width = PlotWidth(panel); width > 0) {
+          PreciseTime start, end;
+          panel->GetVisibleRange(&start, &end);
+          const double span = SpanFor(width);
+          end = PreciseTime::AddSeconds(start, span);
+          const CGVantrelGroupData* g = doc_->GetCurrentGroup();
+          if (g && end > g->GetDataEndTime()) {
+            end = g->GetDataEndTime();
+            start = BackBy(end, span);
+            if (start < g->GetDataBeginTime())
+              start = g->GetDataBeginTime(), end = PreciseTime::AddSeconds(start, span);
+          }
+          ShowAndStore(panel, start, end);
         }
-        ShowAndStore(panel, start, end);
         SetDivision(panel);
       }
       break;
@@ -420,9 +429,10 @@ void CGVantrelGraphRoot::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
 }
 
 void CGVantrelGraphRoot::OnSize(int32_t cx, int32_t cy) {
+  // The base stores the new size, so the span is fitted to the new plot width.
   CGSkRoot::OnSize(cx, cy);
+  LayoutTree();
   if (CGNgWaveform* panel = FindPanel()) {
-    LayoutTree();
     KeepEnd(panel);
     Repaint();
   }
@@ -513,16 +523,19 @@ void CGVantrelGraphRoot::Zoom(int step) {
   doc_->StepTimeScale(step);
   CGNgWaveform* panel = FindPanel();
   if (!panel) return;
-  PreciseTime start, end;
-  panel->GetVisibleRange(&start, &end);
-  const PreciseTime centre = PreciseTime::AddSeconds(start, Seconds(start, end) * 0.5);
-  const double span = SpanFor(PlotWidth(panel));
-  end = PreciseTime::AddSeconds(centre, span / 2);
-  start = BackBy(centre, span / 2);
-  Fit(&start, &end, span);
   MarkModified();
   SetDivision(panel);
-  ShowAndStore(panel, start, end);
+  // Without a plot the range stays; the next size with a plot fits it to the new scale.
+  if (const int width = PlotWidth(panel); width > 0) {
+    PreciseTime start, end;
+    panel->GetVisibleRange(&start, &end);
+    const PreciseTime centre = PreciseTime::AddSeconds(start, Seconds(start, end) * 0.5);
+    const double span = SpanFor(width);
+    end = PreciseTime::AddSeconds(centre, span / 2);
+    start = BackBy(centre, span / 2);
+    Fit(&start, &end, span);
+    ShowAndStore(panel, start, end);
+  }
   Repaint();
 }
 

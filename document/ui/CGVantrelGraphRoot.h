@@ -97,7 +97,6 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void RefitToStripWidth(CGNgWaveform* panel, int savedWidth);
   void ApplyCursors(CGNgWaveform* panel, bool centre, int hint);
   void SetDivision(CGNgWaveform* panel);
-  void Repaint();
   void AddMarkToPanel(CGNgWaveform* panel, const CGVantrelMarkData& item);
   void EditMark(CGNgMark* mark);
 

@@ -61,15 +61,11 @@ const SGClassInfo* CGVantrelListRoot::GetClassInfo() const { return GCLASS(CGVan
 CGVantrelListRoot* CGVantrelListRoot::Create(vt::HostWindow* host, CGVantrelDoc* doc) {
   auto* root = new (std::nothrow) CGVantrelListRoot(doc, host);
   if (!root) return nullptr;
-  if (host) {
-    const vt::Rect r = host->ClientRect();
-    root->SetSize(r.right - r.left, r.bottom - r.top);
-  }
+  root->SizeToHost();
   root->Build();
   root->controller_->SetValue(kAlarmPage);
   root->OnUpdate(HINT_REPEATERS, doc);
   root->LayoutTree();
-  root->SetColumnWidths();
   return root;
 }
 
@@ -157,10 +153,10 @@ void CGVantrelListRoot::SetChannelCaption() {
   button->SetText(vt::LoadString(kind == 0 ? kIdsChannelNumber : kind == 2 ? kIdsTagNo : kIdsTagName));
 }
 
-void CGVantrelListRoot::Repaint() {
-  LayoutTree();
+void CGVantrelListRoot::LayoutTree() {
+  CGSkRoot::LayoutTree();
+  // The stretching columns follow every layout, whatever its cause (a resize, a repaint).
   SetColumnWidths();
-  Redraw();
 }
 
 void CGVantrelListRoot::OnUpdate(int hint, void* data) {
@@ -183,10 +179,9 @@ void CGVantrelListRoot::OnUpdate(int hint, void* data) {
       break;
     case HINT_TAG_MODE:
       LayoutTree();
-      SetColumnWidths();
       SetChannelCaption();
       CGSkRoot::OnUpdate(hint, data);
-      Redraw();
+      Repaint();
       break;
     case HINT_ALARMS_SHOWN:
     case HINT_LEGEND_SHOWN:
@@ -201,9 +196,7 @@ void CGVantrelListRoot::OnUpdate(int hint, void* data) {
 
 void CGVantrelListRoot::OnSize(int32_t cx, int32_t cy) {
   CGSkRoot::OnSize(cx, cy);
-  SetSize(cx, cy);
   LayoutTree();
-  SetColumnWidths();
 }
 
 void CGVantrelListRoot::ActivateWindow() { BringOwnerToFront(); }

@@ -44,6 +44,7 @@ class CGVantrelListRoot : public CGSkRoot {
   static CGVantrelListRoot* Create(vt::HostWindow* host, CGVantrelDoc* doc);
 
   void Layout() override;
+  void LayoutTree() override;
   void OnUpdate(int hint, void* data) override;
   void OnSize(int32_t cx, int32_t cy) override;
   // Restores a minimised frame and makes it the active child.
@@ -72,7 +73,6 @@ class CGVantrelListRoot : public CGSkRoot {
   void Build();
   CGListScreen* MakePage(int page);
   void SetChannelCaption();
-  void Repaint();
 
   CGVantrelDoc* doc_;
   CGSkPageController* controller_ = nullptr;

@@ -42,7 +42,9 @@ CGVantrelSheetRoot* SheetRootOf(CGCore* gadget) {
 }
 
 CGVantrelSheetRoot::CGVantrelSheetRoot(CGVantrelDoc* doc, vt::HostWindow* host)
-    : CGSkRoot(doc, host, 1), doc_(doc) {}
+    : CGSkRoot(doc, host, 1), doc_(doc) {
+  SizeToHost();
+}
 
 const SGClassInfo* CGVantrelSheetRoot::GetClassInfo() const { return GCLASS(CGVantrelSheetRoot); }
 
@@ -69,11 +71,6 @@ CGNgSDigital* CGVantrelSheetRoot::FindSheet() const {
 
 void CGVantrelSheetRoot::MarkModified() {
   if (auto* owner = static_cast<vt::GraphDocumentOwner*>(doc_->GetDocument())) owner->SetModifiedFlag(true);
-}
-
-void CGVantrelSheetRoot::Repaint() {
-  LayoutTree();
-  Redraw();
 }
 
 void CGVantrelSheetRoot::ScrollToTime(PreciseTime t) {
@@ -145,7 +142,7 @@ void CGVantrelSheetRoot::ShowCurrentGroup(bool toTimePosition) {
   LayoutTree();
   const TickTime to = toTimePosition ? doc_->GetTimePosition() : doc_->GetCursorBTime();
   if (to.ticks != 0) ScrollToTime(ToPrecise(to));
-  Redraw();
+  RedrawPrimitive(this);
 }
 
 void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
@@ -188,7 +185,7 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
       if (sheet && g) {
         sheet->SelectColumn(g->GetSelectedChannelIndex());
         sheet->LayoutTree();
-        sheet->Redraw();
+        RedrawPrimitive(sheet);
       }
       break;
     default:
@@ -199,7 +196,6 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
 
 void CGVantrelSheetRoot::OnSize(int32_t cx, int32_t cy) {
   CGSkRoot::OnSize(cx, cy);
-  SetSize(cx, cy);
   LayoutTree();
 }
 
@@ -241,8 +237,7 @@ void CGVantrelSheetRoot::AppendGroup() {
         SetPageTitle(page, doc_->GetCurrentGroup() ? doc_->GetCurrentGroup()->GetName() : std::string());
         page->SetStyle(kShown);
       }
-      graph->LayoutTree();
-      graph->Redraw();
+      graph->Repaint();
     }
 }
 

@@ -68,7 +68,6 @@ class CGVantrelSheetRoot : public CGSkRoot {
   // The current page's title, help text and visibility; the controller shows it.
   void StepTabRow();
   void MarkModified();
-  void Repaint();
 
   CGVantrelDoc* doc_;
   CGSkPageController* controller_ = nullptr;

@@ -34,6 +34,8 @@ TEST_F(RootTest, AResizeRelaysOutAndRepaintsOnceLaterPaintsOnlyCopy) {
   EXPECT_EQ(layouts.size(), 1u);
   host->Resize(300, 150);
   EXPECT_EQ(root->GetBackDCPtr(), nullptr);
+  // The size is the new one before the paint, for whatever the root fits to it meanwhile.
+  EXPECT_EQ(root->Rect(), (vt::Rect{0, 0, 300, 150}));
   host->RunPendingPaint();
   EXPECT_EQ(Count(log, "p draw"), 2);
   EXPECT_EQ(layouts.size(), 2u);

@@ -24,18 +24,18 @@ CVantrelFromToDialog::CVantrelFromToDialog(CVantrelFromToRange& range, QWidget* 
   setWindowTitle(QString::fromStdString(vt::LoadString(kTitleId)));
   const QDate first(1990, 1, 1), last(2030, 12, 31);
   auto makeDate = [&](bool to) {
-    auto* edit = new QDateEdit(DateOf(range_.Fields(to)), this);
-    edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    auto* edit = new vt::DateTimeField(vt::DateTimeField::Kind::Date, this);
     edit->setDateRange(first, last);
-    connect(edit, &QDateEdit::dateChanged, this,
+    edit->setDate(DateOf(range_.Fields(to)));
+    connect(edit, &QDateTimeEdit::dateChanged, this,
             [this, to](QDate d) { range_.SetDate(to, d.year(), d.month(), d.day()); });
     return edit;
   };
   auto makeTime = [&](bool to) {
-    auto* edit = new QTimeEdit(TimeOf(range_.Fields(to)), this);
-    edit->setDisplayFormat("HH:mm:ss");
+    auto* edit = new vt::DateTimeField(vt::DateTimeField::Kind::Time, this);
+    edit->setTime(TimeOf(range_.Fields(to)));
     edit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    connect(edit, &QTimeEdit::timeChanged, this,
+    connect(edit, &QDateTimeEdit::timeChanged, this,
             [this, to](QTime t) { range_.SetTime(to, t.hour(), t.minute(), t.second()); });
     return edit;
   };

@@ -1,14 +1,14 @@
 // CVantrelFromToDialog: "Time axis From To" of a graph window. Two date pickers and two time
-// pickers (From and To, dates in the short format, times with step arrows, limited to 1990-01-01
-// 00:00:00 .. 2030-12-31 23:59:59) edit a CVantrelFromToRange; each change goes into the range at
-// once, OK puts an inverted range in order. QtFromToPicker runs it for the document's command.
+// pickers (From and To, dates in the numeric short format, times with step arrows, limited to
+// 1990-01-01 00:00:00 .. 2030-12-31 23:59:59) edit a CVantrelFromToRange; each change goes into
+// the range at once, OK puts an inverted range in order. The pickers take typed digits as any
+// date field does (vt::DateTimeField). QtFromToPicker runs it for the document's command.
 #pragma once
 #undef slots
-#include <QDateEdit>
 #include <QDialog>
-#include <QTimeEdit>
 
 #include "document/ui/CVantrelFromToRange.h"
+#include "platform/gui/qt/DateTimeField.h"
 
 namespace vt_ui {
 
@@ -16,16 +16,16 @@ class CVantrelFromToDialog : public QDialog {
  public:
   CVantrelFromToDialog(CVantrelFromToRange& range, QWidget* parent = nullptr);
 
-  QDateEdit* DatePicker(bool to) const { return to ? toDate_ : fromDate_; }
-  QTimeEdit* TimePicker(bool to) const { return to ? toTime_ : fromTime_; }
+  vt::DateTimeField* DatePicker(bool to) const { return to ? toDate_ : fromDate_; }
+  vt::DateTimeField* TimePicker(bool to) const { return to ? toTime_ : fromTime_; }
   void accept() override;
 
  private:
   CVantrelFromToRange& range_;
-  QDateEdit* fromDate_;
-  QTimeEdit* fromTime_;
-  QDateEdit* toDate_;
-  QTimeEdit* toTime_;
+  vt::DateTimeField* fromDate_;
+  vt::DateTimeField* fromTime_;
+  vt::DateTimeField* toDate_;
+  vt::DateTimeField* toTime_;
 };
 
 class QtFromToPicker : public FromToPicker {

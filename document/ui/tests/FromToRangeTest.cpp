@@ -5,7 +5,10 @@
 #include "document/ui/CVantrelFromToRange.h"
 #undef slots
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include "document/ui/qt/CVantrelFromToDialog.h"
 #include "trend/testing/ScopedDisplayZone.h"
@@ -73,6 +76,63 @@ TEST_F(FromToRangeTest, DialogEditsTheRange) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(r.From(), kT + 3600);
   EXPECT_EQ(r.To(), kT + 86400);
+}
+
+// Digits typed into the dialog's fields edit them as in any date field: a click or the focus
+// selects a section, a digit typed into a full section replaces it, a complete section hands on
+// to the next one, and the date is all numbers under the plain C locale (no month name).
+TEST_F(FromToRangeTest, TypedDigitsEditTheFields) {
+  const QLocale before;
+  QLocale::setDefault(QLocale::c());
+  struct Case {
+    const char* what;
+    bool to, date;
+    int clickAt;       // character position clicked, or -1: the focus comes by Tab
+    const char* keys;  // digits, and 'H' for the Home key (the cursor to the start, nothing selected)
+    QDate wantDate;
+    QTime wantTime;
+  } cases[] = {
+      {"month clicked", false, true, 6, "03", QDate(2023, 3, 15), {}},
+      {"day clicked", false, true, 9, "20", QDate(2023, 11, 20), {}},
+      {"year clicked", false, true, 2, "2019", QDate(2019, 11, 15), {}},
+      {"month then day", false, true, 5, "0210", QDate(2023, 2, 10), {}},
+      {"tabbed into", true, true, -1, "2024", QDate(2024, 11, 15), {}},
+      {"hour clicked", true, false, 1, "17", {}, QTime(17, 13, 20)},
+      {"seconds clicked", true, false, 7, "45", {}, QTime(8, 13, 45)},
+      {"full hour, nothing selected", true, false, 7, "H17", {}, QTime(17, 13, 20)},
+      {"whole time", false, false, 0, "235958", {}, QTime(23, 59, 58)},
+  };
+  for (const Case& c : cases) {
+    vt_ui::CVantrelFromToRange r(kT, kT + 3600);
+    vt_ui::CVantrelFromToDialog dialog(r);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QDateTimeEdit* field = c.date ? static_cast<QDateTimeEdit*>(dialog.DatePicker(c.to))
+                                  : static_cast<QDateTimeEdit*>(dialog.TimePicker(c.to));
+    EXPECT_FALSE(dialog.DatePicker(c.to)->text().contains(QRegularExpression("[A-Za-z]"))) << c.what;
+    auto* edit = field->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    if (c.clickAt < 0) {
+      field->setFocus(Qt::TabFocusReason);
+    } else {
+      const int old = edit->cursorPosition();
+      edit->setCursorPosition(c.clickAt);
+      const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+      edit->setCursorPosition(old);
+      QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+    }
+    for (const char* k = c.keys; *k; ++k)
+      QTest::keyClick(field, *k == 'H' ? Qt::Key_Home : Qt::Key(Qt::Key_0 + (*k - '0')));
+    const vt::SystemTime& got = r.Fields(c.to);
+    if (c.date) {
+      EXPECT_EQ(field->date(), c.wantDate) << c.what;
+      EXPECT_EQ(QDate(got.wYear, got.wMonth, got.wDay), c.wantDate) << c.what;
+    } else {
+      EXPECT_EQ(field->time(), c.wantTime) << c.what;
+      EXPECT_EQ(QTime(got.wHour, got.wMinute, got.wSecond), c.wantTime) << c.what;
+    }
+  }
+  QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "document/testing/DocumentFixture.h"
@@ -864,6 +865,118 @@ TEST_F(GraphWindowTest, SavePromptRoads) {
   vt::MessageBoxCapture capture(vt::kIdCancel);
   EXPECT_TRUE(doc.SaveModified());
   EXPECT_TRUE(capture.Boxes().empty());
+}
+
+// What the graph window shows, read from its panel and its front image: the width of one time
+// division in pixels, the range stored in the group, and the pixels of each trace in the plot.
+struct Look {
+  int plotWidth = 0;
+  double divisionPixels = 0;
+  bool storedInOrder = false;
+  int red = 0, blue = 0;
+};
+
+Look LookAt(CVantrelGraphView* view) {
+  Look look;
+  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
+  const CGNgTAxis* axis = panel->m_graph->m_timeAxis;
+  look.plotWidth = axis->Rect().right - axis->Rect().left;
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  const double span = Seconds(start, end);
+  if (span > 0) look.divisionPixels = look.plotWidth * axis->m_division / span;
+  const CGVantrelGroupData* g = view->GetVantrelDoc()->GetGadgetDocument()->GetCurrentGroup();
+  look.storedInOrder = !(g->m_shownEnd < g->m_shownStart);
+  const QImage image = FrameOf(view)->GetViewWidget()->FrontImage();
+  const vt::Rect plot = PlotInWindow(view);
+  for (int y = std::max(plot.top, 0); y < std::min(plot.bottom, image.height()); ++y)
+    for (int x = std::max(plot.left, 0); x < std::min(plot.right, image.width()); ++x) {
+      const QRgb p = image.pixel(x, y);
+      look.red += p == qRgb(255, 0, 0), look.blue += p == qRgb(0, 0, 255);
+    }
+  return look;
+}
+
+// Every way a graph window comes back into view (maximized, restored, hidden and shown, grown
+// back from a size too small for a plot, the maximized window in front of it closed) leaves it
+// drawn whole, with its traces, at the division width of its time scale; no size stores a range
+// that runs backwards.
+TEST_F(GraphWindowTest, AWindowComingBackIsDrawnWholeAtItsDivisionWidth) {
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  vt::ChildFrame* frame = FrameOf(view);
+  const double division = CGVantrelDoc::GetScaleWidth(d->GetTimeScale());
+  ASSERT_NEAR(LookAt(view).divisionPixels, division, 0.5);
+
+  vt::ChildFrame* front = nullptr;
+  const struct Road {
+    const char* what;
+    std::function<void()> go;
+    bool hasPlot;
+  } roads[] = {
+      {"maximized", [&] { frame->showMaximized(); }, true},
+      {"restored", [&] { frame->showNormal(); }, true},
+      {"hidden", [&] { frame->hide(); }, false},
+      {"shown again", [&] { frame->show(); }, true},
+      {"made too small for a plot", [&] { frame->resize(150, 110); }, false},
+      {"grown back", [&] { frame->resize(900, 600); }, true},
+      {"a maximized window opened in front",
+       [&] {
+         front = FrameOf(list.CreateFrame(doc));
+         front->showMaximized();
+       },
+       false},
+      {"the window in front closed", [&] { front->close(); }, true},
+  };
+  for (const Road& road : roads) {
+    road.go();
+    QApplication::processEvents();
+    const Look look = LookAt(view);
+    EXPECT_TRUE(look.storedInOrder) << road.what;
+    if (!road.hasPlot) continue;
+    ASSERT_GT(look.plotWidth, 0) << road.what;
+    EXPECT_NEAR(look.divisionPixels, division, 0.5) << road.what;
+    EXPECT_GT(look.red, look.plotWidth / 2) << road.what;
+    EXPECT_GT(look.blue, look.plotWidth / 2) << road.what;
+  }
+  EXPECT_TRUE(frame->isMaximized());
+}
+
+// A command that changes what the graph shows puts the new picture on the window at once: the
+// window's pixels change before any other event is handled.
+TEST_F(GraphWindowTest, ARangeCommandRedrawsTheWindowAtOnce) {
+  const vt_test::ScopedDisplayZone zone("UTC");
+  FakeFromToPicker picker;
+  vt_ui::SetFromToPicker(&picker);
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  QApplication::processEvents();
+  const struct Command {
+    const char* what;
+    std::function<bool()> run;
+  } commands[] = {
+      {"from-to",
+       [&] {
+         picker.first = kBaseMs / 1000 + 100, picker.second = kBaseMs / 1000 + 130;
+         return doc->OnCommand(vt_ui::ID_TIME_FROM_TO);
+       }},
+      {"from-to again",
+       [&] {
+         picker.first = kBaseMs / 1000 + 400, picker.second = kBaseMs / 1000 + 430;
+         return doc->OnCommand(vt_ui::ID_TIME_FROM_TO);
+       }},
+      {"zoom out", [&] { return view->OnCommand(vt_ui::ID_ZOOM_OUT); }},
+      {"zoom in", [&] { return view->OnCommand(vt_ui::ID_ZOOM_IN); }},
+  };
+  for (const Command& c : commands) {
+    const QImage before = FrameOf(view)->GetViewWidget()->FrontImage().copy();
+    ASSERT_TRUE(c.run()) << c.what;
+    EXPECT_NE(FrameOf(view)->GetViewWidget()->FrontImage(), before) << c.what;
+    QApplication::processEvents();
+  }
+  vt_ui::SetFromToPicker(nullptr);
 }
 
 }  // namespace
