@@ -563,7 +563,7 @@ TEST_F(GraphWindowTest, AShiftClickBringsAFlagLeftOutWholeToTheFront) {
   r.time = Precise(MsTime(kBaseMs + 580000));  // the end of the data is shown
   std::strcpy(r.label, "Message");
   d->AppendMark(r);
-  r.colour = user, r.time = Precise(MsTime(kBaseMs + 582000));
+  r.colour = user, r.time = Precise(MsTime(kBaseMs + 584000));
   std::strcpy(r.label, "check");
   d->AppendMark(r);
   QApplication::processEvents();
