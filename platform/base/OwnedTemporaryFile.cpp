@@ -15,7 +15,6 @@
 #include "platform/base/OwnedTemporaryFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/base/DescriptorLock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
@@ -52,21 +52,6 @@ std::string RecordName(const struct stat& st) {
                  static_cast<unsigned long long>(st.st_ino));
 }
 
-bool LockFile(int fd) {
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
-
-// Whether path still names the file open at fd.
-bool StillNamed(const std::string& path, int fd) {
-  struct stat named, held;
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-         named.st_ino == held.st_ino;
-}
-
 // What a record's file has come to.
 enum class Recorded { Abandoned, Held, Gone, Unknown };
 
@@ -86,9 +71,9 @@ Recorded RemoveIfAbandoned(const std::string& recordName, const std::string& pat
   // someone else's took the temporary name): that one is not ours.
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
       RecordName(st) == recordName) {
-    if (!LockFile(fd)) {
+    if (!LockDescriptor(fd, false)) {
       result = Recorded::Held;
-    } else if (StillNamed(path, fd) && ::unlink(path.c_str()) == 0) {
+    } else if (PathStillNames(path, fd) && ::unlink(path.c_str()) == 0) {
       result = Recorded::Abandoned;
     }
   }
@@ -110,7 +95,7 @@ bool OwnedTemporaryFile::Create(const std::string& path) {
   } while (fd < 0 && errno == EINTR);
   struct stat st {};
   // Nobody else knows the new name yet, so the lock is free.
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !LockFile(fd)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !LockDescriptor(fd, false)) {
     const int saved = errno;
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());

@@ -7,7 +7,6 @@
 #include "platform/base/WorkFolder.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/DescriptorLock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 
@@ -34,21 +34,6 @@ int OpenFolder(const std::string& path) {
   return fd;
 }
 
-bool LockFolder(int fd, bool wait) {
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
-
-// Whether path still names the folder open at fd.
-bool StillNamed(const std::string& path, int fd) {
-  struct stat named, held;
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-         named.st_ino == held.st_ino;
-}
-
 }  // namespace
 
 WorkFolder::~WorkFolder() { Release(); }
@@ -66,16 +51,16 @@ bool WorkFolder::Create(const std::string& parent, std::string_view prefix) {
       return false;
     }
     // A remover holds the lock only while it removes: waiting for it is short.
-    if (!LockFolder(fd, true)) {
+    if (!LockDescriptor(fd, true)) {
       // No remover could ever take a folder it cannot lock either: it goes at once, and another
       // one would fare no better.
       const int saved = errno;
-      if (StillNamed(created, fd)) ::rmdir(created.c_str());
+      if (PathStillNames(created, fd)) ::rmdir(created.c_str());
       ::close(fd);
       errno = saved;
       return false;
     }
-    if (StillNamed(created, fd)) {
+    if (PathStillNames(created, fd)) {
       path_ = std::move(created);
       lock_ = fd;
       return true;
@@ -124,8 +109,8 @@ int WorkFolder::RemoveAbandoned(const std::string& parent) {
     if (fd < 0) continue;
     struct stat held;
     // Locked: a live process owns it. Another user's folder is never ours to remove.
-    if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && LockFolder(fd, false) &&
-        StillNamed(path, fd) && RemoveTree(path))
+    if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && LockDescriptor(fd, false) &&
+        PathStillNames(path, fd) && RemoveTree(path))
       ++removed;
     ::close(fd);
   }
