@@ -185,9 +185,12 @@ TEST_F(ProgramProcessTest, AStartRemovesTheTemporariesOfKilledConversionsAndNoth
 
   QProcess& program = Start();
   ASSERT_TRUE(WaitUntilUp());
-  EXPECT_TRUE(vt::PumpUntil([&] { return Temporaries(convert) == users; }, 10000))
-      << testing::PrintToString(Temporaries(convert));
-  EXPECT_EQ(Temporaries(in), std::set<std::string>{".x.txt.tmpABCDEF"});
+  // The sweep goes through its records in no set order: wait for both folders.
+  const std::set<std::string> userOnly = {".x.txt.tmpABCDEF"};
+  EXPECT_TRUE(
+      vt::PumpUntil([&] { return Temporaries(convert) == users && Temporaries(in) == userOnly; }, 10000));
+  EXPECT_EQ(Temporaries(convert), users);
+  EXPECT_EQ(Temporaries(in), userOnly);
   EXPECT_TRUE(EndsCleanly(program));
   EXPECT_EQ(vt_test::ReadFileBytes(in + "/.x.txt.tmpABCDEF"), "mine");
 }
