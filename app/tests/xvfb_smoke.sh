@@ -10,9 +10,9 @@ set -u
 prog=$1
 recgen=$2
 out=$3
-for tool in xvfb-run xwininfo xwd convert pgrep; do
+for tool in xvfb-run xwininfo import pgrep; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (packages xvfb, x11-utils, x11-apps, imagemagick, procps)"
+    echo "SKIP: $tool is not installed (packages xvfb, x11-utils, imagemagick, procps)"
     exit 77
   fi
 done
@@ -26,7 +26,8 @@ chmod 700 "$work/run"
 touch -d "1 minute ago" "$work"/in/*
 printf 'Revision=101\r\n[S:Folder]\r\n\tUse=1\r\n\tSubFolder=0\r\n\tPath="%s"\r\n\tConvert=0\r\n[E:Folder]\r\n[S:Interval]\r\n\tInterval=1\r\n[E:Interval]\r\n' \
   "$work/in" >"$data/VTConfiguration"
-export prog out work
+picture=$(dirname "$0")/xvfb_picture.sh
+export prog out work picture
 export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
@@ -48,7 +49,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     sleep 0.1
   done
   sleep 1  # the first paint
-  xwd -root -silent | convert xwd:- "png:$out/smoke.png" || fail "no screenshot"
+  "$picture" "$out/smoke.png" || fail "no screenshot"
 
   # A second start hands over to the running program and exits 0.
   timeout 20 "$prog"

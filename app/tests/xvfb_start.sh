@@ -7,9 +7,9 @@
 set -u
 prog=$1
 out=$2
-for tool in xvfb-run xwininfo xwd convert; do
+for tool in xvfb-run xwininfo import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (packages xvfb, x11-utils, x11-apps, imagemagick)"
+    echo "SKIP: $tool is not installed (packages xvfb, x11-utils, imagemagick)"
     exit 77
   fi
 done
@@ -17,7 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/root" "$out"
 chmod 700 "$work/run"
-export prog out work
+picture=$(dirname "$0")/xvfb_picture.sh
+export prog out work picture
 export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
@@ -31,7 +32,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   if [ $up -ne 1 ]; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
   sleep 1  # the first paint
-  if ! xwd -root -silent | convert xwd:- "png:$out/start.png"; then
+  if ! "$picture" "$out/start.png"; then
     echo "FAIL: no screenshot"; kill -KILL $pid; exit 1
   fi
   kill -TERM $pid
