@@ -58,18 +58,21 @@ class LabelsScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {
   }
 };
 
+// A recorder message of group 1 by "op" at the given second of the recording, numbered n.
+void AddMessage(recgen::NewerFile& m, int64_t second, const std::string& text, int n) {
+  recgen::NewerMessage msg;
+  const int64_t ms = store_test::kBaseMs + second * 1000LL;
+  msg.inputTime = recgen::NewerTime::At(int32_t(ms / 1000), 0);
+  msg.dataNo = 1 + second, msg.groupMask = 0x1, msg.text = text, msg.user = "op";
+  msg.serial = uint32_t(n), msg.number = uint16_t(n);
+  m.messages.push_back(msg);
+}
+
 // Four messages a few seconds apart in group 1: zoomed out their marks share a few columns.
 recgen::NewerFile RecordingWithMessages() {
   recgen::NewerFile m = TwoTraceRecording(1, 3600);
   const char* texts[] = {"burner start", "valve open", "pressure high", "operator check"};
-  for (int i = 0; i < 4; ++i) {
-    recgen::NewerMessage msg;
-    const int64_t ms = store_test::kBaseMs + (1500 + 8 * i) * 1000LL;
-    msg.inputTime = recgen::NewerTime::At(int32_t(ms / 1000), 0);
-    msg.dataNo = 1501 + 8 * i, msg.groupMask = 0x1, msg.text = texts[i], msg.user = "op";
-    msg.serial = uint32_t(i + 1), msg.number = uint16_t(i + 1);
-    m.messages.push_back(msg);
-  }
+  for (int i = 0; i < 4; ++i) AddMessage(m, 1500 + 8 * i, texts[i], i + 1);
   return m;
 }
 
@@ -118,12 +121,7 @@ recgen::NewerFile RecordingWithManyMessages() {
   int64_t at = 300;
   for (int i = 0; i < 40; ++i) {
     at += i % 5 == 0 ? 1100 : 25 + 10 * (i % 3);
-    recgen::NewerMessage msg;
-    const int64_t ms = store_test::kBaseMs + at * 1000LL;
-    msg.inputTime = recgen::NewerTime::At(int32_t(ms / 1000), 0);
-    msg.dataNo = 1 + at, msg.groupMask = 0x1, msg.text = "step " + std::to_string(i + 1) + " reached";
-    msg.user = "op", msg.serial = uint32_t(i + 1), msg.number = uint16_t(i + 1);
-    m.messages.push_back(msg);
+    AddMessage(m, at, "step " + std::to_string(i + 1) + " reached", i + 1);
   }
   return m;
 }
