@@ -47,7 +47,6 @@ constexpr int ID_FILE_CLOSE = 57602;
 constexpr int ID_EDIT_CHANGE_NAME = 32825;
 constexpr int ID_VIEW_DATA = 32828;
 constexpr int ID_VIEW_GRAPH = 32829;
-constexpr int ID_WINDOW_SHEET = 32946;
 constexpr int kManagementDialog = 163;
 
 // The command ids of a menu resource.

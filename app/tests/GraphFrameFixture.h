@@ -69,7 +69,12 @@ inline int CountPixels(const QImage& image, QRgb colour) {
   return n;
 }
 
+// The Window menu's commands the graph-window tests run.
+constexpr int ID_WINDOW_GRAPH = 32887;
+constexpr int ID_WINDOW_SHEET = 32946;
+constexpr int ID_WINDOW_ALARM_MARK = 32871;
 constexpr int kIdWindowCascade = 57650;
+constexpr int kIdWindowTile = 57651;
 
 template <typename Base = vt_test::TempRootTest>
 class GraphFrameFixture : public Base {

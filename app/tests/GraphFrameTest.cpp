@@ -36,10 +36,6 @@
 namespace graph_frame_test {
 namespace {
 
-constexpr int ID_WINDOW_GRAPH = 32887;
-constexpr int ID_WINDOW_SHEET = 32946;
-constexpr int ID_WINDOW_ALARM_MARK = 32871;
-
 class GraphFrameTest : public GraphFrameFixture<> {
  protected:
   vt::CmdUI State(int id) { return Frame().Router().Update(id); }

@@ -26,10 +26,6 @@
 namespace graph_frame_test {
 namespace {
 
-constexpr int ID_WINDOW_SHEET = 32946;
-constexpr int ID_WINDOW_ALARM_MARK = 32871;
-constexpr int kIdWindowTile = 57651;
-
 class GraphWindowSwitchTest : public GraphFrameFixture<> {
  protected:
   vt::MdiFrameWindow* Window() { return static_cast<vt::MdiFrameWindow*>(Frame().Widget()); }
