@@ -227,9 +227,11 @@ std::map<std::string, std::string> SnapshotFolder(const std::string& folder) {
 
 std::vector<std::string> DamagedDatabases(const std::string& folder) {
   std::vector<std::string> damaged;
-  static const std::string kMagic("SQLite format 3\0", 16);
+  static const std::string kEngine("SQLite format 3\0", 16);
+  static const std::string kOurs("_MRVN_DATA_FILE\0", 16);
   for (const auto& [path, bytes] : SnapshotFolder(folder)) {
-    if (bytes.compare(0, kMagic.size(), kMagic) != 0) continue;
+    if (bytes.compare(0, kEngine.size(), kEngine) != 0 && bytes.compare(0, kOurs.size(), kOurs) != 0)
+      continue;
     sqlite3* db = nullptr;
     std::string answer;
     if (sqlite3_open_v2((folder + "/" + path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

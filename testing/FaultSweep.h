@@ -143,8 +143,11 @@ class FaultSweep {
 // Checks for the steps.
 // Every file below folder with its bytes, by path relative to it (folders as "name/", empty).
 std::map<std::string, std::string> SnapshotFolder(const std::string& folder);
-// The SQLite databases below folder (by their first bytes) that fail PRAGMA integrity_check, each
-// with the check's answer. Opening one rolls a hot journal back, as the program's next start does.
+// The databases below folder (by their first bytes: the engine's header or our data-file header)
+// that fail PRAGMA integrity_check, each with the check's answer. Opening one rolls a hot journal
+// back, as the program's next start does. Files with our header open through the engine's default
+// VFS: a test of them installs the store's data-file VFS first (opening any database through the
+// store does).
 std::vector<std::string> DamagedDatabases(const std::string& folder);
 // Paths (relative) in after and not in before: the leftovers of a run.
 std::vector<std::string> NewPaths(const std::map<std::string, std::string>& before,
