@@ -96,6 +96,28 @@ void CheckStep(const Step& step, const std::function<Rows(const std::string&)>& 
   }
 }
 
+// Sweeps a saving road into a new database and into one where plantOlder saved an older "Old".
+// Two calls of each point are failed: the roads make hundreds of engine calls, and most of a
+// point's calls end a save the same way.
+void SweepSaving(const char* road, Rows (*saved)(const std::string&),
+                 const std::function<void(const std::string& folder)>& plantOlder) {
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over a saved item" : "into a new database");
+    Rows before;
+    vt_test::FaultSweep sweep(road, {{}, 2});
+    sweep.Run(
+        [&](const std::string& folder) {
+          if (existing) plantOlder(folder);
+          before = saved(folder);
+          return std::vector<std::string>{folder};
+        },
+        [&](const Step& step) { CheckStep(step, saved, before); });
+    EXPECT_GT(sweep.RunsFailed(), 0);
+    std::printf("%s (%s): %lld runs failed\n", road, existing ? "existing" : "new",
+                static_cast<long long>(sweep.RunsFailed()));
+  }
+}
+
 // ---- Saved graphs ----------------------------------------------------------------------------
 
 Rows SavedGraphs(const std::string& folder) {
@@ -127,25 +149,11 @@ VT_FAULT_ROAD(GraphSave) {
 
 TEST(SavedGraphSweep, EveryFailureIsToldAndKeepsEachGraphWhole) {
   VT_REQUIRE_FAULTS();
-  for (const bool existing : {false, true}) {
-    SCOPED_TRACE(existing ? "over a saved graph" : "into a new database");
-    Rows before;
-    vt_test::FaultSweep sweep("GraphSave", {{}, 2});
-    sweep.Run(
-        [&](const std::string& folder) {
-          if (existing) {
-            CVTGraphManager graphs;
-            EXPECT_EQ(graphs.OpenDatabase(folder + "/" + kGraphDatabaseFileName), 0);
-            EXPECT_TRUE(graphs.SaveGraph("Old", Graph("old")));
-          }
-          before = SavedGraphs(folder);
-          return std::vector<std::string>{folder};
-        },
-        [&](const Step& step) { CheckStep(step, SavedGraphs, before); });
-    EXPECT_GT(sweep.RunsFailed(), 0);
-    std::printf("graph save (%s): %lld runs failed\n", existing ? "existing" : "new",
-                static_cast<long long>(sweep.RunsFailed()));
-  }
+  SweepSaving("GraphSave", SavedGraphs, [](const std::string& folder) {
+    CVTGraphManager graphs;
+    EXPECT_EQ(graphs.OpenDatabase(folder + "/" + kGraphDatabaseFileName), 0);
+    EXPECT_TRUE(graphs.SaveGraph("Old", Graph("old")));
+  });
 }
 
 // ---- Search conditions -----------------------------------------------------------------------
@@ -177,25 +185,11 @@ VT_FAULT_ROAD(ConditionSave) {
 
 TEST(SearchConditionSweep, EveryFailureIsToldAndKeepsEachConditionWhole) {
   VT_REQUIRE_FAULTS();
-  for (const bool existing : {false, true}) {
-    SCOPED_TRACE(existing ? "over a saved condition" : "into a new database");
-    Rows before;
-    vt_test::FaultSweep sweep("ConditionSave", {{}, 2});
-    sweep.Run(
-        [&](const std::string& folder) {
-          if (existing) {
-            CSearchConditionStore store;
-            EXPECT_TRUE(store.OpenInFolder(folder));
-            EXPECT_TRUE(store.Insert(1000, "Old", 1, "QR9", 0, 1500, 0, 0, 0, "old", 1));
-          }
-          before = SavedConditions(folder);
-          return std::vector<std::string>{folder};
-        },
-        [&](const Step& step) { CheckStep(step, SavedConditions, before); });
-    EXPECT_GT(sweep.RunsFailed(), 0);
-    std::printf("condition save (%s): %lld runs failed\n", existing ? "existing" : "new",
-                static_cast<long long>(sweep.RunsFailed()));
-  }
+  SweepSaving("ConditionSave", SavedConditions, [](const std::string& folder) {
+    CSearchConditionStore store;
+    EXPECT_TRUE(store.OpenInFolder(folder));
+    EXPECT_TRUE(store.Insert(1000, "Old", 1, "QR9", 0, 1500, 0, 0, 0, "old", 1));
+  });
 }
 
 // A first making of a database that fails part-way (the first write of its schema) leaves a file
