@@ -24,6 +24,9 @@ constexpr int kMinWidth = 100;
 constexpr int kMaxWidth = 75;
 constexpr int kIconsRight = 22;  // the four alarm icons end this far into a row
 constexpr int kTextMargin = 4;   // between a value and its cell's frame
+// On paper the alarm marks end 29 print scales into a row, and a value keeps 2 from the right edge.
+constexpr int kPrintMarksRight = 29;
+constexpr int kPrintMargin = 2;
 
 const vt::Font* FontOf(CGFont* f) { return f ? f->GetFont() : nullptr; }
 }  // namespace
@@ -65,7 +68,8 @@ std::string CGNgSData::FitCellText(const std::string& text, int available,
 // A fixed 100-pixel cell (175 for a pair: 100 and 75) cuts the widest values: "-21474836.48"
 // lost its sign under the alarm icons and read as a positive number. Unlike those fixed widths,
 // each part of a row is made wide enough for the widest value of the channel's number form,
-// right of the icons; the fixed widths stay the narrowest.
+// clear of the alarm icons on screen and of the alarm marks on paper; the fixed widths stay the
+// narrowest.
 void CGNgSData::FitWidthToValues() {
   std::string widest;
   const bool exponent = !m_valueFormat.empty() && m_valueFormat.back() == 'E';
@@ -73,7 +77,9 @@ void CGNgSData::FitWidthToValues() {
   const vt::Font* font = CellFont();
   const int text = font ? vt::CurrentTextMeasurer().TextWidth(*font, widest) : 0;
   const int frame = m_cellFrameWidth;
-  m_firstPartWidth = std::max(kMinWidth, kIconsRight + 2 * kTextMargin + text + frame);
+  const int besideIcons =
+      std::max(kIconsRight + 2 * kTextMargin + frame, kPrintMarksRight + 1 + kPrintMargin);
+  m_firstPartWidth = std::max(kMinWidth, besideIcons + text);
   if (m_minMax) m_secondPartWidth = std::max(kMaxWidth, 2 * (frame + kTextMargin) + text);
   SetWidth(m_firstPartWidth + m_secondPartWidth);
 }
@@ -268,15 +274,15 @@ void CGNgSData::PrintValueCell(vt::DeviceContext* dc, const vt::Rect& rect, cons
   DrawRectEdges(kBlack, 2 | 8, dc, rect.left, rect.top, rect.right, rect.bottom);
   if (!Shows(rd)) return;
   const vt::Font* font = FontOf(PrintFont());
-  // The alarm marks end 29 print scales into a row.
-  const int left = rect.left + (marksAtLeft && m_showAlarms ? 30 * s : 0);
-  const std::string shown = FitCellText(text, rect.right - 2 * s - left, [&](const std::string& t) {
-    const vt::Font* old = dc->SelectFont(font);
-    const int width = dc->GetTextExtent(t).cx;
-    dc->SelectFont(old);
-    return width;
-  });
-  DrawAlignedText(dc, vt::Rect{rect.left, rect.top, rect.right - 2 * s, rect.bottom}, kAlignRight,
+  const int left = rect.left + (marksAtLeft && m_showAlarms ? (kPrintMarksRight + 1) * s : 0);
+  const std::string shown =
+      FitCellText(text, rect.right - kPrintMargin * s - left, [&](const std::string& t) {
+        const vt::Font* old = dc->SelectFont(font);
+        const int width = dc->GetTextExtent(t).cx;
+        dc->SelectFont(old);
+        return width;
+      });
+  DrawAlignedText(dc, vt::Rect{rect.left, rect.top, rect.right - kPrintMargin * s, rect.bottom}, kAlignRight,
                   m_printColour ? m_colour : kBlack, font, shown);
 }
 

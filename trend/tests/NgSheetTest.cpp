@@ -65,9 +65,9 @@ TEST_F(NgSheetTest, SelectionTimesMapToRowsAndBack) {
 TEST_F(NgSheetTest, ColumnsFollowTheChannelKinds) {
   Bind({DATA_SINGLE, DATA_PAIRS, 7});
   ASSERT_EQ(ColumnCount(), 3);
-  // Wide enough for "-21474836.48" (84 pixels at 7 a character) right of the alarm icons, and a
-  // pair's maximum as well.
-  const int single = 22 + 4 + 84 + 4 + 1, pair = single + 1 + 4 + 84 + 4 + 1;
+  // Wide enough for "-21474836.48" (84 pixels at 7 a character) clear of the alarm marks on
+  // paper (30) with its margin (2), and a pair's maximum as well.
+  const int single = 30 + 84 + 2, pair = single + 1 + 4 + 84 + 4 + 1;
   EXPECT_EQ(Column(0)->Rect().Width(), single);
   EXPECT_EQ(Column(1)->Rect().Width(), pair);
   EXPECT_TRUE(IsKindOfClass(Column(1), GCLASS(CGNgSMinMaxData)));
