@@ -7,6 +7,7 @@
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/NamedMutex.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/base/TimeEngine.h"
@@ -323,7 +324,9 @@ bool CVTDataStorage::IsWorkingFileName(const std::string& name) {
 int CVTDataStorage::ExportFile(const std::string& relativePath, const std::string& destination) {
   std::string source = vt::JoinPath(folder_, relativePath);
   if (!vt::FileExists(source)) return STORE_FAILED;
-  if (!vt::CopyFile(source, destination, false)) return STORE_COPY_ERROR;
+  // Whole or not at all: a folder too full or read-only for the copy, or a kill, leaves no cut
+  // recorder file under the destination's name and the file the user agreed to replace as it was.
+  if (!vt::CopyFileWhole(source, destination, true)) return STORE_COPY_ERROR;
   vt::SetReadOnly(destination, false);
   return STORE_OK;
 }

@@ -22,6 +22,14 @@ std::string ReadFileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<vt::FolderEntry> entries;
+  vt::ListFolder(folder, entries);
+  std::vector<std::string> names;
+  for (const vt::FolderEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
 std::string ReadHead(const std::string& path, std::size_t n) {
   std::ifstream in(path, std::ios::binary);
   std::string data(n, '\0');

@@ -35,6 +35,8 @@ class TempFolder {
 
 // The whole file (empty when it cannot be read).
 std::string ReadFileBytes(const std::string& path);
+// The names in a folder, sorted (empty when it cannot be listed).
+std::vector<std::string> FolderNames(const std::string& folder);
 // The file's first n bytes (fewer when it is shorter).
 std::string ReadHead(const std::string& path, std::size_t n);
 // Writes (replaces) a whole file; false when it cannot.

@@ -2,18 +2,31 @@
 // channel title with its colour strip and corner marks, and printing.
 #include "trend/CGNgSData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GText.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/TextMeasurer.h"
 
 namespace {
 constexpr vt::ColorRef kBlack = 0x02000000;
 constexpr vt::ColorRef kRed = 0x020000FF;
 constexpr vt::ColorRef kGreen = 0x0200FF00;
-constexpr int kMinWidth = 100;  // the minimum's part of a min/max row
-constexpr int kMaxWidth = 75;   // the maximum's part and the "Max" caption
+// The narrowest parts of a row: a single value's cell or a pair's minimum, and a pair's maximum.
+// A part grows beyond them to the widest value of its channel's number form (FitWidthToValues).
+constexpr int kMinWidth = 100;
+constexpr int kMaxWidth = 75;
+constexpr int kIconsRight = 22;  // the four alarm icons end this far into a row
+constexpr int kTextMargin = 4;   // between a value and its cell's frame
+// On paper the alarm marks end 29 print scales into a row, and a value keeps 2 from the right edge.
+constexpr int kPrintMarksRight = 29;
+constexpr int kPrintMargin = 2;
 
 const vt::Font* FontOf(CGFont* f) { return f ? f->GetFont() : nullptr; }
 }  // namespace
@@ -36,6 +49,39 @@ void CGNgSData::Refresh() {
   m_colour = m_channel->GetColour();
   m_valueFormat = vt::FormatC(m_channel->IsExponent() == 1 ? "%%.%dlE" : "%%.%dlf", m_decimals);
   SetStyle(m_channel->IsShown() ? GSTYLE_ACTIVE : 0);
+  FitWidthToValues();
+}
+
+double CGNgSData::WidestValue(int decimals, bool exponent) {
+  if (exponent) return -std::numeric_limits<double>::max();
+  return double(std::numeric_limits<int32_t>::min()) * std::pow(10.0, -double(decimals));
+}
+
+std::string CGNgSData::FitCellText(const std::string& text, int available,
+                                   const std::function<int(const std::string&)>& width) {
+  if (text.empty() || width(text) <= available) return text;
+  std::string cut = "#";
+  while (width(cut + "#") <= available) cut += '#';
+  return cut;
+}
+
+// A fixed 100-pixel cell (175 for a pair: 100 and 75) cuts the widest values: "-21474836.48"
+// lost its sign under the alarm icons and read as a positive number. Unlike those fixed widths,
+// each part of a row is made wide enough for the widest value of the channel's number form,
+// clear of the alarm icons on screen and of the alarm marks on paper; the fixed widths stay the
+// narrowest.
+void CGNgSData::FitWidthToValues() {
+  std::string widest;
+  const bool exponent = !m_valueFormat.empty() && m_valueFormat.back() == 'E';
+  FormatCellText(NGS_VALUE, WidestValue(m_decimals, exponent), &widest);
+  const vt::Font* font = CellFont();
+  const int text = font ? vt::CurrentTextMeasurer().TextWidth(*font, widest) : 0;
+  const int frame = m_cellFrameWidth;
+  const int besideIcons =
+      std::max(kIconsRight + 2 * kTextMargin + frame, kPrintMarksRight + 1 + kPrintMargin);
+  m_firstPartWidth = std::max(kMinWidth, besideIcons + text);
+  if (m_minMax) m_secondPartWidth = std::max(kMaxWidth, 2 * (frame + kTextMargin) + text);
+  SetWidth(m_firstPartWidth + m_secondPartWidth);
 }
 
 void CGNgSData::GetUnitText(std::string* text) const { *text = m_unit.empty() ? "" : "[" + m_unit + "]"; }
@@ -69,13 +115,20 @@ int CGNgSData::AlarmIconCell(uint16_t status, int bit, bool selected, bool exact
 }
 
 void CGNgSData::DrawDataCell(vt::DeviceContext* dc, const vt::Rect& rect, bool selected, bool inside,
-                             const NgRowRead& rd, int lineState, bool even, const std::string& text) {
+                             const NgRowRead& rd, int lineState, bool even, const std::string& text,
+                             bool iconsAtLeft) {
   const int w = m_cellFrameWidth;
   FillNgSheetCell(dc, rect, selected, inside, even, w);
   if (!Shows(rd)) return;
   const vt::Rect r{rect.left + w, rect.top + w, rect.right - w, rect.bottom - w};
-  DrawNgSheetCellText(dc, r, selected, inside, rd.exact ? lineState : GSTYLE_VISIBLE, 4, kAlignRight,
-                      CellFont(), text);
+  const vt::Font* font = CellFont();
+  int left = r.left + kTextMargin;
+  if (iconsAtLeft && m_showAlarms) left = std::max(left, rect.left + kIconsRight + kTextMargin);
+  const std::string shown = FitCellText(text, r.right - kTextMargin - left, [&](const std::string& s) {
+    return font ? vt::CurrentTextMeasurer().TextWidth(*font, s) : 0;
+  });
+  DrawNgSheetCellText(dc, r, selected, inside, rd.exact ? lineState : GSTYLE_VISIBLE, kTextMargin,
+                      kAlignRight, font, shown);
 }
 
 void CGNgSData::DrawAlarmIcons(vt::DeviceContext* dc, const vt::Rect& rect, bool selected, bool inside,
@@ -100,13 +153,13 @@ void CGNgSData::DrawRow(vt::DeviceContext* dc, int line, const vt::Rect& r) {
   std::string text;
   FormatCellText(NgFirstState(rd.status), rd.value, &text);
   if (!m_minMax) {
-    DrawDataCell(dc, r, selected, inside, rd, state, even, text);
+    DrawDataCell(dc, r, selected, inside, rd, state, even, text, true);
   } else {
-    DrawDataCell(dc, vt::Rect{r.left, r.top, r.left + kMinWidth, r.bottom}, selected, inside, rd, state, even,
-                 text);
+    const int split = r.left + m_firstPartWidth;
+    DrawDataCell(dc, vt::Rect{r.left, r.top, split, r.bottom}, selected, inside, rd, state, even, text, true);
     FormatCellText(NgSecondState(rd.status), rd.max, &text);
-    DrawDataCell(dc, vt::Rect{r.left + kMinWidth, r.top, r.right, r.bottom}, selected, inside, rd, state,
-                 even, text);
+    DrawDataCell(dc, vt::Rect{split, r.top, r.right, r.bottom}, selected, inside, rd, state, even, text,
+                 false);
   }
   DrawAlarmIcons(dc, r, selected, inside, rd);
 }
@@ -193,8 +246,8 @@ void CGNgSData::DrawTitleCell(vt::DeviceContext* dc, int top, int bottom, int lo
     GetUnitText(&unit);
     drawLook(vt::Rect{r.left, r.top + h, r.right, r.bottom - 4}, 0, unit);
   } else {
-    drawLook(vt::Rect{r.left + 25, r.top + h, r.right - kMaxWidth, r.bottom - 4}, 0, "Min");
-    drawLook(vt::Rect{r.right - kMaxWidth, r.top + h, r.right, r.bottom - 4}, 0, "Max");
+    drawLook(vt::Rect{r.left + 25, r.top + h, r.right - m_secondPartWidth, r.bottom - 4}, 0, "Min");
+    drawLook(vt::Rect{r.right - m_secondPartWidth, r.top + h, r.right, r.bottom - 4}, 0, "Max");
   }
   FillBevelRect(dc, vt::Rect{r.left - 1, r.bottom - 4, r.right, r.bottom}, 1, m_colour, kBlack, kBlack);
   if (m_selected) DrawCornerMarks(dc, r, GetEffectiveStyle());
@@ -216,12 +269,21 @@ void CGNgSData::DrawCornerMarks(vt::DeviceContext* dc, const vt::Rect& r, int st
 // ---- printing ----
 
 void CGNgSData::PrintValueCell(vt::DeviceContext* dc, const vt::Rect& rect, const NgRowRead& rd,
-                               const std::string& text) {
+                               const std::string& text, bool marksAtLeft) {
   const int s = GetPrintScale();
   DrawRectEdges(kBlack, 2 | 8, dc, rect.left, rect.top, rect.right, rect.bottom);
-  if (Shows(rd))
-    DrawAlignedText(dc, vt::Rect{rect.left, rect.top, rect.right - 2 * s, rect.bottom}, kAlignRight,
-                    m_printColour ? m_colour : kBlack, FontOf(PrintFont()), text);
+  if (!Shows(rd)) return;
+  const vt::Font* font = FontOf(PrintFont());
+  const int left = rect.left + (marksAtLeft && m_showAlarms ? (kPrintMarksRight + 1) * s : 0);
+  const std::string shown =
+      FitCellText(text, rect.right - kPrintMargin * s - left, [&](const std::string& t) {
+        const vt::Font* old = dc->SelectFont(font);
+        const int width = dc->GetTextExtent(t).cx;
+        dc->SelectFont(old);
+        return width;
+      });
+  DrawAlignedText(dc, vt::Rect{rect.left, rect.top, rect.right - kPrintMargin * s, rect.bottom}, kAlignRight,
+                  m_printColour ? m_colour : kBlack, font, shown);
 }
 
 void CGNgSData::PrintAlarmMarks(vt::DeviceContext* dc, const vt::Rect& rect, const NgRowRead& rd) {
@@ -242,11 +304,12 @@ void CGNgSData::PrintSelf(vt::DeviceContext* dc, int page) {
     std::string text;
     FormatCellText(NgFirstState(rd.status), rd.value, &text);
     if (!m_minMax) {
-      PrintValueCell(dc, r, rd, text);
+      PrintValueCell(dc, r, rd, text, true);
     } else {
-      PrintValueCell(dc, vt::Rect{r.left, r.top, r.left + kMinWidth * s, r.bottom}, rd, text);
+      const int split = r.left + m_firstPartWidth * s;
+      PrintValueCell(dc, vt::Rect{r.left, r.top, split, r.bottom}, rd, text, true);
       FormatCellText(NgSecondState(rd.status), rd.max, &text);
-      PrintValueCell(dc, vt::Rect{r.left + kMinWidth * s, r.top, r.right, r.bottom}, rd, text);
+      PrintValueCell(dc, vt::Rect{split, r.top, r.right, r.bottom}, rd, text, false);
     }
     PrintAlarmMarks(dc, r, rd);
   });
@@ -284,9 +347,10 @@ void CGNgSData::PrintTitle(vt::DeviceContext* dc, int top, int bottom) {
     DrawAlignedText(dc, vt::Rect{r.left, r.top + h, r.right, r.bottom - 4 * s}, kAlignCenter, kBlack, font,
                     unit);
   } else {
-    DrawAlignedText(dc, vt::Rect{r.left + 25 * s, r.top + h, r.right - kMaxWidth * s, r.bottom - 4 * s},
+    DrawAlignedText(dc,
+                    vt::Rect{r.left + 25 * s, r.top + h, r.right - m_secondPartWidth * s, r.bottom - 4 * s},
                     kAlignCenter, kBlack, font, "Min");
-    DrawAlignedText(dc, vt::Rect{r.right - kMaxWidth * s, r.top + h, r.right, r.bottom - 4 * s}, kAlignCenter,
-                    kBlack, font, "Max");
+    DrawAlignedText(dc, vt::Rect{r.right - m_secondPartWidth * s, r.top + h, r.right, r.bottom - 4 * s},
+                    kAlignCenter, kBlack, font, "Max");
   }
 }

@@ -4,6 +4,7 @@
 // levels were active. The title holds the channel name, the unit, a strip in the channel's
 // colour and, for the selected column, four corner marks. Nothing is cached between paints.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "gadget/sheet/CGSheetArray.h"
@@ -52,6 +53,16 @@ class CGNgSData : public CGSheetArray {
   void FormatCellText(int state, double value, std::string* text) const;
   NgRowRead ReadRow(int row) const;
   bool IsMinMax() const { return m_minMax; }
+  // The widest value a channel's number form shows: the most negative 32-bit count at its
+  // decimals in the fixed form, the most negative double in the exponent form.
+  static double WidestValue(int decimals, bool exponent);
+  // The text a cell shows in available pixels: the text itself when it fits (width measures a
+  // text), else a row of '#' as wide as fits, so that a cut value never reads as another number.
+  static std::string FitCellText(const std::string& text, int available,
+                                 const std::function<int(const std::string&)>& width);
+  // Widths of the minimum's (or the single value's) part of a row and of the maximum's part.
+  int FirstPartWidth() const { return m_firstPartWidth; }
+  int SecondPartWidth() const { return m_secondPartWidth; }
   // The alarm-icon cell of level bit i.
   static int AlarmIconCell(uint16_t status, int bit, bool selected, bool exact, bool inside);
   // The upper title line that fits the width: 1 when text fits as it is, else 0 (see the title).
@@ -73,17 +84,22 @@ class CGNgSData : public CGSheetArray {
 
  protected:
   bool m_minMax = false;
+  int m_firstPartWidth = 100;
+  int m_secondPartWidth = 0;
 
  private:
   void DrawRow(vt::DeviceContext* dc, int line, const vt::Rect& r);
+  // Sets the column's width from the widest value of its channel's number form.
+  void FitWidthToValues();
+  // iconsAtLeft: the alarm icons are drawn over the cell's left end.
   void DrawDataCell(vt::DeviceContext* dc, const vt::Rect& rect, bool selected, bool inside,
-                    const NgRowRead& rd, int lineState, bool even, const std::string& text);
+                    const NgRowRead& rd, int lineState, bool even, const std::string& text, bool iconsAtLeft);
   void DrawAlarmIcons(vt::DeviceContext* dc, const vt::Rect& rect, bool selected, bool inside,
                       const NgRowRead& rd);
   void DrawCornerMarks(vt::DeviceContext* dc, const vt::Rect& rect, int state);
   void DrawTitleCell(vt::DeviceContext* dc, int top, int bottom, int look);
   void PrintValueCell(vt::DeviceContext* dc, const vt::Rect& rect, const NgRowRead& rd,
-                      const std::string& text);
+                      const std::string& text, bool marksAtLeft);
   void PrintAlarmMarks(vt::DeviceContext* dc, const vt::Rect& rect, const NgRowRead& rd);
   // The bracketed unit and its width in the font.
   int UnitExtent(vt::DeviceContext* dc, const vt::Font* font, std::string* unit) const;
@@ -102,6 +118,7 @@ class CGNgSMinMaxData : public CGNgSData {
                   int fontSize)
       : CGNgSData(parent, id, style, lineStatesOn, width, cellFrameWidth, fontSize) {
     m_minMax = true;
+    m_secondPartWidth = 75;
   }
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGNgSMinMaxData); }
 };

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/base/FileTransfer.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 
 namespace vt {
@@ -219,12 +220,18 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
       return false;
     }
   }
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-  Fd out(::open(to.c_str(), flags, 0666));
+  // A file standing at to is replaced whole, never emptied first: a failed copy leaves it as it was.
+  if (!failIfExists) return CopyFileAtomic(from, to);
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (out.fd < 0) return false;
-  if (!CopyContents(in.fd, out.fd)) return false;
-  if (FaultFires(fault_point::kFchmod) || ::fchmod(out.fd, st.st_mode & 07777) != 0) return false;
-  return ::close(std::exchange(out.fd, -1)) == 0;
+  if (CopyContents(in.fd, out.fd) && !FaultFires(fault_point::kFchmod) &&
+      ::fchmod(out.fd, st.st_mode & 07777) == 0 && ::close(std::exchange(out.fd, -1)) == 0)
+    return true;
+  // The name was free before: a cut copy does not keep it.
+  const int saved = errno;
+  ::unlink(to.c_str());
+  errno = saved;
+  return false;
 }
 
 bool MoveFile(const std::string& from, const std::string& to) {
@@ -239,7 +246,8 @@ bool MoveFile(const std::string& from, const std::string& to) {
     errno = EXDEV;
     return false;
   }
-  if (!CopyFileAtomic(from, to)) return false;
+  // Through a recorded temporary, so that a kill midway leaves nothing beside to for good.
+  if (!CopyFileWhole(from, to, false)) return false;
   if (::unlink(from.c_str()) != 0) {
     int saved = errno;
     ::unlink(to.c_str());

@@ -49,9 +49,12 @@ bool SetReadOnly(const std::string& path, bool readOnly);
 // this user, a file system mounted read-only).
 bool CanWriteFolder(const std::string& path);
 
-// Copies contents and permission bits. failIfExists refuses an existing target (errno EEXIST).
+// Copies contents and permission bits. failIfExists refuses an existing target (errno EEXIST);
+// without it an existing target is replaced whole (CopyFileAtomic). A failed copy leaves no file
+// under a name that was free and an existing target as it was.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
-// Renames; across file systems copies, fsyncs and deletes the source. Refuses an existing target.
+// Renames; across file systems copies whole (CopyFileWhole), fsyncs and deletes the source.
+// Refuses an existing target.
 bool MoveFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);  // also deletes a read-only file
 

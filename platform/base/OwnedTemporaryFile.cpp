@@ -11,18 +11,24 @@
 // it records it, and on release drops the record before the lock. A remover opens the recorded
 // path without following links, checks that it is the recorded file, takes the lock without
 // waiting, and unlinks the name only while that name still leads to the file it locked (a writer
-// that renamed it to its final name meanwhile keeps it).
+// that renamed it to its final name meanwhile keeps it). A record outlives every sweep that could
+// neither remove its file nor prove it gone, so that a folder mounted read-only or not at all at
+// one start is swept at a later one.
 #include "platform/base/OwnedTemporaryFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/base/DescriptorLock.h"
+#include "platform/base/FaultCountdown.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
@@ -52,41 +58,170 @@ std::string RecordName(const struct stat& st) {
                  static_cast<unsigned long long>(st.st_ino));
 }
 
+// A test's failing operation: the countdown and the error it fails with.
+struct InjectedFault {
+  FaultCountdown countdown;
+  std::atomic<int> error{0};
+  // True (errno set) when this operation is the one to fail.
+  bool Fires() {
+    if (!countdown.Fires()) return false;
+    errno = error.load(std::memory_order_relaxed);
+    return true;
+  }
+  void Arm(int64_t n, int failure) {
+    error.store(failure, std::memory_order_relaxed);
+    countdown.Arm(n);
+  }
+};
+InjectedFault g_failingCreate;
+InjectedFault g_failingWrite;
+InjectedFault g_failingRemove;
+std::function<void()> g_afterPiece;  // set by tests before any copy runs
+
 // What a record's file has come to.
 enum class Recorded { Abandoned, Held, Gone, Unknown };
 
-// Looks at the file a record names and removes it when it is abandoned.
+// The device a record names (the first half of its name); false when the name is not a record's.
+bool RecordedDevice(const std::string& recordName, unsigned long long& device) {
+  const std::size_t dash = recordName.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == recordName.size()) return false;
+  for (std::size_t i = 0; i < recordName.size(); ++i)
+    if (i != dash && !std::isxdigit(static_cast<unsigned char>(recordName[i]))) return false;
+  errno = 0;
+  device = std::strtoull(recordName.c_str(), nullptr, 16);
+  return errno == 0;
+}
+
+// Whether the folder of path is there, on the device the record names. Only then does a name
+// that is absent, or that leads to another file, prove the recorded file gone: a share or a stick
+// not mounted yet shows no folder at all, or a bare mount point on another device.
+bool FolderOnDevice(const std::string& path, unsigned long long device) {
+  const std::string parent(ParentPath(path));
+  struct stat st {};
+  return ::stat(parent.empty() ? "." : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         static_cast<unsigned long long>(st.st_dev) == device;
+}
+
+// Looks at the file a record names and removes it when it is abandoned. Unknown, so that the
+// record stays for the next start, whenever the file could not be removed (a folder mounted
+// read-only, a busy file) or its absence is not proven.
 Recorded RemoveIfAbandoned(const std::string& recordName, const std::string& path) {
-  if (!IsUsablePath(path) || !OwnedTemporaryFile::IsTemporaryName(std::string(FileNamePart(path))))
+  unsigned long long device = 0;
+  if (!IsUsablePath(path) || !OwnedTemporaryFile::IsTemporaryName(std::string(FileNamePart(path))) ||
+      !RecordedDevice(recordName, device))
     return Recorded::Gone;  // no record of ours names anything else
+  const auto goneIfProven = [&] { return FolderOnDevice(path, device) ? Recorded::Gone : Recorded::Unknown; };
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Recorded::Gone : Recorded::Unknown;
+  // No such name, or a link standing there now.
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? goneIfProven() : Recorded::Unknown;
   struct stat st {};
-  Recorded result = Recorded::Gone;
-  // The name may lead to another file by now (the writer gave ours its final name, and a file of
-  // someone else's took the temporary name): that one is not ours.
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-      RecordName(st) == recordName) {
-    if (!LockDescriptor(fd, false)) {
-      result = Recorded::Held;
-    } else if (PathStillNames(path, fd) && ::unlink(path.c_str()) == 0) {
-      result = Recorded::Abandoned;
-    }
+  Recorded result = Recorded::Unknown;
+  if (::fstat(fd, &st) != 0) {
+    // Unknown: the record stays.
+  } else if (RecordName(st) != recordName) {
+    // The name leads to another file by now (the writer gave ours its final name, and a file of
+    // someone else's took the temporary name): that one is not ours.
+    result = goneIfProven();
+  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    // Our file no longer as we made it: never removed, and not gone either.
+  } else if (!LockDescriptor(fd, false)) {
+    result = Recorded::Held;
+  } else if (!PathStillNames(path, fd)) {
+    result = goneIfProven();
+  } else if (!g_failingRemove.Fires() && ::unlink(path.c_str()) == 0) {
+    result = Recorded::Abandoned;
+  } else if (errno == ENOENT) {
+    result = goneIfProven();
   }
   ::close(fd);
   return result;
 }
 
+// Copies every byte of in to out, piece by piece.
+bool CopyPieces(int in, int out) {
+  std::vector<char> buffer(std::size_t(1) << 16);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (g_failingWrite.Fires() || !WriteAllBytes(out, buffer.data(), std::size_t(n))) return false;
+    if (g_afterPiece) g_afterPiece();
+  }
+}
+
+// Copies the open regular file in (whose status is source) into the temporary, with the source's
+// permission bits.
+bool FillTemporary(int in, const struct stat& source, const std::string& temporary) {
+  int out;
+  do {
+    out = ::open(temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  } while (out < 0 && errno == EINTR);
+  if (out < 0) return false;
+  const bool copied = CopyPieces(in, out) && ::fchmod(out, source.st_mode & 07777) == 0;
+  const int saved = errno;
+  // Delayed allocation reports a full disk at the latest on close.
+  const bool closed = ::close(out) == 0;
+  if (!copied) errno = saved;
+  return copied && closed;
+}
+
 }  // namespace
+
+void OwnedTemporaryFileTestHook::FailNthCreate(int64_t n, int error) { g_failingCreate.Arm(n, error); }
+void OwnedTemporaryFileTestHook::FailNthWrite(int64_t n, int error) { g_failingWrite.Arm(n, error); }
+void OwnedTemporaryFileTestHook::FailNthRemove(int64_t n, int error) { g_failingRemove.Arm(n, error); }
+void OwnedTemporaryFileTestHook::SetAfterPiece(std::function<void()> afterPiece) {
+  g_afterPiece = std::move(afterPiece);
+}
+
+bool CopyFileWhole(const std::string& from, const std::string& to, bool replace) {
+  // A link kept at the destination (a file kept on another disk) stays a link: its file is the
+  // one replaced, by a temporary beside it so that the rename stays on one file system.
+  std::string target;
+  const LinkEnd end = FollowLinks(to, target);
+  if (end == LinkEnd::ToOther || end == LinkEnd::Nowhere) {
+    errno = EEXIST;
+    return false;
+  }
+  if (!replace && NameTaken(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  int in;
+  do {
+    in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (in < 0 && errno == EINTR);
+  if (in < 0) return false;
+  struct stat source {};
+  struct stat existing {};
+  bool ok = ::fstat(in, &source) == 0;
+  if (ok && !S_ISREG(source.st_mode)) {
+    errno = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
+    ok = false;
+  }
+  if (ok && ::stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
+      existing.st_ino == source.st_ino) {
+    errno = EINVAL;  // the file would replace itself
+    ok = false;
+  }
+  OwnedTemporaryFile temporary;
+  ok = ok && temporary.Create(target) && FillTemporary(in, source, temporary.Path()) &&
+       PublishFile(temporary.Path(), target, replace);
+  const int saved = errno;
+  ::close(in);
+  if (!ok && !temporary.Path().empty()) ::unlink(temporary.Path().c_str());
+  errno = saved;
+  return ok;
+}
 
 OwnedTemporaryFile::~OwnedTemporaryFile() { Release(); }
 
 bool OwnedTemporaryFile::Create(const std::string& path) {
   Release();
+  if (g_failingCreate.Fires()) return false;
   std::string temporary;
   if (!CreateTemporaryFor(path, temporary)) return false;
   int fd;

@@ -9,8 +9,15 @@
 // lock on the file for as long as it works on it; the lock goes with the process, whatever ends
 // it. RemoveAbandoned removes only what a record names, only while that name still leads to the
 // very file recorded, and only when no live writer (of this or another process) holds its lock.
+// A record it cannot act on (a folder mounted read-only or not mounted at all) stays for the next
+// start: it goes only once its file was removed or is proven gone.
+//
+// CopyFileWhole is the copy of a user-visible file written this way: a folder too full or
+// read-only for the copy, or a kill, never leaves a cut file under the destination's name nor
+// touches the file that stood there.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vt {
@@ -27,14 +34,14 @@ class OwnedTemporaryFile {
   // A register that cannot be written leaves the file unrecorded (it works all the same, only a
   // kill would leave it behind). An open temporary is released first.
   bool Create(const std::string& path);
-  bool IsOpen() const { return lock_ >= 0; }
   const std::string& Path() const { return path_; }
   // Forgets the file: its record goes, then its lock. The file stays where it is: the writer has
   // given it its final name or deleted it before.
   void Release();
 
   // Removes the recorded temporaries of this user that no live writer holds; returns how many.
-  // Records of files that are gone, or whose name now leads to another file, are dropped.
+  // Records of files that are proven gone (their folder is there, on the device recorded, and the
+  // name is absent or leads to another file) are dropped; every other record stays.
   static int RemoveAbandoned();
   // Whether a file name has the shape of a temporary name (".<name>.tmpXXXXXX").
   static bool IsTemporaryName(const std::string& name);
@@ -43,6 +50,25 @@ class OwnedTemporaryFile {
   std::string path_;
   std::string record_;
   int lock_ = -1;  // descriptor of the file, holding the lock
+};
+
+// Copies from to to whole: into a recorded temporary beside to, renamed to to only once it is
+// complete and synced. Without replace an existing name at to is refused (errno EEXIST); with it
+// only a regular file with a write permission bit is replaced (a read-only one: EACCES), the new
+// file taking its mode, else the source's. A symbolic link at to that ends at a regular file is
+// kept and its file replaced; one that ends anywhere else is refused (EEXIST). A source that is
+// the file at to is refused (EINVAL). On every failure (errno set) the temporary is removed and
+// whatever stood at to is as it was.
+bool CopyFileWhole(const std::string& from, const std::string& to, bool replace);
+
+// Process-wide test controls: the nth operation of a kind from now fails with the error given (1
+// the next one; 0 turns the failure off), as on a folder that is full or read-only.
+struct OwnedTemporaryFileTestHook {
+  static void FailNthCreate(int64_t n, int error);  // the making of a temporary
+  static void FailNthWrite(int64_t n, int error);   // a piece CopyFileWhole writes
+  static void FailNthRemove(int64_t n, int error);  // the removal of an abandoned temporary
+  // Runs after each piece CopyFileWhole has written (a test stops its process there); empty: none.
+  static void SetAfterPiece(std::function<void()> afterPiece);
 };
 
 }  // namespace vt

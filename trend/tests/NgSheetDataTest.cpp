@@ -115,6 +115,67 @@ TEST_F(NgSheetDataTest, NumberTextsInBothForms) {
   EXPECT_EQ(text, "- OFF -");
 }
 
+// The widest negative value of every number form reads whole, right of the alarm icons, in a
+// column as wide as it needs; a value wider still is marked as cut, never shown as another number.
+TEST_F(NgSheetDataTest, WidestNegativeValuesReadWholeOrAreMarkedCut) {
+  const struct Case {
+    int kind, decimals, exponent;
+    double value;  // 0: the widest value of the form
+    int width;     // of the column, at 7 pixels a character: the value + 32 beside the alarm marks
+  } cases[] = {
+      {DATA_SINGLE, 0, 0, 0, 109},        // -2147483648
+      {DATA_SINGLE, 1, 0, 0, 116},        // -214748364.8
+      {DATA_SINGLE, 2, 0, 0, 116},        // -21474836.48
+      {DATA_SINGLE, 6, 0, 0, 116},        // -2147.483648
+      {DATA_SINGLE, 0, 1, 0, 100},        // -2E+308: the narrowest width stays
+      {DATA_SINGLE, 3, 1, 0, 109},        // -1.798E+308
+      {DATA_PAIRS, 2, 0, 0, 116 + 94},    // both parts grow
+      {DATA_PAIRS, 3, 1, 0, 109 + 87},    //
+      {DATA_PAIRS, 0, 1, 0, 100 + 75},    //
+      {DATA_SINGLE, 2, 0, -1.0e12, 116},  // not a 32-bit count: cut
+      {DATA_PAIRS, 2, 0, -1.0e12, 116 + 94},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << k.kind << " decimals " << k.decimals << " exponent "
+                                    << k.exponent << " value " << k.value);
+    Bind({k.kind});
+    channels[0]->decimals = k.decimals;
+    channels[0]->exponent = k.exponent;
+    const double value = k.value != 0 ? k.value : CGNgSData::WidestValue(k.decimals, k.exponent == 1);
+    channels[0]->value = [value](int64_t) { return value; };
+    channels[0]->status = [](int64_t) { return uint16_t(0x000F); };  // every alarm icon lit
+    sheet->SetNameKind(NAME_TAG);                                    // refreshes from the channel
+    sheet->ShowAlarms(1);
+    sheet->LayoutTree();
+    CGNgSData* c = Column(0);
+    EXPECT_EQ(c->Rect().Width(), k.width);
+
+    vt::RecordingDc dc(900, 400);
+    c->DrawLine(&dc, 0);
+    vt::Rect row;
+    c->GetLineRect(0, &row);
+    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
+    ASSERT_EQ(texts.size(), k.kind == DATA_PAIRS ? 2u : 1u);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::string whole;
+      c->FormatCellText(NGS_VALUE, i == 0 ? value : value + 1, &whole);
+      const std::string& shown = texts[i].text;
+      if (k.value == 0) {
+        EXPECT_EQ(shown, whole);
+      } else {
+        EXPECT_EQ(shown.find_first_not_of('#'), std::string::npos) << shown;
+        EXPECT_GE(shown.size(), 8u);
+      }
+      // Within its part of the row, and the first part clear of the icons.
+      const int partLeft = i == 0 ? row.left + 22 + 3 : row.left + c->FirstPartWidth();
+      const int partRight = i == 0 && k.kind == DATA_PAIRS ? row.left + c->FirstPartWidth() : row.right;
+      const int right = texts[i].points[0].x, left = right - 7 * int(shown.size());
+      EXPECT_GT(left, partLeft) << shown;
+      EXPECT_LT(right, partRight) << shown;
+    }
+  }
+}
+
 TEST_F(NgSheetDataTest, TitleLineFitting) {
   Bind({DATA_SINGLE, DATA_PAIRS});
   vt::RecordingDc dc(10, 10);
@@ -210,6 +271,48 @@ TEST_F(NgSheetPrintTest, PrintedCellsAlarmBoxesAndMarkSymbols) {
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].points[0].y, marks[0].points[1].y);  // the pennant's top edge
   EXPECT_EQ(marks[0].points.size(), 6u);
+}
+
+// On paper too the widest negative values read whole, clear of the alarm marks (which end 29
+// print scales into a row), and a value wider still is marked as cut.
+TEST_F(NgSheetPrintTest, PrintedWidestNegativeValuesReadWholeOrAreMarkedCut) {
+  const struct Case {
+    int kind;
+    double value;  // 0: the widest of the fixed form at 2 decimals
+  } cases[] = {{DATA_SINGLE, 0}, {DATA_PAIRS, 0}, {DATA_SINGLE, -1.0e12}, {DATA_PAIRS, -1.0e12}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << k.kind << " value " << k.value);
+    rows.count = 2;
+    Bind({k.kind});
+    const double value = k.value != 0 ? k.value : CGNgSData::WidestValue(2, false);
+    channels[0]->value = [value](int64_t) { return value; };
+    sheet->SetNameKind(NAME_TAG);
+    sheet->ShowAlarms(1);
+    sheet->LayoutTree();
+    sheet->SetPrintBounds(0, 0, 800, 300);
+    sheet->ApplyPrintScale(1);
+    sheet->SetPrintPage(0);
+    CGNgSData* c = Column(0);
+    vt::RecordingDc dc(900, 400);
+    c->PrintSelf(&dc, 1);
+    vt::Rect row;
+    c->GetLinePrintRect(0, &row);
+    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
+    ASSERT_EQ(texts.size(), k.kind == DATA_PAIRS ? 4u : 2u);              // two rows
+    for (std::size_t i = 0; i < (k.kind == DATA_PAIRS ? 2u : 1u); ++i) {  // the first row's parts
+      const std::string& shown = texts[i].text;
+      std::string whole;
+      c->FormatCellText(NGS_VALUE, i == 0 ? value : value + 1, &whole);
+      if (k.value == 0) {
+        EXPECT_EQ(shown, whole);
+      } else {
+        EXPECT_EQ(shown.find_first_not_of('#'), std::string::npos) << shown;
+      }
+      const int partLeft = i == 0 ? row.left + 29 : row.left + c->FirstPartWidth();
+      const int right = texts[i].points[0].x, left = right - 7 * int(shown.size());
+      EXPECT_GT(left, partLeft) << shown;
+    }
+  }
 }
 
 }  // namespace

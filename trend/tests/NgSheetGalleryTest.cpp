@@ -72,4 +72,58 @@ TEST_F(NgSheetGalleryTest, WritesTheSheetPicture) {
   EXPECT_TRUE(image->save(QString::fromStdString(out.string()), "PNG"));
 }
 
+// The widest negative values of every number form, with every alarm icon lit, painted with the
+// real text measurer into <build>/artefacts/app/trend-sheet-widest-negative.png; the last
+// channel's values are wider than any 32-bit count and show as cut.
+TEST_F(NgSheetGalleryTest, WritesTheWidestNegativeValuesPicture) {
+  vt::ScopedTextMeasurer realText(nullptr);
+  host->Resize(1260, 300);
+  sheet->SetBounds(10, 10, 1240, 280);
+  const struct {
+    int kind, decimals, exponent;
+    double value;  // 0: the widest of the form
+  } forms[] = {{DATA_SINGLE, 0, 0, 0},      {DATA_SINGLE, 2, 0, 0}, {DATA_SINGLE, 4, 0, 0},
+               {DATA_SINGLE, 3, 1, 0},      {DATA_PAIRS, 2, 0, 0},  {DATA_PAIRS, 3, 1, 0},
+               {DATA_SINGLE, 2, 0, -1.0e12}};
+  std::vector<int> kinds;
+  for (const auto& f : forms) kinds.push_back(f.kind);
+  Bind(kinds);
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    auto& c = *channels[i];
+    const auto& f = forms[i];
+    c.name = "CH10" + std::to_string(i + 1);
+    c.unit = "bar";
+    c.decimals = f.decimals;
+    c.exponent = f.exponent;
+    const double widest = f.value != 0 ? f.value : CGNgSData::WidestValue(f.decimals, f.exponent == 1);
+    c.value = [widest](int64_t n) { return n % 2 ? widest : widest / 7.0; };
+    c.status = [](int64_t n) { return uint16_t(n % 3 == 0 ? 0x000F : 0x0005); };
+  }
+  sheet->SetNameKind(NAME_TAG);
+  sheet->ShowAlarms(1);
+  sheet->SetPadding(1);
+  sheet->LayoutTree();
+  Repaint();
+
+  // With the real font, each part of a row holds its widest value right of the icons.
+  for (std::size_t i = 0; i + 1 < channels.size(); ++i) {
+    CGNgSData* column = Column(int(i));
+    std::string widest;
+    column->FormatCellText(NGS_VALUE, CGNgSData::WidestValue(forms[i].decimals, forms[i].exponent == 1),
+                           &widest);
+    const int text = vt::CurrentTextMeasurer().TextWidth(*column->CellFont(), widest);
+    EXPECT_GE(column->FirstPartWidth(), 22 + 4 + text + 4) << widest;
+    if (forms[i].kind == DATA_PAIRS) {
+      EXPECT_GE(column->SecondPartWidth(), text + 8) << widest;
+    }
+  }
+
+  const std::filesystem::path out =
+      std::filesystem::path(VT_BINARY_ROOT) / "artefacts" / "app" / "trend-sheet-widest-negative.png";
+  std::filesystem::create_directories(out.parent_path());
+  vt::Raster* image = root->GetBackDCPtr()->Surface();
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->save(QString::fromStdString(out.string()), "PNG"));
+}
+
 }  // namespace

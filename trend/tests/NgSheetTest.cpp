@@ -65,10 +65,13 @@ TEST_F(NgSheetTest, SelectionTimesMapToRowsAndBack) {
 TEST_F(NgSheetTest, ColumnsFollowTheChannelKinds) {
   Bind({DATA_SINGLE, DATA_PAIRS, 7});
   ASSERT_EQ(ColumnCount(), 3);
-  EXPECT_EQ(Column(0)->Rect().Width(), 100);
-  EXPECT_EQ(Column(1)->Rect().Width(), 175);
+  // Wide enough for "-21474836.48" (84 pixels at 7 a character) clear of the alarm marks on
+  // paper (30) with its margin (2), and a pair's maximum as well.
+  const int single = 30 + 84 + 2, pair = single + 1 + 4 + 84 + 4 + 1;
+  EXPECT_EQ(Column(0)->Rect().Width(), single);
+  EXPECT_EQ(Column(1)->Rect().Width(), pair);
   EXPECT_TRUE(IsKindOfClass(Column(1), GCLASS(CGNgSMinMaxData)));
-  EXPECT_EQ(Column(2)->Rect().Width(), 100);
+  EXPECT_EQ(Column(2)->Rect().Width(), single);
   EXPECT_EQ(Column(0)->GetTitleStyle(), 1);
   EXPECT_EQ(Column(0)->m_name, "CH1");
 
@@ -83,7 +86,7 @@ TEST_F(NgSheetTest, ColumnsFollowTheChannelKinds) {
   // Rebinding returns the columns to the pool and takes them back.
   Bind({DATA_PAIRS});
   ASSERT_EQ(ColumnCount(), 1);
-  EXPECT_EQ(Column(0)->Rect().Width(), 175);
+  EXPECT_EQ(Column(0)->Rect().Width(), pair);
   EXPECT_EQ(Column(0)->m_name, "CH1");
 
   Bind({});

@@ -71,6 +71,18 @@ TEST(FileSystem, CopyOntoItselfLeavesTheFileWhole) {
   }
 }
 
+// A replaced target is a new file put in place whole, never the old one emptied and written
+// again: another name of the old file (a hard link) keeps the old bytes.
+TEST(FileSystem, CopyReplacesTheTargetWithANewFile) {
+  TempFolder dir;
+  ASSERT_TRUE(vt::WriteFileAtomic(dir / "a", "new contents"));
+  ASSERT_TRUE(vt::WriteFileAtomic(dir / "b", "old"));
+  ASSERT_EQ(::link((dir / "b").c_str(), (dir / "b.other").c_str()), 0);
+  ASSERT_TRUE(vt::CopyFile(dir / "a", dir / "b", false));
+  EXPECT_EQ(Read(dir / "b"), "new contents");
+  EXPECT_EQ(Read(dir / "b.other"), "old");
+}
+
 TEST(FileSystem, MoveRefusesAnExistingTargetAndKeepsTheSource) {
   TempFolder dir;
   ASSERT_TRUE(vt::WriteFileAtomic(dir / "a", "1"));

@@ -1,0 +1,176 @@
+// The start-up sweep of recorded temporaries keeps every record it could not act on: a folder
+// mounted read-only or not mounted at the sweep keeps its abandoned temporary recorded, and the
+// sweep after it, with the folder back, removes it. Nothing but the recorded temporary is removed.
+#include "platform/base/OwnedTemporaryFile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+// Makes a recorded temporary beside args[0] and ends without releasing it, as a killed writer
+// would: the record stays, the lock goes with the process.
+VT_TEST_CHILD(AbandonedTemporaryWriter) {
+  auto* temporary = new vt::OwnedTemporaryFile;  // never released: the process just ends
+  if (!temporary->Create(args.at(0))) return 2;
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+class OwnedTemporaryFileTest : public vt_test::TempRootTest {
+ protected:
+  void SetUp() override {
+    TempRootTest::SetUp();
+    ASSERT_TRUE(vt::CreateFolders(Path("Morvane/Vantrel")));
+    ASSERT_TRUE(vt::CreateFolders(Path("out")));
+  }
+  void TearDown() override {
+    vt::OwnedTemporaryFileTestHook::FailNthRemove(0, 0);
+    TempRootTest::TearDown();
+  }
+  std::vector<std::string> Records() const {
+    return vt_test::FolderNames(Path("Morvane/Vantrel/.temporaries-" + std::to_string(::geteuid())));
+  }
+};
+
+TEST_F(OwnedTemporaryFileTest, SweepKeepsTheRecordsItCouldNotActOn) {
+  const std::function<void()> nothing = [] {};
+  const auto moveFolder = [this](const char* from, const char* to) {
+    return [this, from, to] { ASSERT_EQ(::rename(Path(from).c_str(), Path(to).c_str()), 0); };
+  };
+  const auto failRemove = [](int error) {
+    return [error] { vt::OwnedTemporaryFileTestHook::FailNthRemove(1, error); };
+  };
+  const struct Case {
+    const char* name;
+    std::function<void()> beforeFirst;   // the state at the first sweep
+    std::function<void()> beforeSecond;  // and what changed by the second
+    int removedFirst;
+  } cases[] = {
+      {"folder as it was", nothing, nothing, 1},
+      {"folder read-only at the sweep, then writable", failRemove(EROFS), nothing, 0},
+      {"folder not ours to write at the sweep, then ours", failRemove(EACCES), nothing, 0},
+      {"file busy at the sweep, then free", failRemove(EBUSY), nothing, 0},
+      {"folder absent at the sweep, then back", moveFolder("out", "away"), moveFolder("away", "out"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Beside the abandoned temporary: a user's file and a file that only looks like a temporary.
+    const std::string user = Path("out/000001.DAE");
+    const std::string lookalike = Path("out/.000002.DAE.tmpABCDEF");
+    ASSERT_TRUE(vt::WriteFileAtomic(user, "user"));
+    ASSERT_TRUE(vt::WriteFileAtomic(lookalike, "mine"));
+    ASSERT_EQ(vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {Path("out/000002.DAE")})),
+              0);
+    ASSERT_EQ(vt_test::FolderNames(Path("out")).size(), 3u);
+    ASSERT_EQ(Records().size(), 1u);
+
+    c.beforeFirst();
+    EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), c.removedFirst);
+    vt::OwnedTemporaryFileTestHook::FailNthRemove(0, 0);
+    EXPECT_EQ(Records().size(), c.removedFirst == 1 ? 0u : 1u) << "a record went without its file";
+    c.beforeSecond();
+    EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 1 - c.removedFirst);
+
+    EXPECT_EQ(vt_test::FolderNames(Path("out")),
+              (std::vector<std::string>{".000002.DAE.tmpABCDEF", "000001.DAE"}));
+    EXPECT_EQ(vt_test::ReadFileBytes(user), "user");
+    EXPECT_EQ(vt_test::ReadFileBytes(lookalike), "mine");
+    EXPECT_TRUE(Records().empty());
+    ASSERT_TRUE(vt::RemoveTree(Path("out")) && vt::CreateFolder(Path("out")));
+  }
+}
+
+// A record goes once its file is proven gone: the folder is there and the name is absent or
+// leads to another file.
+TEST_F(OwnedTemporaryFileTest, SweepDropsTheRecordsOfFilesProvenGone) {
+  const struct Case {
+    const char* name;
+    std::function<void(const std::string& temporary)> change;
+    const char* left;  // what stands under the temporary name afterwards ("" nothing)
+  } cases[] = {
+      {"name absent", [](const std::string& t) { ASSERT_TRUE(vt::DeleteFile(t)); }, ""},
+      {"name leads to another file",  // made while ours still stands, so that it is another inode
+       [](const std::string& t) { ASSERT_TRUE(vt::WriteFileAtomic(t, "other")); }, "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {Path("out/A.DAE")})), 0);
+    const std::vector<std::string> names = vt_test::FolderNames(Path("out"));
+    ASSERT_EQ(names.size(), 1u);
+    const std::string temporary = Path("out/" + names[0]);
+    c.change(temporary);
+    EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 0);
+    EXPECT_TRUE(Records().empty());
+    EXPECT_EQ(vt_test::ReadFileBytes(temporary), c.left);
+    ASSERT_TRUE(vt::RemoveTree(Path("out")) && vt::CreateFolder(Path("out")));
+  }
+}
+
+// What a whole copy does with what stands at its destination.
+TEST_F(OwnedTemporaryFileTest, CopyWholeReplacesOnlyAWritableFile) {
+  const struct Case {
+    const char* name;
+    std::function<void(const std::string& to)> place;  // what stands at to before
+    bool replace;
+    int error;              // 0: copied
+    const char* at;         // what to reads afterwards
+    const char* elsewhere;  // what out/kept reads afterwards (nullptr: not there)
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, false, 0, "copy", nullptr},
+      {"a file, not to be replaced",
+       [](const std::string& to) { ASSERT_TRUE(vt::WriteFileAtomic(to, "old")); }, false, EEXIST, "old",
+       nullptr},
+      {"a file", [](const std::string& to) { ASSERT_TRUE(vt::WriteFileAtomic(to, "old")); }, true, 0, "copy",
+       nullptr},
+      {"a read-only file",
+       [](const std::string& to) {
+         ASSERT_TRUE(vt::WriteFileAtomic(to, "old") && vt::SetReadOnly(to, true));
+       },
+       true, EACCES, "old", nullptr},
+      {"a link to a file kept elsewhere",
+       [this](const std::string& to) {
+         ASSERT_TRUE(vt::WriteFileAtomic(Path("out/kept"), "old"));
+         ASSERT_EQ(::symlink(Path("out/kept").c_str(), to.c_str()), 0);
+       },
+       true, 0, "copy", "copy"},
+      {"a link leading nowhere",
+       [this](const std::string& to) { ASSERT_EQ(::symlink(Path("out/kept").c_str(), to.c_str()), 0); }, true,
+       EEXIST, "", nullptr},
+      {"the source itself",
+       [this](const std::string& to) { ASSERT_EQ(::link(Path("source").c_str(), to.c_str()), 0); }, true,
+       EINVAL, "copy", nullptr},
+  };
+  ASSERT_TRUE(vt::WriteFileAtomic(Path("source"), "copy"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string to = Path("out/000001.DAE");
+    c.place(to);
+    errno = 0;
+    EXPECT_EQ(vt::CopyFileWhole(Path("source"), to, c.replace), c.error == 0);
+    if (c.error) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(vt_test::ReadFileBytes(to), c.at);
+    if (c.elsewhere) {
+      EXPECT_EQ(vt_test::ReadFileBytes(Path("out/kept")), c.elsewhere);
+    }
+    for (const std::string& name : vt_test::FolderNames(Path("out")))
+      EXPECT_FALSE(vt::OwnedTemporaryFile::IsTemporaryName(name)) << name;
+    EXPECT_TRUE(Records().empty());
+    ASSERT_TRUE(vt::RemoveTree(Path("out")) && vt::CreateFolder(Path("out")));
+  }
+}
+
+}  // namespace
