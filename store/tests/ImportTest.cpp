@@ -456,6 +456,45 @@ TEST_F(ImportTest, AFailedCommitUndoesTheCopyAndIsReported) {
   EXPECT_EQ(StoredFiles(), std::vector<std::string>{copy});
 }
 
+// Forty rich files, each imported first while the index may grow by no page: the disk fills at
+// whichever page an import needs next. The statement that meets it may be one whose row the
+// import can do without, and the engine has rolled the transaction back by then. A failed import
+// leaves the index and FILES as they were and the storage's status untouched, and the same file
+// imports whole once there is room.
+TEST_F(ImportTest, AFullDiskAtAnyPageOfAnImportLeavesTheIndexAsItWas) {
+  CRDBConnection* db = storage_.GetConnection();
+  auto limitPagesToCurrent = [db](bool limit) {
+    int pages = 1073741823;
+    auto q = db->CreateStatement();
+    if (limit && q->Prepare("PRAGMA page_count;") == RDB_OK && q->Execute() == RDB_OK &&
+        q->Fetch() == RDB_ROW)
+      q->GetInt(0, pages);
+    return db->Execute("PRAGMA max_page_count = " + std::to_string(pages) + ";");
+  };
+  int failures = 0;
+  for (uint8_t n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    recgen::NewerFile model = recgen::SampleNewerFile(1, false, false);
+    model.guidData4[7] = n;  // other data each time
+    const std::string source = Source("R" + std::to_string(n) + ".DAE", model);
+    const std::string before = IndexDump();
+    const auto filesBefore = StoredFiles();
+    ASSERT_EQ(limitPagesToCurrent(true), RDB_OK);
+    const int rc = Import(source);
+    ASSERT_EQ(limitPagesToCurrent(false), RDB_OK);
+    if (rc != STORE_OK) {
+      ++failures;
+      EXPECT_EQ(IndexDump(), before);
+      EXPECT_EQ(StoredFiles(), filesBefore);
+      EXPECT_EQ(Query("SELECT status FROM database_info;"), "OK\n");
+      EXPECT_EQ(Import(source), STORE_OK);
+    }
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "40\n");
+  EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+}
+
 TEST_F(ImportTest, InPlaceIndexingUsesThePathBelowTheStorage) {
   const std::string source = Newer("A.DAE", {});
   const std::string placed = vt::JoinPath(folder_, "FILES/S5T812345/2023/11/A.DAE");
