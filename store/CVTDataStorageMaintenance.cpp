@@ -45,16 +45,7 @@ constexpr int kCompleteMark = 0x52424C44;
 // Whether an import refuses a file for good because of the file itself. Anything else (a full
 // disk, a failing database, memory) says nothing about the file, and stops the rebuild.
 bool RefusedForTheFile(int rc) {
-  switch (rc) {
-    case STORE_IMPORTED_ALREADY:
-    case STORE_IN_TRASH:
-    case STORE_UNSUPPORTED_FILE:
-    case STORE_CRC_ERROR:
-    case STORE_INVALID_FILE:
-      return true;
-    default:
-      return false;
-  }
+  return rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH || CVTDataStorage::IsContentVerdict(rc);
 }
 
 bool Run(CRDBConnection& db, const std::string& sql) { return db.Execute(sql) == RDB_OK; }

@@ -13,6 +13,7 @@
 #include "ImportTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "recorder/FileAccessFactory.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -218,6 +219,26 @@ TEST_F(ImportTest, ReaderResultsPassThroughAndFailedReadsAreInvalidFiles) {
   }});
   EXPECT_EQ(Import(source), STORE_OK);
   EXPECT_EQ(Query("SELECT inst_serial_no, COUNT(*) FROM tag, file USING (file_id);"), "FAKE1|2\n");
+}
+
+// A read of the reader that fails once (a flaky disk or share) makes the reader refuse the file as
+// if its contents were bad. The import reads the copy again before it believes that: the file is
+// stored at once, and a file whose contents are bad is still refused.
+TEST_F(ImportTest, AReadThatFailsOnceIsNoVerdictOnTheFile) {
+  for (int n : {1, 2, 3, 4, 6, 9}) {
+    SCOPED_TRACE(n);
+    recgen::SizedOptions options;
+    options.guid.data1 = uint32_t(n);
+    const std::string source = Newer("R" + std::to_string(n) + ".DAE", options);
+    vt::ReadOnlyFileTestHook::FailNthRead(n);
+    EXPECT_EQ(Import(source), STORE_OK);
+    vt::ReadOnlyFileTestHook::FailNthRead(0);
+  }
+  const std::string bad = Newer("BAD.DAE", {});
+  vt_test::PatchBytes(bad, 0, "XXXX");
+  const std::string before = IndexDump();
+  EXPECT_TRUE(CVTDataStorage::IsContentVerdict(Import(bad)));
+  EXPECT_EQ(IndexDump(), before);
 }
 
 TEST_F(ImportTest, SameDataUnderAnotherNameSerialOrKindIsImportedAlready) {
