@@ -285,7 +285,19 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   entries.clear();
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return false;
-  while (struct dirent* e = ::readdir(dir)) {
+  // readdir ends a listing and fails it alike, with NULL: only errno tells a failure, which leaves
+  // the listing incomplete.
+  for (;;) {
+    errno = 0;
+    struct dirent* e = ::readdir(dir);
+    if (!e) {
+      const int error = errno;
+      ::closedir(dir);
+      if (error == 0) break;
+      entries.clear();
+      errno = error;
+      return false;
+    }
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     FolderEntry entry;
@@ -297,7 +309,6 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     }
     entries.push_back(std::move(entry));
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return true;
