@@ -91,7 +91,7 @@ void CVTImportManager::OpenSession() {
 
   if (!listManager_) {
     listManager_ = std::make_unique<CVTImportListManager>();
-    listManager_->Open(importListPath_);
+    listFailed_ = listManager_->Open(importListPath_) != 0;
     list_ = listManager_->GetList();
   }
   if (!log_) {
@@ -273,7 +273,10 @@ bool CVTImportManager::RunPendingConversions() {
 
 void CVTImportManager::BookStatus(int listed, const std::string& path, const std::string& copyPath,
                                   int status, const vt::SPendingConversion* conversion) {
-  if (!list_) return;
+  if (!list_) {
+    listFailed_ = true;
+    return;
+  }
   if (status == IMPORT_STATUS_IMPORTED && mode_ == IMPORT_MODE_AUTOMATIC && converter_ && conversion &&
       list_->BookImportedPendingConversion(listed == IMPORT_STATUS_NONE, path, copyPath, conversion->folder,
                                            conversion->convertMode)) {
@@ -281,10 +284,11 @@ void CVTImportManager::BookStatus(int listed, const std::string& path, const std
     return;
   }
   // Unmarked (a list without the table of marks): the conversion follows at once all the same.
-  if (listed == IMPORT_STATUS_NONE)
-    list_->InsertFile(path, copyPath, status);
-  else
-    list_->UpdateFile(path, copyPath, status);
+  const bool booked = listed == IMPORT_STATUS_NONE ? list_->InsertFile(path, copyPath, status)
+                                                   : list_->UpdateFile(path, copyPath, status);
+  // A booking that failed leaves the path to be met again (an import stored already is then booked
+  // as imported): the run says it failed.
+  if (!booked) listFailed_ = true;
   ++bookedCount_;
 }
 

@@ -95,6 +95,8 @@ class CVTImportManager : public CZThread {
   bool IsComplete() const { return complete_; }
   // Whether the run's log could not be opened or lacks a line it should hold: a failed run.
   bool LogFailed() const { return logFailed_; }
+  // Whether the import list could not be opened or lacks an outcome the run booked: a failed run.
+  bool ListFailed() const { return listFailed_; }
   int GetLastResult() const { return lastResult_; }
   const std::string& GetCopyPath() const { return copyPath_; }
 
@@ -163,6 +165,7 @@ class CVTImportManager : public CZThread {
   int failedCount_ = 0;
   bool complete_ = false;
   bool logFailed_ = false;
+  bool listFailed_ = false;
   int bookedCount_ = 0;
   int lastResult_ = -1;
   bool instrumentLimit_ = false;

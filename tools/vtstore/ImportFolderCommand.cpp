@@ -99,7 +99,8 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   }
   while (!worker.IsIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
-  const bool succeeded = worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed();
+  const bool succeeded =
+      worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed();
   if (worker.LogFailed())
     std::fprintf(stderr, "vtstore: the import log %s lacks lines of this run\n", logPath.c_str());
 
