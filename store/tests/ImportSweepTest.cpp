@@ -135,4 +135,19 @@ TEST(ImportSweep, AFolderImportThatFailsSaysSoAndLosesNothing) {
   }
 }
 
+// The calls whose failure a run used to take for success: a listing of the folder or of its
+// sub-folder that fails.
+TEST(ImportSweep, AFailedListingIsAFailedRun) {
+  VT_REQUIRE_FAULTS();
+  for (const char* text : {"posix/io/dir/readdir@1:EIO", "posix/io/dir/readdir@2+:EIO"}) {
+    SCOPED_TRACE(text);
+    vt_test::TempFolder folder;
+    const auto args = MakeImportFixture(folder.path(), IMPORT_MODE_MANUAL);
+    const auto run = vt_test::RunFaultRoad("StoreFolderImport", args, vt_test::FaultPlan::Parse(text));
+    ASSERT_TRUE(run.reported);
+    EXPECT_EQ(run.fired, 1);
+    EXPECT_EQ(run.exitCode, 1);
+  }
+}
+
 }  // namespace
