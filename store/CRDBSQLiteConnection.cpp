@@ -62,6 +62,7 @@ int CRDBSQLiteConnection::OpenWithFlags(const std::string& path, int flags) {
     return MapSQLiteResult(rc);
   }
   handle_ = handle;
+  lostResult_ = RDB_OK;
   {
     std::lock_guard<std::mutex> lock(kept_->mutex);
     kept_->handle = handle_;
@@ -92,20 +93,43 @@ int CRDBSQLiteConnection::Close() {
   // (close_v2), so closing never leaks the connection nor pulls it from under a statement.
   int rc = sqlite3_close_v2(handle_);
   handle_ = nullptr;
+  lostResult_ = RDB_OK;
   return MapSQLiteResult(rc);
 }
 
 int CRDBSQLiteConnection::Execute(const std::string& sql) {
   if (!handle_) return RDB_ERROR;
+  if (lostResult_ != RDB_OK) return lostResult_;
+  const bool wasInTransaction = InTransaction();
   char* error = nullptr;
   int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
   sqlite3_free(error);
+  NoteFailure(wasInTransaction, rc);
   return MapSQLiteResult(rc);
 }
 
+void CRDBSQLiteConnection::NoteFailure(bool wasInTransaction, int engineResult) {
+  const int primary = engineResult & 0xFF;
+  if (primary == SQLITE_OK || primary == SQLITE_DONE || primary == SQLITE_ROW) return;
+  if (!wasInTransaction || !handle_ || InTransaction()) return;
+  const int mapped = MapSQLiteResult(engineResult);
+  lostResult_ = mapped != RDB_OK ? mapped : RDB_ERROR;
+}
+
+bool CRDBSQLiteConnection::InTransaction() const { return handle_ && sqlite3_get_autocommit(handle_) == 0; }
+
 int CRDBSQLiteConnection::BeginTransaction() { return handle_ ? Execute("BEGIN;") : RDB_ERROR; }
 int CRDBSQLiteConnection::Commit() { return handle_ ? Execute("COMMIT;") : RDB_ERROR; }
-int CRDBSQLiteConnection::Rollback() { return handle_ ? Execute("ROLLBACK;") : RDB_ERROR; }
+
+int CRDBSQLiteConnection::Rollback() {
+  if (!handle_) return RDB_ERROR;
+  // The engine undid a lost transaction already: there is nothing left to roll back.
+  if (lostResult_ != RDB_OK) {
+    lostResult_ = RDB_OK;
+    if (!InTransaction()) return RDB_OK;
+  }
+  return Execute("ROLLBACK;");
+}
 
 std::unique_ptr<CRDBStatement> CRDBSQLiteConnection::CreateStatement() {
   if (!handle_) return nullptr;

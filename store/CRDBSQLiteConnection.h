@@ -9,6 +9,13 @@
 // text on the connection: the import prepares the same few dozen texts for every file, and
 // preparing them again cost as much as a fifth of importing a small file. The engine compiles a
 // kept statement again by itself when the schema changed.
+//
+// A full disk, an I/O error or a lack of memory may make the engine roll back the whole open
+// transaction by itself, and every later statement would then run, and stay, in a transaction
+// of its own. So a failed statement that leaves the connection outside the transaction it was in
+// marks the transaction lost: from then on every statement and the commit are refused (with
+// the error that lost it) until the owner's rollback, which ends the mark. A failed transaction
+// thus leaves the database exactly as before it began, whatever the caller ignored.
 #pragma once
 #include <memory>
 #include <mutex>
@@ -49,6 +56,15 @@ class CRDBSQLiteConnection : public CRDBConnection {
   void SetBusyTimeout(int milliseconds);
   sqlite3* Handle() const { return handle_; }
 
+  // A step or text that failed with engine result engineResult, run while the connection was
+  // (wasInTransaction) inside a transaction: marks the transaction lost when the engine left it.
+  void NoteFailure(bool wasInTransaction, int engineResult);
+  // Whether the engine has an open transaction on this connection.
+  bool InTransaction() const;
+  // The result every statement is refused with while a lost transaction awaits its rollback;
+  // RDB_OK when none does.
+  int LostTransactionResult() const { return lostResult_; }
+
   // The statements kept for their texts. Shared with the statements, so that one finalized after
   // its connection is gone (or closed) is finalized, never kept.
   struct KeptStatements {
@@ -71,6 +87,8 @@ class CRDBSQLiteConnection : public CRDBConnection {
   std::shared_ptr<KeptStatements> kept_ = std::make_shared<KeptStatements>();
   int encoding_ = 0;  // 0 UTF-8, 1 UTF-16: takes effect only on a new, empty file
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+  // Set when the engine rolled back a transaction by itself; cleared by Rollback, Close and Open.
+  int lostResult_ = RDB_OK;
 };
 
 // The engine's result code as an RDB_RESULT.

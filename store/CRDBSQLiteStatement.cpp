@@ -16,9 +16,15 @@ namespace {
 
 vt::FaultCountdown stepFault;
 
-// One step of the engine, or the failure a test asked for.
-int Step(sqlite3_stmt* statement) {
-  return stepFault.Fires() ? RDB_IO_ERROR : MapSQLiteResult(sqlite3_step(statement));
+// One step of the engine, or the failure a test asked for. A step of a connection whose
+// transaction the engine rolled back is refused, and a failed step may be what lost it.
+int Step(CRDBSQLiteConnection& connection, sqlite3_stmt* statement) {
+  if (int lost = connection.LostTransactionResult(); lost != RDB_OK) return lost;
+  if (stepFault.Fires()) return RDB_IO_ERROR;
+  const bool wasInTransaction = connection.InTransaction();
+  const int rc = sqlite3_step(statement);
+  connection.NoteFailure(wasInTransaction, rc);
+  return MapSQLiteResult(rc);
 }
 
 }  // namespace
@@ -60,7 +66,7 @@ int CRDBSQLiteStatement::Finalize() {
 
 int CRDBSQLiteStatement::Execute() {
   if (!statement_) return RDB_ERROR;
-  firstStepResult_ = Step(statement_);
+  firstStepResult_ = Step(*connection_, statement_);
   lastStepResult_ = firstStepResult_;
   state_ = kExecuted;
   return firstStepResult_ == RDB_OK || firstStepResult_ == RDB_ROW ? RDB_OK : firstStepResult_;
@@ -109,7 +115,7 @@ int CRDBSQLiteStatement::Fetch() {
     case kFetching:
       // A query that has ended stays ended until Reset.
       if (lastStepResult_ != RDB_ROW) return lastStepResult_;
-      lastStepResult_ = Step(statement_);
+      lastStepResult_ = Step(*connection_, statement_);
       return lastStepResult_;
   }
   return RDB_ERROR;

@@ -75,8 +75,10 @@ int CVTBatch::Load(const vt::Guid& guid) {
     return STORE_FAILED;
   row.reset();
 
-  if (LoadFiles() != STORE_OK) {
-    m_storage->SetStatus(kStatusCorrupted);
+  // Only a verdict on the index marks the storage for good: a read that failed (a busy or
+  // failing disk, a reader that could not read) fails this load alone.
+  if (const int files = LoadFiles(); files != STORE_OK) {
+    if (files == STORE_CORRUPTED) m_storage->SetStatus(kStatusCorrupted);
     return STORE_CORRUPTED;
   }
   int kind = DATA_KIND_NONE;
@@ -124,8 +126,9 @@ int CVTBatch::LoadFiles() {
     m_recordCount += records;
     auto file = std::make_unique<CVTFile>(m_storage);
     file->UseLockOf(*this);
-    if (file->Init(path, fileId, m_id, records, changes, m_guid, start, end, trigger) != STORE_OK)
-      return STORE_FAILED;
+    if (const int init = file->Init(path, fileId, m_id, records, changes, m_guid, start, end, trigger);
+        init != STORE_OK)
+      return init == STORE_FILE_MISSING ? STORE_CORRUPTED : STORE_FAILED;
     if (m_files.empty() && file->GetDataInterval(file->GetChannelNo(0), &m_dataInterval) != STORE_OK)
       return STORE_FAILED;
 

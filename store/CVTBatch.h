@@ -71,6 +71,8 @@ class CVTBatch : public CVTFileInterface {
   int GetFileBlockOffset(int i) const;
 
  private:
+  // STORE_CORRUPTED when a stored file is missing on disk (a verdict on the index); STORE_FAILED
+  // when the index or a stored file could not be read.
   int LoadFiles();
   // The file's own block for a batch block: WHOLE_RECORDING_BLOCK for the whole batch, else
   // block - offset (which may lie outside the file's blocks).

@@ -332,8 +332,9 @@ int CVTDataStorage::ExportFile(const std::string& relativePath, const std::strin
 }
 
 int CVTDataStorage::GetFileCount() {
-  return CountFilesInTree(vt::JoinPath(folder_, kFilesFolder)) +
-         CountFilesInTree(vt::JoinPath(folder_, kTrashFolder));
+  // A tree that cannot be listed counts as none, as a missing one does.
+  return std::max(CountFilesInTree(vt::JoinPath(folder_, kFilesFolder)), 0) +
+         std::max(CountFilesInTree(vt::JoinPath(folder_, kTrashFolder)), 0);
 }
 
 uint64_t CVTDataStorage::GetIndexFileSize() {

@@ -172,6 +172,10 @@ class CVTDataStorage {
   static bool IsWorkingFileName(const std::string& name);
   // Whether a serial number can name a folder under FILES and TRASH.
   static bool IsSafeFolderName(const std::string& name);
+  // Whether an import's result is a verdict on the file's contents (not a recorder file, a
+  // checksum, a value or a channel the index cannot take): the same bytes are refused again. Any
+  // other failure (a copy or read that failed, a full disk, a reader that gave up) may pass.
+  static bool IsContentVerdict(int result);
 
   void SetSeams(vt::SStorageSeams seams) { seams_ = std::move(seams); }
 

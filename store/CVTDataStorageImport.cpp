@@ -582,6 +582,18 @@ int InsertFileDetails(CRDBConnection* db, CVTDataFileAccess& reader, const SFile
 
 }  // namespace
 
+bool CVTDataStorage::IsContentVerdict(int result) {
+  switch (result) {
+    case STORE_UNSUPPORTED_FILE:
+    case STORE_CRC_ERROR:
+    case STORE_INVALID_FILE:
+    case STORE_INVALID_CHANNEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CVTDataStorage::IsSafeFolderName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name) {
@@ -703,6 +715,17 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
 
   std::string relative;
   int rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
+  if (IsContentVerdict(rc) && !changed()) {
+    // A reader tells a read that failed from damaged contents only by reading again: damaged
+    // contents are refused the same way twice, a disk that failed once may not fail again. A
+    // copy that cannot be read whole (or no longer equals its source) is no verdict at all.
+    connection_->Rollback();
+    if (!vt::SameFileContents(copied, sourcePath))
+      return fail(changed() ? STORE_SHARE_VIOLATION : STORE_FAILED);
+    if (connection_->BeginTransaction() != RDB_OK) return fail(STORE_FAILED);
+    relative.clear();
+    rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
+  }
   if (rc != STORE_OK) {
     if (changed()) return fail(STORE_SHARE_VIOLATION);
     if (rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH) *copyPath = relative;

@@ -45,16 +45,7 @@ constexpr int kCompleteMark = 0x52424C44;
 // Whether an import refuses a file for good because of the file itself. Anything else (a full
 // disk, a failing database, memory) says nothing about the file, and stops the rebuild.
 bool RefusedForTheFile(int rc) {
-  switch (rc) {
-    case STORE_IMPORTED_ALREADY:
-    case STORE_IN_TRASH:
-    case STORE_UNSUPPORTED_FILE:
-    case STORE_CRC_ERROR:
-    case STORE_INVALID_FILE:
-      return true;
-    default:
-      return false;
-  }
+  return rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH || CVTDataStorage::IsContentVerdict(rc);
 }
 
 bool Run(CRDBConnection& db, const std::string& sql) { return db.Execute(sql) == RDB_OK; }
@@ -88,6 +79,17 @@ enum Total { kAlarm, kMessage, kWriteGroup, kDisplayGroup, kDisplayChannel, kTag
 
 // The result of a file-by-file step that found something: a fault, a cancel, or 33.
 constexpr int kFault = -1;
+
+// Whether every file below the folder (missing: none) reads whole and every folder lists whole.
+bool TreeReadsWhole(const std::string& folder) {
+  std::vector<vt::FolderEntry> entries;
+  if (!vt::ListFolder(folder, entries)) return !vt::PathExists(folder);
+  for (const vt::FolderEntry& entry : entries) {
+    const std::string path = vt::JoinPath(folder, entry.name);
+    if (!(entry.isFolder ? TreeReadsWhole(path) : ReadsWhole(path))) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -227,79 +229,88 @@ int CVTDataStorage::CheckStorage() {
   StorageLock lock(*this);
   if (!connection_) return lock.Result() != STORE_OK ? lock.Result() : STORE_STORAGE_NOT_OPEN;
   CRDBConnection* db = connection_.get();
-  Statement q = db->CreateStatement();
-  Statement probe = db->CreateStatement();
-  if (!q || !probe) return STORE_NO_CONNECTION;
 
+  // A fault may be a read that failed (a query, a listing, a stored file): the check runs once
+  // more, and judges the storage damaged only when it finds the fault again while the index and
+  // every stored file read whole. A disk that fails fails the check, and marks nothing.
   int rc = kFault;
-  [&] {
-    int64_t count = -1;
-    if (!CountOf(*q, "SELECT COUNT(*) FROM file;", count) ||
-        count != CountFilesInTree(vt::JoinPath(folder_, kFilesFolder)))
-      return;
-    if (!CountOf(*q, "SELECT COUNT(*) FROM trash;", count) ||
-        count != CountFilesInTree(vt::JoinPath(folder_, kTrashFolder)))
-      return;
-    if (!CountOf(
-            *q,
-            "SELECT COUNT(cont_data_id)  FROM file   WHERE cont_data_id NOT IN ( select cont_data_id from "
-            "continuous_data_info);",
-            count) ||
-        count != 0)
-      return;
-    if (!CountOf(*q,
-                 "SELECT COUNT(cont_data_id)  FROM continuous_data_info  WHERE cont_data_id NOT IN ( select "
-                 "cont_data_id from file group by  cont_data_id );",
-                 count) ||
-        count != 0)
-      return;
+  for (int attempt = 0; attempt < 2 && rc == kFault; ++attempt)
+    [&] {
+      Statement q = db->CreateStatement();
+      Statement probe = db->CreateStatement();
+      if (!q || !probe) {
+        rc = STORE_NO_CONNECTION;
+        return;
+      }
+      int64_t count = -1;
+      if (!CountOf(*q, "SELECT COUNT(*) FROM file;", count) ||
+          count != CountFilesInTree(vt::JoinPath(folder_, kFilesFolder)))
+        return;
+      if (!CountOf(*q, "SELECT COUNT(*) FROM trash;", count) ||
+          count != CountFilesInTree(vt::JoinPath(folder_, kTrashFolder)))
+        return;
+      if (!CountOf(
+              *q,
+              "SELECT COUNT(cont_data_id)  FROM file   WHERE cont_data_id NOT IN ( select cont_data_id from "
+              "continuous_data_info);",
+              count) ||
+          count != 0)
+        return;
+      if (!CountOf(
+              *q,
+              "SELECT COUNT(cont_data_id)  FROM continuous_data_info  WHERE cont_data_id NOT IN ( select "
+              "cont_data_id from file group by  cont_data_id );",
+              count) ||
+          count != 0)
+        return;
 
-    int64_t totals[8] = {};
-    if (int files = CheckFiles(totals); files != STORE_OK) {
-      rc = files;
-      return;
-    }
-    // Rows that belong to no listed file.
-    const char* tableCounts[8] = {
-        "SELECT COUNT(*) FROM alarm;",
-        "SELECT COUNT(*) FROM message;",
-        "SELECT COUNT(*) FROM message_write_group;",
-        "SELECT COUNT(*) FROM display_group;",
-        "SELECT COUNT(*) FROM display_channel;",
-        "SELECT COUNT(*) FROM tag;",
-        "SELECT COUNT(*) FROM file INNER JOIN batch_text ON file.cont_data_id = batch_text.cont_data_id;",
-        "SELECT COUNT(*) FROM batch_comment;",
-    };
-    for (int t = 0; t < 8; ++t)
-      if (!CountOf(*q, tableCounts[t], count) || count != totals[t]) return;
+      int64_t totals[8] = {};
+      if (int files = CheckFiles(totals); files != STORE_OK) {
+        rc = files;
+        return;
+      }
+      // Rows that belong to no listed file.
+      const char* tableCounts[8] = {
+          "SELECT COUNT(*) FROM alarm;",
+          "SELECT COUNT(*) FROM message;",
+          "SELECT COUNT(*) FROM message_write_group;",
+          "SELECT COUNT(*) FROM display_group;",
+          "SELECT COUNT(*) FROM display_channel;",
+          "SELECT COUNT(*) FROM tag;",
+          "SELECT COUNT(*) FROM file INNER JOIN batch_text ON file.cont_data_id = batch_text.cont_data_id;",
+          "SELECT COUNT(*) FROM batch_comment;",
+      };
+      for (int t = 0; t < 8; ++t)
+        if (!CountOf(*q, tableCounts[t], count) || count != totals[t]) return;
 
-    // The one statement a cancel interrupts while it runs.
-    Progress("check", "PRAGMA integrity_check;");
-    int executed = probe->Prepare("PRAGMA integrity_check;");
-    {
-      std::lock_guard<std::mutex> hold(interruptMutex_);
-      statementRunning_ = true;
-    }
-    if (executed == RDB_OK) executed = probe->Execute();
-    {
-      std::lock_guard<std::mutex> hold(interruptMutex_);
-      statementRunning_ = false;
-    }
-    std::string verdict;
-    if (executed == RDB_OK && probe->Fetch() == RDB_ROW) probe->GetText(0, verdict);
-    // With no statement left running, an interrupt that came just too late is forgotten by the
-    // engine before the status write.
-    q.reset();
-    probe.reset();
-    if (executed == RDB_INTERRUPTED) {
-      rc = STORE_INTERRUPTED;
-      return;
-    }
-    if (executed == RDB_OK && verdict == "ok") rc = SetStatus(kStatusOk);
-  }();
+      // The one statement a cancel interrupts while it runs.
+      Progress("check", "PRAGMA integrity_check;");
+      int executed = probe->Prepare("PRAGMA integrity_check;");
+      {
+        std::lock_guard<std::mutex> hold(interruptMutex_);
+        statementRunning_ = true;
+      }
+      if (executed == RDB_OK) executed = probe->Execute();
+      {
+        std::lock_guard<std::mutex> hold(interruptMutex_);
+        statementRunning_ = false;
+      }
+      std::string verdict;
+      if (executed == RDB_OK && probe->Fetch() == RDB_ROW) probe->GetText(0, verdict);
+      // With no statement left running, an interrupt that came just too late is forgotten by the
+      // engine before the status write.
+      q.reset();
+      probe.reset();
+      if (executed == RDB_INTERRUPTED) {
+        rc = STORE_INTERRUPTED;
+        return;
+      }
+      if (executed == RDB_OK && verdict == "ok") rc = SetStatus(kStatusOk);
+    }();
   if (rc != kFault) return rc;
-  q.reset();
-  probe.reset();
+  if (!ReadsWhole(indexPath_) || !TreeReadsWhole(vt::JoinPath(folder_, kFilesFolder)) ||
+      !TreeReadsWhole(vt::JoinPath(folder_, kTrashFolder)))
+    return STORE_FAILED;
   int set = SetStatus(kStatusCorrupted);
   return set != STORE_OK ? set : STORE_CORRUPTED;
 }

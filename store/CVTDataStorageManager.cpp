@@ -1,6 +1,7 @@
 // CVTDataStorageManager: the data root and its storage list (see CVTDataStorageManager.h).
 #include "store/CVTDataStorageManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -131,6 +132,13 @@ int CVTDataStorageManager::Open(const std::string& root) {
   CVTDataStorage::ApplyBusyTimeout(connection_.get(), busyTimeoutMs_);
 
   int rc = OpenAndCheckList(listPath);
+  // A list found damaged is rebuilt only when the finding holds: the file reads whole (a disk
+  // that failed says nothing about the list) and a second look finds it damaged again (a read
+  // that failed once may not fail again).
+  if (rc == STORE_CORRUPTED && vt::FileExists(listPath)) {
+    if (!ReadsWhole(listPath)) rc = STORE_FAILED;
+    if (rc == STORE_CORRUPTED) rc = OpenAndCheckList(listPath);
+  }
   if (rc == STORE_CORRUPTED) rc = RebuildList(listPath);
   if (rc == STORE_BUSY) {
     // Nothing was touched; the caller may try again once the other process lets go.
@@ -193,15 +201,17 @@ int CVTDataStorageManager::RebuildList(const std::string& listPath) {
   OldList old;
   if (ReadOldList(listPath, dbmsName_, busyTimeoutMs_, old) == STORE_BUSY) return STORE_BUSY;
 
+  // A data root that cannot be listed whole would be rebuilt without the storages it hides.
   int count = 0;
-  ListSubfolders(dataRoot_, nullptr, 0, count);
+  if (!ListSubfolders(dataRoot_, nullptr, 0, count)) return STORE_FAILED;
   std::vector<std::string> folders(static_cast<std::size_t>(count));
-  ListSubfolders(dataRoot_, folders.data(), count, count);
-  folders.resize(std::size_t(count));
+  if (!ListSubfolders(dataRoot_, folders.data(), count, count)) return STORE_FAILED;
+  folders.resize(std::min(folders.size(), std::size_t(count)));
 
   // Only complete storages in use whose index this program reads: no creation still under its
   // temporary name, no empty or half-made index, no backup copies, no foreign folders. An index
-  // that is busy stops the rebuild, so that no storage is dropped for good.
+  // that is busy or cannot be read stops the rebuild, so that no storage is dropped for good; a
+  // folder the old list names keeps its row whatever its index says now.
   std::vector<Candidate> candidates;
   for (const std::string& folder : folders) {
     Candidate candidate;
@@ -214,7 +224,21 @@ int CVTDataStorageManager::RebuildList(const std::string& listPath) {
     if (rc == STORE_OK) rc = storage->GetBackupStatus(backupStatus);
     if (rc == STORE_OK) rc = storage->GetDatabaseName(candidate.name);
     if (rc == STORE_BUSY) return STORE_BUSY;
-    if (rc != STORE_OK || backupStatus != kBackupActive) continue;
+    if (rc != STORE_OK) {
+      const std::string index = storage->GetIndexPath();
+      storage.reset();
+      const auto named = std::find_if(old.dirOf.begin(), old.dirOf.end(),
+                                      [&](const auto& row) { return row.second == candidate.dir; });
+      if (named != old.dirOf.end()) {
+        candidate.name = named->first;
+        candidate.folder = folder;
+        candidates.push_back(std::move(candidate));
+        continue;
+      }
+      if (vt::PathExists(index) && !ReadsWhole(index)) return STORE_FAILED;
+      continue;
+    }
+    if (backupStatus != kBackupActive) continue;
     candidate.folder = folder;
     candidates.push_back(std::move(candidate));
   }

@@ -39,9 +39,20 @@ int CVTImportList::Create(const std::string& path) {
   if (!connection) return 1;
   int rc = connection->Create(path);
   if (rc == RDB_FILE_EXISTS) return 0;
-  if (rc != RDB_OK) return 1;
-  connection->Execute(kCreateTable);
+  if (rc != RDB_OK) {
+    // The engine may have made the file before it failed: nothing of it is a list.
+    vt::DeleteFile(path);
+    return 1;
+  }
+  rc = connection->Execute(kCreateTable);
   connection->Close();
+  if (rc != RDB_OK) {
+    // A file without the table would be taken for a damaged list and set aside by the next open:
+    // what this creation made goes, and the next one starts over.
+    vt::DeleteFile(path);
+    vt::DeleteFile(path + "-journal");
+    return 1;
+  }
   return 0;
 }
 
@@ -71,13 +82,26 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
   if (step != RDB_ROW) return 1;
   int count = 0;
   statement->GetInt(0, count);
-  if (count != 1) {
-    if (notOurs) *notOurs = true;
-    return 1;
-  }
   statement.reset();
+  if (count != 1) {
+    const bool empty = IsEmptyDatabase();
+    if (!empty || connection_->Execute(kCreateTable) != RDB_OK) {
+      if (notOurs) *notOurs = !empty;
+      return 1;
+    }
+  }
   connection_->Execute(kCreatePendingTable);  // without it, conversions are not marked
   return 0;
+}
+
+bool CVTImportList::IsEmptyDatabase() {
+  // A creation cut off before its table (a failed write, a file that could not be removed) leaves
+  // a database without any table: not a damaged list, only an unfinished one.
+  auto statement = connection_->CreateStatement();
+  int tables = -1;
+  return statement && statement->Prepare("SELECT COUNT(*) FROM sqlite_master;") == RDB_OK &&
+         statement->Execute() == RDB_OK && statement->Fetch() == RDB_ROW &&
+         statement->GetInt(0, tables) == RDB_OK && tables == 0;
 }
 
 int CVTImportList::GetStatus(const std::string& path) {
@@ -109,16 +133,20 @@ bool CVTImportList::HasImportedRowFor(const std::string& copyPath) {
 
 bool CVTImportList::InsertFile(const std::string& path, const std::string& copyPath, int status) {
   if (!connection_) return false;
-  WriteFileRow(kInsertRow, path, copyPath, status);  // a path listed already keeps its row
-  return true;
+  // A path listed already keeps its row; any other failure is the caller's to tell.
+  const int rc = WriteFileRow(kInsertRow, path, copyPath, status);
+  return rc == RDB_OK || rc == RDB_CONSTRAINT;
 }
 
-bool CVTImportList::WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath,
-                                 int status) {
+int CVTImportList::WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath,
+                                int status) {
   auto statement = connection_->CreateStatement();
-  return statement && statement->Prepare(sql) == RDB_OK && statement->BindInt(0, status) == RDB_OK &&
-         statement->BindText(1, copyPath) == RDB_OK && statement->BindText(2, path) == RDB_OK &&
-         statement->Execute() == RDB_OK;
+  if (!statement) return RDB_ERROR;
+  int rc = statement->Prepare(sql);
+  if (rc == RDB_OK) rc = statement->BindInt(0, status);
+  if (rc == RDB_OK) rc = statement->BindText(1, copyPath);
+  if (rc == RDB_OK) rc = statement->BindText(2, path);
+  return rc == RDB_OK ? statement->Execute() : rc;
 }
 
 bool CVTImportList::EndTransaction(bool commit) {
@@ -130,7 +158,7 @@ bool CVTImportList::EndTransaction(bool commit) {
 bool CVTImportList::UpdateFile(const std::string& path, const std::string& copyPath, int status) {
   if (!connection_) return false;
   if (connection_->BeginTransaction() != RDB_OK) return false;
-  return EndTransaction(WriteFileRow(kUpdateRow, path, copyPath, status));
+  return EndTransaction(WriteFileRow(kUpdateRow, path, copyPath, status) == RDB_OK);
 }
 
 bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string& path,
@@ -138,7 +166,7 @@ bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string
                                                   int convertMode) {
   if (!connection_) return false;
   if (connection_->BeginTransaction() != RDB_OK) return false;
-  bool ok = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, copyPath, IMPORT_STATUS_IMPORTED);
+  bool ok = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, copyPath, IMPORT_STATUS_IMPORTED) == RDB_OK;
   auto mark = connection_->CreateStatement();
   ok = ok && mark && mark->Prepare("INSERT OR REPLACE INTO pending_conversion VALUES(?,?,?);") == RDB_OK &&
        mark->BindText(0, path) == RDB_OK && mark->BindText(1, folder) == RDB_OK &&

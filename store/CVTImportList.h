@@ -53,7 +53,8 @@ class CVTImportList {
   CVTImportList(const CVTImportList&) = delete;
   CVTImportList& operator=(const CVTImportList&) = delete;
 
-  // Creates the database file with its table; 0 also when the file exists already, 1 on failure.
+  // Creates the database file with its table; 0 also when the file exists already, 1 on failure
+  // (which leaves no file behind).
   int Create(const std::string& path);
   // Opens the file; 1 when it cannot be opened or lacks the table (the connection stays open
   // when it was made). notOurs, when given, tells whether the file is beyond use as a list: not
@@ -66,7 +67,7 @@ class CVTImportList {
   int GetStatus(const std::string& path);
   // Whether a row books that stored copy as imported (true also when the list cannot tell).
   bool HasImportedRowFor(const std::string& copyPath);
-  // A new row in auto-commit; true whenever the list is open.
+  // A new row in auto-commit; true when it was written or the path has a row already.
   bool InsertFile(const std::string& path, const std::string& copyPath, int status);
   // Status and copy path of a path's row, in a transaction of its own; true when committed.
   bool UpdateFile(const std::string& path, const std::string& copyPath, int status);
@@ -85,8 +86,10 @@ class CVTImportList {
 
  private:
   bool SetStatusByCopyPath(const std::string& copyPath, int status);
-  // Runs one statement on a path's row, bound as (status, copy path, path); true when it ran.
-  bool WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath, int status);
+  // Whether the open database holds no table at all.
+  bool IsEmptyDatabase();
+  // Runs one statement on a path's row, bound as (status, copy path, path); its RDB_RESULT.
+  int WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath, int status);
   // Commits the open transaction when asked and able, else rolls it back; true when committed.
   bool EndTransaction(bool commit);
 

@@ -18,7 +18,10 @@ bool EndsWith(const std::string& text, char c) { return !text.empty() && text.ba
 
 std::string WithSeparator(const std::string& folder) { return EndsWith(folder, '/') ? folder : folder + "/"; }
 
-// Results that book a file for good as failed: the status and the log line of each.
+// Failed imports with a log line of their own, and the status of those a run books for good:
+// only a verdict on the file's contents is (CVTDataStorage::IsContentVerdict). A copy or a read
+// that failed, or a reader that gave up, is logged and tried again by the next run, as after a
+// full disk.
 struct SFailureBooking {
   int result;
   int status;
@@ -88,19 +91,21 @@ void CVTImportManager::OpenSession() {
 
   if (!listManager_) {
     listManager_ = std::make_unique<CVTImportListManager>();
-    listManager_->Open(importListPath_);
+    listFailed_ = listManager_->Open(importListPath_) != 0;
     list_ = listManager_->GetList();
   }
   if (!log_) {
     log_ = std::make_unique<COperationLog>();
     log_->SetPrefix(logPrefix_);
     CreateFolderTree(std::string(vt::ParentPath(logPrefix_)));
-    log_->Open();
+    logFailed_ = !log_->Open();
     if (!listManager_->GetSetAsidePath().empty()) {
       Log(vt::LOG_IMPORT_LIST_RECREATED, &listManager_->GetSetAsidePath());
     }
   }
   addedCount_ = 0;
+  failedCount_ = 0;
+  complete_ = false;
   bookedCount_ = 0;
   instrumentLimit_ = false;
   // A run that meets no file must not report what an earlier run met.
@@ -132,16 +137,22 @@ void CVTImportManager::End() {
 }
 
 void CVTImportManager::Log(int code, const std::string* argument) {
-  if (!log_) return;
+  if (!log_) {
+    logFailed_ = true;
+    return;
+  }
+  bool written;
   if (!argument) {
-    log_->Write(code);
+    written = log_->Write(code);
   } else if (std::string mended;
              !vt::IsValidUtf8(*argument) && vt::CodePageToUtf8(*argument, 65001, mended)) {
     // The log is UTF-8 text: a path that is not shows its bytes replaced, as the index names it.
-    log_->WriteWithText(code, mended);
+    written = log_->WriteWithText(code, mended);
   } else {
-    log_->WriteWithText(code, *argument);
+    written = log_->WriteWithText(code, *argument);
   }
+  // A run whose log lacks a line is a failed run, whatever it imported.
+  if (!written) logFailed_ = true;
 }
 
 bool CVTImportManager::ShouldStop() const {
@@ -176,6 +187,7 @@ bool CVTImportManager::RunImport() {
     default:
       break;
   }
+  complete_ = complete;
   Log(complete ? vt::LOG_FINISH_IMPORT : vt::LOG_DISTURB_IMPORT);
   if (instrumentLimit_) lastResult_ = STORE_INSTRUMENT_LIMIT;
   return false;
@@ -189,7 +201,15 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
   if (vt::GetFileStamp(base, identity) && !scannedFolders_.insert({identity.device, identity.inode}).second)
     return true;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(base, entries)) return true;  // a missing folder has nothing to import
+  if (!vt::ListFolder(base, entries)) {
+    if (!vt::PathExists(base)) return true;  // a missing folder has nothing to import
+    // A folder that cannot be listed (whole) may hold files: the run says so and ends early,
+    // and no file of it is taken for imported.
+    lastResult_ = STORE_FAILED;
+    ++failedCount_;
+    Log(vt::LOG_IMPORT_ERROR, &folder);
+    return false;
+  }
   std::string copyPath;  // a scan's own, the worker's copy path stays that of a file list
   for (const vt::FolderEntry& entry : entries) {
     const std::string path = base + entry.name;
@@ -198,12 +218,12 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     // Longer than the system takes (with the separator a folder's scan adds): said, not skipped
     // in silence.
     if (path.size() + (entry.isFolder ? 1 : 0) >= vt::kMaxSystemPath) {
+      ++failedCount_;
       Log(vt::LOG_IMPORT_ERROR, &path);
       continue;
     }
     if (entry.isFolder) {
-      ScanFolder(path, withSubfolders, convertMode);
-      if (ShouldStop()) return false;
+      if (!ScanFolder(path, withSubfolders, convertMode) || ShouldStop()) return false;
       continue;
     }
     // A new file to convert is booked with its conversion marked pending, so that a kill during the
@@ -253,7 +273,10 @@ bool CVTImportManager::RunPendingConversions() {
 
 void CVTImportManager::BookStatus(int listed, const std::string& path, const std::string& copyPath,
                                   int status, const vt::SPendingConversion* conversion) {
-  if (!list_) return;
+  if (!list_) {
+    listFailed_ = true;
+    return;
+  }
   if (status == IMPORT_STATUS_IMPORTED && mode_ == IMPORT_MODE_AUTOMATIC && converter_ && conversion &&
       list_->BookImportedPendingConversion(listed == IMPORT_STATUS_NONE, path, copyPath, conversion->folder,
                                            conversion->convertMode)) {
@@ -261,10 +284,11 @@ void CVTImportManager::BookStatus(int listed, const std::string& path, const std
     return;
   }
   // Unmarked (a list without the table of marks): the conversion follows at once all the same.
-  if (listed == IMPORT_STATUS_NONE)
-    list_->InsertFile(path, copyPath, status);
-  else
-    list_->UpdateFile(path, copyPath, status);
+  const bool booked = listed == IMPORT_STATUS_NONE ? list_->InsertFile(path, copyPath, status)
+                                                   : list_->UpdateFile(path, copyPath, status);
+  // A booking that failed leaves the path to be met again (an import stored already is then booked
+  // as imported): the run says it failed.
+  if (!booked) listFailed_ = true;
   ++bookedCount_;
 }
 
@@ -316,11 +340,13 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
         break;
       }
       if (mode_ == IMPORT_MODE_FILE_OPEN) break;
+      ++failedCount_;
       BookStatus(listed, path, copyPath, IMPORT_STATUS_IMPORTED_ALREADY, nullptr);
       Log(vt::LOG_IMPORTED_ALREADY, &path);
       break;
     case STORE_IN_TRASH: {
       if (mode_ == IMPORT_MODE_AUTOMATIC) {
+        ++failedCount_;
         Log(vt::LOG_IMPORTED_ALREADY, &path);
         break;
       }
@@ -328,6 +354,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       int rc = storage_->RestoreFile(copyPath, &restored);
       if (rc != STORE_OK) {
         // Reported as the restore's failure, with no copy path to show.
+        ++failedCount_;
         lastResult_ = rc;
         copyPath.clear();
         break;
@@ -339,21 +366,27 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       break;
     }
     case STORE_INDEX_FILE_LIMIT:
+      ++failedCount_;
       Log(vt::LOG_LIMIT_INDEX_FILE);
       break;
     case STORE_INSTRUMENT_LIMIT:
+      ++failedCount_;
       instrumentLimit_ = true;
       Log(vt::LOG_LIMIT_INSTRUMENTS, &path);
       break;
     case STORE_DISK_FULL:
+      ++failedCount_;
       Log(vt::LOG_DISK_FULL);
       break;
     case STORE_SHARE_VIOLATION:
+      ++failedCount_;
       Log(vt::LOG_SHARE_VIOLATION, &path);
       break;
     default:
+      ++failedCount_;
       if (const SFailureBooking* failure = FailureBookingOf(lastResult_)) {
-        BookStatus(listed, path, none, failure->status, nullptr);
+        if (CVTDataStorage::IsContentVerdict(lastResult_))
+          BookStatus(listed, path, none, failure->status, nullptr);
         Log(failure->code, &path);
       } else {
         Log(vt::LOG_IMPORT_ERROR, &path);
@@ -371,6 +404,7 @@ void CVTImportManager::ConvertImportedFile(const std::string& folder, const std:
       convertMode == vt::AUTO_IMPORT_CONVERT_WORKBOOK ? vt::IMPORT_CONVERT_WORKBOOK : vt::IMPORT_CONVERT_TEXT;
   std::vector<std::string> written;
   if (converter_(path, WithSeparator(folder), format, written) != 0) {
+    ++failedCount_;
     Log(vt::LOG_CONVERT_ERROR, &path);
     return;
   }

@@ -13,6 +13,9 @@
 // A run that booked anything ends with one flush of the storage's file system, so what a
 // finished run booked survives a power loss. A file that is still being written (changed in the
 // last two seconds, or while it was imported) is not booked and is tried again at the next run.
+// Each run tells its own outcome (added, failed, complete, whether its log holds every line), so
+// nobody reads it back from the log. A folder that exists and cannot be listed ends the run as
+// an error: a listing cut short never passes for a folder with fewer files.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -84,6 +87,16 @@ class CVTImportManager : public CZThread {
   // The run's results, read by the owner (in the completion callback, or once idle).
   int GetMode() const { return mode_; }
   int GetAddedCount() const { return addedCount_; }
+  // Files (and folders) the run wrote an error line for: not stored, refused, stored already,
+  // not converted, or a folder it could not list.
+  int GetFailedCount() const { return failedCount_; }
+  // Whether the run went through every file it was to look at (no stop, full disk, index limit
+  // or folder it could not list ended it early).
+  bool IsComplete() const { return complete_; }
+  // Whether the run's log could not be opened or lacks a line it should hold: a failed run.
+  bool LogFailed() const { return logFailed_; }
+  // Whether the import list could not be opened or lacks an outcome the run booked: a failed run.
+  bool ListFailed() const { return listFailed_; }
   int GetLastResult() const { return lastResult_; }
   const std::string& GetCopyPath() const { return copyPath_; }
 
@@ -149,6 +162,10 @@ class CVTImportManager : public CZThread {
   std::string logPrefix_;
   std::string storageFolder_;
   int addedCount_ = 0;
+  int failedCount_ = 0;
+  bool complete_ = false;
+  bool logFailed_ = false;
+  bool listFailed_ = false;
   int bookedCount_ = 0;
   int lastResult_ = -1;
   bool instrumentLimit_ = false;

@@ -1,10 +1,12 @@
 // Folder and GUID helpers (see FolderHelpers.h).
 #include "store/FolderHelpers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 
 bool CreateFolderTree(const std::string& path) {
   if (!vt::IsUsablePath(path)) return false;
@@ -24,7 +26,7 @@ bool DeleteFolderTree(const std::string& path) {
 bool ListSubfolders(const std::string& folder, std::string* array, int capacity, int& count) {
   count = 0;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return true;
+  if (!vt::ListFolder(folder, entries)) return !vt::PathExists(folder);
   std::string base = folder;
   TrimTrailingBackslashes(base);
   for (const auto& entry : entries) {
@@ -37,15 +39,30 @@ bool ListSubfolders(const std::string& folder, std::string* array, int capacity,
 
 int CountFilesInTree(const std::string& folder) {
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return 0;
+  if (!vt::ListFolder(folder, entries)) return vt::PathExists(folder) ? -1 : 0;
   int count = 0;
   for (const auto& entry : entries) {
-    if (entry.isFolder)
-      count += CountFilesInTree(vt::JoinPath(folder, entry.name));
-    else
+    if (!entry.isFolder) {
       ++count;
+      continue;
+    }
+    const int below = CountFilesInTree(vt::JoinPath(folder, entry.name));
+    if (below < 0) return -1;
+    count += below;
   }
   return count;
+}
+
+bool ReadsWhole(const std::string& path) {
+  vt::ReadOnlyFile file;
+  if (!file.Open(path)) return false;
+  std::vector<char> piece(1 << 16);
+  for (uint64_t at = 0; at < file.Size();) {
+    const std::size_t n = std::size_t(std::min<uint64_t>(piece.size(), file.Size() - at));
+    if (!file.ReadAt(at, piece.data(), n)) return false;
+    at += n;
+  }
+  return true;
 }
 
 uint64_t GetFolderSize(const std::string& folder) {

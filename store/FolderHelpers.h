@@ -17,10 +17,16 @@ bool CreateFolderTree(const std::string& path);
 // unusable path, a folder that cannot be enumerated, or anything that cannot be deleted.
 bool DeleteFolderTree(const std::string& path);
 // The folder's direct sub-folders as full paths, stored while array is given and fewer than
-// capacity are stored; count receives how many there are (also beyond capacity). True.
+// capacity are stored; count receives how many there are (also beyond capacity). True, also for a
+// missing folder (none); false when the folder exists and cannot be listed whole.
 bool ListSubfolders(const std::string& folder, std::string* array, int capacity, int& count);
-// Files (not folders) in the folder and all its sub-folders; 0 when it cannot be enumerated.
+// Files (not folders) in the folder and all its sub-folders; 0 for a missing folder, -1 when a
+// folder of the tree exists and cannot be listed whole.
 int CountFilesInTree(const std::string& folder);
+// Whether the file can be read from its first byte to its last (in pieces: memory stays bounded).
+// A file that is refused as damaged and reads whole is damaged; one that does not read is on a
+// disk that failed, which says nothing about its contents.
+bool ReadsWhole(const std::string& path);
 // The sum of the sizes of all files in the folder and all its sub-folders.
 uint64_t GetFolderSize(const std::string& folder);
 // The component after the last separator, trailing separators ignored; false for a null out.

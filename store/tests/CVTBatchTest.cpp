@@ -9,6 +9,7 @@
 
 #include "StoredDataFixture.h"
 #include "platform/base/FileSystem.h"
+#include "store/CRDBSQLiteStatement.h"
 #include "store/CVTBatch.h"
 #include "store/FolderHelpers.h"
 
@@ -440,8 +441,23 @@ TEST_F(CVTBatchTest, LoadFailuresAndTheStatusTheyLeave) {
   EXPECT_EQ(unreadable.Load(RecordingGuid(2)), STORE_CORRUPTED);
   EXPECT_EQ(Status(), "ABNORMALFILES");
 
-  // A stored file missing on disk.
+  // A read of the index that fails at any step of the load (the batch row, the file count, the
+  // file rows) fails that load alone: the index is not damaged, and the next load succeeds.
   Sql("UPDATE database_info SET status = 'OK';");
+  Store(RecordingFile(4, 1, 5, T, 1000), "P.DAE");
+  Store(RecordingFile(4, 6, 5, T + 5000, 1000), "Q.DAE");
+  for (int step : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(step);
+    CVTBatch failing(&storage_);
+    RDBStepTestHook::FailNthStep(step);
+    EXPECT_NE(failing.Load(RecordingGuid(4)), STORE_OK);
+    RDBStepTestHook::FailNthStep(0);
+    EXPECT_EQ(Status(), "OK");
+    CVTBatch again(&storage_);
+    EXPECT_EQ(again.Load(RecordingGuid(4)), STORE_OK);
+  }
+
+  // A stored file missing on disk.
   const std::string gone = Store(RecordingFile(3, 1, 5, T, 1000), "M.DAE");
   Store(RecordingFile(3, 6, 5, T + 5000, 1000), "N.DAE");
   vt::DeleteFile(folder_ + "/" + gone);

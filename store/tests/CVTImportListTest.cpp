@@ -7,7 +7,9 @@
 
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
+#include "store/CRDBSQLiteConnection.h"
 #include "store/CVTImportList.h"
+#include "store/DataFileVfs.h"
 
 namespace {
 
@@ -117,6 +119,41 @@ TEST_F(ImportListTest, ManagerRecreatesADamagedList) {
   ASSERT_EQ(manager.Open(path), 0);
   EXPECT_EQ(manager.GetSetAsidePath(), "");
   EXPECT_EQ(manager.GetList()->GetStatus("/src/B.DAE"), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A creation of the list cut off by a full disk (at its first write or its table's) leaves no
+// file that the next open would take for a damaged list and set aside: the next open makes it.
+// A list left without any table (its removal failed too) is finished by the next open.
+TEST_F(ImportListTest, ACreationThatFailsLeavesNothingToSetAside) {
+  const std::string path = Path("importlist.db");
+  for (int write : {1, 2, 3}) {
+    SCOPED_TRACE(write);
+    vtstore::DataFileVfsTestHook::FailWritesFrom(write);
+    CVTImportListManager failing;
+    failing.Open(path);
+    vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+    CVTImportListManager manager;
+    ASSERT_EQ(manager.Open(path), 0);
+    EXPECT_EQ(manager.GetSetAsidePath(), "");
+    EXPECT_TRUE(manager.GetList()->InsertFile("/src/A.DAE", "FILES/A.DAE", 1));
+    manager.GetList()->Close();
+    ASSERT_TRUE(vt::DeleteFile(path));
+  }
+  {
+    CRDBSQLiteConnection empty;
+    ASSERT_EQ(empty.Create(path), RDB_OK);
+    ASSERT_EQ(empty.Execute("PRAGMA user_version = 1;"), RDB_OK);
+  }
+  CVTImportListManager manager;
+  ASSERT_EQ(manager.Open(path), 0);
+  EXPECT_EQ(manager.GetSetAsidePath(), "");
+  EXPECT_EQ(manager.GetList()->GetStatus("/src/A.DAE"), 0);
+  EXPECT_TRUE(manager.GetList()->InsertFile("/src/A.DAE", "FILES/A.DAE", 1));
+  EXPECT_EQ(manager.GetList()->GetStatus("/src/A.DAE"), 1);
 }
 
 }  // namespace

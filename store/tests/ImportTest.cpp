@@ -13,6 +13,7 @@
 #include "ImportTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "recorder/FileAccessFactory.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -218,6 +219,26 @@ TEST_F(ImportTest, ReaderResultsPassThroughAndFailedReadsAreInvalidFiles) {
   }});
   EXPECT_EQ(Import(source), STORE_OK);
   EXPECT_EQ(Query("SELECT inst_serial_no, COUNT(*) FROM tag, file USING (file_id);"), "FAKE1|2\n");
+}
+
+// A read of the reader that fails once (a flaky disk or share) makes the reader refuse the file as
+// if its contents were bad. The import reads the copy again before it believes that: the file is
+// stored at once, and a file whose contents are bad is still refused.
+TEST_F(ImportTest, AReadThatFailsOnceIsNoVerdictOnTheFile) {
+  for (int n : {1, 2, 3, 4, 6, 9}) {
+    SCOPED_TRACE(n);
+    recgen::SizedOptions options;
+    options.guid.data1 = uint32_t(n);
+    const std::string source = Newer("R" + std::to_string(n) + ".DAE", options);
+    vt::ReadOnlyFileTestHook::FailNthRead(n);
+    EXPECT_EQ(Import(source), STORE_OK);
+    vt::ReadOnlyFileTestHook::FailNthRead(0);
+  }
+  const std::string bad = Newer("BAD.DAE", {});
+  vt_test::PatchBytes(bad, 0, "XXXX");
+  const std::string before = IndexDump();
+  EXPECT_TRUE(CVTDataStorage::IsContentVerdict(Import(bad)));
+  EXPECT_EQ(IndexDump(), before);
 }
 
 TEST_F(ImportTest, SameDataUnderAnotherNameSerialOrKindIsImportedAlready) {
@@ -454,6 +475,45 @@ TEST_F(ImportTest, AFailedCommitUndoesTheCopyAndIsReported) {
   storage_.SetSeams({});
   EXPECT_EQ(Import(source, &copy), STORE_OK);
   EXPECT_EQ(StoredFiles(), std::vector<std::string>{copy});
+}
+
+// Forty rich files, each imported first while the index may grow by no page: the disk fills at
+// whichever page an import needs next. The statement that meets it may be one whose row the
+// import can do without, and the engine has rolled the transaction back by then. A failed import
+// leaves the index and FILES as they were and the storage's status untouched, and the same file
+// imports whole once there is room.
+TEST_F(ImportTest, AFullDiskAtAnyPageOfAnImportLeavesTheIndexAsItWas) {
+  CRDBConnection* db = storage_.GetConnection();
+  auto limitPagesToCurrent = [db](bool limit) {
+    int pages = 1073741823;
+    auto q = db->CreateStatement();
+    if (limit && q->Prepare("PRAGMA page_count;") == RDB_OK && q->Execute() == RDB_OK &&
+        q->Fetch() == RDB_ROW)
+      q->GetInt(0, pages);
+    return db->Execute("PRAGMA max_page_count = " + std::to_string(pages) + ";");
+  };
+  int failures = 0;
+  for (uint8_t n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    recgen::NewerFile model = recgen::SampleNewerFile(1, false, false);
+    model.guidData4[7] = n;  // other data each time
+    const std::string source = Source("R" + std::to_string(n) + ".DAE", model);
+    const std::string before = IndexDump();
+    const auto filesBefore = StoredFiles();
+    ASSERT_EQ(limitPagesToCurrent(true), RDB_OK);
+    const int rc = Import(source);
+    ASSERT_EQ(limitPagesToCurrent(false), RDB_OK);
+    if (rc != STORE_OK) {
+      ++failures;
+      EXPECT_EQ(IndexDump(), before);
+      EXPECT_EQ(StoredFiles(), filesBefore);
+      EXPECT_EQ(Query("SELECT status FROM database_info;"), "OK\n");
+      EXPECT_EQ(Import(source), STORE_OK);
+    }
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "40\n");
+  EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
 }
 
 TEST_F(ImportTest, InPlaceIndexingUsesThePathBelowTheStorage) {

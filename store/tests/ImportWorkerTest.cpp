@@ -349,7 +349,10 @@ TEST_F(ImportWorkerTest, OutcomesAreBookedAndLoggedByResult) {
   };
   const Case cases[] = {
       {STORE_UNSUPPORTED_FILE, 7, "E[10306] : IMPORT ERROR [OPEN ERROR] FILE= "},
-      {STORE_EXCEPTION, 8, "E[10307] : IMPORT ERROR [EXCEPTION] FILE= "},
+      // A reader that gave up or a copy that failed says nothing about the file: logged, and
+      // tried again by the next run.
+      {STORE_EXCEPTION, 0, "E[10307] : IMPORT ERROR [EXCEPTION] FILE= "},
+      {STORE_COPY_ERROR, 0, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= "},
       {STORE_CRC_ERROR, 5, "E[10304] : IMPORT ERROR [CRC ERROR] FILE= "},
       {STORE_INVALID_FILE, 3, "E[10303] : IMPORT ERROR [INVALID FILE] FILE="},
       {STORE_FAILED, 0, "E[10322] : IMPORT ERROR [ERROR] FILE="},

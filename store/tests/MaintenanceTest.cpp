@@ -16,6 +16,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/ReadOnlyFile.h"
 #include "store/CRDBSQLiteConnection.h"
+#include "store/CRDBSQLiteStatement.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
@@ -278,6 +279,67 @@ TEST_F(MaintenanceTest, CheckFindsEachInconsistencyAndPassesASoundStorage) {
   EXPECT_EQ(manager_->CheckStorage("Nowhere"), STORE_NOT_FOUND);
   CVTDataStorageManager closed;
   EXPECT_EQ(closed.CheckStorage("Main"), STORE_NOT_OPEN);
+}
+
+// A read of the index that fails once during a check (any of its queries) is no fault of the
+// storage: the check fails (before it began) or looks again and finds the storage sound; it never
+// marks it damaged, and the next check passes.
+TEST_F(MaintenanceTest, AReadThatFailsOnceDuringACheckMarksNothing) {
+  OpenRoot();
+  ImportFiles(folder_);
+  for (int step : {1, 2, 3, 5, 8, 13, 21, 34}) {
+    SCOPED_TRACE(step);
+    RDBStepTestHook::FailNthStep(step);
+    const int rc = manager_->CheckStorage("Main");
+    RDBStepTestHook::FailNthStep(0);
+    EXPECT_TRUE(rc == STORE_OK || rc == STORE_FAILED) << rc;
+    EXPECT_EQ(Status(folder_), "OK");
+    EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
+  }
+}
+
+// A storage list found damaged is rebuilt from the folders. A folder whose index cannot be read
+// keeps the row the old list gave it; one the old list does not name stops the rebuild, and the
+// data root is not opened, rather than listed without it.
+TEST_F(MaintenanceTest, ARebuiltListKeepsOrWaitsForAStorageItCannotRead) {
+  OpenRoot();
+  ASSERT_EQ(manager_->CreateStorage("Second"), STORE_OK);
+  const std::string second = FolderOf("Second");
+  const std::string list = vt::JoinPath(dataRoot_, "dslist.db");
+  manager_.reset();
+  // An index that cannot be read (as a disk that fails every read of it).
+  const std::string index = vt::JoinPath(second, kIndexFileName);
+  ASSERT_TRUE(vt::MoveFile(index, index + ".away"));
+  ASSERT_TRUE(vt::CreateFolder(index));
+  const struct {
+    const char* what;
+    bool listKept;  // the old list's rows can still be read
+    int result;
+  } cases[] = {{"rows readable", true, STORE_OK}, {"no list", false, STORE_FAILED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.listKept) {
+      Sql(list, "DROP TABLE attach;");  // damaged: the rebuild runs
+    } else {
+      ASSERT_TRUE(vt::DeleteFile(list));
+    }
+    CVTDataStorageManager manager;
+    EXPECT_EQ(manager.Open(dataRoot_), c.result);
+    if (c.result == STORE_OK) {
+      std::string folder;
+      EXPECT_EQ(manager.GetStorageFolder("Second", folder), STORE_OK);
+      EXPECT_EQ(folder, second);
+      EXPECT_EQ(manager.GetCount(), 2);
+    } else {
+      EXPECT_FALSE(vt::PathExists(list));
+    }
+  }
+  // Readable again: the list is rebuilt with both.
+  ASSERT_TRUE(vt::RemoveFolder(index));
+  ASSERT_TRUE(vt::MoveFile(index + ".away", index));
+  CVTDataStorageManager manager;
+  ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+  EXPECT_EQ(manager.GetCount(), 2);
 }
 
 TEST_F(MaintenanceTest, CancelDuringTheIntegrityCheckGives17AndKeepsTheStatus) {

@@ -368,4 +368,62 @@ TEST_F(RDBWrapperTest, CursorReportsRowsAndConstraints) {
   EXPECT_EQ(cursor.Prepare("SELECT nonsense FROM nowhere;"), STORE_FAILED);
 }
 
+// A statement that needs a page the database may not have fails with a full disk, and the engine
+// then rolls back the whole transaction by itself. What the caller runs afterwards, before its
+// own rollback, must not be committed one statement at a time.
+TEST_F(RDBWrapperTest, AFailureThatEndsTheTransactionLeavesTheDatabaseAsItWas) {
+  auto rows = [this] {
+    auto q = db_.CreateStatement();
+    std::string text;
+    if (q->Prepare("SELECT group_concat(k) FROM (SELECT k FROM t ORDER BY k);") == RDB_OK &&
+        q->Execute() == RDB_OK && q->Fetch() == RDB_ROW)
+      q->GetText(0, text);
+    return text;
+  };
+  const std::string before = rows();
+  ASSERT_EQ(before, "1,2");
+  const char* big = "INSERT INTO t (k, b) VALUES (3, zeroblob(200000));";
+  const struct {
+    const char* name;
+    bool throughStatement;  // the failing text runs as a prepared statement, else as Execute's text
+  } cases[] = {{"statement", true}, {"text", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pages = 0;
+    {
+      auto q = db_.CreateStatement();
+      ASSERT_EQ(q->Prepare("PRAGMA page_count;"), RDB_OK);
+      ASSERT_EQ(q->Execute(), RDB_OK);
+      ASSERT_EQ(q->Fetch(), RDB_ROW);
+      q->GetInt(0, pages);
+    }
+    ASSERT_EQ(db_.Execute("PRAGMA max_page_count = " + std::to_string(pages) + ";"), RDB_OK);
+    ASSERT_EQ(db_.BeginTransaction(), RDB_OK);
+    ASSERT_EQ(db_.Execute("INSERT INTO t (k) VALUES (4);"), RDB_OK);
+    if (c.throughStatement) {
+      auto q = db_.CreateStatement();
+      ASSERT_EQ(q->Prepare(big), RDB_OK);
+      EXPECT_NE(q->Execute(), RDB_OK);
+    } else {
+      EXPECT_NE(db_.Execute(big), RDB_OK);
+    }
+    // Everything up to the owner's rollback is refused, the commit too.
+    EXPECT_NE(db_.Execute("INSERT INTO t (k) VALUES (5);"), RDB_OK);
+    {
+      auto q = db_.CreateStatement();
+      ASSERT_EQ(q->Prepare("INSERT INTO t (k) VALUES (6);"), RDB_OK);
+      EXPECT_NE(q->Execute(), RDB_OK);
+    }
+    EXPECT_NE(db_.Commit(), RDB_OK);
+    EXPECT_EQ(db_.Rollback(), RDB_OK);
+    ASSERT_EQ(db_.Execute("PRAGMA max_page_count = 1073741823;"), RDB_OK);
+    EXPECT_EQ(rows(), before);
+  }
+  // After the rollback the connection works as before.
+  ASSERT_EQ(db_.BeginTransaction(), RDB_OK);
+  ASSERT_EQ(db_.Execute("INSERT INTO t (k) VALUES (7);"), RDB_OK);
+  ASSERT_EQ(db_.Commit(), RDB_OK);
+  EXPECT_EQ(rows(), "1,2,7");
+}
+
 }  // namespace

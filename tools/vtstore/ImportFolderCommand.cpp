@@ -3,8 +3,10 @@
 // Runs the import worker once on the storage of that name, on its own thread as the program
 // does, and prints the operation-log lines the run wrote (date and time included, without the
 // CR). auto makes DIR the only automatic-import folder, manual imports the folder, open imports
-// the data files found directly in DIR as the list of a file-open import. Exits 0 when the run
-// ended normally and booked no failure, 1 otherwise, 2 on bad arguments.
+// the data files found directly in DIR as the list of a file-open import. The exit code is the
+// worker's own outcome, never read back from the log: 0 when the run went through and wrote no
+// error line, 1 when it ended early, met a failure, could not write its log, or its lines could
+// not be read back for printing; 2 on bad arguments.
 #include "tools/vtstore/ImportFolderCommand.h"
 
 #include <chrono>
@@ -70,7 +72,10 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   if (mode == IMPORT_MODE_MANUAL) worker.SetFolder(dir, subfolders);
   if (mode == IMPORT_MODE_FILE_OPEN) {
     std::vector<vt::FolderEntry> entries;
-    vt::ListFolder(dir, entries);
+    if (!vt::ListFolder(dir, entries)) {
+      std::fprintf(stderr, "vtstore: cannot list the folder %s\n", dir.c_str());
+      return 1;
+    }
     std::vector<std::string> files;
     for (const auto& e : entries)
       if (!e.isFolder && CVTImportManager::IsDataFileName(e.name)) files.push_back(vt::JoinPath(dir, e.name));
@@ -94,19 +99,23 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   }
   while (!worker.IsIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
+  const bool succeeded =
+      worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed();
+  if (worker.LogFailed())
+    std::fprintf(stderr, "vtstore: the import log %s lacks lines of this run\n", logPath.c_str());
+
   std::string text;
-  vt::ReadWholeFile(logPath, text);
-  bool clean = true;
+  if (!vt::ReadWholeFile(logPath, text)) {
+    std::fprintf(stderr, "vtstore: cannot read the import log %s\n", logPath.c_str());
+    return 1;
+  }
   for (std::size_t at = std::size_t(before); at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::printf("%s\n", line.c_str());
-    // Error lines and an early end make the command fail.
-    if (line.find("  E[") != std::string::npos || line.find("DISTURB IMPORT") != std::string::npos)
-      clean = false;
     at = end + 1;
   }
-  return clean ? 0 : 1;
+  return succeeded ? 0 : 1;
 }

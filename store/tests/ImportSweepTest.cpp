@@ -1,0 +1,153 @@
+// Failure sweeps of the import: one run of the import worker over a folder tree of three files,
+// manual and automatic, with every file call of the run failed in turn (a stride of each point's
+// calls; VT_SWEEP=full fails every one). After a failed run: the run said so unless it stored every
+// file, every database passes the integrity check, the sources are unchanged, and the index holds
+// only whole files, each once, each with its copy. After the clean re-run: all three are stored,
+// and FILES holds their copies and nothing else.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "StoreSweepChecks.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/TimeComputerZone.h"
+#include "platform/base/TimeEngine.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTImportManager.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
+#include "tools/recgen/SizedFiles.h"
+
+namespace {
+
+using store_test::FilesBelow;
+using store_test::QueryStoreDatabase;
+
+// The sources of a fixture, by name (the index keeps names) and path below the fixture.
+const std::map<std::string, std::string> kSources = {
+    {"A.DAE", "src/A.DAE"}, {"B.DAE", "src/B.DAE"}, {"C.DAE", "src/sub/C.DAE"}};
+
+// A storage "Main" and three small files of three recordings below "src", one in a sub-folder.
+std::vector<std::string> MakeImportFixture(const std::string& folder, int mode) {
+  CVTDataStorage storage;
+  EXPECT_EQ(storage.Create(folder + "/STORAGE", "Main"), STORE_OK);
+  uint32_t n = 0;
+  for (const auto& [name, relative] : kSources) {
+    recgen::SizedOptions options;
+    options.records = 10;
+    options.guid.data1 = ++n;
+    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
+    const std::string path = folder + "/" + relative;
+    EXPECT_TRUE(vt::CreateFolders(std::string(vt::ParentPath(path))));
+    EXPECT_TRUE(vt_test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
+  }
+  return {folder, std::to_string(mode)};
+}
+
+// One run of the worker over "src" with its sub-folders: 0 when it says it imported every file and
+// its log is whole, 1 when it says it failed.
+VT_FAULT_ROAD(StoreFolderImport) {
+  using namespace std::chrono_literals;
+  const std::string folder = road.args()[0];
+  const int mode = std::stoi(road.args()[1]);
+  CVTDataStorage storage;
+  if (storage.SetPaths(folder + "/STORAGE") != STORE_OK) return 3;
+  vt::SAutoImportFolder table[AUTO_IMPORT_FOLDER_COUNT];
+  table[0] = {true, true, folder + "/src", vt::AUTO_IMPORT_CONVERT_NONE};
+  // The computer's zone is read (and kept) before the arming: reading it is the clock's road.
+  vt::TimeZoneInformation zone;
+  vt::GetTimeZoneInformation(&zone);
+  CVTImportManager worker;
+  worker.SetStorage(&storage);
+  worker.SetBasePath(folder + "/program");
+  worker.SetFolderTable(table);
+  worker.SetMode(mode);
+  if (mode == IMPORT_MODE_MANUAL) worker.SetFolder(folder + "/src", true);
+  // The fixture's files count as settled.
+  worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
+  return road.Run([&] {
+    if (!worker.Start()) return 2;
+    while (!worker.IsIdle()) std::this_thread::sleep_for(1ms);
+    return worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed()
+               ? 0
+               : 1;
+  });
+}
+
+void CheckImportStep(const vt_test::FaultStep& step) {
+  SCOPED_TRACE(step.Describe());
+  EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
+  // No source changed.
+  for (const auto& [name, relative] : kSources)
+    EXPECT_EQ(vt_test::ReadFileBytes(step.folder + "/" + relative),
+              vt_test::ReadFileBytes(step.cleanFolder + "/" + relative))
+        << relative;
+  const std::string storage = step.folder + "/STORAGE";
+  const std::string rows = QueryStoreDatabase(storage + "/fileidx.db",
+                                              "SELECT file_name, file_path FROM file ORDER BY file_name;");
+  ASSERT_EQ(rows.find('?'), std::string::npos) << rows;
+  // Each stored file once, whole, under FILES.
+  std::set<std::string> names, copies;
+  for (std::size_t at = 0; at < rows.size();) {
+    const std::size_t end = rows.find('\n', at);
+    const std::string row = rows.substr(at, end - at);
+    at = end + 1;
+    const std::string name = row.substr(0, row.find('|'));
+    const std::string copy = row.substr(row.find('|') + 1);
+    EXPECT_TRUE(names.insert(name).second) << name << " stored twice";
+    copies.insert(copy);
+    ASSERT_TRUE(kSources.count(name)) << name;
+    EXPECT_EQ(vt_test::ReadFileBytes(storage + "/" + copy),
+              vt_test::ReadFileBytes(step.folder + "/" + kSources.at(name)))
+        << copy;
+  }
+  // A run that says it succeeded stored every file.
+  if (step.run.exitCode == 0) {
+    EXPECT_EQ(names.size(), kSources.size()) << rows;
+  }
+  if (step.kind == vt_test::FaultStep::Kind::Failed) return;
+  EXPECT_EQ(names.size(), kSources.size()) << rows;
+  // Nothing but the copies the index names stays under FILES, and no work file beside the index.
+  std::set<std::string> underFiles;
+  for (const auto& [path, bytes] : FilesBelow(storage + "/FILES")) underFiles.insert("FILES/" + path);
+  EXPECT_EQ(underFiles, copies);
+  // (the lock file is made by the first import that takes the lock, which a re-run may not need)
+  std::set<std::string> cleanTop;
+  std::vector<vt::FolderEntry> entries;
+  vt::ListFolder(step.cleanFolder + "/STORAGE", entries);
+  for (const auto& e : entries) cleanTop.insert(e.name);
+  vt::ListFolder(storage, entries);
+  for (const auto& e : entries)
+    EXPECT_TRUE(cleanTop.count(e.name)) << e.name << " left in the storage folder";
+}
+
+TEST(ImportSweep, AFolderImportThatFailsSaysSoAndLosesNothing) {
+  VT_REQUIRE_FAULTS();
+  for (int mode : {IMPORT_MODE_MANUAL, IMPORT_MODE_AUTOMATIC}) {
+    SCOPED_TRACE(mode == IMPORT_MODE_MANUAL ? "manual" : "automatic");
+    vt_test::FaultSweep sweep("StoreFolderImport", {{}, 2, true, true});
+    sweep.Run([mode](const std::string& folder) { return MakeImportFixture(folder, mode); }, CheckImportStep);
+    std::printf("folder import (%s): %lld runs failed\n", mode == IMPORT_MODE_MANUAL ? "manual" : "automatic",
+                static_cast<long long>(sweep.RunsFailed()));
+  }
+}
+
+// The calls whose failure a run used to take for success: a listing of the folder or of its
+// sub-folder that fails.
+TEST(ImportSweep, AFailedListingIsAFailedRun) {
+  VT_REQUIRE_FAULTS();
+  for (const char* text : {"posix/io/dir/readdir@1:EIO", "posix/io/dir/readdir@2+:EIO"}) {
+    SCOPED_TRACE(text);
+    vt_test::TempFolder folder;
+    const auto args = MakeImportFixture(folder.path(), IMPORT_MODE_MANUAL);
+    const auto run = vt_test::RunFaultRoad("StoreFolderImport", args, vt_test::FaultPlan::Parse(text));
+    ASSERT_TRUE(run.reported);
+    EXPECT_EQ(run.fired, 1);
+    EXPECT_EQ(run.exitCode, 1);
+  }
+}
+
+}  // namespace

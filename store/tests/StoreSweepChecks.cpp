@@ -1,0 +1,63 @@
+// The checks of the store's failure sweeps (see StoreSweepChecks.h).
+#include "StoreSweepChecks.h"
+
+#include "platform/base/FileSystem.h"
+#include "store/CRDBSQLiteConnection.h"
+#include "store/DataFileVfs.h"
+#include "testing/TempFolder.h"
+
+namespace store_test {
+
+namespace {
+
+void Collect(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out) {
+  std::vector<vt::FolderEntry> entries;
+  vt::ListFolder(relative.empty() ? root : root + "/" + relative, entries);
+  for (const auto& entry : entries) {
+    const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
+    if (entry.isFolder)
+      Collect(root, path, out);
+    else
+      out[path] = vt_test::ReadFileBytes(root + "/" + path);
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  Collect(folder, "", files);
+  return files;
+}
+
+std::string QueryStoreDatabase(const std::string& path, const std::string& sql) {
+  CRDBSQLiteConnection db;
+  if (int rc = db.Open(path); rc != RDB_OK) return "? open " + std::to_string(rc);
+  auto q = db.CreateStatement();
+  if (int rc = q->Prepare(sql); rc != RDB_OK) return "? prepare " + std::to_string(rc);
+  if (int rc = q->Execute(); rc != RDB_OK) return "? execute " + std::to_string(rc);
+  std::string rows;
+  for (int rc = q->Fetch(); rc != RDB_OK; rc = q->Fetch()) {
+    if (rc != RDB_ROW) return rows + "? fetch " + std::to_string(rc);
+    for (int c = 0; c < q->GetColumnCount(); ++c) {
+      std::string text;
+      q->GetText(c, text);
+      rows += (c ? "|" : "") + text;
+    }
+    rows += "\n";
+  }
+  return rows;
+}
+
+std::vector<std::string> DamagedStoreDatabases(const std::string& folder) {
+  const std::string kOurs(vtstore::kDataFileHeader, sizeof vtstore::kDataFileHeader);
+  std::vector<std::string> damaged;
+  for (const auto& [path, bytes] : FilesBelow(folder)) {
+    if (bytes.compare(0, kOurs.size(), kOurs) != 0) continue;
+    const std::string answer = QueryStoreDatabase(folder + "/" + path, "PRAGMA integrity_check;");
+    if (answer != "ok\n") damaged.push_back(path + ": " + answer);
+  }
+  return damaged;
+}
+
+}  // namespace store_test
