@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vt_test {
@@ -21,6 +22,9 @@ struct ChildRegistration {
 
 // Starts the named child body in a new process; returns its pid (or -1).
 pid_t SpawnChild(const std::string& name, const std::vector<std::string>& args = {});
+// The same, with these variables set (an empty value removes one) in the child's environment only.
+pid_t SpawnChild(const std::string& name, const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& environment);
 // Waits for the child; returns its exit code, or -1 when it did not exit normally.
 int WaitChild(pid_t pid);
 

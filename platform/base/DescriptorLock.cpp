@@ -1,5 +1,6 @@
 // Exclusive locks on open descriptors and the check that a path still names what one holds.
 #include "platform/base/DescriptorLock.h"
+#include "platform/base/FaultPoint.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,7 +12,7 @@ namespace vt {
 bool LockDescriptor(int fd, bool wait) {
   int rc;
   do {
-    rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    rc = FaultFires(fault_point::kFlock) ? -1 : ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }

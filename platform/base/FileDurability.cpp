@@ -1,5 +1,6 @@
 // Cancellable, flushed copies and flushing (see FileDurability.h).
 #include "platform/base/FileDurability.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 
 #include <fcntl.h>
@@ -37,7 +38,8 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
   Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) return CancellableCopyOutcome::Failed;
   struct stat st;
-  if (::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode)) return CancellableCopyOutcome::Failed;
+  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode))
+    return CancellableCopyOutcome::Failed;
   Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (out.fd < 0)
     return errno == EEXIST ? CancellableCopyOutcome::TargetExists : CancellableCopyOutcome::Failed;
@@ -58,7 +60,7 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
     if (n == 0) break;
   }
   if (outcome == CancellableCopyOutcome::Ok &&
-      (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::fsync(out.fd) != 0))
+      (FaultFires(fault_point::kFchmod) || ::fchmod(out.fd, st.st_mode & 07777) != 0 || ::fsync(out.fd) != 0))
     outcome = CancellableCopyOutcome::Failed;
   const int fd = out.fd;
   out.fd = -1;

@@ -1,5 +1,6 @@
 // Files and folders over POSIX (see FileSystem.h).
 #include "platform/base/FileSystem.h"
+#include "platform/base/FaultPoint.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,7 +78,8 @@ std::string TemporaryNameFor(const std::string& path) {
 // The last steps of every file written whole under a temporary name, open at file: it gets its
 // mode (none: keeps the one it has) and is synced, then closed.
 bool SealFile(Fd& file, std::optional<mode_t> mode) {
-  const bool ok = (!mode || ::fchmod(file.fd, *mode) == 0) && ::fsync(file.fd) == 0;
+  const bool ok = (!mode || (!FaultFires(fault_point::kFchmod) && ::fchmod(file.fd, *mode) == 0)) &&
+                  ::fsync(file.fd) == 0;
   return ::close(std::exchange(file.fd, -1)) == 0 && ok;
 }
 
@@ -199,7 +201,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) return false;
   struct stat st;
-  if (::fstat(in.fd, &st) != 0) return false;
+  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return false;
@@ -221,7 +223,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   Fd out(::open(to.c_str(), flags, 0666));
   if (out.fd < 0) return false;
   if (!CopyContents(in.fd, out.fd)) return false;
-  if (::fchmod(out.fd, st.st_mode & 07777) != 0) return false;
+  if (FaultFires(fault_point::kFchmod) || ::fchmod(out.fd, st.st_mode & 07777) != 0) return false;
   return ::close(std::exchange(out.fd, -1)) == 0;
 }
 
@@ -250,7 +252,7 @@ bool MoveFile(const std::string& from, const std::string& to) {
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool CreateFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (!FaultFires(fault_point::kMkdir) && ::mkdir(path.c_str(), 0777) == 0) return true;
   if (errno == EEXIST && FolderExists(path)) return true;
   return false;
 }
@@ -283,7 +285,19 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   entries.clear();
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return false;
-  while (struct dirent* e = ::readdir(dir)) {
+  // readdir ends a listing and fails it alike, with NULL: only errno tells a failure, which leaves
+  // the listing incomplete.
+  for (;;) {
+    errno = 0;
+    struct dirent* e = ::readdir(dir);
+    if (!e) {
+      const int error = errno;
+      ::closedir(dir);
+      if (error == 0) break;
+      entries.clear();
+      errno = error;
+      return false;
+    }
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     FolderEntry entry;
@@ -295,7 +309,6 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     }
     entries.push_back(std::move(entry));
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return true;
@@ -350,7 +363,7 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
   Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (in.fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   struct stat opened;
-  if (::fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
+  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
   if (!S_ISREG(opened.st_mode)) return SmallFileRead::NotAFile;
   // To its end, never past the limit: a file that grew meanwhile is refused, never cut short.
   char buffer[1 << 16];
@@ -411,7 +424,7 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) return false;
   struct stat st;
-  if (::fstat(in.fd, &st) != 0) return false;
+  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0) return false;
   return WriteThroughTemporary(to, st.st_mode & 07777, [&](int fd) { return CopyContents(in.fd, fd); });
 }
 

@@ -64,7 +64,9 @@ struct FolderEntry {
   std::string name;  // component only
   bool isFolder = false;
 };
-// The entries of a folder, without "." and "..", sorted by name (byte order).
+// The entries of a folder, without "." and "..", sorted by name (byte order). False when the folder
+// cannot be opened (errno ENOENT or ENOTDIR where it is missing) or its listing fails partway (errno
+// of that failure, EIO say): entries are then empty, as a listing is never given incomplete.
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 
 // Bytes available to an unprivileged user on the file system holding path (f_bavail).

@@ -1,5 +1,6 @@
 // File operations of the import over Linux (see FileTransfer.h).
 #include "platform/base/FileTransfer.h"
+#include "platform/base/FaultPoint.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -30,7 +31,9 @@ bool CopyBytes(int in, int out, off_t size, off_t& copied) {
   copied = 0;
   bool kernel = true;
   while (done < size && kernel) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(size - done), 0);
+    ssize_t n = FaultFires(fault_point::kCopyFileRange)
+                    ? -1
+                    : ::copy_file_range(in, nullptr, out, nullptr, std::size_t(size - done), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
       kernel = false;
@@ -75,7 +78,7 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return CopyOutcome::Failed;
   struct stat st;
-  const bool statted = ::fstat(in, &st) == 0;
+  const bool statted = !FaultFires(fault_point::kFstat) && ::fstat(in, &st) == 0;
   if (!statted || !S_ISREG(st.st_mode)) {
     if (statted) errno = EINVAL;
     CloseKeepingErrno(in);
@@ -92,7 +95,8 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
     return IsDiskFullError(errno) ? CopyOutcome::DiskFull : CopyOutcome::Failed;
   }
   off_t copied = 0;
-  bool ok = CopyBytes(in, out, st.st_size, copied) && ::fchmod(out, st.st_mode & 07777) == 0;
+  bool ok = CopyBytes(in, out, st.st_size, copied) && !FaultFires(fault_point::kFchmod) &&
+            ::fchmod(out, st.st_mode & 07777) == 0;
   int error = ok ? 0 : errno;
   CloseKeepingErrno(in);
   // Delayed allocation reports a full disk at the latest on close.
@@ -129,10 +133,12 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (!FaultFires(fault_point::kRenameAt2) &&
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing name as well.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (FaultFires(fault_point::kLink) || ::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
 }
@@ -147,7 +153,7 @@ LockTest TestFileLocks(const std::string& path) {
   fl.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) {
     result = LockTest::Locked;
-  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  } else if (FaultFires(fault_point::kFlock) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Whole-file locks: one taken exclusively here (and given back at once) means no one has one.
     if (errno == EWOULDBLOCK) result = LockTest::Locked;
   } else {

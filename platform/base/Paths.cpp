@@ -1,5 +1,6 @@
 // Paths and the program's locations (see Paths.h).
 #include "platform/base/Paths.h"
+#include "platform/base/FaultPoint.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ std::string ProgramRoot() {
 
 // A folder only this user may enter.
 static bool UsableFolder(const std::string& dir) {
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if ((FaultFires(fault_point::kMkdir) || ::mkdir(dir.c_str(), 0700) != 0) && errno != EEXIST) return false;
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;

@@ -1,5 +1,6 @@
 // ReadOnlyFile: see ReadOnlyFile.h.
 #include "platform/base/ReadOnlyFile.h"
+#include "platform/base/FaultPoint.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,7 +44,7 @@ bool ReadOnlyFile::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (FaultFires(fault_point::kFstat) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int saved = S_ISREG(st.st_mode) ? errno : EINVAL;
     ::close(fd);
     errno = saved;

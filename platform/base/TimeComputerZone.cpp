@@ -1,11 +1,11 @@
 // The computer's zone: POSIX rule parsing, the rule at the end of a zone file, the cache.
 #include "platform/base/TimeComputerZone.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -202,11 +202,14 @@ TimeZoneInformation ToRecord(const PosixRule& r) {
 
 // ---- Zone files --------------------------------------------------------------------------
 
-// The rule in the last line of a zone file of version 2 or later.
+// Zone files are a few kilobytes; one far larger is not a zone file.
+constexpr std::size_t kMostZoneFileBytes = 1 << 20;
+
+// The rule in the last line of a zone file of version 2 or later. A file that cannot be read (a
+// read error included) has no rule: the zone is then unknown, never a reason to stop.
 std::optional<std::string> ZoneFileRule(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data;
+  if (ReadSmallFile(path, kMostZoneFileBytes, data) != SmallFileRead::Read) return std::nullopt;
   if (data.size() < 6 || data.compare(0, 4, "TZif") != 0 || data[4] < '2') return std::nullopt;
   if (data.back() != '\n') return std::nullopt;
   // The rule line holds no newline, so the newline before it is the last one before the end.

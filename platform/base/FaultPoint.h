@@ -1,0 +1,28 @@
+// Failure points of our own, for the calls of the platform layer that a failure-injection preload
+// cannot reach (copy_file_range, renameat2, link, mkdir, fchmod, flock, fstat: glibc makes them
+// without passing through a symbol that can be wrapped from outside).
+//
+// Each point has a name under "vt/base/" (FaultPoint names below). In the test builds (VT_FAULTS,
+// with libfiu) a test arms a point and FaultFires() says whether this call fails; the call site then
+// returns its failure with errno set to the error the test chose. In the release build the points
+// are compiled out: FaultFires() is always false and libfiu is not needed.
+#pragma once
+
+namespace vt {
+
+// The names of our own failure points.
+namespace fault_point {
+inline constexpr const char* kCopyFileRange = "vt/base/copy_file_range";
+inline constexpr const char* kRenameAt2 = "vt/base/renameat2";
+inline constexpr const char* kLink = "vt/base/link";
+inline constexpr const char* kMkdir = "vt/base/mkdir";
+inline constexpr const char* kFchmod = "vt/base/fchmod";
+inline constexpr const char* kFlock = "vt/base/flock";
+inline constexpr const char* kFstat = "vt/base/fstat";
+}  // namespace fault_point
+
+// True when the armed failure injection makes this call of the point fail; errno is then the
+// chosen error (EIO when none was chosen). Always false where failure injection is compiled out.
+bool FaultFires(const char* point);
+
+}  // namespace vt

@@ -1,0 +1,105 @@
+// The platform layer under injected failures, each at the exact call that fails: a folder listing
+// that fails partway is a failed listing, an unreadable zone file leaves the zone unknown instead
+// of stopping the process, and each failure point of our own makes its call fail with its errno.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+
+#include "platform/base/DescriptorLock.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/FileTransfer.h"
+#include "platform/base/TimeComputerZone.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+std::string Outcome(bool ok) { return ok ? "ok" : "failed:" + vt_test::ErrorName(errno); }
+
+// One operation of the platform layer by name, armed; its outcome goes (unarmed) to folder/outcome.
+VT_FAULT_ROAD(BaseOperation) {
+  const std::string folder = road.args()[0];
+  const std::string operation = road.args()[1];
+  std::string outcome;
+  road.Run([&] {
+    if (operation == "list") {
+      std::vector<vt::FolderEntry> entries;
+      const bool ok = vt::ListFolder(folder + "/listed", entries);
+      outcome = Outcome(ok) + " " + std::to_string(entries.size());
+    } else if (operation == "zone") {
+      vt::ScopedComputerZone zone((folder + "/zone").c_str());
+      vt::TimeZoneInformation tz;
+      const uint32_t id = vt::GetTimeZoneInformation(&tz);
+      outcome = std::string(id == vt::kTimeZoneIdUnknown ? "unknown" : "known") + " bias " +
+                std::to_string(tz.Bias);
+    } else if (operation == "mkdir") {
+      outcome = Outcome(vt::CreateFolder(folder + "/made"));
+    } else if (operation == "copy") {
+      outcome = Outcome(vt::CopyFile(folder + "/listed/a", folder + "/copy", true));
+    } else if (operation == "transfer") {
+      vt::FileStamp stamp;
+      const bool ok =
+          vt::CopyToTemporary(folder + "/listed/a", folder + "/temp", stamp) == vt::CopyOutcome::Ok;
+      outcome = Outcome(ok);
+    } else if (operation == "rename") {
+      outcome = Outcome(vt::RenameNoReplace(folder + "/listed/a", folder + "/renamed"));
+    } else if (operation == "lock") {
+      const int fd = ::open((folder + "/listed/a").c_str(), O_RDONLY | O_CLOEXEC);
+      outcome = Outcome(vt::LockDescriptor(fd, false));
+      ::close(fd);
+    }
+    return 0;
+  });
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+std::string RunOperation(const std::string& operation, const std::string& plan) {
+  vt_test::TempFolder folder;
+  EXPECT_TRUE(vt::CreateFolder(folder / "listed"));
+  for (const char* name : {"a", "b", "c"}) folder.Write(std::string("listed/") + name, "bytes");
+  // A zone file of version 2 whose last line is the rule (UTC+1 with daylight saving).
+  folder.Write("zone", std::string("TZif2") + std::string(15, '\0') + "\nCET-1CEST,M3.5.0,M10.5.0/3\n");
+  const auto parsed = vt_test::FaultPlan::Parse(plan);
+  const auto run = vt_test::RunFaultRoad("BaseOperation", {folder.path(), operation},
+                                         plan.empty() ? std::nullopt : parsed);
+  EXPECT_TRUE(run.reported) << operation << " with " << plan << " crashed (exit " << run.exitCode << ")";
+  if (!plan.empty()) {
+    EXPECT_EQ(run.fired, 1) << operation << " never made the call " << plan << " fails";
+  }
+  return vt_test::ReadFileBytes(folder / "outcome");
+}
+
+TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* operation;
+    const char* plan;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      // A listing that fails after its first entry is a failed listing, with nothing listed.
+      {"list", "", "ok 3"},
+      {"list", "posix/io/dir/readdir@2:EIO", "failed:EIO 0"},
+      {"list", "posix/io/dir/opendir@1:EMFILE", "failed:EMFILE 0"},
+      // An unreadable zone file leaves the zone unknown (no daylight rule, UTC) and the process running.
+      {"zone", "", "known bias -60"},
+      {"zone", "posix/io/rw/read@1:EIO", "unknown bias 0"},
+      {"zone", "posix/io/oc/open@1:EACCES", "unknown bias 0"},
+      {"zone", "vt/base/fstat@1:EIO", "unknown bias 0"},
+      // Our own failure points.
+      {"mkdir", "vt/base/mkdir@1:EROFS", "failed:EROFS"},
+      {"copy", "vt/base/fstat@1:EIO", "failed:EIO"},
+      {"copy", "vt/base/fchmod@1:EROFS", "failed:EROFS"},
+      {"transfer", "vt/base/copy_file_range@1:ENOSPC", "failed:ENOSPC"},
+      {"rename", "vt/base/renameat2@1:EACCES", "failed:EACCES"},
+      {"lock", "vt/base/flock@1:EIO", "failed:EIO"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RunOperation(c.operation, c.plan), c.outcome) << c.operation << " " << c.plan;
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// Failure plans and their arming through libfiu (see FaultPlan.h).
+//
+// Arming enables every point of FilePoints() (and the plan's "/reduce" twin) with one external
+// callback: libfiu asks it at each call of an enabled point, so it counts the calls of every point
+// and decides the plan's. The callback runs inside the wrapped C call, possibly on several threads at
+// once: it only touches atomics and never allocates.
+#include "testing/FaultPlan.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/base/FaultPoint.h"
+
+#ifdef FIU_ENABLE
+#include <fiu-control.h>
+#include <fiu.h>
+#endif
+
+namespace vt_test {
+
+namespace {
+
+constexpr const char* kReduce = "/reduce";
+
+// Names with their errno values, for plans written by hand.
+struct NamedError {
+  const char* name;
+  int value;
+};
+constexpr NamedError kErrors[] = {
+    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EROFS", EROFS},
+    {"EMFILE", EMFILE}, {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"ENOENT", ENOENT},
+    {"EBADF", EBADF},   {"EINTR", EINTR},   {"EAGAIN", EAGAIN}, {"EXDEV", EXDEV},
+    {"EINVAL", EINVAL}, {"ENOMEM", ENOMEM}, {"EFBIG", EFBIG},   {"EBUSY", EBUSY}};
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The armed state. Names are fixed while armed; counters are per name.
+constexpr std::size_t kMostNames = 64;
+std::vector<std::string>& ArmedNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+std::atomic<int64_t> gCalls[kMostNames];
+std::atomic<int64_t> gFired{0};
+std::atomic<bool> gArmed{false};
+int gPlanIndex = -1;  // the name the plan fails (its "/reduce" twin for a short transfer)
+FaultPlan gPlan;
+
+// A number in [0, 1) from the seed and the call's number: the same calls fail in every run.
+double Chance(uint32_t seed, int64_t call) {
+  uint64_t z = (uint64_t(seed) << 32) + uint64_t(call) + 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  return double(z >> 11) / double(1ULL << 53);
+}
+
+[[maybe_unused]] int Decide(const char* name, int* failnum, void** failinfo, unsigned int* flags) {
+  (void)failnum;
+  (void)flags;
+  if (!gArmed.load(std::memory_order_acquire)) return 0;
+  const auto& names = ArmedNames();
+  int index = -1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (std::strcmp(names[i].c_str(), name) == 0) {
+      index = int(i);
+      break;
+    }
+  }
+  if (index < 0) return 0;
+  const int64_t call = gCalls[index].fetch_add(1, std::memory_order_relaxed) + 1;
+  if (index != gPlanIndex) return 0;
+  bool fire = false;
+  switch (gPlan.timing) {
+    case FaultTiming::Nth:
+      fire = call == gPlan.nth;
+      break;
+    case FaultTiming::FromNth:
+      fire = call >= gPlan.nth;
+      break;
+    case FaultTiming::Random:
+      fire = Chance(gPlan.seed, call) < gPlan.probability;
+      break;
+  }
+  if (!fire) return 0;
+  gFired.fetch_add(1, std::memory_order_relaxed);
+  *failinfo = reinterpret_cast<void*>(intptr_t(gPlan.error));
+  return 1;
+}
+
+}  // namespace
+
+std::string ErrorName(int error) {
+  for (const auto& e : kErrors)
+    if (e.value == error) return e.name;
+  return std::to_string(error);
+}
+
+std::string FaultPlan::Text() const {
+  std::string text = point;
+  switch (timing) {
+    case FaultTiming::Nth:
+      text += "@" + std::to_string(nth);
+      break;
+    case FaultTiming::FromNth:
+      text += "@" + std::to_string(nth) + "+";
+      break;
+    case FaultTiming::Random: {
+      char p[32];
+      std::snprintf(p, sizeof p, "%g", probability);
+      text += std::string("%") + p + "/" + std::to_string(seed);
+      break;
+    }
+  }
+  return text + ":" + (shortTransfer ? "short" : ErrorName(error));
+}
+
+std::optional<FaultPlan> FaultPlan::Parse(const std::string& text) {
+  FaultPlan plan;
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string how = text.substr(colon + 1);
+  std::string when = text.substr(0, colon);
+  if (how == "short") {
+    plan.shortTransfer = true;
+  } else {
+    bool known = false;
+    for (const auto& e : kErrors)
+      if (how == e.name) {
+        plan.error = e.value;
+        known = true;
+      }
+    if (!known) {
+      char* end = nullptr;
+      const long value = std::strtol(how.c_str(), &end, 10);
+      if (how.empty() || *end != '\0' || value <= 0) return std::nullopt;
+      plan.error = int(value);
+    }
+  }
+  char* end = nullptr;
+  if (const auto at = when.rfind('@'); at != std::string::npos) {
+    plan.point = when.substr(0, at);
+    std::string n = when.substr(at + 1);
+    if (!n.empty() && n.back() == '+') {
+      plan.timing = FaultTiming::FromNth;
+      n.pop_back();
+    }
+    plan.nth = std::strtoll(n.c_str(), &end, 10);
+    if (n.empty() || *end != '\0' || plan.nth < 1) return std::nullopt;
+  } else if (const auto percent = when.rfind('%'); percent != std::string::npos) {
+    plan.point = when.substr(0, percent);
+    plan.timing = FaultTiming::Random;
+    const std::string rest = when.substr(percent + 1);
+    const auto slash = rest.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    plan.probability = std::strtod(rest.substr(0, slash).c_str(), &end);
+    if (*end != '\0' || plan.probability < 0 || plan.probability > 1) return std::nullopt;
+    const std::string seed = rest.substr(slash + 1);
+    plan.seed = uint32_t(std::strtoul(seed.c_str(), &end, 10));
+    if (seed.empty() || *end != '\0') return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (plan.point.empty()) return std::nullopt;
+  if (plan.shortTransfer && !HasShortTransfer(plan.point)) return std::nullopt;
+  return plan;
+}
+
+const std::vector<std::string>& FilePoints() {
+  static const std::vector<std::string> points = {
+      "posix/io/oc/open",
+      "posix/io/oc/close",
+      "posix/io/rw/read",
+      "posix/io/rw/pread",
+      "posix/io/rw/readv",
+      "posix/io/rw/write",
+      "posix/io/rw/pwrite",
+      "posix/io/rw/writev",
+      "posix/io/rw/truncate",
+      "posix/io/rw/ftruncate",
+      "posix/io/sync/fsync",
+      "posix/io/sync/fdatasync",
+      "linux/io/sync_file_range",
+      "posix/io/dir/opendir",
+      "posix/io/dir/fdopendir",
+      "posix/io/dir/readdir",
+      "posix/io/dir/closedir",
+      "posix/io/dir/unlink",
+      "posix/io/dir/rename",
+      "posix/stdio/oc/fopen",
+      "posix/stdio/rw/fread",
+      "posix/stdio/rw/fwrite",
+      "posix/stdio/fflush",
+      "posix/stdio/remove",
+      vt::fault_point::kCopyFileRange,
+      vt::fault_point::kRenameAt2,
+      vt::fault_point::kLink,
+      vt::fault_point::kMkdir,
+      vt::fault_point::kFchmod,
+      vt::fault_point::kFlock,
+      vt::fault_point::kFstat,
+  };
+  return points;
+}
+
+bool HasShortTransfer(const std::string& point) {
+  for (const char* p : {"posix/io/rw/read", "posix/io/rw/pread", "posix/io/rw/readv", "posix/io/rw/write",
+                        "posix/io/rw/pwrite", "posix/io/rw/writev"})
+    if (point == p) return true;
+  return false;
+}
+
+const std::vector<int>& ErrorsFor(const std::string& point) {
+  static const std::vector<int> writes{ENOSPC, EIO};
+  static const std::vector<int> opens{EACCES, EMFILE, EROFS, EIO};
+  static const std::vector<int> names{EROFS, EACCES, EIO};
+  static const std::vector<int> folders{EACCES, EMFILE, EIO};
+  static const std::vector<int> others{EIO};
+  if (Contains(point, "write") || Contains(point, "truncate") || Contains(point, "sync") ||
+      Contains(point, "copy_file_range") || Contains(point, "fflush"))
+    return writes;
+  if (Contains(point, "opendir")) return folders;
+  if (Contains(point, "open")) return opens;
+  if (Contains(point, "unlink") || Contains(point, "rename") || Contains(point, "link") ||
+      Contains(point, "remove") || Contains(point, "mkdir") || Contains(point, "fchmod"))
+    return names;
+  return others;
+}
+
+bool FaultsBuiltIn() {
+#ifdef FIU_ENABLE
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool PreloadActive() { return ::dlsym(RTLD_DEFAULT, "_fiu_called") != nullptr; }
+
+std::string PreloadPath() {
+#ifdef VT_FIU_PRELOAD
+  return VT_FIU_PRELOAD;
+#else
+  return {};
+#endif
+}
+
+FaultArm::FaultArm() { Arm(std::nullopt); }
+FaultArm::FaultArm(const FaultPlan& plan) { Arm(plan); }
+
+void FaultArm::Arm(const std::optional<FaultPlan>& plan) {
+  auto& names = ArmedNames();
+  names = FilePoints();
+  gPlanIndex = -1;
+  if (plan) {
+    gPlan = *plan;
+    const std::string target = plan->shortTransfer ? plan->point + kReduce : plan->point;
+    auto it = std::find(names.begin(), names.end(), target);
+    if (it == names.end()) {
+      names.push_back(target);
+      it = names.end() - 1;
+    }
+    gPlanIndex = int(it - names.begin());
+  }
+  if (names.size() > kMostNames) std::abort();
+  for (auto& calls : gCalls) calls.store(0);
+  gFired.store(0);
+#ifdef FIU_ENABLE
+  fiu_init(0);
+  for (const auto& name : names) fiu_enable_external(name.c_str(), 1, nullptr, 0, &Decide);
+#endif
+  gArmed.store(true, std::memory_order_release);
+}
+
+FaultArm::~FaultArm() {
+  gArmed.store(false, std::memory_order_release);
+#ifdef FIU_ENABLE
+  for (const auto& name : ArmedNames()) fiu_disable(name.c_str());
+#endif
+}
+
+std::map<std::string, int64_t> FaultArm::Counts() const {
+  std::map<std::string, int64_t> counts;
+  const auto& names = ArmedNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int64_t n = gCalls[i].load();
+    if (n > 0 && names[i].size() > std::strlen(kReduce) &&
+        names[i].compare(names[i].size() - std::strlen(kReduce), std::string::npos, kReduce) == 0)
+      continue;
+    if (n > 0) counts[names[i]] = n;
+  }
+  return counts;
+}
+
+int64_t FaultArm::Fired() const { return gFired.load(); }
+
+}  // namespace vt_test

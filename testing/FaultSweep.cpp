@@ -1,0 +1,263 @@
+// Failure sweeps (see FaultSweep.h): the child's side of a road, the parent's runs, the plans of a
+// sweep and the checks of a folder.
+#include "testing/FaultSweep.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/base/FileSystem.h"
+#include "testing/TempFolder.h"
+
+namespace vt_test {
+
+namespace {
+
+constexpr const char* kPlanVariable = "VT_FAULT";
+constexpr const char* kReportVariable = "VT_FAULT_REPORT";
+// A road that has not ended after this long is taken for hung: the child is ended, the run fails.
+constexpr unsigned kHangSeconds = 120;
+
+bool FullSweep() {
+  const char* sweep = std::getenv("VT_SWEEP");
+  return sweep && std::string(sweep) == "full";
+}
+
+// A point's calls to fail: all of them, or at most `most`, evenly spread, the first and last among them.
+std::vector<int64_t> Stride(int64_t calls, int64_t most) {
+  std::vector<int64_t> picked;
+  if (calls <= most) {
+    for (int64_t n = 1; n <= calls; ++n) picked.push_back(n);
+  } else if (most <= 1) {
+    picked.push_back(1);
+  } else {
+    for (int64_t i = 0; i < most; ++i) picked.push_back(1 + i * (calls - 1) / (most - 1));
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+  }
+  return picked;
+}
+
+}  // namespace
+
+FaultRoad::FaultRoad(std::vector<std::string> args, std::optional<FaultPlan> plan)
+    : args_(std::move(args)), plan_(std::move(plan)) {}
+
+FaultRoad::Arming::Arming(FaultRoad& road) : road_(road) {
+  if (road.plan_)
+    arm_.emplace(*road.plan_);
+  else
+    arm_.emplace();
+}
+
+FaultRoad::Arming::~Arming() {
+  road_.counts_ = arm_->Counts();
+  road_.fired_ = arm_->Fired();
+}
+
+int RunFaultRoadChild(const std::vector<std::string>& args, FaultRoadBody body) {
+  ::alarm(kHangSeconds);
+  std::optional<FaultPlan> plan;
+  if (const char* text = std::getenv(kPlanVariable); text && *text) {
+    plan = FaultPlan::Parse(text);
+    if (!plan) return 124;
+  }
+  FaultRoad road(args, plan);
+  const int result = body(road);
+  if (const char* report = std::getenv(kReportVariable); report && *report) {
+    std::string text = "fired " + std::to_string(road.fired()) + "\n";
+    for (const auto& [point, calls] : road.counts())
+      text += "calls " + point + " " + std::to_string(calls) + "\n";
+    if (!WriteFileBytes(report, text)) return 123;
+  }
+  return result;
+}
+
+FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& args,
+                      const std::optional<FaultPlan>& plan) {
+  TempFolder scratch;
+  const std::string report = scratch / "report";
+  std::string asan = "verify_asan_link_order=0";
+  if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
+  const pid_t pid = SpawnChild(road, args,
+                               {{"LD_PRELOAD", PreloadPath()},
+                                {kPlanVariable, plan ? plan->Text() : std::string()},
+                                {kReportVariable, report},
+                                {"ASAN_OPTIONS", asan}});
+  FaultRun run;
+  run.exitCode = WaitChild(pid);
+  std::istringstream in(ReadFileBytes(report));
+  std::string word;
+  while (in >> word) {
+    run.reported = true;
+    if (word == "fired") {
+      in >> run.fired;
+    } else if (word == "calls") {
+      std::string point;
+      int64_t calls = 0;
+      in >> point >> calls;
+      run.counts[point] = calls;
+    }
+  }
+  return run;
+}
+
+std::string FaultStep::Describe() const {
+  switch (kind) {
+    case Kind::Clean:
+      return "clean run";
+    case Kind::Failed:
+      return plan ? plan->Text() : "failed run";
+    case Kind::Rerun:
+      return "re-run after " + (plan ? plan->Text() : std::string("a failed run"));
+  }
+  return {};
+}
+
+FaultSweep::FaultSweep(std::string road, FaultSweepOptions options)
+    : road_(std::move(road)), options_(std::move(options)) {
+  if (options_.points.empty()) options_.points = FilePoints();
+}
+
+std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& counts) const {
+  if (const char* text = std::getenv(kPlanVariable); text && *text) {
+    auto plan = FaultPlan::Parse(text);
+    EXPECT_TRUE(plan) << kPlanVariable << "=" << text << " is no plan";
+    return plan ? std::vector<FaultPlan>{*plan} : std::vector<FaultPlan>{};
+  }
+  const bool full = FullSweep();
+  const int64_t most = full ? INT64_MAX : options_.callsPerPoint;
+  std::vector<FaultPlan> plans;
+  for (const auto& point : options_.points) {
+    const auto it = counts.find(point);
+    if (it == counts.end()) continue;
+    const auto& errors = ErrorsFor(point);
+    std::size_t turn = 0;
+    const auto picked = Stride(it->second, most);
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+      FaultPlan plan;
+      plan.point = point;
+      plan.nth = picked[i];
+      plan.error = errors[turn++ % errors.size()];
+      plans.push_back(plan);
+      // From there on: every call where the sweep is full, else every other picked call (the
+      // first among them), as a persistent fault mostly ends a road the same way wherever it starts.
+      if (options_.persistent && (full || i % 2 == 0)) {
+        plan.timing = FaultTiming::FromNth;
+        plan.error = errors[turn++ % errors.size()];
+        plans.push_back(plan);
+      }
+      if (options_.shortTransfers && HasShortTransfer(point) && (full || i % 2 == 1 || picked.size() == 1)) {
+        FaultPlan cut;
+        cut.point = point;
+        cut.nth = picked[i];
+        cut.shortTransfer = true;
+        cut.seed = uint32_t(picked[i]);
+        plans.push_back(cut);
+      }
+    }
+  }
+  return plans;
+}
+
+void FaultSweep::Run(const Prepare& prepare, const Check& check) {
+  TempFolder base;
+  ASSERT_FALSE(base.path().empty());
+  FaultStep clean;
+  clean.folder = clean.cleanFolder = base / "clean";
+  ASSERT_TRUE(vt::CreateFolder(clean.folder));
+  const auto cleanArgs = prepare(clean.folder);
+  clean.run = RunFaultRoad(road_, cleanArgs, std::nullopt);
+  ASSERT_TRUE(clean.run.reported) << road_ << ": the clean run did not end (exit " << clean.run.exitCode
+                                  << ")";
+  clean.clean = &clean.run;
+  cleanCounts_ = clean.run.counts;
+  check(clean);
+
+  runsFailed_ = 0;
+  int64_t number = 0;
+  for (const auto& plan : Plans(cleanCounts_)) {
+    FaultStep failed;
+    failed.kind = FaultStep::Kind::Failed;
+    failed.plan = plan;
+    failed.folder = base / ("run-" + std::to_string(++number));
+    failed.cleanFolder = clean.folder;
+    failed.clean = &clean.run;
+    SCOPED_TRACE(road_ + " with " + plan.Text() + " (by hand: VT_FAULT='" + plan.Text() + "')");
+    ASSERT_TRUE(vt::CreateFolder(failed.folder));
+    const auto args = prepare(failed.folder);
+    failed.run = RunFaultRoad(road_, args, plan);
+    ++runsFailed_;
+    EXPECT_TRUE(failed.run.reported) << "the road crashed or hung (exit " << failed.run.exitCode << ")";
+    check(failed);
+
+    FaultStep rerun = failed;
+    rerun.kind = FaultStep::Kind::Rerun;
+    rerun.run = RunFaultRoad(road_, args, std::nullopt);
+    EXPECT_TRUE(rerun.run.reported) << "the re-run crashed or hung (exit " << rerun.run.exitCode << ")";
+    EXPECT_EQ(rerun.run.exitCode, clean.run.exitCode) << "the re-run ended otherwise than a clean run";
+    check(rerun);
+    vt::RemoveTree(failed.folder);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+std::map<std::string, std::string> SnapshotFolder(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> pending{""};
+  while (!pending.empty()) {
+    const std::string relative = pending.back();
+    pending.pop_back();
+    std::vector<vt::FolderEntry> entries;
+    vt::ListFolder(relative.empty() ? folder : folder + "/" + relative, entries);
+    for (const auto& entry : entries) {
+      const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
+      if (entry.isFolder) {
+        files[path + "/"] = std::string();
+        pending.push_back(path);
+      } else {
+        files[path] = ReadFileBytes(folder + "/" + path);
+      }
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> DamagedDatabases(const std::string& folder) {
+  std::vector<std::string> damaged;
+  static const std::string kMagic("SQLite format 3\0", 16);
+  for (const auto& [path, bytes] : SnapshotFolder(folder)) {
+    if (bytes.compare(0, kMagic.size(), kMagic) != 0) continue;
+    sqlite3* db = nullptr;
+    std::string answer;
+    if (sqlite3_open_v2((folder + "/" + path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      answer = "cannot be opened";
+    } else {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
+        answer = sqlite3_errmsg(db);
+      } else {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+          if (text && std::string(text) != "ok") answer += std::string(text) + "; ";
+        }
+        sqlite3_finalize(statement);
+      }
+    }
+    sqlite3_close(db);
+    if (!answer.empty()) damaged.push_back(path + ": " + answer);
+  }
+  return damaged;
+}
+
+std::vector<std::string> NewPaths(const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& after) {
+  std::vector<std::string> added;
+  for (const auto& [path, bytes] : after)
+    if (!before.count(path)) added.push_back(path);
+  return added;
+}
+
+}  // namespace vt_test

@@ -1,0 +1,153 @@
+// Failure sweeps: a road (one thing the program does to files: save the settings, import a file,
+// convert a batch) run in a child process under the failure-injection preload, first clean while
+// every file call is counted, then once for each planned failure of each point's calls, each
+// failed run followed by a clean re-run over what it left. The test checks the folder after each.
+//
+// The road, in the test source (the child re-runs the test binary; setup before road.Run is not
+// armed, and the body's return value, the road's result code, is the child's exit code, 0..125):
+//
+//   VT_FAULT_ROAD(SettingsSave) {
+//     CConfigurationFile file(road.args()[0]);
+//     return road.Run([&] { return file.Save() ? 0 : 1; });
+//   }
+//
+// and the test:
+//
+//   TEST(SettingsSweep, EveryFailureIsToldAndLosesNothing) {
+//     VT_REQUIRE_FAULTS();
+//     vt_test::FaultSweep sweep("SettingsSave");
+//     sweep.Run([](const std::string& folder) { /* make the fixture */ return
+//     std::vector<std::string>{folder}; },
+//               [](const vt_test::FaultStep& step) { /* EXPECT_... on step.folder, step.run */ });
+//   }
+//
+// Without VT_SWEEP the calls of a point are failed with a stride (at most callsPerPoint of them, the
+// first and the last among them); VT_SWEEP=full fails every call of every point, each exactly once,
+// from there on and (reads and writes) cut short. VT_FAULT=<plan> runs that one plan alone
+// (FaultPlan.h gives the forms; the sweep names each plan in its failure messages).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/ChildProcess.h"
+#include "testing/FaultPlan.h"
+
+namespace vt_test {
+
+// Skips the test where failure injection is not built in (a release build).
+#define VT_REQUIRE_FAULTS()                                                            \
+  do {                                                                                 \
+    if (!::vt_test::FaultsBuiltIn()) GTEST_SKIP() << "failure injection not built in"; \
+  } while (0)
+
+// The road's side in the child: its arguments, and the arming around the road itself.
+class FaultRoad {
+ public:
+  FaultRoad(std::vector<std::string> args, std::optional<FaultPlan> plan);
+  const std::vector<std::string>& args() const { return args_; }
+  // Runs f with the plan armed (every call counted; without a plan none fails); returns f's result.
+  template <typename F>
+  auto Run(F&& f) {
+    Arming arming(*this);
+    return f();
+  }
+  // What the arming saw (after Run).
+  const std::map<std::string, int64_t>& counts() const { return counts_; }
+  int64_t fired() const { return fired_; }
+
+ private:
+  // Arms for its life, and keeps what the arming saw when it ends.
+  class Arming {
+   public:
+    explicit Arming(FaultRoad& road);
+    ~Arming();
+
+   private:
+    FaultRoad& road_;
+    std::optional<FaultArm> arm_;
+  };
+  std::vector<std::string> args_;
+  std::optional<FaultPlan> plan_;
+  std::map<std::string, int64_t> counts_;
+  int64_t fired_ = 0;
+};
+
+using FaultRoadBody = int (*)(FaultRoad& road);
+// The child's side of a road (VT_FAULT_ROAD): takes the plan from the environment, runs the body,
+// writes what the arming saw for the parent, and returns the body's result.
+int RunFaultRoadChild(const std::vector<std::string>& args, FaultRoadBody body);
+
+#define VT_FAULT_ROAD(name)                                                              \
+  static int name##_fault_road(::vt_test::FaultRoad& road);                              \
+  VT_TEST_CHILD(name) { return ::vt_test::RunFaultRoadChild(args, &name##_fault_road); } \
+  static int name##_fault_road([[maybe_unused]] ::vt_test::FaultRoad& road)
+
+// One run of a road, as the parent sees it.
+struct FaultRun {
+  int exitCode = -1;      // the road's result; -1 when the child crashed, hung or was killed
+  bool reported = false;  // the child reached its end and told what it saw
+  int64_t fired = 0;      // calls the plan made fail (0: the plan's call was never made)
+  std::map<std::string, int64_t> counts;
+};
+// Runs the road in a child under the preload, with the plan armed (counting only without one).
+FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& args,
+                      const std::optional<FaultPlan>& plan);
+
+struct FaultStep {
+  enum class Kind { Clean, Failed, Rerun };
+  Kind kind = Kind::Clean;
+  std::optional<FaultPlan> plan;  // the failed run's plan (on its re-run too)
+  FaultRun run;
+  std::string folder;       // this run's fixture folder (the re-run's is its failed run's)
+  std::string cleanFolder;  // the clean run's folder, kept for comparisons
+  const FaultRun* clean = nullptr;
+  // "clean run", "posix/io/rw/write@3:ENOSPC", "re-run after posix/io/rw/write@3:ENOSPC".
+  std::string Describe() const;
+};
+
+struct FaultSweepOptions {
+  std::vector<std::string> points;  // empty: FilePoints()
+  int64_t callsPerPoint = 4;        // without VT_SWEEP=full: the most calls of one point failed per kind
+  bool persistent = true;           // also fail every call from the Nth on
+  bool shortTransfers = true;       // also cut reads and writes short
+};
+
+class FaultSweep {
+ public:
+  explicit FaultSweep(std::string road, FaultSweepOptions options = {});
+  // prepare makes a fixture in an empty folder and returns the road's arguments; check looks at a
+  // step (the sweep itself already expects that no run crashed or hung and that every re-run ends
+  // as the clean run did).
+  using Prepare = std::function<std::vector<std::string>(const std::string& folder)>;
+  using Check = std::function<void(const FaultStep& step)>;
+  void Run(const Prepare& prepare, const Check& check);
+
+  // After Run: the clean run's calls per point, and the failed runs made.
+  const std::map<std::string, int64_t>& CleanCounts() const { return cleanCounts_; }
+  int64_t RunsFailed() const { return runsFailed_; }
+  // The plans a sweep over these clean counts makes (VT_SWEEP and VT_FAULT taken into account).
+  std::vector<FaultPlan> Plans(const std::map<std::string, int64_t>& counts) const;
+
+ private:
+  std::string road_;
+  FaultSweepOptions options_;
+  std::map<std::string, int64_t> cleanCounts_;
+  int64_t runsFailed_ = 0;
+};
+
+// Checks for the steps.
+// Every file below folder with its bytes, by path relative to it (folders as "name/", empty).
+std::map<std::string, std::string> SnapshotFolder(const std::string& folder);
+// The SQLite databases below folder (by their first bytes) that fail PRAGMA integrity_check, each
+// with the check's answer. Opening one rolls a hot journal back, as the program's next start does.
+std::vector<std::string> DamagedDatabases(const std::string& folder);
+// Paths (relative) in after and not in before: the leftovers of a run.
+std::vector<std::string> NewPaths(const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& after);
+
+}  // namespace vt_test

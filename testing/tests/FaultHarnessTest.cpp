@@ -1,0 +1,188 @@
+// The failure-injection harness itself: plans as text, a plan fails exactly the calls it names (the
+// Nth, every one from the Nth on, a seeded share, cut short) with its errno, our own points fail like
+// the preload's, a clean run counts the calls, and a sweep runs every plan with its re-run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+#include <cerrno>
+
+#include <cstring>
+
+#include "platform/base/FileSystem.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using vt_test::FaultPlan;
+using vt_test::FaultTiming;
+
+// Four writes of 100 bytes, each to its own file, then one folder made; the outcome of each call is
+// written (unarmed) to the folder's "outcome": "100 100 -1:ENOSPC 100 mkdir:ok".
+VT_FAULT_ROAD(HarnessWrites) {
+  const std::string folder = road.args()[0];
+  std::string outcome;
+  road.Run([&] {
+    for (int i = 0; i < 4; ++i) {
+      const int fd = ::open((folder + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      char bytes[100] = {};
+      const ssize_t n = fd < 0 ? -2 : ::write(fd, bytes, sizeof bytes);
+      const int error = errno;
+      outcome += n == -1 ? "-1:" + vt_test::ErrorName(error) + " " : std::to_string(n) + " ";
+      if (fd >= 0) ::close(fd);
+    }
+    const bool made = vt::CreateFolder(folder + "/made");
+    outcome += made ? "mkdir:ok" : "mkdir:" + vt_test::ErrorName(errno);
+    return 0;
+  });
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+TEST(FaultPlanText, ReadsWhatItWrites) {
+  struct Case {
+    const char* text;
+    FaultTiming timing;
+    int64_t nth;
+    int error;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"posix/io/rw/pwrite@3:ENOSPC", FaultTiming::Nth, 3, ENOSPC, false},
+      {"posix/io/sync/fsync@2+:EIO", FaultTiming::FromNth, 2, EIO, false},
+      {"posix/io/oc/open@1:EMFILE", FaultTiming::Nth, 1, EMFILE, false},
+      {"vt/base/renameat2@4:EROFS", FaultTiming::Nth, 4, EROFS, false},
+      {"posix/io/rw/read@7:short", FaultTiming::Nth, 7, EIO, true},
+      {"posix/io/rw/read%0.25/7:EACCES", FaultTiming::Random, 1, EACCES, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto plan = FaultPlan::Parse(c.text);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->timing, c.timing);
+    EXPECT_EQ(plan->nth, c.nth);
+    EXPECT_EQ(plan->error, c.error);
+    EXPECT_EQ(plan->shortTransfer, c.cut);
+    EXPECT_EQ(plan->Text(), c.text);
+  }
+  const auto random = FaultPlan::Parse("posix/io/rw/read%0.25/7:EIO");
+  EXPECT_DOUBLE_EQ(random->probability, 0.25);
+  EXPECT_EQ(random->seed, 7u);
+  for (const char* bad :
+       {"", "posix/io/rw/write", "posix/io/rw/write@0:EIO", "posix/io/rw/write@x:EIO", "@3:EIO",
+        "posix/io/rw/write@3:", "posix/io/rw/write@3:ENOTANERROR", "posix/io/sync/fsync@1:short",
+        "posix/io/rw/read%2/1:EIO", "posix/io/rw/read%0.5:EIO"})
+    EXPECT_FALSE(FaultPlan::Parse(bad)) << bad;
+}
+
+// What one plan does to the road's four writes and its folder.
+TEST(FaultArm, FailsExactlyThePlannedCallsWithTheirError) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* plan;
+    const char* outcome;  // a short write is shown as "short"
+    int64_t fired;
+  };
+  const Case cases[] = {
+      {"", "100 100 100 100 mkdir:ok", 0},
+      {"posix/io/rw/write@2:ENOSPC", "100 -1:ENOSPC 100 100 mkdir:ok", 1},
+      {"posix/io/rw/write@3+:EIO", "100 100 -1:EIO -1:EIO mkdir:ok", 2},
+      {"posix/io/rw/write%1/3:EROFS", "-1:EROFS -1:EROFS -1:EROFS -1:EROFS mkdir:ok", 4},
+      {"posix/io/rw/write%0/3:EIO", "100 100 100 100 mkdir:ok", 0},
+      {"posix/io/oc/open@4:EMFILE", "100 100 100 -2 mkdir:ok", 1},
+      {"posix/io/rw/write@9:EIO", "100 100 100 100 mkdir:ok", 0},
+      {"vt/base/mkdir@1:EROFS", "100 100 100 100 mkdir:EROFS", 1},
+      {"posix/io/rw/write@1:short", "short 100 100 100 mkdir:ok", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder folder;
+    std::optional<FaultPlan> plan;
+    if (*c.plan) plan = FaultPlan::Parse(c.plan);
+    const auto run = vt_test::RunFaultRoad("HarnessWrites", {folder.path()}, plan);
+    ASSERT_TRUE(run.reported);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.fired, c.fired);
+    std::string outcome = vt_test::ReadFileBytes(folder / "outcome");
+    // A short write moves between 1 and 99 bytes, as the preload picks.
+    if (std::strncmp(c.outcome, "short", 5) == 0) {
+      const int moved = std::atoi(outcome.c_str());
+      EXPECT_GT(moved, 0);
+      EXPECT_LT(moved, 100);
+      outcome = "short" + outcome.substr(outcome.find(' '));
+    }
+    EXPECT_EQ(outcome, c.outcome);
+  }
+}
+
+TEST(FaultArm, CleanRunCountsEveryPointsCalls) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder folder;
+  const auto run = vt_test::RunFaultRoad("HarnessWrites", {folder.path()}, std::nullopt);
+  ASSERT_TRUE(run.reported);
+  EXPECT_EQ(run.counts.at("posix/io/oc/open"), 4);
+  EXPECT_EQ(run.counts.at("posix/io/rw/write"), 4);
+  EXPECT_EQ(run.counts.at("posix/io/oc/close"), 4);
+  EXPECT_EQ(run.counts.at("vt/base/mkdir"), 1);
+  EXPECT_FALSE(run.counts.count("posix/io/rw/write/reduce"));
+}
+
+TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
+  VT_REQUIRE_FAULTS();
+  vt_test::FaultSweep sweep("HarnessWrites", {{"posix/io/rw/write", "vt/base/mkdir"}, 4, true, true});
+  int clean = 0, failed = 0, reruns = 0, told = 0;
+  sweep.Run([](const std::string& folder) { return std::vector<std::string>{folder}; },
+            [&](const vt_test::FaultStep& step) {
+              const std::string outcome = vt_test::ReadFileBytes(step.folder + "/outcome");
+              switch (step.kind) {
+                case vt_test::FaultStep::Kind::Clean:
+                  ++clean;
+                  break;
+                case vt_test::FaultStep::Kind::Failed:
+                  ++failed;
+                  told += step.run.fired > 0 && outcome != "100 100 100 100 mkdir:ok";
+                  break;
+                case vt_test::FaultStep::Kind::Rerun:
+                  ++reruns;
+                  EXPECT_EQ(outcome, "100 100 100 100 mkdir:ok");
+                  break;
+              }
+            });
+  // write: four calls, each once, from the 1st and 3rd on, and cut at the 2nd and 4th; mkdir: one
+  // call, once and from there on.
+  EXPECT_EQ(clean, 1);
+  EXPECT_EQ(failed, 8 + 2);
+  EXPECT_EQ(reruns, failed);
+  EXPECT_EQ(told, failed);
+  EXPECT_EQ(sweep.RunsFailed(), failed);
+  EXPECT_EQ(sweep.CleanCounts().at("posix/io/rw/write"), 4);
+}
+
+TEST(FaultChecks, FindDamagedDatabasesAndLeftovers) {
+  vt_test::TempFolder folder;
+  const auto before = vt_test::SnapshotFolder(folder.path());
+  vt_test::WriteFileBytes(folder / "a.txt", "x");
+  ASSERT_TRUE(vt::CreateFolder(folder / "sub"));
+  vt_test::WriteFileBytes(folder / "sub/b.txt", "y");
+  EXPECT_EQ(vt_test::NewPaths(before, vt_test::SnapshotFolder(folder.path())),
+            (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+  // A database whose page of a table was overwritten fails the check.
+  const std::string db = folder / "d.db";
+  {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "PRAGMA page_size=1024; CREATE TABLE t(a); CREATE INDEX ti ON t(a);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200)"
+                           " INSERT INTO t SELECT hex(randomblob(20)) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+  }
+  EXPECT_TRUE(vt_test::DamagedDatabases(folder.path()).empty());
+  vt_test::PatchBytes(db, 3 * 1024 + 8, std::string(200, '\x55'));
+  EXPECT_EQ(vt_test::DamagedDatabases(folder.path()).size(), 1u);
+}
+
+}  // namespace
