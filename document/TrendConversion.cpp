@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "document/CGVantrelAlarmData.h"
 #include "document/CGVantrelDoc.h"
@@ -74,11 +72,6 @@ int WriteTimeCells(CFileConverter& out, int row, int c, TickTime t) {
   if (r == FCONV_OK) r = out.WriteTime(row, c + 1, seconds);
   if (r == FCONV_OK) r = out.WriteDouble(row, c + 2, ms * 0.001, 3);
   return r;
-}
-
-// What failed, with the system's reason when it gave one.
-std::string WithError(const char* what, int error) {
-  return error != 0 ? std::string(what) + ": " + std::strerror(error) : std::string(what);
 }
 
 constexpr int64_t kTicksPerMs = 10000;
@@ -330,20 +323,8 @@ void TrendConversion::Join() {
 
 bool TrendConversion::Failed(int code) { return code != FCONV_OK; }
 
-int TrendConversion::Fail(std::string cause) {
-  failure_ = std::move(cause);
-  return kConvertFailed;
-}
-
-std::string TrendConversion::RowCause(const Group& g, int sheetRow, const std::string& what) {
-  // Rows as a spreadsheet counts them, from 1.
-  return "the sheet \"" + g.displayName + "\", row " + std::to_string(sheetRow + 1) + ": " + what +
-         " could not be written";
-}
-
 int TrendConversion::Run() {
   written_.clear();
-  failure_.clear();
   rowsDone_ = 0;
   const int R = kConvertSheetRows - headerRows_;
   int sheets = 0;
@@ -374,21 +355,15 @@ int TrendConversion::Run() {
       break;
     }
     const std::string name = MakeOutputName(sheets == 1 ? 0 : k + 1, option_.outputPath, option_.IsText());
-    errno = 0;
     if (Failed(out.Open(option_.IsText() ? FILE_FORMAT_TEXT : FILE_FORMAT_EXCEL97, name.c_str(), false)) ||
         Failed(out.Init(kConvertSheetRows, kConvertSheetColumns))) {
-      result = Fail(WithError("the file could not be created", errno));
+      result = kConvertFailed;
       out.Close();
     } else {
       const int written = WriteFile(out, k);
-      errno = 0;
       // A workbook is written out whole when it closes.
-      result = Failed(out.Close()) && written == kConvertOk
-                   ? Fail(WithError("the file could not be written", errno))
-                   : written;
+      result = Failed(out.Close()) && written == kConvertOk ? kConvertFailed : written;
     }
-    // Every failure names its cause; the file it happened in goes in front.
-    if (result == kConvertFailed) failure_ = name + " (" + failure_ + ")";
   }
   if (result == kConvertOk && IsCancelled()) result = kConvertCancelled;
   if (result != kConvertOk) {
@@ -405,10 +380,8 @@ int TrendConversion::WriteFile(CFileConverter& out, int k) {
   const int R = kConvertSheetRows - headerRows_;
   for (Group& g : groups_) {
     if (IsCancelled()) return kConvertCancelled;
-    if (Failed(out.AddSheet(g.displayName.c_str())))
-      return Fail("the sheet \"" + g.displayName + "\" could not be added");
-    if (WriteHeader(out, g) != kConvertOk)
-      return Fail("the header of the sheet \"" + g.displayName + "\" could not be written");
+    if (Failed(out.AddSheet(g.displayName.c_str())) || WriteHeader(out, g) != kConvertOk)
+      return kConvertFailed;
     const int64_t first = int64_t(g.first) + int64_t(k) * R;
     const int64_t last = std::min<int64_t>(first + R - 1, g.last);
     if (const int r = WriteRows(out, g, headerRows_, int(first), int(last)); r != kConvertOk) return r;
@@ -416,11 +389,11 @@ int TrendConversion::WriteFile(CFileConverter& out, int k) {
   if (IsCancelled()) return kConvertCancelled;
   if (alarms_ &&
       (Failed(out.AddSheet(txt::Load(txt::kAlarmList).c_str())) || Failed(alarms_->ExportAlarmList(k, &out))))
-    return Fail("the alarm list could not be written");
+    return kConvertFailed;
   if (IsCancelled()) return kConvertCancelled;
   if (marks_ &&
       (Failed(out.AddSheet(txt::Load(txt::kMarkList).c_str())) || Failed(marks_->ExportMarkList(k, &out))))
-    return Fail("the mark list could not be written");
+    return kConvertFailed;
   return kConvertOk;
 }
 
@@ -512,7 +485,7 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
     for (int i = c0; i <= c1; ++i, ++sheetRow) {
       const PreciseTime t = times[size_t(i - c0)];
       const TickTime ticks = TickTime::FromPreciseTime(t);
-      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks))) return Fail(RowCause(g, sheetRow, "its time"));
+      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks))) return kConvertFailed;
       if (IsCancelled()) return kConvertCancelled;
       // A row time that is its grid point's own time exactly: the channel's row read takes that
       // sample as it stands, which the chunk holds.
@@ -533,11 +506,7 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
         } else {
           r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
         }
-        if (Failed(r)) {
-          std::string name;
-          ch->GetName(&name, NAME_CHANNEL_NO);
-          return Fail(RowCause(g, sheetRow, "the value of channel " + name));
-        }
+        if (Failed(r)) return kConvertFailed;
       }
       ++rowsDone_;
       if (rowHook_) rowHook_(rowsDone_);

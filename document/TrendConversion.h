@@ -66,9 +66,6 @@ class TrendConversion {
   int Result() const { return result_.load(); }
   // The files the last run left on disk.
   const std::vector<std::string>& WrittenFiles() const { return written_; }
-  // Why the last run failed: the file and what could not be written there (empty unless the
-  // result was kConvertFailed).
-  const std::string& FailureCause() const { return failure_; }
   // Called at every data row written (tests hold the worker there).
   void SetRowHook(std::function<void(int64_t rowsDone)> hook) { rowHook_ = std::move(hook); }
   // Off: every cell is read through its channel's own row read, cell by cell, as the numeric
@@ -86,10 +83,7 @@ class TrendConversion {
   int WriteFile(CFileConverter& out, int k);
   int WriteHeader(CFileConverter& out, const Group& g);
   int WriteRows(CFileConverter& out, Group& g, int sheetRow, int i0, int i1);
-  bool Failed(int code);
-  // Keeps the cause of a failure and returns kConvertFailed.
-  int Fail(std::string cause);
-  static std::string RowCause(const Group& g, int sheetRow, const std::string& what);
+  static bool Failed(int code);
 
   SDataConvertOption option_;
   std::string graphName_;
@@ -103,7 +97,6 @@ class TrendConversion {
   std::atomic<bool> cancel_{false};
   std::atomic<int> result_{kConvertOk};
   std::vector<std::string> written_;
-  std::string failure_;
   std::function<void(int64_t)> rowHook_;
   int64_t rowsDone_ = 0;
   bool columnReads_ = true;

@@ -215,11 +215,12 @@ bool VTDataFileConversionFormatter::FillDataRows(DataTable& out, int rowStart, i
     seconds_.clear();
     milliseconds_.clear();
     facade_->GetRecordTimes(first, count, &seconds_, &milliseconds_);
+    if (facade_->ReadFailed()) return false;
     for (size_t i = 0, row = size_t(row0); i < seconds_.size(); i += size_t(step), ++row)
       SetTimeCells(out, int(row), K, seconds_[i], milliseconds_[i]);
 
     for (size_t j = 0; j < l.channelColumns.size(); ++j) {
-      if (cancel_) return false;
+      if (cancel_ || facade_->ReadFailed()) return false;
       const int column0 = l.channelColumns[j], lists = l.channelLists[j];
       if (column0 + lists <= columnStart || column0 >= columnEnd) continue;
       const int16_t decimals = l.channelDecimals[j];
@@ -238,7 +239,7 @@ bool VTDataFileConversionFormatter::FillDataRows(DataTable& out, int rowStart, i
       }
     }
   }
-  return true;
+  return !facade_->ReadFailed();
 }
 
 bool VTDataFileConversionFormatter::BuildAlarmList(CaptionableDividableTable& table) {

@@ -22,6 +22,9 @@ class IFileConversionFormatter {
   virtual bool BuildAlarmList(CaptionableDividableTable& table) = 0;
   virtual bool BuildMarkList(CaptionableDividableTable& table) = 0;
   virtual void Cancel() { cancel_ = true; }
+  // Whether a read of the source failed during a build: the tables then lack cells, and the
+  // conversion fails. It stays true once set.
+  virtual bool ReadFailed() const { return false; }
 
   // A formatter that streams builds the main table without the rows of its samples (the frame:
   // every other cell, the areas, and the extent of the whole table) and then hands those rows out
@@ -33,7 +36,7 @@ class IFileConversionFormatter {
   }
   // The cells of the frame's table rows [rowStart, rowEnd) that lie left of the first data column
   // or in the data columns [columnStart, columnEnd), into window at row - rowStart (the window is
-  // emptied first). False when cancelled.
+  // emptied first). False when cancelled or when a read failed.
   virtual bool BuildDataRows(DataTable& window, int rowStart, int rowEnd, int columnStart, int columnEnd) {
     (void)window, (void)rowStart, (void)rowEnd, (void)columnStart, (void)columnEnd;
     return false;
@@ -58,6 +61,7 @@ class VTDataFileConversionFormatter : public IFileConversionFormatter {
   bool BuildDataRows(DataTable& window, int rowStart, int rowEnd, int columnStart, int columnEnd) override;
   bool BuildAlarmList(CaptionableDividableTable& table) override;
   bool BuildMarkList(CaptionableDividableTable& table) override;
+  bool ReadFailed() const override { return facade_->ReadFailed(); }
 
  protected:
   // The header and the batch section, the cursor left below them; false when the file is not open.
@@ -70,7 +74,7 @@ class VTDataFileConversionFormatter : public IFileConversionFormatter {
   // The data section without its sample rows: captions, channel labels, the areas; fills layout_.
   bool BuildDataFrame(CaptionableDividableTable& table, int step);
   // The sample cells of table rows [rowStart, rowEnd) (time columns, and the channels whose columns
-  // meet [columnStart, columnEnd)) into out at row - rowBase. False when cancelled.
+  // meet [columnStart, columnEnd)) into out at row - rowBase. False when cancelled or a read failed.
   bool FillDataRows(DataTable& out, int rowStart, int rowEnd, int columnStart, int columnEnd, int rowBase);
 
   std::shared_ptr<VTFileAccessFacade> facade_;

@@ -173,6 +173,20 @@ int VTFileAccessFacade::RecordCount() {
       (readable(mid - 1) ? good : bad) = mid;
     }
     count = good;
+    // A damaged file ends where its records end. A read that failed on the way (an I/O error; a
+    // reader may close its file then) cuts the search short instead, which a reader of its own,
+    // opened afresh, shows at the boundary: such a count is not the file's, and the reads fail.
+    CVTDataFileAccess* fresh = nullptr;
+    bool confirmed = false;
+    if (CreateFileAccess(path_, &fresh) == 0 && fresh) {
+      auto readableAfresh = [&](int64_t index) {
+        CVTData probe;
+        return fresh->ReadRecords(0, int(index), 1, &probe, false) == 0;
+      };
+      confirmed = (good == 0 || readableAfresh(good - 1)) && !readableAfresh(good);
+    }
+    delete fresh;
+    if (!confirmed) readFailed_ = true;
   }
   recordCount_ = int(count);
   return recordCount_;
@@ -187,7 +201,11 @@ void VTFileAccessFacade::GetRecordTimes(int first, int count, std::vector<int32_
   if (!reader_ || first < 0) return;
   count = std::min(count, RecordCount() - first);
   CVTData data;
-  if (count <= 0 || reader_->ReadRecords(0, first, count, &data, true) != 0) return;
+  if (count <= 0) return;
+  if (reader_->ReadRecords(0, first, count, &data, true) != 0) {
+    readFailed_ = true;
+    return;
+  }
   seconds->reserve(seconds->size() + size_t(data.GetCount()));
   milliseconds->reserve(milliseconds->size() + size_t(data.GetCount()));
   for (int i = 0; i < data.GetCount(); ++i) {
@@ -306,7 +324,8 @@ int VTFileAccessFacade::GetChannelSamples(int channel, std::string* channelNumbe
 
 int VTFileAccessFacade::ReadChannelRecords(int channel, int first, int count, CVTData* data) {
   if (first >= 0) count = std::min(count, RecordCount() - first);
-  if (first >= 0 && count > 0) reader_->ReadRecords(channel, first, count, data, false);
+  if (first >= 0 && count > 0 && reader_->ReadRecords(channel, first, count, data, false) != 0)
+    readFailed_ = true;
   return data->GetKind() == DATA_KIND_EVENT ? 1 : 2;
 }
 
@@ -315,7 +334,7 @@ int VTFileAccessFacade::GetChannelSamples(int channel, int first, int count, std
                                           int* decimals, const SampleSink& sink) {
   if (!reader_) return 0;
   vt::SChannelInfo info;
-  reader_->GetChannelInfo(channel, &info);
+  if (reader_->GetChannelInfo(channel, &info) != 0) readFailed_ = true;
   if (channelNumber) *channelNumber = info.name;
   if (tagName) *tagName = info.tagName;
   if (tagNumber) *tagNumber = info.tagNo;
@@ -340,7 +359,7 @@ int VTFileAccessFacade::GetChannelEntries(int channel, int first, int count, int
   if (!reader_) return 0;
   if (step < 1) step = 1;
   vt::SChannelInfo info;
-  reader_->GetChannelInfo(channel, &info);
+  if (reader_->GetChannelInfo(channel, &info) != 0) readFailed_ = true;
   CVTData data;
   const int lists = ReadChannelRecords(channel, first, count, &data);
   const size_t n = size_t((data.GetCount() + step - 1) / step);
@@ -375,7 +394,8 @@ void VTFileAccessFacade::GetAlarm(int index, std::string* tagName, std::string* 
   int channel = -1, action = 0, lvl = 0, kind = -1, last = 0;
   int64_t dataNo = 0;
   TickTime time;
-  if (reader_) reader_->GetAlarm(index, &channel, &dataNo, &time, &action, &lvl, &kind, &last);
+  if (reader_ && reader_->GetAlarm(index, &channel, &dataNo, &time, &action, &lvl, &kind, &last) != 0)
+    readFailed_ = true;
   SChannelStrings strings;
   if (channel != -1) {
     auto it = cache_.find(channel);
@@ -401,9 +421,9 @@ void VTFileAccessFacade::GetMessage(int index, int32_t* seconds1, int32_t* milli
   int number = 0, serial = 0, secondWord = 0, word36 = 0, groupCount = 0;
   int64_t dataNo = 0;
   TickTime messageTime, operationTime;
-  if (reader_)
-    reader_->GetMessage(index, &name, &number, &serial, &dataNo, &secondWord, &text, &word36, &groupCount,
-                        &messageTime, &operationTime);
+  if (reader_ && reader_->GetMessage(index, &name, &number, &serial, &dataNo, &secondWord, &text, &word36,
+                                     &groupCount, &messageTime, &operationTime) != 0)
+    readFailed_ = true;
   *user = name;
   *comment = text;
   groups->clear();
@@ -412,7 +432,7 @@ void VTFileAccessFacade::GetMessage(int index, int32_t* seconds1, int32_t* milli
   } else {
     for (int j = 0; j < groupCount; ++j) {
       int group = 0;
-      reader_->GetMessageGroup(index, j, &group);
+      if (reader_->GetMessageGroup(index, j, &group) != 0) readFailed_ = true;
       *groups += vt::FormatC(j + 1 < groupCount ? "%02d," : "%02d", group);
     }
   }

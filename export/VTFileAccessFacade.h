@@ -4,6 +4,11 @@
 // and the rows of the alarm and mark lists. Times come out as 32-bit seconds since 1970 plus
 // milliseconds. The texts of channels looked up once are kept, so that alarm rows do not read a
 // channel's records again.
+//
+// The recorder readers read samples, alarms and messages from the file when asked, so any of
+// these reads may fail (an I/O error). A read that fails where the file said the item exists
+// leaves its cells empty and is remembered: ReadFailed() then stays true, and a conversion that
+// sees it fails instead of writing a file with cells missing.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -35,6 +40,8 @@ class VTFileAccessFacade {
   VTFileAccessFacade& operator=(const VTFileAccessFacade&) = delete;
 
   bool IsOpen() const { return open_; }
+  // Whether a read of an item that the file holds failed since the file was opened.
+  bool ReadFailed() const { return readFailed_; }
   // The open reader (null when the file could not be opened): the formatters read its counts.
   CVTDataFileAccess* Reader() const { return reader_; }
 
@@ -111,6 +118,7 @@ class VTFileAccessFacade {
   CVTDataFileAccess* reader_ = nullptr;
   std::string path_;
   bool open_ = false;
+  bool readFailed_ = false;
   int recordCount_ = -1;  // not yet computed
   std::map<int, SChannelStrings> cache_;
 };

@@ -102,11 +102,10 @@ template <class Piece>
 bool VTSingleFileConverter::WritePiece(ConversionWriter& writer, const Piece& piece) {
   bool stopped = false;
   piece.ForEachCell([&](int row, int column, const MultiTypeDataEntry& entry) {
-    if (cancel_) {
+    if (cancel_ || !WriteCell(writer, row, column, entry)) {
       stopped = true;
       return false;
     }
-    WriteCell(writer, row, column, entry);
     return true;
   });
   return !stopped;
@@ -129,6 +128,7 @@ int VTSingleFileConverter::Convert() {
   }
   ClearCurrentFormatter();
   if (!built) return cancel_ ? vt::CONVERT_CANCELLED : vt::CONVERT_FAILED;
+  if (formatter->ReadFailed()) return vt::CONVERT_FAILED;
 
   std::unique_ptr<ConversionWriter> writer =
       writerFactory_ ? writerFactory_() : std::unique_ptr<ConversionWriter>(new FormshiftWriter);
@@ -165,11 +165,10 @@ bool VTSingleFileConverter::WriteStreamedPiece(ConversionWriter& writer, const T
     return &window;
   };
   piece.ForEachCellWithRows(rows, [&](int row, int column, const MultiTypeDataEntry& entry) {
-    if (cancel_ || stopped) {
+    if (cancel_ || stopped || !WriteCell(writer, row, column, entry)) {
       stopped = true;
       return false;
     }
-    WriteCell(writer, row, column, entry);
     return true;
   });
   return !stopped;
@@ -202,10 +201,14 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
         failed = true;
         break;
       }
-      if (streams)
-        WriteStreamedPiece(writer, grid[b][j].piece, formatter);
-      else
-        WritePiece(writer, grid[b][j].piece);
+      const bool written = streams ? WriteStreamedPiece(writer, grid[b][j].piece, formatter)
+                                   : WritePiece(writer, grid[b][j].piece);
+      // A piece stops early when cancelled; otherwise a cell the writer refused, or a window of
+      // rows that could not be read, would leave the file without cells.
+      if (!written && !cancel_) {
+        failed = true;
+        break;
+      }
     }
     if (failed) break;
     // The alarm and mark lists go, undivided, into the first file only.
@@ -215,10 +218,10 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
       SetCurrentFormatter(formatter);
       const bool listBuilt = (formatter.get()->*build)(list);
       ClearCurrentFormatter();
-      if (!listBuilt) return true;
+      // A formatter without the list builds none; one whose reads failed fails the file.
+      if (!listBuilt) return !formatter->ReadFailed();
       if (writer.AddSheet(vtexport::text::Load(name)) != FCONV_OK) return false;
-      WritePiece(writer, list);
-      return true;
+      return WritePiece(writer, list) || cancel_;
     };
     if (b == 0) {
       if (cancel_) break;
@@ -231,6 +234,12 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
         failed = true;
         break;
       }
+    }
+    // A file is finished only when everything in it was read: a failed read of the source
+    // fails the conversion before the file takes its name.
+    if (formatter->ReadFailed()) {
+      failed = true;
+      break;
     }
     if (writer.Close() != FCONV_OK) failed = true;
   }

@@ -8,9 +8,10 @@
 // workbook), so that the memory a conversion takes does not grow with the file.
 //
 // Cancel may come from another thread while Convert runs: a cancelled conversion stops between
-// cells and deletes every file it wrote. A failure of the writer to open, start a sheet or finish
-// a file fails the conversion (result 1) and deletes what it wrote; so does a file whose tables
-// do not fit in the memory left.
+// cells and deletes every file it wrote. A failure of the writer to open, start a sheet, write a
+// cell or finish a file fails the conversion (result 1) and deletes what it wrote; so do a read of
+// the source that failed (the formatter's ReadFailed) and a file whose tables do not fit in the
+// memory left.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -67,7 +68,7 @@ class VTSingleFileConverter : public CovnertedFileLogManager {
   int WriteFiles(const CaptionableDividableTable& table,
                  const std::shared_ptr<IFileConversionFormatter>& formatter, ConversionWriter& writer,
                  bool streams);
-  // False when a cancel stopped the writing.
+  // False when a cancel stopped the writing or the writer refused a cell.
   template <class Piece>
   bool WritePiece(ConversionWriter& writer, const Piece& piece);
   // A piece of a frame, its sample rows built window by window as the writing reaches them.

@@ -34,15 +34,16 @@ bool StringTable::WriteHeader(std::string_view destination) {
   return true;
 }
 
-bool StringTable::StoredEquals(const Entry& entry, std::u16string_view text) {
+StringTable::Stored StringTable::Compare(const Entry& entry, std::u16string_view text) {
   uint8_t head[3];
-  if (!file_.ReadAt(entry.offset, head, 3)) return false;
-  if (vt::LoadLe16(head) != text.size()) return false;
+  if (!file_.ReadAt(entry.offset, head, 3)) return Stored::Unreadable;
+  if (vt::LoadLe16(head) != text.size()) return Stored::Differs;
   std::vector<uint8_t> units(2 * text.size());
-  if (!units.empty() && !file_.ReadAt(entry.offset + 3, units.data(), units.size())) return false;
+  if (!units.empty() && !file_.ReadAt(entry.offset + 3, units.data(), units.size()))
+    return Stored::Unreadable;
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (vt::LoadLe16(units.data() + 2 * i) != uint16_t(text[i])) return false;
-  return true;
+    if (vt::LoadLe16(units.data() + 2 * i) != uint16_t(text[i])) return Stored::Differs;
+  return Stored::Equal;
 }
 
 int64_t StringTable::IndexOf(std::u16string_view text) {
@@ -50,7 +51,11 @@ int64_t StringTable::IndexOf(std::u16string_view text) {
   uint64_t hash = HashText(text);
   auto range = index_.equal_range(hash);
   for (auto it = range.first; it != range.second; ++it) {
-    if (StoredEquals(it->second, text)) {
+    // A text that could not be read back might be this one: appending it again would hide the
+    // failure, so the cell fails instead.
+    const Stored stored = Compare(it->second, text);
+    if (stored == Stored::Unreadable) return -1;
+    if (stored == Stored::Equal) {
       ++stringCells_;
       return it->second.index;
     }

@@ -26,7 +26,8 @@ class StringTable {
   bool WriteHeader(std::string_view destination);
 
   // Counts one more string cell and gives the index of text, appending it when new. -1 when
-  // the append failed; the file is then cut back and the table is exactly as before the call.
+  // a stored text could not be read back or the append failed; the file is then cut back, the
+  // counts are as before the call, and the failure sticks to the work file (see WorkFile.h).
   int64_t IndexOf(std::u16string_view text);
 
   int32_t StringCellCount() const { return stringCells_; }
@@ -47,7 +48,9 @@ class StringTable {
     uint32_t index;
     uint64_t offset;  // of the text's unit count
   };
-  bool StoredEquals(const Entry& entry, std::u16string_view text);
+  enum class Stored { Equal, Differs, Unreadable };
+  // Compares the text stored at entry with text; a read that fails is not an answer.
+  Stored Compare(const Entry& entry, std::u16string_view text);
 
   WorkFile file_;
   uint64_t headerBytes_ = 0;

@@ -17,9 +17,37 @@ namespace sheetwright {
 
 namespace {
 
+std::atomic<int64_t> g_failRead{0};
+std::atomic<int64_t> g_failWrite{0};
+
+// Counts a call down to the one a test asked to fail; true for that one.
+bool FailsNow(std::atomic<int64_t>& countdown) {
+  int64_t n = countdown.load(std::memory_order_relaxed);
+  while (n > 0) {
+    if (countdown.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) return n == 1;
+  }
+  return false;
+}
+
+ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+  if (FailsNow(g_failWrite)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::pwrite(fd, data, size, offset);
+}
+
+ssize_t Pread(int fd, void* data, std::size_t size, off_t offset) {
+  if (FailsNow(g_failRead)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::pread(fd, data, size, offset);
+}
+
 bool WriteFully(int fd, const uint8_t* data, std::size_t size, uint64_t offset) {
   while (size > 0) {
-    ssize_t n = ::pwrite(fd, data, size, off_t(offset));
+    ssize_t n = Pwrite(fd, data, size, off_t(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -37,6 +65,10 @@ std::atomic<bool> g_mappingAllowed{true};
 }  // namespace
 
 void WorkFile::SetMappingAllowedForTesting(bool allowed) { g_mappingAllowed = allowed; }
+
+void WorkFile::FailNthReadForTesting(int64_t n) { g_failRead = n; }
+
+void WorkFile::FailNthWriteForTesting(int64_t n) { g_failWrite = n; }
 
 WorkFile::~WorkFile() {
   Unmap();
@@ -110,12 +142,12 @@ bool WorkFile::ReadAt(uint64_t offset, void* data, std::size_t size) {
   if (offset + size > flushed_) return false;
   uint8_t* bytes = static_cast<uint8_t*>(data);
   while (size > 0) {
-    ssize_t n = ::pread(fd_, bytes, size, off_t(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    ssize_t n = Pread(fd_, bytes, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
       return false;
     }
-    if (n == 0) return false;
     bytes += n;
     size -= std::size_t(n);
     offset += uint64_t(n);
@@ -138,10 +170,12 @@ bool WorkFile::Truncate(uint64_t size) {
   Unmap();
   if (size > flushed_ && !Flush()) return false;
   used_ = 0;
-  if (::ftruncate(fd_, off_t(size)) != 0) return false;
+  if (::ftruncate(fd_, off_t(size)) != 0) {
+    failed_ = true;
+    return false;
+  }
   flushed_ = size;
-  failed_ = false;
-  return true;
+  return !failed_;
 }
 
 bool WorkFile::Close() {

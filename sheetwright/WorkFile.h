@@ -2,8 +2,10 @@
 // and writing, with an append buffer.
 //
 // Cells arrive one small record at a time, so writes go through a buffer; reads and patches
-// at a position flush it first. A failed write sticks: every later write and flush fails too,
-// until Truncate cuts the file back to a known good length.
+// at a position flush it first. A failed read or write sticks: every later read, write and flush
+// fails too, Truncate included, so a workbook whose work file once failed is never assembled
+// (the disk that refused one write may have taken part of it, and a text that could not be read
+// back cannot be told from another).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +33,10 @@ class WorkFile {
   bool ReadAt(uint64_t offset, void* data, std::size_t size);
   // Overwrites bytes that were written before.
   bool WriteAt(uint64_t offset, const void* data, std::size_t size);
-  // Cuts the file back to size (at most its current size) and clears a failed write.
+  // Cuts the file back to size (at most its current size). A failed file stays failed.
   bool Truncate(uint64_t size);
+  // Whether a read or write of this file failed.
+  bool Failed() const { return failed_; }
   // Bytes written so far, buffered ones included.
   uint64_t Size() const { return flushed_ + used_; }
 
@@ -42,6 +46,10 @@ class WorkFile {
   void Unmap();
   // Tests: refuse mappings, so that readers take their other road.
   static void SetMappingAllowedForTesting(bool allowed);
+  // Tests: the nth read (pread) or write (pwrite) of any work file from now on fails as an I/O
+  // error would (1 the next one); 0 turns it off.
+  static void FailNthReadForTesting(int64_t n);
+  static void FailNthWriteForTesting(int64_t n);
 
   // Flushes and closes; false when either failed. Closing a closed file succeeds.
   bool Close();

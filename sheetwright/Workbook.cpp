@@ -20,6 +20,9 @@ namespace {
 
 std::atomic<uint64_t> g_streamLimit{Workbook::kStreamLimit};
 std::atomic<uint64_t> g_fileLimit{Workbook::kFileLimit};
+// A work folder that its workbook could not remove (a failed unlink) is left unlocked; the next
+// workbook of the process removes it, and so does the next start of any program of the system.
+std::atomic<bool> g_leftWorkFolder{false};
 
 // Letter case as spreadsheet programs see it in sheet names: the Latin, Greek, Cyrillic and
 // full-width letters fold to lower case.
@@ -74,6 +77,7 @@ uint32_t Workbook::Create(const std::string& destination, const std::string& tem
   destination_ = destination;
   tempFolder_ = tempFolder;
   std::string stem = StemOf(destination);
+  if (g_leftWorkFolder.exchange(false)) vt::WorkFolder::RemoveAbandoned(tempFolder);
   // The folder stays locked while the workbook is open: a killed conversion's folder is known by
   // its free lock and removed at the next start, one of a running program never.
   if (!workFolder_.Create(tempFolder, stem + "~~~~")) return kWorkFolderFailed;
@@ -248,7 +252,9 @@ void Workbook::Discard() {
   for (Sheet& s : sheets_)
     if (s.cells) s.cells->Discard();
   sheets_.clear();
+  const std::string folder = workFolder_.Path();
   workFolder_.Remove();
+  if (!folder.empty() && vt::PathExists(folder)) g_leftWorkFolder = true;
 }
 
 }  // namespace sheetwright

@@ -47,7 +47,8 @@ class Workbook {
   // Writes the workbook to its destination and removes the work files. On a failure the
   // caller discards what is left.
   uint32_t Close();
-  // Closes and deletes every work file and the work folder.
+  // Closes and deletes every work file and the work folder. A folder that cannot be removed
+  // (a failed unlink) is removed by the next Create of the process, or at the next start.
   void Discard();
 
   // The size the Workbook stream would have if the workbook were closed now.

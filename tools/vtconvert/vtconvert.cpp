@@ -2,7 +2,9 @@
 // conversion job queue, shows a progress line while it runs and prints the converted-file log.
 //   vtconvert FILE... --to xls|text --out DIR [--step N]
 // Exit code: the queue's result (0 done, 1 a file could not be converted, 42 cancelled), 2 for
-// a bad command line.
+// a bad command line. Like the program's start, a run first removes what earlier conversions left
+// (work folders below the temp folder and hidden temporary outputs whose owner is gone), so that a
+// cleanup that failed, or a conversion that was killed, leaves nothing for good.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "export/VTFileConverter.h"
+#include "platform/base/OwnedTemporaryFile.h"
+#include "platform/base/WorkFolder.h"
 
 namespace {
 
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   const std::string destination = std::filesystem::absolute(out, error).lexically_normal().string();
   if (error) return Usage();
+  vt::WorkFolder::RemoveAbandoned(vt::WorkFolder::SystemTempFolder());
+  vt::OwnedTemporaryFile::RemoveAbandoned();
   VTFileConverter queue;
   for (const std::string& f : files) {
     const std::string source = std::filesystem::absolute(f, error).lexically_normal().string();

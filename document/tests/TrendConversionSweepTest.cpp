@@ -1,0 +1,170 @@
+// The trend conversion of a graph document under every injected file failure, run in a child
+// with one failure planned, then again clean over what it left. After each run: the stored data
+// are as they were, an older file under the output's name is unchanged, the run either failed
+// (result 1) or wrote what a clean run writes, every output file is whole, and after the re-run no
+// temporary file or work folder is left (the next start removes what a failed cleanup left).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/CGVantrelDoc.h"
+#include "document/TrendConversion.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
+#include "platform/base/Paths.h"
+#include "platform/base/WorkFolder.h"
+#include "store/CVTBatchCache.h"
+#include "store/CVTDataStorage.h"
+#include "store/testing/StoredDataFixture.h"
+#include "testing/FaultSweep.h"
+
+namespace {
+
+constexpr char kOlder[] = "an older file of the output's name";
+constexpr int64_t T = store_test::kBaseMs;
+
+class Owner : public vt::GraphDocumentOwner {
+ public:
+  void SetPathName(const std::string&, bool) override {}
+  std::string GetPathName() const override { return {}; }
+  void SetModifiedFlag(bool) override {}
+};
+
+// args: the fixture folder (storage/ with one recording, out/, tmp/, root/) and the output's
+// extension ("xls" or "txt").
+VT_FAULT_ROAD(TrendConversion) {
+  const std::string folder = road.args()[0];
+  ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+  ::setenv("VANTREL_ROOT", (folder + "/root").c_str(), 1);
+  // What the program's start does: the leftovers of earlier runs go.
+  vt::WorkFolder::RemoveAbandoned(folder + "/tmp");
+  vt::OwnedTemporaryFile::RemoveAbandoned();
+  CVTDataStorage storage;
+  if (storage.OpenAt(folder + "/storage") != STORE_OK) return 100;
+  CVTBatchCache::Instance().SetStorage(&storage);
+  int result = 101;
+  {
+    Owner owner;
+    CGVantrelDoc doc(nullptr, &owner);
+    doc.m_graphName = "Plant";
+    vt::SVantrelGroupEntry group;
+    group.keys = {{store_test::RecordingGuid(1).ToText(), 1, -1},
+                  {store_test::RecordingGuid(1).ToText(), 2, -1}};
+    if (doc.AddGroups({group}, std::nullopt, std::nullopt)) {
+      doc.LoadHeaderInfo();
+      SDataConvertOption option;
+      option.groupFrom = 0, option.groupTo = 0;
+      option.startTime = doc.GetGroup(0)->GetDataBegin();
+      option.stopTime = doc.GetGroup(0)->GetDataEnd();
+      option.outputPath = folder + "/out/trend." + road.args()[1];
+      option.format = road.args()[1] == "txt" ? 1 : 0;
+      vt::TrendConversion conversion(doc, option);
+      result = road.Run([&] { return conversion.Run(); });
+    }
+  }
+  CVTBatchCache::Instance().Clear();
+  CVTBatchCache::Instance().SetStorage(nullptr);
+  storage.Close();
+  return result;
+}
+
+std::vector<std::string> Prepare(const std::string& folder, const std::string& extension) {
+  for (const char* sub : {"/out", "/tmp", "/root", "/staging"}) EXPECT_TRUE(vt::CreateFolder(folder + sub));
+  CVTDataStorage storage;
+  EXPECT_EQ(storage.Create(folder + "/storage", "Batches"), STORE_OK);
+  EXPECT_EQ(storage.OpenAt(folder + "/storage"), STORE_OK);
+  const recgen::WrittenNewerFile file = recgen::WriteNewerFile(store_test::RecordingFile(1, 1, 60, T, 1000));
+  const std::string staged = folder + "/staging/A.DAE";
+  EXPECT_TRUE(vt::WriteFileAtomic(staged, std::string(file.bytes.begin(), file.bytes.end())));
+  std::string relative;
+  EXPECT_EQ(storage.ImportFile(staged, &relative), STORE_OK);
+  storage.Close();
+  vt::RemoveTree(folder + "/staging");
+  EXPECT_TRUE(vt::WriteFileAtomic(folder + "/out/trend." + extension, kOlder));
+  return {folder, extension};
+}
+
+// A failed read of the stored data is not yet told to the conversion: the store reads a stored
+// file that fails as a gap in the batch and answers success (the batch's column and record reads,
+// the channels' block caches), so its cells come out without values and the run ends done. Until
+// the store reports it, such a run is held only to the checks of every run (result, whole
+// outputs under their names only as a clean run writes them being left out).
+bool ReadOfStoredData(const vt_test::FaultStep& step) {
+  return step.plan && (step.plan->point == "posix/io/rw/pread" || step.plan->point == "posix/io/rw/read");
+}
+
+void Check(const vt_test::FaultStep& step, const std::string& extension, std::multiset<std::string>& clean) {
+  SCOPED_TRACE(step.Describe());
+  EXPECT_TRUE(vt_test::DamagedDatabases(step.folder + "/storage").empty());
+  auto out = vt_test::SnapshotFolder(step.folder + "/out");
+  EXPECT_EQ(out["trend." + extension], kOlder) << "the older file changed";
+  out.erase("trend." + extension);
+  std::multiset<std::string> outputs;
+  for (const auto& [name, bytes] : out) {
+    const bool temporary = vt::OwnedTemporaryFile::IsTemporaryName(name);
+    EXPECT_FALSE(temporary && step.kind != vt_test::FaultStep::Kind::Failed)
+        << "a temporary file stays: " << name;
+    if (!temporary) outputs.insert(bytes);
+  }
+  switch (step.kind) {
+    case vt_test::FaultStep::Kind::Clean:
+      EXPECT_EQ(step.run.exitCode, vt::kConvertOk);
+      EXPECT_FALSE(outputs.empty());
+      clean = outputs;
+      break;
+    case vt_test::FaultStep::Kind::Failed:
+      EXPECT_TRUE(step.run.exitCode == vt::kConvertOk || step.run.exitCode == vt::kConvertFailed)
+          << "result " << step.run.exitCode;
+      if (ReadOfStoredData(step)) break;
+      if (step.run.exitCode == vt::kConvertOk) {
+        EXPECT_TRUE(outputs == clean) << "a run called done wrote otherwise";
+      } else {
+        EXPECT_TRUE(outputs.empty()) << "a failed run left an output";
+      }
+      break;
+    case vt_test::FaultStep::Kind::Rerun:
+      EXPECT_TRUE(vt_test::SnapshotFolder(step.folder + "/tmp").empty()) << "work files stay";
+      if (ReadOfStoredData(step)) break;
+      // Besides what a failed run that did not need the failed call wrote (whole, as a clean run's).
+      for (const std::string& bytes : outputs) EXPECT_TRUE(clean.count(bytes)) << "a cut or changed output";
+      for (const std::string& bytes : clean)
+        EXPECT_GE(outputs.count(bytes), clean.count(bytes)) << "the re-run did not write every output";
+      break;
+  }
+  // The stored copy and its index: as the clean run's (nothing of the storage is written).
+  const auto stored = vt_test::SnapshotFolder(step.folder + "/storage");
+  const auto cleanStored = vt_test::SnapshotFolder(step.cleanFolder + "/storage");
+  for (const auto& [path, bytes] : cleanStored) {
+    if (vt::ExtensionPart(path) != ".DAE") continue;
+    EXPECT_EQ(stored.count(path) ? stored.at(path) : "", bytes) << path;
+  }
+}
+
+void Sweep(const std::string& extension, int64_t callsPerPoint) {
+  vt_test::FaultSweepOptions options;
+  options.callsPerPoint = callsPerPoint;
+  vt_test::FaultSweep sweep("TrendConversion", options);
+  std::multiset<std::string> clean;
+  sweep.Run([&](const std::string& folder) { return Prepare(folder, extension); },
+            [&](const vt_test::FaultStep& step) { Check(step, extension, clean); });
+  std::string counts;
+  for (const auto& [point, calls] : sweep.CleanCounts()) counts += " " + point + "=" + std::to_string(calls);
+  std::printf("%s: %lld failed runs over the calls%s\n", extension.c_str(),
+              static_cast<long long>(sweep.RunsFailed()), counts.c_str());
+}
+
+TEST(TrendConversionSweep, ToAWorkbook) {
+  VT_REQUIRE_FAULTS();
+  Sweep("xls", 2);
+}
+
+TEST(TrendConversionSweep, ToTextFiles) {
+  VT_REQUIRE_FAULTS();
+  Sweep("txt", 1);
+}
+
+}  // namespace

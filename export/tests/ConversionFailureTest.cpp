@@ -1,0 +1,141 @@
+// Conversions whose source read or output write fails midway: the job fails, and nothing stays
+// under an output's name (no file with cells or times missing called done).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/VTFileConverter.h"
+#include "export/testing/ExportFixtures.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/ReadOnlyFile.h"
+
+namespace {
+
+// Every file in folder: its name, size and a digest of its bytes ("older" stands for itself).
+std::vector<std::pair<std::string, std::string>> Files(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<vt::FolderEntry> entries;
+  if (!vt::ListFolder(folder, entries)) return files;
+  for (const vt::FolderEntry& e : entries) {
+    std::string bytes;
+    EXPECT_TRUE(vt::ReadWholeFile(folder + "/" + e.name, bytes)) << e.name;
+    files.emplace_back(e.name, bytes == "older" ? bytes
+                                                : std::to_string(bytes.size()) + " bytes, digest " +
+                                                      std::to_string(std::hash<std::string>()(bytes)));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The program's writer refusing one kind of call from its nth on, as a full disk would.
+struct RefusingWriter : FormshiftWriter {
+  enum Call { String, Double, Date, Sheet } refused;
+  int from;
+  int calls = 0;
+  RefusingWriter(Call call, int n) : refused(call), from(n) {}
+  bool Refuses(Call call) { return call == refused && ++calls >= from; }
+  FCONV_ECODE AddSheet(const std::string& name) override {
+    return Refuses(Sheet) ? FCONV_ERROR : FormshiftWriter::AddSheet(name);
+  }
+  FCONV_ECODE WriteString(int r, int c, const std::string& text) override {
+    return Refuses(String) ? FCONV_ERROR : FormshiftWriter::WriteString(r, c, text);
+  }
+  FCONV_ECODE WriteDate(int r, int c, int32_t seconds) override {
+    return Refuses(Date) ? FCONV_ERROR : FormshiftWriter::WriteDate(r, c, seconds);
+  }
+  FCONV_ECODE WriteDouble(int r, int c, double value, short decimals) override {
+    return Refuses(Double) ? FCONV_ERROR : FormshiftWriter::WriteDouble(r, c, value, decimals);
+  }
+};
+
+int Convert(const std::string& source, const std::string& out, int text,
+            std::function<std::unique_ptr<ConversionWriter>()> writer = nullptr) {
+  VTFileConverter queue(source, out, text);
+  if (writer) queue.SetConverterSetup([&](VTSingleFileConverter& c) { c.SetWriterFactory(writer); });
+  return queue.RunJobs();
+}
+
+TEST(ConversionFailure, ACellTheWriterRefusesFailsTheJob) {
+  vt_test::TempFolder folder;
+  const std::string source = export_test::SampleFile(folder, true, "rec");
+  const struct Case {
+    const char* what;
+    RefusingWriter::Call call;
+    int from;
+  } cases[] = {
+      {"the first text cell", RefusingWriter::String, 1},
+      {"a late text cell (the mark list)", RefusingWriter::String, 150},
+      {"a sample value", RefusingWriter::Double, 30},
+      {"a record time", RefusingWriter::Date, 5},
+      {"the alarm list's sheet", RefusingWriter::Sheet, 2},
+  };
+  for (int text = 0; text <= 1; ++text) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (workbook)"));
+      const std::string out = folder / ("out" + std::to_string(text));
+      // An older output of the same name stays as it was.
+      ASSERT_TRUE(vt::CreateFolders(out));
+      const std::string name = text ? "rec.txt" : "rec.xls";
+      const std::string older = out + "/" + name;
+      ASSERT_TRUE(vt::WriteFileAtomic(older, "older"));
+      EXPECT_EQ(Convert(source, out, text,
+                        [&]() -> std::unique_ptr<ConversionWriter> {
+                          return std::make_unique<RefusingWriter>(c.call, c.from);
+                        }),
+                vt::CONVERT_FAILED);
+      EXPECT_EQ(Files(out), (std::vector<std::pair<std::string, std::string>>{{name, "older"}}));
+      ASSERT_TRUE(vt::DeleteFile(older));
+    }
+  }
+}
+
+// Each read of the source fails in turn (the nth read the readers make, once): the conversion
+// either fails and leaves no output, or it did not need that read and writes what a clean run
+// writes. The newer files' reader closes its file at a failed read, so there every later read
+// fails too, as under a fault that persists.
+TEST(ConversionFailure, AFailedReadOfTheSourceFailsTheJob) {
+  struct Reset {
+    ~Reset() { vt::ReadOnlyFileTestHook::FailNthRead(0); }
+  } reset;
+  vt_test::TempFolder folder;
+  const struct Source {
+    const char* what;
+    std::string path;
+  } sources[] = {{"newer file with lists", export_test::SampleFile(folder, true, "rec")},
+                 {"older file", export_test::OlderFile(folder, false, "old")}};
+  for (const Source& s : sources) {
+    for (int text = 0; text <= 1; ++text) {
+      SCOPED_TRACE(std::string(s.what) + (text ? " (text)" : " (workbook)"));
+      const std::string clean = folder / "clean";
+      ASSERT_EQ(Convert(s.path, clean, text), vt::CONVERT_DONE);
+      const auto expected = Files(clean);
+      ASSERT_FALSE(expected.empty());
+      ASSERT_TRUE(vt::RemoveTree(clean));
+      // The walk ends when the conversion no longer reaches the nth read: eight clean runs in a row.
+      int failed = 0;
+      for (int n = 1, clean = 0; clean < 8 && n <= 400; ++n) {
+        const std::string out = folder / ("n" + std::to_string(n));
+        vt::ReadOnlyFileTestHook::FailNthRead(n);
+        const int result = Convert(s.path, out, text);
+        vt::ReadOnlyFileTestHook::FailNthRead(0);
+        if (result == vt::CONVERT_DONE) {
+          ++clean;
+          EXPECT_EQ(Files(out), expected) << "read " << n;
+        } else {
+          clean = 0;
+          ++failed;
+          EXPECT_EQ(result, vt::CONVERT_FAILED) << "read " << n;
+          EXPECT_TRUE(Files(out).empty()) << "read " << n;
+        }
+        vt::RemoveTree(out);
+      }
+      // The walk reached the reads of the samples, not only the opening of the file.
+      EXPECT_GT(failed, 5);
+    }
+  }
+}
+
+}  // namespace
