@@ -260,6 +260,7 @@ void CGNgGraphScreen::PrintSelf(vt::DeviceContext* dc, int) {
 void CGNgGraphScreen::PrintTree(vt::DeviceContext* dc, int page) {
   vt::Rect r;
   if (!(GetStyle() & GSTYLE_VISIBLE) || !GetVisiblePrintRect(&r) || r.IsEmpty()) return;
+  const vt::KeptClip kept(dc);
   dc->SelectClipRect(&r);
   PrintSelf(dc, page);
   if (m_alarms) {
