@@ -654,20 +654,20 @@ TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
 }
 
 TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
-  // One group on an A4 page at 600 dots per inch (print scale 5): the legend is its 250 screen
-  // pixels, the strip one column per Y axis with the screen's gaps, and the plot what is left.
-  // Ten Y axes leave the plot about 80 screen pixels: the page's share as laid out, kept.
+  // One group on an A4 page at 600 dots per inch (print scale 5), upright or across, with room
+  // for every length: the legend is its 250 screen pixels, the strip one column per Y axis with
+  // the screen's gaps, and the plot what is left (a page without that room is the next test's).
   struct Case {
-    int channels, columns, plotLow, plotHigh;  // plot width in screen pixels
+    int channels, columns, width, height, plotLow, plotHigh;  // plot width in screen pixels
   };
-  for (const Case c : {Case{4, 4, 350, 450}, Case{10, 10, 60, 100}}) {
+  for (const Case c : {Case{2, 2, 4724, 6779, 480, 600}, Case{4, 4, 6779, 4724, 760, 880}}) {
     SCOPED_TRACE(c.channels);
     CVantrelGraphView* view = OpenGraphOf(c.channels);
     ASSERT_NE(view, nullptr);
     CGVantrelDoc* doc = Gadgets(view);
     PrintFirstGroup(doc);
     {
-      vt::RecordingDc paper(4724, 6779, 600);  // the printable part of A4
+      vt::RecordingDc paper(c.width, c.height, 600);  // the printable part of A4
       CGVantrelGraphPrintRoot root(doc);
       vt::PrintInfo info;
       root.BeginPrinting(&paper, &info);
@@ -683,7 +683,7 @@ TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
       body->GetAbsolutePrintRect(&graph);
       body->m_screen->GetAbsolutePrintRect(&plot);
       body->m_legend->GetAbsolutePrintRect(&legend);
-      EXPECT_EQ(page.Width(), 4724);
+      EXPECT_EQ(page.Width(), c.width);
       EXPECT_EQ(legend.Width(), 250 * s);
       EXPECT_EQ(legend.right, page.right);
 
@@ -715,6 +715,122 @@ TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
     }
     CloseAllFrames();
   }
+}
+
+// Groups of 1, 4 and 10 channels printed on A4 upright and across: the plot keeps at least half
+// the page's width. The legend narrows first, then whole Y-axis columns stay off the page, those
+// next to the plot printing, and the page says how many axes it left out; no two texts of the
+// page overlap.
+TEST_F(PrintingTest, APageOfManyChannelsKeepsAReadablePlot) {
+  const vt::PrinterSetup before = vt::CurrentPrinterSetup();
+  struct Case {
+    int channels;
+    bool landscape;
+    bool legendWhole;
+    int omittedLow, omittedHigh;
+  };
+  const Case cases[] = {
+      {1, false, true, 0, 0}, {1, true, true, 0, 0},    {4, false, false, 0, 0},
+      {4, true, true, 0, 0},  {10, false, false, 2, 8}, {10, true, false, 0, 4},
+  };
+  struct Axis {
+    vt::Rect rect;
+    int column;
+  };
+  struct Spy : vt::PrintClient {
+    CVantrelGraphView* view;
+    vt::Rect panel, graph, plot, legend;
+    std::vector<Axis> axes;
+    int omitted = -1, scale = 0;
+    bool OnPreparePrinting(vt::PrintInfo& i) override { return view->OnPreparePrinting(i); }
+    void OnBeginPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override { view->OnBeginPrinting(dc, i); }
+    void OnPrint(vt::DeviceContext* dc, vt::PrintInfo& i) override {
+      view->OnPrint(dc, i);
+      auto* root = dynamic_cast<CGVantrelGraphPrintRoot*>(view->GetPrintRoot());
+      if (i.currentPage != 1 || !root || !root->GetPanel()) return;
+      CGNgWaveform* p = root->GetPanel();
+      p->GetAbsolutePrintRect(&panel);
+      p->m_graph->GetAbsolutePrintRect(&graph);
+      p->m_graph->m_screen->GetAbsolutePrintRect(&plot);
+      p->m_graph->m_legend->GetAbsolutePrintRect(&legend);
+      omitted = p->GetYAxisManager()->m_printOmitted;
+      scale = GetPrintScale();
+      axes.clear();
+      for (int k = 0; k < p->GetYAxisCount(); ++k)
+        if (CGNgYAxis* axis = p->GetYAxis(k);
+            axis && (axis->GetStyle() & GSTYLE_VISIBLE) && axis->m_column >= 0) {
+          Axis a;
+          axis->GetAbsolutePrintRect(&a.rect);
+          a.column = axis->m_column;
+          axes.push_back(a);
+        }
+    }
+    void OnEndPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override { view->OnEndPrinting(dc, i); }
+  };
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  int opened = 0;
+  CVantrelGraphView* view = nullptr;
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.channels) + (c.landscape ? "-across" : "-upright");
+    SCOPED_TRACE(name);
+    if (opened != c.channels) {
+      CloseAllFrames();
+      view = OpenGraphOf(c.channels);
+      opened = c.channels;
+      ASSERT_NE(view, nullptr);
+      PrintFirstGroup(Gadgets(view));
+    }
+    vt::CurrentPrinterSetup().landscape = c.landscape;
+    Spy spy;
+    spy.view = view;
+    dialogs.QueuePrint(vt::PrintRange::Pages, 1, 1);
+    vt::PrintInfo info;
+    ASSERT_EQ(vt::RunPrintJob(spy, info), vt::PrintOutcome::Printed);
+    const std::string pdf = target.Files().back();
+    ASSERT_GT(spy.scale, 0);
+
+    // The plot keeps half the page; the strip, the plot and the legend stand side by side.
+    EXPECT_GE(spy.plot.Width(), spy.panel.Width() / 2);
+    EXPECT_LE(spy.legend.right, spy.panel.right);
+    EXPECT_GE(spy.legend.left, spy.plot.right);
+    EXPECT_EQ(spy.legend.Width() == 250 * spy.scale, c.legendWhole) << spy.legend.Width();
+    // Whole columns print, those next to the plot; the others lie left of the page, counted.
+    int outside = 0, columnsOut = 1 << 20, columnsIn = -1;
+    for (const Axis& a : spy.axes) {
+      if (a.rect.right <= spy.panel.left) {
+        ++outside;
+        columnsOut = std::min(columnsOut, a.column);
+      } else {
+        EXPECT_GE(a.rect.left, spy.panel.left) << a.column;
+        EXPECT_LE(a.rect.right, spy.graph.left) << a.column;
+        columnsIn = std::max(columnsIn, a.column);
+      }
+    }
+    EXPECT_EQ(int(spy.axes.size()), c.channels);
+    EXPECT_EQ(spy.omitted, outside);
+    EXPECT_GE(outside, c.omittedLow);
+    EXPECT_LE(outside, c.omittedHigh);
+    if (outside > 0) {
+      EXPECT_EQ(columnsOut, columnsIn + 1);
+    }
+    // No two words of the page overlap, and a page that left axes out says how many.
+    const std::vector<vt::PdfWord> words = vt::PdfWords(pdf, 1);
+    ASSERT_GT(words.size(), 20u);
+    for (size_t i = 0; i < words.size(); ++i)
+      for (size_t j = i + 1; j < words.size(); ++j) {
+        const vt::Rect a = words[i].box, b = words[j].box;
+        const bool overlap =
+            a.left + 2 < b.right && b.left + 2 < a.right && a.top + 2 < b.bottom && b.top + 2 < a.bottom;
+        EXPECT_FALSE(overlap) << words[i].text << " / " << words[j].text;
+      }
+    std::vector<std::string> texts;
+    for (const vt::PdfWord& w : words) texts.push_back(w.text);
+    EXPECT_EQ(Has(texts, "+" + std::to_string(outside)), outside > 0);
+    EXPECT_TRUE(vt::PdfFirstPageToPng(pdf, (PrintArtefacts() / ("group-" + name + ".png")).string(), 80));
+  }
+  vt::CurrentPrinterSetup() = before;
 }
 
 // A job over a print root alone (no view): the sheet of computed rows.
