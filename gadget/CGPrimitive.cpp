@@ -623,6 +623,8 @@ void CGPrimitive::PrintTree(vt::DeviceContext* dc, int page) {
   if (!(GetEffectiveStyle() & GSTYLE_VISIBLE)) return;
   vt::Rect r;
   if (!GetVisiblePrintRect(&r)) return;
+  // A gadget may clip itself and its children; what prints after them gets the clip back.
+  const vt::KeptClip kept(dc);
   PrintSelf(dc, page);
   for (CGCore* c = GetLastChild(); c; c = PrevChild(c))
     if (IsPrimitive(c)) static_cast<CGPrimitive*>(c)->PrintTree(dc, page);

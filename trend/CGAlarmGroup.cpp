@@ -289,6 +289,7 @@ void CGNgAlarmGroupManager::Paint(vt::DeviceContext* dc) {
 void CGNgAlarmGroupManager::PrintTree(vt::DeviceContext* dc, int page) {
   vt::Rect r;
   if (!(GetEffectiveStyle() & GSTYLE_VISIBLE) || !GetVisiblePrintRect(&r) || r.IsEmpty()) return;
+  const vt::KeptClip kept(dc);
   dc->SelectClipRect(&r);
   PrintSelf(dc, page);
   ForEachVisibleBand([&](CGNgAlarms* band) { band->PrintTree(dc, page); });

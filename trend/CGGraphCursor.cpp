@@ -491,6 +491,7 @@ void CGNgGraphCursor::ScalePrintRects(int scale) {
 void CGNgGraphCursor::PrintTree(vt::DeviceContext* dc, int page) {
   vt::Rect r;
   if (!(GetStyle() & GSTYLE_VISIBLE) || !GetVisiblePrintRect(&r) || r.IsEmpty()) return;
+  const vt::KeptClip kept(dc);
   PrintSelf(dc, page);
   PaintBoxes(dc, true, page);
 }

@@ -260,6 +260,7 @@ void CGNgGraphScreen::PrintSelf(vt::DeviceContext* dc, int) {
 void CGNgGraphScreen::PrintTree(vt::DeviceContext* dc, int page) {
   vt::Rect r;
   if (!(GetStyle() & GSTYLE_VISIBLE) || !GetVisiblePrintRect(&r) || r.IsEmpty()) return;
+  const vt::KeptClip kept(dc);
   dc->SelectClipRect(&r);
   PrintSelf(dc, page);
   if (m_alarms) {
@@ -508,11 +509,28 @@ void CGNgGraph::Draw(vt::DeviceContext* dc) {
   DrawSunkenBevelAround(dc, GetBackColor(), a);
 }
 
+int CGNgGraph::PrintLegendWidth() const {
+  return m_printLegendWidth >= 0 ? m_printLegendWidth : OwnLegendWidth();
+}
+
+int CGNgGraph::PrintWidthBesidePlot(int s) const {
+  const bool legend = m_legend && (m_legend->GetStyle() & GSTYLE_VISIBLE);
+  const int T = m_trips ? m_trips->Rect().Width() : 0;
+  return 20 * s + s * T + (legend ? s * PrintLegendWidth() : 0);
+}
+
+int CGNgGraph::PrintLegendSlack() const {
+  if (!m_legend || !(m_legend->GetStyle() & GSTYLE_VISIBLE)) return 0;
+  const int own = PrintLegendWidth();
+  return std::max(own - std::min(own, m_legend->GetMinimumWidth()), 0);
+}
+
 void CGNgGraph::ScalePrintRects(int s) {
   const int PW0 = m_printRect.Width();
   const bool legend = m_legend && (m_legend->GetStyle() & GSTYLE_VISIBLE);
-  // The legend's own width: the page is not narrowed with a narrow window.
-  const int L = legend ? OwnLegendWidth() : 0;
+  // The legend's printed width: its own, unless the panel narrowed it for the plot's sake (the
+  // page is not narrowed with a narrow window).
+  const int L = legend ? PrintLegendWidth() : 0;
   const int PW = std::max(PW0 - s * L, 0);
   int PH = m_printRect.Height();
   const int A = m_timeAxis ? m_timeAxis->Rect().Height() : 0;

@@ -134,6 +134,14 @@ class CGNgGraph : public CGGraph {
   std::vector<CGNgChannel*> m_channels;  // the bound channels, for the cursor and the trips
   int m_printFrameWidth = 1;
   int m_legendWidth = 0;  // for the legend (150 on screen, 250 in print)
+  // On paper: the legend's width in screen pixels (times the print scale on the page), -1 for
+  // its own; the panel narrows it on a page that would leave the plot too narrow.
+  int m_printLegendWidth = -1;
+  int PrintLegendWidth() const;
+  // On paper at scale s: what the body prints beside the plot (its margins, the trip column and
+  // the legend), and how far the legend can narrow, down to its title (screen pixels).
+  int PrintWidthBesidePlot(int s) const;
+  int PrintLegendSlack() const;
 
  private:
   // The width the legend was built with (its width on screen where there is room, and in print).

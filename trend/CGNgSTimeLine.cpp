@@ -55,8 +55,8 @@ CGNgSTimeLine::CGNgSTimeLine(CGCore* sheet, int id, int style, int lineStatesOn,
 
 double CGNgSTimeLine::GetMinSampleInterval() const {
   double m = FLT_MAX;
-  for (int i = 0; i < m_channelCount; ++i)
-    if (m_channels && m_channels[i]) m = std::min(m, m_channels[i]->GetSampleInterval());
+  for (CGNgChannel* channel : m_channels)
+    if (channel) m = std::min(m, channel->GetSampleInterval());
   return m;
 }
 

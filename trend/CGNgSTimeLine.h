@@ -4,7 +4,9 @@
 // row, dragging or Shift+click extends the selection, and a double click on a row asks the
 // application (through the mark-click hook) to open that row's mark.
 #pragma once
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gadget/sheet/CGSkSLine.h"
 #include "trend/CGNgSDigital.h"
@@ -21,10 +23,10 @@ class CGNgSTimeLine : public CGSkSLine {
   void PrintSelf(vt::DeviceContext* dc, int page) override;
   virtual void PrintLine(vt::DeviceContext* dc, const vt::Rect& rect, int row);
 
-  // Borrowed; null entries are skipped.
+  // The channels themselves stay the caller's; the array is copied, since a caller may hand over
+  // one that goes before the sheet does. Null entries are skipped.
   void SetChannels(int count, CGNgChannel* const* channels) {
-    m_channelCount = count;
-    m_channels = channels;
+    m_channels.assign(channels, channels + std::max(count, 0));
   }
   void SetTimeSource(CGNgTime* source) { m_timeSource = source; }
   void UpdateWidth();
@@ -36,8 +38,7 @@ class CGNgSTimeLine : public CGSkSLine {
   // The mark-icon cell of a row; -1 for no icon.
   int MarkIconCell(int row, int lineState) const;
 
-  int m_channelCount = 0;
-  CGNgChannel* const* m_channels = nullptr;
+  std::vector<CGNgChannel*> m_channels;
   CGNgTime* m_timeSource = nullptr;
   int m_markClickArmed = 0;
   CGFont* m_timeFont = nullptr;

@@ -226,12 +226,30 @@ void CGNgWaveform::Draw(vt::DeviceContext* dc) {
 void CGNgWaveform::ScalePrintRects(int s) {
   const int W = m_printRect.Width(), H = m_printRect.Height();
   if (m_graph) {
+    m_graph->m_printLegendWidth = -1;
     m_graph->SetPrintBounds(0, 0, W, H);
     m_graph->ScalePrintRects(s);
   }
   int A = 0, X = 0;
-  if (CGNgYAxisManager* manager = GetYAxisManager()) manager->GetPrintExtent(s, &A, &X);
-  // Columns past the print column limit fall left of the strip's print rectangle.
+  CGNgYAxisManager* manager = GetYAxisManager();
+  if (manager) {
+    manager->GetPrintExtent(s, &A, &X);
+    manager->m_printOmitted = 0;
+  }
+  // A page keeps a readable plot as a narrow window does: at least half the panel's printed
+  // width. Where the legend's fixed 250 pixels and a strip of up to ten columns would leave it
+  // less (many channels, portrait paper), the legend narrows first, down to its title, and then
+  // the strip prints only the whole columns that fit, those next to the plot first, and says
+  // how many axes it left out; both are narrower there than their fixed printed sizes.
+  const int strip = A + 5 * s - X;
+  int shortBy = strip + (m_graph ? m_graph->PrintWidthBesidePlot(s) : 0) + (W - W / 2) - W;
+  if (m_graph && shortBy > 0) {
+    const int give = std::min(m_graph->PrintLegendSlack(), (shortBy + s - 1) / s);
+    m_graph->m_printLegendWidth = m_graph->PrintLegendWidth() - give;
+    shortBy -= give * s;
+  }
+  if (manager) X = manager->FitPrintColumns(A + 5 * s, X, strip - std::max(shortBy, 0));
+  // Columns left out fall left of the strip's print rectangle.
   if (m_strip) m_strip->SetPrintBounds(-X, 0, A + 5 * s, H);
   const int left = A + 5 * s - X;
   if (m_graph) m_graph->SetPrintBounds(left, 0, W - left, H);

@@ -6,10 +6,13 @@
 #include <cassert>
 #include <cmath>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "gadget/CGSkVScrollBar.h"
 #include "gadget/GDraw.h"
 #include "gadget/GSkinCell.h"
+#include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGNgWaveform.h"
 
@@ -248,12 +251,43 @@ void CGNgYAxisManager::GetPrintExtent(int scale, int* width, int* limitRight) {
   }
 }
 
+int CGNgYAxisManager::FitPrintColumns(int full, int limitRight, int room) {
+  // The print right of each column (columns count from the plot leftwards; column 0 is next to
+  // it, so the higher a column, the further left it prints).
+  std::vector<int> rightOf;
+  const std::vector<CGNgYAxis*> axes = Axes();
+  for (const CGNgYAxis* axis : axes) {
+    if (!IsShown(axis) || axis->m_column < 0) continue;
+    if (size_t(axis->m_column) >= rightOf.size()) rightOf.resize(size_t(axis->m_column) + 1, 0);
+    rightOf[size_t(axis->m_column)] = std::max(rightOf[size_t(axis->m_column)], axis->PrintRect().right);
+  }
+  int columns = int(rightOf.size());
+  if (m_printColumnLimit >= 0 && limitRight > 0) columns = std::min(columns, m_printColumnLimit);
+  const auto rightOfFirstLeftOut = [&](int k) { return k < int(rightOf.size()) ? rightOf[size_t(k)] : 0; };
+  while (columns > 1 && full - rightOfFirstLeftOut(columns) > room) --columns;
+  m_printOmitted = 0;
+  for (const CGNgYAxis* axis : axes)
+    if (IsShown(axis) && axis->m_column >= columns) ++m_printOmitted;
+  return rightOfFirstLeftOut(columns);
+}
+
 void CGNgYAxisManager::PrintSelf(vt::DeviceContext* dc, int) {
-  // The axes print after the graph body and its legend, which leave their own clip selected:
-  // without a clip of the strip's own the scales would be clipped away.
+  // The axes print within the strip (columns beyond the page's lie left of it); the tree's
+  // printing puts back the clip it found once the axes are done.
   vt::Rect clip;
   GetVisiblePrintRect(&clip);
   dc->SelectClipRect(&clip);
+  if (m_printOmitted <= 0) return;
+  // The axes the page had no room for are named by their number at the strip's top left, above
+  // the scales.
+  const CGNgYAxis* first = nullptr;
+  for (const CGNgYAxis* axis : Axes())
+    if (!first && IsShown(axis)) first = axis;
+  if (!first) return;
+  const int s = GetPrintScale();
+  const std::string text = "+" + std::to_string(m_printOmitted) + (m_printOmitted == 1 ? " axis" : " axes");
+  DrawTextAt(first->PrintLabelFont(), dc, clip.left + 3 * s, clip.top + 3 * s, vt::kTaLeft | vt::kTaTop,
+             0x02000000, text);
 }
 
 void CGNgYAxisManager::SetBackColor(vt::ColorRef c) {

@@ -65,6 +65,12 @@ class CGNgYAxisManager : public CGRowColumn {
   // Runs the print layout; width: the print right of the last column-0 axis + 5 (0 without);
   // limitRight: the print right of the last axis in the column of the print column limit.
   void GetPrintExtent(int scale, int* width, int* limitRight);
+  // On paper, after GetPrintExtent: the whole columns that keep the strip at most room wide, the
+  // ones next to the plot first and at least column 0, within the print column limit. full is
+  // the strip's width with every column (the width above plus the gap to the graph); limitRight
+  // as GetPrintExtent gave it. Returns the print right of the first column left out (0 when
+  // all print) and counts the shown axes left out in m_printOmitted.
+  int FitPrintColumns(int full, int limitRight, int room);
   void SetPrintLineWidth(int width);
   bool HasHoveredAxis() const { return HoveredAxis() != nullptr; }
   void ClearHover();
@@ -82,6 +88,7 @@ class CGNgYAxisManager : public CGRowColumn {
   int m_printBandTop = 0;
   int m_printBandHeight = 0;
   int m_printColumnLimit = 10;
+  int m_printOmitted = 0;  // shown axes that the page has no room for (see FitPrintColumns)
 
  private:
   void Press(MouseHandler handler, uint32_t flags, int32_t x, int32_t y);

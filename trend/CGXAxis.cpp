@@ -353,6 +353,20 @@ bool CGNgTAxis::TextRoom(vt::Rect* out) const {
   return !out->IsEmpty();
 }
 
+bool CGNgTAxis::PrintTextRoom(vt::Rect* out) const {
+  const CGCore* parent = GetParent();
+  if (!IsKindOfClass(parent, GCLASS(CGNgGraph))) return false;
+  const auto* graph = static_cast<const CGNgGraph*>(parent);
+  if (!graph->GetVisiblePrintRect(out)) return false;
+  const CGPrimitive* legend = graph->m_legend;
+  if (legend && (legend->GetStyle() & GSTYLE_VISIBLE)) {
+    vt::Rect l;
+    legend->GetAbsolutePrintRect(&l);
+    out->right = std::min(out->right, l.left);
+  }
+  return !out->IsEmpty();
+}
+
 void CGNgTAxis::DrawAll(vt::DeviceContext* dc, const vt::Rect& a, const vt::Font* font, int H,
                         vt::ColorRef colour, vt::ColorRef boxColour, int lineWidth, int divisionRight,
                         int dateLeft, const std::string& unit, const vt::Rect* fit) {
@@ -402,9 +416,13 @@ void CGNgTAxis::PrintSelf(vt::DeviceContext* dc, int) {
   GetAbsolutePrintRect(&a);
   if (a.IsEmpty()) return;
   const int H = GetPrintScale() * (m_fontHeight - 2);
+  // Paper keeps its texts apart as the screen does: a label that would touch the one before it,
+  // and a title that the date or division box would cover, are left out.
+  vt::Rect room;
+  const bool fits = PrintTextRoom(&room);
   DrawAll(dc, a, PrintLabelFont(), H, 0x02000000, 0x02FFFFFF, m_printLineWidth,
           a.right + m_printDivisionBoxShift, a.left + m_printDateBoxShift,
-          m_printUnit.empty() ? m_unit : m_printUnit, nullptr);
+          m_printUnit.empty() ? m_unit : m_printUnit, fits ? &room : nullptr);
 }
 
 int CGNgTAxis::DrawGrid(vt::DeviceContext* dc, int from, int to, vt::ColorRef colour) {

@@ -108,14 +108,16 @@ class CGNgTAxis : public CGTrendAxis {
   int m_printDateBoxShift = 0;
 
  private:
-  // fit: on screen, the room the texts must stay inside (the graph's visible part left of the
-  // legend); a text that would be cut there, or that would cover one drawn before it in its row,
-  // is left out. Null draws every text where the layout puts it (printing).
+  // fit: the room the texts must stay inside (the graph's visible part left of the legend, on
+  // screen or on paper); a text that would be cut there, or that would cover one drawn before it
+  // in its row, is left out. Null draws every text where the layout puts it.
   void DrawAll(vt::DeviceContext* dc, const vt::Rect& a, const vt::Font* font, int fontHeight,
                vt::ColorRef colour, vt::ColorRef boxColour, int lineWidth, int divisionRight, int dateLeft,
                const std::string& unit, const vt::Rect* fit);
   // The room of the texts on screen: the visible rectangle, ending where a shown legend begins.
   bool TextRoom(vt::Rect* out) const;
+  // The same on paper: the graph body's printed rectangle, ending where a shown legend begins.
+  bool PrintTextRoom(vt::Rect* out) const;
   void DrawTicks(vt::DeviceContext* dc, int left, int width, int top, int bottom, vt::ColorRef colour);
   // The range mapped: an empty one is widened by a division each side.
   void MappedRange(PreciseTime* start, double* span) const;

@@ -325,6 +325,7 @@ void CGSheetScreen::PrintTree(vt::DeviceContext* dc, int page) {
   if (!(GetEffectiveStyle() & GSTYLE_VISIBLE)) return;
   vt::Rect visible;
   if (!GetVisiblePrintRect(&visible) || visible.IsEmpty()) return;
+  const vt::KeptClip kept(dc);
   PrintSelf(dc, page);
   for (CGCore* c = GetLastChild(); c; c = PrevChild(c)) {
     if (IsKindOfClass(c, GCLASS(CGSheetArray))) {

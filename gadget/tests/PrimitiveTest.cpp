@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "gadget/CGStocker.h"
 #include "gadget/testing/GadgetTestEnv.h"
+#include "platform/gui/RecordingDc.h"
 
 namespace gadget_test {
 namespace {
@@ -262,6 +266,44 @@ TEST_F(PrimitiveTest, PrintRectanglesAreTheScreenRectanglesTimesTheScale) {
   EXPECT_EQ(r, (vt::Rect{75, 80, 175, 130}));
   ASSERT_TRUE(shown->GetVisiblePrintRect(&r));
   EXPECT_EQ(r, (vt::Rect{75, 80, 175, 130}));
+}
+
+// A gadget that prints with a clip of its own (its print rectangle) for itself and its children:
+// what prints after it, a sibling, its parent's next child or the next page, finds the clip as
+// it was before.
+TEST_F(PrimitiveTest, PrintingPutsBackTheClipEachGadgetFound) {
+  struct Clipper : CGPrimitive {
+    Clipper(CGCore* parent, std::string name, std::vector<std::string>* found, vt::Rect r)
+        : CGPrimitive(parent, r.left, r.top, 0, 3, r.Width(), r.Height()),
+          name_(std::move(name)),
+          found_(found) {}
+    void PrintSelf(vt::DeviceContext* dc, int) override {
+      const std::optional<vt::Rect> clip = dc->ClipRect();
+      found_->push_back(
+          name_ + (clip ? " " + std::to_string(clip->left) + "," + std::to_string(clip->top) : " none"));
+      vt::Rect own;
+      GetVisiblePrintRect(&own);
+      dc->SelectClipRect(&own);
+    }
+    std::string name_;
+    std::vector<std::string>* found_;
+  };
+  std::vector<std::string> found;
+  // Printed last child first: b, then a and its child a1.
+  auto* a = new Clipper(root, "a", &found, {10, 10, 100, 100});
+  new Clipper(a, "a1", &found, {20, 20, 40, 40});
+  new Clipper(root, "b", &found, {200, 200, 300, 300});
+  root->SetPrintBounds(0, 0, 1000, 1000);
+  root->ScaleChildrenPrintSize(1);
+  a->SetPrintPos(10, 10);
+  a->ApplyPrintScale(1);
+  vt::RecordingDc paper(1000, 1000, 600);
+  for (int page : {1, 2}) {
+    found.clear();
+    root->PrintTree(&paper, page);
+    EXPECT_EQ(found, (std::vector<std::string>{"b none", "a none", "a1 10,10"})) << page;
+    EXPECT_FALSE(paper.ClipRect().has_value()) << page;
+  }
 }
 
 TEST_F(PrimitiveTest, ReleasedGadgetsComeBackFromThePoolWithoutCallbacks) {

@@ -104,6 +104,19 @@ QBrush ToQBrush(const Brush& brush, ColorRef textColor, ColorRef bkColor) {
 DeviceContext::DeviceContext() = default;
 DeviceContext::~DeviceContext() = default;
 
+void DeviceContext::ResetState() {
+  pen_ = Pen{};
+  brush_ = Brush{};
+  font_ = nullptr;
+  textColor_ = Rgb(0, 0, 0);
+  bkColor_ = Rgb(255, 255, 255);
+  bkMode_ = BkMode::Opaque;
+  textAlign_ = kTaLeft | kTaTop;
+  stretchMode_ = StretchMode::BlackOnWhite;
+  clip_.reset();
+  position_ = Point{};
+}
+
 Pen DeviceContext::SelectPen(const Pen& pen) { return std::exchange(pen_, pen); }
 Brush DeviceContext::SelectBrush(const Brush& brush) { return std::exchange(brush_, brush); }
 const Font* DeviceContext::SelectFont(const Font* font) { return std::exchange(font_, font); }

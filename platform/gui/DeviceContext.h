@@ -143,6 +143,10 @@ class DeviceContext {
   virtual void Touched(const Rect&) {}
   // A painter that stays open for the context's life (printers); null for pixel surfaces.
   virtual Painter* PersistentPainter() { return nullptr; }
+  // Every persistent attribute back to what a new context has: no clip, default pen, brush,
+  // font, colours and modes, position 0, 0. A printer's new page starts so, whatever the last
+  // page left selected.
+  void ResetState();
 
   // The area an operation may touch: the clip and the surface bounds.
   Rect DrawableArea() const;
@@ -168,6 +172,22 @@ class DeviceContext {
   StretchMode stretchMode_ = StretchMode::BlackOnWhite;
   std::optional<Rect> clip_;
   Point position_;
+};
+
+// Puts back, when it goes, the clip rectangle the context had when it came: a drawing step
+// that selects a clip of its own for itself and its children leaves the next step what it found.
+class KeptClip {
+ public:
+  explicit KeptClip(DeviceContext* dc) : dc_(dc), clip_(dc ? dc->ClipRect() : std::nullopt) {}
+  ~KeptClip() {
+    if (dc_) dc_->SelectClipRect(clip_ ? &*clip_ : nullptr);
+  }
+  KeptClip(const KeptClip&) = delete;
+  KeptClip& operator=(const KeptClip&) = delete;
+
+ private:
+  DeviceContext* dc_;
+  std::optional<Rect> clip_;
 };
 
 }  // namespace vt

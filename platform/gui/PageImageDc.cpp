@@ -19,6 +19,8 @@ PageImageDc::~PageImageDc() {
 }
 
 void PageImageDc::Clear() {
+  // A page of the preview starts as a printed page does: from a clean state.
+  ResetState();
   if (painter_->isActive()) painter_->end();
   picture_->fill(Qt::white);
   painter_->begin(picture_.get());

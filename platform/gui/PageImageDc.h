@@ -16,7 +16,7 @@ class PageImageDc : public DeviceContext {
   PageImageDc(const PageMetrics& page, int pictureWidth);
   ~PageImageDc() override;
 
-  // Starts a new page: the picture is white again.
+  // Starts a new page: the picture is white again and the context's state a new one's.
   void Clear();
   int PictureWidth() const;
   int PictureHeight() const;

@@ -19,7 +19,14 @@ bool PrinterDc::IsValid() const { return painter_->isActive(); }
 
 Painter* PrinterDc::PersistentPainter() { return painter_->isActive() ? painter_.get() : nullptr; }
 
-bool PrinterDc::NewPage() { return painter_->isActive() && device_.Device().newPage(); }
+bool PrinterDc::NewPage() {
+  // Each page starts clean: a clip or font the last page left selected must not reach it.
+  ResetState();
+  if (!painter_->isActive()) return false;
+  painter_->resetTransform();
+  painter_->setClipping(false);
+  return device_.Device().newPage();
+}
 
 bool PrinterDc::End() {
   if (!painter_->isActive()) return true;

@@ -17,6 +17,7 @@ class PrinterDc : public DeviceContext {
   explicit PrinterDc(PrintDevice& device);
   ~PrinterDc() override;
   bool IsValid() const;
+  // The next page, drawn from a clean state (no clip, default attributes, the page's origin).
   bool NewPage();
   // Ends the job (also done by the destructor); false when the device reports a failure.
   bool End();

@@ -1,13 +1,15 @@
 // Graph body and plot area: layout for screen and print, refill only when the shown range
 // changes (or after new channels), the progress threshold with its hook, the paint order of
-// the traces, the time-axis text colour that follows the background, and where the time
-// axis's date and division boxes stand.
+// the traces, the time-axis text colour that follows the background, where the time axis's
+// date and division boxes stand, and its printed texts kept apart.
 #include <gtest/gtest.h>
 
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGTrip.h"
+#include "trend/CGXAxis.h"
+#include "trend/NgDrawing.h"
 #include "trend/testing/FakeNgChannel.h"
 #include "trend/tests/TrendTestSupport.h"
 
@@ -210,6 +212,55 @@ TEST_F(GraphBodyTest, TheTimeAxisBoxesSpanFromTheGraphsLeftEdgeToPastTheTripColu
     EXPECT_EQ(found[0].left, c.dateLeft) << c.what;
     EXPECT_EQ(found[1].right, c.divisionRight) << c.what;
     EXPECT_EQ(found[0].top, found[1].top) << c.what;  // both on the line under the labels
+  }
+}
+
+// On paper as on screen the time axis keeps its texts apart: of labels that would touch only
+// those with room print, and the date and division boxes never cover the title (left out
+// where the graph has no room for it between them).
+TEST_F(GraphBodyTest, ThePrintedTimeAxisKeepsItsTextsApart) {
+  graph->SetVisibleRange(At(0), At(600));
+  struct Case {
+    const char* what;
+    int printWidth;
+    double division;
+    bool title;
+  } cases[] = {
+      {"labels every second", 1600, 1, true},
+      {"a page too narrow for the title", 640, 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph->SetBounds(0, 0, 800, 400);
+    graph->LayoutTree();
+    panel->SetPrintBounds(0, 0, c.printWidth, 800);
+    graph->SetPrintBounds(0, 0, c.printWidth, 800);
+    graph->ScalePrintRects(2);
+    CGNgTAxis* axis = graph->m_timeAxis;
+    axis->m_division = axis->m_printDivision = c.division;
+    vt::RecordingDc dc(1700, 900);
+    axis->PrintSelf(&dc, 1);
+    // Every text's box: the time labels, the date, the division and the title.
+    std::vector<std::pair<std::string, vt::Rect>> texts;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
+      const vt::Size e = vt::NgTextExtent(&dc, axis->PrintLabelFont(), r.text);
+      const int x = r.points[0].x, y = r.points[0].y;
+      const uint32_t h = r.textAlign & 6;
+      const int left = h == vt::kTaCenter ? x - e.cx / 2 : h == vt::kTaRight ? x - e.cx : x;
+      texts.push_back({r.text, vt::Rect{left, y, left + e.cx, y + e.cy}});
+    }
+    ASSERT_GE(texts.size(), 3u);
+    bool title = false;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      title = title || texts[i].first.starts_with("Time");
+      for (size_t j = i + 1; j < texts.size(); ++j) {
+        // The labels' row and the row below (date, division, title) stand apart by the layout.
+        const vt::Rect a = texts[i].second, b = texts[j].second;
+        if (a.top != b.top) continue;
+        EXPECT_FALSE(a.left < b.right && b.left < a.right) << texts[i].first << " / " << texts[j].first;
+      }
+    }
+    EXPECT_EQ(title, c.title);
   }
 }
 

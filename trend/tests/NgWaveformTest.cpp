@@ -278,7 +278,8 @@ TEST_F(NgWaveformTest, PrintShiftsTheStripSoThatColumnsPastTheLimitFallOutside) 
   manager->SetAxes(axes.data(), 12);
   manager->SetLayout(AXIS_FULL);  // all overlap: twelve columns
   panel->LayoutTree();
-  panel->SetPrintBounds(0, 0, 1800, 1000);
+  // A page wide enough for every column beside a plot of half its width.
+  panel->SetPrintBounds(0, 0, 4000, 1000);
   manager->m_printColumnLimit = 10;
   panel->ScalePrintRects(2);
   int A = 0, X = 0;

@@ -12,12 +12,14 @@
 #include <set>
 
 #include "document/testing/DocumentFixture.h"
+#include "document/testing/DocumentItems.h"
 #undef slots
 #include <QApplication>
 #include <QMdiArea>
 
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
+#include "document/ui/CGVantrelPrintHeader.h"
 #include "document/ui/CGVantrelPrintRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -35,7 +37,9 @@
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
+#include "trend/CGNgSData.h"
 #include "trend/CGNgSDigital.h"
+#include "trend/CGNgSTimeLine.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGNgYAxisManager.h"
 #include "trend/CGXAxis.h"
@@ -66,6 +70,7 @@ class PrintingTest : public DocumentTest {
     area.resize(1000, 700);
     graph.SetFrameMaker(&maker);
     list.SetFrameMaker(&maker);
+    sheet.SetFrameMaker(&maker);
   }
   void TearDown() override {
     CloseAllFrames();
@@ -156,7 +161,67 @@ class PrintingTest : public DocumentTest {
   vt::DocTemplate graph{"Graph", [] { return std::make_unique<CVantrelDoc>(); },
                         [] { return std::make_unique<CVantrelGraphView>(); }};
   vt::DocTemplate list{"Graph", nullptr, [] { return std::make_unique<CVantrelListView>(); }};
+  vt::DocTemplate sheet{"Graph", nullptr, [] { return std::make_unique<CVantrelSheetView>(); }};
 };
+
+// Where the printed pictures go for a look by eye.
+std::filesystem::path PrintArtefacts() {
+  const std::filesystem::path out = std::filesystem::path(VT_BINARY_ROOT) / "artefacts" / "print";
+  std::filesystem::create_directories(out);
+  return out;
+}
+
+// The dark pixels of a picture inside r.
+int Ink(const QImage& image, const QRect& r, int below = 160) {
+  int n = 0;
+  const QRect in = r.intersected(image.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) n += qGray(image.pixel(x, y)) < below;
+  return n;
+}
+
+// A rectangle of the printer's device pixels (600 dpi, the printable part 5 mm in from the
+// paper's edges) on a picture of the paper at dpi, or of the printable part alone (the preview).
+QRect OnPaper(const vt::Rect& r, int dpi, bool paper = true) {
+  const double f = dpi / 600.0, margin = paper ? 5.0 / 25.4 * dpi : 0.0;
+  return QRect(QPoint(int(margin + r.left * f), int(margin + r.top * f)),
+               QPoint(int(margin + r.right * f), int(margin + r.bottom * f)));
+}
+
+// The words of a printed page that lie whole inside box.
+std::vector<std::string> WordsInside(const std::vector<vt::PdfWord>& words, const vt::Rect& box) {
+  std::vector<std::string> out;
+  for (const vt::PdfWord& w : words)
+    if (w.box.left >= box.left && w.box.right <= box.right && w.box.top >= box.top &&
+        w.box.bottom <= box.bottom)
+      out.push_back(w.text);
+  return out;
+}
+
+bool Has(const std::vector<std::string>& words, const std::string& word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Every page of a printed file carries the header whole: its words inside the header's box
+// (the page number "p/n", the labels of its rows) and ink there as much as on the first page.
+void ExpectTheHeaderOnEveryPage(const std::string& pdf, int pages, const vt::Rect& header,
+                                const std::filesystem::path& pictures) {
+  ASSERT_EQ(vt::PdfPageCount(pdf), pages);
+  int firstInk = 0;
+  for (int p = 1; p <= pages; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p));
+    const std::vector<std::string> words = WordsInside(vt::PdfWords(pdf, p), header);
+    for (const std::string& w : {std::to_string(p) + "/" + std::to_string(pages), std::string("Graph"),
+                                 std::string("name"), std::string("Range"), std::string("Comment")})
+      EXPECT_TRUE(Has(words, w)) << w;
+    const std::string png = pictures.string() + "-" + std::to_string(p) + ".png";
+    ASSERT_TRUE(vt::PdfPageToPng(pdf, p, png, 100));
+    const int ink = Ink(QImage(QString::fromStdString(png)), OnPaper(header, 100));
+    if (p == 1) firstInk = ink;
+    EXPECT_GT(ink, 100);
+    EXPECT_GE(ink, firstInk * 8 / 10) << "first page " << firstInk;
+  }
+}
 
 TEST_F(PrintingTest, AGraphPrintsItsPagesWithTheHeader) {
   CVantrelGraphView* view = OpenHourlyGraph();
@@ -209,6 +274,109 @@ TEST_F(PrintingTest, AGraphPrintsItsPagesWithTheHeader) {
   ASSERT_EQ(target.Files().size(), 2u);
   EXPECT_EQ(vt::PdfPageCount(target.Files()[1]), 1);
   EXPECT_NE(vt::PdfText(target.Files()[1]).find("2/3"), std::string::npos);
+}
+
+// A graph job of three pages: every page starts from a clean state, so pages 2 and 3 show the
+// header, the time labels, the date and division boxes and the whole frame as page 1 does; the
+// preview's pages alike. The list's pages too.
+TEST_F(PrintingTest, EveryPrintedPageIsWholeLikeTheFirst) {
+  CVantrelGraphView* view = OpenHourlyGraph();
+  ASSERT_NE(view, nullptr);
+  CGVantrelDoc* doc = Gadgets(view);
+  struct Page {
+    vt::Rect plot, axis;
+  };
+  struct Spy : vt::PrintClient {
+    vt::CVantrelViewBase* view;
+    CGVantrelDoc* doc;
+    vt::Rect header;
+    std::vector<Page> pages;
+    bool OnPreparePrinting(vt::PrintInfo& i) override { return view->OnPreparePrinting(i); }
+    void OnBeginPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override {
+      view->OnBeginPrinting(dc, i);
+      vt::CGVantrelPrintRoot* root = view->GetPrintRoot();
+      header = vt::Rect{0, 0, root->PrintRect().Width(),
+                        CGVantrelPrintHeader::HeaderHeight(doc, root->m_headerRowHeight)};
+    }
+    void OnPrint(vt::DeviceContext* dc, vt::PrintInfo& i) override {
+      view->OnPrint(dc, i);
+      auto* root = dynamic_cast<CGVantrelGraphPrintRoot*>(view->GetPrintRoot());
+      if (!root || !root->GetPanel()) return;
+      Page page;
+      root->GetPanel()->m_graph->m_screen->GetAbsolutePrintRect(&page.plot);
+      root->GetPanel()->m_graph->m_timeAxis->GetAbsolutePrintRect(&page.axis);
+      pages.push_back(page);
+    }
+    void OnEndPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override { view->OnEndPrinting(dc, i); }
+  } spy;
+  spy.view = view;
+  spy.doc = doc;
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::All);
+  vt::PrintInfo info;
+  ASSERT_EQ(vt::RunPrintJob(spy, info), vt::PrintOutcome::Printed);
+  ASSERT_EQ(target.Files().size(), 1u);
+  const std::string pdf = target.Files()[0];
+  ASSERT_EQ(spy.pages.size(), 3u);
+  ASSERT_GT(spy.header.Height(), 0);
+  ExpectTheHeaderOnEveryPage(pdf, 3, spy.header, PrintArtefacts() / "graph-page");
+
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p));
+    const Page& page = spy.pages[size_t(p - 1)];
+    // Under the plot: at least two time labels, the date box, the division box and the title.
+    const vt::Rect under{page.plot.left - 200, page.axis.top, page.plot.right + 400, page.axis.bottom + 400};
+    const std::vector<std::string> words = WordsInside(vt::PdfWords(pdf, p), under);
+    int labels = 0;
+    bool date = false;
+    for (const std::string& w : words) {
+      if (w.size() == 8 && w[2] == ':' && w[5] == ':') ++labels;
+      if (w.size() == 10 && w[4] == '/' && w[7] == '/') date = true;
+    }
+    EXPECT_GE(labels, 2);
+    EXPECT_TRUE(date);
+    EXPECT_TRUE(Has(words, "Time"));
+    EXPECT_TRUE(Has(words, "[h:m:s]"));
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const std::string& w) {
+      return w.size() > 7 && w.ends_with("min/div");
+    })) << ::testing::PrintToString(words);
+    // The frame's right side runs the plot's height.
+    const QImage picture(
+        QString::fromStdString((PrintArtefacts() / ("graph-page-" + std::to_string(p) + ".png")).string()));
+    const QRect right =
+        OnPaper(vt::Rect{page.plot.right - 20, page.plot.top, page.plot.right + 20, page.plot.bottom}, 100);
+    EXPECT_GE(Ink(picture, right, 250), right.height() * 8 / 10);
+  }
+
+  // The preview draws page 2 after page 1 as the job does.
+  {
+    vt::PrintPreview preview(*view, 827);  // 100 dots per inch on A4's printable part
+    ASSERT_TRUE(preview.Begin());
+    const QRect header = OnPaper(spy.header, 100, false);
+    preview.ShowPage(1);
+    const int first = Ink(preview.Page().Picture(), header);
+    preview.ShowPage(2);
+    const QImage second = preview.Page().Picture();
+    second.save(QString::fromStdString((PrintArtefacts() / "graph-preview-2.png").string()));
+    EXPECT_GT(first, 100);
+    EXPECT_GE(Ink(second, header), first * 8 / 10);
+  }
+
+  // The alarm list over more alarms than a page holds.
+  for (int i = 0; i < 150; ++i)
+    document_test::AddAlarm(doc, {kBaseMs / 1000 + i, 1, 1, 1, 1, "CH" + std::to_string(i), "", ""});
+  auto* listView = static_cast<CVantrelListView*>(list.CreateFrame(view->GetDocument()));
+  ASSERT_NE(listView, nullptr);
+  spy.view = listView;
+  spy.pages.clear();
+  dialogs.QueuePrint(vt::PrintRange::All);
+  ASSERT_EQ(vt::RunPrintJob(spy, info), vt::PrintOutcome::Printed);
+  ASSERT_EQ(target.Files().size(), 2u);
+  const int pages = vt::PdfPageCount(target.Files()[1]);
+  ASSERT_GE(pages, 2);
+  ExpectTheHeaderOnEveryPage(target.Files()[1], pages, spy.header, PrintArtefacts() / "list-page");
 }
 
 // The question before a long print (10016) is decided from the ranges that print: under "All"
@@ -486,20 +654,20 @@ TEST_F(PrintingTest, ThePreviewShowsThePageThatPrints) {
 }
 
 TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
-  // One group on an A4 page at 600 dots per inch (print scale 5): the legend is its 250 screen
-  // pixels, the strip one column per Y axis with the screen's gaps, and the plot what is left.
-  // Ten Y axes leave the plot about 80 screen pixels: the page's share as laid out, kept.
+  // One group on an A4 page at 600 dots per inch (print scale 5), upright or across, with room
+  // for every length: the legend is its 250 screen pixels, the strip one column per Y axis with
+  // the screen's gaps, and the plot what is left (a page without that room is the next test's).
   struct Case {
-    int channels, columns, plotLow, plotHigh;  // plot width in screen pixels
+    int channels, columns, width, height, plotLow, plotHigh;  // plot width in screen pixels
   };
-  for (const Case c : {Case{4, 4, 350, 450}, Case{10, 10, 60, 100}}) {
+  for (const Case c : {Case{2, 2, 4724, 6779, 480, 600}, Case{4, 4, 6779, 4724, 760, 880}}) {
     SCOPED_TRACE(c.channels);
     CVantrelGraphView* view = OpenGraphOf(c.channels);
     ASSERT_NE(view, nullptr);
     CGVantrelDoc* doc = Gadgets(view);
     PrintFirstGroup(doc);
     {
-      vt::RecordingDc paper(4724, 6779, 600);  // the printable part of A4
+      vt::RecordingDc paper(c.width, c.height, 600);  // the printable part of A4
       CGVantrelGraphPrintRoot root(doc);
       vt::PrintInfo info;
       root.BeginPrinting(&paper, &info);
@@ -515,7 +683,7 @@ TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
       body->GetAbsolutePrintRect(&graph);
       body->m_screen->GetAbsolutePrintRect(&plot);
       body->m_legend->GetAbsolutePrintRect(&legend);
-      EXPECT_EQ(page.Width(), 4724);
+      EXPECT_EQ(page.Width(), c.width);
       EXPECT_EQ(legend.Width(), 250 * s);
       EXPECT_EQ(legend.right, page.right);
 
@@ -547,6 +715,122 @@ TEST_F(PrintingTest, ThePrintedPageScalesTheScreensLengthsOnce) {
     }
     CloseAllFrames();
   }
+}
+
+// Groups of 1, 4 and 10 channels printed on A4 upright and across: the plot keeps at least half
+// the page's width. The legend narrows first, then whole Y-axis columns stay off the page, those
+// next to the plot printing, and the page says how many axes it left out; no two texts of the
+// page overlap.
+TEST_F(PrintingTest, APageOfManyChannelsKeepsAReadablePlot) {
+  const vt::PrinterSetup before = vt::CurrentPrinterSetup();
+  struct Case {
+    int channels;
+    bool landscape;
+    bool legendWhole;
+    int omittedLow, omittedHigh;
+  };
+  const Case cases[] = {
+      {1, false, true, 0, 0}, {1, true, true, 0, 0},    {4, false, false, 0, 0},
+      {4, true, true, 0, 0},  {10, false, false, 2, 8}, {10, true, false, 0, 4},
+  };
+  struct Axis {
+    vt::Rect rect;
+    int column;
+  };
+  struct Spy : vt::PrintClient {
+    CVantrelGraphView* view;
+    vt::Rect panel, graph, plot, legend;
+    std::vector<Axis> axes;
+    int omitted = -1, scale = 0;
+    bool OnPreparePrinting(vt::PrintInfo& i) override { return view->OnPreparePrinting(i); }
+    void OnBeginPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override { view->OnBeginPrinting(dc, i); }
+    void OnPrint(vt::DeviceContext* dc, vt::PrintInfo& i) override {
+      view->OnPrint(dc, i);
+      auto* root = dynamic_cast<CGVantrelGraphPrintRoot*>(view->GetPrintRoot());
+      if (i.currentPage != 1 || !root || !root->GetPanel()) return;
+      CGNgWaveform* p = root->GetPanel();
+      p->GetAbsolutePrintRect(&panel);
+      p->m_graph->GetAbsolutePrintRect(&graph);
+      p->m_graph->m_screen->GetAbsolutePrintRect(&plot);
+      p->m_graph->m_legend->GetAbsolutePrintRect(&legend);
+      omitted = p->GetYAxisManager()->m_printOmitted;
+      scale = GetPrintScale();
+      axes.clear();
+      for (int k = 0; k < p->GetYAxisCount(); ++k)
+        if (CGNgYAxis* axis = p->GetYAxis(k);
+            axis && (axis->GetStyle() & GSTYLE_VISIBLE) && axis->m_column >= 0) {
+          Axis a;
+          axis->GetAbsolutePrintRect(&a.rect);
+          a.column = axis->m_column;
+          axes.push_back(a);
+        }
+    }
+    void OnEndPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override { view->OnEndPrinting(dc, i); }
+  };
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  int opened = 0;
+  CVantrelGraphView* view = nullptr;
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.channels) + (c.landscape ? "-across" : "-upright");
+    SCOPED_TRACE(name);
+    if (opened != c.channels) {
+      CloseAllFrames();
+      view = OpenGraphOf(c.channels);
+      opened = c.channels;
+      ASSERT_NE(view, nullptr);
+      PrintFirstGroup(Gadgets(view));
+    }
+    vt::CurrentPrinterSetup().landscape = c.landscape;
+    Spy spy;
+    spy.view = view;
+    dialogs.QueuePrint(vt::PrintRange::Pages, 1, 1);
+    vt::PrintInfo info;
+    ASSERT_EQ(vt::RunPrintJob(spy, info), vt::PrintOutcome::Printed);
+    const std::string pdf = target.Files().back();
+    ASSERT_GT(spy.scale, 0);
+
+    // The plot keeps half the page; the strip, the plot and the legend stand side by side.
+    EXPECT_GE(spy.plot.Width(), spy.panel.Width() / 2);
+    EXPECT_LE(spy.legend.right, spy.panel.right);
+    EXPECT_GE(spy.legend.left, spy.plot.right);
+    EXPECT_EQ(spy.legend.Width() == 250 * spy.scale, c.legendWhole) << spy.legend.Width();
+    // Whole columns print, those next to the plot; the others lie left of the page, counted.
+    int outside = 0, columnsOut = 1 << 20, columnsIn = -1;
+    for (const Axis& a : spy.axes) {
+      if (a.rect.right <= spy.panel.left) {
+        ++outside;
+        columnsOut = std::min(columnsOut, a.column);
+      } else {
+        EXPECT_GE(a.rect.left, spy.panel.left) << a.column;
+        EXPECT_LE(a.rect.right, spy.graph.left) << a.column;
+        columnsIn = std::max(columnsIn, a.column);
+      }
+    }
+    EXPECT_EQ(int(spy.axes.size()), c.channels);
+    EXPECT_EQ(spy.omitted, outside);
+    EXPECT_GE(outside, c.omittedLow);
+    EXPECT_LE(outside, c.omittedHigh);
+    if (outside > 0) {
+      EXPECT_EQ(columnsOut, columnsIn + 1);
+    }
+    // No two words of the page overlap, and a page that left axes out says how many.
+    const std::vector<vt::PdfWord> words = vt::PdfWords(pdf, 1);
+    ASSERT_GT(words.size(), 20u);
+    for (size_t i = 0; i < words.size(); ++i)
+      for (size_t j = i + 1; j < words.size(); ++j) {
+        const vt::Rect a = words[i].box, b = words[j].box;
+        const bool overlap =
+            a.left + 2 < b.right && b.left + 2 < a.right && a.top + 2 < b.bottom && b.top + 2 < a.bottom;
+        EXPECT_FALSE(overlap) << words[i].text << " / " << words[j].text;
+      }
+    std::vector<std::string> texts;
+    for (const vt::PdfWord& w : words) texts.push_back(w.text);
+    EXPECT_EQ(Has(texts, "+" + std::to_string(outside)), outside > 0);
+    EXPECT_TRUE(vt::PdfFirstPageToPng(pdf, (PrintArtefacts() / ("group-" + name + ".png")).string(), 80));
+  }
+  vt::CurrentPrinterSetup() = before;
 }
 
 // A job over a print root alone (no view): the sheet of computed rows.
@@ -600,6 +884,84 @@ TEST_F(PrintingTest, TheSheetCountsItsOwnPagesBeyondTheDialogsRange) {
   const int row = (70000 - 1) * perPage;
   const std::string text = vt::PdfText(target.Files().back());
   EXPECT_NE(text.find(std::to_string(row % 1000) + ".00"), std::string::npos) << text.substr(0, 400);
+}
+
+// The sheet view prints its current group through a root made for the job: what the root shows
+// lives as long as the root, so the pages print (and preview) whole, each with the header and
+// the times and values of the rows it covers.
+TEST_F(PrintingTest, TheSheetViewPrintsEachPagesRowsUnderTheHeader) {
+  CVantrelGraphView* graphView = OpenGraph(600);
+  ASSERT_NE(graphView, nullptr);
+  auto* view = static_cast<CVantrelSheetView*>(sheet.CreateFrame(graphView->GetDocument()));
+  ASSERT_NE(view, nullptr);
+  QApplication::processEvents();
+
+  // The texts of the rows page 2 covers, read from the job's own sheet while it prints.
+  struct Spy : vt::PrintClient {
+    CVantrelSheetView* view;
+    int pages = 0, first = -1, last = -1;
+    std::vector<std::string> texts;
+    bool OnPreparePrinting(vt::PrintInfo& i) override { return view->OnPreparePrinting(i); }
+    void OnBeginPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override { view->OnBeginPrinting(dc, i); }
+    void OnPrint(vt::DeviceContext* dc, vt::PrintInfo& i) override {
+      view->OnPrint(dc, i);
+      auto* root = static_cast<vt::CGVantrelSheetPrintRoot*>(view->GetPrintRoot());
+      if (i.currentPage != 2 || !root) return;
+      pages = root->GetPageCount();
+      CGNgSDigital* grid = root->GetSheet();
+      ASSERT_EQ(grid->m_pagesAcross, 1);
+      const int perPage = grid->m_pageStepY / grid->m_printLineHeight;
+      first = perPage;
+      last = 2 * perPage - 1;
+      auto* column = static_cast<CGNgSData*>(grid->FindByClass(GCLASS(CGNgSNormalData)));
+      ASSERT_NE(column, nullptr);
+      for (const int row : {first, last}) {
+        std::string text;
+        grid->TimeLine()->GetRowTimeText(row, &text);
+        texts.push_back(text);
+        const NgRowRead rd = column->ReadRow(row);
+        column->FormatCellText(NgFirstState(rd.status), rd.value, &text);
+        texts.push_back(text);
+      }
+      grid->TimeLine()->GetRowTimeText(first - 1, &before);
+    }
+    void OnEndPrinting(vt::DeviceContext* dc, vt::PrintInfo& i) override { view->OnEndPrinting(dc, i); }
+    std::string before;  // the time of the last row of page 1
+  } spy;
+  spy.view = view;
+
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::Pages, 1, 2);
+  vt::PrintInfo info;
+  ASSERT_EQ(vt::RunPrintJob(spy, info), vt::PrintOutcome::Printed);
+  EXPECT_EQ(view->GetPrintRoot(), nullptr);
+  ASSERT_EQ(target.Files().size(), 1u);
+  const std::string pdf = target.Files()[0];
+  ASSERT_EQ(vt::PdfPageCount(pdf), 2);
+  ASSERT_GT(spy.pages, 2);
+  ASSERT_EQ(spy.texts.size(), 4u);
+  const std::string page2 = vt::PdfText(pdf, 2, 2);
+  EXPECT_NE(page2.find("2/" + std::to_string(spy.pages)), std::string::npos) << page2;
+  EXPECT_NE(page2.find("Graph 1"), std::string::npos) << page2;
+  for (const std::string& text : spy.texts)
+    EXPECT_NE(page2.find(text), std::string::npos) << text << "\n" << page2;
+  EXPECT_EQ(page2.find(spy.before), std::string::npos) << spy.before;
+  EXPECT_TRUE(vt::PdfPageToPng(pdf, 2, (PrintArtefacts() / "sheet-page-2.png").string(), 60));
+
+  // The view's own command and its preview take the same road.
+  dialogs.QueuePrint(vt::PrintRange::Pages, 2, 2);
+  ASSERT_TRUE(view->OnCommand(kPrint));
+  ASSERT_EQ(target.Files().size(), 2u);
+  EXPECT_NE(vt::PdfText(target.Files()[1]).find(spy.texts[0]), std::string::npos);
+  vt::PrintPreview preview(*view, 600);
+  ASSERT_TRUE(preview.Begin());
+  EXPECT_EQ(preview.LastPage(), spy.pages);
+  preview.ShowPage(2);
+  const QImage shown = preview.Page().Picture();
+  shown.save(QString::fromStdString((PrintArtefacts() / "sheet-preview-2.png").string()));
+  EXPECT_GT(Ink(shown, QRect(0, 0, shown.width(), shown.height() / 10), 200), 50);
 }
 
 TEST_F(PrintingTest, TheSheetCellsPrintInTheChannelColourOnlyWhenAskedTo) {

@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "platform/gui/PrinterDc.h"
 #include "platform/gui/qt/PrintDevice.h"
@@ -85,14 +86,49 @@ std::string PdfText(const std::string& pdf, int first, int last) {
 }
 
 bool PdfFirstPageToPng(const std::string& pdf, const std::string& png, int dpi) {
+  return PdfPageToPng(pdf, 1, png, dpi);
+}
+
+bool PdfPageToPng(const std::string& pdf, int page, const std::string& png, int dpi) {
   QString stem = QString::fromStdString(png);
   if (stem.endsWith(QStringLiteral(".png"))) stem.chop(4);
+  QFile::remove(stem + QStringLiteral(".png"));
   QProcess p;
   p.start(QStringLiteral("pdftoppm"),
           {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+           QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
            QString::fromStdString(pdf), stem});
   return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(stem + QStringLiteral(".png"));
+}
+
+std::vector<PdfWord> PdfWords(const std::string& pdf, int page) {
+  // pdftotext -bbox writes one <word> element a word with its box in points from the paper's
+  // top left; the printable part starts at the page layout's margin.
+  const QString html =
+      RunTool(QStringLiteral("pdftotext"),
+              {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+               QString::number(page), QString::fromStdString(pdf), QStringLiteral("-")});
+  const QMarginsF margins = PageLayoutOf(PrinterSetup{}).margins(QPageLayout::Point);
+  const double perPoint = kPrintDpi / 72.0;
+  const auto device = [&](const QString& points, double margin) {
+    return int(std::lround((points.toDouble() - margin) * perPoint));
+  };
+  static const QRegularExpression word(QStringLiteral(
+      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+  std::vector<PdfWord> words;
+  for (QRegularExpressionMatchIterator it = word.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    QString text = m.captured(5);
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    words.push_back(
+        PdfWord{text.toStdString(),
+                Rect{device(m.captured(1), margins.left()), device(m.captured(2), margins.top()),
+                     device(m.captured(3), margins.left()), device(m.captured(4), margins.top())}});
+  }
+  return words;
 }
 
 }  // namespace vt

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/Geometry.h"
 #include "platform/gui/PrintJob.h"
 
 namespace vt {
@@ -33,9 +34,19 @@ class PdfPrintTarget : public PrintTarget {
 };
 
 // Reading a printed file back with the PDF tools: the page count (-1 when it cannot be read),
-// the text of pages first to last (0: to the end), and the first page drawn as a PNG at dpi.
+// the text of pages first to last (0: to the end), and the first (or any) page drawn as a PNG
+// at dpi.
 int PdfPageCount(const std::string& pdf);
 std::string PdfText(const std::string& pdf, int first = 1, int last = 0);
 bool PdfFirstPageToPng(const std::string& pdf, const std::string& png, int dpi = 60);
+bool PdfPageToPng(const std::string& pdf, int page, const std::string& png, int dpi = 60);
+
+// One word of a printed page as the PDF tools find it, its box in the printer's device pixels
+// (the printable part's top left is 0, 0, as the print job's device context counts).
+struct PdfWord {
+  std::string text;
+  Rect box;
+};
+std::vector<PdfWord> PdfWords(const std::string& pdf, int page);
 
 }  // namespace vt

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/LogFont.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/gui/PrintPreview.h"
@@ -186,6 +190,60 @@ TEST(PrintJobTest, ThePreviewDrawsOnlyThePageItShows) {
   }
   EXPECT_EQ(client.ended, 1);
   EXPECT_TRUE(target.Files().empty());
+}
+
+// A view that leaves a page with a clip, colours, font and position of its own selected: the
+// next page of the job, printed or previewed, finds what a new context has.
+TEST(PrintJobTest, EveryPageStartsFromACleanState) {
+  struct State {
+    std::optional<vt::Rect> clip;
+    vt::ColorRef text;
+    vt::BkMode mode;
+    uint32_t align;
+    vt::Point position;
+    const vt::Font* font;
+    bool operator==(const State&) const = default;
+  };
+  const auto stateOf = [](const vt::DeviceContext& dc) {
+    return State{dc.ClipRect(),  dc.TextColor(),       dc.GetBkMode(),
+                 dc.TextAlign(), dc.CurrentPosition(), &dc.CurrentFont()};
+  };
+  struct MessyClient : RecordingClient {
+    std::function<State(const vt::DeviceContext&)> read;
+    std::vector<State> found;
+    std::unique_ptr<vt::Font> font = vt::Font::Create(vt::MakeLogFont("Arial", 40));
+    void OnPrint(vt::DeviceContext* dc, vt::PrintInfo& info) override {
+      found.push_back(read(*dc));
+      const vt::Rect corner{0, 0, 10, 10};
+      dc->SelectClipRect(&corner);
+      dc->SetTextColor(0x0000FF);
+      dc->SetBkMode(vt::BkMode::Transparent);
+      dc->SetTextAlign(vt::kTaRight);
+      dc->MoveTo(50, 50);
+      dc->SelectFont(font.get());
+      RecordingClient::OnPrint(dc, info);
+    }
+  };
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  for (const bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "preview" : "printed");
+    MessyClient client;
+    client.read = stateOf;
+    if (preview) {
+      vt::PrintPreview job(client, 300);
+      ASSERT_TRUE(job.Begin());
+      for (int page : {1, 2, 3}) job.ShowPage(page);
+    } else {
+      client.direct = true;
+      vt::PrintInfo info;
+      ASSERT_EQ(vt::RunPrintJob(client, info), vt::PrintOutcome::Printed);
+    }
+    ASSERT_EQ(client.found.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(client.found[i] == client.found[0]) << "page " << i + 1;
+    EXPECT_FALSE(client.found[0].clip.has_value());
+  }
 }
 
 }  // namespace
