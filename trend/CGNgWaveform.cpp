@@ -177,20 +177,21 @@ void CGNgWaveform::Layout() {
   const int graphMinimum = m_graph ? m_graph->GetMinimumWidth() : 0;
   // The splitter cannot widen the strip into the plot's minimum either.
   if (m_splitter) m_splitter->SetLimits(50, std::max(W - N - 5, graphMinimum));
-  int S = m_strip ? m_strip->Rect().Width() : 0;
-  // A strip that the last layout narrowed for room comes back at the width it had before.
-  if (m_narrowedStrip >= 0 && S == m_narrowedStrip) S = m_stripWidth;
-  if (N < S) S = N;
-  if (S < 50) S = 50;
-  m_stripWidth = S;
-  m_narrowedStrip = -1;
+  // The strip's width differs from the one the last layout gave it only where the user
+  // dragged the splitter: that is the strip's width from now on.
+  const int given = m_strip ? m_strip->Rect().Width() : 0;
+  if (m_strip && given != m_shownStrip) m_userStrip = given;
+  // The strip is never wider than its axes, nor narrower than 50 pixels.
+  const int own = std::max(std::min(m_userStrip, N), 50);
+  int S = own;
   // Where the legend narrowed to its title still leaves the plot short, the strip shows the
   // whole columns that fit, those next to the plot first.
   const int room = W - (splitter ? m_splitter->Rect().Width() : 0) - graphMinimum;
-  if (S > room) {
-    S = std::max(manager ? manager->WholeColumnsWidth(N, room) : room, 50);
-    if (S < m_stripWidth) m_narrowedStrip = S;
-  }
+  if (S > room) S = std::max(manager ? manager->WholeColumnsWidth(N, room) : room, 50);
+  // Only a layout that shows the strip whole, with its axes in their columns, tells its own
+  // width; a narrowed strip, or axes too low to overlap (so all in one column), is a view of it.
+  if (S == own && (!manager || manager->AxesStandInColumns())) m_stripWidth = own;
+  m_shownStrip = S;
   if (m_strip) m_strip->SetBounds(0, 0, S, H);
   if (splitter) {
     m_splitter->SetBounds(S, 0, m_splitter->Rect().Width(), H);
@@ -199,15 +200,11 @@ void CGNgWaveform::Layout() {
   if (m_graph) m_graph->SetBounds(S, 0, std::max(W - S, 0), H);
 }
 
-int CGNgWaveform::GetStripWidth() const {
-  if (!m_strip) return 0;
-  const int S = m_strip->Rect().Width();
-  return m_narrowedStrip >= 0 && S == m_narrowedStrip ? m_stripWidth : S;
-}
-
 void CGNgWaveform::SetStripWidth(int width) {
-  m_narrowedStrip = -1;
-  if (m_strip) m_strip->SetSize(width, m_strip->Rect().Height());
+  m_userStrip = m_stripWidth = width;
+  if (!m_strip) return;
+  m_strip->SetSize(width, m_strip->Rect().Height());
+  m_shownStrip = width;
 }
 
 void CGNgWaveform::Paint(vt::DeviceContext* dc) {

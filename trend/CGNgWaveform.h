@@ -50,9 +50,11 @@ class CGNgWaveform : public CGRowColumn {
   CGNgYAxis* GetYAxis(int index) const;
   int GetYAxisCount() const;
   CGNgYAxisManager* GetYAxisManager() const { return m_strip ? m_strip->Manager() : nullptr; }
-  // The Y-axis strip's width as the user or the window's root set it: in a window too narrow
-  // for it the strip is drawn narrower, and comes back at this width when the window widens.
-  int GetStripWidth() const;
+  // The Y-axis strip's own width: the width the window's root set or the user dragged the
+  // splitter to, no wider than the axes, as a window with room for the strip and its axes shows
+  // it. A window too small for it shows the strip narrower, as a view of it: that changes
+  // neither this width nor the strip's width in any window that has the room again.
+  int GetStripWidth() const { return m_stripWidth; }
   void SetStripWidth(int width);
 
   void SetForeColor(vt::ColorRef c) override;
@@ -81,8 +83,9 @@ class CGNgWaveform : public CGRowColumn {
   std::vector<SNgChannelSetting> m_channelRecords;
 
  private:
-  int m_stripWidth = 0;      // the strip's width before the last layout narrowed it for room
-  int m_narrowedStrip = -1;  // the width it narrowed the strip to, -1 when it did not
+  int m_userStrip = 200;   // the width the root set or the splitter was dragged to
+  int m_stripWidth = 200;  // that width, no wider than the axes of the last layout with room
+  int m_shownStrip = -1;   // the width the last layout gave the strip, -1 before the first
 };
 
 // The application's root master; it keeps what the translucent drawing needs for the run.

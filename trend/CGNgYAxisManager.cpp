@@ -222,6 +222,12 @@ int CGNgYAxisManager::WholeColumnsWidth(int N, int room) const {
   return best >= 0 ? best : room;
 }
 
+bool CGNgYAxisManager::AxesStandInColumns() const {
+  for (const CGNgYAxis* axis : Axes())
+    if (IsShown(axis) && axis->Rect().Height() <= 0) return false;
+  return true;
+}
+
 void CGNgYAxisManager::ScalePrintRects(int s) {
   CGPrimitive::ScalePrintRects(s);
   const std::vector<CGNgYAxis*> axes = Axes();

@@ -62,6 +62,9 @@ class CGNgYAxisManager : public CGRowColumn {
   // columns and is at most room wide: the columns next to the plot come first, the others stay
   // reachable by scrolling. room itself when not even column 0 fits. From the current layout.
   int WholeColumnsWidth(int N, int room) const;
+  // True when every shown axis of the current layout is at least one pixel high: only then do
+  // overlapping axes stand in columns of their own, and the content width is the strip's own.
+  bool AxesStandInColumns() const;
   // Runs the print layout; width: the print right of the last column-0 axis + 5 (0 without);
   // limitRight: the print right of the last axis in the column of the print column limit.
   void GetPrintExtent(int scale, int* width, int* limitRight);

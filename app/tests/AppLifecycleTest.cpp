@@ -224,6 +224,34 @@ TEST(ExportTexts, TheStringTableHoldsTheBuiltInTexts) {
     EXPECT_EQ(vt::LoadString(t.id), t.builtIn) << t.id;
 }
 
+// A second start while the main window is minimised brings it back in the state it had before,
+// maximised when it was, and in front.
+TEST_F(AppLifecycleTest, SecondStartBringsTheMinimisedWindowBackAsItWas) {
+  auto app = std::make_unique<CVantrelApp>();
+  ASSERT_TRUE(app->InitInstance());
+  auto* window = static_cast<QWidget*>(vt::WindowNative(app->GetMainWindow()));
+  ASSERT_NE(window, nullptr);
+  for (const bool maximised : {true, false, true}) {
+    if (maximised)
+      window->showMaximized();
+    else
+      window->showNormal();
+    vt::PumpBriefly(20);
+    ASSERT_EQ(window->isMaximized(), maximised);
+    window->showMinimized();
+    ASSERT_TRUE(vt::PumpUntil([&] { return window->isMinimized(); }, 5000));
+
+    vt::SingleInstance second;
+    EXPECT_EQ(second.Claim("Vantrel_MUTEX", "VantrelMainFrameWindowClass", [] {}),
+              vt::SingleInstance::Outcome::Another);
+    EXPECT_TRUE(vt::PumpUntil([&] { return !window->isMinimized(); }, 5000)) << maximised;
+    EXPECT_EQ(window->isMaximized(), maximised);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(vt::PumpUntil([&] { return window->isActiveWindow(); }, 5000)) << maximised;
+  }
+  EXPECT_EQ(app->ExitInstance(), 0);
+}
+
 TEST_F(AppLifecycleTest, RefusedStartAsksTheFirstInstanceAndExitsCleanly) {
   // Another instance of the program holds the name.
   bool activated = false;

@@ -53,6 +53,25 @@ inline recgen::NewerFile TwoTraceRecording(uint32_t recording = 1, int records =
   return m;
 }
 
+// Four channels on scales of their own (0-10, 0-20, 0-30, 0-40: two-digit labels), so that a
+// group of them has four Y axes standing side by side in a strip 200 pixels wide; drawn red,
+// blue, green and purple.
+inline recgen::NewerFile FourAxisRecording(uint32_t recording = 1) {
+  recgen::NewerFile m = TwoTraceRecording(recording);
+  const uint32_t colours[4] = {0x000000FF, 0x00FF0000, 0x0000A000, 0x00A000A0};
+  const recgen::NewerChannel first = m.channels[0];
+  m.channels.clear();
+  for (int i = 0; i < 4; ++i) {
+    recgen::NewerChannel c = first;
+    c.number = int16_t(i + 1);
+    c.colour = colours[i];
+    c.spanLow = 0, c.spanHigh = 10 * (i + 1);
+    m.channels.push_back(c);
+  }
+  recgen::FillNewerRecords(m, 600);
+  return m;
+}
+
 // Counts the distinct colours of every seventh pixel in both directions.
 inline int CountColours(const QImage& image) {
   QSet<QRgb> colours;

@@ -41,8 +41,9 @@ class Application {
   // The main window's handle; read from any thread (workers post to it).
   void SetMainWindow(WindowHandle window) { mainWindow_.store(window); }
   WindowHandle MainWindow() const { return mainWindow_.load(); }
-  // Restores the main window when it is minimised, raises it and asks for activation (a window
-  // manager may refuse to move the focus). Nothing without a main window.
+  // Restores the main window to its last state when it is minimised (maximised when it was),
+  // raises it and asks for activation (a window manager may refuse to move the focus). Nothing
+  // without a main window.
   void BringMainWindowToFront();
 
  private:

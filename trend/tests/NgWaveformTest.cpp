@@ -32,6 +32,18 @@ void LogLoaded(CGPrimitive* p, int, int) {
 
 class NgWaveformTest : public trend_test::PanelEnv {
  protected:
+  // Three overlapping axes of label width 3 in a strip set 200 wide: three columns of 50 pixels
+  // and 155 of content, laid out twice (the columns settle from the first pass).
+  void BindThreeOverlappingAxes() {
+    Bind(3, 100);
+    SNgAxisSetting axis;
+    axis.shown = 1, axis.labelMode = 2, axis.scaleMinimum = 0, axis.scaleMaximum = 100;
+    const std::vector<SNgAxisSetting> axes(3, axis);
+    manager->SetAxes(axes.data(), 3);
+    manager->SetLayout(AXIS_FULL);
+    panel->SetStripWidth(200);
+    for (int i = 0; i < 2; ++i) panel->LayoutTree();
+  }
   void TearDown() override {
     NgSelectionHook = NgRelayoutHook = NgLoadFinishedHook = nullptr;
     g_calls.clear();
@@ -107,15 +119,7 @@ void ExpectNoReversedRect(const CGCore* gadget, int width) {
 }
 
 TEST_F(NgWaveformTest, NarrowWindowsKeepAPlotTheLegendGivingWayBeforeTheAxes) {
-  Bind(3, 100);
-  // Three overlapping axes of label width 3: three columns of 50 pixels and 155 of content.
-  SNgAxisSetting axis;
-  axis.shown = 1, axis.labelMode = 2, axis.scaleMinimum = 0, axis.scaleMaximum = 100;
-  const std::vector<SNgAxisSetting> axes(3, axis);
-  manager->SetAxes(axes.data(), 3);
-  manager->SetLayout(AXIS_FULL);
-  panel->SetStripWidth(200);
-  for (int i = 0; i < 2; ++i) panel->LayoutTree();  // the columns settle from the first pass
+  BindThreeOverlappingAxes();
   const int N = manager->GetContentWidth();
   ASSERT_EQ(N, 155);
   CGNgGraph* graph = panel->m_graph;
@@ -180,6 +184,39 @@ TEST_F(NgWaveformTest, NarrowWindowsKeepAPlotTheLegendGivingWayBeforeTheAxes) {
   panel->SetBounds(0, 0, 60, 30);
   panel->LayoutTree();
   ExpectNoReversedRect(panel, 60);
+}
+
+// A panel too narrow for the strip, or too low for its axes to overlap (they then all stand in
+// one column), shows the strip narrower; its own width is kept and comes back whole with the
+// room. Only a change of the strip's width outside the layout, the splitter's drag, changes it.
+TEST_F(NgWaveformTest, AStripShownNarrowerKeepsItsOwnWidthUntilTheSplitterMovesIt) {
+  panel->SetBounds(0, 0, 1600, 500);
+  BindThreeOverlappingAxes();
+  ASSERT_EQ(panel->m_strip->Rect().Width(), 155);
+  struct Step {
+    const char* what;
+    int width, height;
+    int dragTo;  // the splitter dragged so that the strip is this wide first, 0 for none
+    int shown, own;
+  } steps[] = {
+      {"low: the axes no longer overlap", 1600, 40, 0, 55, 155},
+      {"high again", 1600, 500, 0, 155, 155},
+      {"narrow", 330, 500, 0, 55, 155},
+      {"low and narrow", 330, 40, 0, 55, 155},
+      {"wide again", 1600, 500, 0, 155, 155},
+      {"dragged narrower", 1600, 500, 105, 105, 105},
+      {"narrow after the drag", 330, 500, 0, 55, 105},
+      {"low after the drag", 1600, 40, 0, 55, 105},
+      {"wide after the drag", 1600, 500, 0, 105, 105},
+      {"dragged past the axes", 1600, 500, 400, 155, 155},
+  };
+  for (const Step& s : steps) {
+    panel->SetBounds(0, 0, s.width, s.height);
+    if (s.dragTo) panel->m_strip->SetSize(s.dragTo, s.height);
+    for (int i = 0; i < 2; ++i) panel->LayoutTree();
+    EXPECT_EQ(panel->m_strip->Rect().Width(), s.shown) << s.what;
+    EXPECT_EQ(panel->GetStripWidth(), s.own) << s.what;
+  }
 }
 
 TEST_F(NgWaveformTest, ClickingAnAxisSelectsItAndCallsTheHooksInOrder) {

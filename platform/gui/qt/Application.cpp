@@ -70,7 +70,8 @@ void Application::BringMainWindowToFront() {
   auto* widget = static_cast<QWidget*>(WindowNative(mainWindow_));
   if (!widget) return;
   QWidget* window = widget->window();
-  if (window->isMinimized()) window->showNormal();
+  // Back in the state it had before it was minimised: a maximised window comes back maximised.
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
   window->activateWindow();

@@ -4,8 +4,6 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
-#include <QStyle>
-#include <algorithm>
 
 namespace vt {
 
@@ -16,15 +14,11 @@ namespace {
 void CascadeNewFrame(QMdiArea* area, QMdiSubWindow* frame) {
   const QSize room = area->viewport()->size();
   if (room.isEmpty() || frame->isMaximized() || frame->isMinimized()) return;
-  const int step = std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 16);
   int others = 0;
   for (QMdiSubWindow* w : area->subWindowList())
     if (w != frame && !w->isHidden()) ++others;
-  const QSize size = frame->size().boundedTo(room);
-  const int fit =
-      std::max(1, std::min(room.width() - size.width(), room.height() - size.height()) / step + 1);
-  const int k = others % fit;
-  frame->setGeometry(QRect(QPoint(k * step, k * step), size));
+  frame->setGeometry(
+      MdiFrameWindow::CascadeSlot(room, frame->size(), MdiFrameWindow::CascadeStep(frame), others));
 }
 
 }  // namespace

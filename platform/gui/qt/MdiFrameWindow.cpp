@@ -7,7 +7,10 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
+#include <cassert>
 
 #include "platform/gui/Profile.h"
 #include "platform/gui/qt/ChildFrame.h"
@@ -55,7 +58,7 @@ MdiFrameWindow::MdiFrameWindow(QWidget* parent) : QMainWindow(parent), area_(new
   });
   const auto anyChild = [this](CmdUI& ui) { ui.Enable(active_ != nullptr); };
   frameCommands_.On(
-      kIdWindowCascade, [this] { area_->cascadeSubWindows(); }, anyChild);
+      kIdWindowCascade, [this] { CascadeChildren(); }, anyChild);
   frameCommands_.On(
       kIdWindowTile, [this] { area_->tileSubWindows(); }, anyChild);
   frameCommands_.On(
@@ -84,6 +87,46 @@ void MdiFrameWindow::SetMenus(int frameMenu, int childMenu) {
   for (int id : {frameMenu, childMenu})
     for (QMenu* menu : bars_->Menus(id))
       if (menu->actions().contains(bars_->FindAction(kIdWindowCascade))) windowMenu_->Attach(menu);
+}
+
+int MdiFrameWindow::CascadeStep(const QWidget* frame) {
+  return std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 16);
+}
+
+QRect MdiFrameWindow::CascadeSlot(const QSize& room, const QSize& size, int step, int index) {
+  assert(step > 0 && index >= 0);
+  const QSize placed = size.boundedTo(room);
+  const int fit =
+      std::max(1, std::min(room.width() - placed.width(), room.height() - placed.height()) / step + 1);
+  const int k = index % fit;
+  return QRect(QPoint(k * step, k * step), placed);
+}
+
+void MdiFrameWindow::CascadeChildren() {
+  // The area's own cascade sizes each child to its size hint, which a view's host window does
+  // not give: the children would shrink to bare title bars.
+  QList<QMdiSubWindow*> order;
+  for (QMdiSubWindow* w : area_->subWindowList(QMdiArea::StackingOrder))
+    if (w && !w->isHidden() && !w->isMinimized()) order.append(w);
+  if (order.isEmpty()) return;
+  if (active_ && order.removeOne(active_.data())) order.append(active_.data());
+  // All restored first: while one child is maximised, the area shows the next one active so too.
+  for (QMdiSubWindow* w : order)
+    if (w->isMaximized()) w->showNormal();
+  const QSize room = area_->viewport()->size();
+  if (room.isEmpty()) return;
+  const int step = CascadeStep(order.front());
+  const int behind = int(order.size()) - 1;
+  // Each child leaves room for the steps of those in front of it, down to two thirds of the area;
+  // more children than that start again at the top left.
+  const QSize size(std::max(room.width() - behind * step, room.width() * 2 / 3),
+                   std::max(room.height() - behind * step, room.height() * 2 / 3));
+  for (int i = 0; i < int(order.size()); ++i) {
+    QMdiSubWindow* w = order[i];
+    w->setGeometry(CascadeSlot(room, size, step, i));
+    w->raise();
+  }
+  area_->setActiveSubWindow(order.back());
 }
 
 LResult MdiFrameWindow::OnMessage(uint32_t, WParam, LParam) { return 0; }

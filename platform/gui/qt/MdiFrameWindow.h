@@ -60,6 +60,16 @@ class MdiFrameWindow : public QMainWindow {
   // The child the commands go to; null when none is open.
   QMdiSubWindow* ActiveChild() const { return active_; }
 
+  // Window > Cascade: every open child that is not minimised is restored and placed one title
+  // bar below and right of the one behind it, the active child in front, all of them as large
+  // as the area leaves them and wholly inside it.
+  void CascadeChildren();
+  // The offset from one cascaded child to the next: one title bar of frame.
+  static int CascadeStep(const QWidget* frame);
+  // The place of the index-th cascaded child of size within room, back at the top left where
+  // the next step would reach past the room.
+  static QRect CascadeSlot(const QSize& room, const QSize& size, int step, int index);
+
   // The layout of bars and panes and the window's own place, in the profile's "Workspace" section.
   void SaveWorkspace(Profile& profile) const;
   // False when the profile holds no (usable) workspace; the layout then stays as built.
