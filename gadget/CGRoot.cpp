@@ -393,15 +393,41 @@ void CGRoot::InvalidateOpenEditors() {
     m_comboEditor->Control()->Invalidate();
 }
 
+namespace {
+
+// The gadget whose end the editor has queued, with the editor let go of it (null: none queued).
+template <class Editor>
+CGPrimitive* TakeQueuedEnd(Editor* editor, int* closeCode) {
+  if (!editor || !editor->EndQueued() || !editor->GetGadget()) return nullptr;
+  CGPrimitive* gadget = editor->GetGadget();
+  *closeCode = editor->QueuedEndCode();
+  editor->ClearGadget();
+  return gadget;
+}
+
+// An editor opened again before its queued end arrived finishes that end now, so that the post
+// cannot end the new edit. The click that opened the new edit overrides a Tab's carrying on.
+template <class Editor>
+void FinishQueuedEnd(Editor* editor) {
+  int code = 0;
+  CGPrimitive* gadget = TakeQueuedEnd(editor, &code);
+  if (!gadget) return;
+  gadget->EndEdit(code == kEditEndTab || code == kEditEndShiftTab ? kEditEndClosedByRoot : code);
+}
+
+}  // namespace
+
 void CGRoot::OpenEditor(bool password, CGPrimitive* gadget, const vt::Font* font, const vt::Rect& rect,
                         const std::string& text, int margin) {
   CTextEdit* editor = password ? m_passwordEditor.get() : m_textEditor.get();
+  FinishQueuedEnd(editor);
   if (editor) editor->Open(gadget, font, rect, text, margin);
 }
 
 void CGRoot::OpenCombo(CGPrimitive* gadget, const vt::Rect& rect, int listHeight, const vt::Font* font,
                        int itemCount, const std::string* itemTexts, const int* keyTable, int currentKey,
                        int showList) {
+  FinishQueuedEnd(m_comboEditor.get());
   if (m_comboEditor)
     m_comboEditor->Open(gadget, rect, listHeight, font, itemCount, itemTexts, keyTable, currentKey, showList);
 }
@@ -424,13 +450,11 @@ void CGRoot::CloseInPlaceEditors() {
 
 void CGRoot::OnEditEnd(int closeCode) {
   BorrowedDC borrow(this);
-  CGPrimitive* gadget = nullptr;
-  if (m_textEditor && (gadget = m_textEditor->GetGadget()))
-    m_textEditor->ClearGadget();
-  else if (m_passwordEditor && (gadget = m_passwordEditor->GetGadget()))
-    m_passwordEditor->ClearGadget();
-  else if (m_comboEditor && (gadget = m_comboEditor->GetGadget()))
-    m_comboEditor->ClearGadget();
+  // Only an editor whose end is queued ends: another one may be open for the next field.
+  int queued = closeCode;
+  CGPrimitive* gadget = TakeQueuedEnd(m_textEditor.get(), &queued);
+  if (!gadget) gadget = TakeQueuedEnd(m_passwordEditor.get(), &queued);
+  if (!gadget) gadget = TakeQueuedEnd(m_comboEditor.get(), &queued);
   if (gadget) gadget->EndEdit(closeCode);
 }
 

@@ -12,6 +12,7 @@
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/TextMeasurer.h"
 
 namespace {
 vt::SGTabPageSkin g_tabPageSkin;
@@ -32,6 +33,16 @@ int TextWidth(vt::DeviceContext* dc, CGFont* font, const std::string& text) {
   const int w = dc->GetTextExtent(text).cx;
   dc->SelectFont(old);
   return w;
+}
+
+// The width a tab needs to draw its title whole: the title, the active tab's shadow offset,
+// the 3 pixels the tab keeps clear at each side and one more. Without a font the estimate of
+// half the font's height a character stands.
+int TabWidthFor(const CGTabPage* page) {
+  const vt::Font* font = FontOf(page->m_font);
+  if (!font) return (page->FontHeight() / 2) * static_cast<int>(page->m_title.size()) + 7;
+  const int shadow = std::max(0, g_tabPageSkin.shadowDx);
+  return vt::CurrentTextMeasurer().TextWidth(*font, page->m_title) + shadow + 7;
 }
 
 void OnTabScrollLeft(CGPrimitive* source, int code, void* data) {
@@ -314,12 +325,14 @@ void CGSkPageController::Layout() {
   const int W = m_rect.Width(), H = m_rect.Height();
   int maxFont = 0;
   if (m_maxTabWidth > 0) {
+    // Every tab is as wide as the widest title needs, up to the cap. The titles are measured in
+    // the font the tab draws them in, not estimated at half the font's height a character: that
+    // estimate is too narrow for capitals and digits, so "G00" or "LAST GROUP" came out cut.
     int w = 16;
     for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
       if (!IsTabPage(c)) continue;
       auto* p = static_cast<CGTabPage*>(c);
-      if (p->GetStyle() & GSTYLE_VISIBLE)
-        w = std::max(w, (p->FontHeight() / 2) * static_cast<int>(p->m_title.size()) + 7);
+      if (p->GetStyle() & GSTYLE_VISIBLE) w = std::max(w, TabWidthFor(p));
     }
     for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
       if (IsTabPage(c)) static_cast<CGTabPage*>(c)->m_tabWidth = std::min(m_maxTabWidth, w);

@@ -18,9 +18,12 @@ int CloseCodeOf(uint32_t vk) {
   return (vk == vt::kVkReturn ? kEditEndEnter : kEditEndTab) + shift;
 }
 
-void PostEditEnd(CGPrimitive* gadget, int closeCode) {
-  if (vt::HostWindow* host = gadget->GetHostWindow())
-    vt::PostMessage(host->Handle(), WM_GADGET_EDITEND, 0, closeCode);
+// True when the end is on its way to the host (there is none without a host window).
+bool PostEditEnd(CGPrimitive* gadget, int closeCode) {
+  vt::HostWindow* host = gadget->GetHostWindow();
+  if (!host) return false;
+  vt::PostMessage(host->Handle(), WM_GADGET_EDITEND, 0, closeCode);
+  return true;
 }
 
 // The byte offset of a character position in UTF-8 text (the end when past it).
@@ -43,6 +46,11 @@ CTextEdit::CTextEdit(std::unique_ptr<vt::InPlaceEdit> control) : m_control(std::
   m_control->onKeyDown = [this](uint32_t vk) { return OnKey(vk); };
   m_control->onChar = [](uint32_t ch) { return ch == 9 || ch == 13 || ch == 27; };
   if (!m_control->IsPassword()) m_control->onPaste = [this] { PasteFirstLine(); };
+  m_control->onTextEdited = [this] { OnTextEdited(); };
+}
+
+void CTextEdit::OnTextEdited() {
+  if (onTyped && m_gadget && m_control) onTyped(m_gadget, m_control->Text());
 }
 
 CTextEdit::~CTextEdit() = default;
@@ -61,6 +69,7 @@ void CTextEdit::Open(CGPrimitive* gadget, const vt::Font* font, const vt::Rect& 
                      int margin) {
   if (!m_control) return;
   m_gadget = gadget;
+  m_endQueued = false;
   m_control->Move(rect, true);
   m_control->SetFont(font);
   m_control->SetMargins(margin, margin);
@@ -78,7 +87,10 @@ void CTextEdit::Commit(int closeCode) {
   if (m_gadget) m_gadget->FireEvent(GEVENT_EDIT_STORE);
   if (m_gadget) m_gadget->SetEditText(text);
   if (m_gadget) m_gadget->FireEvent(GEVENT_CHANGED);
-  if (m_gadget) PostEditEnd(m_gadget, closeCode);
+  if (m_gadget && PostEditEnd(m_gadget, closeCode)) {
+    m_endQueued = true;
+    m_endCode = closeCode;
+  }
 }
 
 void CTextEdit::PasteFirstLine() {
@@ -95,6 +107,7 @@ void CTextEdit::PasteFirstLine() {
   m_control->SetText(old.substr(0, a) + line + old.substr(b));
   const int caret = from + CharCount(line);
   m_control->SetSelection(caret, caret);
+  OnTextEdited();
 }
 
 CCombo::CCombo(std::unique_ptr<vt::InPlaceCombo> control) : m_control(std::move(control)) {
@@ -119,6 +132,7 @@ void CCombo::Open(CGPrimitive* gadget, const vt::Rect& rect, int listHeight, con
                   int showList) {
   if (!m_control) return;
   m_gadget = gadget;
+  m_endQueued = false;
   m_itemCount = std::max(itemCount, 0);
   m_keyTable.clear();
   if (keyTable) m_keyTable.assign(keyTable, keyTable + m_itemCount);
@@ -159,7 +173,10 @@ void CCombo::Close(int closeCode) {
     m_gadget->SetSelectedIndex(KeyOf(sel));
     if (m_gadget) m_gadget->FireEvent(GEVENT_CHANGED);
   }
-  if (m_gadget) PostEditEnd(m_gadget, closeCode);
+  if (m_gadget && PostEditEnd(m_gadget, closeCode)) {
+    m_endQueued = true;
+    m_endCode = closeCode;
+  }
 }
 
 void CCombo::OnSelChange() {

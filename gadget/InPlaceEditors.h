@@ -5,8 +5,12 @@
 // focus does not end it. Ending stores the result into the gadget (event 7 before the text is
 // stored, event 1 after) and posts WM_GADGET_EDITEND with the close code to the host; the
 // root's OnEditEnd then lets the gadget finish (EndEdit). The gadget pointer stays set until
-// then.
+// then, and the editor remembers that its end is queued: the post names no editor, so the root
+// ends only an editor whose end is queued, never one opened since (a pick in a drop-down just
+// opened over another field would else go nowhere). An editor opened again while its end is
+// still queued finishes that end first.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,16 +35,29 @@ class CTextEdit {
             int margin);
   virtual void Commit(int closeCode);
   CGPrimitive* GetGadget() const { return m_gadget; }
-  void ClearGadget() { m_gadget = nullptr; }
+  void ClearGadget() {
+    m_gadget = nullptr;
+    m_endQueued = false;
+  }
+  // When set, runs after each change the user makes to the text while it is edited (typing,
+  // paste), with the gadget edited and the text as it stands: a dialog's OK can follow the
+  // typing before the text is stored.
+  std::function<void(CGPrimitive* gadget, const std::string& text)> onTyped;
+  // True between the post of the end and the root's OnEditEnd; the code is the post's.
+  bool EndQueued() const { return m_endQueued; }
+  int QueuedEndCode() const { return m_endCode; }
   vt::InPlaceEdit* Control() const { return m_control.get(); }
 
  protected:
   bool OnKey(uint32_t vk);
+  void OnTextEdited();
   // The first line of the clipboard text replaces the selection.
   void PasteFirstLine();
 
   std::unique_ptr<vt::InPlaceEdit> m_control;
   CGPrimitive* m_gadget = nullptr;
+  bool m_endQueued = false;
+  int m_endCode = 0;
 };
 
 // The password editor: the same keys and commit, the control's own paste.
@@ -59,7 +76,12 @@ class CCombo {
             const std::string* itemTexts, const int* keyTable, int currentKey, int showList);
   void Close(int closeCode);
   CGPrimitive* GetGadget() const { return m_gadget; }
-  void ClearGadget() { m_gadget = nullptr; }
+  void ClearGadget() {
+    m_gadget = nullptr;
+    m_endQueued = false;
+  }
+  bool EndQueued() const { return m_endQueued; }
+  int QueuedEndCode() const { return m_endCode; }
   int GetCurrentIndex() const { return m_currentIndex; }
   vt::InPlaceCombo* Control() const { return m_control.get(); }
   const vt::Font* GetFont() const { return m_font; }
@@ -70,6 +92,8 @@ class CCombo {
 
   std::unique_ptr<vt::InPlaceCombo> m_control;
   CGPrimitive* m_gadget = nullptr;
+  bool m_endQueued = false;
+  int m_endCode = 0;
   int m_currentIndex = -1;
   int m_itemCount = 0;
   std::vector<int> m_keyTable;  // empty: the list index is the key

@@ -468,6 +468,11 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
       notes.push_back(r);
     }
   }
+  // A flag that would stick out of the plot at either side is left out too: cut at the plot's
+  // edge its label would read as another text ("essage").
+  vt::Rect plot;
+  const bool bounded = print ? GetVisiblePrintRect(&plot) : GetVisibleRect(&plot);
+  auto sticksOut = [&](const vt::Rect& r) { return bounded && (r.left < plot.left || r.right > plot.right); };
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
     auto* mark = static_cast<CGNgMark*>(c);
@@ -475,7 +480,7 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
     mark->m_crowded = false;
     vt::Rect flag;
     if (shown && mark->MeasureFlag(dc, print, &flag)) {
-      mark->m_crowded = crowds(flags, flag);
+      mark->m_crowded = sticksOut(flag) || crowds(flags, flag);
       if (!mark->m_crowded) flags.push_back(flag);
     }
     for (CGCore* n = mark->GetFirstChild(); n; n = mark->NextChild(n)) {

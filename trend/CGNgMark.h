@@ -67,7 +67,8 @@ class CGNgMark : public CGPrimitive {
   CGFont* m_font = nullptr;
   CGFont* m_printFont = nullptr;
   // Set by the mark manager at each paint and print: a flag that would cover a flag in front
-  // of it is left out (not drawn) until the crowd clears; its line still shows.
+  // of it, or stick out of the plot at its left or right edge, is left out (not drawn) until
+  // there is room; its line still shows.
   bool m_crowded = false;
 
  private:

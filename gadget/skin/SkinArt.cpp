@@ -314,6 +314,12 @@ SGSkinDescriptor BuiltinSkinDescriptor() {
   SGSkinDescriptor d;
   // In-place editors: frame colours left, top, right, bottom.
   for (int i = 0; i < 4; ++i) d.Set(0x000 + 4 * i, kOutline);
+  // The in-place drop-down list that a picked drop-down field shows until its edit ends: it
+  // stands over the field, so it wears the field's arrow button, glyph and colours (background,
+  // text, outer frame, inner frame). Left empty, it paints a black box over the field.
+  const uint32_t inPlaceCombo[16] = {kSkinArrowButton, 0, 14, 14, 3,      3,    3,        3,
+                                     kSkinArrowDown,   0, 7,  4,  kField, kInk, kOutline, kField};
+  for (int i = 0; i < 16; ++i) d.Set(0x010 + 4 * i, inPlaceCombo[i]);
   // Progress bar: trough, then the segment picture.
   const uint32_t progress[12] = {kSkinTrough, 0, 16, 20, 2, 2, 2, 2, kSkinSegment, 0, 8, 14};
   for (int i = 0; i < 12; ++i) d.Set(0x050 + 4 * i, progress[i]);

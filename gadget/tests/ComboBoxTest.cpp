@@ -6,7 +6,9 @@
 #include "gadget/CGComboBox.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGTextEdit.h"
+#include "gadget/SkinnedEditors.h"
 #include "gadget/testing/WidgetTestEnv.h"
+#include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FakeInPlaceControls.h"
 
 namespace gadget_test {
@@ -137,6 +139,31 @@ TEST_F(ComboBoxTest, PlainAndSkinnedLooksFollowTheEnabledBit) {
   EXPECT_EQ(FrontPixel(10, 50), sk.Colour(60));
   EXPECT_EQ(FrontPixel(20, 60), sk.Colour(52));
   EXPECT_EQ(FrontPixel(116, 55), face(1));
+}
+
+// After a pick the drop-down list stays open over the field until the edit ends; with the
+// built-in skin it is drawn as the field itself (the field's background, frame, text colour and
+// drop button), never as a black box.
+TEST_F(ComboBoxTest, TheListOverASkinnedFieldWearsTheFieldsLook) {
+  const uint32_t ids[] = {57345, 57346};
+  auto* field = new CGSkComboBox(root, 10, 50, 120, 20, 0, GSTYLE_ACTIVE, 2, ids, nullptr);
+  Repaint();
+  const vt::SGSkinBlock& sk = SkinBlock(SkinReceiver::ComboBox);
+  CSkCombo over(host->CreateCombo(20001, {0, 0, 10, 10}));
+  const std::string items[] = {"one", "two"};
+  over.Open(field, vt::Rect{10, 50, 130, 70}, 100, field->m_font->GetFont(), 2, items, nullptr, 1, 0);
+  const vt::Rect bounds = over.Control()->Bounds();
+  vt::RecordingDc dc(bounds.Width(), 22);
+  over.PaintField(dc, {0, 0, bounds.Width(), 22});
+  // The same pixel of the control and of the field it stands over.
+  auto field_at = [&](int x, int y) { return FrontPixel(bounds.left + x, bounds.top + y); };
+  EXPECT_EQ(dc.GetPixel(1, 11), field_at(1, 11));                                      // the frame
+  for (int x = 5; x < 100; x += 7) ASSERT_EQ(dc.GetPixel(x, 4), field_at(x, 4)) << x;  // the background
+  EXPECT_EQ(dc.GetPixel(bounds.Width() - 10, 8), field_at(bounds.Width() - 10, 8));    // the button
+  const auto texts = dc.RecordsOf(vt::DcOp::TextOut);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "two");
+  EXPECT_EQ(texts[0].color, sk.Colour(64));
 }
 
 }  // namespace

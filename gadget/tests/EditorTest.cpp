@@ -3,6 +3,8 @@
 // a key table, and gadgets that go while their edit is open or its end is queued.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gadget/InPlaceEditors.h"
 #include "gadget/SkinnedEditors.h"
 #include "gadget/testing/GadgetTestEnv.h"
@@ -177,6 +179,63 @@ TEST_F(EditorTest, ChoosingWithTheMouseReportsAtOnceAndEnterThenOnlyEndsTheEdit)
   Combo()->SetCurSel(1);
   Combo()->PressKey(vt::kVkTab);
   EXPECT_EQ(log, (Log{"f select 7", "event 1"}));
+}
+
+// A click on another field closes the open drop-down (its end is queued) and opens the next
+// editor before the queued end arrives: the end finishes the first field only, once, and the
+// pick or text of the next edit reaches its own gadget.
+TEST_F(EditorTest, AQueuedEndFinishesOnlyTheEditItWasQueuedFor) {
+  const std::string items[] = {"zero", "one", "two"};
+  struct Case {
+    const char* name;
+    bool nextIsCombo;
+    bool sameGadget;
+  };
+  for (const Case c : {Case{"another drop-down", true, false}, Case{"the same drop-down again", true, true},
+                       Case{"a text field", false, false}}) {
+    SCOPED_TRACE(c.name);
+    Probe* next = c.sameGadget ? field : other;
+    const std::string n = c.sameGadget ? "f" : "o";
+    field->EditWithCombo(20, 10, 120, 30, 100, nullptr, 3, items, nullptr, 0, 1);
+    Combo()->Choose(1);
+    log.clear();
+    root->CloseInPlaceEditors();  // what a click elsewhere does first
+    if (c.nextIsCombo)
+      next->EditWithCombo(0, 50, 50, 90, 100, nullptr, 3, items, nullptr, 1, 1);
+    else
+      next->BeginEdit();
+    // The same editor opened again finishes the queued end first; another editor leaves it to
+    // the post, which ends the first field and nothing else.
+    Log early, posted;
+    early.swap(log);
+    host->Pump();
+    posted.swap(log);
+    const Log& first = c.nextIsCombo ? early : posted;
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "f endedit 5");
+    EXPECT_EQ(std::count_if(early.begin(), early.end(),
+                            [](const std::string& l) { return l.find("endedit") != std::string::npos; }) +
+                  std::count_if(posted.begin(), posted.end(),
+                                [](const std::string& l) { return l.find("endedit") != std::string::npos; }),
+              1);
+    if (c.nextIsCombo) {
+      EXPECT_EQ(root->GetComboEditor()->GetGadget(), next);
+      Combo()->Choose(2);
+      EXPECT_NE(std::find(log.begin(), log.end(), n + " select 2"), log.end());
+      Combo()->PressKey(vt::kVkReturn);
+    } else {
+      EXPECT_EQ(root->GetTextEditor()->GetGadget(), next);
+      vt::FakeInPlaceEdit* edit = Edit(kTextEditorId);
+      edit->Type("typed");
+      edit->PressKey(vt::kVkReturn);
+      EXPECT_NE(std::find(log.begin(), log.end(), n + " settext typed"), log.end());
+    }
+    log.clear();
+    host->Pump();
+    EXPECT_EQ(log.front(), n + " endedit 1");
+    EXPECT_EQ(root->GetComboEditor()->GetGadget(), nullptr);
+    EXPECT_EQ(root->GetTextEditor()->GetGadget(), nullptr);
+  }
 }
 
 TEST_F(EditorTest, AGadgetThatGoesDuringItsEditGetsNoCallAfterwards) {

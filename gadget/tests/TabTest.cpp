@@ -3,9 +3,14 @@
 // hidden pages, the inclusive tab hit, and the shared-content mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+
 #include "gadget/CGSkPageController.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/testing/FixedTextMeasurer.h"
 
 namespace gadget_test {
 namespace {
@@ -168,6 +173,50 @@ TEST_F(TabTest, PrintingGivesEveryPageAndItsContentTheWholePrintArea) {
 
 namespace gadget_test {
 namespace {
+
+// Tabs are as wide as their titles measure in the font they are drawn in (here 9 pixels a
+// character, wider than the estimate of half the font's height), so every title of a tab set
+// is drawn whole, without dots; only the cap of the controller's widest tab cuts one.
+TEST_F(TabTest, EveryTitleIsDrawnWholeInItsTabUpToTheCap) {
+  vt::ScopedTextMeasurer wide(std::make_shared<vt::FixedTextMeasurer>(9));
+  unsigned char block[104] = {};
+  block[96] = 1;  // shadow dx of the active tab's text
+  SetSkTabPageSkin(block);
+  std::vector<std::string> twenty;
+  for (int i = 0; i < 20; ++i) twenty.push_back((i < 10 ? "G0" : "G1") + std::to_string(i % 10));
+  struct Case {
+    const char* what;
+    std::vector<std::string> titles;
+    int tabWidth;
+    bool cut;  // the longest title is cut by the cap
+  } cases[] = {
+      {"twenty groups", twenty, 3 * 9 + 1 + 7, false},
+      {"a last group beside short ones", {"GROUP 1", "GROUP 2", "LAST GROUP"}, 10 * 9 + 1 + 7, false},
+      {"a title past the cap", {"A", "THIRTY CHARACTERS OF A GROUP!!"}, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pages.clear();
+    contents.clear();
+    if (controller) controller->Release();
+    Build(c.titles);
+    for (CGSkTabPage* p : pages) EXPECT_EQ(p->m_tabWidth, c.tabWidth);
+    for (std::size_t first = 0; first < pages.size(); first += 4) {
+      controller->SetValue(int(first));  // scrolls the current tab into view
+      controller->LayoutTree();
+      vt::RecordingDc dc(400, 100);
+      controller->Paint(&dc);
+      const auto texts = dc.RecordsOf(vt::DcOp::TextOut);
+      EXPECT_FALSE(texts.empty());
+      for (const vt::DcRecord& r : texts) {
+        if (c.cut) continue;
+        EXPECT_NE(std::find(c.titles.begin(), c.titles.end(), r.text), c.titles.end()) << r.text;
+      }
+      EXPECT_EQ(dc.RecordsOf(vt::DcOp::SetPixel).empty(), !c.cut || first != 0) << first;
+    }
+  }
+  SetSkTabPageSkin(std::array<unsigned char, 104>{}.data());
+}
 
 TEST_F(TabTest, ATitleTooLongForItsTabIsCutAtACharacterAndFollowedByDots) {
   unsigned char block[104] = {};

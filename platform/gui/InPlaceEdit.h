@@ -3,7 +3,8 @@
 //
 // The hooks run before the control acts: onKeyDown sees Enter, Tab (Shift+Tab as Tab with the
 // Shift key down) and Escape first and returns true when it handled the key; onChar may swallow
-// a character; onPaste, when set, replaces the control's own paste; onMouseMove sees moves over
+// a character; onPaste, when set, replaces the control's own paste; onTextEdited follows the
+// user's changes of the text; onMouseMove sees moves over
 // the control in the host's client coordinates (so hover tracking goes on over the editor);
 // onSkinFrame gives the colours of a frame drawn over the control at each paint.
 #pragma once
@@ -50,6 +51,9 @@ class InPlaceEdit {
   std::function<bool(uint32_t ch)> onChar;
   std::function<void()> onPaste;
   std::function<void(uint32_t flags, Point hostClient)> onMouseMove;
+  // Runs after the user changed the text (typing, deleting, cut, the control's own paste);
+  // never for SetText.
+  std::function<void()> onTextEdited;
   // When set, asked at every paint for a one-pixel frame along the control's edges in four
   // colours (left, top, right, bottom), drawn over the control's own painting; nullopt draws
   // none. Asking at paint time lets the frame follow a skin that changes while the control shows.

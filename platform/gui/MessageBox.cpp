@@ -18,10 +18,14 @@
 #include "platform/base/Text.h"
 #include "platform/gui/MessageBoxProvider.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/StringTable.h"
 
 namespace vt {
 
 namespace {
+
+// The string that names the program ("Vantrel").
+constexpr uint32_t kIdsProgramName = 128;
 
 // The worker's side of one box: the answer, and whether the call is over (run or dropped).
 struct WorkerBox {
@@ -70,7 +74,9 @@ int MessageBoxEx(WindowHandle owner, std::string_view text, std::string_view cap
   MessageBoxRequest request;
   request.owner = owner;
   request.text.assign(text);
-  request.caption.assign(caption);
+  // A box asked for without a caption carries the program's name, never the window system's
+  // stand-in (the executable's file name).
+  request.caption = caption.empty() ? LoadString(kIdsProgramName) : std::string(caption);
   request.type = type;
   request.language = language;
 

@@ -68,7 +68,8 @@ struct MessageBoxRequest {
   uint16_t language = 0;
 };
 
-// Shows the box and returns the button pressed. Any thread; see above.
+// Shows the box and returns the button pressed. Any thread; see above. An empty caption
+// becomes the program's name.
 int MessageBoxEx(WindowHandle owner, std::string_view text, std::string_view caption, uint32_t type,
                  uint16_t language);
 // The same with the buttons in the user's language.

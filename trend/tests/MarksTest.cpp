@@ -296,6 +296,48 @@ TEST_F(MarksTest, AFlagThatWouldCoverOneInFrontIsLeftOut) {
   }
 }
 
+// A flag at the plot's left or right edge is drawn whole inside the plot or left out: a flag
+// cut by the edge reads as another text ("essage" for "Message").
+TEST_F(MarksTest, AFlagAtThePlotsEdgeIsDrawnWholeOrLeftOut) {
+  vt::RecordingDc dc(800, 400);
+  vt::Rect plot;
+  ASSERT_TRUE(marks->GetVisibleRect(&plot));
+  constexpr int L = MARK_FLAG_LEFT, R = MARK_FLAG_RIGHT, C = MARK_FLAG_CENTRE;
+  const double end = 727;                 // the shown range's end, 63 pixels inside the plot's right edge
+  const char* kLabel = "Burner started";  // its flag is wider than that
+  struct Case {
+    const char* what;
+    int shape;
+    double at;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"left flag at the left edge", L, 0, false},   {"centred flag at the left edge", C, 0, false},
+      {"right flag at the left edge", R, 0, true},   {"right flag at the right edge", R, end, false},
+      {"left flag at the right edge", L, end, true}, {"right flag inside", R, 300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SNgMarkData in = Record(1, c.shape, c.at, kLabel, 1);
+    marks->SetMarks(1, &in);
+    for (int pass = 0; pass < 2; ++pass) {  // the flag's size is known from the first drawing
+      graph->LayoutTree();
+      dc.Clear();
+      marks->Paint(&dc);
+    }
+    const auto polygons = dc.RecordsOf(vt::DcOp::Polygon);
+    EXPECT_EQ(polygons.size(), c.drawn ? 1u : 0u);
+    for (const vt::DcRecord& r : polygons)
+      for (const vt::Point& p : r.points) {
+        EXPECT_GE(p.x, plot.left);
+        EXPECT_LE(p.x, plot.right);
+      }
+    int labels = 0;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) labels += r.text == kLabel;
+    EXPECT_EQ(labels, c.drawn ? 1 : 0);
+  }
+}
+
 // The picture itself: the strip of a small graph with a message flag in front and a user's flag
 // and another message just behind it shows the front flag exactly as it looks alone, and none
 // of the colours of the flags behind it; brought to the front, the user's flag shows whole.

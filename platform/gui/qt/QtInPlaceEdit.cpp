@@ -90,6 +90,9 @@ QtInPlaceEdit::QtInPlaceEdit(QWidget* host, bool password, int id, const Rect& r
   edit_->setMouseTracking(true);
   edit_->setGeometry(r.left, r.top, r.Width(), r.Height());
   edit_->hide();
+  QObject::connect(edit_.data(), &QLineEdit::textEdited, edit_.data(), [this](const QString&) {
+    if (onTextEdited) onTextEdited();
+  });
 }
 
 QtInPlaceEdit::~QtInPlaceEdit() { delete edit_.data(); }

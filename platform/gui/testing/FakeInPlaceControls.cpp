@@ -21,6 +21,7 @@ void FakeInPlaceEdit::Type(std::string_view utf8) {
     if (onChar && onChar(code)) continue;
     if (code == '\t' || code == '\r' || code == '\n' || code == 0x1B) continue;
     ReplaceSelection(ch);
+    if (onTextEdited) onTextEdited();
   }
 }
 

@@ -42,6 +42,24 @@ TEST(MessageBox, CaptureSeesTheRequestAndNestedCapturesRestore) {
   EXPECT_EQ(outer.Boxes().size(), 1u);
 }
 
+// A box asked for without a caption (the save question at exit is one) carries the program's
+// name; the window system would else show the executable's file name.
+TEST(MessageBox, TheCaptionIsTheOneGivenOrElseTheProgramsName) {
+  struct Case {
+    const char* given;
+    const char* shown;
+  };
+  for (const Case c : {Case{"", "Vantrel"}, Case{"Information", "Information"}}) {
+    QString title;
+    vt::OnNextMessageBox([&](vt::MessageBoxDialog& box) {
+      title = box.windowTitle();
+      QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(vt::MessageBox(0, "t", c.given, vt::kMbOk), vt::kIdOk);
+    EXPECT_EQ(title.toStdString(), c.shown) << c.given;
+  }
+}
+
 TEST(MessageBox, UnknownButtonSetShowsNothing) {
   // Nothing to answer it: a box that came up would hang here.
   EXPECT_EQ(vt::MessageBox(0, "t", "c", 0x7), vt::kIdNone);
