@@ -650,7 +650,9 @@ void CListDoc::RenameSavedGraph(const std::string& newName) {
   CVTGraphDataStorage* store = sources.graphs ? sources.graphs->GetGraphStorage() : nullptr;
   if (!store) return;
   const int64_t id = store->FindGraphId(oldName);
-  if (id > 0 && store->RenameGraph(id, newName)) ReplaceRowText(row, vt::TEXT_GRAPH_NAME, newName);
+  if (id <= 0 || !store->RenameGraph(id, newName)) return;
+  ReplaceRowText(row, vt::TEXT_GRAPH_NAME, newName);
+  if (newName != oldName && m_graphRenamed) m_graphRenamed(oldName, newName);
 }
 
 void CListDoc::RenameSavedCondition(const std::string& newName) {
@@ -698,6 +700,9 @@ void CListDoc::SetSelectedChannel(const std::array<uint8_t, 16>& batchGuid, int 
   const std::string guid = vt::Guid::FromBytes(batchGuid.data()).ToText();
   vt::SChannelTagRow tag;
   if (!GetChannelTagRow(Sources(), guid, channelNo, tag)) {
+    // Not the properties of another channel any longer.
+    m_channelProperties = {};
+    m_channelNo = 0;
     Notify(LIST_NOTIFY_CHANGED);
     return;
   }
@@ -717,5 +722,11 @@ void CListDoc::SetSelectedChannel(const std::array<uint8_t, 16>& batchGuid, int 
                          tag.batchName,
                          guid};
   m_channelNo = channelNo;
+  Notify(LIST_NOTIFY_CHANNEL);
+}
+
+void CListDoc::ForgetSelectedChannel() {
+  m_channelProperties = {};
+  m_channelNo = 0;
   Notify(LIST_NOTIFY_CHANNEL);
 }

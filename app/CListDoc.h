@@ -67,6 +67,11 @@ class CListDoc : public CSubject {
   ~CListDoc() override;
 
   void SetFileOperations(FileOperations operations) { m_fileOperations = std::move(operations); }
+  // Told after a saved graph was renamed in the store (old name, new name): the open graph
+  // windows of that graph take the new name, so that their Save graph writes into the renamed
+  // record rather than making a second one under the old name.
+  using GraphRenamedFn = std::function<void(const std::string&, const std::string&)>;
+  void SetGraphRenamed(GraphRenamedFn renamed) { m_graphRenamed = std::move(renamed); }
 
   // Query: PrepareQuery, then FetchRows until it returns non-zero.
   bool PrepareQuery();
@@ -139,6 +144,9 @@ class CListDoc : public CSubject {
   bool LoadSavedCondition();
   // The properties of a graph window's selected channel, for the property pane.
   void SetSelectedChannel(const std::array<uint8_t, 16>& batchGuid, int channelNo);
+  // No graph window is left: the channel properties are emptied (LIST_NOTIFY_CHANNEL), so the
+  // property pane shows no closed graph's channel.
+  void ForgetSelectedChannel();
   // Clears the selection and asks the observers for it.
   void CollectSelection();
 
@@ -162,7 +170,8 @@ class CListDoc : public CSubject {
   bool m_conditionLoaded = false;
 
   // The selected channel's properties: tag name, tag number, channel name, start, stop, interval,
-  // instrument name and type, data kind, power failure, batch name, batch identifier.
+  // instrument name and type, data kind, power failure, batch name, batch identifier (all empty
+  // while no channel is known).
   std::array<std::string, 12> m_channelProperties;
   int m_channelNo = 0;
 
@@ -179,6 +188,7 @@ class CListDoc : public CSubject {
 
   SourcesFn m_sources;
   FileOperations m_fileOperations;
+  GraphRenamedFn m_graphRenamed;
   vt::CListRows m_items;
   std::vector<std::unique_ptr<CReportColumnSet>> m_columnSets;  // kinds 1-9 at 0-8
   CatalogueCursor m_cursor;

@@ -158,9 +158,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   void OnHelpUserManual();
   void OnHelpOperationGuide();
   void OnAppAbout();
-  // The folder the trend conversion starts in, and the folder of a path it converted to.
+  // The folder the trend conversion starts in (the host's SetConversionFolder keeps the one it
+  // last wrote into).
   std::string GetDataConvertFolder() const;
-  void SetDataConvertFolder(std::string& path);
 
   // The main window's handle (0 while there is none).
   vt::WindowHandle GetMainWindow() const;

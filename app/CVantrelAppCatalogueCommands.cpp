@@ -1,6 +1,7 @@
 // The application's side of the catalogue actions: the batch operations that move stored files
 // to the deleted data, restore them and delete them for good, the export-folder picker, and the
-// wiring of the main frame's delete, export and file-conversion commands.
+// wiring of the main frame's delete, export and file-conversion commands, and the open graph
+// windows named anew when their saved graph is renamed in the list.
 //
 // A batch operation stops the import worker and holds the program busy for its whole run, so no
 // import touches the storage meanwhile; it shows its own progress window (the main window is
@@ -17,6 +18,7 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/CDlgProgressbar.h"
+#include "document/ui/CVantrelDoc.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/MessageBox.h"
@@ -150,4 +152,11 @@ void CVantrelApp::RegisterCatalogueCommands() {
   operations.restore = [this](const std::vector<std::string>& p) { return RestoreFiles(p); };
   operations.purge = [this](const std::vector<std::string>& p) { return PurgeFiles(p); };
   frame->ListDoc().SetFileOperations(std::move(operations));
+  // A saved graph renamed in the list: its open windows are named anew, so that their plain
+  // save writes into the renamed record (a window saves under its graph name, else its title).
+  frame->ListDoc().SetGraphRenamed([this](const std::string& oldName, const std::string& newName) {
+    for (CVantrelDoc* doc : GetGraphDocuments())
+      if (CGVantrelDoc* graph = doc->GetGadgetDocument(); graph && graph->GetGraphName() == oldName)
+        graph->Rename(newName);
+  });
 }

@@ -173,9 +173,3 @@ std::string CVantrelApp::GetDataConvertFolder() const {
   if (m_settings && !m_settings->m_dataCnvFolder.empty()) return m_settings->m_dataCnvFolder;
   return m_programDrive + "/Morvane/Vantrel/CONVERT";
 }
-
-void CVantrelApp::SetDataConvertFolder(std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  path = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  if (m_settings) m_settings->m_dataCnvFolder = path;
-}

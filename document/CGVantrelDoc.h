@@ -51,6 +51,8 @@ enum DOC_UPDATE_HINT : int {
   HINT_RANGE_SHOWN = 29,
   HINT_MARK_CHANGED = 30,
   HINT_CHANNEL_SELECTED = 31,
+  // The graph name changed (data = the document); what names the graph reads it again.
+  HINT_RENAMED = 32,
 };
 
 inline constexpr int GROUP_CONTAINER_ID = 1147;
@@ -316,6 +318,11 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   void AddConfigurationBatches(const SGraphConfiguration& record, CVTBatchLoader* loader) const;
   // The name a plain save uses: the graph name, else the window's title.
   std::string GetGraphName() const;
+  // The graph is named anew (saved under another name, or its saved graph renamed in the
+  // list): the graph name, the window's title and captions, and the tool windows that follow
+  // the graph (HINT_RENAMED) take it; the print header reads it as it prints. Not a change of
+  // the graph: the modified flag stays as it is.
+  void Rename(const std::string& name);
   // File > Save graph: under the graph name through the host's saved-graph store (a stored name
   // asks the store's overwrite prompt). Cleared modified flag and true when it saved; a save
   // that added a name refreshes the catalogue's saved-graph lists.

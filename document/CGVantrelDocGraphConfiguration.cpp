@@ -184,6 +184,12 @@ std::string CGVantrelDoc::GetGraphName() const {
   return owner_ ? owner_->GetPathName() : std::string();
 }
 
+void CGVantrelDoc::Rename(const std::string& name) {
+  m_graphName = name;
+  if (owner_) owner_->SetPathName(name, false);
+  UpdateAll(HINT_RENAMED, this);
+}
+
 bool CGVantrelDoc::StoreGraph(const std::string& name, const GraphConfigurationHolder& holder, bool* added) {
   vt::GraphWindowHost* host = vt::GetGraphWindowHost();
   CVTGraphManager* store = host ? host->GetGraphStore() : nullptr;
@@ -219,11 +225,8 @@ bool CGVantrelDoc::SaveGraphAs(const GraphNameAsker& askName) {
   }
   FreeGraphConfiguration(holder);
   if (!saved) return false;
-  m_graphName = name;
-  if (owner_) {
-    owner_->SetPathName(name, false);
-    owner_->SetModifiedFlag(false);
-  }
+  Rename(name);
+  if (owner_) owner_->SetModifiedFlag(false);
   return true;
 }
 

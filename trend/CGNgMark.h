@@ -114,6 +114,9 @@ class CGNgMarkManager : public CGGroup {
   // a shown value box of the cursors or a note in front of it, is marked crowded and left out;
   // the others are drawn whole. Zoomed out, flags and notes of marks close in time thus never
   // lie over each other, on screen (print false) and on paper alike.
+  // This departs from the standard marks, which draw every flag in the shown range, each over
+  // the ones behind it, so that crowded labels cover one another and none can be read; leaving
+  // a crowded flag out keeps the front one whole, and its mark line still shows the time.
   void Arrange(vt::DeviceContext* dc, bool print);
 };
 

@@ -90,10 +90,27 @@ void CCopiablePropertyWnd::CopyToClipboard() {
 }
 
 void CCopiablePropertyWnd::Rebuild(int code) {
+  const bool channelKnown = !m_doc->m_channelProperties.back().empty();
+  switch (code) {
+    case LIST_NOTIFY_CURRENT:
+      m_shown = Shown::Row;
+      break;
+    case LIST_NOTIFY_CHANNEL:
+      m_shown = channelKnown ? Shown::Channel : Shown::Nothing;
+      break;
+    case LIST_NOTIFY_CHANGED:
+    case LIST_NOTIFY_COLUMNS:
+      // The list's rows are fetched again and none has the focus; a graph window's channel
+      // stays while the catalogue still knows it.
+      if (m_shown == Shown::Row || !channelKnown) m_shown = Shown::Nothing;
+      break;
+    default:
+      return;  // nothing in focus changed
+  }
   m_grid->RemoveAll();
-  if (code == LIST_NOTIFY_CURRENT)
+  if (m_shown == Shown::Row)
     BuildRow(m_doc->m_currentItem);
-  else if (code == LIST_NOTIFY_CHANNEL)
+  else if (m_shown == Shown::Channel)
     BuildChannel();
   m_grid->update();
 }

@@ -99,6 +99,7 @@ class MainFrameWindow : public vt::MdiFrameWindow {
   vt::LResult OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) override;
   void OnDropFile(const std::string& path) override;
   void OnClose() override;
+  void OnActiveChildChanged() override;
 
  private:
   CMainFrame::Impl& owner_;
@@ -200,6 +201,12 @@ void MainFrameWindow::OnClose() {
   // frame down with its windows.
   if (owner_.self && !owner_.self->SaveAllModified()) return;
   if (owner_.onClose) owner_.onClose();
+}
+
+void MainFrameWindow::OnActiveChildChanged() {
+  // A graph window that comes to the front shows its own channel (its view's activation); once
+  // the last one has gone, no graph is in focus and the property pane shows no channel of it.
+  if (!ActiveChild() && owner_.listDoc) owner_.listDoc->ForgetSelectedChannel();
 }
 
 bool CMainFrame::Impl::HasActiveGraphDocument() const { return ActiveGraphDocument(*window) != nullptr; }

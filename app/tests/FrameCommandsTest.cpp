@@ -285,6 +285,43 @@ TEST_F(FrameCommandsTest, EveryMenuItemReadsAsItsCommandIsNamed) {
   }
 }
 
+// The report list's context menus, item by item as they pop up over a row: the texts with
+// their mnemonics (no two alike in one menu) and the separators between the groups. The menus
+// of the main window name some of these commands with other mnemonics of their own.
+TEST_F(FrameCommandsTest, ContextMenusOfTheReportListReadAsListed) {
+  const struct {
+    int menu;
+    std::vector<const char*> items;  // "-" a separator
+  } kMenus[] = {
+      {334,
+       {"&Display (display in the same window)", "Display entire &file",
+        "Add&itional display in the active window"}},
+      {335,
+       {"&Display (display in the same window)", "Display entire &file",
+        "Add&itional display in the active window", "-", "E&xport...", "To Exce&l[File]\u2026",
+        "To &Text[File]\u2026", "-", "D&elete"}},
+      {336, {"&Change name", "&Delete"}},
+      {337, {"&Display (display in the same window)", "&Change name", "D&elete"}},
+      {338, {"&Delete", "Em&pty deleted data", "&Restore deleted data"}},
+  };
+  for (const auto& m : kMenus) {
+    std::unique_ptr<QMenu> menu(Window()->Bars().BuildPopup(m.menu, Window()));
+    ASSERT_NE(menu, nullptr) << m.menu;
+    std::vector<std::string> shown, listed;
+    std::set<QChar> mnemonics;
+    for (QAction* a : menu->actions()) {
+      shown.push_back(a->isSeparator() ? std::string("-") : a->text().toStdString());
+      const int amp = a->text().indexOf(QLatin1Char('&'));
+      if (amp >= 0 && amp + 1 < a->text().size()) {
+        EXPECT_TRUE(mnemonics.insert(a->text().at(amp + 1).toLower()).second)
+            << m.menu << ": mnemonic of \"" << a->text().toStdString() << "\" taken twice";
+      }
+    }
+    for (const char* item : m.items) listed.emplace_back(item);
+    EXPECT_EQ(shown, listed) << m.menu;
+  }
+}
+
 TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {
   // The dialog's fields are in the display zone: UTC here.
   const vt_test::ScopedDisplayZone zone("UTC");

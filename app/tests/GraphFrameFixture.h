@@ -22,10 +22,12 @@
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CVantrelDoc.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gui/CommandRouter.h"
 #include "platform/gui/Document.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
+#include "platform/gui/qt/ReportView.h"
 #include "recorder/StoreResult.h"
 #include "store/CVTDataStorage.h"
 #include "store/testing/StoredDataFixture.h"
@@ -148,6 +150,17 @@ class GraphFrameFixture : public Base {
   }
 
   CMainFrame& Frame() { return *app_->GetMainFrame(); }
+  // Runs a command along the frame's route as its menu item does, then lets what it posted
+  // run; whether it ran (a disabled command does not).
+  bool RunCommand(int id) {
+    const bool ran = Frame().Router().Execute(id);
+    Settle();
+    return ran;
+  }
+  // The Search pane's report list.
+  vt::ReportView* ReportList() {
+    return Frame().Widget()->template findChild<vt::ReportView*>(QStringLiteral("reportList"));
+  }
   QMdiArea* Area() { return Frame().Widget()->template findChild<QMdiArea*>(QStringLiteral("mdiArea")); }
   static vt::ChildFrame* FrameOf(vt::View* view) { return dynamic_cast<vt::ChildFrame*>(view->GetFrame()); }
   // The menu bar's entry of the Window menu: the one whose menu holds Window > Cascade.

@@ -199,7 +199,8 @@ TEST_F(PanesTest, PropertyGridShowsTheFocusedFileAndCopiesIt) {
   EXPECT_EQ(vt::PropertyGrid::CopyText(both), QStringLiteral("N\tV"));
   EXPECT_EQ(vt::PropertyGrid::CopyText(group), QString());
 
-  // Any other notification empties the grid; rows of the deleted data have no properties.
+  // A refill empties the grid (no row has the focus then); rows of the deleted data have no
+  // properties.
   listDoc_->Notify(LIST_NOTIFY_CHANGED);
   EXPECT_EQ(grid->topLevelItemCount(), 0);
   listDoc_->m_listKind = LIST_KIND_TRASH;

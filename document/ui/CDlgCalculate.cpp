@@ -375,7 +375,11 @@ void CGVTCalculateRoot::OnUpdate(int hint, void* data) {
     if (hint == HINT_REPEATERS && Calculate()) Calculate()->ForgetDocument(nullptr);
     return;
   }
-  if (hint == HINT_REPEATERS)
+  // The title names the graph followed and its current group as they are now: a graph window
+  // made while the window is shown is followed before it is named and loaded, and a graph may
+  // be renamed or go to another group; a hint of a graph in the back changes nothing.
+  CGVantrelDoc* followed = Calculate() ? Calculate()->GetDocument() : nullptr;
+  if (hint == HINT_REPEATERS || (data && data == followed))
     if (vt::DialogWindow* dialog = DialogOf(this))
       dialog->SetWindowText(StatisticsTitle(static_cast<CGVantrelDoc*>(data)));
   vt::CGVTDialogRoot::OnUpdate(hint, data);

@@ -189,32 +189,32 @@ constexpr MenuItem kGraphWindowMenu[] = {
 // Context menus: one popup each, as the catalogue panes and the property pane show them.
 constexpr MenuItem kPopupDisplay[] = {
     {0, C, 32814, "&Display (display in the same window)"},
-    {0, C, 32827, "Display &entire file"},
-    {0, C, 32818, "Additional display in the active &window"},
+    {0, C, 32827, "Display entire &file"},
+    {0, C, 32818, "Add&itional display in the active window"},
 };
 constexpr MenuItem kPopupDisplayDeleteConvert[] = {
     {0, C, 32814, "&Display (display in the same window)"},
-    {0, C, 32827, "Display &entire file"},
-    {0, C, 32818, "Additional display in the active &window"},
+    {0, C, 32827, "Display entire &file"},
+    {0, C, 32818, "Add&itional display in the active window"},
     {0, S, 0, ""},
-    {0, C, 32804, "&Export..."},
-    {0, C, 32965, "To &Excel[File]…"},
+    {0, C, 32804, "E&xport..."},
+    {0, C, 32965, "To Exce&l[File]…"},
     {0, C, 32966, "To &Text[File]…"},
     {0, S, 0, ""},
-    {0, C, 32789, "&Delete"},
+    {0, C, 32789, "D&elete"},
 };
 constexpr MenuItem kPopupRenameDelete[] = {
-    {0, C, 32825, "Change &name"},
+    {0, C, 32825, "&Change name"},
     {0, C, 32789, "&Delete"},
 };
 constexpr MenuItem kPopupDisplayDeleteRename[] = {
     {0, C, 32814, "&Display (display in the same window)"},
-    {0, C, 32825, "Change &name"},
-    {0, C, 32789, "&Delete"},
+    {0, C, 32825, "&Change name"},
+    {0, C, 32789, "D&elete"},
 };
 constexpr MenuItem kPopupTrash[] = {
     {0, C, 32789, "&Delete"},
-    {0, C, 32809, "&Empty deleted data"},
+    {0, C, 32809, "Em&pty deleted data"},
     {0, C, 32811, "&Restore deleted data"},
 };
 constexpr MenuItem kPopupCopy[] = {

@@ -74,7 +74,7 @@ void CommandBars::OnTriggered(int id) {
   UpdateAll();
 }
 
-void CommandBars::Fill(QMenu* menu, int menuId, std::size_t& index, int level) {
+void CommandBars::Fill(QMenu* menu, int menuId, std::size_t& index, int level, bool ownActions) {
   const auto items = LoadMenu(menuId);
   while (index < items.size() && items[index].level == level) {
     const MenuItem& item = items[index++];
@@ -86,10 +86,20 @@ void CommandBars::Fill(QMenu* menu, int menuId, std::size_t& index, int level) {
       case MenuItem::kPopup: {
         QMenu* sub = menu->addMenu(text);
         connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateActions(sub->actions()); });
-        Fill(sub, menuId, index, level + 1);
+        Fill(sub, menuId, index, level + 1, ownActions);
         break;
       }
       case MenuItem::kCommand: {
+        if (ownActions) {
+          auto* own = new QAction(text, menu);
+          own->setObjectName(QStringLiteral("cmd.%1").arg(item.id));
+          own->setEnabled(false);
+          ApplyPrompt(own, item.id);
+          const int id = item.id;
+          connect(own, &QAction::triggered, this, [this, id] { OnTriggered(id); });
+          menu->addAction(own);
+          break;
+        }
         QAction* action = Action(item.id);
         if (action->text().isEmpty()) {
           action->setText(text);
@@ -136,7 +146,7 @@ QMenu* CommandBars::BuildPopup(int menuId, QWidget* parent) {
   auto* menu = new QMenu(parent);
   menu->setObjectName(QStringLiteral("popup.%1").arg(menuId));
   std::size_t index = 0;
-  Fill(menu, menuId, index, 0);
+  Fill(menu, menuId, index, 0, true);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
   return menu;
 }

@@ -38,7 +38,10 @@ class CommandBars : public QObject {
   const std::vector<QMenu*>& Menus(int menuId);
   // Replaces what the menu bar shows by the menus of menuId.
   void ShowMenus(QMenuBar* bar, int menuId);
-  // A context menu of one of the popup resources (owned by parent); null for an unknown id.
+  // A context menu of one of the popup resources (owned by parent); null for an unknown id. Its
+  // items are actions of the menu's own ("cmd.<id>" too, routed alike) with the popup's texts,
+  // since a context menu names a command with mnemonics of its own (the menu bar's "&Export..."
+  // is "E&xport..." beside "&Display" and "D&elete").
   QMenu* BuildPopup(int menuId, QWidget* parent);
   // Fills a toolbar with the buttons of a toolbar resource and its pictures.
   void FillToolBar(QToolBar* bar, int toolbarId);
@@ -50,7 +53,9 @@ class CommandBars : public QObject {
   void UpdateAll();
 
  private:
-  void Fill(QMenu* menu, int menuId, std::size_t& index, int level);
+  // ownActions: the menu's command items are actions of its own (a context menu), not the
+  // window's shared ones.
+  void Fill(QMenu* menu, int menuId, std::size_t& index, int level, bool ownActions = false);
   void OnTriggered(int id);
 
   QWidget* window_;

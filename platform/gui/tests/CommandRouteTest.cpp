@@ -214,11 +214,24 @@ TEST(CommandBars, ActionsFollowTheRouteWhenMenusOpenAndAfterEachCommand) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(toolbar->isChecked());
 
-  // Context menus and toolbars share the actions.
+  // Toolbars share the window's actions; a context menu's items carry its own texts (a command
+  // has other mnemonics there than in the menu bar) and take the same route: enabled as their
+  // command is when the menu opens, and chosen, they run it.
   QMenu* popup = bars.BuildPopup(336, &window);
   ASSERT_NE(popup, nullptr);
   ASSERT_EQ(popup->actions().size(), 2);
-  EXPECT_EQ(popup->actions()[0], window.findChild<QAction*>("cmd.32825"));
+  QAction* rename = popup->actions()[0];
+  EXPECT_EQ(rename->objectName(), "cmd.32825");
+  EXPECT_EQ(rename->text(), "&Change name");
+  EXPECT_EQ(window.findChild<QAction*>("cmd.32825", Qt::FindDirectChildrenOnly)->text(), "Change &name");
+  int renamed = 0;
+  frame.On(
+      32825, [&] { ++renamed; }, [](CmdUI& ui) { ui.Enable(true); });
+  EXPECT_FALSE(rename->isEnabled());
+  emit popup->aboutToShow();
+  EXPECT_TRUE(rename->isEnabled());
+  rename->trigger();
+  EXPECT_EQ(renamed, 1);
   EXPECT_EQ(bars.BuildPopup(4711, &window), nullptr);
   QToolBar bar(&window);
   bars.FillToolBar(&bar, 130);
