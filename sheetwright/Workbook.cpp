@@ -8,6 +8,7 @@
 #include "platform/base/ByteOrder.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "sheetwright/CellRecords.h"
 #include "sheetwright/CompoundDocument.h"
@@ -238,10 +239,12 @@ uint32_t Workbook::Close() {
   if (!WriteCompoundDocument(workbookFile_, stream.totalBytes)) return kAssemblyFailed;
   if (!workbookFile_.Close()) return kAssemblyFailed;
 
-  // The finished file replaces whatever lies at the destination. A failed move loses the
-  // workbook; the caller sees the destination missing.
-  if (vt::PathExists(destination_)) vt::DeleteFile(destination_);
-  if (!vt::MoveFile(workbookFile_.Path(), destination_)) return kAssemblyFailed;
+  // The finished file replaces whatever lies at the destination, whole: the file that stood there
+  // goes only once the new one stands complete in its place, so a failure keeps it as it was.
+  const bool placed = vt::PathExists(destination_)
+                          ? vt::CopyFileWhole(workbookFile_.Path(), destination_, true)
+                          : vt::MoveFile(workbookFile_.Path(), destination_);
+  if (!placed) return kAssemblyFailed;
   Discard();
   return kOk;
 }

@@ -248,7 +248,13 @@ bool OwnedTemporaryFile::Create(const std::string& path) {
 }
 
 void OwnedTemporaryFile::Release() {
-  if (!record_.empty()) DeleteFile(record_);
+  // A temporary still standing under its name was neither given its final name nor removed (its
+  // writer's unlink failed): its record stays, so the next sweep removes it once the lock is gone.
+  struct stat held {
+  }, named{};
+  const bool standing = lock_ >= 0 && ::fstat(lock_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+                        held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  if (!record_.empty() && !standing) DeleteFile(record_);
   record_.clear();
   if (lock_ >= 0) ::close(lock_);
   lock_ = -1;

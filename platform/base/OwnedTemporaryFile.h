@@ -35,8 +35,9 @@ class OwnedTemporaryFile {
   // kill would leave it behind). An open temporary is released first.
   bool Create(const std::string& path);
   const std::string& Path() const { return path_; }
-  // Forgets the file: its record goes, then its lock. The file stays where it is: the writer has
-  // given it its final name or deleted it before.
+  // Forgets the file: its record goes, then its lock. The writer has given the file its final
+  // name or deleted it before; a file still standing under the temporary name (a removal that
+  // failed) keeps its record, for the next RemoveAbandoned.
   void Release();
 
   // Removes the recorded temporaries of this user that no live writer holds; returns how many.

@@ -118,6 +118,39 @@ TEST_F(OwnedTemporaryFileTest, SweepDropsTheRecordsOfFilesProvenGone) {
   }
 }
 
+// A writer whose removal of its temporary failed releases it still standing: the record stays, and
+// the next sweep removes the file. A temporary that was given its final name or removed leaves no
+// record behind.
+TEST_F(OwnedTemporaryFileTest, ReleaseKeepsTheRecordOfATemporaryLeftStanding) {
+  const struct Case {
+    const char* name;
+    std::function<void(const std::string& temporary)> end;  // what the writer did before releasing
+    std::size_t recordsLeft;
+    std::vector<std::string> namesAfterSweep;
+  } cases[] = {
+      {"removal failed", [](const std::string&) {}, 1, {}},
+      {"removed", [](const std::string& t) { ASSERT_TRUE(vt::DeleteFile(t)); }, 0, {}},
+      {"given its final name",
+       [this](const std::string& t) { ASSERT_TRUE(vt::MoveFile(t, Path("out/A.DAE"))); },
+       0,
+       {"A.DAE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      vt::OwnedTemporaryFile temporary;
+      ASSERT_TRUE(temporary.Create(Path("out/A.DAE")));
+      ASSERT_EQ(Records().size(), 1u);
+      c.end(temporary.Path());
+    }
+    EXPECT_EQ(Records().size(), c.recordsLeft);
+    EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), static_cast<int>(c.recordsLeft));
+    EXPECT_TRUE(Records().empty());
+    EXPECT_EQ(vt_test::FolderNames(Path("out")), c.namesAfterSweep);
+    ASSERT_TRUE(vt::RemoveTree(Path("out")) && vt::CreateFolder(Path("out")));
+  }
+}
+
 // What a whole copy does with what stands at its destination.
 TEST_F(OwnedTemporaryFileTest, CopyWholeReplacesOnlyAWritableFile) {
   const struct Case {
