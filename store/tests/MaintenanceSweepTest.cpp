@@ -111,7 +111,6 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   const std::string rows = ListRows(data);
   // Both storages stay listed, with the folders they had; a list that was missing before the
   // road may stay missing after a failed run.
-  const std::string cleanRows = ListRows(step.cleanFolder + "/data");
   if (!(failed && road == "open-rebuild" && rows == "(no list)")) {
     for (const char* name : {"Main|", "Second|"}) EXPECT_NE(rows.find(name), std::string::npos) << rows;
   }
@@ -139,7 +138,6 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   EXPECT_EQ(ListRows(data).find("(no list)"), std::string::npos);
   for (const auto& entry : entries)
     EXPECT_NE(entry.name.rfind(kNewStoragePrefix, 0), 0u) << entry.name << " left";
-  (void)cleanRows;
 }
 
 TEST(MaintenanceSweep, TheDataRootAndTheStoragesLoseNothingOnAFailedCall) {
