@@ -317,7 +317,7 @@ std::string CVTDataStorage::FreeRelativePath(const std::string& wanted,
 }
 
 bool CVTDataStorage::IsWorkingFileName(const std::string& name) {
-  return name == kStorageLockFileName || name == kMoveIntentFileName ||
+  return name == kStorageLockFileName || name == kMoveIntentFileName || name == kLeftoverListFileName ||
          name.compare(0, std::string_view(kImportCopyPrefix).size(), kImportCopyPrefix) == 0;
 }
 

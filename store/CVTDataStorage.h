@@ -46,6 +46,9 @@ inline constexpr const char* kStorageLockFileName = "fileidx.lock";
 inline constexpr const char* kMoveIntentFileName = "move.vtintent";
 // The name (before the source's extension) of an import's temporary copy in the storage folder.
 inline constexpr const char* kImportCopyPrefix = ".import";
+// The copies under FILES that a failed import placed and then could not remove, one path
+// (relative to the storage folder) a line: the next import removes those no row names.
+inline constexpr const char* kLeftoverListFileName = "leftover.vtintent";
 // Instruments a storage holds at most.
 inline constexpr int MAX_INSTRUMENTS = 300;
 
@@ -228,6 +231,10 @@ class CVTDataStorage {
   // Import helpers (CVTDataStorageImport.cpp).
   void ImportStepReached(ImportStep step);
   void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
+  // Books a copy that could not be removed in the leftover list; removes the listed copies no
+  // file row names (a removal that fails again stays listed).
+  void NoteLeftover(const std::string& relative);
+  void RemoveLeftovers();
   int RemoveStrayCopies(const std::string& serialNo, const std::string& fileName, TickTime time,
                         const std::string& copiedPath);
   // ImportDataFile with the file read from readPath while its name comes from sourcePath.

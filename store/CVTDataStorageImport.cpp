@@ -31,6 +31,8 @@ namespace {
 using Statement = std::unique_ptr<CRDBStatement>;
 
 constexpr const char* kFilesFolder = "FILES";
+// The most the leftover list is read of: far more lines than failed removals ever make.
+constexpr std::size_t kLeftoverListLimit = 1 << 20;
 
 // Deletes the reader on every way out of ImportDataFile.
 struct ReaderHolder {
@@ -655,6 +657,48 @@ int CVTDataStorage::RemoveStrayCopies(const std::string& serialNo, const std::st
   return STORE_OK;
 }
 
+void CVTDataStorage::NoteLeftover(const std::string& relative) {
+  if (relative.find('\n') != std::string::npos) return;  // a name no line can hold
+  const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
+  std::string text;
+  vt::ReadSmallFile(list, kLeftoverListLimit, text);
+  vt::WriteFileAtomic(list, text + relative + "\n");
+}
+
+void CVTDataStorage::RemoveLeftovers() {
+  const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
+  std::string text;
+  if (vt::ReadSmallFile(list, kLeftoverListLimit, text) != vt::SmallFileRead::Read) return;
+  Statement named;
+  if (!Prepared(connection_.get(), named, "SELECT COUNT(*) FROM file WHERE file_path = ?;")) return;
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string relative = text.substr(at, end - at);
+    at = end + 1;
+    // Only a copy under FILES, never a path that leads elsewhere.
+    if (relative.rfind(std::string(kFilesFolder) + '/', 0) != 0 || relative.find("..") != std::string::npos)
+      continue;
+    named->Reset();
+    int count = 1;
+    if (named->BindText(0, relative) != RDB_OK || named->Execute() != RDB_OK || named->Fetch() != RDB_ROW ||
+        named->GetInt(0, count) != RDB_OK) {
+      kept += relative + '\n';
+      continue;
+    }
+    // A row names it: a later import stored the same name, and it is that import's copy.
+    if (count > 0) continue;
+    const std::string absolute = vt::JoinPath(folder_, relative);
+    if (!vt::DeleteFile(absolute) && vt::NameTaken(absolute)) kept += relative + '\n';
+  }
+  if (kept == text) return;
+  if (kept.empty())
+    vt::DeleteFile(list);
+  else
+    vt::WriteFileAtomic(list, kept);
+}
+
 std::string CVTDataStorage::ImportCopyPath(const std::string& sourcePath) const {
   // One name for every import: the storage's mutex lets one import run at a time, and the next
   // import replaces what a killed one left. The extension tells the reader the file's kind.
@@ -667,6 +711,7 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   StorageLock guard(*this);
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (!copyPath) return STORE_FAILED;
+  RemoveLeftovers();
   if (GetIndexFileSize() >= INDEX_FILE_LIMIT) return STORE_INDEX_FILE_LIMIT;
   if (IsDiskFull()) return STORE_DISK_FULL;
   // POSIX has no exclusive open: the best test is whether another program holds an advisory
@@ -746,10 +791,10 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   ImportStepReached(ImportStep::CopyInPlace);
 
   // A commit that fails leaves the transaction open; its rows would be lost later while the
-  // copy stayed. Undo both and say so.
+  // copy stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
   if (connection_->Commit() != RDB_OK) {
     connection_->Rollback();
-    vt::DeleteFile(destination);
+    if (!vt::DeleteFile(destination) && vt::NameTaken(destination)) NoteLeftover(relative);
     return STORE_FAILED;
   }
   ImportStepReached(ImportStep::Committed);

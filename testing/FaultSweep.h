@@ -6,19 +6,22 @@
 // The road, in the test source (the child re-runs the test binary; setup before road.Run is not
 // armed, and the body's return value, the road's result code, is the child's exit code, 0..125):
 //
-//   VT_FAULT_ROAD(SettingsSave) {
-//     CConfigurationFile file(road.args()[0]);
-//     return road.Run([&] { return file.Save() ? 0 : 1; });
+//   VT_FAULT_ROAD(ConfigurationSave) {
+//     CConfigurationFile settings;
+//     settings.SetDefaults(road.args()[0]);
+//     return road.Run([&] { return settings.SaveConfiguration() ? 0 : 1; });
 //   }
 //
 // and the test:
 //
-//   TEST(SettingsSweep, EveryFailureIsToldAndLosesNothing) {
+//   TEST(ConfigurationFileSweep, EveryFailureKeepsTheOlderFileOrWritesTheWholeNewOne) {
 //     VT_REQUIRE_FAULTS();
-//     vt_test::FaultSweep sweep("SettingsSave");
-//     sweep.Run([](const std::string& folder) { /* make the fixture */ return
-//     std::vector<std::string>{folder}; },
-//               [](const vt_test::FaultStep& step) { /* EXPECT_... on step.folder, step.run */ });
+//     vt_test::FaultSweep sweep("ConfigurationSave");
+//     sweep.Run(
+//         [](const std::string& folder) {  // makes the fixture, gives the road's arguments
+//           return std::vector<std::string>{folder};
+//         },
+//         [](const vt_test::FaultStep& step) { /* EXPECT_... on step.folder, step.run */ });
 //   }
 //
 // Without VT_SWEEP the calls of a point are failed with a stride (at most callsPerPoint of them, the

@@ -1,9 +1,9 @@
-// Failure sweeps of the import: one run of the import worker over a folder tree of three files,
-// manual and automatic, with every file call of the run failed in turn (a stride of each point's
-// calls; VT_SWEEP=full fails every one). After a failed run: the run said so unless it stored every
-// file, every database passes the integrity check, the sources are unchanged, and the index holds
-// only whole files, each once, each with its copy. After the clean re-run: all three are stored,
-// and FILES holds their copies and nothing else.
+// Failure sweeps of the import: one run of the import worker over a folder tree of three files
+// (manual, and automatic with the import list) and over one file (file open), with every file call
+// of the run failed in turn (a stride of each point's calls; VT_SWEEP=full fails every one). After
+// a failed run: the run said so unless it stored every file, every database passes the integrity
+// check, the sources are unchanged, and the index holds only whole files, each once, each with its
+// copy. After the clean re-run: every file is stored, and FILES holds their copies and nothing else.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,6 +66,10 @@ VT_FAULT_ROAD(StoreFolderImport) {
   worker.SetFolderTable(table);
   worker.SetMode(mode);
   if (mode == IMPORT_MODE_MANUAL) worker.SetFolder(folder + "/src", true);
+  if (mode == IMPORT_MODE_FILE_OPEN) {
+    worker.SetFileCount(1);
+    worker.SetFile(0, folder + "/" + kSources.at("A.DAE"));
+  }
   // The fixture's files count as settled.
   worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
   return road.Run([&] {
@@ -77,8 +81,10 @@ VT_FAULT_ROAD(StoreFolderImport) {
   });
 }
 
-void CheckImportStep(const vt_test::FaultStep& step) {
+void CheckImportStep(const vt_test::FaultStep& step, int mode) {
   SCOPED_TRACE(step.Describe());
+  // A file-open run imports its one file.
+  const std::size_t expected = mode == IMPORT_MODE_FILE_OPEN ? 1 : kSources.size();
   EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
   // No source changed.
   for (const auto& [name, relative] : kSources)
@@ -106,10 +112,10 @@ void CheckImportStep(const vt_test::FaultStep& step) {
   }
   // A run that says it succeeded stored every file.
   if (step.run.exitCode == 0) {
-    EXPECT_EQ(names.size(), kSources.size()) << rows;
+    EXPECT_EQ(names.size(), expected) << rows;
   }
   if (step.kind == vt_test::FaultStep::Kind::Failed) return;
-  EXPECT_EQ(names.size(), kSources.size()) << rows;
+  EXPECT_EQ(names.size(), expected) << rows;
   // Nothing but the copies the index names stays under FILES, and no work file beside the index.
   std::set<std::string> underFiles;
   for (const auto& [path, bytes] : FilesBelow(storage + "/FILES")) underFiles.insert("FILES/" + path);
@@ -124,14 +130,22 @@ void CheckImportStep(const vt_test::FaultStep& step) {
     EXPECT_TRUE(cleanTop.count(e.name)) << e.name << " left in the storage folder";
 }
 
-TEST(ImportSweep, AFolderImportThatFailsSaysSoAndLosesNothing) {
+TEST(ImportSweep, AnImportThatFailsSaysSoAndLosesNothing) {
   VT_REQUIRE_FAULTS();
-  for (int mode : {IMPORT_MODE_MANUAL, IMPORT_MODE_AUTOMATIC}) {
-    SCOPED_TRACE(mode == IMPORT_MODE_MANUAL ? "manual" : "automatic");
-    vt_test::FaultSweep sweep("StoreFolderImport", {{}, 2, true, true});
-    sweep.Run([mode](const std::string& folder) { return MakeImportFixture(folder, mode); }, CheckImportStep);
-    std::printf("folder import (%s): %lld runs failed\n", mode == IMPORT_MODE_MANUAL ? "manual" : "automatic",
-                static_cast<long long>(sweep.RunsFailed()));
+  const struct {
+    int mode;
+    const char* name;
+    int64_t callsPerPoint;
+  } roads[] = {{IMPORT_MODE_MANUAL, "manual", 2},
+               {IMPORT_MODE_AUTOMATIC, "automatic", 2},
+               {IMPORT_MODE_FILE_OPEN, "one file", 1}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    const int mode = road.mode;
+    vt_test::FaultSweep sweep("StoreFolderImport", {{}, road.callsPerPoint, true, true});
+    sweep.Run([mode](const std::string& folder) { return MakeImportFixture(folder, mode); },
+              [mode](const vt_test::FaultStep& step) { CheckImportStep(step, mode); });
+    std::printf("import (%s): %lld runs failed\n", road.name, static_cast<long long>(sweep.RunsFailed()));
   }
 }
 

@@ -516,6 +516,46 @@ TEST_F(ImportTest, AFullDiskAtAnyPageOfAnImportLeavesTheIndexAsItWas) {
   EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
 }
 
+// A failed commit whose copy cannot be removed either (here a folder stands where the copy was,
+// as a removal refused by the disk would leave it) leaves the copy listed as a leftover: once it
+// can be removed, the next import removes it, and FILES holds only what the index names.
+TEST_F(ImportTest, ACopyAFailedImportCouldNotRemoveGoesAtTheNextImport) {
+  const std::string source = Newer("A.DAE", {});
+  ASSERT_EQ(storage_.GetConnection()->Execute("PRAGMA busy_timeout = 0;"), RDB_OK);
+  auto other = NewRDBConnection("SQLite");
+  ASSERT_EQ(other->Open(storage_.GetIndexPath()), RDB_OK);
+  std::unique_ptr<CRDBStatement> reading;
+  std::string placed;
+  storage_.SetSeams({.onImportStep = [&](ImportStep step) {
+    if (step != ImportStep::CopyInPlace) return;
+    reading = other->CreateStatement();
+    ASSERT_EQ(reading->Prepare("SELECT * FROM sqlite_master;"), RDB_OK);
+    ASSERT_EQ(reading->Execute(), RDB_OK);
+    // The placed copy, moved into a folder of its own name, which no removal of a file takes.
+    const std::vector<std::string> files = StoredFiles();
+    ASSERT_EQ(files.size(), 1u);
+    placed = vt::JoinPath(folder_, files[0]);
+    ASSERT_TRUE(vt::MoveFile(placed, placed + ".x"));
+    ASSERT_TRUE(vt::CreateFolder(placed));
+  }});
+  EXPECT_EQ(Import(source), STORE_FAILED);
+  reading.reset();
+  storage_.SetSeams({});
+  ASSERT_FALSE(placed.empty());
+  EXPECT_TRUE(vt::FileExists(vt::JoinPath(folder_, kLeftoverListFileName)));
+  // The disk lets go: the copy is an ordinary unlisted file again.
+  ASSERT_TRUE(vt::RemoveFolder(placed));
+  ASSERT_TRUE(vt::MoveFile(placed + ".x", placed));
+
+  recgen::SizedOptions other2;
+  other2.guid.data1 = 7;
+  std::string copy;
+  ASSERT_EQ(Import(Newer("B.DAE", other2), &copy), STORE_OK);
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{copy});
+  EXPECT_FALSE(vt::PathExists(vt::JoinPath(folder_, kLeftoverListFileName)));
+  EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+}
+
 TEST_F(ImportTest, InPlaceIndexingUsesThePathBelowTheStorage) {
   const std::string source = Newer("A.DAE", {});
   const std::string placed = vt::JoinPath(folder_, "FILES/S5T812345/2023/11/A.DAE");

@@ -3,8 +3,8 @@
 // rebuild, backup and restore of a storage, with every file call failed in turn (a stride of each
 // point's calls; VT_SWEEP=full fails every one). After a failed run: every database passes the
 // integrity check, both storages are still listed (or the list is missing, as it was, and the
-// re-run rebuilds it) with their files, no storage is marked damaged, and a backup or a restored
-// storage that is called complete is. After the clean re-run: the road completes as a clean run.
+// re-run rebuilds it), no storage is marked damaged, and a backup called valid holds every file.
+// After the clean re-run: the road completes as a clean run, and no half-made storage is left.
 #include <gtest/gtest.h>
 
 #include "ImportTestSupport.h"
@@ -109,13 +109,12 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   const std::string data = step.folder + "/data";
   EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
   const std::string rows = ListRows(data);
-  // Both storages stay listed, with the folders they had; a list that was missing before the
-  // road may stay missing after a failed run.
-  const std::string cleanRows = ListRows(step.cleanFolder + "/data");
+  // Both storages stay listed; a list that was missing before the road may stay missing after a
+  // failed run.
   if (!(failed && road == "open-rebuild" && rows == "(no list)")) {
     for (const char* name : {"Main|", "Second|"}) EXPECT_NE(rows.find(name), std::string::npos) << rows;
   }
-  // Main keeps its two files, and is never marked damaged for a failed read.
+  // No storage is marked damaged for a failed read.
   std::vector<vt::FolderEntry> entries;
   vt::ListFolder(data, entries);
   for (const auto& entry : entries) {
@@ -123,7 +122,7 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
     const std::string state = StorageState(data + "/" + entry.name);
     EXPECT_EQ(state.find("CORRUPTED"), std::string::npos) << entry.name << ": " << state;
   }
-  // A backup called valid holds every file; a restored storage that is listed is whole.
+  // A backup called valid holds every file.
   for (int n = 1; n < 10; ++n) {
     const std::string backup = step.folder + "/backup" + (n == 1 ? std::string() : std::to_string(n));
     if (!vt::FolderExists(backup)) break;
@@ -139,7 +138,6 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   EXPECT_EQ(ListRows(data).find("(no list)"), std::string::npos);
   for (const auto& entry : entries)
     EXPECT_NE(entry.name.rfind(kNewStoragePrefix, 0), 0u) << entry.name << " left";
-  (void)cleanRows;
 }
 
 TEST(MaintenanceSweep, TheDataRootAndTheStoragesLoseNothingOnAFailedCall) {

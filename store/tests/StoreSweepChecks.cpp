@@ -4,6 +4,7 @@
 #include "platform/base/FileSystem.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/DataFileVfs.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace store_test {
@@ -50,14 +51,8 @@ std::string QueryStoreDatabase(const std::string& path, const std::string& sql) 
 }
 
 std::vector<std::string> DamagedStoreDatabases(const std::string& folder) {
-  const std::string kOurs(vtstore::kDataFileHeader, sizeof vtstore::kDataFileHeader);
-  std::vector<std::string> damaged;
-  for (const auto& [path, bytes] : FilesBelow(folder)) {
-    if (bytes.compare(0, kOurs.size(), kOurs) != 0) continue;
-    const std::string answer = QueryStoreDatabase(folder + "/" + path, "PRAGMA integrity_check;");
-    if (answer != "ok\n") damaged.push_back(path + ": " + answer);
-  }
-  return damaged;
+  vtstore::InstallDataFileVfs();
+  return vt_test::DamagedDatabases(folder);
 }
 
 }  // namespace store_test

@@ -1,6 +1,5 @@
-// What the store's failure sweeps look at after each run of a road: the databases of ours below a
-// folder (by their own header) and whether each passes the engine's integrity check, the rows a
-// query of one of them returns, and the files below a folder with their bytes.
+// What the store's failure sweeps look at after each run of a road, besides the test kit's checks:
+// the rows a query of one of our databases returns, and the files below a folder with their bytes.
 #pragma once
 #include <map>
 #include <string>
@@ -8,8 +7,8 @@
 
 namespace store_test {
 
-// Every database of ours below folder (relative paths) that fails PRAGMA integrity_check or cannot
-// be opened, each with the answer. Opening one rolls a hot journal back, as the next start does.
+// The test kit's DamagedDatabases with the store's data-file VFS installed, so that our databases
+// are checked too.
 std::vector<std::string> DamagedStoreDatabases(const std::string& folder);
 // The rows of a query on one of our databases, one line each with columns joined by '|'; "?" and
 // the result code when it cannot be run.

@@ -1,0 +1,115 @@
+// Failure sweeps of deleted data: a stored file moved to the trash, a trashed file restored, and a
+// trashed file purged, with every file call failed in turn (a stride of each point's calls;
+// VT_SWEEP=full fails every one). After a failed run: the index passes the integrity check, and
+// every row names a file that lies where the row says with the bytes of its source. After the
+// clean re-run: the move is done, and FILES and TRASH hold exactly the files the rows name.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "StoreSweepChecks.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/TimeComputerZone.h"
+#include "store/CVTDataStorage.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
+#include "tools/recgen/SizedFiles.h"
+
+namespace {
+
+using store_test::FilesBelow;
+using store_test::QueryStoreDatabase;
+
+// A storage with the files of two sources S1 and S2; for "restore" and "purge" the first is in
+// the trash already. The road's arguments: the folder, the road, and the path it works on.
+std::vector<std::string> MakeTrashFixture(const std::string& folder, const std::string& road) {
+  CVTDataStorage storage;
+  EXPECT_EQ(storage.Create(folder + "/STORAGE", "Main"), STORE_OK);
+  EXPECT_EQ(storage.Open(), STORE_OK);
+  std::string first;
+  for (uint32_t n : {1u, 2u}) {
+    recgen::SizedOptions options;
+    options.records = 10;
+    options.guid.data1 = n;
+    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
+    const std::string source = folder + "/S" + std::to_string(n) + ".DAE";
+    EXPECT_TRUE(vt_test::WriteFileBytes(source, std::string(bytes.begin(), bytes.end())));
+    std::string copy;
+    EXPECT_EQ(storage.ImportFile(source, &copy), STORE_OK);
+    if (n == 1) first = copy;
+  }
+  if (road != "trash") {
+    EXPECT_EQ(storage.MoveFileToTrash(first), STORE_OK);
+    first = QueryStoreDatabase(folder + "/STORAGE/fileidx.db", "SELECT file_path FROM trash;");
+    if (!first.empty()) first.pop_back();
+  }
+  return {folder, road, first};
+}
+
+VT_FAULT_ROAD(StoreTrash) {
+  const std::string folder = road.args()[0];
+  const std::string& what = road.args()[1];
+  const std::string& path = road.args()[2];
+  vt::TimeZoneInformation zone;
+  vt::GetTimeZoneInformation(&zone);  // the clock's road, read before the arming
+  CVTDataStorage storage;
+  // Opening finishes or undoes a move that a failed run left half-done. A re-run whose file was
+  // moved already by the failed run (which then failed after it) has nothing left to do.
+  if (storage.SetPaths(folder + "/STORAGE") != STORE_OK || storage.Open() != STORE_OK) return 3;
+  const std::string table = what == "trash" ? "file" : "trash";
+  const std::string listed = QueryStoreDatabase(
+      folder + "/STORAGE/fileidx.db", "SELECT COUNT(*) FROM " + table + " WHERE file_path = '" + path + "';");
+  if (listed == "0\n") return road.Run([] { return 0; });
+  return road.Run([&] {
+    int rc = STORE_FAILED;
+    std::string restored;
+    if (what == "trash") rc = storage.MoveFileToTrash(path);
+    if (what == "restore") rc = storage.RestoreFile(path, &restored);
+    if (what == "purge") rc = storage.PurgeFile(path);
+    return rc == STORE_OK ? 0 : 1;
+  });
+}
+
+void CheckTrashStep(const vt_test::FaultStep& step, const std::string& road) {
+  SCOPED_TRACE(road + ": " + step.Describe());
+  const std::string storage = step.folder + "/STORAGE";
+  EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
+  const std::set<std::string> sources = {vt_test::ReadFileBytes(step.folder + "/S1.DAE"),
+                                         vt_test::ReadFileBytes(step.folder + "/S2.DAE")};
+  const std::string rows = QueryStoreDatabase(
+      storage + "/fileidx.db", "SELECT file_path FROM file UNION ALL SELECT file_path FROM trash;");
+  ASSERT_EQ(rows.find('?'), std::string::npos) << rows;
+  std::set<std::string> named;
+  for (std::size_t at = 0; at < rows.size();) {
+    const std::size_t end = rows.find('\n', at);
+    named.insert(rows.substr(at, end - at));
+    at = end + 1;
+  }
+  // Two rows, or one once the purge is done.
+  EXPECT_TRUE(named.size() == 2 || (road == "purge" && named.size() == 1)) << rows;
+  if (step.kind == vt_test::FaultStep::Kind::Failed) return;
+  // After a clean run the rows name exactly the files there are, each with its source's bytes.
+  std::set<std::string> present;
+  for (const char* tree : {"FILES", "TRASH"})
+    for (const auto& [path, bytes] : FilesBelow(storage + "/" + tree)) {
+      present.insert(std::string(tree) + "/" + path);
+      EXPECT_TRUE(sources.count(bytes)) << path;
+    }
+  EXPECT_EQ(present, named);
+  const std::string trashed = QueryStoreDatabase(storage + "/fileidx.db", "SELECT COUNT(*) FROM trash;");
+  EXPECT_EQ(trashed, road == "trash" ? "1\n" : "0\n");
+  EXPECT_EQ(named.size(), road == "purge" ? 1u : 2u);
+}
+
+TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
+  VT_REQUIRE_FAULTS();
+  for (const std::string road : {"trash", "restore", "purge"}) {
+    vt_test::FaultSweep sweep("StoreTrash", {{}, 1, true, true});
+    sweep.Run([&road](const std::string& folder) { return MakeTrashFixture(folder, road); },
+              [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });
+    std::printf("%s: %lld runs failed\n", road.c_str(), static_cast<long long>(sweep.RunsFailed()));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
