@@ -4,8 +4,10 @@
 #include "platform/base/OwnedTemporaryFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -204,6 +206,35 @@ TEST_F(OwnedTemporaryFileTest, CopyWholeReplacesOnlyAWritableFile) {
     EXPECT_TRUE(Records().empty());
     ASSERT_TRUE(vt::RemoveTree(Path("out")) && vt::CreateFolder(Path("out")));
   }
+}
+
+// A move to another file system copies through a recorded temporary, so that a kill in the
+// middle of it leaves nothing beside the destination for good.
+TEST_F(OwnedTemporaryFileTest, MoveAcrossFileSystemsCopiesThroughARecordedTemporary) {
+  vt_test::TempFolder here(VT_BINARY_ROOT);
+  vt_test::TempFolder there("/dev/shm");
+  struct stat a {
+  }, b{};
+  if (here.path().empty() || there.path().empty() || ::stat(here.path().c_str(), &a) != 0 ||
+      ::stat(there.path().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+    GTEST_SKIP() << "no second file system at hand";
+  }
+  const std::string payload(200000, 'x');
+  ASSERT_TRUE(vt::WriteFileAtomic(here / "data.DAD", payload));
+  std::size_t recordsMidway = 0, hiddenMidway = 0;
+  vt::OwnedTemporaryFileTestHook::SetAfterPiece([&] {
+    recordsMidway = std::max(recordsMidway, Records().size());
+    for (const std::string& name : vt_test::FolderNames(there.path()))
+      if (vt::OwnedTemporaryFile::IsTemporaryName(name)) hiddenMidway = 1;
+  });
+  const bool moved = vt::MoveFile(here / "data.DAD", there / "data.DAD");
+  vt::OwnedTemporaryFileTestHook::SetAfterPiece(nullptr);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(recordsMidway, 1u);
+  EXPECT_EQ(hiddenMidway, 1u);
+  EXPECT_EQ(vt_test::ReadFileBytes(there / "data.DAD"), payload);
+  EXPECT_EQ(vt_test::FolderNames(there.path()), std::vector<std::string>{"data.DAD"});
+  EXPECT_TRUE(Records().empty());
 }
 
 }  // namespace
