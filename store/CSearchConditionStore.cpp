@@ -2,6 +2,7 @@
 #include "store/CSearchConditionStore.h"
 
 #include "platform/base/Paths.h"
+#include "store/DatabaseCreation.h"
 #include "store/StoreClock.h"
 
 namespace {
@@ -16,11 +17,8 @@ CSearchConditionStore::CSearchConditionStore() = default;
 CSearchConditionStore::~CSearchConditionStore() { Close(); }
 
 bool CSearchConditionStore::Create(const std::string& path) {
-  auto connection = NewRDBConnection(kDbmsSQLite);
-  if (!connection) return false;
-  int rc = connection->Create(path);
-  if (rc == RDB_FILE_EXISTS) return true;
-  return rc == RDB_OK && connection->Execute(kCreateTable) == RDB_OK;
+  const int rc = CreateDatabaseWithSchema(path, {kCreateTable});
+  return rc == RDB_OK || rc == RDB_FILE_EXISTS;
 }
 
 bool CSearchConditionStore::Open(const std::string& path) {

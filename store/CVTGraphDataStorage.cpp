@@ -2,7 +2,9 @@
 #include "store/CVTGraphDataStorage.h"
 
 #include <cassert>
+#include <iterator>
 
+#include "store/DatabaseCreation.h"
 #include "store/StoreClock.h"
 
 namespace {
@@ -47,17 +49,8 @@ CVTGraphDataStorage::~CVTGraphDataStorage() { Close(); }
 void CVTGraphDataStorage::Close() { connection_.reset(); }
 
 int CVTGraphDataStorage::CreateDatabase(const std::string& path) {
-  auto connection = NewRDBConnection(dbmsName_);
-  if (!connection) return 1;
-  int rc = connection->Create(path);
-  if (rc == RDB_FILE_EXISTS) return 0;
-  if (rc != RDB_OK) return 1;
-  // One transaction for the whole schema: one commit (and its flushes) instead of one per table,
-  // and a crash part-way leaves no half-made schema behind.
-  const bool begun = connection->BeginTransaction() == RDB_OK;
-  for (const char* sql : kCreateStatements) connection->Execute(sql);
-  if (begun && connection->Commit() != RDB_OK) connection->Rollback();
-  return 0;
+  const int rc = CreateDatabaseWithSchema(path, {std::begin(kCreateStatements), std::end(kCreateStatements)});
+  return rc == RDB_OK || rc == RDB_FILE_EXISTS ? 0 : 1;
 }
 
 int CVTGraphDataStorage::OpenDatabase(const std::string& path) {

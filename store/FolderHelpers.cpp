@@ -1,6 +1,7 @@
 // Folder and GUID helpers (see FolderHelpers.h).
 #include "store/FolderHelpers.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/base/FileSystem.h"
@@ -24,7 +25,8 @@ bool DeleteFolderTree(const std::string& path) {
 bool ListSubfolders(const std::string& folder, std::string* array, int capacity, int& count) {
   count = 0;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return true;
+  // A missing folder has no sub-folders; one whose listing failed has an unknown number of them.
+  if (!vt::ListFolder(folder, entries)) return errno == ENOENT || errno == ENOTDIR;
   std::string base = folder;
   TrimTrailingBackslashes(base);
   for (const auto& entry : entries) {

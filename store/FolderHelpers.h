@@ -17,7 +17,8 @@ bool CreateFolderTree(const std::string& path);
 // unusable path, a folder that cannot be enumerated, or anything that cannot be deleted.
 bool DeleteFolderTree(const std::string& path);
 // The folder's direct sub-folders as full paths, stored while array is given and fewer than
-// capacity are stored; count receives how many there are (also beyond capacity). True.
+// capacity are stored; count receives how many there are (also beyond capacity). True, also for
+// a missing folder (none); false when the folder's listing failed (count 0: not known).
 bool ListSubfolders(const std::string& folder, std::string* array, int capacity, int& count);
 // Files (not folders) in the folder and all its sub-folders; 0 when it cannot be enumerated.
 int CountFilesInTree(const std::string& folder);

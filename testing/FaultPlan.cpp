@@ -159,8 +159,10 @@ std::optional<FaultPlan> FaultPlan::Parse(const std::string& text) {
     const std::string rest = when.substr(percent + 1);
     const auto slash = rest.find('/');
     if (slash == std::string::npos) return std::nullopt;
-    plan.probability = std::strtod(rest.substr(0, slash).c_str(), &end);
-    if (*end != '\0' || plan.probability < 0 || plan.probability > 1) return std::nullopt;
+    const std::string probability = rest.substr(0, slash);
+    plan.probability = std::strtod(probability.c_str(), &end);
+    if (probability.empty() || *end != '\0' || plan.probability < 0 || plan.probability > 1)
+      return std::nullopt;
     const std::string seed = rest.substr(slash + 1);
     plan.seed = uint32_t(std::strtoul(seed.c_str(), &end, 10));
     if (seed.empty() || *end != '\0') return std::nullopt;

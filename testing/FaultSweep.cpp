@@ -2,11 +2,13 @@
 // sweep and the checks of a folder.
 #include "testing/FaultSweep.h"
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/base/FileSystem.h"
@@ -38,6 +40,20 @@ std::vector<int64_t> Stride(int64_t calls, int64_t most) {
     picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
   }
   return picked;
+}
+
+// The child's LD_PRELOAD: the sanitizer's runtime first where this binary runs under one (its
+// interceptors must come before any other library's, and then pass the calls on to the preload's),
+// then the failure-injection preload.
+std::string PreloadList() {
+  std::string list;
+  for (const char* runtime : {"__asan_init", "__tsan_init"}) {
+    Dl_info info{};
+    void* symbol = ::dlsym(RTLD_DEFAULT, runtime);
+    if (symbol && ::dladdr(symbol, &info) && info.dli_fname && std::strstr(info.dli_fname, ".so"))
+      list += std::string(info.dli_fname) + " ";
+  }
+  return list + PreloadPath();
 }
 
 }  // namespace
@@ -82,7 +98,7 @@ FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& a
   std::string asan = "verify_asan_link_order=0";
   if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
   const pid_t pid = SpawnChild(road, args,
-                               {{"LD_PRELOAD", PreloadPath()},
+                               {{"LD_PRELOAD", PreloadList()},
                                 {kPlanVariable, plan ? plan->Text() : std::string()},
                                 {kReportVariable, report},
                                 {"ASAN_OPTIONS", asan}});
@@ -227,9 +243,11 @@ std::map<std::string, std::string> SnapshotFolder(const std::string& folder) {
 
 std::vector<std::string> DamagedDatabases(const std::string& folder) {
   std::vector<std::string> damaged;
-  static const std::string kMagic("SQLite format 3\0", 16);
+  static const std::string kEngine("SQLite format 3\0", 16);
+  static const std::string kOurs("_MRVN_DATA_FILE\0", 16);
   for (const auto& [path, bytes] : SnapshotFolder(folder)) {
-    if (bytes.compare(0, kMagic.size(), kMagic) != 0) continue;
+    if (bytes.compare(0, kEngine.size(), kEngine) != 0 && bytes.compare(0, kOurs.size(), kOurs) != 0)
+      continue;
     sqlite3* db = nullptr;
     std::string answer;
     if (sqlite3_open_v2((folder + "/" + path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

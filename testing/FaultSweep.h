@@ -6,19 +6,22 @@
 // The road, in the test source (the child re-runs the test binary; setup before road.Run is not
 // armed, and the body's return value, the road's result code, is the child's exit code, 0..125):
 //
-//   VT_FAULT_ROAD(SettingsSave) {
-//     CConfigurationFile file(road.args()[0]);
-//     return road.Run([&] { return file.Save() ? 0 : 1; });
+//   VT_FAULT_ROAD(ConfigurationSave) {
+//     CConfigurationFile settings;
+//     settings.SetDefaults(road.args()[0]);
+//     return road.Run([&] { return settings.SaveConfiguration() ? 0 : 1; });
 //   }
 //
 // and the test:
 //
-//   TEST(SettingsSweep, EveryFailureIsToldAndLosesNothing) {
+//   TEST(ConfigurationFileSweep, EveryFailureKeepsTheOlderFileOrWritesTheWholeNewOne) {
 //     VT_REQUIRE_FAULTS();
-//     vt_test::FaultSweep sweep("SettingsSave");
-//     sweep.Run([](const std::string& folder) { /* make the fixture */ return
-//     std::vector<std::string>{folder}; },
-//               [](const vt_test::FaultStep& step) { /* EXPECT_... on step.folder, step.run */ });
+//     vt_test::FaultSweep sweep("ConfigurationSave");
+//     sweep.Run(
+//         [](const std::string& folder) {  // makes the fixture, gives the road's arguments
+//           return std::vector<std::string>{folder};
+//         },
+//         [](const vt_test::FaultStep& step) { /* EXPECT_... on step.folder, step.run */ });
 //   }
 //
 // Without VT_SWEEP the calls of a point are failed with a stride (at most callsPerPoint of them, the
@@ -143,8 +146,11 @@ class FaultSweep {
 // Checks for the steps.
 // Every file below folder with its bytes, by path relative to it (folders as "name/", empty).
 std::map<std::string, std::string> SnapshotFolder(const std::string& folder);
-// The SQLite databases below folder (by their first bytes) that fail PRAGMA integrity_check, each
-// with the check's answer. Opening one rolls a hot journal back, as the program's next start does.
+// The databases below folder (by their first bytes: the engine's header or our data-file header)
+// that fail PRAGMA integrity_check, each with the check's answer. Opening one rolls a hot journal
+// back, as the program's next start does. Files with our header open through the engine's default
+// VFS: a test of them installs the store's data-file VFS first (opening any database through the
+// store does).
 std::vector<std::string> DamagedDatabases(const std::string& folder);
 // Paths (relative) in after and not in before: the leftovers of a run.
 std::vector<std::string> NewPaths(const std::map<std::string, std::string>& before,

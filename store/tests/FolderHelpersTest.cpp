@@ -7,6 +7,8 @@
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "store/FolderHelpers.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -112,6 +114,36 @@ TEST(FolderHelpersGuidTest, GuidTextsAreUpperCaseAndNew) {
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// Lists the sub-folders of args[0] armed; writes "<result> <count>" (unarmed) to args[1].
+VT_FAULT_ROAD(ListSubfoldersArmed) {
+  int count = -1;
+  const bool listed = road.Run([&] { return ListSubfolders(road.args()[0], nullptr, 0, count); });
+  return vt_test::WriteFileBytes(road.args()[1], (listed ? "true " : "false ") + std::to_string(count)) ? 0
+                                                                                                        : 1;
+}
+
+// A listing that fails partway is no list of the sub-folders: the caller is told, not given a part.
+TEST(FolderHelpersFailures, AFailedListingOfSubfoldersIsToldNotTakenForFewer) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* folder;
+    const char* plan;
+    const char* outcome;
+  };
+  for (const Case& c :
+       {Case{"root", "", "true 3"}, Case{"root", "posix/io/dir/readdir@2:EIO", "false 0"},
+        Case{"root", "posix/io/dir/opendir@1:EACCES", "false 0"}, Case{"missing", "", "true 0"}}) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.plan);
+    vt_test::TempFolder temp;
+    for (const char* name : {"root", "root/A", "root/B", "root/C"})
+      ASSERT_TRUE(vt::CreateFolder(temp / name));
+    const auto plan = *c.plan ? vt_test::FaultPlan::Parse(c.plan) : std::nullopt;
+    const auto run = vt_test::RunFaultRoad("ListSubfoldersArmed", {temp / c.folder, temp / "outcome"}, plan);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(vt_test::ReadFileBytes(temp / "outcome"), c.outcome);
+  }
 }
 
 }  // namespace
