@@ -239,7 +239,8 @@ void CGNgWaveform::ScalePrintRects(int s) {
   // the strip prints only the whole columns that fit, those next to the plot first, and says
   // how many axes it left out; both are narrower there than their fixed printed sizes.
   const int strip = A + 5 * s - X;
-  int shortBy = strip + (m_graph ? m_graph->PrintWidthBesidePlot(s) : 0) + (W - W / 2) - W;
+  const int minimumPlot = W - W / 2;  // half the width, rounded up
+  int shortBy = strip + (m_graph ? m_graph->PrintWidthBesidePlot(s) : 0) + minimumPlot - W;
   if (m_graph && shortBy > 0) {
     const int give = std::min(m_graph->PrintLegendSlack(), (shortBy + s - 1) / s);
     m_graph->m_printLegendWidth = m_graph->PrintLegendWidth() - give;

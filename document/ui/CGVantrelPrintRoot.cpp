@@ -216,7 +216,8 @@ void CGVantrelGraphPrintRoot::PrintGraphPage(vt::DeviceContext* dc, int p, int t
   BindPanelToGroup(m_panel, m_doc, group, GroupIndexOf(m_doc, group));
   if (CGNgYAxisManager* manager = m_panel->GetYAxisManager()) {
     // The columns the page holds: every axis in the automatic arrangement, which stacks them
-    // (-1, no limit), else at most ten, the further ones falling left of the page.
+    // (-1, no limit), else at most ten, the further ones falling left of the page. A page too
+    // narrow for them beside a readable plot prints fewer (the panel's paper rule).
     manager->m_printColumnLimit = m_doc->m_axisLayout == AXIS_AUTO ? -1 : 10;
   }
   m_panel->SetLineWidths(m_thinWidth, m_thinWidth, m_traceWidth, m_thinWidth);
