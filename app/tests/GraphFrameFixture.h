@@ -55,9 +55,9 @@ inline recgen::NewerFile TwoTraceRecording(uint32_t recording = 1, int records =
   return m;
 }
 
-// Four channels on scales of their own (0-10, 0-20, 0-30, 0-40: two-digit labels), so that a
-// group of them has four Y axes standing side by side in a strip 200 pixels wide; drawn red,
-// blue, green and purple.
+// Four channels on scales of their own, so that a group of them has four Y axes standing side by
+// side: values with two decimals (channel n runs from about (n - 1) to (n - 1) + 6.5, negative
+// for the even ones) on scales of 10 n, drawn red, blue, green and purple.
 inline recgen::NewerFile FourAxisRecording(uint32_t recording = 1) {
   recgen::NewerFile m = TwoTraceRecording(recording);
   const uint32_t colours[4] = {0x000000FF, 0x00FF0000, 0x0000A000, 0x00A000A0};
@@ -67,7 +67,9 @@ inline recgen::NewerFile FourAxisRecording(uint32_t recording = 1) {
     recgen::NewerChannel c = first;
     c.number = int16_t(i + 1);
     c.colour = colours[i];
-    c.spanLow = 0, c.spanHigh = 10 * (i + 1);
+    c.decimals = 2;
+    c.rawLow = c.rawHigh = 0;
+    c.spanLow = i % 2 ? -1000 * (i + 1) : 0, c.spanHigh = i % 2 ? 0 : 1000 * (i + 1);
     m.channels.push_back(c);
   }
   recgen::FillNewerRecords(m, 600);

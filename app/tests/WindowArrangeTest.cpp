@@ -3,7 +3,8 @@
 // the windows were restored or maximised; and a Y-axis strip narrowed for a small window shows
 // its axes whole again on every road back to a large one (the main window shrunk and maximised,
 // Cascade, a graph opened in a small main window, Tile), while the group and a saved graph keep
-// the strip's own width.
+// the strip's own width. The suite needs a screen as wide as the users' (ctest app_windows_wide
+// gives it one of 1920 x 1080): on a smaller one the tiled windows are too narrow for the axes.
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -29,8 +30,8 @@ class WindowArrangeTest : public GraphFrameFixture<> {
   void SetUp() override {
     GraphFrameFixture::SetUp();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    if (screen.width() < 1200 || screen.height() < 750)
-      GTEST_SKIP() << "needs a screen of at least 1200 x 750 (ctest app_windows_wide gives one)";
+    if (screen.width() < 1800 || screen.height() < 1000)
+      GTEST_SKIP() << "needs a screen of at least 1800 x 1000 (ctest app_windows_wide gives one)";
   }
   QMainWindow* Main() { return static_cast<QMainWindow*>(Frame().Widget()); }
   bool Run(int id) {

@@ -196,7 +196,7 @@ TEST_F(NgWaveformTest, AStripShownNarrowerKeepsItsOwnWidthUntilTheSplitterMovesI
   struct Step {
     const char* what;
     int width, height;
-    int dragTo;  // the splitter dragged so that the strip is this wide first, 0 for none
+    int dragTo;  // the splitter then dragged so that the strip is this wide, 0 for none
     int shown, own;
   } steps[] = {
       {"low: the axes no longer overlap", 1600, 40, 0, 55, 155},
@@ -212,8 +212,14 @@ TEST_F(NgWaveformTest, AStripShownNarrowerKeepsItsOwnWidthUntilTheSplitterMovesI
   };
   for (const Step& s : steps) {
     panel->SetBounds(0, 0, s.width, s.height);
-    if (s.dragTo) panel->m_strip->SetSize(s.dragTo, s.height);
     for (int i = 0; i < 2; ++i) panel->LayoutTree();
+    if (s.dragTo) {
+      // The splitter pressed and released dragTo - (strip width) pixels to the right.
+      const int x = panel->m_splitter->Rect().left + 2;
+      panel->m_splitter->OnLButtonDown(0, x, 10);
+      panel->m_splitter->OnLButtonUp(0, x + s.dragTo - panel->m_strip->Rect().Width(), 10);
+      panel->LayoutTree();
+    }
     EXPECT_EQ(panel->m_strip->Rect().Width(), s.shown) << s.what;
     EXPECT_EQ(panel->GetStripWidth(), s.own) << s.what;
   }

@@ -138,7 +138,9 @@ void MdiFrameWindow::OnClose() { hide(); }
 void MdiFrameWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (!isEnabled()) return;  // a modal operation runs: the frame stays
-  if (isMinimized()) showNormal();
+  // Restored as it was before it was minimised: the workspace saved on the way out keeps a
+  // maximised window maximised.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   OnClose();
 }
 

@@ -1,6 +1,7 @@
 // The multi-document frame: the active child it tracks for the commands and the menu it shows,
-// the one file it takes from a drop, its refusal to close while disabled, no child reaching it
-// once it is being destroyed; and the docking pane's side, content and margin.
+// the one file it takes from a drop, its refusal to close while disabled, the state a minimised
+// frame closes in, no child reaching it once it is being destroyed; and the docking pane's side,
+// content and margin.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,10 +24,14 @@ class RecordingFrame : public vt::MdiFrameWindow {
  public:
   std::vector<std::string> dropped;
   int closes = 0;
+  Qt::WindowStates stateAtClose;
 
  protected:
   void OnDropFile(const std::string& path) override { dropped.push_back(path); }
-  void OnClose() override { ++closes; }
+  void OnClose() override {
+    ++closes;
+    stateAtClose = windowState();
+  }
 };
 
 // A child window whose document handles one command.
@@ -153,6 +158,26 @@ TEST(MdiFrameWindow, DisabledFrameRefusesToClose) {
   frame.setEnabled(true);
   frame.close();
   EXPECT_EQ(frame.closes, 1);
+}
+
+// A minimised frame is restored before it closes, to the state it had before: what it saves
+// on the way out is a maximised window when it was one.
+TEST(MdiFrameWindow, AMinimisedFrameClosesRestoredToItsLastState) {
+  for (const bool maximised : {true, false}) {
+    RecordingFrame frame;
+    if (maximised)
+      frame.showMaximized();
+    else
+      frame.showNormal();
+    QApplication::processEvents();
+    frame.showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame.isMinimized());
+    frame.close();
+    ASSERT_EQ(frame.closes, 1);
+    EXPECT_FALSE(frame.stateAtClose & Qt::WindowMinimized) << maximised;
+    EXPECT_EQ(bool(frame.stateAtClose & Qt::WindowMaximized), maximised);
+  }
 }
 
 TEST(DockPane, TakesOnlyTheFourSidesAndKeepsItsContentOnAWhiteMargin) {
