@@ -74,6 +74,7 @@ void CTextEdit::Open(CGPrimitive* gadget, const vt::Font* font, const vt::Rect& 
   m_control->SetFont(font);
   m_control->SetMargins(margin, margin);
   m_control->SetText(text);
+  m_openText = m_control->Text();
   m_control->SetSelection(0, -1);
   m_control->Show(true);
   m_control->Focus();
@@ -83,9 +84,15 @@ void CTextEdit::Commit(int closeCode) {
   if (!m_control) return;
   const std::string text = m_control->Text();
   m_control->Show(false);
+  // An editor left as it was opened over a field whose text was set anew meanwhile (a dialog
+  // that opens typing in its name, filled in by its owner) holds a stale copy: the field keeps
+  // its own text.
+  std::string own;
+  if (m_gadget && text == m_openText) m_gadget->GetEditText(&own);
+  const bool stale = m_gadget && text == m_openText && own != m_openText;
   // A handler may delete the gadget; the root then clears m_gadget, so it is read anew.
   if (m_gadget) m_gadget->FireEvent(GEVENT_EDIT_STORE);
-  if (m_gadget) m_gadget->SetEditText(text);
+  if (m_gadget && !stale) m_gadget->SetEditText(text);
   if (m_gadget) m_gadget->FireEvent(GEVENT_CHANGED);
   if (m_gadget && PostEditEnd(m_gadget, closeCode)) {
     m_endQueued = true;

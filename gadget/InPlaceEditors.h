@@ -58,6 +58,7 @@ class CTextEdit {
   CGPrimitive* m_gadget = nullptr;
   bool m_endQueued = false;
   int m_endCode = 0;
+  std::string m_openText;  // what the control showed when opened
 };
 
 // The password editor: the same keys and commit, the control's own paste.

@@ -8,6 +8,7 @@
 #include "document/ui/CBrowseForFolder.h"
 #include "gadget/CGSkPushButton.h"
 #include "gadget/CGTextEdit.h"
+#include "gadget/InPlaceEditors.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/StringTable.h"
@@ -119,6 +120,13 @@ std::string CGVTDAreaMessageRoot::EditText(int id) {
   return text;
 }
 
+void CGVTDAreaMessageRoot::OnEditEnd(int closeCode) {
+  vt::CGVTDialogRoot::OnEditEnd(closeCode);
+  if (closeCode != kEditEndEnter) return;
+  if (auto* dialog = dynamic_cast<CDlgDAreaMessage*>(vt::DialogWindow::FromHost(GetHostWindow())))
+    dialog->Confirm();
+}
+
 void CGVTDAreaMessageRoot::SetEditText(int id, const std::string& text) {
   if (auto* g = static_cast<CGPrimitive*>(FindById(id))) g->SetEditText(text);
 }
@@ -128,8 +136,11 @@ bool CGVTDAreaMessageRoot::IsOkEnabled() {
   return ok && ok->GetStyle() == GSTYLE_ACTIVE;
 }
 
-void CGVTDAreaMessageRoot::UpdateOkButton() {
+void CGVTDAreaMessageRoot::UpdateOkButton() { UpdateOkButton(0, std::string()); }
+
+void CGVTDAreaMessageRoot::UpdateOkButton(int typingId, const std::string& typed) {
   auto cleaned = [&](int id) {
+    if (id == typingId) return CleanAreaName(typed);
     const std::string text = CleanAreaName(EditText(id));
     SetEditText(id, text);
     return text;
@@ -240,6 +251,13 @@ bool CDlgDAreaMessage::OnInitDialog() {
   root->LayoutTree();
   AttachRootToDialog(*this, root);
   root->UpdateOkButton();
+  if (CTextEdit* editor = root->GetTextEditor())
+    editor->onTyped = [root](CGPrimitive* field, const std::string& text) {
+      root->UpdateOkButton(field->GetId(), text);
+    };
+  // A dialog that asks for a name opens with the typing in its first name field.
+  for (int i = 0; i < layout.count; ++i)
+    if (layout.rows[i].show == Show::Edit && BeginTypingIn(root, layout.rows[i].id)) break;
   return true;
 }
 

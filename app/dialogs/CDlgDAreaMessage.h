@@ -55,9 +55,14 @@ class CGVTDAreaMessageRoot : public vt::CGVTDialogRoot {
 
   // Cleans the name fields of the mode and enables OK when the inputs are complete.
   void UpdateOkButton();
+  // The same while field typingId is being typed in, with the text typed so far (not yet
+  // stored, so not cleaned in the field): OK looks as live as a click on it would be.
+  void UpdateOkButton(int typingId, const std::string& typed);
   std::string EditText(int id);
   void SetEditText(int id, const std::string& text);
   bool IsOkEnabled();
+  // Enter that ends the typing of a name confirms, as the dialog's Enter does.
+  void OnEditEnd(int closeCode) override;
 
   std::string folder;
   int mode = 0;

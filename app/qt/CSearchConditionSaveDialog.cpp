@@ -1,7 +1,9 @@
 // The name dialog of saved search conditions (see CSearchConditionSaveDialog.h).
 #include "app/qt/CSearchConditionSaveDialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,11 +35,21 @@ CSearchConditionSaveDialog::CSearchConditionSaveDialog(CSearchConditionStore* st
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(buttons);
+  // The title bar is only as wide as the dialog: wide enough for the whole caption beside the
+  // frame's icon and buttons, or the window system cuts it ("Save t... cond.").
+  setMinimumWidth(CaptionRoomWidth(windowTitle()));
+}
+
+int CSearchConditionSaveDialog::CaptionRoomWidth(const QString& caption) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);  // title bars draw their captions bold more often than not
+  return QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarFurniture;
 }
 
 void CSearchConditionSaveDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   m_field->setText(QString::fromStdString(m_name));
+  m_field->selectAll();  // typing replaces the name offered
   m_field->setFocus();
 }
 

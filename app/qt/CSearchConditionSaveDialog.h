@@ -3,7 +3,8 @@
 //
 // OK takes the name trimmed at both ends: a blank name keeps the dialog open; a name that a saved
 // condition has already asks whether to overwrite it (message 10014), and Cancel there keeps the
-// dialog open too. Without a condition store no name counts as taken.
+// dialog open too. Without a condition store no name counts as taken. It opens with the name
+// field focused and its text selected, at least as wide as its caption needs.
 #pragma once
 #include <QDialog>
 #include <string>
@@ -26,6 +27,10 @@ class CSearchConditionSaveDialog : public QDialog {
   // What the OK button does; true when the dialog closed.
   bool OnOK();
   QLineEdit* NameField() { return m_field; }
+  // The width a dialog needs for the whole caption in its title bar: the caption in the bold
+  // application font and the frame's icon and buttons.
+  static int CaptionRoomWidth(const QString& caption);
+  static constexpr int kTitleBarFurniture = 120;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -43,6 +43,13 @@ CGVTGraphNameInputRoot::CGVTGraphNameInputRoot(int width, int height) : CGSkRoot
 
 const SGClassInfo* CGVTGraphNameInputRoot::GetClassInfo() const { return GCLASS(CGVTGraphNameInputRoot); }
 
+void CGVTGraphNameInputRoot::OnEditEnd(int closeCode) {
+  CGSkRoot::OnEditEnd(closeCode);
+  if (closeCode != kEditEndEnter) return;
+  if (auto* dialog = dynamic_cast<CDlgGraphNameInput*>(vt::DialogWindow::FromHost(GetHostWindow())))
+    dialog->AcceptName();
+}
+
 CGVTGraphNameInputRoot* CreateGraphNameInputRoot(vt::DeviceContext* dc) {
   const int a = CaptionWidth(dc), width = a + 220;
   auto* root = new CGVTGraphNameInputRoot(width, 80);
@@ -78,6 +85,7 @@ bool CDlgGraphNameInput::OnInitDialog() {
     box->SetText(m_name);
   AttachRootToDialog(*this, m_root);
   SetWindowText(vt::LoadString(kIdsTitle));
+  BeginTypingIn(m_root, CGVTGraphNameInputRoot::kNameId);
   return true;
 }
 

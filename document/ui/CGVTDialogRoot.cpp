@@ -36,6 +36,14 @@ void AttachRootToDialog(vt::DialogWindow& dialog, CGRoot* root) {
   dialog.RedrawWindow();
 }
 
+bool BeginTypingIn(CGRoot* root, int id) {
+  auto* field = root ? dynamic_cast<CGPrimitive*>(root->FindById(id)) : nullptr;
+  if (!field || !field->CanFocus()) return false;
+  field->Activate(1);
+  field->BeginEdit();
+  return true;
+}
+
 vt::DialogWindow* DialogOf(const CGPrimitive* gadget) {
   CGRoot* root = gadget ? gadget->GetRootGadget() : nullptr;
   return root ? vt::DialogWindow::FromHost(root->GetHostWindow()) : nullptr;

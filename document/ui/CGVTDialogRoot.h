@@ -41,6 +41,10 @@ CGCore* TakePooledRoot(const SGClassInfo* cls);
 // Steps of a dialog's initialisation once it has its root: binds the root to the window,
 // sizes the client area to the root, centres the window and redraws it. Nothing without root.
 void AttachRootToDialog(vt::DialogWindow& dialog, CGRoot* root);
+// Opens the root's text field id for typing, as a dialog that asks for a name starts: its
+// editor over it with the whole text selected and the keyboard focus, so that the first key
+// typed replaces the name. False when there is no such field that can take the focus.
+bool BeginTypingIn(CGRoot* root, int id);
 // Ends the dialog that hosts the gadget's root with code; false when no dialog hosts it.
 bool EndDialogOf(CGPrimitive* gadget, int code);
 // The dialog that hosts the gadget's root, or null.

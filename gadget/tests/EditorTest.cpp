@@ -60,6 +60,37 @@ TEST_F(EditorTest, EnterStoresTheTextAtOnceAndEndsTheEditWhenThePostArrives) {
   EXPECT_EQ(host->Delivered().back().message, WM_GADGET_EDITEND);
 }
 
+// A dialog that opens typing in its name may have the name set anew by its owner while the
+// editor stands untouched over it: the editor's stale copy never overwrites it. What the user
+// typed, or set into the control, is stored as always.
+TEST_F(EditorTest, AnUntouchedEditorKeepsATextSetIntoItsFieldMeanwhile) {
+  struct Case {
+    const char* what;
+    const char* setIntoField;    // null: nothing
+    const char* typed;           // null: nothing
+    const char* setIntoControl;  // null: nothing
+    const char* stored;          // the field's text after Enter
+  };
+  const Case cases[] = {
+      {"untouched, field set anew", "Oven 2", nullptr, nullptr, "Oven 2"},
+      {"typed over, field set anew", "Oven 2", "Line", nullptr, "Line"},
+      {"control set", nullptr, nullptr, "Kiln", "Kiln"},
+      {"untouched", nullptr, nullptr, nullptr, "Graph 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    field->text = "Graph 1";
+    field->BeginEdit();
+    vt::FakeInPlaceEdit* edit = Edit(kTextEditorId);
+    if (c.setIntoField) field->text = c.setIntoField;
+    if (c.typed) edit->Type(c.typed);
+    if (c.setIntoControl) edit->SetText(c.setIntoControl);
+    edit->PressKey(vt::kVkReturn);
+    host->Pump();
+    EXPECT_EQ(field->text, c.stored);
+  }
+}
+
 TEST_F(EditorTest, CloseCodesFollowTheKeyAndShiftWhileEscapeChangesNothing) {
   struct Case {
     uint32_t vk;
