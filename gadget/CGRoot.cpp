@@ -41,6 +41,9 @@ CGRoot::~CGRoot() { Unbind(); }
 const SGClassInfo* CGRoot::GetClassInfo() const { return GCLASS(CGRoot); }
 
 void CGRoot::Unbind() {
+  // The tooltip is the process's one window: a tip of this root's gadget would stay on the screen
+  // over a window that is gone, its hide timer gone with the host.
+  if (m_tipOwner) HideToolTip();
   if (m_host) {
     ForgetRepeatTimerHost(m_host);
     if (m_windowDC) m_host->ReleaseDC(m_windowDC);

@@ -62,8 +62,11 @@ class PanesInFocusFixture : public GraphFrameFixture<Base> {
     ASSERT_LT(row, list.GetItemCount());
     QApplication::setActiveWindow(F().Widget());
     const QRect cell = view->visualRect(view->model()->index(row, 0));
+    F().Widget()->activateWindow();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     view->setFocus();
+    // Under a window system the focus comes once the main window is active.
+    vt::PumpUntil([&] { return F().IsReportListFocused(); }, 3000);
     this->Settle();
     ASSERT_EQ(list.m_selectedCount, 1);
   }
@@ -143,11 +146,19 @@ TEST_F(PanesInFocusTest, TheStatisticsWindowFollowsANewGraphWindowAsItFollowsASw
 
 TEST_F(PanesInFocusTest, ThePropertiesPaneShowsWhatIsInFocusOnEveryRoad) {
   StoreRecording(TwoTraceRecording(1), "A.DAE");
-  CVantrelDoc* doc = nullptr;
   std::pair<std::string, std::string> fileRow;
+  CVantrelDoc* doc = nullptr;
+  // A new graph window in front: the pane shows its selected channel.
+  const auto openGraph = [&] {
+    doc = OpenGraph(1);
+    ASSERT_NE(doc, nullptr);
+    Settle();
+    ASSERT_EQ(Shown(), ChannelShown(doc));
+    ASSERT_FALSE(Shown().second.empty());
+  };
   const struct {
     const char* road;
-    std::function<void()> focus;  // puts something in focus (nothing: the road's start is kept)
+    std::function<void()> focus;  // puts the row or graph in focus
     std::function<void()> act;
     std::function<std::pair<std::string, std::string>()> expected;
   } kRoads[] = {
@@ -158,29 +169,23 @@ TEST_F(PanesInFocusTest, ThePropertiesPaneShowsWhatIsInFocusOnEveryRoad) {
          ASSERT_EQ(fileRow.first, vt::LoadString(kIdsFileInformation));
        },
        [&] { ConvertToExcel(); }, [&] { return fileRow; }},
-      {"File > Save graph as in a graph window",
+      {"File > Save graph as in a graph window", openGraph,
        [&] {
-         doc = OpenGraph(1);
-         ASSERT_NE(doc, nullptr);
-         Settle();
-         ASSERT_EQ(Shown(), ChannelShown(doc));
-         ASSERT_FALSE(Shown().second.empty());
+         SaveGraphAs("Oven 2");
+         ASSERT_EQ(doc->GetTitle(), "Oven 2") << "saved";
        },
-       [&] { SaveGraphAs("Oven 2"); }, [&] { return ChannelShown(doc); }},
-      {"File > Close on the last graph window",
-       {},
-       [&] { CloseAllGraphWindows(); },
+       [&] { return ChannelShown(doc); }},
+      {"File > Close on the last graph windows", openGraph, [&] { CloseAllGraphWindows(); },
        [] { return std::pair<std::string, std::string>{}; }},
   };
   for (const auto& r : kRoads) {
     SCOPED_TRACE(r.road);
-    if (r.focus) r.focus();
+    r.focus();
     if (HasFatalFailure()) return;
     r.act();
     if (HasFatalFailure()) return;
     EXPECT_EQ(Shown(), r.expected());
   }
-  ASSERT_EQ(doc->GetTitle(), "Oven 2") << "the save as road saved";
 }
 
 // The same roads under a real window system: the main window with the Properties pane after

@@ -127,7 +127,7 @@ TEST_F(RenamedSavedGraphTest, TheOpenWindowsTakeTheNewNameAndSaveGraphWritesInto
   FreeGraphConfiguration(saved);
 }
 
-// A picture of the renamed graph's two windows, tiled, with the tool windows that follow it.
+// A picture of the renamed graph's two windows, tiled, with the statistics window that follows it.
 class RenamedSavedGraphScreenshotTest : public RenamedSavedGraphFixture<vt_test::ScreenshotTest> {};
 
 TEST_F(RenamedSavedGraphScreenshotTest, RenamedGraphWindows) {
@@ -138,8 +138,9 @@ TEST_F(RenamedSavedGraphScreenshotTest, RenamedGraphWindows) {
   Settle();
   ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET));
   ASSERT_TRUE(RunCommand(kIdWindowTile));
-  ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
   ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
+  // Below the windows' captions.
+  Frame().GetStatistics()->MoveWindowTo(560, 560);
   RenameInList("Kiln", "Furnace");
   Show();
   EXPECT_TRUE(SaveScreen("renamed_saved_graph_windows.png"));

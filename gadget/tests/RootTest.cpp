@@ -159,6 +159,23 @@ TEST_F(RootTest, ATooltipShowsAfterItsDelayOnlyWhileTheCursorIsOverTheHostAndHid
   EXPECT_EQ(host->Timers().count(vt::GTIMER_TIPSHOW), 0u);
 }
 
+TEST_F(RootTest, AShownTooltipGoesWithItsRootsWindow) {
+  Log log;
+  auto* p = new Probe(root, "p", &log, {0, 0, 50, 50});
+  p->SetHelpText("Status\nTip text");
+  PaintWindow();
+  desktop->cursor = vt::Point{1010, 510};
+  root->OnMouseMove(0, 10, 10);
+  host->FireTimer(vt::GTIMER_TIPSHOW);
+  ASSERT_EQ(desktop->toolTips.size(), 1u);
+  ASSERT_TRUE(desktop->toolTips[0]->visible);
+  // The window closes (its view deletes the root) before the tip's hide timer runs: the tip
+  // goes too.
+  delete root;
+  root = nullptr;
+  EXPECT_FALSE(desktop->toolTips[0]->visible);
+}
+
 TEST_F(RootTest, TooltipPlacementStaysInsideTheWorkArea) {
   const vt::Rect work{0, 0, 1280, 1024};
   EXPECT_EQ(CToolTip::Placement({100, 100}, {50, 14}, work), (vt::Rect{97, 120, 154, 140}));
