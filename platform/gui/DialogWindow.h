@@ -78,7 +78,8 @@ class DialogWindow {
   bool IsWindowVisible() const;
   void EnableWindow(bool enable);
   bool IsWindowEnabled() const;
-  // Enables or disables the parent's top-level window; nothing without a parent.
+  // Enables or disables the parent's top-level window; nothing without a parent. Enabling it
+  // again gives the keyboard focus back to the widget that had it when it was disabled.
   void EnableParent(bool enable);
   bool IsParentEnabled() const;
   void BringToFront();

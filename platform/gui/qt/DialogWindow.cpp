@@ -87,6 +87,7 @@ struct DialogWindow::Impl {
   HostWidget* host = nullptr;
   WindowHandle handle = 0;
   QPointer<QWidget> parentWindow;
+  QPointer<QWidget> parentFocus;  // what had the focus in the parent when it was disabled
 };
 
 DialogWindow::DialogWindow(int templateId, WindowHandle parent, Kind kind)
@@ -259,7 +260,21 @@ void DialogWindow::EnableWindow(bool enable) {
 bool DialogWindow::IsWindowEnabled() const { return impl_->frame && impl_->frame->isEnabled(); }
 
 void DialogWindow::EnableParent(bool enable) {
-  if (impl_->parentWindow) impl_->parentWindow->setEnabled(enable);
+  QWidget* parent = impl_->parentWindow;
+  if (!parent) return;
+  // Disabling a window takes the keyboard focus out of it, and enabling it again does not give
+  // it back: the widget that had it (a graph window, whose commands follow the focus) gets it
+  // again, or the next widget in the chain would hold it.
+  if (!enable) {
+    QWidget* focus = parent->focusWidget();
+    if (parent->isEnabled() && focus) impl_->parentFocus = focus;
+    parent->setEnabled(false);
+    return;
+  }
+  parent->setEnabled(true);
+  if (QWidget* focus = impl_->parentFocus; focus && focus->isEnabled() && focus->isVisible())
+    focus->setFocus(Qt::OtherFocusReason);
+  impl_->parentFocus = nullptr;
 }
 
 bool DialogWindow::IsParentEnabled() const { return impl_->parentWindow && impl_->parentWindow->isEnabled(); }
