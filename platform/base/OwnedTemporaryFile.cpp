@@ -250,8 +250,10 @@ bool OwnedTemporaryFile::Create(const std::string& path) {
 void OwnedTemporaryFile::Release() {
   // A temporary still standing under its name was neither given its final name nor removed (its
   // writer's unlink failed): its record stays, so the next sweep removes it once the lock is gone.
-  struct stat held {
-  }, named{};
+  // The writer's errno is what its caller reads after this object goes: the looks here keep it.
+  const int saved = errno;
+  struct stat held = {};
+  struct stat named = {};
   const bool standing = lock_ >= 0 && ::fstat(lock_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
                         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   if (!record_.empty() && !standing) DeleteFile(record_);
@@ -259,6 +261,7 @@ void OwnedTemporaryFile::Release() {
   if (lock_ >= 0) ::close(lock_);
   lock_ = -1;
   path_.clear();
+  errno = saved;
 }
 
 bool OwnedTemporaryFile::IsTemporaryName(const std::string& name) {
