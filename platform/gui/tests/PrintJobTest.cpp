@@ -195,6 +195,10 @@ TEST(PrintJobTest, APrintToAPdfFileReplacesTheOlderFileOnlyWhenWhole) {
   }
   EXPECT_EQ(vt_test::ReadFileBytes(pdf).substr(0, 5), "%PDF-");
   EXPECT_EQ(vt::PdfPageCount(pdf), 2);
+  // Its first page as a picture, to look at: the view's black square in the top left corner.
+  const std::string pictures = std::string(VT_BINARY_ROOT) + "/artefacts/print";
+  ASSERT_TRUE(vt::CreateFolders(pictures));
+  EXPECT_TRUE(vt::PdfFirstPageToPng(pdf, pictures + "/pdf-file-print.png", 40));
   ASSERT_GE(fchmods, 1) << "the finished file never took the older file's mode";
 
   // The temporary beside it cannot be made: the job does not start.
