@@ -79,9 +79,10 @@ VT_FAULT_ROAD(TrendConversion) {
   return result;
 }
 
-// A graph window's read of one sample of channel 1 at 10 s into the recording, through its
-// shared summaries. args: as TrendConversion's. The outcome (status word in hex, value, whether
-// the channel noted a failed read) goes to folder/outcome.
+// A graph window's reads of channel 1 through its shared summaries: the trace's columns over the
+// recording and one sample at 10 s into it. args: as TrendConversion's. The outcome (the sample's
+// status word in hex and value, whether the channel noted a failed read, the columns that show a
+// value) goes to folder/outcome.
 VT_FAULT_ROAD(ChannelRead) {
   const std::string folder = road.args()[0];
   ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
@@ -100,11 +101,21 @@ VT_FAULT_ROAD(ChannelRead) {
       CGVantrelNgChannel* channel = doc.GetGroup(0)->GetChannel(0);
       double value = 12345.0;  // what the caller held: never to be shown as a sample
       uint16_t status = 0xFFFF;
+      // And the trace's columns over the whole minute, a second each: those that show a value.
+      double start = 0, mins[60], maxs[60];
+      uint16_t words[60];
+      PreciseTime begin, end;
+      channel->GetDataRange(&begin, &end);
+      start = PreciseTime::ToSeconds(begin);
       road.Run([&] {
+        channel->ReadMinMaxColumns(start, 1.0, 0, 60, mins, maxs, words);
         return channel->ReadValueAt(vt::NgPreciseOf(store_test::MsTime(T + 10000)), &value, &status);
       });
+      int shown = 0;
+      for (uint16_t w : words) shown += NgFirstState(w) == NGS_NO_DATA ? 0 : 1;
       char text[64];
-      std::snprintf(text, sizeof text, "%04x %g %d", status, value, channel->HasReadFailed() ? 1 : 0);
+      std::snprintf(text, sizeof text, "%04x %g %d %d", status, value, channel->HasReadFailed() ? 1 : 0,
+                    shown);
       outcome = text;
     }
   }
@@ -237,8 +248,9 @@ TEST(TrendConversionSweep, AFailedReadOfTheStoredDataFailsTheRun) {
 
 namespace {
 
-// A graph window's sample read whose stored data fail to read: the channel answers no data (never
-// the caller's values, never a value made up) and notes the failure; a clean read gives the sample.
+// A graph window's reads whose stored data fail to read: the trace's columns and the sample show
+// no data (never the caller's values, never a value made up), nothing crashes, and the channel
+// notes the failure; a clean read gives every column and the sample.
 TEST(ChannelReadFailure, AFailedReadShowsNoValueAndIsNoted) {
   VT_REQUIRE_FAULTS();
   struct Case {
@@ -246,9 +258,9 @@ TEST(ChannelReadFailure, AFailedReadShowsNoValueAndIsNoted) {
     const char* outcome;
   };
   const Case cases[] = {
-      {"", "0000 10 0"},
-      {"posix/io/rw/pread@1:EIO", "3000 0 1"},
-      {"posix/io/rw/pread@1+:EIO", "3000 0 1"},
+      {"", "0000 10 0 60"},
+      {"posix/io/rw/pread@1:EIO", "3000 0 1 0"},
+      {"posix/io/rw/pread@1+:EIO", "3000 0 1 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
