@@ -110,6 +110,7 @@ bool CGVantrelNgChannel::Bind(const vt::Guid& guid, int channelNo, int displayGr
   if (!sameData) m_cache->DeleteAll();
 
   lastStats_.valid = false;
+  readFailed_ = false;
   ++binding_;
   m_batchGuid = guid;
   m_channelNo = channelNo;

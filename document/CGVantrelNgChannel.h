@@ -176,6 +176,12 @@ class CGVantrelNgChannel : public CGNgChannel {
   // when they cannot be had) and this channel's place among them.
   vt::CGVantrelNgChannelSummary* GetSummary() const { return summary_.get(); }
   int GetSummarySlot() const { return summarySlot_; }
+  // Whether a read of the stored data failed since the binding (the samples it did not deliver
+  // read as no data, never as values): what reads cells through the channel, as the trend
+  // conversion does, fails rather than write them without values. The cache and the summaries
+  // note the failures.
+  bool HasReadFailed() const { return readFailed_; }
+  void NoteReadFailure() { readFailed_ = true; }
   void SetMarkGroupMask(uint64_t mask) { m_markGroupMask = mask; }
   uint64_t GetMarkGroupMask() const { return m_markGroupMask; }
   int GetAxisIndex() const { return m_axisIndex; }
@@ -246,6 +252,7 @@ class CGVantrelNgChannel : public CGNgChannel {
   std::shared_ptr<vt::CGVantrelNgChannelSummary> summary_;
   int summarySlot_ = -1;
   bool shareSummaries_ = true;  // false for a clone, read on another thread
+  bool readFailed_ = false;     // a read of the stored data failed since the binding
 
   // Display fields.
   uint64_t m_markGroupMask = 0;

@@ -74,8 +74,12 @@ bool CGVantrelNgChannelData::Load(bool shared) {
   if (batch == nullptr || points == 0) return true;
   CVTData data;
   // What the read leaves in the buffer is used as it is; grid points it did not deliver stay
-  // "no data". Each record goes to the grid point of its own time.
-  batch->ReadRecords(channel_->GetChannelNumber(), start_, end_, &data, channel_->GetSegmentIndex(), true);
+  // "no data", and a failed read is noted on the channel so that nothing takes them for the
+  // stored data. The block stays, so that a persistent failure is not read again for every
+  // sample asked. Each record goes to the grid point of its own time.
+  if (batch->ReadRecords(channel_->GetChannelNumber(), start_, end_, &data, channel_->GetSegmentIndex(),
+                         true) != STORE_OK)
+    channel_->NoteReadFailure();
   const int count = data.GetCount();
   const bool wantKind = (data.GetKind() == DATA_KIND_DISPLAY) == pairs;
   if (!wantKind) return true;

@@ -67,7 +67,8 @@ class CGVantrelNgChannelData : public CGCore {
   void SetChannel(CGVantrelNgChannel* channel) { channel_ = channel; }
   // Stores the span, clamped into the channel's data.
   void SetSpan(TickTime start, TickTime end);
-  // Reads the block's samples from the batch (gap filling on); false when no memory was had.
+  // Reads the block's samples from the batch (gap filling on); false when no memory was had. A
+  // failed read keeps what it delivered and notes the failure on the channel.
   // Shared: the samples may come from the channel's summary group, which reads the block once for
   // every member channel that lacks it (see CGVantrelNgChannelSummary::TakeBlockPoints).
   bool Load(bool shared = false);

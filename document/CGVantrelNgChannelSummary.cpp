@@ -333,6 +333,11 @@ void vt::CGVantrelNgChannelSummary::SpanIndexes(int64_t block, const PreciseTime
 
 // --- reading and summarising --------------------------------------------------------------------
 
+void vt::CGVantrelNgChannelSummary::NoteReadFailure(const std::vector<int>& slots) const {
+  for (int s : slots)
+    if (CGVantrelNgChannel* channel = members_[size_t(s)].channel) channel->NoteReadFailure();
+}
+
 bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_t p1,
                                                const std::vector<int>& slots, std::vector<Points>* out) {
   const TickTime bs = BlockStart(block);
@@ -438,9 +443,10 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
     }
     return true;
   };
-  const int r = batch_->ReadColumns(numbers, from, to, segment_, true, kRangeRecords, sink);
-  // As a block of the cache, a failed read leaves what it delivered; only no memory fails here.
-  (void)r;
+  // As a block of the cache, a failed read leaves what it delivered and is noted on the channels
+  // it was for; only no memory fails here.
+  if (batch_->ReadColumns(numbers, from, to, segment_, true, kRangeRecords, sink) != STORE_OK)
+    NoteReadFailure(slots);
   for (size_t k = 0; k < slots.size(); ++k) fillTo(k, n);
   return true;
 }
@@ -888,10 +894,10 @@ bool vt::CGVantrelNgChannelSummary::FoldPieces(int64_t block, const std::vector<
     }
     return true;
   };
+  // As a block of the cache, a failed read leaves what it delivered and is noted on the channels.
   const int r = batch_->ReadColumns(numbers, bs, be, segment_, true, kFoldRecords, sink);
-  // As a block of the cache, a failed read leaves what it delivered.
-  (void)r;
   if (offGrid) return false;
+  if (r != STORE_OK) NoteReadFailure(slots);
   for (size_t k = 0; k < slots.size(); ++k) {
     flush(k);
     emptyTo(k, groups);

@@ -118,6 +118,8 @@ class CGVantrelNgChannelSummary {
   void SpanIndexes(int64_t block, const PreciseTime& t0, const PreciseTime& t1, int64_t* i0, int64_t* i1,
                    SNgColumnWalk* walk = nullptr) const;
 
+  // Notes a failed read of the stored data on the channels of the slots.
+  void NoteReadFailure(const std::vector<int>& slots) const;
   // Reads points [p0, p1] of a block for the given slots into points (one Points per slot).
   bool ReadPoints(int64_t block, int64_t p0, int64_t p1, const std::vector<int>& slots,
                   std::vector<Points>* out);

@@ -89,7 +89,8 @@ int SampleState(int recorderState) {
 // cache looks up the channel's block for every cell. A cell is answered here only where the
 // channel's own row read would take the sample of exactly that grid point; every other cell
 // (a row between the channel's grid points, a piece off the grid, a channel whose file lacks
-// its samples, a failed read) is left to the channel, so that both ways write the same cells.
+// its samples) is left to the channel, so that both ways write the same cells; a failed read is
+// noted on the channels and fails the run.
 class ChunkSamples {
  public:
   // The shown channels of the group, in column order.
@@ -229,6 +230,10 @@ class ChunkSamples {
     };
     const int r = ch->GetBatch()->ReadColumns(s.numbers, first, last, ch->GetSegmentIndex(), true,
                                               int(std::min<int64_t>(n, kChunkRows)), sink);
+    // A failed read of the stored data (not a stop of the sink above) is the channels' failure:
+    // the run ends failed rather than ask the channels for cells they cannot give either.
+    if (r != STORE_OK && r != STORE_INTERRUPTED)
+      for (size_t k : s.members) members_[k].channel->NoteReadFailure();
     if (r != STORE_OK || !usable) return;
     for (size_t p = 0; p < s.members.size(); ++p)
       if (!lacking[p]) members_[s.members[p]].count = n;
@@ -506,7 +511,8 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
         } else {
           r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
         }
-        if (Failed(r)) return kConvertFailed;
+        // Cells the stored data could not give are not written as cells without values.
+        if (Failed(r) || ch->HasReadFailed()) return kConvertFailed;
       }
       ++rowsDone_;
       if (rowHook_) rowHook_(rowsDone_);

@@ -34,6 +34,23 @@ constexpr const char* kMessageGroups =
 constexpr const char* kAlarmColumns =
     "SELECT channel_no, alarm_time, alarm_level, alarm_action, alarm_type FROM alarm WHERE cont_data_id= ? ";
 
+// Whether a stored file has records in [from, to]; a file outside the window is not asked (it
+// would answer STORE_FAILED, which is no fault of the file).
+bool FileMeetsWindow(CVTFile& file, TickTime from, TickTime to) {
+  TickTime start, stop;
+  return file.GetStartTime(&start) == STORE_OK && file.GetStopTime(&stop) == STORE_OK &&
+         !(to < start || from > stop);
+}
+
+// What one file's part of a batch read means for the whole read: a file without the channels
+// asked (an older file of the batch) adds nothing, nor does one whose reader cannot be had at all
+// (gone from the disk: the storage is then marked as holding abnormal files, which is told);
+// any other failure (a read of the stored file) ends the read with that result, since a file left
+// out would read as a gap of no data.
+bool FileReadEnds(int result) {
+  return result != STORE_OK && result != STORE_INVALID_CHANNEL && result != STORE_UNSUPPORTED_FILE;
+}
+
 }  // namespace
 
 CVTBatch::CVTBatch(CVTDataStorage* storage) { m_storage = storage; }
@@ -314,10 +331,12 @@ int CVTBatch::ReadColumns(const std::vector<int>& channelNos, TickTime from, Tic
         if (!sink(gap)) return STORE_INTERRUPTED;
       }
     }
-    // As with ReadRecords, a file that fails leaves its records out; a stop of the sink ends the read.
-    if (HasFileBlock(i, block) && m_files[i]->ReadColumns(channelNos, from, to, FileBlock(i, block),
-                                                          rangeRecords, sink) == STORE_INTERRUPTED)
-      return STORE_INTERRUPTED;
+    // A file that fails to read ends the read with its result, as does a stop of the sink.
+    if (HasFileBlock(i, block) && FileMeetsWindow(*m_files[i], from, to))
+      if (const int r =
+              m_files[i]->ReadColumns(channelNos, from, to, FileBlock(i, block), rangeRecords, sink);
+          FileReadEnds(r))
+        return r;
     CheckReaderLimit();
   }
   return STORE_OK;
@@ -348,7 +367,12 @@ int CVTBatch::ReadRecords(int channelNo, TickTime from, TickTime to, CVTData* bu
     if (fillGaps && grid && FileBlockSpans(i, block, &previousEnd, &start) &&
         AddGapRecords(previousEnd, start, from, to, buffer) != STORE_OK)
       return STORE_FAILED;
-    if (HasFileBlock(i, block)) file.ReadRecords(channelNo, from, to, buffer, FileBlock(i, block), false);
+    // The records read so far stay in the buffer; the caller learns that the rest is missing. A
+    // buffer the caller gave that is full ends the read with the records that fitted.
+    if (HasFileBlock(i, block) && FileMeetsWindow(file, from, to))
+      if (const int r = file.ReadRecords(channelNo, from, to, buffer, FileBlock(i, block), false);
+          FileReadEnds(r))
+        return buffer->GetCount() >= buffer->GetCapacity() ? STORE_OK : r;
     CheckReaderLimit();
   }
   return STORE_OK;

@@ -36,12 +36,17 @@ class CVTBatch : public CVTFileInterface {
   int GetChannelDataType(int channelNo, int* out) override;
   // position counts over the records of all files in order.
   int ReadRecordsAt(int channelNo, int64_t position, int64_t count, CVTData* buffer) override;
+  // A stored file that fails to read ends the read with its result (STORE_FAILED), the records of
+  // the files before it left in the buffer: a failed read never reads as a gap of no data. A file
+  // gone from the disk is left out (the storage is marked as holding abnormal files); a full buffer
+  // the caller gave ends the read with what fitted.
   int ReadRecords(int channelNo, TickTime from, TickTime to, CVTData* buffer, int block,
                   bool fillGaps) override;
   // The records ReadRecords would give, for several channels at once, handed to the sink in
   // pieces of at most rangeRecords records, in time order across the files; with fillGaps the
   // grid points between two files of a block come as gap pieces. Each stored record is read
-  // once for all the channels. STORE_INVALID_CHANNEL when the latest file lacks one of them.
+  // once for all the channels. STORE_INVALID_CHANNEL when the latest file lacks one of them; a
+  // stored file that fails to read ends the read with its result, as ReadRecords.
   int ReadColumns(const std::vector<int>& channelNos, TickTime from, TickTime to, int block, bool fillGaps,
                   int rangeRecords, const ColumnSink& sink);
   int GetChannelCount() override;

@@ -1,17 +1,22 @@
 // The trend conversion of a graph document under every injected file failure, run in a child
-// with one failure planned, then again clean over what it left. After each run: the stored data
+// with one failure planned, then again clean over what it left; and a failed read of the stored
+// data at its exact call, in the conversion and in a graph window's channel. After each run: the stored data
 // are as they were, an older file under the output's name is unchanged, the run either failed
 // (result 1) or wrote what a clean run writes, every output file is whole, and after the re-run no
 // temporary file or work folder is left (the next start removes what a failed cleanup left).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "document/CGVantrelDoc.h"
+#include "document/CGVantrelGroupData.h"
+#include "document/CGVantrelNgChannel.h"
+#include "document/CGVantrelNgChannelSummary.h"
 #include "document/TrendConversion.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
@@ -21,6 +26,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/testing/StoredDataFixture.h"
 #include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -34,8 +40,8 @@ class Owner : public vt::GraphDocumentOwner {
   void SetModifiedFlag(bool) override {}
 };
 
-// args: the fixture folder (storage/ with one recording, out/, tmp/, root/) and the output's
-// extension ("xls" or "txt").
+// args: the fixture folder (storage/ with one recording, out/, tmp/, root/), the output's
+// extension ("xls" or "txt") and, optionally, "cells": every cell read through its channel.
 VT_FAULT_ROAD(TrendConversion) {
   const std::string folder = road.args()[0];
   ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
@@ -63,6 +69,7 @@ VT_FAULT_ROAD(TrendConversion) {
       option.outputPath = folder + "/out/trend." + road.args()[1];
       option.format = road.args()[1] == "txt" ? 1 : 0;
       vt::TrendConversion conversion(doc, option);
+      if (road.args().size() > 2 && road.args()[2] == "cells") conversion.SetColumnReads(false);
       result = road.Run([&] { return conversion.Run(); });
     }
   }
@@ -70,6 +77,52 @@ VT_FAULT_ROAD(TrendConversion) {
   CVTBatchCache::Instance().SetStorage(nullptr);
   storage.Close();
   return result;
+}
+
+// A graph window's reads of channel 1 through its shared summaries: the trace's columns over the
+// recording and one sample at 10 s into it. args: as TrendConversion's. The outcome (the sample's
+// status word in hex and value, whether the channel noted a failed read, the columns that show a
+// value) goes to folder/outcome.
+VT_FAULT_ROAD(ChannelRead) {
+  const std::string folder = road.args()[0];
+  ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+  ::setenv("VANTREL_ROOT", (folder + "/root").c_str(), 1);
+  CVTDataStorage storage;
+  if (storage.OpenAt(folder + "/storage") != STORE_OK) return 100;
+  CVTBatchCache::Instance().SetStorage(&storage);
+  std::string outcome;
+  {
+    Owner owner;
+    CGVantrelDoc doc(nullptr, &owner);
+    vt::SVantrelGroupEntry group;
+    group.keys = {{store_test::RecordingGuid(1).ToText(), 1, -1},
+                  {store_test::RecordingGuid(1).ToText(), 2, -1}};
+    if (doc.AddGroups({group}, std::nullopt, std::nullopt)) {
+      CGVantrelNgChannel* channel = doc.GetGroup(0)->GetChannel(0);
+      double value = 12345.0;  // what the caller held: never to be shown as a sample
+      uint16_t status = 0xFFFF;
+      // And the trace's columns over the whole minute, a second each: those that show a value.
+      double start = 0, mins[60], maxs[60];
+      uint16_t words[60];
+      PreciseTime begin, end;
+      channel->GetDataRange(&begin, &end);
+      start = PreciseTime::ToSeconds(begin);
+      road.Run([&] {
+        channel->ReadMinMaxColumns(start, 1.0, 0, 60, mins, maxs, words);
+        return channel->ReadValueAt(vt::NgPreciseOf(store_test::MsTime(T + 10000)), &value, &status);
+      });
+      int shown = 0;
+      for (uint16_t w : words) shown += NgFirstState(w) == NGS_NO_DATA ? 0 : 1;
+      char text[64];
+      std::snprintf(text, sizeof text, "%04x %g %d %d", status, value, channel->HasReadFailed() ? 1 : 0,
+                    shown);
+      outcome = text;
+    }
+  }
+  CVTBatchCache::Instance().Clear();
+  CVTBatchCache::Instance().SetStorage(nullptr);
+  storage.Close();
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
 }
 
 std::vector<std::string> Prepare(const std::string& folder, const std::string& extension) {
@@ -86,15 +139,6 @@ std::vector<std::string> Prepare(const std::string& folder, const std::string& e
   vt::RemoveTree(folder + "/staging");
   EXPECT_TRUE(vt::WriteFileAtomic(folder + "/out/trend." + extension, kOlder));
   return {folder, extension};
-}
-
-// A failed read of the stored data is not yet told to the conversion: the store reads a stored
-// file that fails as a gap in the batch and answers success (the batch's column and record reads,
-// the channels' block caches), so its cells come out without values and the run ends done. Until
-// the store reports it, such a run is held only to the checks of every run (result, whole
-// outputs under their names only as a clean run writes them being left out).
-bool ReadOfStoredData(const vt_test::FaultStep& step) {
-  return step.plan && (step.plan->point == "posix/io/rw/pread" || step.plan->point == "posix/io/rw/read");
 }
 
 void Check(const vt_test::FaultStep& step, const std::string& extension, std::multiset<std::string>& clean) {
@@ -119,7 +163,6 @@ void Check(const vt_test::FaultStep& step, const std::string& extension, std::mu
     case vt_test::FaultStep::Kind::Failed:
       EXPECT_TRUE(step.run.exitCode == vt::kConvertOk || step.run.exitCode == vt::kConvertFailed)
           << "result " << step.run.exitCode;
-      if (ReadOfStoredData(step)) break;
       if (step.run.exitCode == vt::kConvertOk) {
         EXPECT_TRUE(outputs == clean) << "a run called done wrote otherwise";
       } else {
@@ -128,7 +171,6 @@ void Check(const vt_test::FaultStep& step, const std::string& extension, std::mu
       break;
     case vt_test::FaultStep::Kind::Rerun:
       EXPECT_TRUE(vt_test::SnapshotFolder(step.folder + "/tmp").empty()) << "work files stay";
-      if (ReadOfStoredData(step)) break;
       // Besides what a failed run that did not need the failed call wrote (whole, as a clean run's).
       for (const std::string& bytes : outputs) EXPECT_TRUE(clean.count(bytes)) << "a cut or changed output";
       for (const std::string& bytes : clean)
@@ -165,6 +207,73 @@ TEST(TrendConversionSweep, ToAWorkbook) {
 TEST(TrendConversionSweep, ToTextFiles) {
   VT_REQUIRE_FAULTS();
   Sweep("txt", 1);
+}
+
+// A read of the stored data that fails (the text file's first pread; the workbook writer makes
+// its own before the workbook's): the run fails, and no output is left beside the older file,
+// where the store once answered success and the cells came out without values.
+TEST(TrendConversionSweep, AFailedReadOfTheStoredDataFailsTheRun) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* extension;
+    const char* plan;
+    bool cells = false;
+  };
+  const Case cases[] = {
+      {"txt", "posix/io/rw/pread@1:EIO"},
+      {"xls", "posix/io/rw/pread@8:EIO"},
+      {"txt", "posix/io/rw/pread@1+:EIO"},
+      // Every cell through its channel's block cache rather than the group's column read.
+      {"txt", "posix/io/rw/pread@1:EIO", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.extension) + " " + c.plan + (c.cells ? " cells" : ""));
+    vt_test::TempFolder folder;
+    std::vector<std::string> args = Prepare(folder.path(), c.extension);
+    if (c.cells) args.push_back("cells");
+    const auto run = vt_test::RunFaultRoad("TrendConversion", args, vt_test::FaultPlan::Parse(c.plan));
+    ASSERT_TRUE(run.reported) << "crashed (exit " << run.exitCode << ")";
+    EXPECT_GE(run.fired, 1);
+    EXPECT_EQ(run.exitCode, vt::kConvertFailed);
+    auto out = vt_test::SnapshotFolder(folder / "out");
+    EXPECT_EQ(out[std::string("trend.") + c.extension], kOlder);
+    out.erase(std::string("trend.") + c.extension);
+    // A recorded temporary is the next start's to remove; an output under a name is not.
+    for (const auto& [name, bytes] : out)
+      EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(name)) << "an output was left: " << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A graph window's reads whose stored data fail to read: the trace's columns and the sample show
+// no data (never the caller's values, never a value made up), nothing crashes, and the channel
+// notes the failure; a clean read gives every column and the sample.
+TEST(ChannelReadFailure, AFailedReadShowsNoValueAndIsNoted) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* plan;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"", "0000 10 0 60"},
+      {"posix/io/rw/pread@1:EIO", "3000 0 1 0"},
+      {"posix/io/rw/pread@1+:EIO", "3000 0 1 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder folder;
+    const std::string plan = c.plan;
+    const auto run = vt_test::RunFaultRoad("ChannelRead", Prepare(folder.path(), "txt"),
+                                           plan.empty() ? std::nullopt : vt_test::FaultPlan::Parse(plan));
+    ASSERT_TRUE(run.reported) << "crashed (exit " << run.exitCode << ")";
+    if (!plan.empty()) {
+      EXPECT_GE(run.fired, 1);
+    }
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"), c.outcome);
+  }
 }
 
 }  // namespace

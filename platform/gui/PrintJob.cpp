@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrinterDc.h"
@@ -18,17 +20,46 @@ namespace {
 
 std::atomic<PrintTarget*> g_target{nullptr};
 
-// A job on a QPrinter.
+// A job on a QPrinter. A job to a PDF file writes a recorded temporary beside the file and gives
+// it the file's name only when the job ended well: a failed job (or a kill) never leaves a cut
+// PDF under the name, nor touches the file that stood there.
 class PrinterSurface : public PrintSurface {
  public:
-  explicit PrinterSurface(std::unique_ptr<QPrinter> printer)
-      : printer_(std::move(printer)), device_(*printer_), dc_(device_) {}
+  // pdf: the file the job goes to (empty for a printer); the printer writes to temporary's path.
+  PrinterSurface(std::unique_ptr<QPrinter> printer, std::string pdf,
+                 std::unique_ptr<OwnedTemporaryFile> temporary)
+      : pdf_(std::move(pdf)),
+        temporary_(std::move(temporary)),
+        printer_(std::move(printer)),
+        device_(*printer_),
+        dc_(device_) {}
+  ~PrinterSurface() override { Discard(); }
   bool Valid() const { return dc_.IsValid(); }
   DeviceContext& Dc() override { return dc_; }
   bool NewPage() override { return dc_.NewPage(); }
-  bool End() override { return dc_.End() && printer_->printerState() != QPrinter::Error; }
+  bool End() override {
+    const bool printed = dc_.End() && printer_->printerState() != QPrinter::Error;
+    if (!temporary_) return printed;
+    if (!printed || !PublishFile(temporary_->Path(), pdf_, true)) {
+      Discard();
+      return false;
+    }
+    temporary_->Release();
+    temporary_.reset();
+    return true;
+  }
 
  private:
+  // Removes a temporary that did not take its name.
+  void Discard() {
+    if (!temporary_) return;
+    DeleteFile(temporary_->Path());
+    temporary_->Release();
+    temporary_.reset();
+  }
+
+  std::string pdf_;
+  std::unique_ptr<OwnedTemporaryFile> temporary_;
   std::unique_ptr<QPrinter> printer_;
   PrintDevice device_;
   PrinterDc dc_;
@@ -51,7 +82,14 @@ std::unique_ptr<PrintSurface> PrinterTarget::Open(const PrinterSetup& setup, con
   if (!HasPrinter(setup)) return nullptr;
   std::unique_ptr<QPrinter> printer = MakePrinter(setup);
   printer->setDocName(QString::fromStdString(title));
-  auto surface = std::make_unique<PrinterSurface>(std::move(printer));
+  std::unique_ptr<OwnedTemporaryFile> temporary;
+  if (!setup.outputFile.empty()) {
+    // The pages go to a temporary beside the PDF; a folder that cannot hold it starts no job.
+    temporary = std::make_unique<OwnedTemporaryFile>();
+    if (!temporary->Create(setup.outputFile)) return nullptr;
+    printer->setOutputFileName(QString::fromStdString(temporary->Path()));
+  }
+  auto surface = std::make_unique<PrinterSurface>(std::move(printer), setup.outputFile, std::move(temporary));
   if (!surface->Valid()) return nullptr;
   return surface;
 }

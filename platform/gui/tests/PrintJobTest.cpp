@@ -1,6 +1,7 @@
 // The print road: the page loop as views were written for it (the range kept within the pages
 // the view counted, the current page read again after each page), the print dialog's range,
-// direct printing without a printer, PDF pages, and the preview drawing only the page it shows.
+// direct printing without a printer, PDF pages, the preview drawing only the page it shows, and a
+// print to a PDF file that replaces an older file of its name only when the job ended well.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/LogFont.h"
@@ -17,6 +20,8 @@
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -147,6 +152,71 @@ TEST(PrintJobTest, NothingStartsWhenTheDialogIsCancelledOrNoPrinterIsThere) {
     // The page is 600 dots per inch: A4 less 5 mm each side is 200 mm, 4,724 pixels.
     EXPECT_NEAR(client.width, 4724, 2);
   }
+}
+
+// The names in a folder.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<vt::FolderEntry> entries;
+  EXPECT_TRUE(vt::ListFolder(folder, entries));
+  std::vector<std::string> names;
+  for (const vt::FolderEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+// A direct job of the real print road to a PDF file (no test target): the older file of that name
+// stays byte for byte when the job cannot start or fails at its end (the finished file cannot
+// take the name), nothing is left beside it, and a good job replaces it with the new PDF.
+TEST(PrintJobTest, APrintToAPdfFileReplacesTheOlderFileOnlyWhenWhole) {
+  VT_REQUIRE_FAULTS();
+  const vt::PrinterSetup before = vt::CurrentPrinterSetup();
+  vt_test::TempFolder dir;
+  const std::string pdf = dir / "graph.pdf";
+  const std::string older = "an older PDF of this name";
+  vt::CurrentPrinterSetup().outputFile = pdf;
+  vt::CurrentPrinterSetup().printerName.clear();
+  auto print = [&](vt::PrintOutcome expected) {
+    vt::MessageBoxCapture boxes;
+    RecordingClient client;
+    client.pages = 2;
+    client.direct = true;
+    vt::PrintInfo info;
+    EXPECT_EQ(vt::RunPrintJob(client, info), expected);
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"graph.pdf"}) << "a file was left beside it";
+  };
+
+  // A good job, counting the calls of our own failure points: the older file is replaced.
+  ASSERT_TRUE(vt::WriteFileAtomic(pdf, older));
+  int64_t fchmods = 0;
+  {
+    vt_test::FaultArm counting;
+    print(vt::PrintOutcome::Printed);
+    const auto counts = counting.Counts();
+    fchmods = counts.count("vt/base/fchmod") ? counts.at("vt/base/fchmod") : 0;
+  }
+  EXPECT_EQ(vt_test::ReadFileBytes(pdf).substr(0, 5), "%PDF-");
+  EXPECT_EQ(vt::PdfPageCount(pdf), 2);
+  // Its first page as a picture, to look at: the view's black square in the top left corner.
+  const std::string pictures = std::string(VT_BINARY_ROOT) + "/artefacts/print";
+  ASSERT_TRUE(vt::CreateFolders(pictures));
+  EXPECT_TRUE(vt::PdfFirstPageToPng(pdf, pictures + "/pdf-file-print.png", 40));
+  ASSERT_GE(fchmods, 1) << "the finished file never took the older file's mode";
+
+  // The temporary beside it cannot be made: the job does not start.
+  ASSERT_TRUE(vt::WriteFileAtomic(pdf, older));
+  vt::OwnedTemporaryFileTestHook::FailNthCreate(1, ENOSPC);
+  print(vt::PrintOutcome::NotStarted);
+  vt::OwnedTemporaryFileTestHook::FailNthCreate(0, 0);
+  EXPECT_EQ(vt_test::ReadFileBytes(pdf), older);
+
+  // The finished file cannot take the name (its last mode change fails, as on a read-only remount).
+  {
+    vt_test::FaultArm failing(
+        *vt_test::FaultPlan::Parse("vt/base/fchmod@" + std::to_string(fchmods) + ":EROFS"));
+    print(vt::PrintOutcome::Failed);
+    EXPECT_EQ(failing.Fired(), 1);
+  }
+  EXPECT_EQ(vt_test::ReadFileBytes(pdf), older);
+  vt::CurrentPrinterSetup() = before;
 }
 
 TEST(PrintJobTest, PrintSetupKeepsThePaperForLaterJobs) {
