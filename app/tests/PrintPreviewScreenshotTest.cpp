@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <functional>
+#include <string>
 
 #include "GraphFrameFixture.h"
 #include "app/tests/ScreenshotTest.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 
@@ -22,7 +25,33 @@ namespace {
 constexpr int kFilePrintPreview = 57609;
 constexpr int kWindowSheet = 32946;
 
-class PrintPreviewScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {};
+class PrintPreviewScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {
+ protected:
+  // Opens the preview with open (it is modal: it is pictured, and its Print button pressed, from
+  // inside its loop) and returns a copy of the one PDF file the Print button wrote ("" when none).
+  std::string PreviewAndPrint(const std::function<bool()>& open, const std::string& picture) {
+    vt_test::TempFolder printed;
+    vt::PdfPrintTarget target(printed.path());
+    vt::ScriptedCommonDialogs dialogs;
+    dialogs.QueuePrint(vt::PrintRange::All);
+    bool shown = false;
+    QTimer::singleShot(600, [&] {
+      auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!preview || preview->objectName() != QStringLiteral("dialog.preview")) return;
+      shown = true;
+      vt::PumpBriefly(200);
+      EXPECT_TRUE(SaveScreen(picture));
+      if (auto* print = preview->findChild<QAbstractButton*>(QStringLiteral("preview.print"))) print->click();
+    });
+    EXPECT_TRUE(open());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(target.Files().size(), 1u);
+    if (target.Files().size() != 1u) return "";
+    const std::string kept = Out(picture + ".pdf");
+    EXPECT_TRUE(vt::CopyFile(target.Files()[0], kept, false));
+    return kept;
+  }
+};
 
 TEST_F(PrintPreviewScreenshotTest, ThePreviewBesideThePrintedPage) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
@@ -34,24 +63,10 @@ TEST_F(PrintPreviewScreenshotTest, ThePreviewBesideThePrintedPage) {
   for (int i = 0; i < 4; ++i) vt::PumpBriefly(50);
   auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
 
-  // The preview is modal: it is pictured, and its Print button pressed, from inside its loop.
-  vt_test::TempFolder printed;
-  vt::PdfPrintTarget target(printed.path());
-  vt::ScriptedCommonDialogs dialogs;
-  dialogs.QueuePrint(vt::PrintRange::All);
-  bool shown = false;
-  QTimer::singleShot(600, [&] {
-    auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!preview || preview->objectName() != QStringLiteral("dialog.preview")) return;
-    shown = true;
-    vt::PumpBriefly(200);
-    EXPECT_TRUE(SaveScreen("print_preview.png"));
-    if (auto* print = preview->findChild<QAbstractButton*>(QStringLiteral("preview.print"))) print->click();
-  });
-  ASSERT_TRUE(view->OnCommand(kFilePrintPreview));
-  ASSERT_TRUE(shown);
-  ASSERT_EQ(target.Files().size(), 1u);
-  EXPECT_TRUE(vt::PdfFirstPageToPng(target.Files()[0], Out("print_preview_printed.png"), 80));
+  const std::string pdf =
+      PreviewAndPrint([&] { return view->OnCommand(kFilePrintPreview); }, "print_preview.png");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_TRUE(vt::PdfFirstPageToPng(pdf, Out("print_preview_printed.png"), 80));
 }
 
 // The same with the sheet view in front, through the frame's own commands: Window > Sheet, then
@@ -65,24 +80,11 @@ TEST_F(PrintPreviewScreenshotTest, TheSheetViewsPreviewBesideItsPrintedPage) {
   ASSERT_TRUE(Frame().Router().Execute(kWindowSheet));
   for (int i = 0; i < 4; ++i) vt::PumpBriefly(50);
 
-  vt_test::TempFolder printed;
-  vt::PdfPrintTarget target(printed.path());
-  vt::ScriptedCommonDialogs dialogs;
-  dialogs.QueuePrint(vt::PrintRange::All);
-  bool shown = false;
-  QTimer::singleShot(600, [&] {
-    auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!preview || preview->objectName() != QStringLiteral("dialog.preview")) return;
-    shown = true;
-    vt::PumpBriefly(200);
-    EXPECT_TRUE(SaveScreen("sheet_print_preview.png"));
-    if (auto* print = preview->findChild<QAbstractButton*>(QStringLiteral("preview.print"))) print->click();
-  });
-  ASSERT_TRUE(Frame().Router().Execute(kFilePrintPreview));
-  ASSERT_TRUE(shown);
-  ASSERT_EQ(target.Files().size(), 1u);
-  EXPECT_NE(vt::PdfText(target.Files()[0], 1, 1).find("Graph 1"), std::string::npos);
-  EXPECT_TRUE(vt::PdfFirstPageToPng(target.Files()[0], Out("sheet_print_preview_printed.png"), 80));
+  const std::string pdf =
+      PreviewAndPrint([&] { return Frame().Router().Execute(kFilePrintPreview); }, "sheet_print_preview.png");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_NE(vt::PdfText(pdf, 1, 1).find("Graph 1"), std::string::npos);
+  EXPECT_TRUE(vt::PdfFirstPageToPng(pdf, Out("sheet_print_preview_printed.png"), 80));
 }
 
 }  // namespace
