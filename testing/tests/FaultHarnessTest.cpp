@@ -12,6 +12,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "testing/FaultSweep.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -130,6 +131,9 @@ TEST(FaultArm, CleanRunCountsEveryPointsCalls) {
 
 TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
   VT_REQUIRE_FAULTS();
+  // The counts below are the stride's, whatever sweep the whole run was asked for.
+  vt_test::ScopedEnv strided("VT_SWEEP", std::nullopt);
+  vt_test::ScopedEnv noPlan("VT_FAULT", std::nullopt);
   vt_test::FaultSweep sweep("HarnessWrites", {{"posix/io/rw/write", "vt/base/mkdir"}, 4, true, true});
   int clean = 0, failed = 0, reruns = 0, told = 0;
   sweep.Run([](const std::string& folder) { return std::vector<std::string>{folder}; },
