@@ -21,6 +21,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "platform/base/Text.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
@@ -770,6 +771,10 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
     if (connection_->BeginTransaction() != RDB_OK) return fail(STORE_FAILED);
     relative.clear();
     rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
+    // The readers tell a file they could not even open from one they refuse; a copy this import
+    // just wrote that cannot be opened (a failing disk, no descriptor left) is no verdict either.
+    vt::ReadOnlyFile probe;
+    if (IsContentVerdict(rc) && !probe.Open(copied)) rc = STORE_FAILED;
   }
   if (rc != STORE_OK) {
     if (changed()) return fail(STORE_SHARE_VIOLATION);

@@ -44,8 +44,10 @@ bool ReadOnlyFile::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
-  if (FaultFires(fault_point::kFstat) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int saved = S_ISREG(st.st_mode) ? errno : EINVAL;
+  const bool statted = !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    // A status that could not be read keeps its error: only a file that is not regular is EINVAL.
+    const int saved = statted ? EINVAL : errno;
     ::close(fd);
     errno = saved;
     return false;

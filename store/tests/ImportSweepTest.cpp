@@ -164,4 +164,28 @@ TEST(ImportSweep, AFailedListingIsAFailedRun) {
   }
 }
 
+// A copy whose status can no longer be read (every fstat from one call on fails, as on a failing
+// disk) is refused by the readers as if it were no recorder file; that is no verdict on the file,
+// so nothing is booked for good and the next run imports every file.
+TEST(ImportSweep, ACopyTheReadersCannotOpenIsNoVerdict) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder counting;
+  const auto counted =
+      vt_test::RunFaultRoad("StoreFolderImport", MakeImportFixture(counting.path(), IMPORT_MODE_MANUAL), {});
+  ASSERT_EQ(counted.exitCode, 0);
+  const int64_t calls = counted.counts.count("vt/base/fstat") ? counted.counts.at("vt/base/fstat") : 0;
+  ASSERT_GT(calls, 0);
+  for (int64_t n = 1; n <= calls; ++n) {
+    const std::string text = "vt/base/fstat@" + std::to_string(n) + "+:EIO";
+    SCOPED_TRACE(text);
+    vt_test::TempFolder folder;
+    const auto args = MakeImportFixture(folder.path(), IMPORT_MODE_MANUAL);
+    const auto failed = vt_test::RunFaultRoad("StoreFolderImport", args, vt_test::FaultPlan::Parse(text));
+    ASSERT_TRUE(failed.reported);
+    const auto rerun = vt_test::RunFaultRoad("StoreFolderImport", args, {});
+    EXPECT_EQ(rerun.exitCode, 0);
+    EXPECT_EQ(QueryStoreDatabase(folder.path() + "/STORAGE/fileidx.db", "SELECT COUNT(*) FROM file;"), "3\n");
+  }
+}
+
 }  // namespace
