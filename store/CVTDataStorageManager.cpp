@@ -220,9 +220,19 @@ int CVTDataStorageManager::RebuildList(const std::string& listPath) {
     auto storage = NewStorage();
     std::string backupStatus;
     if (storage->SetPaths(folder) != STORE_OK) continue;
-    int rc = storage->Open();
-    if (rc == STORE_OK) rc = storage->GetBackupStatus(backupStatus);
-    if (rc == STORE_OK) rc = storage->GetDatabaseName(candidate.name);
+    const auto look = [&] {
+      int rc = storage->Open();
+      if (rc == STORE_OK) rc = storage->GetBackupStatus(backupStatus);
+      if (rc == STORE_OK) rc = storage->GetDatabaseName(candidate.name);
+      return rc;
+    };
+    int rc = look();
+    // An index refused once is looked at again before it counts as refused: a read that failed
+    // once may not fail again, and a storage left out here is left out of the list for good.
+    if (rc != STORE_OK && rc != STORE_BUSY) {
+      storage->Close();
+      rc = look();
+    }
     if (rc == STORE_BUSY) return STORE_BUSY;
     if (rc != STORE_OK) {
       const std::string index = storage->GetIndexPath();

@@ -151,4 +151,14 @@ TEST(MaintenanceSweep, TheDataRootAndTheStoragesLoseNothingOnAFailedCall) {
   }
 }
 
+// A storage list rebuilt from the folders while one read of a storage's index fails keeps that
+// storage: an index refused once is looked at again. Every read of that road, each failed once.
+TEST(MaintenanceSweep, ARebuiltListKeepsAStorageWhoseIndexFailedToReadOnce) {
+  VT_REQUIRE_FAULTS();
+  vt_test::FaultSweep sweep("StoreRootMaintenance", {{"posix/io/rw/pread"}, 1000, false, false});
+  sweep.Run([](const std::string& folder) { return MakeRootFixture(folder, "open-rebuild"); },
+            [](const vt_test::FaultStep& step) { CheckRootStep(step, "open-rebuild"); });
+  EXPECT_GT(sweep.RunsFailed(), 0);
+}
+
 }  // namespace
