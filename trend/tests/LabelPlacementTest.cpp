@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gadget/CGRootMaster.h"
+#include "platform/base/Numbers.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/CGGraphCursor.h"
@@ -204,5 +205,57 @@ TEST_F(NotePlacementTest, ExpandedNotesNeverCoverEachOtherOrTheValueBox) {
       drawn.push_back(r);
     }
     EXPECT_EQ(notes > 0, c.cursorAt != 995);  // a note with room is drawn; the box at the marks covers all
+  }
+}
+
+// A strip of several axes at its first width (200 pixels, narrower than its columns): the
+// axes next to the plot are in view, and each of them shows its title whole, the first
+// axis's too; every title drawn lies inside the strip's view.
+TEST_F(LabelPlacementTest, EveryAxisInViewShowsItsWholeTitle) {
+  root->SetBounds(0, 0, 1000, 500);
+  struct Case {
+    int axes, layout;
+    const char* unit;
+  } cases[] = {
+      {2, AXIS_SLIDING, "bar"}, {4, AXIS_SLIDING, "bar"}, {4, AXIS_FULL, "bar"},
+      {4, AXIS_AUTO, "bar"},    {3, AXIS_SLIDING, ""},    {6, AXIS_FREE, "degC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.axes << " axes, layout " << c.layout << ", unit " << c.unit);
+    Bind(c.axes, 100);
+    std::vector<SNgAxisSetting> records(static_cast<size_t>(c.axes));
+    for (int i = 0; i < c.axes; ++i) {
+      SNgAxisSetting& r = records[size_t(i)];
+      r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = 100, r.colour = 0x02FFFFFF;
+      std::snprintf(r.name, sizeof r.name, "CH%d", 101 + i);
+      std::strcpy(r.unit, c.unit);
+    }
+    manager->SetAxes(records.data(), c.axes);
+    manager->SetLayout(c.layout);
+    panel->SetStripWidth(200);
+    panel->LayoutTree();
+    panel->LayoutTree();  // columns settle from the previous pass
+    vt::Rect view;
+    ASSERT_TRUE(manager->GetVisibleRect(&view));
+    vt::RecordingDc dc(1000, 500);
+    manager->Paint(&dc);
+    std::vector<std::string> titles;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
+      if (r.escapement == 0) continue;
+      titles.push_back(r.text);
+      // A title turned upwards stands left of its x by its height.
+      EXPECT_GE(r.points[0].x - r.fontHeight, view.left) << r.text << " is cut";
+      EXPECT_LE(r.points[0].x, view.right) << r.text << " is cut";
+    }
+    for (int i = 0; i < c.axes; ++i) {
+      const CGNgYAxis* axis = manager->GetAxis(i);
+      vt::Rect a;
+      axis->GetAbsoluteRect(&a);
+      if (a.left < view.left || a.right > view.right) continue;  // not wholly in view
+      const std::string title =
+          vt::FormatC("CH%d", 101 + i) + (*c.unit ? "[" + std::string(c.unit) + "]" : "");
+      EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title << " is missing";
+    }
+    EXPECT_FALSE(titles.empty());
   }
 }
