@@ -259,3 +259,45 @@ TEST_F(LabelPlacementTest, EveryAxisInViewShowsItsWholeTitle) {
     EXPECT_FALSE(titles.empty());
   }
 }
+
+// A note beside a mark near the plot's edge, on the side of the edge: cut there it would read as
+// another text ("step 36 re"), so it is drawn whole inside the plot or left out, as the flags
+// are; a note with room is drawn.
+TEST_F(NotePlacementTest, ANoteAtThePlotsEdgeIsDrawnWholeOrLeftOut) {
+  vt::Rect plot;
+  ASSERT_TRUE(graph->m_marks->GetVisibleRect(&plot));
+  const struct {
+    const char* what;
+    double at;
+    int position;  // 1 right of the line, 0 left of it
+    bool drawn;
+  } cases[] = {
+      {"right of a mark at the right edge", 5 * 727 - 10, 1, false},
+      {"left of a mark at the right edge", 5 * 727 - 10, 0, true},
+      {"right of a mark in the middle", 1500, 1, true},
+      {"left of a mark at the left edge", 10, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SNgMarkData mark = Mark(1, c.at, "step 36 reached");
+    mark.note.position = c.position;
+    graph->m_marks->SetMarks(1, &mark);
+    vt::RecordingDc dc(800, 400);
+    for (int pass = 0; pass < 2; ++pass) {  // the note's size is known from the first drawing
+      graph->LayoutTree();
+      dc.Clear();
+      graph->Paint(&dc);
+    }
+    auto* note =
+        static_cast<CGNgMarkNote*>(graph->m_marks->FindMark(1)->GetFirstChildOfClass(GCLASS(CGNgMarkNote)));
+    ASSERT_NE(note, nullptr);
+    bool shown = false;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) shown |= r.text.rfind("step", 0) == 0;
+    EXPECT_EQ(shown, c.drawn);
+    if (!shown) continue;
+    vt::Rect r;
+    note->GetAbsoluteRect(&r);
+    EXPECT_GE(r.left, plot.left);
+    EXPECT_LE(r.right, plot.right);
+  }
+}
