@@ -216,9 +216,11 @@ TEST_F(LabelPlacementTest, EveryAxisInViewShowsItsWholeTitle) {
   struct Case {
     int axes, layout;
     const char* unit;
+    double firstMaximum;  // the first axis's scale; the others run 0 .. 100
   } cases[] = {
-      {2, AXIS_SLIDING, "bar"}, {4, AXIS_SLIDING, "bar"}, {4, AXIS_FULL, "bar"},
-      {4, AXIS_AUTO, "bar"},    {3, AXIS_SLIDING, ""},    {6, AXIS_FREE, "degC"},
+      {2, AXIS_SLIDING, "bar", 100}, {4, AXIS_SLIDING, "bar", 100}, {4, AXIS_FULL, "bar", 100},
+      {4, AXIS_AUTO, "bar", 100},    {3, AXIS_SLIDING, "", 100},    {6, AXIS_FREE, "degC", 100},
+      {4, AXIS_SLIDING, "bar", 1e7}, {4, AXIS_SLIDING, "bar", 0.5}, {2, AXIS_FULL, "kPa", 1e7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.axes << " axes, layout " << c.layout << ", unit " << c.unit);
@@ -226,7 +228,8 @@ TEST_F(LabelPlacementTest, EveryAxisInViewShowsItsWholeTitle) {
     std::vector<SNgAxisSetting> records(static_cast<size_t>(c.axes));
     for (int i = 0; i < c.axes; ++i) {
       SNgAxisSetting& r = records[size_t(i)];
-      r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = 100, r.colour = 0x02FFFFFF;
+      r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = i ? 100 : c.firstMaximum;
+      r.colour = 0x02FFFFFF;
       std::snprintf(r.name, sizeof r.name, "CH%d", 101 + i);
       std::strcpy(r.unit, c.unit);
     }
