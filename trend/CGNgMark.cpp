@@ -468,8 +468,8 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
       notes.push_back(r);
     }
   }
-  // A flag that would stick out of the plot at either side is left out too: cut at the plot's
-  // edge its label would read as another text ("essage").
+  // A flag or note that would stick out of the plot at either side is left out too: cut at the
+  // plot's edge its text would read as another text ("essage").
   vt::Rect plot;
   const bool bounded = print ? GetVisiblePrintRect(&plot) : GetVisibleRect(&plot);
   auto sticksOut = [&](const vt::Rect& r) { return bounded && (r.left < plot.left || r.right > plot.right); };
@@ -492,7 +492,7 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
         continue;
       vt::Rect r;
       print ? note->GetAbsolutePrintRect(&r) : note->GetAbsoluteRect(&r);
-      note->m_crowded = crowds(notes, r);
+      note->m_crowded = sticksOut(r) || crowds(notes, r);
       if (!note->m_crowded) notes.push_back(r);
     }
   }

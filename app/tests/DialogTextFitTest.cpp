@@ -1,9 +1,13 @@
 // The dialogs that size their label columns and value fields from measured texts, each built and
 // shown in turn: every label's and field's text, measured on the dialog window's own context in
 // the font it is drawn with, lies inside the label's margins (and a value label's frame) or the
-// field's frame and inset. The storage operation dialog shows the widest area name there is, 30
-// capital W, in every mode, in its name labels and typed into its name fields.
+// field's frame and inset, and the caption lies whole in its title bar. The storage operation
+// dialog shows the widest area name there is, 30 capital W, in every mode, in its name labels
+// and typed into its name fields.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
 
 #include <functional>
 #include <string>
@@ -13,12 +17,14 @@
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
 #include "app/dialogs/CDlgFileConvert.h"
+#include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgEditMark.h"
 #include "document/ui/CDlgGraphColor.h"
 #include "document/ui/CDlgGraphConfiguration.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
+#include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/CGVTDialogRoot.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGLabel.h"
@@ -83,6 +89,18 @@ void CheckLabels(CGCore* node, vt::DeviceContext* dc, LabelCheck* check) {
   }
 }
 
+// The caption the dialog's frame draws in its title bar, in the bold application font, beside
+// the frame's icon and buttons (100 pixels of the frame's width): "" when it is whole, else
+// "caption: width > room".
+std::string CaptionCut(const vt::DialogWindow& dialog) {
+  const std::string caption = dialog.GetWindowText();
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int width = QFontMetrics(bold).horizontalAdvance(QString::fromStdString(caption));
+  const int room = dialog.GetWindowRect().Width() - 100;
+  return width <= room ? std::string() : vt::FormatC("%s: %d > %d", caption.c_str(), width, room);
+}
+
 LabelCheck CheckDialog(vt::DialogWindow& dialog) {
   LabelCheck check;
   auto* root = dynamic_cast<CGRoot*>(dialog.Host()->Client());
@@ -95,7 +113,7 @@ LabelCheck CheckDialog(vt::DialogWindow& dialog) {
 
 class DialogTextFitTest : public dialog_test::DialogsTest {};
 
-TEST_F(DialogTextFitTest, NoLabelOrFieldOfAMeasuredDialogIsCut) {
+TEST_F(DialogTextFitTest, NoCaptionLabelOrFieldOfAMeasuredDialogIsCut) {
   // Two areas, both with the widest name, so that every mode shows it wherever it shows a name.
   SDataAreaInfo areas[2];
   areas[0].name = areas[1].name = kWidestName;
@@ -118,10 +136,12 @@ TEST_F(DialogTextFitTest, NoLabelOrFieldOfAMeasuredDialogIsCut) {
   SDataConvertOption option;
   option.outputPath = "/srv/vantrel/CONVERT/Line 1.txt";
   vt::SPrintSettings print;
+  SImportFolderEntry folders[8];
   struct Case {
     const char* name;
     int templateId;
     std::function<int()> run;
+    bool labelled = true;  // false: a dialog of check boxes only, with its caption to check
   };
   const Case cases[] = {
       {"create area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_CREATE)},
@@ -154,11 +174,17 @@ TEST_F(DialogTextFitTest, NoLabelOrFieldOfAMeasuredDialogIsCut) {
       {"mark", CDlgEditMark::kTemplateId, [&] { return CDlgEditMark(nullptr, 0).DoModal(); }},
       {"print settings", CDlgPrintConfig::kTemplateId, [&] { return CDlgPrintConfig(0, print).DoModal(); }},
       {"graph name", CDlgGraphNameInput::kTemplateId, [&] { return CDlgGraphNameInput(0).DoModal(); }},
+      {"import folders", CDlgImportFolder::kTemplateId,
+       [&] { return CDlgImportFolder(0, folders, 1).DoModal(); }},
+      {"message group", CDlgSelectGroup::kTemplateId, [&] { return CDlgSelectGroup(0).DoModal(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LabelCheck check;
+    std::string caption = "none", captionCut;
     vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      caption = d.GetWindowText();
+      captionCut = CaptionCut(d);
       // The storage operation dialog's name fields hold the widest name, as typed.
       if (auto* op = dynamic_cast<CDlgDAreaMessage*>(&d))
         for (int id : {CGVTDAreaMessageRoot::kNewNameId, CGVTDAreaMessageRoot::kRenameId,
@@ -168,8 +194,10 @@ TEST_F(DialogTextFitTest, NoLabelOrFieldOfAMeasuredDialogIsCut) {
       d.EndDialog(2);
     });
     EXPECT_EQ(c.run(), 2);
-    EXPECT_GT(check.labels, 0);
+    EXPECT_TRUE(!c.labelled || check.labels > 0);
     EXPECT_EQ(check.cuts, std::vector<std::string>{});
+    EXPECT_FALSE(caption.empty());
+    EXPECT_EQ(captionCut, "");
   }
 }
 

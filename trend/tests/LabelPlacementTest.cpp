@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gadget/CGRootMaster.h"
+#include "platform/base/Numbers.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/CGGraphCursor.h"
@@ -204,5 +205,102 @@ TEST_F(NotePlacementTest, ExpandedNotesNeverCoverEachOtherOrTheValueBox) {
       drawn.push_back(r);
     }
     EXPECT_EQ(notes > 0, c.cursorAt != 995);  // a note with room is drawn; the box at the marks covers all
+  }
+}
+
+// A strip of several axes at its first width (200 pixels, narrower than its columns): the
+// axes next to the plot are in view, and each of them shows its title whole, the first
+// axis's too; every title drawn lies inside the strip's view.
+TEST_F(LabelPlacementTest, EveryAxisInViewShowsItsWholeTitle) {
+  root->SetBounds(0, 0, 1000, 500);
+  struct Case {
+    int axes, layout;
+    const char* unit;
+    double firstMaximum;  // the first axis's scale; the others run 0 .. 100
+  } cases[] = {
+      {2, AXIS_SLIDING, "bar", 100}, {4, AXIS_SLIDING, "bar", 100}, {4, AXIS_FULL, "bar", 100},
+      {4, AXIS_AUTO, "bar", 100},    {3, AXIS_SLIDING, "", 100},    {6, AXIS_FREE, "degC", 100},
+      {4, AXIS_SLIDING, "bar", 1e7}, {4, AXIS_SLIDING, "bar", 0.5}, {2, AXIS_FULL, "kPa", 1e7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.axes << " axes, layout " << c.layout << ", unit " << c.unit);
+    Bind(c.axes, 100);
+    std::vector<SNgAxisSetting> records(static_cast<size_t>(c.axes));
+    for (int i = 0; i < c.axes; ++i) {
+      SNgAxisSetting& r = records[size_t(i)];
+      r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = i ? 100 : c.firstMaximum;
+      r.colour = 0x02FFFFFF;
+      std::snprintf(r.name, sizeof r.name, "CH%d", 101 + i);
+      std::strcpy(r.unit, c.unit);
+    }
+    manager->SetAxes(records.data(), c.axes);
+    manager->SetLayout(c.layout);
+    panel->SetStripWidth(200);
+    panel->LayoutTree();
+    panel->LayoutTree();  // columns settle from the previous pass
+    vt::Rect view;
+    ASSERT_TRUE(manager->GetVisibleRect(&view));
+    vt::RecordingDc dc(1000, 500);
+    manager->Paint(&dc);
+    std::vector<std::string> titles;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
+      if (r.escapement == 0) continue;
+      titles.push_back(r.text);
+      // A title turned upwards stands left of its x by its height.
+      EXPECT_GE(r.points[0].x - r.fontHeight, view.left) << r.text << " is cut";
+      EXPECT_LE(r.points[0].x, view.right) << r.text << " is cut";
+    }
+    for (int i = 0; i < c.axes; ++i) {
+      const CGNgYAxis* axis = manager->GetAxis(i);
+      vt::Rect a;
+      axis->GetAbsoluteRect(&a);
+      if (a.left < view.left || a.right > view.right) continue;  // not wholly in view
+      const std::string title =
+          vt::FormatC("CH%d", 101 + i) + (*c.unit ? "[" + std::string(c.unit) + "]" : "");
+      EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title << " is missing";
+    }
+    EXPECT_FALSE(titles.empty());
+  }
+}
+
+// A note beside a mark near the plot's edge, on the side of the edge: cut there it would read as
+// another text ("step 36 re"), so it is drawn whole inside the plot or left out, as the flags
+// are; a note with room is drawn.
+TEST_F(NotePlacementTest, ANoteAtThePlotsEdgeIsDrawnWholeOrLeftOut) {
+  vt::Rect plot;
+  ASSERT_TRUE(graph->m_marks->GetVisibleRect(&plot));
+  const struct {
+    const char* what;
+    double at;
+    int position;  // 1 right of the line, 0 left of it
+    bool drawn;
+  } cases[] = {
+      {"right of a mark at the right edge", 5 * 727 - 10, 1, false},
+      {"left of a mark at the right edge", 5 * 727 - 10, 0, true},
+      {"right of a mark in the middle", 1500, 1, true},
+      {"left of a mark at the left edge", 10, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SNgMarkData mark = Mark(1, c.at, "step 36 reached");
+    mark.note.position = c.position;
+    graph->m_marks->SetMarks(1, &mark);
+    vt::RecordingDc dc(800, 400);
+    for (int pass = 0; pass < 2; ++pass) {  // the note's size is known from the first drawing
+      graph->LayoutTree();
+      dc.Clear();
+      graph->Paint(&dc);
+    }
+    auto* note =
+        static_cast<CGNgMarkNote*>(graph->m_marks->FindMark(1)->GetFirstChildOfClass(GCLASS(CGNgMarkNote)));
+    ASSERT_NE(note, nullptr);
+    bool shown = false;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) shown |= r.text.rfind("step", 0) == 0;
+    EXPECT_EQ(shown, c.drawn);
+    if (!shown) continue;
+    vt::Rect r;
+    note->GetAbsoluteRect(&r);
+    EXPECT_GE(r.left, plot.left);
+    EXPECT_LE(r.right, plot.right);
   }
 }
