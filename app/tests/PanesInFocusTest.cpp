@@ -65,8 +65,9 @@ class PanesInFocusFixture : public GraphFrameFixture<Base> {
     F().Widget()->activateWindow();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     view->setFocus();
-    // Under a window system the focus comes once the main window is active.
-    vt::PumpUntil([&] { return F().IsReportListFocused(); }, 3000);
+    // Under a window system the focus comes once the main window is active, which a loaded
+    // machine's window manager may take its time over.
+    ASSERT_TRUE(vt::PumpUntil([&] { return F().IsReportListFocused(); }, 15000));
     this->Settle();
     ASSERT_EQ(list.m_selectedCount, 1);
   }
