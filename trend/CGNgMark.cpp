@@ -473,6 +473,15 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
   vt::Rect plot;
   const bool bounded = print ? GetVisiblePrintRect(&plot) : GetVisibleRect(&plot);
   auto sticksOut = [&](const vt::Rect& r) { return bounded && (r.left < plot.left || r.right > plot.right); };
+  // Notes open inside the graph screen, which clips them; its rectangle may end before this
+  // manager's own (the flags' strip).
+  vt::Rect screen;
+  const bool screenBounded =
+      graph && graph->m_screen &&
+      (print ? graph->m_screen->GetVisiblePrintRect(&screen) : graph->m_screen->GetVisibleRect(&screen));
+  auto noteSticksOut = [&](const vt::Rect& r) {
+    return sticksOut(r) || (screenBounded && (r.left < screen.left || r.right > screen.right));
+  };
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
     auto* mark = static_cast<CGNgMark*>(c);
@@ -492,7 +501,7 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
         continue;
       vt::Rect r;
       print ? note->GetAbsolutePrintRect(&r) : note->GetAbsoluteRect(&r);
-      note->m_crowded = sticksOut(r) || crowds(notes, r);
+      note->m_crowded = noteSticksOut(r) || crowds(notes, r);
       if (!note->m_crowded) notes.push_back(r);
     }
   }

@@ -19,6 +19,7 @@
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "trend/CGNgMark.h"
+#include "trend/CGNgMarkNote.h"
 #include "trend/CGNgWaveform.h"
 
 namespace graph_frame_test {
@@ -156,6 +157,21 @@ TEST_F(LabelsScreenshotTest, CrowdedFlagsAtTenMinutesADivision) {
   CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
   ASSERT_NE(panel, nullptr);
   CGNgMarkManager* marks = panel->m_graph->m_marks;
+  // Every open note that is drawn lies whole inside the graph screen, which clips it.
+  vt::Rect screen;
+  ASSERT_TRUE(panel->m_graph->m_screen->GetVisibleRect(&screen));
+  int notesDrawn = 0;
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+    for (CGCore* n = c->GetFirstChild(); n; n = c->NextChild(n)) {
+      if (!IsKindOfClass(n, GCLASS(CGNgMarkNote))) continue;
+      auto* note = static_cast<CGNgMarkNote*>(n);
+      if (note->m_state == 0 || note->m_crowded || !note->HasEffectiveStyle(GSTYLE_VISIBLE)) continue;
+      vt::Rect box;
+      note->GetAbsoluteRect(&box);
+      EXPECT_TRUE(box.left >= screen.left && box.right <= screen.right) << note->m_title << " drawn cut";
+      ++notesDrawn;
+    }
+  EXPECT_GT(notesDrawn, 0);
   CGNgMark* check = nullptr;
   for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
     if (static_cast<CGNgMark*>(c)->m_label == "check") check = static_cast<CGNgMark*>(c);
