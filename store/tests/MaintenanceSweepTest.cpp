@@ -15,7 +15,6 @@
 #include "store/CVTDataStorageManager.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
-#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -45,16 +44,7 @@ std::vector<std::string> MakeRootFixture(const std::string& folder, const std::s
     CVTDataStorage storage;
     EXPECT_EQ(storage.SetPaths(main), STORE_OK);
     EXPECT_EQ(storage.Open(), STORE_OK);
-    for (uint32_t n : {1u, 2u}) {
-      recgen::SizedOptions options;
-      options.records = 10;
-      options.guid.data1 = n;
-      const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
-      const std::string source = folder + "/S" + std::to_string(n) + ".DAE";
-      EXPECT_TRUE(vt_test::WriteFileBytes(source, std::string(bytes.begin(), bytes.end())));
-      std::string copy;
-      EXPECT_EQ(storage.ImportFile(source, &copy), STORE_OK);
-    }
+    store_test::ImportSmallRecordings(storage, folder, 2);
     storage.Close();
     EXPECT_EQ(manager.BackupStorage("Main", folder + "/valid"), STORE_OK);
   }

@@ -1,11 +1,15 @@
 // The checks of the store's failure sweeps (see StoreSweepChecks.h).
 #include "StoreSweepChecks.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/base/FileSystem.h"
 #include "store/CRDBSQLiteConnection.h"
+#include "store/CVTDataStorage.h"
 #include "store/DataFileVfs.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
+#include "tools/recgen/SizedFiles.h"
 
 namespace store_test {
 
@@ -53,6 +57,23 @@ std::string QueryStoreDatabase(const std::string& path, const std::string& sql) 
 std::vector<std::string> DamagedStoreDatabases(const std::string& folder) {
   vtstore::InstallDataFileVfs();
   return vt_test::DamagedDatabases(folder);
+}
+
+std::vector<std::string> ImportSmallRecordings(CVTDataStorage& storage, const std::string& folder,
+                                               int count) {
+  std::vector<std::string> copies;
+  for (uint32_t n = 1; n <= uint32_t(count); ++n) {
+    recgen::SizedOptions options;
+    options.records = 10;
+    options.guid.data1 = n;
+    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
+    const std::string source = folder + "/S" + std::to_string(n) + ".DAE";
+    EXPECT_TRUE(vt_test::WriteFileBytes(source, std::string(bytes.begin(), bytes.end())));
+    std::string copy;
+    EXPECT_EQ(storage.ImportFile(source, &copy), STORE_OK);
+    copies.push_back(copy);
+  }
+  return copies;
 }
 
 }  // namespace store_test

@@ -1,9 +1,12 @@
 // What the store's failure sweeps look at after each run of a road, besides the test kit's checks:
-// the rows a query of one of our databases returns, and the files below a folder with their bytes.
+// the rows a query of one of our databases returns, and the files below a folder with their bytes;
+// and the small stored recordings their fixtures start from.
 #pragma once
 #include <map>
 #include <string>
 #include <vector>
+
+class CVTDataStorage;
 
 namespace store_test {
 
@@ -15,5 +18,8 @@ std::vector<std::string> DamagedStoreDatabases(const std::string& folder);
 std::string QueryStoreDatabase(const std::string& path, const std::string& sql);
 // The files below folder, by path relative to it, with their bytes (folders left out).
 std::map<std::string, std::string> FilesBelow(const std::string& folder);
+// Writes small recordings "S1.DAE", "S2.DAE", ... (one per number, each its own recording) into
+// folder and imports them into the open storage; returns their stored copies' paths, in order.
+std::vector<std::string> ImportSmallRecordings(CVTDataStorage& storage, const std::string& folder, int count);
 
 }  // namespace store_test

@@ -13,7 +13,6 @@
 #include "store/CVTDataStorage.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
-#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -26,18 +25,7 @@ std::vector<std::string> MakeTrashFixture(const std::string& folder, const std::
   CVTDataStorage storage;
   EXPECT_EQ(storage.Create(folder + "/STORAGE", "Main"), STORE_OK);
   EXPECT_EQ(storage.Open(), STORE_OK);
-  std::string first;
-  for (uint32_t n : {1u, 2u}) {
-    recgen::SizedOptions options;
-    options.records = 10;
-    options.guid.data1 = n;
-    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
-    const std::string source = folder + "/S" + std::to_string(n) + ".DAE";
-    EXPECT_TRUE(vt_test::WriteFileBytes(source, std::string(bytes.begin(), bytes.end())));
-    std::string copy;
-    EXPECT_EQ(storage.ImportFile(source, &copy), STORE_OK);
-    if (n == 1) first = copy;
-  }
+  std::string first = store_test::ImportSmallRecordings(storage, folder, 2).front();
   if (road != "trash") {
     EXPECT_EQ(storage.MoveFileToTrash(first), STORE_OK);
     first = QueryStoreDatabase(folder + "/STORAGE/fileidx.db", "SELECT file_path FROM trash;");
