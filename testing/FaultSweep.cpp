@@ -137,6 +137,12 @@ FaultSweep::FaultSweep(std::string road, FaultSweepOptions options)
   if (options_.points.empty()) options_.points = FilePoints();
 }
 
+std::string FaultSweep::Summary() const {
+  std::string text = std::to_string(runsFailed_) + " failed runs over the calls";
+  for (const auto& [point, calls] : cleanCounts_) text += " " + point + "=" + std::to_string(calls);
+  return text;
+}
+
 std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& counts) const {
   if (const char* text = std::getenv(kPlanVariable); text && *text) {
     auto plan = FaultPlan::Parse(text);

@@ -133,6 +133,8 @@ class FaultSweep {
   // After Run: the clean run's calls per point, and the failed runs made.
   const std::map<std::string, int64_t>& CleanCounts() const { return cleanCounts_; }
   int64_t RunsFailed() const { return runsFailed_; }
+  // "12 failed runs over the calls point=calls ...": what a sweep reports of itself.
+  std::string Summary() const;
   // The plans a sweep over these clean counts makes (VT_SWEEP and VT_FAULT taken into account).
   std::vector<FaultPlan> Plans(const std::map<std::string, int64_t>& counts) const;
 

@@ -22,9 +22,7 @@ class ConversionFocusScreenshotTest : public GraphFrameFixture<vt_test::Screensh
 
 TEST_F(ConversionFocusScreenshotTest, TheGraphWindowHasTheFocusAgainAfterTheDialog) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
-  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-  Show();
+  ShowFrameOverTheScreen();
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
   vt::ChildFrame* frame = FrameOf(doc->GetViews()[0]);

@@ -7,16 +7,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/AppMessages.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
 #include "document/CGVantrelDoc.h"
@@ -24,6 +27,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/Document.h"
+#include "platform/gui/MessageDelivery.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
@@ -139,6 +143,13 @@ class GraphFrameFixture : public Base {
     return copy;
   }
 
+  // The catalogue told of what was stored, as the import worker tells it, and the main window
+  // over the whole screen (without a window manager nothing maximises it), shown and painted.
+  void ShowFrameOverTheScreen() {
+    vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
+    Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    for (int i = 0; i < 5; ++i) vt::PumpBriefly(60);
+  }
   // A new graph window through the application's graph template, showing these channels of
   // the recording in its first group; null when it could not be made.
   CVantrelDoc* OpenGraph(uint32_t recording = 1, std::vector<int> channels = {1, 2}) {

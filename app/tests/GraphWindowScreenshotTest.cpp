@@ -22,11 +22,7 @@ class GraphWindowScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTe
 
 TEST_F(GraphWindowScreenshotTest, FrameWithAGraphWindow) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
-  // The catalogue learns of the import as it would from the worker.
-  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-  // Without a window manager nothing maximises the frame: it takes the screen itself.
-  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-  Show();
+  ShowFrameOverTheScreen();
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
   vt::ChildFrame* frame = FrameOf(doc->GetViews()[0]);
@@ -43,9 +39,7 @@ TEST_F(GraphWindowScreenshotTest, FrameWithAGraphWindow) {
 
 TEST_F(GraphWindowScreenshotTest, WindowMenuListingTwoGraphWindows) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
-  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-  Show();
+  ShowFrameOverTheScreen();
   for (int n = 0; n < 2; ++n) ASSERT_NE(OpenGraph(), nullptr);
   Show();
   QAction* windowMenu = WindowMenuEntry();
@@ -63,9 +57,7 @@ TEST_F(GraphWindowScreenshotTest, WindowMenuListingTwoGraphWindows) {
 // maximized, drawn whole with its traces, time labels and grid.
 TEST_F(GraphWindowScreenshotTest, MaximizedWindowAfterTheOneInFrontClosed) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
-  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-  Show();
+  ShowFrameOverTheScreen();
   CVantrelDoc* behind = OpenGraph();
   ASSERT_NE(behind, nullptr);
   CVantrelDoc* front = OpenGraph();

@@ -23,9 +23,7 @@ class GroupTabsScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest
 
 TEST_F(GroupTabsScreenshotTest, EveryGroupTitleFitsItsTab) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
-  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-  Show();
+  ShowFrameOverTheScreen();
   vt::MessageBoxCapture boxes(vt::kIdNo);  // nothing is saved at the close
   std::vector<std::string> twenty;
   for (int i = 0; i < 20; ++i) twenty.push_back((i < 10 ? "G0" : "G1") + std::to_string(i % 10));

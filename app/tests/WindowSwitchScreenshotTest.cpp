@@ -22,12 +22,6 @@ namespace {
 class WindowSwitchScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotTest> {
  protected:
   vt::MdiFrameWindow* Window() { return static_cast<vt::MdiFrameWindow*>(Frame().Widget()); }
-  // The main frame over the screen, the catalogue told of what was stored.
-  void FillScreen() {
-    vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-    Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    Show();
-  }
   CVantrelDoc* OpenNamedGraph(uint32_t recording) {
     CVantrelDoc* doc = OpenGraph(recording);
     if (doc) doc->GetGadgetDocument()->m_graphName = doc->GetTitle();
@@ -38,7 +32,7 @@ class WindowSwitchScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotT
 TEST_F(WindowSwitchScreenshotTest, CursorControlAfterCtrlF6) {
   StoreRecording(TwoTraceRecording(1), "A.DAE");
   StoreRecording(TwoTraceRecording(2), "B.DAE");
-  FillScreen();
+  ShowFrameOverTheScreen();
   CVantrelDoc* first = OpenNamedGraph(1);
   CVantrelDoc* second = OpenNamedGraph(2);
   ASSERT_TRUE(first && second);
@@ -71,7 +65,7 @@ TEST_F(WindowSwitchScreenshotTest, CursorControlAfterCtrlF6) {
 
 TEST_F(WindowSwitchScreenshotTest, WindowMenuNumbersTheWindowsOfOneGraph) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
-  FillScreen();
+  ShowFrameOverTheScreen();
   ASSERT_NE(OpenNamedGraph(1), nullptr);
   ASSERT_NE(OpenNamedGraph(1), nullptr);
   ASSERT_TRUE(Frame().Router().Execute(ID_WINDOW_SHEET));

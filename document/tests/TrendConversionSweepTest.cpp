@@ -193,10 +193,7 @@ void Sweep(const std::string& extension, int64_t callsPerPoint) {
   std::multiset<std::string> clean;
   sweep.Run([&](const std::string& folder) { return Prepare(folder, extension); },
             [&](const vt_test::FaultStep& step) { Check(step, extension, clean); });
-  std::string counts;
-  for (const auto& [point, calls] : sweep.CleanCounts()) counts += " " + point + "=" + std::to_string(calls);
-  std::printf("%s: %lld failed runs over the calls%s\n", extension.c_str(),
-              static_cast<long long>(sweep.RunsFailed()), counts.c_str());
+  std::printf("%s: %s\n", extension.c_str(), sweep.Summary().c_str());
 }
 
 TEST(TrendConversionSweep, ToAWorkbook) {

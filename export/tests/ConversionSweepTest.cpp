@@ -101,10 +101,7 @@ void Sweep(const std::string& mode, int64_t callsPerPoint) {
   std::multiset<std::string> cleanOutputs;
   sweep.Run([&](const std::string& folder) { return Prepare(folder, mode); },
             [&](const vt_test::FaultStep& step) { Check(step, cleanOutputs); });
-  std::string counts;
-  for (const auto& [point, calls] : sweep.CleanCounts()) counts += " " + point + "=" + std::to_string(calls);
-  std::printf("%s: %lld failed runs over the calls%s\n", mode.c_str(),
-              static_cast<long long>(sweep.RunsFailed()), counts.c_str());
+  std::printf("%s: %s\n", mode.c_str(), sweep.Summary().c_str());
 }
 
 TEST(ConversionSweep, JobQueueOfAWorkbookAndATextFile) {

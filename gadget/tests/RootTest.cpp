@@ -16,7 +16,18 @@
 namespace gadget_test {
 namespace {
 
-using RootTest = RootEnv;
+class RootTest : public RootEnv {
+ protected:
+  // A gadget with a tooltip in the painted window, and the cursor moved over it.
+  Probe* HoverTipProbe(Log* log) {
+    auto* p = new Probe(root, "p", log, {0, 0, 50, 50});
+    p->SetHelpText("Status\nTip text");
+    PaintWindow();
+    desktop->cursor = vt::Point{1010, 510};
+    root->OnMouseMove(0, 10, 10);
+    return p;
+  }
+};
 
 int Count(const Log& log, const std::string& entry) { return int(std::count(log.begin(), log.end(), entry)); }
 
@@ -126,11 +137,7 @@ TEST_F(RootTest, TheWheelReachesOnlyAWillingTargetInsideTheTree) {
 
 TEST_F(RootTest, ATooltipShowsAfterItsDelayOnlyWhileTheCursorIsOverTheHostAndHidesLater) {
   Log log;
-  auto* p = new Probe(root, "p", &log, {0, 0, 50, 50});
-  p->SetHelpText("Status\nTip text");
-  PaintWindow();
-  desktop->cursor = vt::Point{1010, 510};
-  root->OnMouseMove(0, 10, 10);
+  Probe* p = HoverTipProbe(&log);
   EXPECT_EQ(root->GetTipOwner(), p);
   ASSERT_EQ(host->Timers().count(vt::GTIMER_TIPSHOW), 1u);
   EXPECT_EQ(host->Timers().at(vt::GTIMER_TIPSHOW), 300u);
@@ -161,11 +168,7 @@ TEST_F(RootTest, ATooltipShowsAfterItsDelayOnlyWhileTheCursorIsOverTheHostAndHid
 
 TEST_F(RootTest, AShownTooltipGoesWithItsRootsWindow) {
   Log log;
-  auto* p = new Probe(root, "p", &log, {0, 0, 50, 50});
-  p->SetHelpText("Status\nTip text");
-  PaintWindow();
-  desktop->cursor = vt::Point{1010, 510};
-  root->OnMouseMove(0, 10, 10);
+  HoverTipProbe(&log);
   host->FireTimer(vt::GTIMER_TIPSHOW);
   ASSERT_EQ(desktop->toolTips.size(), 1u);
   ASSERT_TRUE(desktop->toolTips[0]->visible);
