@@ -46,13 +46,6 @@ class ImportConversionTest : public store_test::ImportFixture {
     EXPECT_TRUE(vt_test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
     return path;
   }
-  std::vector<std::string> Names(const std::string& folder) {
-    std::vector<vt::FolderEntry> entries;
-    vt::ListFolder(folder, entries);
-    std::vector<std::string> names;
-    for (const vt::FolderEntry& e : entries) names.push_back(e.name);
-    return names;
-  }
   std::string Log() {
     std::vector<vt::FolderEntry> entries;
     const std::string folder = Path("Morvane/Vantrel/LOG/Main");
@@ -79,9 +72,9 @@ TEST_F(ImportConversionTest, EntriesThatAskForConversionConvertEachNewFile) {
   EXPECT_EQ(worker_.GetAddedCount(), 3);
 
   // Each converted folder gains the converted files beside its source; the plain one gains none.
-  std::vector<std::string> w = Names(vt::JoinPath(sources_, "W"));
-  std::vector<std::string> t = Names(vt::JoinPath(sources_, "T"));
-  EXPECT_EQ(Names(vt::JoinPath(sources_, "N")), std::vector<std::string>{"C.DAE"});
+  std::vector<std::string> w = vt_test::FolderNames(vt::JoinPath(sources_, "W"));
+  std::vector<std::string> t = vt_test::FolderNames(vt::JoinPath(sources_, "T"));
+  EXPECT_EQ(vt_test::FolderNames(vt::JoinPath(sources_, "N")), std::vector<std::string>{"C.DAE"});
   ASSERT_GT(w.size(), 1u);
   ASSERT_GT(t.size(), 1u);
   const std::string log = Log();
