@@ -12,6 +12,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
+#include "app/HelpManuals.h"
 #include "app/ListKinds.h"
 #include "app/SearchConditionStoreHolder.h"
 #include "app/dialogs/CConfigurationFile.h"
@@ -36,28 +37,6 @@ namespace {
 constexpr int kMsgAutoImportCancelled = 10009;
 constexpr int kMsgCloseGraphWindows = 10112;
 constexpr int kMsgAreaAccessFailed = 10216;
-
-// The newest file of folder whose name starts with prefix and ends with ".pdf"; empty for none.
-// Newest by modification time: the file system keeps no creation time we can rely on.
-std::string NewestManual(const std::string& folder, const std::string& prefix) {
-  std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return {};
-  std::string best;
-  int64_t bestTime = 0;
-  for (const vt::FolderEntry& e : entries) {
-    const std::string& n = e.name;
-    if (e.isFolder || n.size() < prefix.size() + 4 || n.compare(0, prefix.size(), prefix) != 0 ||
-        n.compare(n.size() - 4, 4, ".pdf") != 0)
-      continue;
-    vt::FileInfo info;
-    if (!vt::GetFileInfo(folder + "/" + n, info)) continue;
-    if (best.empty() || info.modifiedUnix > bestTime) {
-      best = folder + "/" + n;
-      bestTime = info.modifiedUnix;
-    }
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -155,12 +134,12 @@ void CVantrelApp::OnDefaultConfiguration() {
 }
 
 void CVantrelApp::OnHelpUserManual() {
-  const std::string manual = NewestManual(vt::ProgramFolder() + "/MANUAL", "VTMANUAL-01");
+  const std::string manual = vt::NewestManual(vt::ManualFolders(vt::ProgramFolder()), "VTMANUAL-01");
   if (!manual.empty()) vt::CurrentShellOpener().Open(manual, GetMainWindow());
 }
 
 void CVantrelApp::OnHelpOperationGuide() {
-  const std::string manual = NewestManual(vt::ProgramFolder() + "/MANUAL", "VTMANUAL-02");
+  const std::string manual = vt::NewestManual(vt::ManualFolders(vt::ProgramFolder()), "VTMANUAL-02");
   if (!manual.empty()) vt::CurrentShellOpener().Open(manual, GetMainWindow());
 }
 

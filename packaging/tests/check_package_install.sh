@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs the Debian package of a built tree into this machine with apt, as a user's
+# administrator would, starts `vantrel` from the PATH under a virtual X server with a fresh home
+# folder, waits for its main window, pictures it (package-start.png in the artefacts folder), ends
+# it with SIGTERM (exit code 0, its settings file written under the home folder), then purges the
+# package and checks that no file it installed is left behind.
+# Skips (exit 77) where it cannot do that without harm: not root, no apt, no X tools, or a vantrel
+# package already installed (someone's own, which it leaves alone).
+#   check_package_install.sh BUILD_DIR ARTEFACT_FOLDER
+set -uo pipefail
+build=$1
+out=$2
+here=$(cd "$(dirname "$0")/.." && pwd)
+[ "$(id -u)" = 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
+for tool in apt-get dpkg-deb dpkg-shlibdeps xvfb-run xwininfo; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+if dpkg-query -W -f='${Status}' vantrel 2>/dev/null | grep -q "install ok installed"; then
+  echo "SKIP: a vantrel package is installed on this machine already"; exit 77
+fi
+
+work=$(mktemp -d)
+mkdir -p "$work/home" "$work/run" "$out"
+chmod 700 "$work/run"
+installed=0
+finish() {
+  [ $installed = 1 ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vantrel >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+deb=$("$here/make-deb.sh" "$build" "$work") || fail "the package could not be made"
+installed=1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log"; fail "apt could not install $deb"; }
+mapfile -t owned < <(dpkg -L vantrel)
+[ "$(command -v vantrel)" = /usr/bin/vantrel ] || fail "vantrel is not found on the PATH"
+
+# A user's session: a fresh home, nothing of the test's own environment pointing elsewhere.
+env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=xcb out="$out" picture="$here/../app/tests/xvfb_picture.sh" \
+    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  vantrel &
+  pid=$!
+  up=0
+  for _ in $(seq 1 300); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "\"Vantrel\""; then up=1; break; fi
+    sleep 0.1
+  done
+  if [ $up -ne 1 ]; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
+  sleep 1
+  "$picture" "$out/package-start.png" || echo "no picture could be taken"
+  kill -TERM $pid
+  wait $pid
+  rc=$?
+  [ $rc -eq 0 ] || { echo "FAIL: exit code $rc after SIGTERM"; exit 1; }
+' || fail "the installed program did not run as it should"
+[ -s "$work/home/.local/share/Morvane/Vantrel/DATA/VTConfiguration" ] ||
+  fail "the installed program kept no settings under the home folder"
+
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vantrel >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log"; fail "apt could not remove the package"; }
+installed=0
+left=()
+for path in "${owned[@]}"; do
+  case "$path" in
+    /usr/lib/vantrel|/usr/share/doc/vantrel) [ -e "$path" ] && left+=("$path") ;;
+    *) [ -e "$path" ] && [ ! -d "$path" ] && left+=("$path") ;;
+  esac
+done
+[ ${#left[@]} = 0 ] || fail "left behind after removal: ${left[*]}"
+echo "installed, started from the PATH and removed cleanly; picture in $out/package-start.png"
