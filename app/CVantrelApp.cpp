@@ -55,6 +55,11 @@
 namespace {
 
 CVantrelApp* g_app = nullptr;
+CVantrelApp::StartStepHook g_startStepHook = nullptr;
+
+void StartStep(const char* step) {
+  if (g_startStepHook) g_startStepHook(step);
+}
 
 // The graph store's question before a saved graph of the same name is replaced.
 constexpr int kMsgOverwriteGraph = 10013;
@@ -106,6 +111,8 @@ CVantrelApp::~CVantrelApp() {
 
 CVantrelApp* CVantrelApp::Current() { return g_app; }
 
+void CVantrelApp::SetStartStepHook(StartStepHook hook) { g_startStepHook = hook; }
+
 bool CVantrelApp::InitInstance() {
   // The end of the session ends the program without asking anything; watched from the start,
   // so that a signal during start-up is taken once the loop runs instead of killing the process.
@@ -122,6 +129,7 @@ bool CVantrelApp::InitInstance() {
         if (vt::Application* loop = vt::Application::Current()) loop->BringMainWindowToFront();
       });
   if (claim != vt::SingleInstance::Outcome::First) return false;
+  StartStep("single instance");
 
   // Nothing below shows anything until the main window is made: what it needs from the system is
   // loaded meanwhile, and its pictures are drawn.
@@ -136,6 +144,7 @@ bool CVantrelApp::InitInstance() {
   m_dataAreaManager->SetWaitHook([] { vt::PumpBriefly(); });
 
   ApplySkins();
+  StartStep("profile read and skins applied");
 
   // The data root and the current storage.
   m_programDrive = vt::ProgramRoot();
@@ -148,10 +157,12 @@ bool CVantrelApp::InitInstance() {
   m_workerStorage = m_dataAreaManager->GetWorkerStorage();
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(m_currentStorage);
+  StartStep("storage opened");
 
   // The settings, before the worker is given their folder table.
   m_settings->SetDefaults(m_programDrive);
   m_settings->LoadConfiguration();
+  StartStep("settings read");
 
   // Converted files (imports, conversions, trend conversions) name their alarm and mark sheets
   // from the string table.
@@ -175,6 +186,7 @@ bool CVantrelApp::InitInstance() {
   m_graphStore = m_graphManager->GetGraphStorage();
   // A storage whose conditions cannot be opened leaves the application without a store.
   OpenSearchConditionStore(m_conditionStore, m_currentStorage, m_factory.conditionStore);
+  StartStep("saved graphs and conditions opened");
 
   ApplyTimeZone();
 
@@ -188,7 +200,9 @@ bool CVantrelApp::InitInstance() {
     m_mainFrame.reset();
     return false;
   }
+  StartStep("main window and panes made");
   m_guiWarmUp.reset();  // the frame has taken what it needed, waiting inside Qt where it was early
+  StartStep("fonts and pictures ready");
   InstallGraphWindowHost();
   RegisterImportCommands();
   RegisterAppCommands();
@@ -196,6 +210,7 @@ bool CVantrelApp::InitInstance() {
   m_mainFrame->Router().SetApplication(&m_commands);
   if (vt::Application* loop = vt::Application::Current()) loop->SetMainWindow(m_mainFrame->GetSafeHwnd());
   m_mainFrame->ShowWindow();
+  StartStep("main window shown");
 
   // Work files that conversions killed midway left in the temp folder, and the hidden temporary
   // outputs they left beside their outputs (in the conversion folder, in import folders); those
@@ -212,6 +227,7 @@ bool CVantrelApp::InitInstance() {
   // windows are made here too once they exist.
   CreateProgressWindows();
   RegisterConversionCommands();
+  StartStep("progress windows made");
 
   m_importTimer = std::make_unique<vt::Timer>([this] { OnImportTimer(); });
   if (StorageNeedsAttention()) {

@@ -56,6 +56,11 @@ class CVantrelApp : public vt::GraphWindowHost {
   // The one application object, or null.
   static CVantrelApp* Current();
 
+  // Called with a step's name as the start passes it (the start-up benchmark times the steps);
+  // null, the default, calls nothing.
+  using StartStepHook = void (*)(const char* step);
+  static void SetStartStepHook(StartStepHook hook);
+
   // True when the program is to run its event loop; false when it is to end at once.
   virtual bool InitInstance();
   // The process exit code; saves the settings, stops the worker and deletes the services.
