@@ -21,6 +21,7 @@
 #include "platform/base/FileTransfer.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
@@ -82,6 +83,11 @@ bool SealFile(Fd& file, std::optional<mode_t> mode) {
   const bool ok = (!mode || (!FaultFires(fault_point::kFchmod) && ::fchmod(file.fd, *mode) == 0)) &&
                   ::fsync(file.fd) == 0;
   return ::close(std::exchange(file.fd, -1)) == 0 && ok;
+}
+
+// Opens a whole temporary file for its last steps (SealFile), never through a link.
+int OpenTemporaryToSeal(const std::string& temporary) {
+  return RetryInterrupted([&] { return ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
 }
 
 // Renames a sealed file to its final name and syncs the folder, so that the name lasts as well.
@@ -330,7 +336,7 @@ bool DiskFreeSpace(const std::string& path, uint64_t& bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data) {
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return false;
   data.clear();
   char buffer[1 << 16];
@@ -463,13 +469,13 @@ bool PublishFile(const std::string& temporary, const std::string& path, bool rep
       mode = st.st_mode & 07777;
     }
   }
-  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd file(OpenTemporaryToSeal(temporary));
   return file.fd >= 0 && SealFile(file, mode) && RenameSealed(temporary, path, replace);
 }
 
 bool PublishFileUnderFreeName(const std::string& temporary, const std::function<bool(std::string&)>& nextName,
                               std::string& name) {
-  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd file(OpenTemporaryToSeal(temporary));
   if (file.fd < 0 || !SealFile(file, std::nullopt)) return false;
   for (std::string candidate; nextName(candidate);) {
     if (RenameSealed(temporary, candidate, false)) {
