@@ -125,22 +125,41 @@ int CreateUniqueFile(std::string& pattern, mode_t mode) {
   return -1;
 }
 
+// The answer of a stat or lstat that gave result (0 or -1, errno set).
+Existence ExistenceOf(int result) {
+  if (result == 0) return Existence::Present;
+  return errno == ENOENT || errno == ENOTDIR ? Existence::Absent : Existence::Error;
+}
+
 }  // namespace
 
-bool PathExists(const std::string& path) {
+Existence PathExistence(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return ExistenceOf(::stat(path.c_str(), &st));
 }
 
-bool FileExists(const std::string& path) {
+Existence FileExistence(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const Existence e = ExistenceOf(::stat(path.c_str(), &st));
+  return e == Existence::Present && S_ISDIR(st.st_mode) ? Existence::Absent : e;
 }
 
-bool FolderExists(const std::string& path) {
+Existence FolderExistence(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const Existence e = ExistenceOf(::stat(path.c_str(), &st));
+  return e == Existence::Present && !S_ISDIR(st.st_mode) ? Existence::Absent : e;
 }
+
+Existence NameExistence(const std::string& path) {
+  struct stat st;
+  return ExistenceOf(::lstat(path.c_str(), &st));
+}
+
+bool PathExists(const std::string& path) { return PathExistence(path) == Existence::Present; }
+
+bool FileExists(const std::string& path) { return FileExistence(path) == Existence::Present; }
+
+bool FolderExists(const std::string& path) { return FolderExistence(path) == Existence::Present; }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
@@ -508,10 +527,7 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool NameTaken(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool NameTaken(const std::string& path) { return NameExistence(path) == Existence::Present; }
 
 bool CanWriteFolder(const std::string& path) {
   return FolderExists(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
