@@ -71,7 +71,8 @@ class VT_EXPORT CFileConverter {
   const char* GetCovnertedFilePath(unsigned index);
   // Empties the log; the files stay. 0.
   FCONV_ECODE ResetConvertedFileLog();
-  // Closes an open output, deletes every logged file and empties the log. 0.
+  // Discards an open output (its files never take their names), deletes every logged file and
+  // empties the log. 0.
   FCONV_ECODE DeleteConvertedFile();
 
  private:

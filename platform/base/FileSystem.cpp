@@ -152,7 +152,7 @@ Existence FolderExistence(const std::string& path) {
 
 Existence NameExistence(const std::string& path) {
   struct stat st;
-  return ExistenceOf(::lstat(path.c_str(), &st));
+  return ExistenceOf(FaultFires(fault_point::kLstat) ? -1 : ::lstat(path.c_str(), &st));
 }
 
 bool PathExists(const std::string& path) { return PathExistence(path) == Existence::Present; }

@@ -14,7 +14,6 @@
 
 #include "SheetwrightTestSupport.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/OwnedTemporaryFile.h"
 #include "sheetwright/ResultCodes.h"
 #include "sheetwright/Sheetwright.h"
 #include "sheetwright/Testing.h"
@@ -286,21 +285,6 @@ TEST_F(ExcelApiTest, CloseReplacesAnExistingFile) {
   excel_close_file(wb);
   EXPECT_EQ(LastResultCode(), kOk);
   EXPECT_TRUE(IsWorkbook("old.xls"));
-}
-
-// The file a workbook replaces stays as it was, byte for byte, when the new one cannot be put in
-// its place (a folder full at the last moment); nothing is left beside it.
-TEST_F(ExcelApiTest, AFailedCloseKeepsTheFileItWouldReplace) {
-  ASSERT_TRUE(vt::WriteFileAtomic(Path("old.xls"), "the older workbook"));
-  ExcelWorkbook* wb = Open("old.xls");
-  ASSERT_EQ(excel_input_string(wb, 0, 0, 0, "new"), 0);
-  vt::OwnedTemporaryFileTestHook::FailNthWrite(1, ENOSPC);
-  excel_close_file(wb);
-  vt::OwnedTemporaryFileTestHook::FailNthWrite(0, 0);
-  EXPECT_EQ(LastResultCode(), kAssemblyFailed);
-  EXPECT_EQ(ReadFile(Path("old.xls")), "the older workbook");
-  for (const std::string& name : Entries(root_)) EXPECT_NE(name.front(), '.') << name << " left beside it";
-  EXPECT_TRUE(Entries(TempFolder()).empty());
 }
 
 TEST_F(ExcelApiTest, MissingTempFolder) {

@@ -1,5 +1,6 @@
-// The work files under injected failures, each at the exact call: a string table that failed once
-// is never assembled, and an open that a signal interrupts is made again.
+// Workbooks under injected failures, each at the exact call: a string table that failed once is
+// never assembled, an open that a signal interrupts is made again, and a close that cannot put the
+// finished file in place keeps the file it would replace.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -38,7 +39,7 @@ VT_FAULT_ROAD(SheetwrightStringTable) {
 // appended would otherwise leave a cell missing, or the same text stored twice, in a workbook that
 // closes as if whole. The failing cell is refused, and so is every later text, while number cells
 // still go (the workbook's calls stay usable); the close then leaves no file and no work files.
-TEST(WorkFileFaults, AFailedReadOrWriteOfTheStringTableFailsTheWorkbook) {
+TEST(WorkbookFaults, AFailedReadOrWriteOfTheStringTableFailsTheWorkbook) {
   VT_REQUIRE_FAULTS();
   const struct Case {
     const char* name;
@@ -81,7 +82,7 @@ VT_FAULT_ROAD(SheetwrightWholeWorkbook) {
 
 // Every open of a workbook's life, interrupted once by a signal, is made again: the workbook is
 // written whole as if nothing had happened.
-TEST(WorkFileFaults, AnInterruptedOpenIsMadeAgain) {
+TEST(WorkbookFaults, AnInterruptedOpenIsMadeAgain) {
   VT_REQUIRE_FAULTS();
   vt_test::TempFolder clean;
   ASSERT_TRUE(vt::CreateFolder(clean / "tmp"));
@@ -100,6 +101,56 @@ TEST(WorkFileFaults, AnInterruptedOpenIsMadeAgain) {
     EXPECT_EQ(run.fired, 1);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(vt_test::ReadFileBytes(folder / "whole.xls"), vt_test::ReadFileBytes(clean / "whole.xls"));
+    EXPECT_TRUE(vt_test::SnapshotFolder(folder / "tmp").empty());
+  }
+}
+
+// args: a folder holding tmp/ and old.xls. A workbook for old.xls, closed with the plan armed;
+// the close's answer and result code go (unarmed) to folder/outcome.
+VT_FAULT_ROAD(SheetwrightReplace) {
+  const std::string folder = road.args()[0];
+  ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+  ExcelWorkbook* wb = excel_create_file((folder + "/old.xls").c_str());
+  if (!wb || excel_add_sheet(wb, "S") != 0 || excel_input_string(wb, 0, 1, 1, "new") != 1) return 1;
+  const int closed = road.Run([&] { return excel_close_file(wb); });
+  return vt_test::WriteFileBytes(folder + "/outcome",
+                                 vt::FormatC("%d %08X", closed, unsigned(sheetwright::LastResultCode())))
+             ? 0
+             : 1;
+}
+
+// The file a workbook replaces stays as it was, byte for byte, when the new one cannot be put in
+// its place whole and synced (a folder full at the last moment, a disk that cannot sync); nothing
+// is left beside it, and the close says so. From another file system the workbook is copied whole.
+TEST(WorkbookFaults, AFailedCloseKeepsTheFileItWouldReplace) {
+  VT_REQUIRE_FAULTS();
+  const struct Case {
+    const char* plan;
+    bool placed;
+  } cases[] = {
+      {"posix/io/dir/rename@1:ENOSPC", false},
+      {"posix/io/sync/fsync@1:EIO", false},
+      {"posix/io/dir/rename@1:EXDEV", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder folder;
+    ASSERT_TRUE(vt::CreateFolder(folder / "tmp"));
+    folder.Write("old.xls", "the older workbook");
+    const auto run =
+        vt_test::RunFaultRoad("SheetwrightReplace", {folder.path()}, vt_test::FaultPlan::Parse(c.plan));
+    ASSERT_TRUE(run.reported);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.fired, 1);
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"),
+              c.placed ? vt::FormatC("1 %08X", unsigned(sheetwright::kOk))
+                       : vt::FormatC("0 %08X", unsigned(sheetwright::kAssemblyFailed)));
+    if (c.placed)
+      EXPECT_EQ(vt_test::ReadHead(folder / "old.xls", 4), "\xD0\xCF\x11\xE0");
+    else
+      EXPECT_EQ(vt_test::ReadFileBytes(folder / "old.xls"), "the older workbook");
+    for (const std::string& name : vt_test::FolderNames(folder.path()))
+      EXPECT_NE(name.front(), '.') << name << " left beside it";
     EXPECT_TRUE(vt_test::SnapshotFolder(folder / "tmp").empty());
   }
 }
