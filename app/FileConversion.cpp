@@ -71,8 +71,16 @@ void FileConversion::Finish() {
   worker_.join();
   lastResult_ = result_.load();
   converted_ = converter_->GetConvertedFileList();
+  const char* reason = ConvertFailureText(converter_->LastFailure());
   converter_.reset();
-  if (lastResult_ == kConvertFailed) DisplayMessage(owner_, kMsgConversionError, kMbOk);
+  // A failure whose reason is the file (nothing to write, a workbook limit) names it on a line of
+  // its own below the message.
+  if (lastResult_ == kConvertFailed) {
+    if (*reason)
+      DisplayMessage2(owner_, kMsgConversionError, kMbOk, reason);
+    else
+      DisplayMessage(owner_, kMsgConversionError, kMbOk);
+  }
   if (finished_) finished_(lastResult_);
 }
 

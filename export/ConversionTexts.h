@@ -30,6 +30,14 @@ void SetTextLookup(TextLookup lookup);
 // The text of a numbered text: the lookup's, or the built-in one.
 std::string Load(const NumberedText& text);
 
+// Why a conversion failed, told beside the failure message: the limits of a workbook name
+// themselves, and so does a file with nothing to write.
+inline constexpr const char* kNoDataToConvert = "The file holds no channel or no data to convert.";
+inline constexpr const char* kListBeyondSheet =
+    "A workbook sheet holds at most 65,535 alarms or marks; the file has more.";
+inline constexpr const char* kDecimalsBeyondCell =
+    "A workbook cell shows at most 10 decimals; a channel of the file has more.";
+
 inline constexpr const char* kTitle = "Vantrel R2.02.01";
 inline constexpr const char* kBatchName = "Batch Name";
 inline constexpr const char* kFileMessage = "File Message";

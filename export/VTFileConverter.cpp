@@ -23,6 +23,7 @@ void VTFileConverter::AddJob(const std::string& destination, const std::string& 
 
 int VTFileConverter::RunJobs() {
   std::deque<vt::SConvertJob> jobs = jobs_;
+  lastFailure_ = vt::ConvertFailure::Other;
   const size_t total = jobs.size();
   size_t done = 0;
   while (!jobs.empty()) {
@@ -45,7 +46,10 @@ int VTFileConverter::RunJobs() {
     }
     ++done;
     if (progress_) progress_(done, total, result);
-    if (result != vt::CONVERT_DONE) return result;
+    if (result != vt::CONVERT_DONE) {
+      lastFailure_ = converter.Failure();
+      return result;
+    }
     // The job's log holds exactly the files it finished (a job it cancelled deleted its own and
     // logged none), so it is kept whatever came after: a cancel only undoes unfinished work.
     for (unsigned i = 0; i < converter.GetConvertedFileNum(); ++i)

@@ -40,6 +40,8 @@ class VTFileConverter : public CovnertedFileLogManager {
   // 0 every job converted; 1 or 42 the result of the first job that failed; 42 after a cancel.
   int RunJobs();
   void CancelJobs();
+  // Why the job that failed the last run failed (Other when none failed for a reason of its file).
+  vt::ConvertFailure LastFailure() const { return lastFailure_; }
 
   bool HasMutex() const { return mutex_.HasHandle(); }
   void SetConverterSetup(ConverterSetup setup) { setup_ = std::move(setup); }
@@ -48,6 +50,7 @@ class VTFileConverter : public CovnertedFileLogManager {
  private:
   std::deque<vt::SConvertJob> jobs_;
   std::atomic<bool> cancel_{false};
+  vt::ConvertFailure lastFailure_ = vt::ConvertFailure::Other;
   VTSingleFileConverter* current_ = nullptr;
   CVTMutex mutex_;
   ConverterSetup setup_;

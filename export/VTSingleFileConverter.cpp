@@ -19,6 +19,8 @@ constexpr int kWindowRows = 4096;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+constexpr int kMostDecimals = 10;  // a workbook cell shows at most this many
+
 // One cell through the writer; false when the writer refused it.
 bool WriteCell(ConversionWriter& writer, int row, int column, const MultiTypeDataEntry& e) {
   switch (e.kind) {
@@ -45,6 +47,24 @@ bool WriteCell(ConversionWriter& writer, int row, int column, const MultiTypeDat
 }
 
 }  // namespace
+
+namespace vt {
+
+const char* ConvertFailureText(ConvertFailure failure) {
+  switch (failure) {
+    case ConvertFailure::NoData:
+      return vtexport::text::kNoDataToConvert;
+    case ConvertFailure::ListRows:
+      return vtexport::text::kListBeyondSheet;
+    case ConvertFailure::Decimals:
+      return vtexport::text::kDecimalsBeyondCell;
+    case ConvertFailure::Other:
+      break;
+  }
+  return "";
+}
+
+}  // namespace vt
 
 VTSingleFileConverter::VTSingleFileConverter(const std::string& destination, const std::string& source,
                                              int formatFlag, int step)
@@ -103,12 +123,20 @@ bool VTSingleFileConverter::WritePiece(ConversionWriter& writer, const Piece& pi
   bool stopped = false;
   piece.ForEachCell([&](int row, int column, const MultiTypeDataEntry& entry) {
     if (cancel_ || !WriteCell(writer, row, column, entry)) {
+      NoteRefusal(entry);
       stopped = true;
       return false;
     }
     return true;
   });
   return !stopped;
+}
+
+void VTSingleFileConverter::NoteRefusal(const MultiTypeDataEntry& entry) {
+  // A workbook shows at most 10 decimals and refuses a number cell asking for more.
+  if (!cancel_ && format_ == FILE_FORMAT_EXCEL97 && entry.kind == MTD_NUMBER &&
+      entry.decimals > kMostDecimals)
+    failure_ = vt::ConvertFailure::Decimals;
 }
 
 int VTSingleFileConverter::Convert() {
@@ -166,6 +194,7 @@ bool VTSingleFileConverter::WriteStreamedPiece(ConversionWriter& writer, const T
   };
   piece.ForEachCellWithRows(rows, [&](int row, int column, const MultiTypeDataEntry& entry) {
     if (cancel_ || stopped || !WriteCell(writer, row, column, entry)) {
+      if (!stopped) NoteRefusal(entry);
       stopped = true;
       return false;
     }
@@ -183,7 +212,13 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
 
   const std::string extension = workbook ? ".xls" : ".txt";
   const std::string title = GetTitle(source_);
-  if (!grid.empty()) CreateFolderTree(destination_);
+  // A file without channels or records divides into no piece: no file would be written, and the
+  // conversion would pass for done.
+  if (grid.empty()) {
+    failure_ = vt::ConvertFailure::NoData;
+    return vt::CONVERT_FAILED;
+  }
+  CreateFolderTree(destination_);
   bool failed = false;
   for (size_t b = 0; b < grid.size() && !cancel_ && !failed; ++b) {
     const std::string path = grid.size() == 1
@@ -220,6 +255,11 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
       ClearCurrentFormatter();
       // A formatter without the list builds none; one whose reads failed fails the file.
       if (!listBuilt) return !formatter->ReadFailed();
+      // A list sheet is not divided: its caption row and every item must fit one sheet.
+      if (workbook && list.GetLastRow() >= kSheetRows) {
+        failure_ = vt::ConvertFailure::ListRows;
+        return false;
+      }
       if (writer.AddSheet(vtexport::text::Load(name)) != FCONV_OK) return false;
       return WritePiece(writer, list) || cancel_;
     };

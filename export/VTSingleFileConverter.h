@@ -11,7 +11,9 @@
 // cells and deletes every file it wrote. A failure of the writer to open, start a sheet, write a
 // cell or finish a file fails the conversion (result 1) and deletes what it wrote; so do a read of
 // the source that failed (the formatter's ReadFailed) and a file whose tables do not fit in the
-// memory left.
+// memory left. A file that holds nothing to write (no channel, no record) fails too: a conversion
+// that ends without a file says so. A failure whose reason is the file (nothing to write, a list
+// or decimals beyond what a workbook holds) names it (Failure).
 #pragma once
 #include <atomic>
 #include <functional>
@@ -28,9 +30,20 @@ namespace vt {
 
 enum CONVERT_RESULT : int {
   CONVERT_DONE = 0,
-  CONVERT_FAILED = 1,  // the source could not be read, or the output could not be written
+  CONVERT_FAILED = 1,  // the source could not be read, the output could not be written, or nothing to write
   CONVERT_CANCELLED = 42,
 };
+
+// Why a conversion failed, where the reason is the file's and no fault of the disk: the user is
+// told it beside the failure message.
+enum class ConvertFailure {
+  Other,     // a read or a write failed
+  NoData,    // the file holds no channel or no record: there is nothing to write
+  ListRows,  // an alarm or mark list longer than a workbook sheet holds
+  Decimals,  // a channel with more decimals than a workbook cell shows
+};
+// The line that names the reason; empty for Other.
+const char* ConvertFailureText(ConvertFailure failure);
 
 }  // namespace vt
 
@@ -45,6 +58,8 @@ class VTSingleFileConverter : public CovnertedFileLogManager {
 
   int Convert();
   void Cancel();
+  // Why the last Convert failed (Other when it did not fail, or failed for no reason of the file).
+  vt::ConvertFailure Failure() const { return failure_; }
 
   const std::string& Destination() const { return destination_; }
   FILE_FORMAT_TYPE Format() const { return format_; }
@@ -71,6 +86,8 @@ class VTSingleFileConverter : public CovnertedFileLogManager {
   // False when a cancel stopped the writing or the writer refused a cell.
   template <class Piece>
   bool WritePiece(ConversionWriter& writer, const Piece& piece);
+  // Keeps the reason of a cell the writer refused, where it is the file's.
+  void NoteRefusal(const MultiTypeDataEntry& entry);
   // A piece of a frame, its sample rows built window by window as the writing reaches them.
   bool WriteStreamedPiece(ConversionWriter& writer, const TablePiece& piece,
                           const std::shared_ptr<IFileConversionFormatter>& formatter);
@@ -80,6 +97,7 @@ class VTSingleFileConverter : public CovnertedFileLogManager {
   FILE_FORMAT_TYPE format_;
   int step_;
   std::atomic<bool> cancel_{false};
+  vt::ConvertFailure failure_ = vt::ConvertFailure::Other;
   std::shared_ptr<IFileConversionFormatter> current_;
   CVTMutex mutex_;
   WriterFactory writerFactory_;

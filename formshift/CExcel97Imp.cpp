@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "formshift/OutputNames.h"
 #include "formshift/SharedTimeZone.h"
@@ -28,8 +29,14 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
   std::string stem, extension, candidate;
   if (!formshift::SplitExtension(path, stem, extension)) return 1;
   if (!formshift::FirstFreeName(stem, "", extension, candidate)) return 1;
-  m_workbook = excel_create_file(candidate.c_str());
-  if (!m_workbook) return 1;
+  m_stem = stem;
+  m_extension = extension;
+  if (!m_temporary.Create(candidate)) return 1;
+  m_workbook = excel_create_file(m_temporary.Path().c_str());
+  if (!m_workbook) {
+    RemoveTemporary();
+    return 1;
+  }
   if (singleFile) {
     m_sheet = excel_add_sheet(m_workbook, formshift::BareFileName(path).c_str());
     if (m_sheet < 0) return 1;  // the workbook has no sheet and leaves no file at Close
@@ -38,16 +45,39 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
   return 0;
 }
 
-int CExcel97Imp::Close() {
-  if (m_workbook) excel_close_file(m_workbook);
+bool CExcel97Imp::CloseWorkbook() {
+  const bool written = m_workbook && excel_close_file(m_workbook) == 1;
   m_workbook = nullptr;
   m_sheet = -1;
-  if (m_path.empty()) return 0;
-  // The writer reports nothing: the file is there, or the workbook was lost.
-  const bool written = vt::FileExists(m_path);
-  if (written) m_finishedFiles.push_back(m_path);
+  return written;
+}
+
+void CExcel97Imp::RemoveTemporary() {
+  if (m_temporary.Path().empty()) return;
+  if (vt::NameExistence(m_temporary.Path()) != vt::Existence::Absent) vt::DeleteFile(m_temporary.Path());
+  m_temporary.Release();
+}
+
+int CExcel97Imp::Close() {
+  const bool written = CloseWorkbook();
+  if (m_path.empty()) {
+    RemoveTemporary();
+    return 0;
+  }
+  std::string name = std::exchange(m_path, std::string());
+  // The writer says whether the workbook is whole; only then does it take a name, the first one
+  // still free, never replacing a file that took the name found at Open meanwhile.
+  const bool published =
+      written && formshift::PublishUnderFreeName(m_temporary.Path(), m_stem, "", m_extension, name);
+  if (published) m_finishedFiles.push_back(name);
+  RemoveTemporary();
+  return published ? 0 : 1;
+}
+
+void CExcel97Imp::Discard() {
+  CloseWorkbook();
   m_path.clear();
-  return written ? 0 : 1;
+  RemoveTemporary();
 }
 
 int CExcel97Imp::Init(int, int) { return 0; }

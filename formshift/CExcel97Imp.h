@@ -1,14 +1,21 @@
 // CExcel97Imp: the spreadsheet output, one workbook per Open through the workbook writer.
 //
-// The workbook is written under the first free name derived from the requested path; each
-// AddSheet starts a sheet, and cells pass on with their 0-based positions made 1-based. Dates
-// and times become date-and-time cells of the display zone that show either the date or the
-// time. Close reports a workbook that did not reach its file (a write error discarded it, the
-// folder cannot take it, it had no sheet) as a failure and logs only a file that exists.
+// Each AddSheet starts a sheet, and cells pass on with their 0-based positions made 1-based.
+// Dates and times become date-and-time cells of the display zone that show either the date or
+// the time.
+//
+// The workbook never replaces a file. It is written to a hidden temporary beside the first free
+// name derived from the requested path, and only once the writer reports it whole is it synced
+// and renamed, without replacing, to the first name from there on that is still free at that
+// moment: a second conversion of a file of the same title into the same folder may have taken
+// the name meanwhile, and both workbooks stay. The name taken is the one logged. Close reports a
+// workbook that did not reach its file (a write error discarded it, the folder cannot take it, it
+// had no sheet) as a failure; Discard, and any failure, removes only the temporary.
 #pragma once
 #include <string>
 
 #include "formshift/IFileConverterImp.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "sheetwright/Sheetwright.h"
 
 class CExcel97Imp : public IFileConverterImp {
@@ -27,12 +34,23 @@ class CExcel97Imp : public IFileConverterImp {
   int WriteTime(int row, int column, int32_t seconds) override;
   int WriteDouble(int row, int column, double value, short decimals) override;
   int WriteExp(int row, int column, double value, short decimals) override;
+  void Discard() override;
 
  private:
   int WriteDateTime(int row, int column, int32_t seconds, int format);
+  // Closes the workbook into its temporary; true when the writer reports it written whole.
+  bool CloseWorkbook();
+  // Removes the temporary (when it still stands) and forgets it.
+  void RemoveTemporary();
 
   ExcelWorkbook* m_workbook = nullptr;
   int m_sheet = -1;
   bool m_singleFile = false;
-  std::string m_path;  // where the open workbook will be written; empty when none
+  // The free name found at Open, where the search for a free one resumes when the workbook is
+  // whole; empty when none.
+  std::string m_path;
+  std::string m_stem, m_extension;  // of the requested path, from which every free name is made
+  // Where the workbook is written until it takes its name; held while it is written, so that the
+  // program removes it after a kill and never while it is written.
+  vt::OwnedTemporaryFile m_temporary;
 };

@@ -50,7 +50,7 @@ bool CFileConvert32Imp::OpenTemporary(const std::string& path) {
   return false;
 }
 
-int CFileConvert32Imp::CloseFile() {
+int CFileConvert32Imp::CloseFile(bool publish) {
   // Formcast32 frees a handle at every close, failed or not: keeping it would let a later close
   // reach a file that another converter opened under the same number.
   const bool closed = FCvtClose(m_handle) == 0;
@@ -59,7 +59,9 @@ int CFileConvert32Imp::CloseFile() {
   std::string name = std::exchange(m_path, std::string());
   if (temporary.empty()) return closed ? 0 : 1;
   int result = closed ? 0 : 1;
-  if (closed && m_singleFile) {
+  if (!publish) {
+    // Discarded: the file never takes a name.
+  } else if (closed && m_singleFile) {
     if (!vt::PublishFile(temporary, m_basePath, true)) result = 1;
   } else if (closed && !name.empty()) {
     std::string stem, extension;
@@ -70,7 +72,7 @@ int CFileConvert32Imp::CloseFile() {
       result = 1;
   }
   // An incomplete file, or one that is not to be logged, leaves nothing behind.
-  if (vt::NameTaken(temporary)) vt::DeleteFile(temporary);
+  if (vt::NameExistence(temporary) != vt::Existence::Absent) vt::DeleteFile(temporary);
   m_temporary.Release();
   return result;
 }
@@ -81,6 +83,14 @@ int CFileConvert32Imp::Close() {
   m_rows = 0;
   m_columns = 0;
   return 0;
+}
+
+void CFileConvert32Imp::Discard() {
+  // A file opened in place (single-file mode over a device) is closed as it stands.
+  CloseFile(false);
+  m_basePath.clear();
+  m_rows = 0;
+  m_columns = 0;
 }
 
 int CFileConvert32Imp::Init(int rows, int columns) {

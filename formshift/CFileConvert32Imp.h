@@ -33,11 +33,13 @@ class CFileConvert32Imp : public IFileConverterImp {
   int WriteTime(int row, int column, int32_t seconds) override;
   int WriteDouble(int row, int column, double value, short decimals) override;
   int WriteExp(int row, int column, double value, short decimals) override;
+  void Discard() override;
 
  private:
-  // Closes the open file (none: 0), gives it its name and logs it. 1 when the close or the
-  // rename failed; nothing is left under the temporary name then.
-  int CloseFile();
+  // Closes the open file (none: 0), gives it its name and logs it (unless publish is false: the
+  // file is then removed). 1 when the close or the rename failed; nothing is left under the
+  // temporary name then.
+  int CloseFile(bool publish = true);
   // Opens a temporary file for the output that is to become path.
   bool OpenTemporary(const std::string& path);
   int WriteDisplayText(int row, int column, int32_t seconds, bool date);

@@ -130,7 +130,17 @@ FCONV_ECODE CFileConverter::ResetConvertedFileLog() {
 }
 
 FCONV_ECODE CFileConverter::DeleteConvertedFile() {
-  Close();
+  // The open output is not finished: a cancelled or failed conversion removes its temporary and
+  // never gives it a name, so no file under a final name is touched but the ones it logged.
+  if (m_pOutput) {
+    m_pOutput->Discard();
+    // Files it finished before (a text output's earlier sheets) stand under their names: they go
+    // with the logged ones.
+    std::vector<std::string>& log = m_pConvertedFiles->paths;
+    log.insert(log.end(), m_pOutput->m_finishedFiles.begin(), m_pOutput->m_finishedFiles.end());
+    delete m_pOutput;
+    m_pOutput = nullptr;
+  }
   for (const std::string& path : m_pConvertedFiles->paths) vt::DeleteFile(path);
   m_pConvertedFiles->paths.clear();
   return FCONV_OK;

@@ -45,7 +45,8 @@ class VT_EXPORT CFileConverter {
   // sheet. No file is ever overwritten: the first free name is taken.
   FCONV_ECODE Open(FILE_FORMAT_TYPE type, const char* path, bool singleFile);
   // Finishes the output and appends the paths of the files it wrote to the log. 1 when a file
-  // could not be completed; only files that exist are logged.
+  // could not be completed; only files it finished are logged, under the names they took (the
+  // first free one when the file was whole, which may be later than the one free at Open).
   FCONV_ECODE Close();
   // Announces the size of the sheets to come.
   FCONV_ECODE Init(int rows, int cols);
@@ -71,7 +72,8 @@ class VT_EXPORT CFileConverter {
   const char* GetCovnertedFilePath(unsigned index);
   // Empties the log; the files stay. 0.
   FCONV_ECODE ResetConvertedFileLog();
-  // Closes an open output, deletes every logged file and empties the log. 0.
+  // Discards an open output (its files never take their names), deletes every logged file and
+  // empties the log. 0.
   FCONV_ECODE DeleteConvertedFile();
 
  private:

@@ -22,6 +22,9 @@ class IFileConverterImp {
   virtual int WriteTime(int row, int column, int32_t seconds) = 0;
   virtual int WriteDouble(int row, int column, double value, short decimals) = 0;
   virtual int WriteExp(int row, int column, double value, short decimals) = 0;
+  // Ends the output without finishing it (a cancel, a failure): what it wrote is removed and no
+  // name is given or logged, so no file under a final name, its own or another's, is touched.
+  virtual void Discard() = 0;
 
   std::vector<std::string> m_finishedFiles;
 };

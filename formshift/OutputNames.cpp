@@ -36,9 +36,16 @@ bool FirstFreeName(const std::string& stem, const std::string& middle, const std
   for (long n = 0;; ++n) {
     std::string candidate = Candidate(stem, middle, extension, n);
     if (candidate.size() >= kMaxPath) return false;
-    if (!vt::NameTaken(candidate)) {
-      name = std::move(candidate);
-      return true;
+    switch (vt::NameExistence(candidate)) {
+      case vt::Existence::Absent:
+        name = std::move(candidate);
+        return true;
+      case vt::Existence::Present:
+        break;
+      case vt::Existence::Error:
+        // A name that cannot be looked at may hold the user's file: the search stops there
+        // rather than take it for free.
+        return false;
     }
   }
 }

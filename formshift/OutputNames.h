@@ -17,7 +17,9 @@ constexpr std::size_t kMaxPath = 260;
 bool SplitExtension(std::string_view path, std::string& stem, std::string& extension);
 
 // The first name of stem + middle [+ "_n"] + extension at which nothing stands.
-// False when the candidate reaches kMaxPath bytes before a free one is found.
+// False when the candidate reaches kMaxPath bytes before a free one is found, and when a candidate
+// cannot be looked at (errno of the failed look): a name is free only when the system says nothing
+// stands there.
 bool FirstFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
                    std::string& name);
 // Gives a whole temporary file the first of the same names from name on (one that FirstFreeName

@@ -205,15 +205,16 @@ int excel_input_datetime(ExcelWorkbook* workbook, int sheet, int row, int column
   });
 }
 
-void excel_close_file(ExcelWorkbook* workbook) {
+int excel_close_file(ExcelWorkbook* workbook) {
   Locked lock;
   Slot* slot = Resolve(workbook);
-  if (!slot) return;
+  if (!slot) return 0;
   uint32_t code = slot->workbook->Close();
   Lib().lastCode = code;
   // Whatever the outcome, the workbook is finished: nothing of it stays behind.
   slot->workbook->Discard();
   slot->workbook.reset();
+  return code == kOk ? 1 : 0;
 }
 
 }  // extern "C"

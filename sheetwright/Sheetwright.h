@@ -3,7 +3,8 @@
 // The whole interface is these ten plain functions. A caller creates a workbook for a
 // destination path, adds sheets, writes cells (rows and columns counted from 1, each sheet in
 // non-decreasing row order) and closes it; only the close assembles the file and moves it to
-// the destination. Failures reach the caller as a null handle, -1 or 0. Texts are 8-bit strings
+// the destination. Failures reach the caller as a null handle, -1 or 0; the close too says
+// whether the file was written, so that a caller never has to look for it afterwards. Texts are 8-bit strings
 // in the code page chosen with excel_select_codepage (0 = UTF-8, the system's own encoding).
 // Every function may be called from any thread; calls are serialised inside the library.
 #pragma once
@@ -54,9 +55,10 @@ VT_EXPORT int excel_input_datetime(ExcelWorkbook* workbook, int sheet, int row, 
                                    int month, int day, int hour, int minute, int second, int format);
 
 // Writes the workbook to its destination (replacing a file there) and frees the handle. A
-// workbook without sheets produces no file. Nothing is reported: a caller that writes to a free
-// name learns of a failure by the destination being absent afterwards.
-VT_EXPORT void excel_close_file(ExcelWorkbook* workbook);
+// workbook without sheets produces no file. 1 when the workbook stands whole at its destination,
+// synced; 0 when it was not written (a write error, a destination that cannot take it, no sheet,
+// a handle that is not open), and the destination is then as it was.
+VT_EXPORT int excel_close_file(ExcelWorkbook* workbook);
 
 #ifdef __cplusplus
 }

@@ -12,42 +12,15 @@
 #include <cstring>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace sheetwright {
 
 namespace {
 
-std::atomic<int64_t> g_failRead{0};
-std::atomic<int64_t> g_failWrite{0};
-
-// Counts a call down to the one a test asked to fail; true for that one.
-bool FailsNow(std::atomic<int64_t>& countdown) {
-  int64_t n = countdown.load(std::memory_order_relaxed);
-  while (n > 0) {
-    if (countdown.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) return n == 1;
-  }
-  return false;
-}
-
-ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset) {
-  if (FailsNow(g_failWrite)) {
-    errno = EIO;
-    return -1;
-  }
-  return ::pwrite(fd, data, size, offset);
-}
-
-ssize_t Pread(int fd, void* data, std::size_t size, off_t offset) {
-  if (FailsNow(g_failRead)) {
-    errno = EIO;
-    return -1;
-  }
-  return ::pread(fd, data, size, offset);
-}
-
 bool WriteFully(int fd, const uint8_t* data, std::size_t size, uint64_t offset) {
   while (size > 0) {
-    ssize_t n = Pwrite(fd, data, size, off_t(offset));
+    ssize_t n = ::pwrite(fd, data, size, off_t(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -65,10 +38,6 @@ std::atomic<bool> g_mappingAllowed{true};
 }  // namespace
 
 void WorkFile::SetMappingAllowedForTesting(bool allowed) { g_mappingAllowed = allowed; }
-
-void WorkFile::FailNthReadForTesting(int64_t n) { g_failRead = n; }
-
-void WorkFile::FailNthWriteForTesting(int64_t n) { g_failWrite = n; }
 
 WorkFile::~WorkFile() {
   Unmap();
@@ -95,7 +64,8 @@ void WorkFile::Unmap() {
 
 bool WorkFile::Create(const std::string& path, std::size_t bufferSize) {
   assert(fd_ < 0);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = vt::RetryInterrupted(
+      [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); });
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
@@ -142,7 +112,7 @@ bool WorkFile::ReadAt(uint64_t offset, void* data, std::size_t size) {
   if (offset + size > flushed_) return false;
   uint8_t* bytes = static_cast<uint8_t*>(data);
   while (size > 0) {
-    ssize_t n = Pread(fd_, bytes, size, off_t(offset));
+    ssize_t n = ::pread(fd_, bytes, size, off_t(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;

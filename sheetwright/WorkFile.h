@@ -46,10 +46,6 @@ class WorkFile {
   void Unmap();
   // Tests: refuse mappings, so that readers take their other road.
   static void SetMappingAllowedForTesting(bool allowed);
-  // Tests: the nth read (pread) or write (pwrite) of any work file from now on fails as an I/O
-  // error would (1 the next one); 0 turns it off.
-  static void FailNthReadForTesting(int64_t n);
-  static void FailNthWriteForTesting(int64_t n);
 
   // Flushes and closes; false when either failed. Closing a closed file succeeds.
   bool Close();

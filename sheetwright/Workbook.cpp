@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 
 #include "platform/base/ByteOrder.h"
@@ -239,11 +240,14 @@ uint32_t Workbook::Close() {
   if (!WriteCompoundDocument(workbookFile_, stream.totalBytes)) return kAssemblyFailed;
   if (!workbookFile_.Close()) return kAssemblyFailed;
 
-  // The finished file replaces whatever lies at the destination, whole: the file that stood there
-  // goes only once the new one stands complete in its place, so a failure keeps it as it was.
-  const bool placed = vt::PathExists(destination_)
-                          ? vt::CopyFileWhole(workbookFile_.Path(), destination_, true)
-                          : vt::MoveFile(workbookFile_.Path(), destination_);
+  // The finished file replaces the file at the destination whole, synced, and so does the folder
+  // entry: the file that stood there goes only once the new one stands complete in its place, so a
+  // failure keeps it as it was, and a power cut soon after the close finds the one or the other,
+  // never an empty file. From another file system the file is copied the same way, and so it is
+  // to a link kept at the destination (its file is replaced, the link stays).
+  bool placed = vt::PublishFile(workbookFile_.Path(), destination_, true);
+  if (!placed && (errno == EXDEV || errno == EEXIST))
+    placed = vt::CopyFileWhole(workbookFile_.Path(), destination_, true);
   if (!placed) return kAssemblyFailed;
   Discard();
   return kOk;

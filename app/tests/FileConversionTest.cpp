@@ -14,6 +14,7 @@
 #include "app/dialogs/CDlgFileConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "export/ConversionTexts.h"
 #include "export/VTSingleFileConverter.h"
 #include "export/testing/ExportFixtures.h"
 #include "platform/base/FileSystem.h"
@@ -82,6 +83,21 @@ TEST_F(FileConversionTest, AFailedRunIsReportedOnceOnTheUserInterfaceThread) {
   EXPECT_TRUE(conversion_->ConvertedFiles().empty());
   ASSERT_EQ(CountBoxes(boxes_, "An error has occurred during conversion processing."), 1);
   EXPECT_EQ(boxes_.Boxes()[0].threadId, vt::CurrentThreadId());
+}
+
+// A file whose channels show more decimals than a workbook cell can: the message says so on a line
+// of its own below 10218, which stands as it is.
+TEST_F(FileConversionTest, AWorkbookLimitNamesItselfInTheMessage) {
+  recgen::NewerFile model = recgen::SampleNewerFile(1, false);
+  for (recgen::NewerChannel& channel : model.channels) channel.decimals = 11;
+  const std::string source = folder_.Write("decimals.DAE", recgen::WriteNewerFile(model).bytes);
+  ASSERT_TRUE(conversion_->Start({source}, folder_ / "out", 0, 1));
+  Settle();
+  EXPECT_EQ(finished_, std::vector<int>{1});
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].request.text,
+            std::string("E10218\nAn error has occurred during conversion processing.\n") +
+                vtexport::text::kDecimalsBeyondCell);
 }
 
 TEST_F(FileConversionTest, ACancelLeavesNoFilesAndNoMessage) {

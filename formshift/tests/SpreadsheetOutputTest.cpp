@@ -132,9 +132,10 @@ TEST_F(SpreadsheetOutputTest, FailuresGiveOneAndLogNothing) {
     std::string path;
     std::function<void(CFileConverter&)> spoil;  // after Open
     bool addSheetFails;
+    bool openFails = false;  // the workbook's temporary cannot be made beside its name
   };
   const Case cases[] = {
-      {"folder that cannot take the file", Path("plain/out.xls"), [](CFileConverter&) {}, false},
+      {"folder that cannot take the file", Path("plain/out.xls"), [](CFileConverter&) {}, true, true},
       {"workbook discarded by the writer", Path("lost.xls"),
        [&](CFileConverter&) {
          // The writer's work folder vanishes: the next sheet cannot be made and the writer
@@ -148,13 +149,15 @@ TEST_F(SpreadsheetOutputTest, FailuresGiveOneAndLogNothing) {
   };
   for (const Case& k : cases) {
     CFileConverter c;
-    ASSERT_EQ(c.Open(FILE_FORMAT_EXCEL97, k.path.c_str(), false), FCONV_OK) << k.what;
+    ASSERT_EQ(c.Open(FILE_FORMAT_EXCEL97, k.path.c_str(), false), k.openFails ? FCONV_ERROR : FCONV_OK)
+        << k.what;
     k.spoil(c);
     if (k.path != Path("empty.xls")) {
       EXPECT_EQ(c.AddSheet("S"), k.addSheetFails ? FCONV_ERROR : FCONV_OK) << k.what;
       EXPECT_EQ(c.WriteString(0, 0, "x"), k.addSheetFails ? FCONV_ERROR : FCONV_OK) << k.what;
     }
-    EXPECT_EQ(c.Close(), FCONV_ERROR) << k.what;
+    // An output that never opened has nothing to finish; every other one fails its close.
+    EXPECT_EQ(c.Close(), k.openFails ? FCONV_OK : FCONV_ERROR) << k.what;
     EXPECT_EQ(c.GetConvertedFileNum(), 0u) << k.what;
     EXPECT_FALSE(vt::PathExists(k.path)) << k.what;
     EXPECT_TRUE(Entries(Path("temp")).empty()) << k.what << ": work files left";

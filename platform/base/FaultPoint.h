@@ -19,6 +19,7 @@ inline constexpr const char* kMkdir = "vt/base/mkdir";
 inline constexpr const char* kFchmod = "vt/base/fchmod";
 inline constexpr const char* kFlock = "vt/base/flock";
 inline constexpr const char* kFstat = "vt/base/fstat";
+inline constexpr const char* kLstat = "vt/base/lstat";
 }  // namespace fault_point
 
 // True when the armed failure injection makes this call of the point fail; errno is then the

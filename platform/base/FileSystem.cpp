@@ -21,6 +21,7 @@
 #include "platform/base/FileTransfer.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
@@ -84,6 +85,11 @@ bool SealFile(Fd& file, std::optional<mode_t> mode) {
   return ::close(std::exchange(file.fd, -1)) == 0 && ok;
 }
 
+// Opens a whole temporary file for its last steps (SealFile), never through a link.
+int OpenTemporaryToSeal(const std::string& temporary) {
+  return RetryInterrupted([&] { return ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+}
+
 // Renames a sealed file to its final name and syncs the folder, so that the name lasts as well.
 // Without replace nothing at to is ever replaced (false, errno EEXIST).
 bool RenameSealed(const std::string& from, const std::string& to, bool replace) {
@@ -119,22 +125,41 @@ int CreateUniqueFile(std::string& pattern, mode_t mode) {
   return -1;
 }
 
+// The answer of a stat or lstat that gave result (0 or -1, errno set).
+Existence ExistenceOf(int result) {
+  if (result == 0) return Existence::Present;
+  return errno == ENOENT || errno == ENOTDIR ? Existence::Absent : Existence::Error;
+}
+
 }  // namespace
 
-bool PathExists(const std::string& path) {
+Existence PathExistence(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return ExistenceOf(::stat(path.c_str(), &st));
 }
 
-bool FileExists(const std::string& path) {
+Existence FileExistence(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const Existence e = ExistenceOf(::stat(path.c_str(), &st));
+  return e == Existence::Present && S_ISDIR(st.st_mode) ? Existence::Absent : e;
 }
 
-bool FolderExists(const std::string& path) {
+Existence FolderExistence(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const Existence e = ExistenceOf(::stat(path.c_str(), &st));
+  return e == Existence::Present && !S_ISDIR(st.st_mode) ? Existence::Absent : e;
 }
+
+Existence NameExistence(const std::string& path) {
+  struct stat st;
+  return ExistenceOf(FaultFires(fault_point::kLstat) ? -1 : ::lstat(path.c_str(), &st));
+}
+
+bool PathExists(const std::string& path) { return PathExistence(path) == Existence::Present; }
+
+bool FileExists(const std::string& path) { return FileExistence(path) == Existence::Present; }
+
+bool FolderExists(const std::string& path) { return FolderExistence(path) == Existence::Present; }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
@@ -330,7 +355,7 @@ bool DiskFreeSpace(const std::string& path, uint64_t& bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& data) {
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return false;
   data.clear();
   char buffer[1 << 16];
@@ -463,13 +488,13 @@ bool PublishFile(const std::string& temporary, const std::string& path, bool rep
       mode = st.st_mode & 07777;
     }
   }
-  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd file(OpenTemporaryToSeal(temporary));
   return file.fd >= 0 && SealFile(file, mode) && RenameSealed(temporary, path, replace);
 }
 
 bool PublishFileUnderFreeName(const std::string& temporary, const std::function<bool(std::string&)>& nextName,
                               std::string& name) {
-  Fd file(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd file(OpenTemporaryToSeal(temporary));
   if (file.fd < 0 || !SealFile(file, std::nullopt)) return false;
   for (std::string candidate; nextName(candidate);) {
     if (RenameSealed(temporary, candidate, false)) {
@@ -502,10 +527,7 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool NameTaken(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool NameTaken(const std::string& path) { return NameExistence(path) == Existence::Present; }
 
 bool CanWriteFolder(const std::string& path) {
   return FolderExists(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;

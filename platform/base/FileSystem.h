@@ -32,6 +32,19 @@ struct FileStamp {
   bool SameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
 };
 
+// Whether something stands at a path, with three answers: a failed look (a disk error, a path too
+// long, a loop of links, no permission to search a folder on the way) is neither "there" nor "not
+// there", and each caller decides what it means for it. Absent only when the system says so
+// (ENOENT, ENOTDIR); Error leaves errno set to the failure.
+enum class Existence { Present, Absent, Error };
+Existence PathExistence(const std::string& path);    // anything, links followed (stat)
+Existence FileExistence(const std::string& path);    // exists and is not a folder
+Existence FolderExistence(const std::string& path);  // a folder, links followed
+// The name itself, not where it leads (lstat): a link leading nowhere counts as present.
+Existence NameExistence(const std::string& path);
+
+// Two-answer forms of the above: an error reads as absent. For callers to whom a failed look
+// and a missing file mean the same.
 bool PathExists(const std::string& path);
 bool FileExists(const std::string& path);  // exists and is not a folder
 bool FolderExists(const std::string& path);
@@ -107,6 +120,7 @@ bool PublishFileUnderFreeName(const std::string& temporary,
                               const std::function<bool(std::string& next)>& nextName, std::string& name);
 
 // Whether anything at all stands at path, a symbolic link included (also one leading nowhere).
+// An error reads as free: NameExistence tells the two apart.
 bool NameTaken(const std::string& path);
 
 // Where a file kept at path is read and written so that a symbolic link standing there (a file

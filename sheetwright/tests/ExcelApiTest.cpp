@@ -14,7 +14,6 @@
 
 #include "SheetwrightTestSupport.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/OwnedTemporaryFile.h"
 #include "sheetwright/ResultCodes.h"
 #include "sheetwright/Sheetwright.h"
 #include "sheetwright/Testing.h"
@@ -288,21 +287,6 @@ TEST_F(ExcelApiTest, CloseReplacesAnExistingFile) {
   EXPECT_TRUE(IsWorkbook("old.xls"));
 }
 
-// The file a workbook replaces stays as it was, byte for byte, when the new one cannot be put in
-// its place (a folder full at the last moment); nothing is left beside it.
-TEST_F(ExcelApiTest, AFailedCloseKeepsTheFileItWouldReplace) {
-  ASSERT_TRUE(vt::WriteFileAtomic(Path("old.xls"), "the older workbook"));
-  ExcelWorkbook* wb = Open("old.xls");
-  ASSERT_EQ(excel_input_string(wb, 0, 0, 0, "new"), 0);
-  vt::OwnedTemporaryFileTestHook::FailNthWrite(1, ENOSPC);
-  excel_close_file(wb);
-  vt::OwnedTemporaryFileTestHook::FailNthWrite(0, 0);
-  EXPECT_EQ(LastResultCode(), kAssemblyFailed);
-  EXPECT_EQ(ReadFile(Path("old.xls")), "the older workbook");
-  for (const std::string& name : Entries(root_)) EXPECT_NE(name.front(), '.') << name << " left beside it";
-  EXPECT_TRUE(Entries(TempFolder()).empty());
-}
-
 TEST_F(ExcelApiTest, MissingTempFolder) {
   ::setenv("TMPDIR", Path("no-such-folder").c_str(), 1);
   EXPECT_EQ(excel_create_file(Path("t.xls").c_str()), nullptr);
@@ -350,48 +334,25 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
-// A string table that failed once is never assembled: a text that could not be read back or
-// appended would otherwise leave a cell missing, or the same text stored twice, in a workbook
-// that closes as if whole. The failing cell is refused, and so is every later text, while number
-// cells still go (the workbook's calls stay usable); the close then leaves no file and no work
-// files.
-TEST_F(ExcelApiTest, FailedReadOrWriteOfTheStringTableFailsTheWorkbook) {
-  struct WorkFileFaults {
-    ~WorkFileFaults() {
-      WorkFile::FailNthReadForTesting(0);
-      WorkFile::FailNthWriteForTesting(0);
-    }
-  } reset;
-  const struct Case {
-    const char* name;
-    const char* text;  // the cell written while the fault is set
-    std::function<void()> fault;
-  } cases[] = {
-      {"the disk refuses the new text", "third text", [] { WorkFile::FailNthWriteForTesting(1); }},
-      {"the file limit cuts the new text", nullptr, nullptr},
-      {"the stored text cannot be read back", "first", [] { WorkFile::FailNthReadForTesting(1); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ExcelWorkbook* wb = Open("sst.xls");
-    EXPECT_EQ(excel_input_string(wb, 0, 1, 1, "first"), 1);
-    EXPECT_EQ(excel_input_string(wb, 0, 1, 2, "second"), 1);
-    if (c.fault) {
-      c.fault();
-      EXPECT_EQ(excel_input_string(wb, 0, 2, 1, c.text), 0);
-    } else {
-      FileSizeLimit limit(4096);
-      EXPECT_EQ(excel_input_string(wb, 0, 2, 1, std::string(3000, 'L').c_str()), 0);
-    }
-    EXPECT_EQ(LastResultCode(), kBadStringCell);
-    EXPECT_EQ(excel_input_string(wb, 0, 3, 1, "fourth"), 0);
-    EXPECT_EQ(excel_input_string(wb, 0, 3, 2, "first"), 0);
-    EXPECT_EQ(excel_input_value(wb, 0, 3, 3, 1.5, 1), 1);
-    excel_close_file(wb);
-    EXPECT_EQ(LastResultCode(), kAssemblyFailed);
-    EXPECT_FALSE(Exists(Path("sst.xls")));
-    EXPECT_TRUE(Entries(TempFolder()).empty());
+// A string table cut by the file size limit is never assembled (the failures of single calls,
+// WorkFileFaultTest.cpp): the failing cell is refused, and so is every later text, while number
+// cells still go; the close then leaves no file and no work files.
+TEST_F(ExcelApiTest, AStringTableCutByTheFileLimitFailsTheWorkbook) {
+  ExcelWorkbook* wb = Open("sst.xls");
+  EXPECT_EQ(excel_input_string(wb, 0, 1, 1, "first"), 1);
+  EXPECT_EQ(excel_input_string(wb, 0, 1, 2, "second"), 1);
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(excel_input_string(wb, 0, 2, 1, std::string(3000, 'L').c_str()), 0);
   }
+  EXPECT_EQ(LastResultCode(), kBadStringCell);
+  EXPECT_EQ(excel_input_string(wb, 0, 3, 1, "fourth"), 0);
+  EXPECT_EQ(excel_input_string(wb, 0, 3, 2, "first"), 0);
+  EXPECT_EQ(excel_input_value(wb, 0, 3, 3, 1.5, 1), 1);
+  excel_close_file(wb);
+  EXPECT_EQ(LastResultCode(), kAssemblyFailed);
+  EXPECT_FALSE(Exists(Path("sst.xls")));
+  EXPECT_TRUE(Entries(TempFolder()).empty());
 }
 
 TEST_F(ExcelApiTest, WriteFailuresDiscardTheWorkbook) {

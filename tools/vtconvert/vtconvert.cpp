@@ -1,10 +1,11 @@
 // vtconvert: converts recorder data files into workbooks or text files with the program's own
 // conversion job queue, shows a progress line while it runs and prints the converted-file log.
 //   vtconvert FILE... --to xls|text --out DIR [--step N]
-// Exit code: the queue's result (0 done, 1 a file could not be converted, 42 cancelled), 2 for
-// a bad command line. Like the program's start, a run first removes what earlier conversions left
-// (work folders below the temp folder and hidden temporary outputs whose owner is gone), so that a
-// cleanup that failed, or a conversion that was killed, leaves nothing for good.
+// Exit code: the queue's result (0 done, 1 a file could not be converted or held nothing to
+// convert, 42 cancelled), 2 for a bad command line; a failure whose reason is the file names it. Like the
+// program's start, a run first removes what earlier conversions left (work folders below the temp folder and
+// hidden temporary outputs whose owner is gone), so that a cleanup that failed, or a conversion that was
+// killed, leaves nothing for good.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
   });
   const int result = queue.RunJobs();
   for (const std::string& path : queue.GetConvertedFileList()) std::printf("%s\n", path.c_str());
-  if (result != vt::CONVERT_DONE) std::fprintf(stderr, "vtconvert: %s (%d)\n", ResultText(result), result);
+  if (result != vt::CONVERT_DONE) {
+    const char* reason = vt::ConvertFailureText(queue.LastFailure());
+    std::fprintf(stderr, "vtconvert: %s (%d)%s%s\n", ResultText(result), result, *reason ? ": " : "", reason);
+  }
   return result;
 }

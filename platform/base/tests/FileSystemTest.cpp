@@ -267,3 +267,44 @@ TEST(FileSystem, APublishedFileTakesTheFirstFreeOfSeveralNames) {
   EXPECT_FALSE(vt::NameTaken(temporary));
   EXPECT_FALSE(vt::NameTaken(dir / "d"));
 }
+
+// Each existence test answers present, absent or error: absent only where the system says nothing
+// is there (ENOENT, ENOTDIR), error for a look that failed (a name too long, a loop of links), with
+// errno kept. A link leading nowhere is absent behind it and present as a name.
+TEST(FileSystem, ExistenceTellsAFailedLookFromAnAbsentName) {
+  using vt::Existence;
+  TempFolder dir;
+  ASSERT_TRUE(vt_test::WriteFileBytes(dir / "file", "x"));
+  ASSERT_TRUE(vt::CreateFolder(dir / "folder"));
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "loop").c_str(), (dir / "loop").c_str()), 0);
+  const std::string tooLong = dir / std::string(300, 'n');
+  struct Case {
+    std::string path;
+    Existence path_, file, folder, name;
+    int error;  // errno after an Error
+  };
+  const Existence P = Existence::Present, A = Existence::Absent, E = Existence::Error;
+  const Case cases[] = {
+      {dir / "file", P, P, A, P, 0},           {dir / "folder", P, A, P, P, 0},
+      {dir / "missing", A, A, A, A, 0},        {dir / "file/below", A, A, A, A, 0},  // ENOTDIR
+      {dir / "dangling", A, A, A, P, 0},       {dir / "loop", E, E, E, P, ELOOP},
+      {dir / "loop/below", E, E, E, E, ELOOP}, {tooLong, E, E, E, E, ENAMETOOLONG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.substr(dir.path().size()));
+    const auto check = [&](Existence (*test)(const std::string&), Existence expected, const char* which) {
+      errno = 0;
+      EXPECT_EQ(test(c.path), expected) << which;
+      if (expected == E) {
+        EXPECT_EQ(errno, c.error) << which;
+      }
+    };
+    check(vt::PathExistence, c.path_, "path");
+    check(vt::FileExistence, c.file, "file");
+    check(vt::FolderExistence, c.folder, "folder");
+    check(vt::NameExistence, c.name, "name");
+    EXPECT_EQ(vt::PathExists(c.path), c.path_ == P);
+    EXPECT_EQ(vt::NameTaken(c.path), c.name == P);
+  }
+}
