@@ -10,6 +10,7 @@
 
 #include "ImportTestSupport.h"
 #include "store/CRDBConnection.h"
+#include "store/CRDBSQLiteConnection.h"
 #include "store/IndexSchema.h"
 #include "store/ImportQueries.h"
 
@@ -86,6 +87,40 @@ TEST_F(OwnIndexesTest, AnIndexThatCannotTakeThemStillOpensAndWorks) {
   EXPECT_EQ(OwnIndexCount(), std::to_string(IndexSchemaOwnIndexCount()) + "\n");
 }
 
+TEST_F(OwnIndexesTest, ARebuiltIndexHasThemFromItsFirstFile) {
+  ASSERT_EQ(Import(Recording(3, 101, "A.DAE")), STORE_OK);
+  ASSERT_EQ(Import(Recording(3, 111, "B.DAE")), STORE_OK);
+  // The rebuild indexes every file through the import's questions: the new index has the
+  // indexes before its first file, not only from its next open.
+  std::vector<std::string> indexed;
+  storage_.SetProgress([&](const char* step, const std::string& item) {
+    if (std::string(step) == "index") indexed.push_back(item);
+  });
+  ASSERT_EQ(storage_.RebuildIndex("Main"), STORE_OK);
+  EXPECT_EQ(indexed.size(), 2u);
+  EXPECT_EQ(OwnIndexCount(), std::to_string(IndexSchemaOwnIndexCount()) + "\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM continuous_data_info;"), "1\n");
+}
+
+// A statement is kept by its connection for its text, up to a limit: a text made for one file (an id
+// written into it) would fill the room, and every statement after it would be prepared anew for
+// every file. Moves of files of many batches leave room.
+TEST_F(OwnIndexesTest, MovesOfFilesOfManyBatchesLeaveTheKeptStatementsRoom) {
+  std::vector<std::string> copies;
+  for (uint32_t k = 0; k < 70; ++k) {
+    std::string copy;
+    ASSERT_EQ(Import(Recording(0x100 + k, 101, "M" + std::to_string(k) + ".DAE"), &copy), STORE_OK);
+    copies.push_back(copy);
+  }
+  // Each file's batch keeps another file, so that the move asks for the batch's latest file.
+  for (uint32_t k = 0; k < 70; ++k)
+    ASSERT_EQ(Import(Recording(0x100 + k, 111, "N" + std::to_string(k) + ".DAE")), STORE_OK);
+  for (const std::string& copy : copies) ASSERT_EQ(storage_.MoveFileToTrash(copy), STORE_OK);
+  auto* sqlite = dynamic_cast<CRDBSQLiteConnection*>(storage_.GetConnection());
+  ASSERT_NE(sqlite, nullptr);
+  EXPECT_LT(sqlite->Kept()->Count(), CRDBSQLiteConnection::KeptStatements::kMax);
+}
+
 // How the engine answers a question: the detail lines of its plan.
 std::vector<std::string> Plan(CRDBConnection& db, const std::string& sql) {
   std::vector<std::string> lines;
@@ -114,7 +149,7 @@ TEST_F(OwnIndexesTest, EveryPerFileQuestionIsAnsweredThroughAnIndex) {
       "DELETE FROM tag WHERE file_id = 7;", "DELETE FROM message WHERE file_id = 7;",
       "DELETE FROM display_group WHERE file_id = 7;", "DELETE FROM batch_comment WHERE file_id = 7;",
       "DELETE FROM alarm WHERE file_id = 7;", "DELETE FROM file WHERE file_id = 7;",
-      "SELECT file_id FROM file WHERE cont_data_id = 3 ORDER BY end_data_no DESC;",
+      "SELECT file_id FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;",
       "DELETE FROM trash WHERE file_path = ?;"};
   auto db = NewRDBConnection("SQLite");
   ASSERT_EQ(db->Open(storage_.GetIndexPath()), RDB_OK);
