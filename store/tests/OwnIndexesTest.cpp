@@ -11,6 +11,7 @@
 #include "ImportTestSupport.h"
 #include "store/CRDBConnection.h"
 #include "store/CRDBSQLiteConnection.h"
+#include "store/CVTImportList.h"
 #include "store/IndexSchema.h"
 #include "store/ImportQueries.h"
 
@@ -163,6 +164,33 @@ TEST_F(OwnIndexesTest, EveryPerFileQuestionIsAnsweredThroughAnIndex) {
       EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line;
       EXPECT_NE(line, "cannot prepare");
     }
+  }
+}
+
+TEST_F(OwnIndexesTest, TheImportListFindsARowByItsCopyPathThroughAnIndex) {
+  const std::string path = Path("importlist.db");
+  {
+    CVTImportList list;
+    ASSERT_EQ(list.Create(path), 0);
+    ASSERT_EQ(list.Open(path), 0);
+    ASSERT_TRUE(list.InsertFile("/src/A.DAE", "FILES/S/2023/11/A.DAE", IMPORT_STATUS_IMPORTED));
+  }
+  // A list made before the index gets it at its next open.
+  {
+    auto db = NewRDBConnection("SQLite");
+    ASSERT_EQ(db->Open(path), RDB_OK);
+    ASSERT_EQ(db->Execute("DROP INDEX vt_idx_import_copy_path;"), RDB_OK);
+  }
+  CVTImportList list;
+  ASSERT_EQ(list.Open(path), 0);
+  EXPECT_FALSE(list.HasImportedRowFor("FILES/S/2023/11/B.DAE"));
+  EXPECT_TRUE(list.HasImportedRowFor("FILES/S/2023/11/A.DAE"));
+  auto db = NewRDBConnection("SQLite");
+  ASSERT_EQ(db->Open(path), RDB_OK);
+  for (const char* sql : {"SELECT COUNT(*) FROM import_file WHERE copy_path = ? AND status = ?;",
+                          "UPDATE import_file SET status=? WHERE copy_path=?;"}) {
+    SCOPED_TRACE(sql);
+    for (const std::string& line : Plan(*db, sql)) EXPECT_NE(line.rfind("SCAN ", 0), 0u) << line;
   }
 }
 
