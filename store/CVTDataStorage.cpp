@@ -94,6 +94,7 @@ int CVTDataStorage::Open() {
   std::string name;
   GetDatabaseName(name);
   NameMutex(name);
+  AddOwnIndexes();
   // After the rebuild's swap, so the rows asked are those of the index now in place. A failure
   // here leaves the intent for the next move; the storage opens all the same.
   FinishInterruptedMove();
@@ -129,6 +130,29 @@ int CVTDataStorage::OpenConnection() {
   indexDevice_ = after.device;
   indexInode_ = after.inode;
   return STORE_OK;
+}
+
+bool CVTDataStorage::HasOwnIndexes() {
+  if (!connection_) return false;
+  auto count = connection_->CreateStatement();
+  int found = -1;
+  return count && count->Prepare(IndexSchemaOwnIndexQuery()) == RDB_OK && count->Execute() == RDB_OK &&
+         count->Fetch() == RDB_ROW && count->GetInt(0, found) == RDB_OK &&
+         found == IndexSchemaOwnIndexCount();
+}
+
+void CVTDataStorage::AddOwnIndexes() {
+  // Asked first, so that an index that has them (every one made since) is not written to.
+  if (!connection_ || HasOwnIndexes()) return;
+  // Inside the storage lock, as every writer of the index: no import or move runs meanwhile.
+  StorageLock guard(*this);
+  if (!connection_ || HasOwnIndexes()) return;
+  // All or none. An index that cannot take them (read-only, a full disk, busy) works without
+  // them, only slower, and is offered them again at its next open.
+  if (connection_->BeginTransaction() != RDB_OK) return;
+  if (connection_->Execute(std::string(IndexSchemaOwnIndexes())) != RDB_OK ||
+      connection_->Commit() != RDB_OK)
+    connection_->Rollback();
 }
 
 void CVTDataStorage::NameMutex(const std::string& databaseName) {

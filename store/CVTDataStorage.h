@@ -235,6 +235,10 @@ class CVTDataStorage {
   // file row names (a removal that fails again stays listed).
   void NoteLeftover(const std::string& relative);
   void RemoveLeftovers();
+  // Adds the indexes of our own (IndexSchemaOwnIndexes) to an index made before them; an index
+  // that cannot take them is left as it is and works without them.
+  void AddOwnIndexes();
+  bool HasOwnIndexes();
   int RemoveStrayCopies(const std::string& serialNo, const std::string& fileName, TickTime time,
                         const std::string& copiedPath);
   // ImportDataFile with the file read from readPath while its name comes from sourcePath.

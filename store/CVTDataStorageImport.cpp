@@ -26,6 +26,7 @@
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
+#include "store/ImportQueries.h"
 
 namespace {
 
@@ -69,42 +70,114 @@ struct SFileValues {
   TickTime startTime, endTime, triggerTime;
 };
 
-// One stored file of a candidate batch, as the continuation rules see it.
-struct SBatchFile {
-  int64_t startDataNo = 0;
-  int64_t endDataNo = 0;
-  int startFactor = 0;
-  int stopFactor = 0;
-};
-
 struct SBatchChoice {
   bool join = false;
   std::string contDataGuid;
   int64_t contDataId = 0;
 };
 
-// Whether a file continues the candidate batch whose stored files these are (files in start
-// data number order). It does when
-//  - neither its start nor its end data number lies within a stored file's data numbers (the
-//    file overlaps none of them);
-//  - when the batch's first file was started by hand or by a trigger (start factor 1 or 4), the
-//    file starts after that first file: nothing was recorded before such a start;
-//  - when the batch's last file was stopped by hand or at its data count (stop factor 1 or 4), the
-//    file ends before that last file: nothing was recorded after such a stop.
-// An empty candidate is continued by any file.
-bool ContinuesFiles(const SFileValues& v, const std::vector<SBatchFile>& files) {
-  for (const SBatchFile& f : files) {
-    bool startInside = v.startDataNo >= f.startDataNo && v.startDataNo <= f.endDataNo;
-    bool endInside = v.endDataNo >= f.startDataNo && v.endDataNo <= f.endDataNo;
-    if (startInside || endInside) return false;
+// The continuation questions about one candidate batch, each answered through an index on the
+// batch's files (vt_idx_file_batch_start, vt_idx_file_batch_end, IndexSchema.cpp) rather than by
+// reading all of them: its cost does not grow with the recording's length.
+struct BatchQuestions {
+  Statement firstFile, tagCount, startsUpTo, endsFrom, firstByStart, lastByStart;
+};
+
+bool PrepareBatchQuestions(CRDBConnection* db, BatchQuestions& q) {
+  using namespace import_sql;
+  return Prepared(db, q.firstFile, kFirstFile) && Prepared(db, q.tagCount, kTagCount) &&
+         Prepared(db, q.startsUpTo, kStartsUpTo) && Prepared(db, q.endsFrom, kEndsFrom) &&
+         Prepared(db, q.firstByStart, kFirstByStart) && Prepared(db, q.lastByStart, kLastByStart);
+}
+
+// Whether the data number x lies within a stored file of the batch, bounds included: whether a
+// file that starts at or before x ends at or after it. A batch's files do not overlap unless a
+// file that enclosed stored ones joined it, so the nearest file before x does not settle it
+// alone. Two index walks go side by side: the files starting at or before x, nearest first, and
+// the files ending at or after x, nearest first; a file of either walk that is in the other's
+// range too is the answer, and either walk run to its end without one proves that there is none.
+// A file before or after every stored one ends one walk at once; the cost is at most twice the
+// shorter walk. Result: 1 inside, 0 not, -1 a failed statement.
+int InsideStoredFile(const BatchQuestions& q, int64_t batchId, int64_t x) {
+  q.startsUpTo->Reset();
+  q.endsFrom->Reset();
+  if (q.startsUpTo->BindInt64(0, batchId) != RDB_OK || q.startsUpTo->BindInt64(1, x) != RDB_OK ||
+      q.startsUpTo->Execute() != RDB_OK || q.endsFrom->BindInt64(0, batchId) != RDB_OK ||
+      q.endsFrom->BindInt64(1, x) != RDB_OK || q.endsFrom->Execute() != RDB_OK)
+    return -1;
+  int result = -1;
+  for (;;) {
+    int rc = q.startsUpTo->Fetch();
+    if (rc == RDB_OK) {
+      result = 0;
+      break;
+    }
+    int64_t end = 0;
+    if (rc != RDB_ROW || q.startsUpTo->GetInt64(0, end) != RDB_OK) break;
+    if (end >= x) {
+      result = 1;
+      break;
+    }
+    rc = q.endsFrom->Fetch();
+    if (rc == RDB_OK) {
+      result = 0;
+      break;
+    }
+    int64_t start = 0;
+    if (rc != RDB_ROW || q.endsFrom->GetInt64(0, start) != RDB_OK) break;
+    if (start <= x) {
+      result = 1;
+      break;
+    }
   }
-  if (files.empty()) return true;
-  const SBatchFile& first = files.front();
-  if ((first.startFactor == 1 || first.startFactor == 4) && !(v.startDataNo > first.startDataNo))
-    return false;
-  const SBatchFile& last = files.back();
-  if ((last.stopFactor == 1 || last.stopFactor == 4) && !(v.endDataNo < last.endDataNo)) return false;
-  return true;
+  // Kept statements must not hold the index open between files.
+  q.startsUpTo->Reset();
+  q.endsFrom->Reset();
+  return result;
+}
+
+// One row of a statement that yields one row (or none: false with found false).
+bool OneRow(const Statement& s, bool& found) {
+  const int rc = s->Fetch();
+  found = rc == RDB_ROW;
+  return rc == RDB_ROW || rc == RDB_OK;
+}
+
+// Whether a file continues the candidate batch (rules 4 to 6 of the Part): it does when
+//  - neither its start nor its end data number lies within a stored file's data numbers;
+//  - when the batch's first file in data-number order was started by hand or by a trigger
+//    (start factor 1 or 4), the file starts after that first file: nothing was recorded before
+//    such a start;
+//  - when the batch's last file in data-number order (the one that starts last) was stopped by
+//    hand or at its data count (stop factor 1 or 4), the file ends before that last file:
+//    nothing was recorded after such a stop.
+// Result: 1 continues, 0 not, -1 a failed statement.
+int ContinuesBatch(const BatchQuestions& q, const SFileValues& v, int64_t batchId) {
+  for (int64_t x : {v.startDataNo, v.endDataNo}) {
+    const int inside = InsideStoredFile(q, batchId, x);
+    if (inside != 0) return inside < 0 ? -1 : 0;
+  }
+  bool found = false;
+  int64_t firstStart = 0, lastEnd = 0;
+  int startFactor = 0, stopFactor = 0;
+  q.firstByStart->Reset();
+  if (q.firstByStart->BindInt64(0, batchId) != RDB_OK || q.firstByStart->Execute() != RDB_OK ||
+      !OneRow(q.firstByStart, found))
+    return -1;
+  if (!found) return 1;  // a batch without files is continued by any file (rule 3 refused it)
+  q.firstByStart->GetInt64(0, firstStart);
+  q.firstByStart->GetInt(1, startFactor);
+  q.firstByStart->Reset();
+  q.lastByStart->Reset();
+  if (q.lastByStart->BindInt64(0, batchId) != RDB_OK || q.lastByStart->Execute() != RDB_OK ||
+      !OneRow(q.lastByStart, found) || !found)
+    return -1;
+  q.lastByStart->GetInt64(0, lastEnd);
+  q.lastByStart->GetInt(1, stopFactor);
+  q.lastByStart->Reset();
+  if ((startFactor == 1 || startFactor == 4) && !(v.startDataNo > firstStart)) return 0;
+  if ((stopFactor == 1 || stopFactor == 4) && !(v.endDataNo < lastEnd)) return 0;
+  return 1;
 }
 
 // Batch continuation: the first candidate batch of the same recording that the file continues.
@@ -118,9 +191,7 @@ int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
   std::vector<Candidate> candidates;
   {
     Statement q;
-    if (!Prepared(db, q,
-                  "SELECT cont_data_guid, cont_data_id, inst_serial_no, data_kind FROM continuous_data_info "
-                  "WHERE org_data_guid = ? ORDER BY cont_data_id") ||
+    if (!Prepared(db, q, import_sql::kCandidates) ||
         q->BindText(0, v.guidText) != RDB_OK || q->Execute() != RDB_OK)
       return STORE_FAILED;
     for (int rc = q->Fetch(); rc != RDB_OK; rc = q->Fetch()) {
@@ -140,44 +211,31 @@ int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
   }
   // A file started and stopped by hand is a whole recording of its own.
   if (!(v.startFactor == 1 && v.stopFactor == 1)) {
-    Statement firstFile, tagCount, files;
-    if (!Prepared(
-            db, firstFile,
-            " SELECT mem_start_data_no , file_id FROM file WHERE cont_data_id = ? ORDER BY file_id ;") ||
-        !Prepared(db, tagCount, " SELECT COUNT(*) FROM tag WHERE file_id = ? ") ||
-        !Prepared(
-            db, files,
-            " SELECT start_data_no, end_data_no, start_factor, stop_factor FROM file WHERE cont_data_id = ? "
-            "ORDER BY start_data_no;"))
-      return STORE_FAILED;
+    BatchQuestions q;
+    if (!PrepareBatchQuestions(db, q)) return STORE_FAILED;
     for (const Candidate& c : candidates) {
       if (c.serialNo != v.serialNo || c.dataKind != v.dataKind) continue;
-      firstFile->Reset();
-      if (firstFile->BindInt64(0, c.id) != RDB_OK || firstFile->Execute() != RDB_OK) return STORE_FAILED;
-      if (firstFile->Fetch() != RDB_ROW) return STORE_FAILED;  // a batch without files
+      bool found = false;
       int64_t memStart = 0, firstId = 0;
-      firstFile->GetInt64(0, memStart);
-      firstFile->GetInt64(1, firstId);
-      if (memStart != v.memStartDataNo) continue;
-      tagCount->Reset();
-      int tags = -1;
-      if (tagCount->BindInt64(0, firstId) != RDB_OK || tagCount->Execute() != RDB_OK ||
-          tagCount->Fetch() != RDB_ROW || tagCount->GetInt(0, tags) != RDB_OK)
+      q.firstFile->Reset();
+      if (q.firstFile->BindInt64(0, c.id) != RDB_OK || q.firstFile->Execute() != RDB_OK ||
+          !OneRow(q.firstFile, found))
         return STORE_FAILED;
+      if (!found) return STORE_FAILED;  // a batch without files
+      q.firstFile->GetInt64(0, memStart);
+      q.firstFile->GetInt64(1, firstId);
+      q.firstFile->Reset();
+      if (memStart != v.memStartDataNo) continue;
+      q.tagCount->Reset();
+      int tags = -1;
+      if (q.tagCount->BindInt64(0, firstId) != RDB_OK || q.tagCount->Execute() != RDB_OK ||
+          q.tagCount->Fetch() != RDB_ROW || q.tagCount->GetInt(0, tags) != RDB_OK)
+        return STORE_FAILED;
+      q.tagCount->Reset();
       if (tags != v.channelCount) continue;
-      files->Reset();
-      if (files->BindInt64(0, c.id) != RDB_OK || files->Execute() != RDB_OK) return STORE_FAILED;
-      std::vector<SBatchFile> stored;
-      for (int rc = files->Fetch(); rc != RDB_OK; rc = files->Fetch()) {
-        if (rc != RDB_ROW) return STORE_FAILED;
-        SBatchFile f;
-        files->GetInt64(0, f.startDataNo);
-        files->GetInt64(1, f.endDataNo);
-        files->GetInt(2, f.startFactor);
-        files->GetInt(3, f.stopFactor);
-        stored.push_back(f);
-      }
-      if (!ContinuesFiles(v, stored)) continue;
+      const int continues = ContinuesBatch(q, v, c.id);
+      if (continues < 0) return STORE_FAILED;
+      if (continues == 0) continue;
       choice.join = true;
       choice.contDataGuid = c.guid;
       choice.contDataId = c.id;
@@ -195,16 +253,8 @@ struct FileStatements {
 };
 
 bool PrepareFileStatements(CRDBConnection* db, FileStatements& s) {
-  return Prepared(
-             db, s.duplicate,
-             "SELECT file_path FROM continuous_data_info, file WHERE continuous_data_info.org_data_guid = ? "
-             "AND continuous_data_info.cont_data_id = file.cont_data_id AND file.start_data_no = ? AND "
-             "file.end_data_no = ? AND file.mem_start_data_no = ? AND file.trigger_data_no = ? AND "
-             "file.trigger_time = ?;") &&
-         Prepared(
-             db, s.trashDuplicate,
-             "SELECT file_path FROM trash WHERE org_data_guid = ? AND start_data_no = ? AND end_data_no = ? "
-             "AND mem_start_data_no = ? AND trigger_data_no = ? AND trigger_time = ?;") &&
+  return Prepared(db, s.duplicate, import_sql::kStoredDuplicate) &&
+         Prepared(db, s.trashDuplicate, import_sql::kDeletedDuplicate) &&
          Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);") &&
          Prepared(db, s.linkFile, "UPDATE file SET cont_data_id = ? WHERE  file_id = ?;");
 }
@@ -378,9 +428,7 @@ bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, c
   Statement q;
   int64_t batchStart = 0, batchStop = 0;
   int batchPower = 0, batchChanges = 0;
-  if (!Prepared(db, q,
-                "SELECT cont_data_id, start_time, stop_time, power_failure, chng_time_cnt FROM "
-                "continuous_data_info WHERE cont_data_guid = ?;") ||
+  if (!Prepared(db, q, import_sql::kJoinedBatch) ||
       q->BindText(0, batch.contDataGuid) != RDB_OK || q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
     return false;
   q->GetInt64(0, batchId);
@@ -410,8 +458,7 @@ bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, c
 
   Statement highest;
   int64_t highestEnd = 0;
-  if (!Prepared(db, highest,
-                "SELECT end_data_no FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;") ||
+  if (!Prepared(db, highest, import_sql::kHighestEnd) ||
       highest->BindInt64(0, batchId) != RDB_OK || highest->Execute() != RDB_OK ||
       highest->Fetch() != RDB_ROW || highest->GetInt64(0, highestEnd) != RDB_OK)
     return false;
@@ -640,7 +687,7 @@ int CVTDataStorage::RemoveStrayCopies(const std::string& serialNo, const std::st
   // NewFilePath skipped every taken name before the free one; look at those.
   std::string folder(vt::ParentPath(first));
   Statement named;
-  if (!Prepared(connection_.get(), named, "SELECT COUNT(*) FROM file WHERE file_path = ?;"))
+  if (!Prepared(connection_.get(), named, import_sql::kFilesNamed))
     return STORE_FAILED;
   std::string name = fileName;
   for (int n = 1;; ++n) {
@@ -671,7 +718,7 @@ void CVTDataStorage::RemoveLeftovers() {
   std::string text;
   if (vt::ReadSmallFile(list, kLeftoverListLimit, text) != vt::SmallFileRead::Read) return;
   Statement named;
-  if (!Prepared(connection_.get(), named, "SELECT COUNT(*) FROM file WHERE file_path = ?;")) return;
+  if (!Prepared(connection_.get(), named, import_sql::kFilesNamed)) return;
   std::string kept;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);

@@ -159,9 +159,11 @@ int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string*
     if (db->Execute(sql) != RDB_OK) return STORE_FAILED;
   }
 
-  if (q->Prepare(Sql("SELECT file_id FROM file WHERE cont_data_id = %" PRId64 " ORDER BY end_data_no DESC;",
-                     batchId)) != RDB_OK ||
-      q->Execute() != RDB_OK)
+  // The batch id is bound, not written into the text: a statement is kept for its text, and one
+  // text per batch would fill the connection's kept statements, so that every statement after them
+  // were prepared anew for every file.
+  if (q->Prepare("SELECT file_id FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;") != RDB_OK ||
+      q->BindInt64(0, batchId) != RDB_OK || q->Execute() != RDB_OK)
     return STORE_FAILED;
   rc = q->Fetch();
   if (rc != RDB_ROW && rc != RDB_OK) return STORE_FAILED;

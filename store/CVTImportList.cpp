@@ -15,6 +15,12 @@ constexpr const char* kCreatePendingTable =
     "CREATE TABLE IF NOT EXISTS pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
     "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
 
+// An index of our own (the table stays the Part's): the questions by copy path (a stored file moved
+// to the deleted data, a stored copy met again) find their row without reading the whole list.
+// Made in a list of any age when it opens; a list that cannot take it works without.
+constexpr const char* kCreateCopyPathIndex =
+    "CREATE INDEX IF NOT EXISTS vt_idx_import_copy_path ON import_file (copy_path);";
+
 // A path's row, bound as (status, copy path, path).
 constexpr const char* kUpdateRow = "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;";
 constexpr const char* kInsertRow = "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);";
@@ -91,6 +97,7 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
     }
   }
   connection_->Execute(kCreatePendingTable);  // without it, conversions are not marked
+  connection_->Execute(kCreateCopyPathIndex);
   return 0;
 }
 

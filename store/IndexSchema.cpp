@@ -7,6 +7,21 @@
 namespace {
 
 #define NN " NOT NULL"
+// Indexes of our own beyond the Part's ten (3.104 fixes tables, columns and views; an index only
+// changes how a query is answered). Each keeps a question the import asks per file from reading
+// a whole table: the batches of one recording (candidates, stored-duplicate test), the files of
+// one batch in data-number order (first and last file, overlap, highest end, stored-duplicate
+// test), the file of one stored path (stray copies, leftovers, trash and restore), the deleted
+// data of one recording (deleted-duplicate test) and the write groups of one file (trash, check).
+// Made with the schema, and added to an index made before them when the storage is opened.
+#define OWN_INDEXES                                                                              \
+  "CREATE INDEX IF NOT EXISTS vt_idx_batch_recording ON continuous_data_info (org_data_guid);"   \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_start ON file (cont_data_id, start_data_no);"    \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_end ON file (cont_data_id, end_data_no);"        \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_path ON file (file_path);"                             \
+  "CREATE INDEX IF NOT EXISTS vt_idx_trash_recording ON trash (org_data_guid);"                  \
+  "CREATE INDEX IF NOT EXISTS vt_idx_write_group_file ON message_write_group (file_id);"
+
 #define BATCH_NAME "continuous_data_info.batch_no || ' ' || continuous_data_info.lot_no AS batch_name"
 
 constexpr const char kSchema[] =
@@ -69,6 +84,7 @@ constexpr const char kSchema[] =
     "CREATE INDEX idx_message_file ON message (file_id);"
     "CREATE INDEX idx_alarm_data_id ON alarm (cont_data_id);"
     "CREATE INDEX idx_message_data_id ON message (cont_data_id);"
+    OWN_INDEXES
     // Views of the catalogue lists.
     "CREATE VIEW tag_list AS SELECT tag.tag_name, tag.tag_no, tag.channel_name"
     ", continuous_data_info.start_time, continuous_data_info.stop_time, tag.channel_interval"
@@ -123,9 +139,26 @@ constexpr const char kSchema[] =
     // The one row of facts about the database; its creator fills in the rest.
     "INSERT INTO database_info (schema_version) VALUES('1.01');";
 
+constexpr const char kOwnIndexes[] = OWN_INDEXES;
+constexpr const char* kOwnIndexNames[] = {"vt_idx_batch_recording", "vt_idx_file_batch_start",
+                                          "vt_idx_file_batch_end",  "vt_idx_file_path",
+                                          "vt_idx_trash_recording", "vt_idx_write_group_file"};
+
 #undef NN
 #undef BATCH_NAME
+#undef OWN_INDEXES
 
 }  // namespace
 
 std::string_view IndexSchemaText() { return kSchema; }
+
+std::string_view IndexSchemaOwnIndexes() { return kOwnIndexes; }
+
+int IndexSchemaOwnIndexCount() { return int(sizeof kOwnIndexNames / sizeof kOwnIndexNames[0]); }
+
+std::string IndexSchemaOwnIndexQuery() {
+  std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN (";
+  for (int i = 0; i < IndexSchemaOwnIndexCount(); ++i)
+    sql += std::string(i ? ", '" : "'") + kOwnIndexNames[i] + "'";
+  return sql + ");";
+}

@@ -5,6 +5,7 @@
 // line breaks and no ';' other than statement ends, so it is applied one statement at a time,
 // split at each ';'.
 #pragma once
+#include <string>
 #include <string_view>
 
 inline constexpr const char* SCHEMA_VERSION = "1.01";
@@ -22,3 +23,9 @@ inline constexpr const char* kBackupInvalid = "INVALID";
 
 // Every statement of the schema, ending with the insert of the database_info row.
 std::string_view IndexSchemaText();
+
+// The indexes of our own (also part of IndexSchemaText), each "CREATE INDEX IF NOT EXISTS", for an
+// index made before them; how many there are, and a query of how many of them an index has.
+std::string_view IndexSchemaOwnIndexes();
+int IndexSchemaOwnIndexCount();
+std::string IndexSchemaOwnIndexQuery();

@@ -1,17 +1,28 @@
-// Benchmark of the import: 2000 generated recorder files of about 20 KB and 200 of about 1 MB,
-// each set imported one file at a time into a fresh storage, against copying the same files
-// with `cp` and reading them once with `cat > /dev/null` in the same run. Neither side flushes
-// to disk, and the sources are read once before timing so both sides find them cached. Each side
-// runs three times on fresh destinations; the best times are compared. Prints the small-file
-// ratio, then the large-file ratio as the last line.
+// Benchmark of the import: generated recorder files of about 20 KB and 1 MB, each set imported one
+// file at a time into a fresh storage, against copying the same files with `cp` and reading them
+// once with `cat > /dev/null` in the same run. Neither side flushes to disk, and the sources are
+// read once before timing so both sides find them cached. Each side runs three times on fresh
+// destinations; the best times are compared.
 //
 // The small files are also imported through the import worker (one automatic run over their
 // folder, with its import list, operation log and the flush at the end of the run), against `cp`
 // plus one read plus one flush (`sync -f`) of the copy's file system.
 //
-// Usage: import_bench [folder]   (default: a new folder below $TMPDIR or /tmp)
+// Scaling: many small files (runs of ten files of one recording) into an empty storage, and as
+// many files of one recording, each timed by tenths: the time per file of the last tenth against
+// the first (a per-file cost that grows with the storage or the recording shows here). Then the
+// rebuild of the first storage's index and the move of all its files to the deleted data, timed
+// by tenths the same way.
+//
+// The figures are those of the import as it is built: whatever durability it has is included.
+//
+// Sizes (environment): VT_BENCH_IMPORT_FILES, the files of each scaling run (default 20000);
+// VT_BENCH_IMPORT_SMALL, the small files of the ratios (default 2000); VT_BENCH_IMPORT_LARGE, the
+// large files (default 200). A quick run: VT_BENCH_IMPORT_FILES=2000 VT_BENCH_IMPORT_SMALL=500.
+//
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,9 +43,16 @@ namespace {
 constexpr int kRuns = 3;
 constexpr int kFilesPerRecording = 10;
 
-// count files of about bytes each into folder: runs of kFilesPerRecording files of one
-// recording each, as a recorder writes them.
-bool Generate(const std::string& folder, int count, std::size_t bytes) {
+// A size from the environment, or its default.
+int SizeFromEnvironment(const char* name, int fallback) {
+  const char* text = getenv(name);
+  const int value = text && *text ? atoi(text) : 0;
+  return value > 0 ? value : fallback;
+}
+
+// count files of about bytes each into folder: runs of perRecording files of one recording
+// each, as a recorder writes them (perRecording 0: all of one recording).
+bool Generate(const std::string& folder, int count, std::size_t bytes, int perRecording = kFilesPerRecording) {
   if (!vt::CreateFolders(folder)) return false;
   recgen::SizedOptions o;
   o.channels = 20;
@@ -44,8 +62,8 @@ bool Generate(const std::string& folder, int count, std::size_t bytes) {
   const std::size_t record = recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes.size() - overhead;
   o.records = int((bytes - overhead) / record) + 1;
   for (int k = 0; k < count; ++k) {
-    if (k % kFilesPerRecording == 0) {
-      o.guid.data1 = uint32_t(k / kFilesPerRecording + 1);
+    if (k == 0 || (perRecording > 0 && k % perRecording == 0)) {
+      o.guid.data1 = uint32_t(perRecording > 0 ? k / perRecording + 1 : 1);
       o.startDataNo = 1;
       o.memStartDataNo = 1;
     }
@@ -116,7 +134,8 @@ double WorkerRun(const std::string& source, const std::string& storageFolder, co
   while (!worker.IsIdle()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   double t = vt::bench::SecondsSince(start);
   if (worker.GetAddedCount() != expected) {
-    fprintf(stderr, "import_bench: the worker added %d of %d files\n", worker.GetAddedCount(), expected);
+    fprintf(stderr, "import_bench: the worker added %d of %d files (failed %d, last result %d)\n",
+            worker.GetAddedCount(), expected, worker.GetFailedCount(), worker.GetLastResult());
     return -1;
   }
   return t;
@@ -132,6 +151,9 @@ double CopyReadAndSync(const std::string& source, const std::string& destination
 
 // The ratio of the best worker time to the best reference time for the files of source, or -1.
 double MeasureWorker(const std::string& work, const std::string& source, int count) {
+  // The worker leaves a file written in the last two seconds for a later run (it may still be
+  // being written): the sources must be older than that.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   double bestWorker = 1e30, bestCopy = 1e30;
   for (int run = 0; run < kRuns; ++run) {
     const std::string storage = vt::JoinPath(work, "worker-storage-" + std::to_string(run));
@@ -174,6 +196,155 @@ double Measure(const char* label, const std::string& work, const std::string& so
   return bestImport / bestCopy;
 }
 
+// The mean time per item of each tenth of a series of per-item times.
+std::vector<double> Tenths(const std::vector<double>& seconds) {
+  std::vector<double> tenths;
+  const std::size_t n = seconds.size();
+  for (std::size_t t = 0; t < 10 && n >= 10; ++t) {
+    const std::size_t from = n * t / 10, to = n * (t + 1) / 10;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += seconds[i];
+    tenths.push_back(sum / double(to - from));
+  }
+  return tenths;
+}
+
+// Prints the tenths of a series in microseconds per item; returns last / first, or -1.
+double ReportTenths(const char* label, const std::vector<double>& seconds) {
+  const std::vector<double> tenths = Tenths(seconds);
+  if (tenths.size() != 10 || tenths.front() <= 0) return -1;
+  double total = 0;
+  for (double s : seconds) total += s;
+  printf("%s: %zu items, %.3f s; us per item by tenths:", label, seconds.size(), total);
+  for (double t : tenths) printf(" %.0f", t * 1e6);
+  printf("\n");
+  return tenths.back() / tenths.front();
+}
+
+// The processor time of the calling thread, in seconds.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The times between successive calls of Mark, one per item: elapsed, and the processor time of
+// the thread that marks (less moved by other work on the machine; not the disk's waits).
+class ItemClock {
+ public:
+  void Start() {
+    last_ = std::chrono::steady_clock::now();
+    lastCpu_ = ThreadCpuSeconds();
+  }
+  void Mark() {
+    const auto now = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds();
+    seconds_.push_back(std::chrono::duration<double>(now - last_).count());
+    cpuSeconds_.push_back(cpu - lastCpu_);
+    last_ = now;
+    lastCpu_ = cpu;
+  }
+  const std::vector<double>& Seconds() const { return seconds_; }
+  const std::vector<double>& CpuSeconds() const { return cpuSeconds_; }
+
+ private:
+  std::chrono::steady_clock::time_point last_;
+  double lastCpu_ = 0;
+  std::vector<double> seconds_, cpuSeconds_;
+};
+
+// Imports every file into a new storage, timing each; copies receives the stored paths. The
+// storage is left at storageFolder. False when an import fails.
+bool ImportTimed(const std::vector<std::string>& files, const std::string& storageFolder,
+                 std::vector<double>& seconds, std::vector<double>& cpuSeconds,
+                 std::vector<std::string>* copies) {
+  CVTDataStorage storage;
+  if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return false;
+  ItemClock clock;
+  clock.Start();
+  for (const std::string& file : files) {
+    std::string copy;
+    if (int rc = storage.ImportFile(file, &copy); rc != STORE_OK) {
+      fprintf(stderr, "import_bench: %s: result %d\n", file.c_str(), rc);
+      return false;
+    }
+    clock.Mark();
+    if (copies) copies->push_back(copy);
+  }
+  seconds = clock.Seconds();
+  cpuSeconds = clock.CpuSeconds();
+  storage.Close();
+  return true;
+}
+
+struct Scaling {
+  double manyRecordings = -1, oneRecording = -1, rebuild = -1, trash = -1;
+};
+
+// The scaling runs over count small files; false when one failed.
+bool MeasureScaling(const std::string& work, int count, Scaling& out) {
+  const std::string source = vt::JoinPath(work, "scale-src");
+  const std::string storageFolder = vt::JoinPath(work, "scale-storage");
+  for (int perRecording : {kFilesPerRecording, 0}) {
+    vt::RemoveTree(source);
+    if (!Generate(source, count, 20 * 1024, perRecording)) return false;
+    const std::vector<std::string> files = FilesOf(source);
+    const std::string warm = "cat '" + source + "'/* > /dev/null";
+    if (system(warm.c_str()) != 0) return false;
+    std::vector<double> seconds, cpuSeconds;
+    std::vector<std::string> copies;
+    if (!ImportTimed(files, storageFolder, seconds, cpuSeconds, &copies)) return false;
+    if (perRecording > 0) {
+      out.manyRecordings = ReportTenths("import, runs of 10 files of one recording", seconds);
+      ReportTenths("  processor time of the same", cpuSeconds);
+      // The rebuild of that storage's index, timed per file it indexes.
+      CVTDataStorage storage;
+      if (storage.OpenAt(storageFolder) != STORE_OK) return false;
+      ItemClock clock;
+      storage.SetProgress([&](const char* step, const std::string&) {
+        if (std::string(step) == "index") clock.Mark();
+      });
+      clock.Start();
+      if (int rc = storage.RebuildIndex("Bench"); rc != STORE_OK) {
+        fprintf(stderr, "import_bench: rebuild: result %d\n", rc);
+        return false;
+      }
+      // Each mark ends the time of the file before it; the last file's time ends with the rebuild.
+      clock.Mark();
+      std::vector<double> perFile(clock.Seconds().begin() + 1, clock.Seconds().end());
+      out.rebuild = ReportTenths("rebuild of the index", perFile);
+      std::vector<double> perFileCpu(clock.CpuSeconds().begin() + 1, clock.CpuSeconds().end());
+      ReportTenths("  processor time of the same", perFileCpu);
+      storage.SetProgress(nullptr);
+      // The move of every file to the deleted data, one at a time, in import order.
+      if (storage.Open() != STORE_OK) return false;
+      clock = ItemClock();
+      clock.Start();
+      for (const std::string& copy : copies) {
+        if (int rc = storage.MoveFileToTrash(copy); rc != STORE_OK) {
+          fprintf(stderr, "import_bench: trash %s: result %d\n", copy.c_str(), rc);
+          return false;
+        }
+        clock.Mark();
+      }
+      out.trash = ReportTenths("move to the deleted data", clock.Seconds());
+      ReportTenths("  processor time of the same", clock.CpuSeconds());
+      storage.Close();
+    } else {
+      out.oneRecording = ReportTenths("import, all files of one recording", seconds);
+      ReportTenths("  processor time of the same", cpuSeconds);
+    }
+    vt::RemoveTree(storageFolder);
+    // The same files copied and read, for scale.
+    const std::string copy = vt::JoinPath(work, "scale-copy");
+    const double c = CopyAndRead(source, copy);
+    vt::RemoveTree(copy);
+    printf("  cp + cat of the same %d files: %.3f s, %.0f us a file\n", count, c, c / count * 1e6);
+  }
+  vt::RemoveTree(source);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,17 +359,30 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const double small = Measure("small", work, vt::JoinPath(work, "small-src"), 2000, 20 * 1024);
-  const double worker = small < 0 ? -1 : MeasureWorker(work, vt::JoinPath(work, "small-src"), 2000);
-  const double large = Measure("large", work, vt::JoinPath(work, "large-src"), 200, 1024 * 1024);
+  const int scaleCount = SizeFromEnvironment("VT_BENCH_IMPORT_FILES", 20000);
+  const int smallCount = SizeFromEnvironment("VT_BENCH_IMPORT_SMALL", 2000);
+  const int largeCount = SizeFromEnvironment("VT_BENCH_IMPORT_LARGE", 200);
+  Scaling scaling;
+  const bool scaled = MeasureScaling(work, scaleCount, scaling);
+  const double small = Measure("small", work, vt::JoinPath(work, "small-src"), smallCount, 20 * 1024);
+  const double worker = small < 0 ? -1 : MeasureWorker(work, vt::JoinPath(work, "small-src"), smallCount);
+  const double large = Measure("large", work, vt::JoinPath(work, "large-src"), largeCount, 1024 * 1024);
   if (argc <= 1) vt::RemoveTree(work);
   vt::bench::Report report("import");
-  if (small < 0 || worker < 0 || large < 0) {
-    report.Failed("an import or a copy failed");
+  if (!scaled || scaling.manyRecordings < 0 || scaling.oneRecording < 0 || scaling.rebuild < 0 ||
+      scaling.trash < 0 || small < 0 || worker < 0 || large < 0) {
+    report.Failed("an import, a rebuild, a move or a copy failed");
     return report.ExitCode();
   }
-  report.AtMost("small files (2000 x 20 KB), import / (cp + cat)", small, 3);
-  report.AtMost("small files through the worker, run / (cp + cat + sync)", worker, 4);
-  report.AtMost("large files (200 x 1 MB), import / (cp + cat)", large, 1.5);
+  const std::string n = std::to_string(scaleCount);
+  report.AtMost(n + " files of short recordings, time per file, last tenth / first", scaling.manyRecordings, 1.2);
+  report.AtMost(n + " files of one recording, time per file, last tenth / first", scaling.oneRecording, 1.2);
+  report.AtMost("rebuild of " + n + " files, time per file, last tenth / first", scaling.rebuild, 1.2);
+  report.AtMost("move of " + n + " files to the deleted data, time per file, last tenth / first", scaling.trash,
+                1.2);
+  const std::string s = std::to_string(smallCount);
+  report.AtMost("small files (" + s + " x 20 KB), import / (cp + cat)", small, 3);
+  report.AtMost("small files through the worker, run / (cp + cat + sync)", worker, 3);
+  report.AtMost("large files (" + std::to_string(largeCount) + " x 1 MB), import / (cp + cat)", large, 1.5);
   return report.ExitCode();
 }

@@ -35,7 +35,9 @@ TEST_F(ImportListTest, BooksAndChangesStatuses) {
   EXPECT_EQ(
       Shell(StandardCopy(path), ".schema import_file"),
       "CREATE TABLE import_file (file_path TEXT NOT NULL, copy_path TEXT NOT NULL, status INTEGER NOT NULL, "
-      "PRIMARY KEY (file_path));\n");
+      "PRIMARY KEY (file_path));\n"
+      // An index of our own; the table stays the Part's.
+      "CREATE INDEX vt_idx_import_copy_path ON import_file (copy_path);\n");
 
   EXPECT_TRUE(list.InsertFile("/src/O'Brien.DAE", "FILES/S/2023/11/O'Brien.DAE", 1));
   EXPECT_TRUE(list.InsertFile("/src/B.DAE", "FILES/S/2023/11/O'Brien.DAE", 4));

@@ -1,0 +1,51 @@
+// The questions the import of one file asks of the index (Part 3.121), by name, so that the
+// tests can ask the engine how it answers each (EXPLAIN QUERY PLAN): every one must find its rows
+// through an index, never by reading a whole table or sorting, so that the cost of a file does
+// not grow with the storage or the recording. The texts that the Part gives are its own; the
+// others answer the Part's questions of the batch continuation through indexes.
+#pragma once
+
+namespace import_sql {
+
+// Step 7 and 8: the same data stored already, or among the deleted data.
+inline constexpr const char* kStoredDuplicate =
+    "SELECT file_path FROM continuous_data_info, file WHERE continuous_data_info.org_data_guid = ? "
+    "AND continuous_data_info.cont_data_id = file.cont_data_id AND file.start_data_no = ? AND "
+    "file.end_data_no = ? AND file.mem_start_data_no = ? AND file.trigger_data_no = ? AND "
+    "file.trigger_time = ?;";
+inline constexpr const char* kDeletedDuplicate =
+    "SELECT file_path FROM trash WHERE org_data_guid = ? AND start_data_no = ? AND end_data_no = ? "
+    "AND mem_start_data_no = ? AND trigger_data_no = ? AND trigger_time = ?;";
+// Step 13: the candidates, in batch-id order.
+inline constexpr const char* kCandidates =
+    "SELECT cont_data_guid, cont_data_id, inst_serial_no, data_kind FROM continuous_data_info "
+    "WHERE org_data_guid = ? ORDER BY cont_data_id";
+// Rule 3: the candidate's first file (lowest file id) and its tag count.
+inline constexpr const char* kFirstFile =
+    " SELECT mem_start_data_no , file_id FROM file WHERE cont_data_id = ? ORDER BY file_id LIMIT 1;";
+inline constexpr const char* kTagCount = " SELECT COUNT(*) FROM tag WHERE file_id = ? ";
+// Rule 4: the files starting at or before a data number, nearest first, and those ending at or
+// after it, nearest first.
+inline constexpr const char* kStartsUpTo =
+    "SELECT end_data_no FROM file WHERE cont_data_id = ? AND start_data_no <= ? ORDER BY start_data_no DESC;";
+inline constexpr const char* kEndsFrom =
+    "SELECT start_data_no FROM file WHERE cont_data_id = ? AND end_data_no >= ? ORDER BY end_data_no;";
+// Rules 5 and 6: the first and the last file in data-number order. Of files that start together
+// (which no joined batch holds), the first stored is first and the last stored is last, as a sort
+// of the rows in file-id order gives them.
+inline constexpr const char* kFirstByStart =
+    "SELECT start_data_no, start_factor FROM file WHERE cont_data_id = ? ORDER BY start_data_no, file_id "
+    "LIMIT 1;";
+inline constexpr const char* kLastByStart =
+    "SELECT end_data_no, stop_factor FROM file WHERE cont_data_id = ? ORDER BY start_data_no DESC, "
+    "file_id DESC LIMIT 1;";
+// Step 15: the joined batch, and the highest end data number of its files.
+inline constexpr const char* kJoinedBatch =
+    "SELECT cont_data_id, start_time, stop_time, power_failure, chng_time_cnt FROM "
+    "continuous_data_info WHERE cont_data_guid = ?;";
+inline constexpr const char* kHighestEnd =
+    "SELECT end_data_no FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC LIMIT 1;";
+// Stray copies and leftovers: whether a file row names a stored path.
+inline constexpr const char* kFilesNamed = "SELECT COUNT(*) FROM file WHERE file_path = ?;";
+
+}  // namespace import_sql
