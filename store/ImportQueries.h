@@ -1,4 +1,4 @@
-// The questions the import of one file asks of the index (Part 3.121), by name, so that the
+// The questions the import of one file asks of the index, by name, so that the
 // tests can ask the engine how it answers each (EXPLAIN QUERY PLAN): every one must find its rows
 // through an index, never by reading a whole table or sorting, so that the cost of a file does
 // not grow with the storage or the recording. The texts that the Part gives are its own; the
