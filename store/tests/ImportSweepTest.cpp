@@ -18,6 +18,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 #include "tools/recgen/SizedFiles.h"
 
@@ -114,8 +115,31 @@ void CheckImportStep(const vt_test::FaultStep& step, int mode) {
   if (step.run.exitCode == 0) {
     EXPECT_EQ(names.size(), expected) << rows;
   }
+  // Every source the import list books as imported is stored: a booked file is never imported
+  // again. (A list whose first making failed, without its table, is made anew by the next run.)
+  const std::string booked =
+      vt::FileExists(storage + "/importlist.db")
+          ? QueryStoreDatabase(storage + "/importlist.db",
+                               "SELECT file_path FROM import_file WHERE status = 1 ORDER BY 1;")
+          : std::string();
+  if (step.kind != vt_test::FaultStep::Kind::Failed || booked.rfind("? prepare", 0) != 0) {
+    EXPECT_EQ(booked.find('?'), std::string::npos) << booked;
+    for (std::size_t at = 0; at < booked.size();) {
+      const std::size_t end = booked.find('\n', at);
+      const std::string path = booked.substr(at, end - at);
+      at = end + 1;
+      EXPECT_TRUE(names.count(std::string(vt::FileNamePart(path)))) << path << " booked but not stored";
+    }
+  }
   if (step.kind == vt_test::FaultStep::Kind::Failed) return;
   EXPECT_EQ(names.size(), expected) << rows;
+  // The storage's own check finds the index and its files agree.
+  {
+    CVTDataStorage checked;
+    ASSERT_EQ(checked.SetPaths(storage), STORE_OK);
+    ASSERT_EQ(checked.Open(), STORE_OK);
+    EXPECT_EQ(checked.CheckStorage(), STORE_OK);
+  }
   // Nothing but the copies the index names stays under FILES, and no work file beside the index.
   std::set<std::string> underFiles;
   for (const auto& [path, bytes] : FilesBelow(storage + "/FILES")) underFiles.insert("FILES/" + path);
@@ -185,6 +209,32 @@ TEST(ImportSweep, ACopyTheReadersCannotOpenIsNoVerdict) {
     const auto rerun = vt_test::RunFaultRoad("StoreFolderImport", args, {});
     EXPECT_EQ(rerun.exitCode, 0);
     EXPECT_EQ(QueryStoreDatabase(folder.path() + "/STORAGE/fileidx.db", "SELECT COUNT(*) FROM file;"), "3\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A power cut at each sync, rename and unlink of a worker run (manual, automatic with the import
+// list, and one file), then the next run over what the cut left: after the cut every database is
+// whole and every listed file is whole, and the next run stores every file with nothing left over.
+TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
+  VT_REQUIRE_POWER_CUT();
+  const struct {
+    int mode;
+    const char* name;
+    int64_t points;
+  } roads[] = {{IMPORT_MODE_MANUAL, "manual", 6},
+               {IMPORT_MODE_AUTOMATIC, "automatic", 6},
+               {IMPORT_MODE_FILE_OPEN, "one file", 4}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    const int mode = road.mode;
+    vt_test::PowerCutSweep sweep("StoreFolderImport", {road.points, {}});
+    sweep.Run([mode](const std::string& folder) { return MakeImportFixture(folder, mode); },
+              [mode](const vt_test::FaultStep& step) { CheckImportStep(step, mode); });
+    std::printf("import (%s): %s\n", road.name, sweep.Summary().c_str());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/base/TimeComputerZone.h"
 #include "store/CVTDataStorageManager.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -149,6 +150,21 @@ TEST(MaintenanceSweep, ARebuiltListKeepsAStorageWhoseIndexFailedToReadOnce) {
   sweep.Run([](const std::string& folder) { return MakeRootFixture(folder, "open-rebuild"); },
             [](const vt_test::FaultStep& step) { CheckRootStep(step, "open-rebuild"); });
   EXPECT_GT(sweep.RunsFailed(), 0);
+}
+
+// A power cut at each sync, rename and unlink of the data root's opening (with its storage list, or
+// rebuilding a missing one) and of a storage's check, rebuild, backup and restore, then the same road
+// again over what the cut left: both storages stay listed and whole, none is marked damaged, and a
+// backup called valid holds every file.
+TEST(MaintenancePowerCut, ACutAnywhereLosesNoStorageAndNoBackupCalledValidIsCut) {
+  VT_REQUIRE_POWER_CUT();
+  for (const std::string road : {"open", "open-rebuild", "check", "rebuild", "backup", "restore"}) {
+    vt_test::PowerCutSweep sweep("StoreRootMaintenance", {3, {}});
+    sweep.Run([&road](const std::string& folder) { return MakeRootFixture(folder, road); },
+              [&road](const vt_test::FaultStep& step) { CheckRootStep(step, road); });
+    std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
+    if (testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
