@@ -1,0 +1,179 @@
+// A worker run on a small ext4 file system of its own (an image file on a loop device), cut as a
+// power cut cuts it: the device image is copied as it stands at moments during the run, while the
+// file system still holds most of the run in memory. Each copy is mounted (its journal replayed)
+// and checked as the power-cut sweeps check a cut: every database is whole, every listed file is
+// whole, every booked source is listed; then the next run stores every file, leaves nothing else
+// under FILES, and the storage's own check passes. It needs root and loop devices; elsewhere it
+// skips itself, saying why.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "StoreSweepChecks.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTImportManager.h"
+#include "testing/ChildProcess.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
+#include "tools/recgen/SizedFiles.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using store_test::QueryStoreDatabase;
+
+constexpr int kSources = 40;
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string ShellOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// An ext4 image mounted at a folder through a loop device, undone when it goes.
+class MountedImage {
+ public:
+  MountedImage(const std::string& image, const std::string& at) : at_(at) {
+    device_ = ShellOutput("losetup -f --show " + image);
+    mounted_ = !device_.empty() && Shell("mount -t ext4 " + device_ + " " + at);
+  }
+  ~MountedImage() {
+    if (mounted_) Shell("umount " + at_);
+    if (!device_.empty()) Shell("losetup -d " + device_);
+  }
+  bool mounted() const { return mounted_; }
+  MountedImage(const MountedImage&) = delete;
+  MountedImage& operator=(const MountedImage&) = delete;
+
+ private:
+  std::string at_, device_;
+  bool mounted_ = false;
+};
+
+// Why this machine cannot run the test; empty when it can.
+std::string WhyNot(const std::string& scratch) {
+  if (::geteuid() != 0) return "needs root to mount a file system";
+  if (!Shell("command -v losetup") || !Shell("command -v mkfs.ext4") || !Shell("command -v mount"))
+    return "needs losetup, mkfs.ext4 and mount";
+  const std::string image = scratch + "/probe.img";
+  if (!Shell("truncate -s 16M " + image) || !Shell("mkfs.ext4 -q -F " + image))
+    return "cannot make an ext4 image";
+  vt::CreateFolder(scratch + "/probe");
+  MountedImage probe(image, scratch + "/probe");
+  return probe.mounted() ? std::string() : "cannot mount a loop device here";
+}
+
+// A storage and kSources small recordings below "src" (folder as the import sweep's road takes it).
+void MakeFixture(const std::string& folder) {
+  CVTDataStorage storage;
+  ASSERT_EQ(storage.Create(folder + "/STORAGE", "Main"), STORE_OK);
+  ASSERT_TRUE(vt::CreateFolders(folder + "/src"));
+  for (uint32_t n = 1; n <= kSources; ++n) {
+    recgen::SizedOptions options;
+    options.records = 200;
+    options.guid.data1 = n;
+    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
+    ASSERT_TRUE(vt_test::WriteFileBytes(folder + "/src/R" + std::to_string(n) + ".DAE",
+                                        std::string(bytes.begin(), bytes.end())));
+  }
+}
+
+// The checks after a cut (recovered false) and after the next run (recovered true).
+void CheckStorage(const std::string& folder, bool recovered) {
+  SCOPED_TRACE(recovered ? "after the next run" : "after the cut");
+  EXPECT_EQ(store_test::DamagedStoreDatabases(folder), std::vector<std::string>{});
+  const std::string storage = folder + "/STORAGE";
+  const std::string rows = QueryStoreDatabase(storage + "/fileidx.db",
+                                              "SELECT file_name, file_path FROM file ORDER BY file_name;");
+  ASSERT_EQ(rows.find('?'), std::string::npos) << rows;
+  std::set<std::string> names, copies;
+  for (std::size_t at = 0; at < rows.size();) {
+    const std::size_t end = rows.find('\n', at);
+    const std::string row = rows.substr(at, end - at);
+    at = end + 1;
+    const std::string name = row.substr(0, row.find('|'));
+    const std::string copy = row.substr(row.find('|') + 1);
+    EXPECT_TRUE(names.insert(name).second) << name << " stored twice";
+    copies.insert(copy);
+    EXPECT_EQ(vt_test::ReadFileBytes(storage + "/" + copy), vt_test::ReadFileBytes(folder + "/src/" + name))
+        << copy << " is not whole";
+  }
+  const std::string booked = vt::FileExists(storage + "/importlist.db")
+                                 ? QueryStoreDatabase(storage + "/importlist.db",
+                                                      "SELECT file_path FROM import_file WHERE status = 1;")
+                                 : std::string();
+  if (recovered || booked.rfind("? prepare", 0) != 0) {
+    EXPECT_EQ(booked.find('?'), std::string::npos) << booked;
+    for (std::size_t at = 0; at < booked.size();) {
+      const std::size_t end = booked.find('\n', at);
+      const std::string path = booked.substr(at, end - at);
+      at = end + 1;
+      EXPECT_TRUE(names.count(std::string(vt::FileNamePart(path)))) << path << " booked but not stored";
+    }
+  }
+  if (!recovered) return;
+  EXPECT_EQ(names.size(), std::size_t(kSources)) << rows;
+  std::set<std::string> present;
+  for (const auto& [path, bytes] : store_test::FilesBelow(storage + "/FILES"))
+    present.insert("FILES/" + path);
+  EXPECT_EQ(present, copies) << "files under FILES that the index does not list";
+  CVTDataStorage checked;
+  ASSERT_EQ(checked.SetPaths(storage), STORE_OK);
+  ASSERT_EQ(checked.Open(), STORE_OK);
+  EXPECT_EQ(checked.CheckStorage(), STORE_OK);
+}
+
+TEST(ImportDeviceImage, AWorkerRunCutOnExt4LosesNothingTheNextRunDoesNotMake) {
+  vt_test::TempFolder scratch;
+  if (const std::string why = WhyNot(scratch.path()); !why.empty()) GTEST_SKIP() << why;
+  const std::string image = scratch / "disk.img", at = scratch / "disk";
+  ASSERT_TRUE(Shell("truncate -s 64M " + image) && Shell("mkfs.ext4 -q -F " + image));
+  ASSERT_TRUE(vt::CreateFolder(at));
+  std::vector<std::string> cuts;
+  {
+    MountedImage disk(image, at);
+    ASSERT_TRUE(disk.mounted());
+    MakeFixture(at);
+    ASSERT_TRUE(Shell("sync -f " + at));
+    // The worker in a child (automatic mode: the index and the import list), the image copied as
+    // it stands every few milliseconds until the run ends, and once after.
+    const pid_t child = vt_test::SpawnChild("StoreFolderImport", {at, std::to_string(IMPORT_MODE_AUTOMATIC)});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    for (int n = 0;; ++n) {
+      const bool ended = ::waitpid(child, &status, WNOHANG) == child;
+      const std::string cut = scratch / ("cut-" + std::to_string(n) + ".img");
+      ASSERT_TRUE(Shell("cp --sparse=always " + image + " " + cut));
+      cuts.push_back(cut);
+      if (ended) break;
+      std::this_thread::sleep_for(15ms);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed";
+  }
+  std::printf("%zu device images taken during the run\n", cuts.size());
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut);
+    MountedImage disk(cut, at);
+    ASSERT_TRUE(disk.mounted());
+    CheckStorage(at, false);
+    EXPECT_EQ(vt_test::RunChild("StoreFolderImport", {at, std::to_string(IMPORT_MODE_AUTOMATIC)}), 0);
+    CheckStorage(at, true);
+  }
+}
+
+}  // namespace
