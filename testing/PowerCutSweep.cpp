@@ -59,7 +59,10 @@ std::vector<PowerCutPlan> PowerCutSweep::Plans(int64_t points) const {
   if (const char* text = std::getenv(kByHand); text && *text) {
     auto plan = PowerCutPlan::Parse(text);
     EXPECT_TRUE(plan) << kByHand << "=" << text << " is no power-cut plan";
-    return plan ? std::vector<PowerCutPlan>{*plan} : std::vector<PowerCutPlan>{};
+    // A test that sweeps several roads passes the plan to each; a road without that point has no cut.
+    if (!plan || (plan->at != PowerCutPlan::kAtEnd && plan->at > points + 1)) return {};
+    if (plan->at == points + 1) plan->at = PowerCutPlan::kAtEnd;
+    return {*plan};
   }
   // The road's end is the last point: a cut after the road has told its result.
   const int64_t last = points + 1;

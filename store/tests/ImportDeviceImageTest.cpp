@@ -28,7 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using store_test::QueryStoreDatabase;
 
 constexpr int kSources = 40;
 
@@ -98,44 +97,16 @@ void CheckStorage(const std::string& folder, bool recovered) {
   SCOPED_TRACE(recovered ? "after the next run" : "after the cut");
   EXPECT_EQ(store_test::DamagedStoreDatabases(folder), std::vector<std::string>{});
   const std::string storage = folder + "/STORAGE";
-  const std::string rows = QueryStoreDatabase(storage + "/fileidx.db",
-                                              "SELECT file_name, file_path FROM file ORDER BY file_name;");
-  ASSERT_EQ(rows.find('?'), std::string::npos) << rows;
-  std::set<std::string> names, copies;
-  for (std::size_t at = 0; at < rows.size();) {
-    const std::size_t end = rows.find('\n', at);
-    const std::string row = rows.substr(at, end - at);
-    at = end + 1;
-    const std::string name = row.substr(0, row.find('|'));
-    const std::string copy = row.substr(row.find('|') + 1);
-    EXPECT_TRUE(names.insert(name).second) << name << " stored twice";
-    copies.insert(copy);
-    EXPECT_EQ(vt_test::ReadFileBytes(storage + "/" + copy), vt_test::ReadFileBytes(folder + "/src/" + name))
-        << copy << " is not whole";
-  }
-  const std::string booked = vt::FileExists(storage + "/importlist.db")
-                                 ? QueryStoreDatabase(storage + "/importlist.db",
-                                                      "SELECT file_path FROM import_file WHERE status = 1;")
-                                 : std::string();
-  if (recovered || booked.rfind("? prepare", 0) != 0) {
-    EXPECT_EQ(booked.find('?'), std::string::npos) << booked;
-    for (std::size_t at = 0; at < booked.size();) {
-      const std::size_t end = booked.find('\n', at);
-      const std::string path = booked.substr(at, end - at);
-      at = end + 1;
-      EXPECT_TRUE(names.count(std::string(vt::FileNamePart(path)))) << path << " booked but not stored";
-    }
-  }
+  const auto [names, copies, rows] = store_test::ExpectStoredWhole(
+      storage, [&](const std::string& name) { return vt_test::ReadFileBytes(folder + "/src/" + name); });
+  store_test::ExpectBookedStored(storage, names, !recovered);
   if (!recovered) return;
   EXPECT_EQ(names.size(), std::size_t(kSources)) << rows;
   std::set<std::string> present;
   for (const auto& [path, bytes] : store_test::FilesBelow(storage + "/FILES"))
     present.insert("FILES/" + path);
   EXPECT_EQ(present, copies) << "files under FILES that the index does not list";
-  CVTDataStorage checked;
-  ASSERT_EQ(checked.SetPaths(storage), STORE_OK);
-  ASSERT_EQ(checked.Open(), STORE_OK);
-  EXPECT_EQ(checked.CheckStorage(), STORE_OK);
+  store_test::ExpectStorageChecks(storage);
 }
 
 TEST(ImportDeviceImage, AWorkerRunCutOnExt4LosesNothingTheNextRunDoesNotMake) {

@@ -93,53 +93,19 @@ void CheckImportStep(const vt_test::FaultStep& step, int mode) {
               vt_test::ReadFileBytes(step.cleanFolder + "/" + relative))
         << relative;
   const std::string storage = step.folder + "/STORAGE";
-  const std::string rows = QueryStoreDatabase(storage + "/fileidx.db",
-                                              "SELECT file_name, file_path FROM file ORDER BY file_name;");
-  ASSERT_EQ(rows.find('?'), std::string::npos) << rows;
   // Each stored file once, whole, under FILES.
-  std::set<std::string> names, copies;
-  for (std::size_t at = 0; at < rows.size();) {
-    const std::size_t end = rows.find('\n', at);
-    const std::string row = rows.substr(at, end - at);
-    at = end + 1;
-    const std::string name = row.substr(0, row.find('|'));
-    const std::string copy = row.substr(row.find('|') + 1);
-    EXPECT_TRUE(names.insert(name).second) << name << " stored twice";
-    copies.insert(copy);
-    ASSERT_TRUE(kSources.count(name)) << name;
-    EXPECT_EQ(vt_test::ReadFileBytes(storage + "/" + copy),
-              vt_test::ReadFileBytes(step.folder + "/" + kSources.at(name)))
-        << copy;
-  }
+  const auto [names, copies, rows] = store_test::ExpectStoredWhole(storage, [&](const std::string& name) {
+    return kSources.count(name) ? vt_test::ReadFileBytes(step.folder + "/" + kSources.at(name))
+                                : std::string();
+  });
   // A run that says it succeeded stored every file.
   if (step.run.exitCode == 0) {
     EXPECT_EQ(names.size(), expected) << rows;
   }
-  // Every source the import list books as imported is stored: a booked file is never imported
-  // again. (A list whose first making failed, without its table, is made anew by the next run.)
-  const std::string booked =
-      vt::FileExists(storage + "/importlist.db")
-          ? QueryStoreDatabase(storage + "/importlist.db",
-                               "SELECT file_path FROM import_file WHERE status = 1 ORDER BY 1;")
-          : std::string();
-  if (step.kind != vt_test::FaultStep::Kind::Failed || booked.rfind("? prepare", 0) != 0) {
-    EXPECT_EQ(booked.find('?'), std::string::npos) << booked;
-    for (std::size_t at = 0; at < booked.size();) {
-      const std::size_t end = booked.find('\n', at);
-      const std::string path = booked.substr(at, end - at);
-      at = end + 1;
-      EXPECT_TRUE(names.count(std::string(vt::FileNamePart(path)))) << path << " booked but not stored";
-    }
-  }
+  store_test::ExpectBookedStored(storage, names, step.kind == vt_test::FaultStep::Kind::Failed);
   if (step.kind == vt_test::FaultStep::Kind::Failed) return;
   EXPECT_EQ(names.size(), expected) << rows;
-  // The storage's own check finds the index and its files agree.
-  {
-    CVTDataStorage checked;
-    ASSERT_EQ(checked.SetPaths(storage), STORE_OK);
-    ASSERT_EQ(checked.Open(), STORE_OK);
-    EXPECT_EQ(checked.CheckStorage(), STORE_OK);
-  }
+  store_test::ExpectStorageChecks(storage);
   // Nothing but the copies the index names stays under FILES, and no work file beside the index.
   std::set<std::string> underFiles;
   for (const auto& [path, bytes] : FilesBelow(storage + "/FILES")) underFiles.insert("FILES/" + path);

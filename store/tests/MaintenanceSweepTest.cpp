@@ -98,7 +98,19 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   SCOPED_TRACE(road + ": " + step.Describe());
   const bool failed = step.kind == vt_test::FaultStep::Kind::Failed;
   const std::string data = step.folder + "/data";
-  EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
+  // A power cut may leave a database half-written where nothing takes it for whole: a rebuild's
+  // work index ("temp.db") or a restore's storage in the making (".vtnew-..."), both made anew by
+  // the next run (whose check below finds none left), and a backup still marked as in progress,
+  // which a restore refuses.
+  std::vector<std::string> damaged;
+  for (const auto& entry : store_test::DamagedStoreDatabases(step.folder)) {
+    const std::string path = entry.substr(0, entry.find(':'));
+    const std::string top = path.substr(0, path.find('/'));
+    const bool workFile = vt::FileNamePart(path) == "temp.db" || path.find("/.vtnew-") != std::string::npos;
+    const bool unfinishedBackup = vt::FileExists(step.folder + "/" + top + "/BACKUPPROCESSING");
+    if (!(step.cut && ((failed && workFile) || unfinishedBackup))) damaged.push_back(entry);
+  }
+  EXPECT_EQ(damaged, std::vector<std::string>{});
   const std::string rows = ListRows(data);
   // Both storages stay listed; a list that was missing before the road may stay missing after a
   // failed run.
