@@ -136,6 +136,7 @@ class Layer {
   Plan plan;
   bool hasPlan = false;
   std::string report;
+  bool trace = false;  // VT_POWERCUT_TRACE: each cut point told on the standard error
   int64_t points = 0;
   std::map<std::string, Entry> armedNames;  // the names below the root at arming
   std::set<InodeKey> known;                 // every inode below the root, then or since
@@ -146,7 +147,8 @@ class Layer {
   void Arm();
   void Finish(int result);
   // Counts a cut point, and cuts the power when it is the planned one.
-  void Point();
+  // what names the call and its path, for VT_POWERCUT_TRACE.
+  void Point(const char* what, const std::string& path);
   [[noreturn]] void Cut(int exitCode);
 
   // The path relative to the root ("" for the root), or false when it lies elsewhere.
@@ -256,6 +258,7 @@ void Layer::Arm() {
   char resolved[PATH_MAX];
   root = ::realpath(folder, resolved) ? resolved : Normal(folder);
   if (const char* r = std::getenv("VT_POWERCUT_REPORT")) report = r;
+  trace = std::getenv("VT_POWERCUT_TRACE") != nullptr;
   if (const char* p = std::getenv("VT_POWERCUT"); p && *p) hasPlan = ParsePlan(p, plan);
   Walk(root, "", armedNames, &modes);
   for (const auto& [path, entry] : armedNames) known.insert(entry.inode);
@@ -355,9 +358,13 @@ void Layer::SyncAll() {
   for (auto& change : names) change.durable = true;
 }
 
-void Layer::Point() {
+void Layer::Point(const char* what, const std::string& path) {
   if (!armed || cutting) return;
   ++points;
+  if (trace) {
+    const std::string line = "cut point " + std::to_string(points) + ": " + what + " " + path + "\n";
+    [[maybe_unused]] ssize_t n = REAL(write)(2, line.data(), line.size());
+  }
   if (hasPlan && plan.at == points) {
     WriteReport("points " + std::to_string(points) + "\ncut " + std::to_string(points) + "\n");
     Cut(kCutExit);
@@ -607,7 +614,7 @@ int Sync(int fd, int (*call)(int)) {
   InodeKey key;
   bool folder = false;
   if (!Active() || !l.Known(fd, key, folder)) return call(fd);
-  l.Point();
+  l.Point(folder ? "fsync of the folder" : "fsync", FdPath(fd));
   const int rc = call(fd);
   if (rc == 0) {
     std::string relative;
@@ -642,7 +649,7 @@ int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned fl
   std::string a, b;
   const bool inA = l.Resolve(fromDir, from, a), inB = l.Resolve(toDir, to, b);
   if (!Active() || (!inA && !inB)) return call();
-  l.Point();
+  l.Point("rename", inB ? b : a);
   struct stat moved, victim;
   const bool hasMoved = ::lstat(inA ? (l.root + "/" + a).c_str() : from, &moved) == 0;
   const bool hasVictim = inB && ::lstat((l.root + "/" + b).c_str(), &victim) == 0;
@@ -671,7 +678,7 @@ int Unlink(int dirfd, const char* path, Call call) {
   if (!Active() || !l.Resolve(dirfd, path, relative)) return call();
   Guard guard(l.lock);
   if (!Active()) return call();
-  l.Point();
+  l.Point("unlink", relative);
   l.CaptureByPath(relative);
   const int rc = call();
   if (rc == 0) l.RemoveName(relative);
@@ -697,6 +704,26 @@ int MakeName(int dirfd, const char* path, Call call) {
 
 mode_t ModeArg(int flags, va_list& args) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+}
+
+// The C library makes these files with its own inner open, which no preload sees: each is a new
+// name and a new file, whose path is known once the call has filled in the pattern.
+template <typename Call>
+int MakeTemporary(char* pattern, Call call) {
+  Layer& l = L();
+  if (!Active()) return call();
+  Guard guard(l.lock);
+  const int fd = call();
+  std::string relative;
+  struct stat st;
+  if (fd >= 0 && Active() && l.Resolve(AT_FDCWD, pattern, relative) && ::fstat(fd, &st) == 0) {
+    const int saved = errno;
+    const InodeKey key{st.st_dev, st.st_ino};
+    l.dirty[key];
+    l.AddName(relative, key, false);
+    errno = saved;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -754,6 +781,32 @@ VT_OPENAT2(__openat64_2)
   }
 VT_CREAT(creat)
 VT_CREAT(creat64)
+
+#define VT_MKSTEMP(name)                                                          \
+  __attribute__((visibility("default"))) int name(char* pattern) {                \
+    static auto real = reinterpret_cast<int (*)(char*)>(dlsym(RTLD_NEXT, #name)); \
+    return MakeTemporary(pattern, [&] { return real(pattern); });                 \
+  }
+VT_MKSTEMP(mkstemp)
+VT_MKSTEMP(mkstemp64)
+
+#define VT_MKOSTEMP(name)                                                              \
+  __attribute__((visibility("default"))) int name(char* pattern, int flags) {          \
+    static auto real = reinterpret_cast<int (*)(char*, int)>(dlsym(RTLD_NEXT, #name)); \
+    return MakeTemporary(pattern, [&] { return real(pattern, flags); });               \
+  }
+VT_MKOSTEMP(mkostemp)
+VT_MKOSTEMP(mkostemp64)
+VT_MKOSTEMP(mkstemps)
+VT_MKOSTEMP(mkstemps64)
+
+#define VT_MKOSTEMPS(name)                                                                  \
+  __attribute__((visibility("default"))) int name(char* pattern, int suffix, int flags) {   \
+    static auto real = reinterpret_cast<int (*)(char*, int, int)>(dlsym(RTLD_NEXT, #name)); \
+    return MakeTemporary(pattern, [&] { return real(pattern, suffix, flags); });            \
+  }
+VT_MKOSTEMPS(mkostemps)
+VT_MKOSTEMPS(mkostemps64)
 
 __attribute__((visibility("default"))) ssize_t write(int fd, const void* buffer, size_t count) {
   static auto real = REAL(write);
@@ -858,7 +911,7 @@ __attribute__((visibility("default"))) int syncfs(int fd) {
   Layer& l = L();
   if (!Active()) return real(fd);
   Guard guard(l.lock);
-  l.Point();
+  l.Point("syncfs", std::string());
   const int rc = real(fd);
   if (rc == 0) l.SyncAll();
   return rc;
@@ -869,7 +922,7 @@ __attribute__((visibility("default"))) void sync() {
   Layer& l = L();
   if (!Active()) return real();
   Guard guard(l.lock);
-  l.Point();
+  l.Point("sync", std::string());
   real();
   l.SyncAll();
 }
@@ -895,7 +948,7 @@ __attribute__((visibility("default"))) int link(const char* from, const char* to
   std::string relative;
   if (Active() && l.Resolve(AT_FDCWD, to, relative)) {
     Guard guard(l.lock);
-    l.Point();
+    l.Point("link", relative);
   }
   return MakeName(AT_FDCWD, to, [&] { return real(from, to); });
 }
@@ -906,7 +959,7 @@ __attribute__((visibility("default"))) int linkat(int fromDir, const char* from,
   std::string relative;
   if (Active() && l.Resolve(toDir, to, relative)) {
     Guard guard(l.lock);
-    l.Point();
+    l.Point("link", relative);
   }
   return MakeName(toDir, to, [&] { return real(fromDir, from, toDir, to, flags); });
 }

@@ -24,6 +24,7 @@ using Files = std::map<std::string, std::string>;
 //   "w NAME TEXT" append   "o NAME TEXT" write over (O_TRUNC)   "p NAME OFFSET COUNT CHAR" pwrite
 //   "t NAME SIZE" ftruncate   "s NAME" fsync (a file or folder, "." the folder itself)   "S" syncfs
 //   "r FROM TO" rename   "u NAME" unlink   "m NAME" mkdir   "x NAME" rmdir   "c FROM TO" copy_file_range
+//   "k NAME TEXT" a file made by mkstemp ("NAME.XXXXXX"), written and renamed to NAME
 // The road's result is the number of calls that failed.
 VT_FAULT_ROAD(PowerCutScript) {
   const std::string folder = road.args()[0];
@@ -63,6 +64,12 @@ VT_FAULT_ROAD(PowerCutScript) {
         ok = ::mkdir(at(a).c_str(), 0755) == 0;
       } else if (call == "x") {
         ok = ::rmdir(at(a).c_str()) == 0;
+      } else if (call == "k") {
+        std::string pattern = at(a) + ".XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        ok = fd >= 0 && ::write(fd, b.data(), b.size()) == ssize_t(b.size()) &&
+             ::rename(pattern.c_str(), at(a).c_str()) == 0;
+        if (fd >= 0) ::close(fd);
       } else if (call == "c") {
         const int in = ::open(at(a).c_str(), O_RDONLY);
         const int out = ::open(at(b).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -198,6 +205,11 @@ TEST(PowerCutLayer, ACutKeepsWhatWasMadeDurableAndNothingElse) {
        {"c src dst", "s dst", "s ."},
        "cut@end:all",
        {{"src", "data"}, {"dst", "data"}}},
+      {"a file made by mkstemp, renamed with its folder synced but never itself, is empty",
+       {},
+       {"k f data", "s ."},
+       "cut@end:all",
+       {{"f", ""}}},
       {"syncfs makes every change durable", {}, {"w b data", "r b c", "S"}, "cut@end:all", {{"c", "data"}}},
       {"a cut falls before its point: later calls never happen",
        {{"a", old}},
