@@ -85,7 +85,9 @@ StoredFiles ExpectStoredWhole(const std::string& storage,
     stored.copies.insert(copy);
     const std::string source = sourceOf(name);
     EXPECT_FALSE(source.empty()) << name << " is no source";
-    EXPECT_EQ(vt_test::ReadFileBytes(storage + "/" + copy), source) << copy << " is not whole";
+    const std::string bytes = vt_test::ReadFileBytes(storage + "/" + copy);
+    EXPECT_TRUE(bytes == source) << copy << " is not whole: " << bytes.size() << " bytes of "
+                                 << source.size();
   }
   return stored;
 }
