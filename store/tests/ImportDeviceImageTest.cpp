@@ -1,13 +1,14 @@
 // A worker run on a small ext4 file system of its own (an image file on a loop device), cut as a
-// power cut cuts it: the device image is copied as it stands at moments during the run, while the
-// file system still holds most of the run in memory. Each copy is mounted (its journal replayed)
-// and checked as the power-cut sweeps check a cut: every database is whole, every listed file is
-// whole, every booked source is listed; then the next run stores every file, leaves nothing else
-// under FILES, and the storage's own check passes. It needs root and loop devices; elsewhere it
+// power cut cuts it: the device image is copied as it stands at moments during the run (the run
+// stopped meanwhile), while the file system still holds in memory all that the run did not sync. Each copy is
+// mounted (its journal replayed) and checked as the power-cut sweeps check a cut: every database is whole,
+// every listed file is whole, every booked source is listed; then the next run stores every file, leaves
+// nothing else under FILES, and the storage's own check passes. It needs root and loop devices; elsewhere it
 // skips itself, saying why.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -49,7 +50,9 @@ class MountedImage {
  public:
   MountedImage(const std::string& image, const std::string& at) : at_(at) {
     device_ = ShellOutput("losetup -f --show " + image);
-    mounted_ = !device_.empty() && Shell("mount -t ext4 " + device_ + " " + at);
+    // The journal's own commit timer put far off: within the test only the run's syncs reach the
+    // device, as within the seconds before a power cut.
+    mounted_ = !device_.empty() && Shell("mount -t ext4 -o commit=300 " + device_ + " " + at);
   }
   ~MountedImage() {
     if (mounted_) Shell("umount " + at_);
@@ -126,12 +129,22 @@ TEST(ImportDeviceImage, AWorkerRunCutOnExt4LosesNothingTheNextRunDoesNotMake) {
     const pid_t child = vt_test::SpawnChild("StoreFolderImport", {at, std::to_string(IMPORT_MODE_AUTOMATIC)});
     ASSERT_GT(child, 0);
     int status = 0;
+    // The child is stopped while its image is copied, outside any call (a sync under way ends
+    // first), so that the copy is one moment of the device and not a mix of blocks from before and
+    // after a sync.
     for (int n = 0;; ++n) {
-      const bool ended = ::waitpid(child, &status, WNOHANG) == child;
+      bool ended = ::waitpid(child, &status, WNOHANG) == child;
+      if (!ended) {
+        ::kill(child, SIGSTOP);
+        int stopped = 0;
+        ended = ::waitpid(child, &stopped, WUNTRACED) == child && !WIFSTOPPED(stopped);
+        if (ended) status = stopped;
+      }
       const std::string cut = scratch / ("cut-" + std::to_string(n) + ".img");
       ASSERT_TRUE(Shell("cp --sparse=always " + image + " " + cut));
       cuts.push_back(cut);
       if (ended) break;
+      ::kill(child, SIGCONT);
       std::this_thread::sleep_for(15ms);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed";
