@@ -7,7 +7,8 @@
 // - a file's bytes are durable as they stood at its last fsync or fdatasync; every write, truncation
 //   or extension since may be lost, each on its own, and a lost write may be torn at 512-byte sectors;
 // - a name made, removed or moved in a folder (create, mkdir, rename, link, unlink, rmdir) is durable
-//   once that folder has been synced; a rename between two folders is two changes, one in each;
+//   once that folder has been synced; a rename between two folders lasts or is lost whole (the file
+//   systems journal it as one), and lasts once either folder is synced;
 // - syncfs and sync make everything durable; sync_file_range makes nothing durable.
 // Everything below the folder when the layer is armed counts as durable. Cut points are the calls
 // where a program makes something durable or publishes it: fsync, fdatasync, syncfs, sync, rename,
@@ -85,6 +86,7 @@ struct NameChange {
   InodeKey inode;
   bool isFolder = false;
   bool durable = false;
+  int64_t group = 0;  // the changes of one call (a rename's removal and addition) share a group
 };
 
 struct Entry {
@@ -161,6 +163,10 @@ class Layer {
   void Change(const InodeKey& key, ByteChange change);
   void AddName(const std::string& relative, const InodeKey& key, bool folder);
   void RemoveName(const std::string& relative);
+  // The changes made until the next EndCall are one call's: a file system journals a rename as
+  // one, so it lasts or is lost whole, once either of its folders is synced.
+  void EndCall() { ++group; }
+  int64_t group = 1;
   void SyncFolder(const std::string& relative);
   void SyncAll();
   void WriteReport(const std::string& text);
@@ -341,16 +347,19 @@ void Layer::Change(const InodeKey& key, ByteChange change) {
 
 void Layer::AddName(const std::string& relative, const InodeKey& key, bool folder) {
   known.insert(key);
-  names.push_back({true, relative, ParentOf(relative), key, folder, false});
+  names.push_back({true, relative, ParentOf(relative), key, folder, false, group});
 }
 
 void Layer::RemoveName(const std::string& relative) {
-  names.push_back({false, relative, ParentOf(relative), {}, false, false});
+  names.push_back({false, relative, ParentOf(relative), {}, false, false, group});
 }
 
 void Layer::SyncFolder(const std::string& relative) {
+  std::set<int64_t> groups;
+  for (const auto& change : names)
+    if (change.folder == relative) groups.insert(change.group);
   for (auto& change : names)
-    if (change.folder == relative) change.durable = true;
+    if (groups.count(change.group)) change.durable = true;
 }
 
 void Layer::SyncAll() {
@@ -445,8 +454,10 @@ void Layer::Cut(int exitCode) {
     }
     kept.erase(path);
   };
+  std::map<int64_t, bool> kept_groups;  // one draw for all the changes of one call
   for (const auto& change : names) {
-    if (!keep(change.durable)) continue;
+    if (!kept_groups.count(change.group)) kept_groups[change.group] = keep(change.durable);
+    if (!kept_groups[change.group]) continue;
     if (!change.add) {
       erase(change.path);
       continue;
@@ -568,6 +579,7 @@ int Open(int dirfd, const char* path, int flags, mode_t mode, Call call) {
     } else if (!existed && (flags & O_CREAT)) {
       l.dirty[key];  // new: nothing of it is durable
       l.AddName(relative, key, false);
+      l.EndCall();
     } else if (truncates) {
       l.Change(key, {ByteChange::Resize, 0, {}});
     }
@@ -667,6 +679,7 @@ int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned fl
   }
   if ((flags & RENAME_EXCHANGE) && hasVictim && inA)
     l.AddName(a, {victim.st_dev, victim.st_ino}, S_ISDIR(victim.st_mode));
+  l.EndCall();
   errno = saved;
   return rc;
 }
@@ -682,6 +695,7 @@ int Unlink(int dirfd, const char* path, Call call) {
   l.CaptureByPath(relative);
   const int rc = call();
   if (rc == 0) l.RemoveName(relative);
+  l.EndCall();
   return rc;
 }
 
@@ -697,6 +711,7 @@ int MakeName(int dirfd, const char* path, Call call) {
   if (rc == 0 && ::lstat((l.root + "/" + relative).c_str(), &st) == 0) {
     const int saved = errno;
     l.AddName(relative, {st.st_dev, st.st_ino}, S_ISDIR(st.st_mode));
+    l.EndCall();
     errno = saved;
   }
   return rc;
@@ -721,6 +736,7 @@ int MakeTemporary(char* pattern, Call call) {
     const InodeKey key{st.st_dev, st.st_ino};
     l.dirty[key];
     l.AddName(relative, key, false);
+    l.EndCall();
     errno = saved;
   }
   return fd;
