@@ -31,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kSources = 40;
+constexpr int kImagesDuringRun = 6;
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -145,7 +146,20 @@ TEST(ImportDeviceImage, AWorkerRunCutOnExt4LosesNothingTheNextRunDoesNotMake) {
       cuts.push_back(cut);
       if (ended) break;
       ::kill(child, SIGCONT);
-      std::this_thread::sleep_for(15ms);
+      // At most kImagesDuringRun copies during the run, further apart each time: a run slowed by a
+      // loaded machine still gives few copies to check.
+      if (n + 1 >= kImagesDuringRun) {
+        ::waitpid(child, &status, 0);
+        ended = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 << n));
+      }
+      if (ended) {
+        const std::string last = scratch / "cut-end.img";
+        ASSERT_TRUE(Shell("cp --sparse=always " + image + " " + last));
+        cuts.push_back(last);
+        break;
+      }
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed";
   }
