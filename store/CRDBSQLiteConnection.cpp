@@ -78,6 +78,11 @@ int CRDBSQLiteConnection::OpenWithFlags(const std::string& path, int flags) {
     return rc;
   }
   Execute(encoding_ == 0 ? "PRAGMA encoding = \"UTF-8\";" : "PRAGMA encoding = \"UTF-16\";");
+  // A commit in the rollback journal's default mode ends with the journal's unlink, and that unlink
+  // lasts through a power cut only once its folder is synced, which the engine does at EXTRA alone:
+  // at FULL a cut just after a save told done brings the journal back, and the next open rolls the
+  // save back. So every connection commits durably unless its store chooses its own level after.
+  Execute("PRAGMA synchronous = EXTRA;");
   return RDB_OK;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CRDBSQLiteConnection.h"
+#include "store/DurableCommits.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
 
@@ -114,7 +115,9 @@ int CVTDataStorage::OpenConnection() {
     // Locked by another connection is not damaged: the caller must leave the storage alone.
     return rc == RDB_BUSY ? STORE_BUSY : STORE_OPEN_FAILED;
   }
-  connection_->Execute("PRAGMA synchronous = OFF;");
+  // Commits synced to disk, never "synchronous" OFF: an import's rows must survive a power cut
+  // once the import list books the file, and the index must stay whole (DurableCommits.cpp).
+  vtstore::UseDurableCommits(*connection_);
   connection_->Execute("PRAGMA cache_size = 2048;");
 
   std::string version;
@@ -129,6 +132,7 @@ int CVTDataStorage::OpenConnection() {
   }
   indexDevice_ = after.device;
   indexInode_ = after.inode;
+  workFilesRemoved_ = false;
   return STORE_OK;
 }
 
@@ -215,6 +219,7 @@ int CVTDataStorage::Create(const std::string& folder, const std::string& databas
   if (!connection_) return STORE_FAILED;
   ApplyBusyTimeout(connection_.get(), busyTimeoutMs_);
   if (connection_->Create(vt::JoinPath(folder, kIndexFileName)) != RDB_OK) return STORE_FAILED;
+  vtstore::UseDurableCommits(*connection_);
   if (CreateSchema(databaseName, areaPath.empty() ? folder : areaPath) != STORE_OK ||
       SetPaths(folder) != STORE_OK || SetStatus(kStatusOk) != STORE_OK)
     return STORE_FAILED;

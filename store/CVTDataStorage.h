@@ -231,14 +231,22 @@ class CVTDataStorage {
   // Import helpers (CVTDataStorageImport.cpp).
   void ImportStepReached(ImportStep step);
   void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
+  // After a move's failed commit: the move finished or undone as the index now has it.
+  int SettleFailedCommit(CRDBConnection* db);
   // Books a copy that could not be removed in the leftover list; removes the listed copies no
   // file row names (a removal that fails again stays listed).
   void NoteLeftover(const std::string& relative);
+  // Whether a file row names the relative path (true also when the index cannot tell).
+  bool RowNamesPath(const std::string& relative);
   void RemoveLeftovers();
   // Adds the indexes of our own (IndexSchemaOwnIndexes) to an index made before them; an index
   // that cannot take them is left as it is and works without them.
   void AddOwnIndexes();
   bool HasOwnIndexes();
+  // Removes the work files a cut-off import or move left in the storage folder (the import's
+  // copy under its temporary name, files written whole under a temporary name); once for each
+  // connection, under the storage's lock.
+  void RemoveWorkFiles();
   int RemoveStrayCopies(const std::string& serialNo, const std::string& fileName, TickTime time,
                         const std::string& copiedPath);
   // ImportDataFile with the file read from readPath while its name comes from sourcePath.
@@ -283,6 +291,7 @@ class CVTDataStorage {
   std::unique_ptr<CRDBConnection> connection_;
   uint64_t indexDevice_ = 0;  // the index file the connection opened
   uint64_t indexInode_ = 0;
+  bool workFilesRemoved_ = false;  // by RemoveWorkFiles, since the connection opened
   std::string dbmsName_;
   std::string folder_;
   std::string indexPath_;

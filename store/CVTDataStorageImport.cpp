@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
@@ -705,6 +706,15 @@ int CVTDataStorage::RemoveStrayCopies(const std::string& serialNo, const std::st
   return STORE_OK;
 }
 
+bool CVTDataStorage::RowNamesPath(const std::string& relative) {
+  Statement named;
+  int count = 1;  // a question the index cannot answer keeps the copy
+  if (Prepared(connection_.get(), named, "SELECT COUNT(*) FROM file WHERE file_path = ?;") &&
+      named->BindText(0, relative) == RDB_OK && named->Execute() == RDB_OK && named->Fetch() == RDB_ROW)
+    named->GetInt(0, count);
+  return count > 0;
+}
+
 void CVTDataStorage::NoteLeftover(const std::string& relative) {
   if (relative.find('\n') != std::string::npos) return;  // a name no line can hold
   const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
@@ -747,6 +757,20 @@ void CVTDataStorage::RemoveLeftovers() {
     vt::WriteFileAtomic(list, kept);
 }
 
+void CVTDataStorage::RemoveWorkFiles() {
+  if (workFilesRemoved_) return;
+  workFilesRemoved_ = true;
+  std::vector<vt::FolderEntry> entries;
+  if (!vt::ListFolder(folder_, entries)) return;
+  // Temporary names have the form ".<name>.tmp" and six letters (vt::WriteFileAtomic).
+  const auto temporary = [](const std::string& name) {
+    return name.size() > 11 && name[0] == '.' && name.compare(name.size() - 10, 4, ".tmp") == 0;
+  };
+  for (const vt::FolderEntry& entry : entries)
+    if (!entry.isFolder && (entry.name.rfind(kImportCopyPrefix, 0) == 0 || temporary(entry.name)))
+      vt::DeleteFile(vt::JoinPath(folder_, entry.name));
+}
+
 std::string CVTDataStorage::ImportCopyPath(const std::string& sourcePath) const {
   // One name for every import: the storage's mutex lets one import run at a time, and the next
   // import replaces what a killed one left. The extension tells the reader the file's kind.
@@ -759,6 +783,7 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   StorageLock guard(*this);
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (!copyPath) return STORE_FAILED;
+  RemoveWorkFiles();
   RemoveLeftovers();
   if (GetIndexFileSize() >= INDEX_FILE_LIMIT) return STORE_INDEX_FILE_LIMIT;
   if (IsDiskFull()) return STORE_DISK_FULL;
@@ -832,7 +857,7 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
 
   const std::string destination = vt::JoinPath(folder_, relative);
   const std::string destinationFolder(vt::ParentPath(destination));
-  if (!vt::FolderExists(destinationFolder) && !CreateFolderTree(destinationFolder))
+  if (!vt::FolderExists(destinationFolder) && !CreateFolderTreeDurably(destinationFolder))
     return fail(STORE_COPY_ERROR);
   ImportStepReached(ImportStep::FolderMade);
 
@@ -840,13 +865,22 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   vt::CopyOutcome placed = vt::PlaceCopy(copied, destination, true);
   if (placed != vt::CopyOutcome::Ok)
     return fail(placed == vt::CopyOutcome::DiskFull ? STORE_DISK_FULL : STORE_COPY_ERROR);
+  // The copy's bytes are on disk (PlaceCopy); its name must be too before the commit makes the
+  // row that lists it durable. A folder that cannot be flushed fails the import like a commit.
+  if (!vt::FlushFolderOf(destination)) {
+    if (!vt::DeleteFile(destination) && vt::NameTaken(destination)) NoteLeftover(relative);
+    return fail(STORE_FAILED);
+  }
   ImportStepReached(ImportStep::CopyInPlace);
 
   // A commit that fails leaves the transaction open; its rows would be lost later while the
   // copy stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
+  // A commit whose last flush failed (the journal's truncation) has happened all the same: its
+  // rows stand, and so must their copy. Reported failed, it is booked by a later run.
   if (connection_->Commit() != RDB_OK) {
     connection_->Rollback();
-    if (!vt::DeleteFile(destination) && vt::NameTaken(destination)) NoteLeftover(relative);
+    if (!RowNamesPath(relative) && !vt::DeleteFile(destination) && vt::NameTaken(destination))
+      NoteLeftover(relative);
     return STORE_FAILED;
   }
   ImportStepReached(ImportStep::Committed);

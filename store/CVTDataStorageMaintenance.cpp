@@ -525,8 +525,10 @@ int CVTDataStorage::FinishInterruptedRebuild() {
         const std::string target = vt::JoinPath(folder_, to);
         if (vt::PathExists(target) || !vt::FileExists(source)) continue;  // moved already
         RebuildStep("move");
-        if (!CreateFolderTree(std::string(vt::ParentPath(target)))) return STORE_FAILED;
+        if (!CreateFolderTreeDurably(std::string(vt::ParentPath(target)))) return STORE_FAILED;
         if (!vt::RenameNoReplace(source, target)) return STORE_COPY_ERROR;
+        // On disk before the new index that records the move takes the old one's place.
+        if (!vt::FlushFolderOf(target) || !vt::FlushFolderOf(source)) return STORE_FAILED;
       }
       if (moveTable) {
         auto db = NewRDBConnection(dbmsName_);
@@ -536,7 +538,8 @@ int CVTDataStorage::FinishInterruptedRebuild() {
       RebuildStep("swap");
       vt::DeleteFile(indexPath_ + "-journal");
       if (!vt::RenameReplacing(temp, indexPath_)) return STORE_FAILED;
-      vt::FlushFolderToDisk(folder_);
+      // A swap whose folder cannot be flushed may be undone by a power cut: not reported done.
+      if (!vt::FlushFolderToDisk(folder_)) return STORE_FAILED;
     }
   }
   // The old index an older version moved aside for its swap: back in place when nothing

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
@@ -117,6 +118,13 @@ void UndoMove(CRDBConnection* db, const std::string& folder, const std::string& 
   db->Rollback();
   if (vt::RenameNoReplace(vt::JoinPath(folder, to), vt::JoinPath(folder, from)))
     vt::DeleteFile(IntentPath(folder));
+}
+
+// Flushes both folders of a rename, so that the move lasts through a power cut before the commit
+// that records it: a commit that outlived its rename would name a file that is not there.
+bool FlushMove(const std::string& from, const std::string& to) {
+  if (!vt::FlushFolderOf(to)) return false;
+  return vt::ParentPath(from) == vt::ParentPath(to) || vt::FlushFolderOf(from);
 }
 
 // The relative path's folder part; false when it has none.
@@ -294,6 +302,15 @@ int CVTDataStorage::SettleMoveBeforeRebuild() {
   return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
 }
 
+int CVTDataStorage::SettleFailedCommit(CRDBConnection* db) {
+  // A commit that failed at its last flush (the journal's truncation) has happened all the same;
+  // one that failed before has not. The rows, read again, tell which, as after a cut: the move
+  // is finished or undone to match them, and reported failed either way.
+  db->Rollback();
+  FinishInterruptedMove();
+  return STORE_FAILED;
+}
+
 int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
   StorageLock guard(*this);
   CRDBConnection* db = connection_.get();
@@ -319,7 +336,7 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
   }
   MoveStepReached(MoveStep::IndexChanged);
   std::string trashFolder;
-  if (!FolderPart(trashPath, trashFolder) || !CreateFolderTree(vt::JoinPath(folder_, trashFolder))) {
+  if (!FolderPart(trashPath, trashFolder) || !CreateFolderTreeDurably(vt::JoinPath(folder_, trashFolder))) {
     db->Rollback();
     return STORE_FAILED;
   }
@@ -336,15 +353,16 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
   }
   MoveStepReached(MoveStep::FileMoved);
   // The file is in TRASH now: any later failure brings it back, so file and index agree.
+  if (!FlushMove(from, to)) {
+    UndoMove(db, folder_, relativePath, trashPath);
+    return STORE_FAILED;
+  }
   if (int rc = AddTrashRow(trashPath, fileName); rc != STORE_OK) {
     UndoMove(db, folder_, relativePath, trashPath);
     return rc;
   }
   MoveStepReached(MoveStep::IndexChanged);
-  if (db->Commit() != RDB_OK) {
-    UndoMove(db, folder_, relativePath, trashPath);
-    return STORE_FAILED;
-  }
+  if (db->Commit() != RDB_OK) return SettleFailedCommit(db);
   MoveStepReached(MoveStep::Committed);
   vt::DeleteFile(IntentPath(folder_));
   MoveStepReached(MoveStep::Finished);
@@ -381,7 +399,7 @@ int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyP
   MoveStepReached(MoveStep::IndexChanged);
   const std::string target = vt::JoinPath(folder_, filesPath);
   std::string filesFolder;
-  if (!FolderPart(filesPath, filesFolder) || !CreateFolderTree(vt::JoinPath(folder_, filesFolder))) {
+  if (!FolderPart(filesPath, filesFolder) || !CreateFolderTreeDurably(vt::JoinPath(folder_, filesFolder))) {
     db->Rollback();
     return STORE_FAILED;
   }
@@ -397,10 +415,11 @@ int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyP
     return STORE_COPY_ERROR;
   }
   MoveStepReached(MoveStep::FileMoved);
-  if (db->Commit() != RDB_OK) {
+  if (!FlushMove(source, target)) {
     UndoMove(db, folder_, trashPath, filesPath);
     return STORE_FAILED;
   }
+  if (db->Commit() != RDB_OK) return SettleFailedCommit(db);
   MoveStepReached(MoveStep::Committed);
   vt::DeleteFile(IntentPath(folder_));
   MoveStepReached(MoveStep::Finished);
@@ -457,12 +476,16 @@ int CVTDataStorage::PurgeFile(const std::string& relativePath) {
     }
     MoveStepReached(MoveStep::FileMoved);
   }
-  if (db->Commit() != RDB_OK) {
-    if (onDisk)
-      UndoMove(db, folder_, relativePath, partingPath);
-    else
-      db->Rollback();
+  if (onDisk && !FlushMove(path, parting)) {
+    UndoMove(db, folder_, relativePath, partingPath);
     return STORE_FAILED;
+  }
+  if (db->Commit() != RDB_OK) {
+    if (!onDisk) {
+      db->Rollback();
+      return STORE_FAILED;
+    }
+    return SettleFailedCommit(db);
   }
   MoveStepReached(MoveStep::Committed);
   // A file that cannot be deleted now keeps its intent: the next open or move deletes it.

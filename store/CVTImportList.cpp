@@ -3,6 +3,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
+#include "store/DurableCommits.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ constexpr const char* kCreateCopyPathIndex =
 // A path's row, bound as (status, copy path, path).
 constexpr const char* kUpdateRow = "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;";
 constexpr const char* kInsertRow = "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);";
-
-// The list is flushed once per run by the import worker, not once per row.
-constexpr const char* kNoSync = "PRAGMA synchronous = OFF;";
 
 }  // namespace
 
@@ -50,6 +48,7 @@ int CVTImportList::Create(const std::string& path) {
     vt::DeleteFile(path);
     return 1;
   }
+  vtstore::UseDurableCommits(*connection);
   rc = connection->Execute(kCreateTable);
   connection->Close();
   if (rc != RDB_OK) {
@@ -73,7 +72,9 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
     if (notOurs) *notOurs = rc == RDB_NOT_A_DATABASE;
     return 1;
   }
-  connection_->Execute(kNoSync);
+  // Synced at each commit: a row booked without syncs could reach the disk before the index's
+  // commit of its file, or a cut could damage the list (DurableCommits.cpp).
+  vtstore::UseDurableCommits(*connection_);
   auto statement = connection_->CreateStatement();
   if (!statement) return 1;
   int prepared = statement->Prepare("select count(*) from sqlite_master where name = 'import_file';");

@@ -4,7 +4,6 @@
 #include <cassert>
 
 #include "platform/base/FileSystem.h"
-#include "platform/base/FlushFileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/base/TimeEngine.h"
@@ -129,10 +128,9 @@ bool CVTImportManager::Begin() {
 bool CVTImportManager::Step() { return RunImport(); }
 
 void CVTImportManager::End() {
-  const bool booked = bookedCount_ > 0 || addedCount_ > 0;
+  // Nothing is left to flush here: each import's copy, folder and commit, and each booking, are on
+  // disk before the next step counts on them, and a failed flush fails its own file.
   CloseSession();
-  // One flush for the whole run instead of one per booked row.
-  if (booked && !storageFolder_.empty()) vt::FlushFileSystem(storageFolder_);
   if (callback_) callback_(userData_);
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/ReadOnlyFile.h"
@@ -15,6 +16,18 @@ bool CreateFolderTree(const std::string& path) {
   if (withSeparator.back() != '/') withSeparator += '/';
   if (withSeparator.size() >= vt::kMaxPath) return false;
   return vt::CreateFolders(withSeparator);
+}
+
+bool CreateFolderTreeDurably(const std::string& path) {
+  std::vector<std::string> missing;
+  std::string at = path;
+  while (!at.empty() && at.back() == '/') at.pop_back();
+  for (; !at.empty() && !vt::FolderExists(at); at = std::string(vt::ParentPath(at))) missing.push_back(at);
+  if (!CreateFolderTree(path)) return false;
+  // Outermost first: a folder's name is flushed into its parent, which is there to stay.
+  for (auto made = missing.rbegin(); made != missing.rend(); ++made)
+    if (!vt::FlushFolderOf(*made)) return false;
+  return true;
 }
 
 bool DeleteFolderTree(const std::string& path) {

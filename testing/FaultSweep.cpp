@@ -23,12 +23,13 @@ constexpr const char* kReportVariable = "VT_FAULT_REPORT";
 // A road that has not ended after this long is taken for hung: the child is ended, the run fails.
 constexpr unsigned kHangSeconds = 120;
 
+}  // namespace
+
 bool FullSweep() {
   const char* sweep = std::getenv("VT_SWEEP");
   return sweep && std::string(sweep) == "full";
 }
 
-// A point's calls to fail: all of them, or at most `most`, evenly spread, the first and last among them.
 std::vector<int64_t> Stride(int64_t calls, int64_t most) {
   std::vector<int64_t> picked;
   if (calls <= most) {
@@ -42,10 +43,7 @@ std::vector<int64_t> Stride(int64_t calls, int64_t most) {
   return picked;
 }
 
-// The child's LD_PRELOAD: the sanitizer's runtime first where this binary runs under one (its
-// interceptors must come before any other library's, and then pass the calls on to the preload's),
-// then the failure-injection preload.
-std::string PreloadList() {
+std::string ChildPreloadList(const std::string& library) {
   std::string list;
   for (const char* runtime : {"__asan_init", "__tsan_init"}) {
     Dl_info info{};
@@ -53,10 +51,8 @@ std::string PreloadList() {
     if (symbol && ::dladdr(symbol, &info) && info.dli_fname && std::strstr(info.dli_fname, ".so"))
       list += std::string(info.dli_fname) + " ";
   }
-  return list + PreloadPath();
+  return list + library;
 }
-
-}  // namespace
 
 FaultRoad::FaultRoad(std::vector<std::string> args, std::optional<FaultPlan> plan)
     : args_(std::move(args)), plan_(std::move(plan)) {}
@@ -66,6 +62,14 @@ FaultRoad::Arming::Arming(FaultRoad& road) : road_(road) {
     arm_.emplace(*road.plan_);
   else
     arm_.emplace();
+  // The power-cut layer, where the child runs under it, watches the road's folder from here on.
+  if (auto arm = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "vt_powercut_arm"))) arm();
+}
+
+void FaultRoad::Arming::Finish(int result) {
+  // A cut planned for the road's end falls here and ends the child.
+  if (auto finish = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "vt_powercut_finish")))
+    finish(result);
 }
 
 FaultRoad::Arming::~Arming() {
@@ -98,7 +102,7 @@ FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& a
   std::string asan = "verify_asan_link_order=0";
   if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
   const pid_t pid = SpawnChild(road, args,
-                               {{"LD_PRELOAD", PreloadList()},
+                               {{"LD_PRELOAD", ChildPreloadList(PreloadPath())},
                                 {kPlanVariable, plan ? plan->Text() : std::string()},
                                 {kReportVariable, report},
                                 {"ASAN_OPTIONS", asan}});
@@ -121,6 +125,7 @@ FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& a
 }
 
 std::string FaultStep::Describe() const {
+  if (cut) return kind == Kind::Rerun ? "re-run after " + cut->Text() : cut->Text();
   switch (kind) {
     case Kind::Clean:
       return "clean run";

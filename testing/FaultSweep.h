@@ -39,6 +39,7 @@
 
 #include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
+#include "testing/PowerCutPlan.h"
 
 namespace vt_test {
 
@@ -54,10 +55,14 @@ class FaultRoad {
   FaultRoad(std::vector<std::string> args, std::optional<FaultPlan> plan);
   const std::vector<std::string>& args() const { return args_; }
   // Runs f with the plan armed (every call counted; without a plan none fails); returns f's result.
+  // Under the power-cut layer (PowerCutSweep.h) the road's folder is watched from here on too, and a
+  // cut planned for the road's end falls when f has returned.
   template <typename F>
   auto Run(F&& f) {
     Arming arming(*this);
-    return f();
+    auto result = f();
+    arming.Finish(static_cast<int>(result));
+    return result;
   }
   // What the arming saw (after Run).
   const std::map<std::string, int64_t>& counts() const { return counts_; }
@@ -69,6 +74,7 @@ class FaultRoad {
    public:
     explicit Arming(FaultRoad& road);
     ~Arming();
+    void Finish(int result);
 
    private:
     FaultRoad& road_;
@@ -94,22 +100,33 @@ int RunFaultRoadChild(const std::vector<std::string>& args, FaultRoadBody body);
 struct FaultRun {
   int exitCode = -1;      // the road's result; -1 when the child crashed, hung or was killed
   bool reported = false;  // the child reached its end and told what it saw
-  int64_t fired = 0;      // calls the plan made fail (0: the plan's call was never made)
+  int64_t fired = 0;  // calls the plan made fail (0: the plan's call was never made); 1 for a power cut made
   std::map<std::string, int64_t> counts;
+  int64_t cutPoints = 0;  // under the power-cut layer: the cut points the road passed
 };
 // Runs the road in a child under the preload, with the plan armed (counting only without one).
 FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& args,
                       const std::optional<FaultPlan>& plan);
+// A child's LD_PRELOAD for a preloaded library: the sanitizer's runtime first where this binary
+// runs under one (its interceptors must come before any other library's), then the library.
+std::string ChildPreloadList(const std::string& library);
+// Which of a point's calls a sweep picks: all of them, or at most `most`, evenly spread, the first
+// and the last among them.
+std::vector<int64_t> Stride(int64_t calls, int64_t most);
+// Whether VT_SWEEP=full asks for every call of every point.
+bool FullSweep();
 
 struct FaultStep {
   enum class Kind { Clean, Failed, Rerun };
   Kind kind = Kind::Clean;
-  std::optional<FaultPlan> plan;  // the failed run's plan (on its re-run too)
+  std::optional<FaultPlan> plan;    // the failed run's plan (on its re-run too)
+  std::optional<PowerCutPlan> cut;  // or the power cut the run ended in
   FaultRun run;
   std::string folder;       // this run's fixture folder (the re-run's is its failed run's)
   std::string cleanFolder;  // the clean run's folder, kept for comparisons
   const FaultRun* clean = nullptr;
-  // "clean run", "posix/io/rw/write@3:ENOSPC", "re-run after posix/io/rw/write@3:ENOSPC".
+  // "clean run", "posix/io/rw/write@3:ENOSPC", "re-run after posix/io/rw/write@3:ENOSPC",
+  // "cut@3:torn/3", "re-run after cut@3:torn/3".
   std::string Describe() const;
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/dialogs/CConfigurationFile.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -54,42 +55,61 @@ VT_FAULT_ROAD(ConfigurationSave) {
   });
 }
 
+// Sweeps a road of the settings file with a failure sweep, or with power cuts at its syncs, renames
+// and unlinks (each cut followed by the road again): the file is the older one or, whole, the one a
+// clean run writes, a road that said it wrote it left what a clean run leaves even through a cut
+// after it, and no work file stays beside it.
+template <typename Sweep>
+void SweepSettings(const char* road, Sweep& sweep) {
+  std::string older;
+  std::vector<std::string> planted;
+  sweep.Run(
+      [&](const std::string& root) {
+        PlantOlderSettings(root);
+        older = vt_test::ReadFileBytes(SettingsPath(root));
+        planted.clear();
+        for (const auto& [path, bytes] : vt_test::SnapshotFolder(root)) planted.push_back(path);
+        return std::vector<std::string>{root};
+      },
+      [&](const Step& step) {
+        const std::string now = vt_test::ReadFileBytes(SettingsPath(step.folder));
+        const std::string clean = vt_test::ReadFileBytes(SettingsPath(step.cleanFolder));
+        if (step.kind == Step::Kind::Clean) {
+          EXPECT_EQ(step.run.exitCode, 0);
+          return;
+        }
+        EXPECT_TRUE(now == older || now == clean)
+            << "the settings file is neither the older one nor the new one:\n"
+            << now;
+        if (step.run.exitCode == 0 || step.run.fired == 0) {
+          EXPECT_EQ(now, clean) << "the road said it wrote the file";
+        }
+        if (step.kind == Step::Kind::Rerun) {
+          std::vector<std::string> paths;
+          for (const auto& [path, bytes] : vt_test::SnapshotFolder(step.folder)) paths.push_back(path);
+          EXPECT_EQ(paths, planted) << "files left beside the settings file";
+        }
+      });
+  std::printf("%s: %s\n", road, sweep.Summary().c_str());
+}
+
 TEST(ConfigurationFileSweep, EveryFailureKeepsTheOlderFileOrWritesTheWholeNewOne) {
   VT_REQUIRE_FAULTS();
   for (const char* road : {"ConfigurationStartExit", "ConfigurationSave"}) {
     SCOPED_TRACE(road);
-    std::string older;
-    std::vector<std::string> planted;
     vt_test::FaultSweep sweep(road);
-    sweep.Run(
-        [&](const std::string& root) {
-          PlantOlderSettings(root);
-          older = vt_test::ReadFileBytes(SettingsPath(root));
-          planted.clear();
-          for (const auto& [path, bytes] : vt_test::SnapshotFolder(root)) planted.push_back(path);
-          return std::vector<std::string>{root};
-        },
-        [&](const Step& step) {
-          const std::string now = vt_test::ReadFileBytes(SettingsPath(step.folder));
-          const std::string clean = vt_test::ReadFileBytes(SettingsPath(step.cleanFolder));
-          if (step.kind == Step::Kind::Clean) {
-            EXPECT_EQ(step.run.exitCode, 0);
-            return;
-          }
-          EXPECT_TRUE(now == older || now == clean)
-              << "the settings file is neither the older one nor the new one:\n"
-              << now;
-          if (step.run.exitCode == 0 || step.run.fired == 0) {
-            EXPECT_EQ(now, clean) << "the road said it wrote the file";
-          }
-          if (step.kind == Step::Kind::Rerun) {
-            std::vector<std::string> paths;
-            for (const auto& [path, bytes] : vt_test::SnapshotFolder(step.folder)) paths.push_back(path);
-            EXPECT_EQ(paths, planted) << "files left beside the settings file";
-          }
-        });
+    SweepSettings(road, sweep);
     EXPECT_GT(sweep.RunsFailed(), 0);
-    std::printf("%s: %lld runs failed\n", road, static_cast<long long>(sweep.RunsFailed()));
+  }
+}
+
+TEST(ConfigurationFilePowerCut, ACutKeepsTheOlderFileOrTheWholeNewOneAndASaveToldDoneLasts) {
+  VT_REQUIRE_POWER_CUT();
+  for (const char* road : {"ConfigurationStartExit", "ConfigurationSave"}) {
+    SCOPED_TRACE(road);
+    vt_test::PowerCutSweep sweep(road, {4, {}});
+    SweepSettings(road, sweep);
+    EXPECT_GT(sweep.RunsCut(), 0);
   }
 }
 

@@ -71,14 +71,26 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
     errno = saved;
     return outcome;
   }
+  // The copy is complete only once its name is on disk too: a folder that cannot be synced fails
+  // the copy, and the copy goes, so that a backup or restore never reports what a cut may undo.
   std::string parent(ParentPath(to));
-  FlushFolderToDisk(parent.empty() ? "." : parent);
+  if (!FlushFolderToDisk(parent.empty() ? "." : parent)) {
+    int saved = errno;
+    ::unlink(to.c_str());
+    errno = saved;
+    return CancellableCopyOutcome::Failed;
+  }
   return CancellableCopyOutcome::Ok;
 }
 
 bool FlushFileToDisk(const std::string& path) { return SyncPath(path, O_RDONLY); }
 
 bool FlushFolderToDisk(const std::string& path) { return SyncPath(path, O_RDONLY | O_DIRECTORY); }
+
+bool FlushFolderOf(const std::string& path) {
+  std::string parent(ParentPath(path));
+  return FlushFolderToDisk(parent.empty() ? "." : parent);
+}
 
 bool IsSameFileObject(const std::string& a, const std::string& b) {
   struct stat sa, sb;

@@ -20,7 +20,8 @@ enum class CancellableCopyOutcome {
 };
 
 // Copies from to a new file to (never replacing), with the source's permission bits, polling
-// cancel (non-zero: stop) before each chunk; fsyncs the copy and its folder before Ok.
+// cancel (non-zero: stop) before each chunk; fsyncs the copy and its folder before Ok (a failed
+// sync fails the copy and deletes it).
 CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::string& to,
                                            const std::atomic<int32_t>& cancel);
 
@@ -28,6 +29,8 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
 bool FlushFileToDisk(const std::string& path);
 // Flushes a folder's entries (created, renamed or deleted names) to disk.
 bool FlushFolderToDisk(const std::string& path);
+// Flushes the folder that holds path, so that path's name (made, renamed or deleted) lasts.
+bool FlushFolderOf(const std::string& path);
 
 // Whether two paths name the same file object (device and inode); false when either is missing.
 bool IsSameFileObject(const std::string& a, const std::string& b);

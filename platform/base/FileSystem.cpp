@@ -58,14 +58,12 @@ bool CopyContents(int in, int out) {
   }
 }
 
-// Makes the rename of a new entry durable by syncing its folder.
-void SyncFolderOf(const std::string& path) {
+// Makes the rename of a new entry durable by syncing its folder. A sync that fails is a write
+// that failed: the new name may not survive a power cut, so the caller must not report success.
+bool SyncFolderOf(const std::string& path) {
   std::string parent(ParentPath(path));
-  int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  Fd folder(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return folder.fd >= 0 && ::fsync(folder.fd) == 0;
 }
 
 std::string TemporaryNameFor(const std::string& path) {
@@ -91,9 +89,13 @@ int OpenTemporaryToSeal(const std::string& temporary) {
 }
 
 // Renames a sealed file to its final name and syncs the folder, so that the name lasts as well.
-// Without replace nothing at to is ever replaced (false, errno EEXIST).
+// Without replace nothing at to is ever replaced (false, errno EEXIST). A sync that fails is
+// reported: a power cut may still undo the rename. A name that was free goes again then; a file
+// that was replaced cannot come back, and the new one stays in its place, whole.
 bool RenameSealed(const std::string& from, const std::string& to, bool replace) {
+  bool existed = false;
   if (replace) {
+    existed = NameTaken(to);
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
   } else if (!RenameNoReplace(from, to)) {
     if (errno == EEXIST) return false;
@@ -104,8 +106,13 @@ bool RenameSealed(const std::string& from, const std::string& to, bool replace) 
     }
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
   }
-  SyncFolderOf(to);
-  return true;
+  if (SyncFolderOf(to)) return true;
+  if (!existed) {
+    const int saved = errno;
+    ::unlink(to.c_str());
+    errno = saved;
+  }
+  return false;
 }
 
 // Like mkstemp, a new file under pattern with its closing "XXXXXX" made unique, but with the mode

@@ -111,10 +111,16 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
 }
 
 CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly) {
+  // The copy's bytes and mode reach the disk before it takes its name: after a power cut the name
+  // then holds the whole copy or is not there, never an empty or cut file.
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   struct stat st;
-  bool ok = ::stat(temp.c_str(), &st) == 0;
+  bool ok = fd >= 0 && !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
   if (ok && readOnly)
-    ok = ::chmod(temp.c_str(), st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    ok = !FaultFires(fault_point::kFchmod) &&
+         ::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  if (fd >= 0) CloseKeepingErrno(fd);
   if (ok && RenameNoReplace(temp, to)) return CopyOutcome::Ok;
   const int error = errno;
   ::unlink(temp.c_str());

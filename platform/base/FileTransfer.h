@@ -3,8 +3,9 @@
 //
 // The copy writes to a temporary name in the target's folder and renames it into place without
 // replacing, so a process killed half-way leaves at most the temporary file, never a partial
-// file under the final name. Nothing is flushed to disk here: the callers' durability follows
-// their index, which is written without flushing too.
+// file under the final name. The copy is flushed to disk before the rename, so a power cut never
+// leaves a cut file under the final name either; the rename itself lasts once the caller flushes
+// the target's folder (FlushFolderOf), which it does before anything names the copy.
 #pragma once
 #include <functional>
 #include <string>
@@ -25,7 +26,7 @@ enum class CopyOutcome {
 // CopyToTemporary copies from into temp (replacing a stale temporary file) from one open
 // descriptor: exactly the bytes the source had when it was opened, whose stamp it stores in
 // opened. PlaceCopy gives temp the permission bits mode (less every write bit when readOnly is
-// set) and renames it to to without replacing. Both delete temp on every failure.
+// set), flushes it and renames it to to without replacing. Both delete temp on every failure.
 CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, FileStamp& opened);
 CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly);
 

@@ -74,7 +74,15 @@ void CheckExportStep(const vt_test::FaultStep& step, const std::string& road) {
     EXPECT_EQ(step.run.exitCode, 1);
     if (road == "replace") {
       ASSERT_NE(destination, out.end()) << "a failed export took the older file away";
-      EXPECT_EQ(destination->second, kOlder);
+      // Only a flush of the folder (its open or its sync) that failed after the rename leaves the
+      // new file whole in its place: reported, since a power cut could still bring the older back.
+      const bool folderFlush =
+          step.plan && (step.plan->point == "posix/io/sync/fsync" || step.plan->point == "posix/io/oc/open");
+      if (destination->second != kOlder && folderFlush) {
+        EXPECT_TRUE(destination->second == recorded) << "a failed flush left a cut file";
+      } else {
+        EXPECT_EQ(destination->second, kOlder);
+      }
     } else {
       EXPECT_EQ(destination, out.end()) << "a failed export left a file under the name";
     }

@@ -18,6 +18,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 #include "tools/recgen/SizedFiles.h"
 
@@ -92,30 +93,19 @@ void CheckImportStep(const vt_test::FaultStep& step, int mode) {
               vt_test::ReadFileBytes(step.cleanFolder + "/" + relative))
         << relative;
   const std::string storage = step.folder + "/STORAGE";
-  const std::string rows = QueryStoreDatabase(storage + "/fileidx.db",
-                                              "SELECT file_name, file_path FROM file ORDER BY file_name;");
-  ASSERT_EQ(rows.find('?'), std::string::npos) << rows;
   // Each stored file once, whole, under FILES.
-  std::set<std::string> names, copies;
-  for (std::size_t at = 0; at < rows.size();) {
-    const std::size_t end = rows.find('\n', at);
-    const std::string row = rows.substr(at, end - at);
-    at = end + 1;
-    const std::string name = row.substr(0, row.find('|'));
-    const std::string copy = row.substr(row.find('|') + 1);
-    EXPECT_TRUE(names.insert(name).second) << name << " stored twice";
-    copies.insert(copy);
-    ASSERT_TRUE(kSources.count(name)) << name;
-    EXPECT_EQ(vt_test::ReadFileBytes(storage + "/" + copy),
-              vt_test::ReadFileBytes(step.folder + "/" + kSources.at(name)))
-        << copy;
-  }
+  const auto [names, copies, rows] = store_test::ExpectStoredWhole(storage, [&](const std::string& name) {
+    return kSources.count(name) ? vt_test::ReadFileBytes(step.folder + "/" + kSources.at(name))
+                                : std::string();
+  });
   // A run that says it succeeded stored every file.
   if (step.run.exitCode == 0) {
     EXPECT_EQ(names.size(), expected) << rows;
   }
+  store_test::ExpectBookedStored(storage, names, step.kind == vt_test::FaultStep::Kind::Failed);
   if (step.kind == vt_test::FaultStep::Kind::Failed) return;
   EXPECT_EQ(names.size(), expected) << rows;
+  store_test::ExpectStorageChecks(storage);
   // Nothing but the copies the index names stays under FILES, and no work file beside the index.
   std::set<std::string> underFiles;
   for (const auto& [path, bytes] : FilesBelow(storage + "/FILES")) underFiles.insert("FILES/" + path);
@@ -185,6 +175,32 @@ TEST(ImportSweep, ACopyTheReadersCannotOpenIsNoVerdict) {
     const auto rerun = vt_test::RunFaultRoad("StoreFolderImport", args, {});
     EXPECT_EQ(rerun.exitCode, 0);
     EXPECT_EQ(QueryStoreDatabase(folder.path() + "/STORAGE/fileidx.db", "SELECT COUNT(*) FROM file;"), "3\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A power cut at each sync, rename and unlink of a worker run (manual, automatic with the import
+// list, and one file), then the next run over what the cut left: after the cut every database is
+// whole and every listed file is whole, and the next run stores every file with nothing left over.
+TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
+  VT_REQUIRE_POWER_CUT();
+  const struct {
+    int mode;
+    const char* name;
+    int64_t points;
+  } roads[] = {{IMPORT_MODE_MANUAL, "manual", 6},
+               {IMPORT_MODE_AUTOMATIC, "automatic", 6},
+               {IMPORT_MODE_FILE_OPEN, "one file", 4}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    const int mode = road.mode;
+    vt_test::PowerCutSweep sweep("StoreFolderImport", {road.points, {}});
+    sweep.Run([mode](const std::string& folder) { return MakeImportFixture(folder, mode); },
+              [mode](const vt_test::FaultStep& step) { CheckImportStep(step, mode); });
+    std::printf("import (%s): %s\n", road.name, sweep.Summary().c_str());
   }
 }
 

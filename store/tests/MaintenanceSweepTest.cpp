@@ -14,6 +14,7 @@
 #include "platform/base/TimeComputerZone.h"
 #include "store/CVTDataStorageManager.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -97,7 +98,19 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   SCOPED_TRACE(road + ": " + step.Describe());
   const bool failed = step.kind == vt_test::FaultStep::Kind::Failed;
   const std::string data = step.folder + "/data";
-  EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
+  // A power cut may leave a database half-written where nothing takes it for whole: a rebuild's
+  // work index ("temp.db") or a restore's storage in the making (".vtnew-..."), both made anew by
+  // the next run (whose check below finds none left), and a backup still marked as in progress,
+  // which a restore refuses.
+  std::vector<std::string> damaged;
+  for (const auto& entry : store_test::DamagedStoreDatabases(step.folder)) {
+    const std::string path = entry.substr(0, entry.find(':'));
+    const std::string top = path.substr(0, path.find('/'));
+    const bool workFile = vt::FileNamePart(path) == "temp.db" || path.find("/.vtnew-") != std::string::npos;
+    const bool unfinishedBackup = vt::FileExists(step.folder + "/" + top + "/BACKUPPROCESSING");
+    if (!(step.cut && ((failed && workFile) || unfinishedBackup))) damaged.push_back(entry);
+  }
+  EXPECT_EQ(damaged, std::vector<std::string>{});
   const std::string rows = ListRows(data);
   // Both storages stay listed; a list that was missing before the road may stay missing after a
   // failed run.
@@ -149,6 +162,21 @@ TEST(MaintenanceSweep, ARebuiltListKeepsAStorageWhoseIndexFailedToReadOnce) {
   sweep.Run([](const std::string& folder) { return MakeRootFixture(folder, "open-rebuild"); },
             [](const vt_test::FaultStep& step) { CheckRootStep(step, "open-rebuild"); });
   EXPECT_GT(sweep.RunsFailed(), 0);
+}
+
+// A power cut at each sync, rename and unlink of the data root's opening (with its storage list, or
+// rebuilding a missing one) and of a storage's check, rebuild, backup and restore, then the same road
+// again over what the cut left: both storages stay listed and whole, none is marked damaged, and a
+// backup called valid holds every file.
+TEST(MaintenancePowerCut, ACutAnywhereLosesNoStorageAndNoBackupCalledValidIsCut) {
+  VT_REQUIRE_POWER_CUT();
+  for (const std::string road : {"open", "open-rebuild", "check", "rebuild", "backup", "restore"}) {
+    vt_test::PowerCutSweep sweep("StoreRootMaintenance", {3, {}});
+    sweep.Run([&road](const std::string& folder) { return MakeRootFixture(folder, road); },
+              [&road](const vt_test::FaultStep& step) { CheckRootStep(step, road); });
+    std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
+    if (testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "store/DataFileVfs.h"
 #include "store/GraphConfiguration.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -98,20 +99,28 @@ void CheckStep(const Step& step, const std::function<Rows(const std::string&)>& 
 
 // Sweeps a saving road into a new database and into one where plantOlder saved an older "Old".
 // Two calls of each point are failed: the roads make hundreds of engine calls, and most of a
-// point's calls end a save the same way.
+// point's calls end a save the same way. With powerCut the road is cut at its syncs, renames and
+// unlinks instead (PowerCutSweep.h), each cut followed by the next save.
 void SweepSaving(const char* road, Rows (*saved)(const std::string&),
-                 const std::function<void(const std::string& folder)>& plantOlder) {
+                 const std::function<void(const std::string& folder)>& plantOlder, bool powerCut = false) {
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "over a saved item" : "into a new database");
     Rows before;
+    const auto prepare = [&](const std::string& folder) {
+      if (existing) plantOlder(folder);
+      before = saved(folder);
+      return std::vector<std::string>{folder};
+    };
+    const auto check = [&](const Step& step) { CheckStep(step, saved, before); };
+    if (powerCut) {
+      vt_test::PowerCutSweep sweep(road, {4, {}});
+      sweep.Run(prepare, check);
+      EXPECT_GT(sweep.RunsCut(), 0);
+      std::printf("%s (%s): %s\n", road, existing ? "existing" : "new", sweep.Summary().c_str());
+      continue;
+    }
     vt_test::FaultSweep sweep(road, {{}, 2});
-    sweep.Run(
-        [&](const std::string& folder) {
-          if (existing) plantOlder(folder);
-          before = saved(folder);
-          return std::vector<std::string>{folder};
-        },
-        [&](const Step& step) { CheckStep(step, saved, before); });
+    sweep.Run(prepare, check);
     EXPECT_GT(sweep.RunsFailed(), 0);
     std::printf("%s (%s): %lld runs failed\n", road, existing ? "existing" : "new",
                 static_cast<long long>(sweep.RunsFailed()));
@@ -147,13 +156,20 @@ VT_FAULT_ROAD(GraphSave) {
   });
 }
 
+void PlantOlderGraph(const std::string& folder) {
+  CVTGraphManager graphs;
+  EXPECT_EQ(graphs.OpenDatabase(folder + "/" + kGraphDatabaseFileName), 0);
+  EXPECT_TRUE(graphs.SaveGraph("Old", Graph("old")));
+}
+
 TEST(SavedGraphSweep, EveryFailureIsToldAndKeepsEachGraphWhole) {
   VT_REQUIRE_FAULTS();
-  SweepSaving("GraphSave", SavedGraphs, [](const std::string& folder) {
-    CVTGraphManager graphs;
-    EXPECT_EQ(graphs.OpenDatabase(folder + "/" + kGraphDatabaseFileName), 0);
-    EXPECT_TRUE(graphs.SaveGraph("Old", Graph("old")));
-  });
+  SweepSaving("GraphSave", SavedGraphs, PlantOlderGraph);
+}
+
+TEST(SavedGraphPowerCut, ACutKeepsEachGraphWholeAndASaveToldDoneLasts) {
+  VT_REQUIRE_POWER_CUT();
+  SweepSaving("GraphSave", SavedGraphs, PlantOlderGraph, true);
 }
 
 // ---- Search conditions -----------------------------------------------------------------------
@@ -183,13 +199,20 @@ VT_FAULT_ROAD(ConditionSave) {
   });
 }
 
+void PlantOlderCondition(const std::string& folder) {
+  CSearchConditionStore store;
+  EXPECT_TRUE(store.OpenInFolder(folder));
+  EXPECT_TRUE(store.Insert(1000, "Old", 1, "QR9", 0, 1500, 0, 0, 0, "old", 1));
+}
+
 TEST(SearchConditionSweep, EveryFailureIsToldAndKeepsEachConditionWhole) {
   VT_REQUIRE_FAULTS();
-  SweepSaving("ConditionSave", SavedConditions, [](const std::string& folder) {
-    CSearchConditionStore store;
-    EXPECT_TRUE(store.OpenInFolder(folder));
-    EXPECT_TRUE(store.Insert(1000, "Old", 1, "QR9", 0, 1500, 0, 0, 0, "old", 1));
-  });
+  SweepSaving("ConditionSave", SavedConditions, PlantOlderCondition);
+}
+
+TEST(SearchConditionPowerCut, ACutKeepsEachConditionWholeAndASaveToldDoneLasts) {
+  VT_REQUIRE_POWER_CUT();
+  SweepSaving("ConditionSave", SavedConditions, PlantOlderCondition, true);
 }
 
 // A first making of a database that fails part-way (the first write of its schema) leaves a file

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorage.h"
 #include "store/DataFileVfs.h"
@@ -25,6 +26,18 @@ void Collect(const std::string& root, const std::string& relative, std::map<std:
     else
       out[path] = vt_test::ReadFileBytes(root + "/" + path);
   }
+}
+
+// The lines of a query's rows.
+std::vector<std::string> Lines(const std::string& rows) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < rows.size();) {
+    std::size_t end = rows.find('\n', at);
+    if (end == std::string::npos) end = rows.size();
+    lines.push_back(rows.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -57,6 +70,43 @@ std::string QueryStoreDatabase(const std::string& path, const std::string& sql) 
 std::vector<std::string> DamagedStoreDatabases(const std::string& folder) {
   vtstore::InstallDataFileVfs();
   return vt_test::DamagedDatabases(folder);
+}
+
+StoredFiles ExpectStoredWhole(const std::string& storage,
+                              const std::function<std::string(const std::string& name)>& sourceOf) {
+  StoredFiles stored;
+  stored.rows = QueryStoreDatabase(storage + "/fileidx.db",
+                                   "SELECT file_name, file_path FROM file ORDER BY file_name;");
+  EXPECT_EQ(stored.rows.find('?'), std::string::npos) << stored.rows;
+  for (const std::string& row : Lines(stored.rows)) {
+    const std::string name = row.substr(0, row.find('|'));
+    const std::string copy = row.substr(row.find('|') + 1);
+    EXPECT_TRUE(stored.names.insert(name).second) << name << " stored twice";
+    stored.copies.insert(copy);
+    const std::string source = sourceOf(name);
+    EXPECT_FALSE(source.empty()) << name << " is no source";
+    const std::string bytes = vt_test::ReadFileBytes(storage + "/" + copy);
+    EXPECT_TRUE(bytes == source) << copy << " is not whole: " << bytes.size() << " bytes of "
+                                 << source.size();
+  }
+  return stored;
+}
+
+void ExpectBookedStored(const std::string& storage, const std::set<std::string>& names, bool unmadeAllowed) {
+  if (!vt::FileExists(storage + "/importlist.db")) return;
+  const std::string booked =
+      QueryStoreDatabase(storage + "/importlist.db", "SELECT file_path FROM import_file WHERE status = 1;");
+  if (unmadeAllowed && booked.rfind("? prepare", 0) == 0) return;
+  EXPECT_EQ(booked.find('?'), std::string::npos) << booked;
+  for (const std::string& path : Lines(booked))
+    EXPECT_TRUE(names.count(std::string(vt::FileNamePart(path)))) << path << " booked but not stored";
+}
+
+void ExpectStorageChecks(const std::string& storage) {
+  CVTDataStorage checked;
+  ASSERT_EQ(checked.SetPaths(storage), STORE_OK);
+  ASSERT_EQ(checked.Open(), STORE_OK);
+  EXPECT_EQ(checked.CheckStorage(), STORE_OK);
 }
 
 std::vector<std::string> ImportSmallRecordings(CVTDataStorage& storage, const std::string& folder,

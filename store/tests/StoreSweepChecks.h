@@ -2,7 +2,9 @@
 // the rows a query of one of our databases returns, and the files below a folder with their bytes;
 // and the small stored recordings their fixtures start from.
 #pragma once
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,22 @@ std::vector<std::string> DamagedStoreDatabases(const std::string& folder);
 std::string QueryStoreDatabase(const std::string& path, const std::string& sql);
 // The files below folder, by path relative to it, with their bytes (folders left out).
 std::map<std::string, std::string> FilesBelow(const std::string& folder);
+// The files the index of a storage folder lists: each name once, each copy whole (the bytes of
+// sourceOf(name); a name it does not know, "", fails); their names and their copies' paths
+// (relative to the storage folder), and the rows as read, for messages. "?" rows when the index
+// cannot be read.
+struct StoredFiles {
+  std::set<std::string> names, copies;
+  std::string rows;
+};
+StoredFiles ExpectStoredWhole(const std::string& storage,
+                              const std::function<std::string(const std::string& name)>& sourceOf);
+// Every source the storage's import list books as imported is among names (a booked file is never
+// imported again). A list whose first making failed, without its table, passes where unmadeAllowed.
+void ExpectBookedStored(const std::string& storage, const std::set<std::string>& names, bool unmadeAllowed);
+// The storage's own check of its index against its files passes.
+void ExpectStorageChecks(const std::string& storage);
+
 // Writes small recordings "S1.DAE", "S2.DAE", ... (one per number, each its own recording) into
 // folder and imports them into the open storage; returns their stored copies' paths, in order.
 std::vector<std::string> ImportSmallRecordings(CVTDataStorage& storage, const std::string& folder, int count);

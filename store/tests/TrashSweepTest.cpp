@@ -12,6 +12,7 @@
 #include "platform/base/TimeComputerZone.h"
 #include "store/CVTDataStorage.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -96,6 +97,19 @@ TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
     sweep.Run([&road](const std::string& folder) { return MakeTrashFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });
     std::printf("%s: %lld runs failed\n", road.c_str(), static_cast<long long>(sweep.RunsFailed()));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A power cut at each sync, rename and unlink of a move to the trash, a restore and a purge, then the
+// next open and run over what the cut left: no file is lost or doubled, and the move completes.
+TEST(TrashPowerCut, ACutAnywhereInAMoveLosesNoFileAndTheNextOpenCompletesIt) {
+  VT_REQUIRE_POWER_CUT();
+  for (const std::string road : {"trash", "restore", "purge"}) {
+    vt_test::PowerCutSweep sweep("StoreTrash", {4, {}});
+    sweep.Run([&road](const std::string& folder) { return MakeTrashFixture(folder, road); },
+              [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });
+    std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;
   }
 }
