@@ -159,7 +159,8 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
         for (int32_t x = area.left; x < area.right; ++x)
           PutImagePixel(*s, x, y, HalftoneBitSet(x, y) ? set : clear);
     }
-  } else if (DcPainter p(*this); p) {
+  } else if (DcPainter p(*this, true); p) {
+    // area lies inside the clip already: a page records the fill without a clip of its own.
     const QRectF shown = p->transform().mapRect(QRectF(area.left, area.top, area.Width(), area.Height()));
     if (shown.width() < 1 || shown.height() < 1) {
       // A picture of a page scales a printer's one-pixel lines below a pixel, where they would
