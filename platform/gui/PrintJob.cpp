@@ -50,7 +50,7 @@ class PrinterSurface : public PrintSurface {
 // failure (a full disk, an I/O error) is kept, so that a cut file is never taken for a whole one.
 class CheckedFileDevice : public QIODevice {
  public:
-  explicit CheckedFileDevice(AppendFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+  explicit CheckedFileDevice(AppendFile& file) : file_(file) { setOpenMode(QIODevice::WriteOnly); }
   bool isSequential() const override { return true; }
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
