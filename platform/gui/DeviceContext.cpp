@@ -159,7 +159,8 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
         for (int32_t x = area.left; x < area.right; ++x)
           PutImagePixel(*s, x, y, HalftoneBitSet(x, y) ? set : clear);
     }
-  } else if (DcPainter p(*this); p) {
+  } else if (DcPainter p(*this, true); p) {
+    // area lies inside the clip already: a page records the fill without a clip of its own.
     const QRectF shown = p->transform().mapRect(QRectF(area.left, area.top, area.Width(), area.Height()));
     if (shown.width() < 1 || shown.height() < 1) {
       // A picture of a page scales a printer's one-pixel lines below a pixel, where they would
@@ -263,14 +264,49 @@ void DeviceContext::DrawStraightLine(Point from, Point to) {
     DrawThinLine(from, to);
     return;
   }
+  ShownLine shown;
+  if (!ShownPart(from, to, &shown)) return;
   DcPainter p(*this);
   if (!p) return;
   p->setPen(PenOnDevice(ToQPen(pen_), p->transform()));
-  p->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+  p->drawLine(QLineF(shown.x0, shown.y0, shown.x1, shown.y1));
   const int32_t w = std::max(pen_.width, 1);
   Rect box{std::min(from.x, to.x) - w, std::min(from.y, to.y) - w, std::max(from.x, to.x) + w + 1,
            std::max(from.y, to.y) + w + 1};
   Touched(IntersectRects(box, DrawableArea()));
+}
+
+bool DeviceContext::ShownPart(Point from, Point to, ShownLine* shown) const {
+  // A painter (a printer's page above all) records every line it is given, wherever it lies:
+  // a trace whose values run off its scale is drawn at coordinates far below the page, and each
+  // such segment would cost the printed file its bytes and the job its time while showing
+  // nothing. So the line is cut to the area it can touch, widened by the pen so that its ends
+  // and joins there look as before; a line wholly outside draws nothing.
+  const Rect area = DrawableArea();
+  if (area.IsEmpty()) return false;
+  const double w = std::max(pen_.width, 1) + 1;
+  const double left = area.left - w, top = area.top - w, right = area.right + w, bottom = area.bottom + w;
+  // Liang-Barsky: the part of the segment, t in [t0, t1], that lies inside the widened area.
+  const double x0 = from.x, y0 = from.y, dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;  // parallel to this edge and outside it
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  *shown = ShownLine{t0 == 0 ? x0 : x0 + t0 * dx, t0 == 0 ? y0 : y0 + t0 * dy, t1 == 1 ? to.x : x0 + t1 * dx,
+                     t1 == 1 ? to.y : y0 + t1 * dy};
+  return true;
 }
 
 void DeviceContext::LineTo(int32_t x, int32_t y) {
@@ -280,7 +316,49 @@ void DeviceContext::LineTo(int32_t x, int32_t y) {
 
 void DeviceContext::Polyline(const Point* points, int count) {
   if (!points) return;
-  for (int i = 1; i < count; ++i) DrawStraightLine(points[i - 1], points[i]);
+  const bool page = !Surface() || Surface()->isNull();
+  if (!page || pen_.style != PenStyle::Solid) {
+    // Pixel surfaces draw as they always did; dashed lines keep each segment's own dashes.
+    for (int i = 1; i < count; ++i) DrawStraightLine(points[i - 1], points[i]);
+    return;
+  }
+  // A solid line on a page: the shown parts of the segments, joined where they meet, go out
+  // as polylines under one painter rather than one painter state (and its clip) a segment.
+  if (count < 2) return;
+  DcPainter p(*this);
+  if (!p) return;
+  p->setPen(PenOnDevice(ToQPen(pen_), p->transform()));
+  QPolygonF run;
+  const auto flush = [&] {
+    if (run.size() >= 2) p->drawPolyline(run);
+    run.clear();
+  };
+  Rect touched{0, 0, 0, 0};
+  bool any = false;
+  for (int i = 1; i < count; ++i) {
+    ShownLine shown;
+    if (!ShownPart(points[i - 1], points[i], &shown)) {
+      flush();
+      continue;
+    }
+    const QPointF a(shown.x0, shown.y0), b(shown.x1, shown.y1);
+    if (run.isEmpty() || run.back() != a) {
+      flush();
+      run.append(a);
+    }
+    run.append(b);
+    const Rect box{int32_t(std::floor(std::min(shown.x0, shown.x1))),
+                   int32_t(std::floor(std::min(shown.y0, shown.y1))),
+                   int32_t(std::ceil(std::max(shown.x0, shown.x1))) + 1,
+                   int32_t(std::ceil(std::max(shown.y0, shown.y1))) + 1};
+    touched = any ? UnionRects(touched, box) : box;
+    any = true;
+  }
+  flush();
+  if (any) {
+    const int32_t w = std::max(pen_.width, 1);
+    Touched(IntersectRects(InflateRect(touched, w, w), DrawableArea()));
+  }
 }
 
 namespace {

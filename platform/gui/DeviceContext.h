@@ -155,6 +155,12 @@ class DeviceContext {
  private:
   void FillPixels(const Rect& r, const Brush& brush);
   void DrawStraightLine(Point from, Point to);
+  // The part of the line from..to that a painter needs to draw: cut to the drawable area widened
+  // by the pen. False when nothing of it can show.
+  struct ShownLine {
+    double x0, y0, x1, y1;
+  };
+  bool ShownPart(Point from, Point to, ShownLine* shown) const;
   // A one-pixel line (solid or dashed) on the pixel surface, end pixel left out.
   void DrawThinLine(Point from, Point to);
   bool BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const Raster& src, ColorRef srcBk, int32_t sx,

@@ -1,10 +1,17 @@
 // The print road: preparation, the printer target and the page loop.
 #include "platform/gui/PrintJob.h"
 
+#include <QApplication>
+#include <QIODevice>
+#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 
+#include "platform/base/AppendFile.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/gui/CommonDialogs.h"
@@ -12,6 +19,7 @@
 #include "platform/gui/PrinterDc.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/PrintDevice.h"
+#include "platform/gui/qt/PrintingWindow.h"
 #include "platform/gui/qt/QtPrinter.h"
 
 namespace vt {
@@ -20,50 +28,128 @@ namespace {
 
 std::atomic<PrintTarget*> g_target{nullptr};
 
-// A job on a QPrinter. A job to a PDF file writes a recorded temporary beside the file and gives
-// it the file's name only when the job ended well: a failed job (or a kill) never leaves a cut
-// PDF under the name, nor touches the file that stood there.
+// A job on a real printer.
 class PrinterSurface : public PrintSurface {
  public:
-  // pdf: the file the job goes to (empty for a printer); the printer writes to temporary's path.
-  PrinterSurface(std::unique_ptr<QPrinter> printer, std::string pdf,
-                 std::unique_ptr<OwnedTemporaryFile> temporary)
-      : pdf_(std::move(pdf)),
-        temporary_(std::move(temporary)),
-        printer_(std::move(printer)),
-        device_(*printer_),
-        dc_(device_) {}
-  ~PrinterSurface() override { Discard(); }
+  explicit PrinterSurface(std::unique_ptr<QPrinter> printer)
+      : printer_(std::move(printer)), device_(*printer_), dc_(device_) {}
   bool Valid() const { return dc_.IsValid(); }
   DeviceContext& Dc() override { return dc_; }
   bool NewPage() override { return dc_.NewPage(); }
-  bool End() override {
-    const bool printed = dc_.End() && printer_->printerState() != QPrinter::Error;
-    if (!temporary_) return printed;
-    if (!printed || !PublishFile(temporary_->Path(), pdf_, true)) {
-      Discard();
-      return false;
-    }
-    temporary_->Release();
-    temporary_.reset();
-    return true;
-  }
+  bool End() override { return dc_.End() && printer_->printerState() != QPrinter::Error; }
+  void Abort() override { printer_->abort(); }
+  std::string TargetName() const override { return printer_->printerName().toStdString(); }
 
  private:
-  // Removes a temporary that did not take its name.
-  void Discard() {
-    if (!temporary_) return;
-    DeleteFile(temporary_->Path());
-    temporary_->Release();
-    temporary_.reset();
-  }
-
-  std::string pdf_;
-  std::unique_ptr<OwnedTemporaryFile> temporary_;
   std::unique_ptr<QPrinter> printer_;
   PrintDevice device_;
   PrinterDc dc_;
 };
+
+// The bytes of a PDF on their way into its temporary: every write is checked, and the first
+// failure (a full disk, an I/O error) is kept, so that a cut file is never taken for a whole one.
+class CheckedFileDevice : public QIODevice {
+ public:
+  explicit CheckedFileDevice(AppendFile& file) : file_(file) { setOpenMode(QIODevice::WriteOnly); }
+  bool isSequential() const override { return true; }
+  bool Failed() const { return error_ != 0; }
+  int Error() const { return error_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (error_) return -1;
+    errno = 0;
+    if (!file_.Write(std::string_view(data, size_t(size)))) {
+      error_ = errno ? errno : EIO;
+      return -1;
+    }
+    return size;
+  }
+
+ private:
+  AppendFile& file_;
+  int error_ = 0;
+};
+
+// A job to a PDF file: the pages go through a checked device into a recorded temporary beside
+// the file, which takes the file's name, synced, only when the job ended whole.
+class PdfFileSurface : public PrintSurface {
+ public:
+  // Null (errno set) when the temporary cannot be made or opened.
+  static std::unique_ptr<PdfFileSurface> Open(const PrinterSetup& setup, const std::string& title) {
+    std::unique_ptr<PdfFileSurface> surface(new PdfFileSurface(setup.outputFile));
+    if (!surface->temporary_.Create(setup.outputFile)) return nullptr;
+    if (!surface->file_.Open(surface->temporary_.Path())) return nullptr;
+    surface->device_ = std::make_unique<CheckedFileDevice>(surface->file_);
+    surface->writer_ = std::make_unique<QPdfWriter>(surface->device_.get());
+    surface->writer_->setResolution(kPrintDpi);
+    surface->writer_->setPageLayout(PageLayoutOf(setup));
+    surface->writer_->setTitle(QString::fromStdString(title));
+    surface->writer_->setCreator(QString::fromStdString(LoadString(128)));
+    surface->page_ = std::make_unique<PrintDevice>(*surface->writer_);
+    surface->dc_ = std::make_unique<PrinterDc>(*surface->page_);
+    if (!surface->dc_->IsValid()) return nullptr;
+    return surface;
+  }
+  ~PdfFileSurface() override { Discard(); }
+  DeviceContext& Dc() override { return *dc_; }
+  bool NewPage() override { return dc_->NewPage(); }
+  bool End() override {
+    const bool painted = dc_->End();
+    file_.Close();
+    if (!painted || device_->Failed()) {
+      error_ = device_->Failed() ? device_->Error() : EIO;
+      Discard();
+      return false;
+    }
+    // PublishFile syncs the whole file before it takes the name; an older file there stays as
+    // it was when that fails (or is read-only).
+    if (!PublishFile(temporary_.Path(), pdf_, true)) {
+      error_ = errno ? errno : EIO;
+      Discard();
+      return false;
+    }
+    temporary_.Release();
+    published_ = true;
+    return true;
+  }
+  void Abort() override {
+    if (dc_) dc_->End();
+    file_.Close();
+    Discard();
+  }
+  int Error() const override { return error_; }
+  std::string TargetName() const override { return pdf_; }
+
+ private:
+  explicit PdfFileSurface(std::string pdf) : pdf_(std::move(pdf)) {}
+  // Removes a temporary that did not take its name.
+  void Discard() {
+    if (published_ || temporary_.Path().empty()) return;
+    dc_.reset();
+    file_.Close();
+    DeleteFile(temporary_.Path());
+    temporary_.Release();
+    published_ = true;  // nothing is left to remove
+  }
+
+  std::string pdf_;
+  OwnedTemporaryFile temporary_;
+  AppendFile file_;
+  std::unique_ptr<CheckedFileDevice> device_;
+  std::unique_ptr<QPdfWriter> writer_;
+  std::unique_ptr<PrintDevice> page_;
+  std::unique_ptr<PrinterDc> dc_;
+  int error_ = 0;
+  bool published_ = false;
+};
+
+QWidget* OwnerWidget(WindowHandle owner) {
+  if (owner == 0) return nullptr;
+  auto* widget = static_cast<QWidget*>(WindowNative(owner));
+  return widget ? widget->window() : nullptr;
+}
 
 void ShowPrintMessage(WindowHandle owner, uint32_t id) {
   MessageBox(owner, LoadString(id), LoadString(128), kMbOk | kMbIconWarning);
@@ -80,16 +166,11 @@ bool PrinterTarget::HasPrinter(const PrinterSetup& setup) const {
 
 std::unique_ptr<PrintSurface> PrinterTarget::Open(const PrinterSetup& setup, const std::string& title) {
   if (!HasPrinter(setup)) return nullptr;
+  // A folder that cannot hold the file's temporary starts no job.
+  if (!setup.outputFile.empty()) return PdfFileSurface::Open(setup, title);
   std::unique_ptr<QPrinter> printer = MakePrinter(setup);
   printer->setDocName(QString::fromStdString(title));
-  std::unique_ptr<OwnedTemporaryFile> temporary;
-  if (!setup.outputFile.empty()) {
-    // The pages go to a temporary beside the PDF; a folder that cannot hold it starts no job.
-    temporary = std::make_unique<OwnedTemporaryFile>();
-    if (!temporary->Create(setup.outputFile)) return nullptr;
-    printer->setOutputFileName(QString::fromStdString(temporary->Path()));
-  }
-  auto surface = std::make_unique<PrinterSurface>(std::move(printer), setup.outputFile, std::move(temporary));
+  auto surface = std::make_unique<PrinterSurface>(std::move(printer));
   if (!surface->Valid()) return nullptr;
   return surface;
 }
@@ -149,7 +230,8 @@ bool RunPrintSetup(WindowHandle owner) {
   return true;
 }
 
-void RunPageLoop(PrintClient& client, PrintInfo& info, PrintSurface& surface) {
+void RunPageLoop(PrintClient& client, PrintInfo& info, PrintSurface& surface,
+                 const std::function<bool(int page)>& beforePage) {
   // The range as it stands after the view began, kept within the pages the view allows.
   int start = std::clamp(info.fromPage, info.minPage, std::max(info.minPage, info.maxPage));
   int end = std::clamp(info.toPage, info.minPage, std::max(info.minPage, info.maxPage));
@@ -158,6 +240,7 @@ void RunPageLoop(PrintClient& client, PrintInfo& info, PrintSurface& surface) {
   bool first = true;
   for (info.currentPage = start; info.currentPage != end; info.currentPage += step) {
     if (!info.continuePrinting) break;
+    if (beforePage && !beforePage(info.currentPage)) break;
     if (!first) surface.NewPage();
     first = false;
     client.OnPrint(&surface.Dc(), info);
@@ -176,9 +259,45 @@ PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info) {
     return PrintOutcome::NotStarted;
   }
   client.OnBeginPrinting(&surface->Dc(), info);
-  RunPageLoop(client, info, *surface);
+  // The printing window, where the program has windows: a long job shows its page and can be
+  // cancelled, and the program paints between pages instead of standing still.
+  std::unique_ptr<PrintingWindow> window;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    std::string target = surface->TargetName();
+    if (target.empty()) target = CurrentPrinterSetup().printerName;
+    window = std::make_unique<PrintingWindow>(OwnerWidget(client.PrintOwner()),
+                                              QString::fromStdString(client.PrintTitle()),
+                                              QString::fromStdString(target));
+  }
+  bool cancelled = false;
+  RunPageLoop(client, info, *surface, [&](int page) {
+    if (!window) return true;
+    window->ShowPage(page);
+    cancelled = window->Cancelled();
+    return !cancelled;
+  });
+  // A Cancel clicked during the last page still stops the job.
+  if (window) {
+    QApplication::processEvents();
+    cancelled = cancelled || window->Cancelled();
+    window.reset();
+  }
   client.OnEndPrinting(&surface->Dc(), info);
-  return surface->End() ? PrintOutcome::Printed : PrintOutcome::Failed;
+  if (cancelled) {
+    surface->Abort();
+    return PrintOutcome::Cancelled;
+  }
+  if (surface->End()) return PrintOutcome::Printed;
+  // A job that ended badly is no print: the user hears of it, with the system's reason.
+  std::string text = LoadString(kIdsPrintFailed);
+  std::string target = surface->TargetName();
+  if (target.empty()) target = CurrentPrinterSetup().printerName;
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, target);
+  const int error = surface->Error();
+  if (const size_t at = text.find("%2"); at != std::string::npos)
+    text.replace(at, 2, error ? std::strerror(error) : "");
+  MessageBox(client.PrintOwner(), text, LoadString(128), kMbOk | kMbIconWarning);
+  return PrintOutcome::Failed;
 }
 
 }  // namespace vt

@@ -11,6 +11,7 @@
 // What prints is the installed PrintTarget: the real printers by default; tests install one that
 // writes PDF files (platform/gui/testing/PdfPrintTarget.h).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,8 +53,14 @@ class PrintSurface {
   virtual ~PrintSurface() = default;
   virtual DeviceContext& Dc() = 0;
   virtual bool NewPage() = 0;
-  // Ends the job; false when the device reports a failure.
+  // Ends the job; false when the device reports a failure (Error() then tells why).
   virtual bool End() = 0;
+  // Ends a cancelled job: what it printed goes nowhere (a file job leaves no file).
+  virtual void Abort() {}
+  // The errno of a failed End (0: the device gave no reason).
+  virtual int Error() const { return 0; }
+  // Where the job prints, as the user chose it: the printer's or the file's name.
+  virtual std::string TargetName() const { return {}; }
 };
 
 class PrintTarget {
@@ -66,7 +73,10 @@ class PrintTarget {
   virtual PageMetrics Metrics(const PrinterSetup& setup) const = 0;
 };
 
-// The real printers (QPrinter at 600 dots per inch).
+// The real printers (QPrinter at 600 dots per inch), and PDF files. A job to a PDF file writes a
+// recorded temporary beside the file, checks every write, and gives the synced temporary the
+// file's name only when the job ended whole: a full disk, a failed write or a cancel never leaves
+// a cut PDF under the name nor touches the file that stood there.
 class PrinterTarget : public PrintTarget {
  public:
   bool HasPrinter(const PrinterSetup& setup) const override;
@@ -89,13 +99,18 @@ bool DoPreparePrinting(PrintInfo& info, WindowHandle owner);
 // later job. True for OK.
 bool RunPrintSetup(WindowHandle owner);
 
-enum class PrintOutcome { Printed, NotStarted, Failed };
+enum class PrintOutcome { Printed, NotStarted, Failed, Cancelled };
 
 // The whole job for client. info comes in with preview false and direct set as the command says.
+// While the pages go out the printing window shows the page being printed and Cancel, which
+// stops the job after that page (Cancelled). A job that fails on its way out (a write to its
+// file failed, the printer reported an error) says so through the message box (Failed).
 PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info);
 
 // The page loop alone, on an open surface (the job's loop; the preview renders single pages).
-void RunPageLoop(PrintClient& client, PrintInfo& info, PrintSurface& surface);
+// beforePage, when given, is asked before each page; false stops the loop there.
+void RunPageLoop(PrintClient& client, PrintInfo& info, PrintSurface& surface,
+                 const std::function<bool(int page)>& beforePage = {});
 
 // The messages shown when no printer is there for a direct job, and when the printer refused
 // the job.
@@ -103,5 +118,12 @@ constexpr uint32_t kIdsNoPrinter = 61713;
 constexpr uint32_t kIdsPrintNotStarted = 61714;
 // "Command failed." for a preview that cannot start.
 constexpr uint32_t kIdsCommandFailed = 61705;
+// "The print to %1 failed.\n%2" (%1 the printer or file, %2 the system's reason).
+constexpr uint32_t kIdsPrintFailed = 61715;
+// The printing window: caption, "on %1", "Now printing page %1", and its button.
+constexpr uint32_t kIdsPrintingCaption = 61716;
+constexpr uint32_t kIdsPrintingOn = 61717;
+constexpr uint32_t kIdsPrintingPage = 61718;
+constexpr uint32_t kIdsPrintingCancel = 61719;
 
 }  // namespace vt

@@ -223,6 +223,58 @@ void ExpectTheHeaderOnEveryPage(const std::string& pdf, int pages, const vt::Rec
   }
 }
 
+// A printed page holds what it shows and nothing else: traces whose values run off their scales
+// (the recording's ramps leave them within minutes) are drawn at coordinates far below the plot,
+// which a page used to record segment by segment, each under a clip of its own. Every path point
+// of every page of a three-page print lies on the paper, and the traces still reach it.
+TEST_F(PrintingTest, APrintedPageDrawsNothingOffThePaper) {
+  const int channels = 10, seconds = 2 * 3600 + 60;
+  recgen::NewerFile model = RecordingFile(300, 1, seconds, kBaseMs, 1000);
+  while (int(model.channels.size()) < channels) {
+    recgen::NewerChannel c = model.channels[model.channels.size() % 2];
+    c.number = uint16_t(model.channels.size() + 1);
+    model.channels.push_back(c);
+  }
+  for (recgen::NewerChannel& c : model.channels) c.colour = kRed;
+  recgen::FillNewerRecords(model, seconds);
+  Store(model, "OVER.DAE");
+  vt::SVantrelGroupEntry e;
+  for (int i = 1; i <= channels; ++i) e.keys.push_back({RecordingGuid(300).ToText(), i, -1});
+  CVantrelGraphView* view = OpenGroup(e, "Graph 1");
+  ASSERT_NE(view, nullptr);
+  vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
+  settings.pageSpan = 1;
+  settings.printedGroups[0] = 1;
+  Gadgets(view)->SetPrintSettings(settings);
+
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::All);
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  ASSERT_TRUE(view->OnCommand(kPrint));
+  ASSERT_EQ(target.Files().size(), 1u);
+  const std::string pdf = target.Files()[0];
+  const std::vector<vt::PdfPagePaths> pages = vt::PdfPathPoints(pdf);
+  ASSERT_EQ(pages.size(), 3u);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    EXPECT_GT(pages[p].points.size(), 100u) << "the page's paths were not read";
+    EXPECT_EQ(vt::PdfPointsOffPage(pages[p]), 0) << "of " << pages[p].points.size() << " path points";
+  }
+  // The first page's traces (red ramps) are on the paper.
+  const std::string png = (PrintArtefacts() / "off-scale-traces.png").string();
+  ASSERT_TRUE(vt::PdfFirstPageToPng(pdf, png, 60));
+  const QImage image(QString::fromStdString(png));
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      red += qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+    }
+  EXPECT_GT(red, 20);
+}
+
 TEST_F(PrintingTest, AGraphPrintsItsPagesWithTheHeader) {
   CVantrelGraphView* view = OpenHourlyGraph();
   ASSERT_NE(view, nullptr);

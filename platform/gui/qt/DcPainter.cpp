@@ -6,7 +6,7 @@
 
 namespace vt {
 
-DcPainter::DcPainter(DeviceContext& dc) : dc_(dc) {
+DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) {
   if (QPainter* p = dc.PersistentPainter()) {
     persistent_ = true;
     painter_ = p;
@@ -24,7 +24,7 @@ DcPainter::DcPainter(DeviceContext& dc) : dc_(dc) {
   }
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, true);
-  if (auto clip = dc.ClipRect()) {
+  if (auto clip = dc.ClipRect(); clip && !(inside && persistent_)) {
     const QRect rect(clip->left, clip->top, clip->Width(), clip->Height());
     if (painter_->transform().isIdentity()) {
       painter_->setClipRect(rect, Qt::ReplaceClip);

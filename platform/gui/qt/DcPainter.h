@@ -15,7 +15,9 @@ class DeviceContext;
 
 class DcPainter {
  public:
-  explicit DcPainter(DeviceContext& dc);
+  // inside: the caller draws only inside the context's drawable area (clip and bounds), so the
+  // painter needs no clip of its own; a printer's page then records no clip for the operation.
+  explicit DcPainter(DeviceContext& dc, bool inside = false);
   ~DcPainter();
   DcPainter(const DcPainter&) = delete;
   DcPainter& operator=(const DcPainter&) = delete;

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Geometry.h"
@@ -48,5 +49,19 @@ struct PdfWord {
   Rect box;
 };
 std::vector<PdfWord> PdfWords(const std::string& pdf, int page);
+
+// The path points of one printed page, read from its content streams (inflated when compressed):
+// every point a path operator names (moves, lines, curves and their control points, rectangle
+// corners), taken through the transformations in force, in points from the page's bottom left
+// as the paper counts them.
+struct PdfPagePaths {
+  double width = 0;  // the page's media box
+  double height = 0;
+  std::vector<std::pair<double, double>> points;
+};
+// Every page in file order; empty when the file cannot be read.
+std::vector<PdfPagePaths> PdfPathPoints(const std::string& pdf);
+// The points of page that lie further than margin points outside its media box.
+int PdfPointsOffPage(const PdfPagePaths& page, double margin = 1.0);
 
 }  // namespace vt

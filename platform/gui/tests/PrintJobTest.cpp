@@ -4,6 +4,13 @@
 // print to a PDF file that replaces an older file of its name only when the job ended well.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +24,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/gui/PrintPreview.h"
+#include "platform/gui/qt/PrintingWindow.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -217,6 +225,141 @@ TEST(PrintJobTest, APrintToAPdfFileReplacesTheOlderFileOnlyWhenWhole) {
   }
   EXPECT_EQ(vt_test::ReadFileBytes(pdf), older);
   vt::CurrentPrinterSetup() = before;
+}
+
+// The printing window of a job: it shows the page being printed, and its Cancel stops the job
+// after that page; a cancelled job to a PDF file leaves no file under the name (nor beside it)
+// and an older file of that name as it was.
+TEST(PrintJobTest, ThePrintingWindowShowsThePageAndCancelStopsAfterIt) {
+  const vt::PrinterSetup before = vt::CurrentPrinterSetup();
+  vt_test::TempFolder dir;
+  const std::string pdf = dir / "graph.pdf";
+  vt::CurrentPrinterSetup().outputFile = pdf;
+  vt::CurrentPrinterSetup().printerName.clear();
+  const auto printingWindow = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("dialog.printing") && w->isVisible())
+        return qobject_cast<vt::PrintingWindow*>(w);
+    return static_cast<vt::PrintingWindow*>(nullptr);
+  };
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older file" : "no older file");
+    if (older) {
+      ASSERT_TRUE(vt::WriteFileAtomic(pdf, "an older PDF"));
+    }
+    vt::MessageBoxCapture boxes;
+    RecordingClient client;
+    client.pages = 5;
+    client.direct = true;
+    std::vector<std::string> shown;
+    client.steer = [&](vt::PrintInfo& info) {
+      vt::PrintingWindow* window = printingWindow();
+      ASSERT_NE(window, nullptr) << "no printing window on page " << info.currentPage;
+      shown.push_back(window->PageLabel()->text().toStdString());
+      if (info.currentPage == 2) QTest::mouseClick(window->CancelButton(), Qt::LeftButton);
+    };
+    vt::PrintInfo info;
+    EXPECT_EQ(vt::RunPrintJob(client, info), vt::PrintOutcome::Cancelled);
+    EXPECT_EQ(client.printed, Range(1, 2));
+    EXPECT_EQ(client.ended, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Now printing page 1", "Now printing page 2"}));
+    EXPECT_EQ(printingWindow(), nullptr) << "the window stays after the job";
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is no failure to tell";
+    if (older) {
+      EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"graph.pdf"});
+      EXPECT_EQ(vt_test::ReadFileBytes(pdf), "an older PDF");
+    } else {
+      EXPECT_TRUE(NamesIn(dir.path()).empty());
+    }
+  }
+  vt::CurrentPrinterSetup() = before;
+}
+
+// A print to a PDF file, in a child under the failure preload: a direct job of three pages to
+// the file args[0]. Its result: the outcome, plus 10 when the user was told the system's reason
+// for a full disk, plus 20 when told of a refused file.
+VT_FAULT_ROAD(PdfFilePrint) {
+  const std::string pdf = road.args()[0];
+  ::setenv("VANTREL_ROOT", road.args()[1].c_str(), 1);
+  vt::CurrentPrinterSetup().outputFile = pdf;
+  vt::CurrentPrinterSetup().printerName.clear();
+  vt::MessageBoxCapture boxes;
+  RecordingClient client;
+  client.direct = true;
+  vt::PrintInfo info;
+  const vt::PrintOutcome outcome = road.Run([&] { return vt::RunPrintJob(client, info); });
+  int told = 0;
+  for (const vt::MessageBoxCapture::Shown& box : boxes.Boxes()) {
+    if (box.request.text.find(pdf) == std::string::npos) continue;
+    if (box.request.text.find(std::strerror(ENOSPC)) != std::string::npos) told += 10;
+    if (box.request.text.find(std::strerror(EACCES)) != std::string::npos) told += 20;
+  }
+  return int(outcome) + told;
+}
+
+// A disk that fills while a PDF is written: a write the preload fails with ENOSPC fails the job,
+// the user is told why, nothing cut is published, and an older file of the name stays byte for
+// byte; a read-only older file is refused, said so, and kept. Without a failure the PDF is whole.
+TEST(PrintJobTest, AFailedWriteFailsThePrintAndKeepsTheOlderFile) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder dir;
+  const std::string older = "an older PDF of this name";
+  const int printed = int(vt::PrintOutcome::Printed), failed = int(vt::PrintOutcome::Failed);
+  struct Case {
+    const char* name;
+    bool olderFile, readOnly;
+  } cases[] = {{"over an older file", true, false},
+               {"no older file", false, false},
+               {"read-only older file", true, true}};
+  int64_t writes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir / c.name;
+    const std::string root = dir / (std::string(c.name) + " root");
+    ASSERT_TRUE(vt::CreateFolders(folder));
+    ASSERT_TRUE(vt::CreateFolders(root));
+    const std::string pdf = folder + "/graph.pdf";
+    const auto prepare = [&] {
+      vt::DeleteFile(pdf);
+      if (!c.olderFile) return;
+      ASSERT_TRUE(vt::WriteFileAtomic(pdf, older));
+      if (c.readOnly) {
+        ASSERT_TRUE(vt::SetReadOnly(pdf, true));
+      }
+    };
+    const auto expectOlderKept = [&] {
+      if (c.olderFile) {
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"graph.pdf"}) << "a file was left beside it";
+        EXPECT_EQ(vt_test::ReadFileBytes(pdf), older);
+      } else {
+        EXPECT_TRUE(NamesIn(folder).empty()) << "a cut PDF was left";
+      }
+    };
+    // Clean: the PDF is written whole, counting the writes; the read-only file is refused.
+    prepare();
+    const vt_test::FaultRun clean = vt_test::RunFaultRoad("PdfFilePrint", {pdf, root}, std::nullopt);
+    if (c.readOnly) {
+      EXPECT_EQ(clean.exitCode, failed + 20);
+      expectOlderKept();
+    } else {
+      EXPECT_EQ(clean.exitCode, printed);
+      EXPECT_EQ(vt::PdfPageCount(pdf), 3);
+      writes = clean.counts.count("posix/io/rw/write") ? clean.counts.at("posix/io/rw/write") : 0;
+    }
+    ASSERT_GE(writes, 2) << "the PDF's writes were not counted";
+    // The disk fills at the first write, in the middle, and at the last.
+    for (const int64_t nth : {int64_t(1), writes / 2, writes}) {
+      SCOPED_TRACE("write " + std::to_string(nth) + " of " + std::to_string(writes));
+      prepare();
+      const vt_test::FaultRun run = vt_test::RunFaultRoad(
+          "PdfFilePrint", {pdf, root},
+          vt_test::FaultPlan::Parse("posix/io/rw/write@" + std::to_string(nth) + ":ENOSPC"));
+      EXPECT_EQ(run.fired, 1);
+      EXPECT_EQ(run.exitCode, failed + 10);
+      expectOlderKept();
+    }
+    if (c.readOnly) vt::SetReadOnly(pdf, false);
+  }
 }
 
 TEST(PrintJobTest, PrintSetupKeepsThePaperForLaterJobs) {

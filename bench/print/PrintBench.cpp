@@ -1,0 +1,155 @@
+// Benchmark of a long print: one recording of 1,000,000 one-second event records of 100 16-bit
+// channels, made with the recorder-file generator and imported into a storage, shown in a graph
+// window on all 100 channels. Its group is printed at an hour a page through the real print road
+// to a PDF file (the printing window included): every page (278), and the first page alone. A
+// page of a long print should cost what a page printed alone costs, in time and in bytes: the
+// ratios of seconds per page and of PDF bytes per page are printed last.
+//
+// Usage: print_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
+#include <stdio.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/CVantrelApp.h"
+#include "bench/kit/BenchKit.h"
+#include "bench/kit/BenchStorage.h"
+#include "document/CGVantrelDoc.h"
+#include "document/ui/CGVantrelPrintRoot.h"
+#include "document/ui/CVantrelDoc.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "platform/base/FileSystem.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/PrintJob.h"
+#include "platform/gui/qt/ChildFrame.h"
+#include "store/CVTBatchCache.h"
+#include "store/CVTDataStorage.h"
+
+namespace {
+
+constexpr int kChannels = 100;
+constexpr int64_t kSamples = 1000000;
+
+int ChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
+
+// The graph's own print root, printed directly (no dialog, no question) from page from to page to.
+class GraphJob : public vt::PrintClient {
+ public:
+  GraphJob(CGVantrelDoc* doc, int from, int to) : doc_(doc), from_(from), to_(to) {}
+  int pages = 0;
+  bool OnPreparePrinting(vt::PrintInfo& info) override {
+    info.direct = true;
+    return vt::DoPreparePrinting(info, 0);
+  }
+  void OnBeginPrinting(vt::DeviceContext* dc, vt::PrintInfo& info) override {
+    root_ = std::make_unique<CGVantrelGraphPrintRoot>(doc_);
+    root_->BeginPrinting(dc, &info);
+    info.fromPage = from_;
+    info.toPage = to_ > 0 ? to_ : info.maxPage;
+    pages = info.toPage - info.fromPage + 1;
+  }
+  void OnPrint(vt::DeviceContext* dc, vt::PrintInfo& info) override { root_->Print(dc, &info); }
+  void OnEndPrinting(vt::DeviceContext* dc, vt::PrintInfo& info) override {
+    root_->EndPrinting(dc, &info);
+    root_.reset();
+  }
+
+ private:
+  CGVantrelDoc* doc_;
+  int from_, to_;
+  std::unique_ptr<CGVantrelGraphPrintRoot> root_;
+};
+
+struct Printed {
+  double seconds = -1;
+  uint64_t bytes = 0;
+  int pages = 0;
+};
+
+// Prints pages from..to (0: to the end) to pdf; seconds < 0 when the job did not print.
+Printed Print(CGVantrelDoc* doc, const std::string& pdf, int from, int to) {
+  vt::DeleteFile(pdf);
+  vt::CurrentPrinterSetup().outputFile = pdf;
+  vt::CurrentPrinterSetup().printerName.clear();
+  GraphJob job(doc, from, to);
+  vt::PrintInfo info;
+  const auto t = std::chrono::steady_clock::now();
+  const vt::PrintOutcome outcome = vt::RunPrintJob(job, info);
+  Printed p;
+  if (outcome != vt::PrintOutcome::Printed) return p;
+  p.seconds = vt::bench::SecondsSince(t);
+  p.pages = job.pages;
+  if (!vt::GetFileSize(pdf, p.bytes)) p.seconds = -1;
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vt::Application loop(argc, argv);
+  vt::bench::Report report("print");
+  vt::bench::WorkFolder work("print_bench_", argc > 1 ? argv[1] : nullptr);
+  if (!work.Ok()) {
+    report.Failed("cannot create the work folder");
+    return report.ExitCode();
+  }
+  CVantrelApp app;
+  app.ApplySkins();
+  QMdiArea area;
+  area.resize(1600, 1000);
+  area.show();
+  vt::MdiFrameMaker maker(&area);
+  vt::DocTemplate graph(
+      "Graph", [] { return std::make_unique<CVantrelDoc>(); },
+      [] { return std::make_unique<CVantrelGraphView>(); });
+  graph.SetFrameMaker(&maker);
+
+  CVTDataStorage storage;
+  vt::Guid guid;
+  const vt::bench::BenchRecording recording{
+      .dataKind = 1, .channels = kChannels, .samples = kSamples, .intervalValue = 1, .intervalUnit = 1};
+  if (!vt::bench::MakeStorage(storage, work.Path(), "PRINT", recording, &guid)) {
+    report.Failed("cannot make the stored batch");
+    return report.ExitCode();
+  }
+  CVTBatchCache::Instance().SetStorage(&storage);
+  auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+  vt::SVantrelGroupEntry e;
+  for (int c = 0; c < kChannels; ++c) e.keys.push_back({guid.ToText(), ChannelNo(c), -1});
+  if (!doc || !doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) {
+    report.Failed("the graph window did not open");
+    return report.ExitCode();
+  }
+  QApplication::processEvents();
+  CGVantrelDoc* g = doc->GetGadgetDocument();
+  vt::SPrintSettings settings = g->GetPrintSettings();
+  settings.range = 0;
+  settings.pageSpan = 1;  // an hour a page
+  settings.printedGroups.fill(0);
+  settings.printedGroups[0] = 1;
+  g->SetPrintSettings(settings);
+  g->PreparePrint();
+  g->UpdatePrintGroups();
+
+  const std::string pdf = work.Path() + "/graph.pdf";
+  Print(g, pdf, 1, 1);  // warm-up: the readers open and the file comes into the page cache
+  const Printed one = Print(g, pdf, 1, 1);
+  const Printed all = Print(g, pdf, 1, 0);
+  if (one.seconds < 0 || all.seconds < 0 || one.pages != 1 || all.pages < 2) {
+    report.Failed("a print did not finish");
+    return report.ExitCode();
+  }
+  const double onePage = one.seconds, perPage = all.seconds / all.pages;
+  const double oneBytes = double(one.bytes), bytesPerPage = double(all.bytes) / all.pages;
+  printf("one page: %.3f s, %.0f bytes\n", onePage, oneBytes);
+  printf("%d pages: %.2f s (%.3f s a page), %.0f bytes (%.0f a page)\n", all.pages, all.seconds, perPage,
+         double(all.bytes), bytesPerPage);
+  doc->SetModifiedFlag(false);
+  report.AtMost("seconds a page of the long print / a page printed alone", perPage / onePage, 1.5);
+  report.AtMost("PDF bytes a page of the long print / a page printed alone", bytesPerPage / oneBytes, 1.5);
+  return report.ExitCode();
+}
