@@ -43,7 +43,8 @@ constexpr const char* kMoveTable = "rebuild_move";
 constexpr int kCompleteMark = 0x52424C44;
 
 // Whether an import refuses a file for good because of the file itself. Anything else (a full
-// disk, a failing database, memory) says nothing about the file, and stops the rebuild.
+// disk, a read that failed, a failing database, memory) says nothing about the file, and stops
+// the rebuild with the old index kept.
 bool RefusedForTheFile(int rc) {
   return rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH || CVTDataStorage::IsContentVerdict(rc);
 }
@@ -123,6 +124,8 @@ int CVTDataStorage::CheckFiles(int64_t totals[8]) {
     const std::string path = vt::JoinPath(folder_, filePath);
     const int opened =
         seams_.openReader ? seams_.openReader(path, &holder.reader) : OpenStoredFile(path, &holder.reader);
+    // A file that could not be read says nothing of the index: the check fails without a verdict.
+    if (opened == STORE_IO_ERROR) return STORE_IO_ERROR;
     if (opened != 0 || !holder.reader) return kFault;
     CVTDataFileAccess& reader = *holder.reader;
 
@@ -336,11 +339,12 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
     std::string stored;
     int rc = ImportDataFile(&stored, path, true);
     if (rc != STORE_OK && rc != STORE_IMPORTED_ALREADY && rc != STORE_IN_TRASH && RefusedForTheFile(rc)) {
-      // A reader tells a read that failed from damaged content only by reading again: a damaged
-      // file is refused the same way twice, a disk that failed once may not fail again.
+      // The readers report a failed call as STORE_IO_ERROR, which stops the rebuild (below) and
+      // keeps the old index; a refusal is still made twice, over a file read whole between, so
+      // that bytes a disk gave wrong once cannot send a good file to TRASH.
       connection_->Rollback();
       std::string bytes;
-      if (!vt::ReadWholeFile(path, bytes)) return STORE_FAILED;
+      if (!vt::ReadWholeFile(path, bytes)) return STORE_IO_ERROR;
       if (connection_->BeginTransaction() != RDB_OK) return STORE_FAILED;
       rc = ImportDataFile(&stored, path, true);
     }
