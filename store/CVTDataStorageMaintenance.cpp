@@ -84,7 +84,7 @@ constexpr int kFault = -1;
 // Whether every file below the folder (missing: none) reads whole and every folder lists whole.
 bool TreeReadsWhole(const std::string& folder) {
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return !vt::PathExists(folder);
+  if (!vt::ListFolder(folder, entries)) return vt::PathExistence(folder) == vt::Existence::Absent;
   for (const vt::FolderEntry& entry : entries) {
     const std::string path = vt::JoinPath(folder, entry.name);
     if (!(entry.isFolder ? TreeReadsWhole(path) : ReadsWhole(path))) return false;
@@ -322,7 +322,8 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (folder.empty()) return STORE_FAILED;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return vt::PathExists(folder) ? STORE_FAILED : STORE_OK;
+  if (!vt::ListFolder(folder, entries))
+    return vt::PathExistence(folder) == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   const std::string filesRoot = vt::JoinPath(folder_, kFilesFolder) + '/';
   for (const vt::FolderEntry& entry : entries) {
     if (cancelRequest_) return STORE_INTERRUPTED;
@@ -363,7 +364,8 @@ int CVTDataStorage::ReaddTrashFolder(const std::string& folder) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (folder.empty()) return STORE_FAILED;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return vt::PathExists(folder) ? STORE_FAILED : STORE_OK;
+  if (!vt::ListFolder(folder, entries))
+    return vt::PathExistence(folder) == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   const std::string trashRoot = vt::JoinPath(folder_, kTrashFolder);
   for (const vt::FolderEntry& entry : entries) {
     if (cancelRequest_) return STORE_INTERRUPTED;
@@ -481,7 +483,10 @@ int CVTDataStorage::RebuildUnderLock(const std::string& databaseName) {
 int CVTDataStorage::FinishInterruptedRebuild() {
   const std::string temp = vt::JoinPath(folder_, kRebuildIndexName);
   const std::string old = vt::JoinPath(folder_, kSwappedIndexName);
-  if (vt::FileExists(temp)) {
+  // A work file whose status cannot be read can be neither finished nor dropped now.
+  const vt::Existence rebuilt = vt::FileExistence(temp);
+  if (rebuilt == vt::Existence::Error) return STORE_FAILED;
+  if (rebuilt == vt::Existence::Present) {
     bool complete = false;
     bool moveTable = false;
     std::vector<std::pair<std::string, std::string>> moves;
@@ -527,7 +532,9 @@ int CVTDataStorage::FinishInterruptedRebuild() {
       for (const auto& [from, to] : moves) {
         const std::string source = vt::JoinPath(folder_, from);
         const std::string target = vt::JoinPath(folder_, to);
-        if (vt::PathExists(target) || !vt::FileExists(source)) continue;  // moved already
+        const vt::Existence moved = vt::PathExistence(target), left = vt::FileExistence(source);
+        if (moved == vt::Existence::Error || left == vt::Existence::Error) return STORE_FAILED;  // next time
+        if (moved == vt::Existence::Present || left == vt::Existence::Absent) continue;  // moved already
         RebuildStep("move");
         if (!CreateFolderTree(std::string(vt::ParentPath(target)))) return STORE_FAILED;
         if (!vt::RenameNoReplace(source, target)) return STORE_COPY_ERROR;

@@ -34,14 +34,8 @@ struct OldList {
 // Reads what it can of the list file; STORE_BUSY when it is locked, STORE_FAILED when whether
 // there is one cannot be told (its rows would be lost), else STORE_OK.
 int ReadOldList(const std::string& listPath, const std::string& dbmsName, int busyTimeoutMs, OldList& old) {
-  switch (vt::FileExistence(listPath)) {
-    case vt::Existence::Absent:
-      return STORE_OK;
-    case vt::Existence::Error:
-      return STORE_FAILED;
-    case vt::Existence::Present:
-      break;
-  }
+  if (const vt::Existence e = vt::FileExistence(listPath); e != vt::Existence::Present)
+    return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   auto connection = NewRDBConnection(dbmsName);
   if (!connection) return STORE_OK;
   CVTDataStorage::ApplyBusyTimeout(connection.get(), busyTimeoutMs);
@@ -178,14 +172,8 @@ bool CVTDataStorageManager::OpenRootLock() {
 
 int CVTDataStorageManager::OpenAndCheckList(const std::string& listPath) {
   // Missing counts as damaged (the list is rebuilt); a status that cannot be read says nothing.
-  switch (vt::FileExistence(listPath)) {
-    case vt::Existence::Absent:
-      return STORE_CORRUPTED;
-    case vt::Existence::Error:
-      return STORE_FAILED;
-    case vt::Existence::Present:
-      break;
-  }
+  if (const vt::Existence e = vt::FileExistence(listPath); e != vt::Existence::Present)
+    return e == vt::Existence::Absent ? STORE_CORRUPTED : STORE_FAILED;
   int rc = connection_->Open(listPath);
   // Not ours (or not a database at all) and unreadable structure mean damaged; a disk that
   // cannot be read or a file that cannot be opened say nothing about the list itself.
