@@ -84,7 +84,8 @@ void CatalogueActions::Export() {
     const std::string name = list_.GetItemFileName(row);
     if (name.empty()) continue;
     const std::string destination = JoinPath(folder, name);
-    if (FileExists(destination) &&
+    // A name whose status cannot be read may hold the user's file: asked as for one that does.
+    if (vt::FileExistence(destination) != vt::Existence::Absent &&
         DisplayMessage2(hooks_.owner, kMsgOverwrite, kMbOkCancel, name.c_str()) != kIdOk)
       continue;
     std::string stored;

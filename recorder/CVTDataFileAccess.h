@@ -4,7 +4,8 @@
 // on demand into a CVTData buffer through ReadRecords, which each reader implements.
 //
 // Text outputs are UTF-8 and are assigned to the caller's string; a null pointer is skipped.
-// 0/1 results mean success/failure. Open returns 0 or one of the results 1, 2, 30 to 33.
+// 0/1 results mean success/failure. Open returns 0 or one of the results 1, 2, 30 to 33, or 42
+// when a system call failed while the file was read.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -29,6 +30,9 @@ enum FILE_ACCESS_RESULT : int {
   FILE_ACCESS_EXCEPTION = 31,
   FILE_ACCESS_CRC_ERROR = 32,
   FILE_ACCESS_BAD_GROUP = 33,
+  // A system call failed while the file was read: no verdict on the file; GetIoError tells the
+  // errno. Equal to STORE_IO_ERROR, as the other results equal theirs.
+  FILE_ACCESS_IO_ERROR = 42,
 };
 
 // Data type codes of a channel.
@@ -191,6 +195,10 @@ class CVTDataFileAccess {
   virtual int ReadAlarmFlags(int channelIndex, int start, int count, std::vector<uint8_t>* flags,
                              int* numberRead);
 
+  // The errno of the failed system call behind an Open that gave FILE_ACCESS_IO_ERROR; 0 after
+  // any other result.
+  int GetIoError() const { return m_ioError; }
+
   // Lookups by number, for walking 0 .. slots - 1.
   int GetBatchComment(int number, TickTime* time, std::string* user, std::string* text) const;
   bool HasBatchText(int number) const;
@@ -208,6 +216,8 @@ class CVTDataFileAccess {
   // read as 0).
   virtual bool HasValueField(int) const { return true; }
 
+  // Set by Open: the errno of a failed system call that made it fail, else 0.
+  int m_ioError = 0;
   std::string m_filePath;
   std::string m_headerText;
   std::string m_serialNo;

@@ -26,11 +26,14 @@ int OpenFileAccessGuarded(CVTDataFileAccess* reader, const std::string& path) {
   }
 }
 
-int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, CVTDataFileAccess** out) {
+int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, CVTDataFileAccess** out,
+                            int* ioError) {
   if (out) *out = nullptr;
+  if (ioError) *ioError = 0;
   if (!reader) return vt::FILE_ACCESS_UNSUPPORTED;
   const int result = out ? OpenFileAccessGuarded(reader, path) : vt::FILE_ACCESS_UNSUPPORTED;
   if (result != vt::FILE_ACCESS_OK) {
+    if (ioError && result == vt::FILE_ACCESS_IO_ERROR) *ioError = reader->GetIoError();
     delete reader;
     return result;
   }
@@ -38,8 +41,9 @@ int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, 
   return vt::FILE_ACCESS_OK;
 }
 
-int CreateFileAccess(const std::string& path, CVTDataFileAccess** reader) {
+int CreateFileAccess(const std::string& path, CVTDataFileAccess** reader, int* ioError) {
   if (reader) *reader = nullptr;
+  if (ioError) *ioError = 0;
   if (!reader) return vt::FILE_ACCESS_UNSUPPORTED;
-  return OpenOrDiscardFileAccess(NewFileAccessFor(path), path, reader);
+  return OpenOrDiscardFileAccess(NewFileAccessFor(path), path, reader, ioError);
 }

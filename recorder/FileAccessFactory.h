@@ -13,8 +13,9 @@
 
 // 0 and the open reader in *reader (the caller deletes it); otherwise *reader is null and the
 // result is 30 for an unknown extension or a reader that cannot be made, 31 when Open threw,
-// else what Open returned.
-int CreateFileAccess(const std::string& path, CVTDataFileAccess** reader);
+// else what Open returned. With FILE_ACCESS_IO_ERROR (a failed open, fstat or read: no verdict
+// on the file) *ioError, when given, is the errno of that call; otherwise it is 0.
+int CreateFileAccess(const std::string& path, CVTDataFileAccess** reader, int* ioError = nullptr);
 
 // Runs reader->Open(path): an exhausted memory gives the readers' memory result (1), any other
 // exception escaping Open gives 31.
@@ -24,4 +25,5 @@ int OpenFileAccessGuarded(CVTDataFileAccess* reader, const std::string& path);
 // extension, null when the extension is not a recorder file's (or no memory). OpenOrDiscard:
 // opens the reader under the guard; on success stores it in *out, otherwise deletes it.
 CVTDataFileAccess* NewFileAccessFor(const std::string& path);
-int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, CVTDataFileAccess** out);
+int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, CVTDataFileAccess** out,
+                            int* ioError = nullptr);

@@ -44,4 +44,7 @@ enum STORE_RESULT : int {
   STORE_DATA_WRONG_TYPE = 39,
   STORE_DATA_FULL = 40,
   STORE_RANGE_TOO_LARGE = 41,
+  // A system call failed while a file was read (open, fstat, pread): nothing is known of the
+  // file itself, so it is neither refused nor booked; errno is reported beside it.
+  STORE_IO_ERROR = 42,
 };

@@ -45,7 +45,9 @@ CRDBSQLiteConnection::~CRDBSQLiteConnection() { Close(); }
 
 int CRDBSQLiteConnection::Create(const std::string& path) {
   if (path.empty()) return RDB_ERROR;
-  if (vt::PathExists(path)) return RDB_FILE_EXISTS;
+  // A new database only where nothing stands: one whose status cannot be read may hold data.
+  if (const vt::Existence e = vt::PathExistence(path); e != vt::Existence::Absent)
+    return e == vt::Existence::Present ? RDB_FILE_EXISTS : RDB_ERROR;
   return OpenWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 

@@ -43,13 +43,10 @@ bool FileMeetsWindow(CVTFile& file, TickTime from, TickTime to) {
 }
 
 // What one file's part of a batch read means for the whole read: a file without the channels
-// asked (an older file of the batch) adds nothing, nor does one whose reader cannot be had at all
-// (gone from the disk: the storage is then marked as holding abnormal files, which is told);
-// any other failure (a read of the stored file) ends the read with that result, since a file left
-// out would read as a gap of no data.
-bool FileReadEnds(int result) {
-  return result != STORE_OK && result != STORE_INVALID_CHANNEL && result != STORE_UNSUPPORTED_FILE;
-}
+// asked (an older file of the batch) adds nothing; any other failure (a stored file that cannot be
+// opened or read, gone, refused or on a failing disk) ends the read with that result, since a
+// file left out would read as a gap of no data.
+bool FileReadEnds(int result) { return result != STORE_OK && result != STORE_INVALID_CHANNEL; }
 
 }  // namespace
 
@@ -145,7 +142,9 @@ int CVTBatch::LoadFiles() {
     file->UseLockOf(*this);
     if (const int init = file->Init(path, fileId, m_id, records, changes, m_guid, start, end, trigger);
         init != STORE_OK)
-      return init == STORE_FILE_MISSING ? STORE_CORRUPTED : STORE_FAILED;
+      return init == STORE_FILE_MISSING ? STORE_CORRUPTED
+             : init == STORE_IO_ERROR   ? STORE_IO_ERROR
+                                        : STORE_FAILED;
     if (m_files.empty() && file->GetDataInterval(file->GetChannelNo(0), &m_dataInterval) != STORE_OK)
       return STORE_FAILED;
 
@@ -255,10 +254,20 @@ int CVTBatch::GetChannelDataType(int channelNo, int* out) {
   return m_files.back()->GetChannelDataType(channelNo, out);
 }
 
+int CVTBatch::LatestReader() {
+  // The channels are looked up in the latest file: a reader that cannot be opened fails the read
+  // with its own result and is named, never taken for a channel the batch lacks.
+  const int r = m_files.back()->ReaderResult();
+  if (r != STORE_OK) m_failedPath = m_files.back()->GetPath();
+  return r;
+}
+
 int CVTBatch::ReadRecordsAt(int channelNo, int64_t position, int64_t count, CVTData* buffer) {
   vt::DataLockGuard guard(ReadLock());
+  m_failedPath.clear();
   if (!m_loaded || buffer == nullptr || m_files.empty()) return STORE_FAILED;
   CVTFile& latest = *m_files.back();
+  if (int r = LatestReader(); r != STORE_OK) return r;
   if (!latest.HasChannel(channelNo)) return STORE_INVALID_CHANNEL;
   if (count >= RECORD_RANGE_LIMIT) return STORE_RANGE_TOO_LARGE;
   if (count < 0 || position < 0) return STORE_FAILED;
@@ -275,8 +284,14 @@ int CVTBatch::ReadRecordsAt(int channelNo, int64_t position, int64_t count, CVTD
     const int64_t records = file->GetFileRecordCount();
     const int64_t wanted = count - (buffer->GetCount() - first);
     if (wanted <= 0) break;
-    if (position < before + records)
-      file->ReadRecordsAt(channelNo, std::max<int64_t>(0, position - before), wanted, buffer);
+    if (position < before + records) {
+      // A file that fails to read ends the read, as in ReadRecords: never a success short of it.
+      const int r = file->ReadRecordsAt(channelNo, std::max<int64_t>(0, position - before), wanted, buffer);
+      if (FileReadEnds(r)) {
+        m_failedPath = file->GetPath();
+        return r;
+      }
+    }
     before += records;
     CheckReaderLimit();
   }
@@ -314,7 +329,9 @@ bool CVTBatch::FileBlockSpans(size_t i, int block, TickTime* previousEnd, TickTi
 int CVTBatch::ReadColumns(const std::vector<int>& channelNos, TickTime from, TickTime to, int block,
                           bool fillGaps, int rangeRecords, const ColumnSink& sink) {
   vt::DataLockGuard guard(ReadLock());
+  m_failedPath.clear();
   if (!m_loaded || !sink || rangeRecords < 1 || m_files.empty()) return STORE_FAILED;
+  if (int r = LatestReader(); r != STORE_OK) return r;
   for (int channelNo : channelNos)
     if (!m_files.back()->HasChannel(channelNo)) return STORE_INVALID_CHANNEL;
   const bool grid = m_dataInterval > 0;
@@ -335,8 +352,10 @@ int CVTBatch::ReadColumns(const std::vector<int>& channelNos, TickTime from, Tic
     if (HasFileBlock(i, block) && FileMeetsWindow(*m_files[i], from, to))
       if (const int r =
               m_files[i]->ReadColumns(channelNos, from, to, FileBlock(i, block), rangeRecords, sink);
-          FileReadEnds(r))
+          FileReadEnds(r)) {
+        m_failedPath = m_files[i]->GetPath();
         return r;
+      }
     CheckReaderLimit();
   }
   return STORE_OK;
@@ -345,8 +364,10 @@ int CVTBatch::ReadColumns(const std::vector<int>& channelNos, TickTime from, Tic
 int CVTBatch::ReadRecords(int channelNo, TickTime from, TickTime to, CVTData* buffer, int block,
                           bool fillGaps) {
   vt::DataLockGuard guard(ReadLock());
+  m_failedPath.clear();
   if (!m_loaded || buffer == nullptr || m_files.empty()) return STORE_FAILED;
   CVTFile& latest = *m_files.back();
+  if (int r = LatestReader(); r != STORE_OK) return r;
   if (!latest.HasChannel(channelNo)) return STORE_INVALID_CHANNEL;
   const bool grid = m_dataInterval > 0;
   if (buffer->GetCapacity() < 1) {
@@ -371,8 +392,11 @@ int CVTBatch::ReadRecords(int channelNo, TickTime from, TickTime to, CVTData* bu
     // buffer the caller gave that is full ends the read with the records that fitted.
     if (HasFileBlock(i, block) && FileMeetsWindow(file, from, to))
       if (const int r = file.ReadRecords(channelNo, from, to, buffer, FileBlock(i, block), false);
-          FileReadEnds(r))
-        return buffer->GetCount() >= buffer->GetCapacity() ? STORE_OK : r;
+          FileReadEnds(r)) {
+        if (buffer->GetCount() >= buffer->GetCapacity()) return STORE_OK;
+        m_failedPath = file.GetPath();
+        return r;
+      }
     CheckReaderLimit();
   }
   return STORE_OK;

@@ -36,10 +36,11 @@ class CVTBatch : public CVTFileInterface {
   int GetChannelDataType(int channelNo, int* out) override;
   // position counts over the records of all files in order.
   int ReadRecordsAt(int channelNo, int64_t position, int64_t count, CVTData* buffer) override;
-  // A stored file that fails to read ends the read with its result (STORE_FAILED), the records of
-  // the files before it left in the buffer: a failed read never reads as a gap of no data. A file
-  // gone from the disk is left out (the storage is marked as holding abnormal files); a full buffer
-  // the caller gave ends the read with what fitted.
+  // A stored file that fails to read ends the read with its result (STORE_FAILED, STORE_IO_ERROR;
+  // STORE_UNSUPPORTED_FILE for a file gone or refused, which also marks the storage as holding
+  // abnormal files), the records of the files before it left in the buffer and the file named by
+  // GetFailedFilePath: a failed read never reads as a gap of no data. A full buffer the caller
+  // gave ends the read with what fitted.
   int ReadRecords(int channelNo, TickTime from, TickTime to, CVTData* buffer, int block,
                   bool fillGaps) override;
   // The records ReadRecords would give, for several channels at once, handed to the sink in
@@ -74,6 +75,9 @@ class CVTBatch : public CVTFileInterface {
   CVTFile* GetFile(int i) const;
   // The batch block number of the file's first block.
   int GetFileBlockOffset(int i) const;
+  // The stored file (absolute path) whose failure ended the last ReadRecords or ReadColumns that
+  // failed so; empty when none did.
+  const std::string& GetFailedFilePath() const { return m_failedPath; }
 
  private:
   // STORE_CORRUPTED when a stored file is missing on disk (a verdict on the index); STORE_FAILED
@@ -96,10 +100,14 @@ class CVTBatch : public CVTFileInterface {
   bool FileBlockSpans(size_t i, int block, TickTime* previousEnd, TickTime* start) const;
   int AddAlarmRows(const std::string& sql, const std::vector<int>& binds, TickTime from, TickTime to,
                    bool bindTimes, CVTAlarmList* list);
+  // STORE_OK when the latest file's reader is open or opens, else its failure (the file then
+  // named by GetFailedFilePath).
+  int LatestReader();
   // Closes every cached batch's readers once the process holds too many.
   static void CheckReaderLimit();
 
   std::vector<std::unique_ptr<CVTFile>> m_files;
+  std::string m_failedPath;
   std::vector<int> m_fileOffsets;
   int64_t m_recordCount = 0;
   int64_t m_recordCountByInterval = 0;

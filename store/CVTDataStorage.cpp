@@ -213,7 +213,9 @@ void CVTDataStorage::Close() {
 
 int CVTDataStorage::Create(const std::string& folder, const std::string& databaseName,
                            const std::string& areaPath) {
-  if (connection_ || vt::PathExists(folder)) return STORE_EXISTS;
+  if (connection_) return STORE_EXISTS;
+  if (const vt::Existence e = vt::PathExistence(folder); e != vt::Existence::Absent)
+    return e == vt::Existence::Present ? STORE_EXISTS : STORE_FAILED;
   if (!CreateFolderTree(folder) || !CreateFolderTree(vt::JoinPath(folder, kFilesFolder))) return STORE_FAILED;
   connection_ = NewRDBConnection(dbmsName_);
   if (!connection_) return STORE_FAILED;

@@ -252,6 +252,9 @@ class CVTDataStorage {
   // ImportDataFile with the file read from readPath while its name comes from sourcePath.
   int ImportDataFileFrom(std::string* copyPath, const std::string& sourcePath, const std::string& readPath,
                          bool inPlace);
+  // ImportDataFileFrom once the reader is open: the file's rows.
+  int IndexOpenedFile(CVTDataFileAccess& reader, std::string* copyPath, const std::string& sourcePath,
+                      const std::string& readPath, bool inPlace);
   // The steps of ImportDataFileFrom that need the storage: the reader of the file (through the
   // seam when a test set one), a new path under FILES once stray copies of a killed import are
   // gone, and the relative path of a file that lies in the storage already (false: outside).

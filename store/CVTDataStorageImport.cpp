@@ -22,7 +22,6 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
-#include "platform/base/ReadOnlyFile.h"
 #include "platform/base/Text.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
@@ -833,20 +832,17 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
 
   std::string relative;
   int rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
-  if (IsContentVerdict(rc) && !changed()) {
-    // A reader tells a read that failed from damaged contents only by reading again: damaged
-    // contents are refused the same way twice, a disk that failed once may not fail again. A
-    // copy that cannot be read whole (or no longer equals its source) is no verdict at all.
+  if ((IsContentVerdict(rc) || rc == STORE_IO_ERROR) && !changed()) {
+    // A read that failed (STORE_IO_ERROR, never booked: the next run takes the file again) is
+    // tried once more at once, and a refusal is made twice, over a copy that equals its source,
+    // so that bytes a disk gave wrong once cannot book a good file for good. A copy that cannot
+    // be read whole (or no longer equals its source) is no verdict at all.
     connection_->Rollback();
     if (!vt::SameFileContents(copied, sourcePath))
       return fail(changed() ? STORE_SHARE_VIOLATION : STORE_FAILED);
     if (connection_->BeginTransaction() != RDB_OK) return fail(STORE_FAILED);
     relative.clear();
     rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
-    // The readers tell a file they could not even open from one they refuse; a copy this import
-    // just wrote that cannot be opened (a failing disk, no descriptor left) is no verdict either.
-    vt::ReadOnlyFile probe;
-    if (IsContentVerdict(rc) && !probe.Open(copied)) rc = STORE_FAILED;
   }
   if (rc != STORE_OK) {
     if (changed()) return fail(STORE_SHARE_VIOLATION);
@@ -914,12 +910,19 @@ bool CVTDataStorage::PathInStorage(const std::string& sourcePath, std::string& r
 
 int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string& sourcePath,
                                        const std::string& readPath, bool inPlace) {
-  CRDBConnection* db = connection_.get();
-  if (!db) return STORE_STORAGE_NOT_OPEN;
-
+  if (!connection_) return STORE_STORAGE_NOT_OPEN;
   ReaderHolder holder;
   if (int rc = OpenImportReader(readPath, &holder.reader); rc != STORE_OK) return rc;
-  CVTDataFileAccess& reader = *holder.reader;
+  const int rc = IndexOpenedFile(*holder.reader, copyPath, sourcePath, readPath, inPlace);
+  // A refusal that a failed read of the file made (a message or group the reader could not
+  // read) is no verdict on it: the file is taken again, never refused for good.
+  return IsContentVerdict(rc) && holder.reader->GetIoError() != 0 ? STORE_IO_ERROR : rc;
+}
+
+int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copyPath,
+                                    const std::string& sourcePath, const std::string& readPath,
+                                    bool inPlace) {
+  CRDBConnection* db = connection_.get();
 
   FileStatements statements;
   if (!PrepareFileStatements(db, statements)) return STORE_FAILED;

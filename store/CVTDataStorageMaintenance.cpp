@@ -43,7 +43,8 @@ constexpr const char* kMoveTable = "rebuild_move";
 constexpr int kCompleteMark = 0x52424C44;
 
 // Whether an import refuses a file for good because of the file itself. Anything else (a full
-// disk, a failing database, memory) says nothing about the file, and stops the rebuild.
+// disk, a read that failed, a failing database, memory) says nothing about the file, and stops
+// the rebuild with the old index kept.
 bool RefusedForTheFile(int rc) {
   return rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH || CVTDataStorage::IsContentVerdict(rc);
 }
@@ -83,7 +84,7 @@ constexpr int kFault = -1;
 // Whether every file below the folder (missing: none) reads whole and every folder lists whole.
 bool TreeReadsWhole(const std::string& folder) {
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return !vt::PathExists(folder);
+  if (!vt::ListFolder(folder, entries)) return vt::PathExistence(folder) == vt::Existence::Absent;
   for (const vt::FolderEntry& entry : entries) {
     const std::string path = vt::JoinPath(folder, entry.name);
     if (!(entry.isFolder ? TreeReadsWhole(path) : ReadsWhole(path))) return false;
@@ -123,6 +124,8 @@ int CVTDataStorage::CheckFiles(int64_t totals[8]) {
     const std::string path = vt::JoinPath(folder_, filePath);
     const int opened =
         seams_.openReader ? seams_.openReader(path, &holder.reader) : OpenStoredFile(path, &holder.reader);
+    // A file that could not be read says nothing of the index: the check fails without a verdict.
+    if (opened == STORE_IO_ERROR) return STORE_IO_ERROR;
     if (opened != 0 || !holder.reader) return kFault;
     CVTDataFileAccess& reader = *holder.reader;
 
@@ -319,7 +322,8 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (folder.empty()) return STORE_FAILED;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return vt::PathExists(folder) ? STORE_FAILED : STORE_OK;
+  if (!vt::ListFolder(folder, entries))
+    return vt::PathExistence(folder) == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   const std::string filesRoot = vt::JoinPath(folder_, kFilesFolder) + '/';
   for (const vt::FolderEntry& entry : entries) {
     if (cancelRequest_) return STORE_INTERRUPTED;
@@ -336,11 +340,12 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
     std::string stored;
     int rc = ImportDataFile(&stored, path, true);
     if (rc != STORE_OK && rc != STORE_IMPORTED_ALREADY && rc != STORE_IN_TRASH && RefusedForTheFile(rc)) {
-      // A reader tells a read that failed from damaged content only by reading again: a damaged
-      // file is refused the same way twice, a disk that failed once may not fail again.
+      // The readers report a failed call as STORE_IO_ERROR, which stops the rebuild (below) and
+      // keeps the old index; a refusal is still made twice, over a file read whole between, so
+      // that bytes a disk gave wrong once cannot send a good file to TRASH.
       connection_->Rollback();
       std::string bytes;
-      if (!vt::ReadWholeFile(path, bytes)) return STORE_FAILED;
+      if (!vt::ReadWholeFile(path, bytes)) return STORE_IO_ERROR;
       if (connection_->BeginTransaction() != RDB_OK) return STORE_FAILED;
       rc = ImportDataFile(&stored, path, true);
     }
@@ -359,7 +364,8 @@ int CVTDataStorage::ReaddTrashFolder(const std::string& folder) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (folder.empty()) return STORE_FAILED;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return vt::PathExists(folder) ? STORE_FAILED : STORE_OK;
+  if (!vt::ListFolder(folder, entries))
+    return vt::PathExistence(folder) == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   const std::string trashRoot = vt::JoinPath(folder_, kTrashFolder);
   for (const vt::FolderEntry& entry : entries) {
     if (cancelRequest_) return STORE_INTERRUPTED;
@@ -477,7 +483,10 @@ int CVTDataStorage::RebuildUnderLock(const std::string& databaseName) {
 int CVTDataStorage::FinishInterruptedRebuild() {
   const std::string temp = vt::JoinPath(folder_, kRebuildIndexName);
   const std::string old = vt::JoinPath(folder_, kSwappedIndexName);
-  if (vt::FileExists(temp)) {
+  // A work file whose status cannot be read can be neither finished nor dropped now.
+  const vt::Existence rebuilt = vt::FileExistence(temp);
+  if (rebuilt == vt::Existence::Error) return STORE_FAILED;
+  if (rebuilt == vt::Existence::Present) {
     bool complete = false;
     bool moveTable = false;
     std::vector<std::pair<std::string, std::string>> moves;
@@ -523,7 +532,9 @@ int CVTDataStorage::FinishInterruptedRebuild() {
       for (const auto& [from, to] : moves) {
         const std::string source = vt::JoinPath(folder_, from);
         const std::string target = vt::JoinPath(folder_, to);
-        if (vt::PathExists(target) || !vt::FileExists(source)) continue;  // moved already
+        const vt::Existence moved = vt::PathExistence(target), left = vt::FileExistence(source);
+        if (moved == vt::Existence::Error || left == vt::Existence::Error) return STORE_FAILED;  // next time
+        if (moved == vt::Existence::Present || left == vt::Existence::Absent) continue;  // moved already
         RebuildStep("move");
         if (!CreateFolderTreeDurably(std::string(vt::ParentPath(target)))) return STORE_FAILED;
         if (!vt::RenameNoReplace(source, target)) return STORE_COPY_ERROR;

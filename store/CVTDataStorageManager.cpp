@@ -31,9 +31,11 @@ struct OldList {
   std::string attached;
 };
 
-// Reads what it can of the list file; STORE_BUSY when it is locked, else STORE_OK.
+// Reads what it can of the list file; STORE_BUSY when it is locked, STORE_FAILED when whether
+// there is one cannot be told (its rows would be lost), else STORE_OK.
 int ReadOldList(const std::string& listPath, const std::string& dbmsName, int busyTimeoutMs, OldList& old) {
-  if (!vt::FileExists(listPath)) return STORE_OK;
+  if (const vt::Existence e = vt::FileExistence(listPath); e != vt::Existence::Present)
+    return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   auto connection = NewRDBConnection(dbmsName);
   if (!connection) return STORE_OK;
   CVTDataStorage::ApplyBusyTimeout(connection.get(), busyTimeoutMs);
@@ -135,7 +137,10 @@ int CVTDataStorageManager::Open(const std::string& root) {
   // A list found damaged is rebuilt only when the finding holds: the file reads whole (a disk
   // that failed says nothing about the list) and a second look finds it damaged again (a read
   // that failed once may not fail again).
-  if (rc == STORE_CORRUPTED && vt::FileExists(listPath)) {
+  // A list that cannot be looked at (its status unreadable) is neither missing nor damaged.
+  const vt::Existence list = rc == STORE_CORRUPTED ? vt::FileExistence(listPath) : vt::Existence::Present;
+  if (list == vt::Existence::Error) rc = STORE_FAILED;
+  if (rc == STORE_CORRUPTED && list == vt::Existence::Present) {
     if (!ReadsWhole(listPath)) rc = STORE_FAILED;
     if (rc == STORE_CORRUPTED) rc = OpenAndCheckList(listPath);
   }
@@ -166,7 +171,9 @@ bool CVTDataStorageManager::OpenRootLock() {
 }
 
 int CVTDataStorageManager::OpenAndCheckList(const std::string& listPath) {
-  if (!vt::FileExists(listPath)) return STORE_CORRUPTED;
+  // Missing counts as damaged (the list is rebuilt); a status that cannot be read says nothing.
+  if (const vt::Existence e = vt::FileExistence(listPath); e != vt::Existence::Present)
+    return e == vt::Existence::Absent ? STORE_CORRUPTED : STORE_FAILED;
   int rc = connection_->Open(listPath);
   // Not ours (or not a database at all) and unreadable structure mean damaged; a disk that
   // cannot be read or a file that cannot be opened say nothing about the list itself.
@@ -199,7 +206,7 @@ int CVTDataStorageManager::RebuildList(const std::string& listPath) {
   connection_->Close();
 
   OldList old;
-  if (ReadOldList(listPath, dbmsName_, busyTimeoutMs_, old) == STORE_BUSY) return STORE_BUSY;
+  if (int rc = ReadOldList(listPath, dbmsName_, busyTimeoutMs_, old); rc != STORE_OK) return rc;
 
   // A data root that cannot be listed whole would be rebuilt without the storages it hides.
   int count = 0;
@@ -245,7 +252,11 @@ int CVTDataStorageManager::RebuildList(const std::string& listPath) {
         candidates.push_back(std::move(candidate));
         continue;
       }
-      if (vt::PathExists(index) && !ReadsWhole(index)) return STORE_FAILED;
+      // A folder without an index is no storage; one whose index cannot be examined stops the
+      // rebuild rather than drop its storage from the list for good.
+      const vt::Existence indexed = vt::PathExistence(index);
+      if (indexed == vt::Existence::Error || (indexed == vt::Existence::Present && !ReadsWhole(index)))
+        return STORE_FAILED;
       continue;
     }
     if (backupStatus != kBackupActive) continue;
@@ -360,7 +371,12 @@ void CVTDataStorageManager::RecoverInterruptedCreates() {
     const std::string final = vt::JoinPath(dataRoot_, guid);
     // Listed: the index was complete and only the rename was missing. Otherwise the creation
     // never finished and what it made goes.
-    if (listed > 0 && !guid.empty() && !vt::PathExists(final) && vt::MoveFile(folder, final)) continue;
+    if (listed > 0 && !guid.empty()) {
+      // A listed storage is never removed for a look that failed: the next holder tries again.
+      const vt::Existence there = vt::PathExistence(final);
+      if (there == vt::Existence::Error) continue;
+      if (there == vt::Existence::Absent && vt::MoveFile(folder, final)) continue;
+    }
     DeleteFolderTree(folder);
   }
 }

@@ -130,7 +130,8 @@ int CVTDataStorageManager::BackupStorage(const std::string& name, const std::str
   // not have it, without the intent that says so.
   if (source->FinishInterruptedMove() != STORE_OK) return STORE_FAILED;
   source->Close();  // closed before the copy
-  if (vt::PathExists(destination)) return STORE_EXISTS;
+  if (const vt::Existence e = vt::PathExistence(destination); e != vt::Existence::Absent)
+    return e == vt::Existence::Present ? STORE_EXISTS : STORE_FAILED;
   // A backup inside the storage it copies would copy itself.
   std::string inside = destination;
   TrimTrailingBackslashes(inside);
@@ -162,7 +163,10 @@ int CVTDataStorageManager::BackupStorage(const std::string& name, const std::str
 int CVTDataStorageManager::RestoreBackup(const std::string& backupFolder, const std::string& newName) {
   if (!connection_) return STORE_NOT_OPEN;
   {
-    if (vt::PathExists(vt::JoinPath(backupFolder, kBackupMarker))) return STORE_BACKUP_INVALID;
+    // A backup still marked in progress, or whose mark cannot be looked at, is not restored.
+    if (const vt::Existence e = vt::PathExistence(vt::JoinPath(backupFolder, kBackupMarker));
+        e != vt::Existence::Absent)
+      return e == vt::Existence::Present ? STORE_BACKUP_INVALID : STORE_FAILED;
     auto backup = NewStorage();
     std::string status;
     if (!backup || backup->SetPaths(backupFolder) != STORE_OK || backup->Open() != STORE_OK ||

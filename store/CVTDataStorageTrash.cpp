@@ -255,12 +255,15 @@ void CVTDataStorage::MoveStepReached(MoveStep step) {
 }
 
 int CVTDataStorage::FinishInterruptedMove() {
-  if (!vt::PathExists(IntentPath(folder_))) return STORE_OK;
+  // An intent whose status cannot be read may be there: nothing may move until it is known.
+  if (const vt::Existence e = vt::PathExistence(IntentPath(folder_)); e != vt::Existence::Present)
+    return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   StorageLock guard(*this);
   CRDBConnection* db = connection_.get();
   if (!db) return guard.Result() != STORE_OK ? guard.Result() : STORE_STORAGE_NOT_OPEN;
   // The move that recorded it may have been running in another process until the lock came.
-  if (!vt::PathExists(IntentPath(folder_))) return STORE_OK;
+  if (const vt::Existence e = vt::PathExistence(IntentPath(folder_)); e != vt::Existence::Present)
+    return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   MoveIntent intent;
   // An intent that cannot be read is one whose writing never finished: nothing moved after it.
   if (!ReadIntent(folder_, intent)) return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
@@ -273,19 +276,24 @@ int CVTDataStorage::FinishInterruptedMove() {
   const bool committed = intent.kind == "trash" ? present : !present;
   const std::string from = vt::JoinPath(folder_, intent.from);
   const std::string to = vt::JoinPath(folder_, intent.to);
+  // Where the file stands decides what is done; a name that cannot be looked at keeps the intent
+  // for the next time.
+  const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
+  if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
+  const bool onlyAtTo = atTo == vt::Existence::Present && atFrom == vt::Existence::Absent;
   // With both names present (a rename done as link and unlink, stopped half-way) both stay: a
   // file too many is found by the storage check, a file deleted wrongly is lost.
   if (committed) {
-    if (intent.kind == "purge" && !vt::PathExists(from) && vt::PathExists(to) && !vt::DeleteFile(to))
-      return STORE_FAILED;
-  } else if (vt::PathExists(to) && !vt::PathExists(from) && !vt::RenameNoReplace(to, from)) {
+    if (intent.kind == "purge" && onlyAtTo && !vt::DeleteFile(to)) return STORE_FAILED;
+  } else if (onlyAtTo && !vt::RenameNoReplace(to, from)) {
     return STORE_FAILED;
   }
   return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
 }
 
 int CVTDataStorage::SettleMoveBeforeRebuild() {
-  if (!vt::PathExists(IntentPath(folder_))) return STORE_OK;
+  if (const vt::Existence e = vt::PathExistence(IntentPath(folder_)); e != vt::Existence::Present)
+    return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   if (OpenConnection() == STORE_OK) {
     const int rc = FinishInterruptedMove();
     Close();
@@ -297,7 +305,10 @@ int CVTDataStorage::SettleMoveBeforeRebuild() {
   if (ReadIntent(folder_, intent)) {
     const std::string from = vt::JoinPath(folder_, intent.from);
     const std::string to = vt::JoinPath(folder_, intent.to);
-    if (vt::PathExists(to) && !vt::PathExists(from) && !vt::RenameNoReplace(to, from)) return STORE_FAILED;
+    const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
+    if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
+    if (atTo == vt::Existence::Present && atFrom == vt::Existence::Absent && !vt::RenameNoReplace(to, from))
+      return STORE_FAILED;
   }
   return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
 }

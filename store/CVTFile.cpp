@@ -63,7 +63,14 @@ int CVTFile::Init(const std::string& relativePath, int64_t fileId, int64_t batch
   vt::DataLockGuard guard(ReadLock());
   if (m_storage == nullptr) return STORE_FAILED;
   m_path = vt::JoinPath(m_storage->GetFolder(), relativePath);
-  if (!vt::FileExists(m_path)) return STORE_FILE_MISSING;
+  switch (vt::FileExistence(m_path)) {
+    case vt::Existence::Present:
+      break;
+    case vt::Existence::Absent:
+      return STORE_FILE_MISSING;
+    case vt::Existence::Error:  // no verdict: the load fails without calling the file missing
+      return STORE_IO_ERROR;
+  }
   m_fileId = fileId;
   m_id = batchId;
   m_recordCount = recordCount;
@@ -105,8 +112,13 @@ CVTDataFileAccess* CVTFile::GetFileAccess() {
   if (m_reader) return m_reader.get();
   if (m_path.empty()) return nullptr;  // never initialised: nothing to open, nothing to report
   CVTDataFileAccess* reader = nullptr;
-  if (CVTDataStorage::OpenStoredFile(m_path, &reader) != vt::FILE_ACCESS_OK || reader == nullptr) {
-    if (m_storage != nullptr) m_storage->SetStatus(kStatusAbnormalFiles);
+  const int opened = CVTDataStorage::OpenStoredFile(m_path, &reader);
+  if (opened != vt::FILE_ACCESS_OK || reader == nullptr) {
+    // A read that failed says nothing of the stored file: the read fails with the I/O result, and
+    // only a file gone or refused marks the storage as holding abnormal files (which refuses its
+    // backups until a check).
+    m_readerFailure = opened == vt::FILE_ACCESS_IO_ERROR ? STORE_IO_ERROR : STORE_UNSUPPORTED_FILE;
+    if (m_storage != nullptr && m_readerFailure != STORE_IO_ERROR) m_storage->SetStatus(kStatusAbnormalFiles);
     return nullptr;
   }
   m_reader.reset(reader);
@@ -138,6 +150,12 @@ int CVTFile::ReadRecordTime(int channelIndex, int64_t position, TickTime* out) {
     return STORE_FAILED;
   *out = TimeOfRecord(one.GetRecord(0));
   return STORE_OK;
+}
+
+int CVTFile::ReaderResult() {
+  vt::DataLockGuard guard(ReadLock());
+  if (!m_loaded) return STORE_FAILED;
+  return GetFileAccess() != nullptr ? STORE_OK : m_readerFailure;
 }
 
 bool CVTFile::HasChannel(int channelNo) {
@@ -175,7 +193,7 @@ int CVTFile::GetDataKind(int* out) {
   vt::DataLockGuard guard(ReadLock());
   if (!m_loaded || out == nullptr) return STORE_FAILED;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   *out = reader->GetDataKind();
   return STORE_OK;
 }
@@ -192,7 +210,7 @@ int CVTFile::GetDataInterval(int, int* out) {
   if (!m_loaded || out == nullptr) return STORE_FAILED;
   if (m_dataInterval < 0) {
     CVTDataFileAccess* reader = GetFileAccess();
-    if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+    if (reader == nullptr) return m_readerFailure;
     m_dataInterval = reader->GetDataInterval();
   }
   *out = m_dataInterval;
@@ -203,7 +221,7 @@ int CVTFile::GetChannelDataType(int channelNo, int* out) {
   vt::DataLockGuard guard(ReadLock());
   if (!m_loaded || out == nullptr) return STORE_FAILED;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   const int index = reader->FindChannel(channelNo);
   if (index < 0) return STORE_INVALID_CHANNEL;
   *out = reader->GetChannelDataType(index);
@@ -214,7 +232,7 @@ int CVTFile::ReadRecordsAt(int channelNo, int64_t position, int64_t count, CVTDa
   vt::DataLockGuard guard(ReadLock());
   if (!m_loaded || buffer == nullptr) return STORE_FAILED;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   const int index = reader->FindChannel(channelNo);
   if (index < 0) return STORE_INVALID_CHANNEL;
   if (count >= RECORD_RANGE_LIMIT) return STORE_RANGE_TOO_LARGE;
@@ -256,7 +274,7 @@ int CVTFile::ReadBlock(int channelNo, TickTime from, TickTime to, CVTData* buffe
   const int64_t records = past - first;
   if (records >= RECORD_RANGE_LIMIT || past > RECORD_RANGE_LIMIT) return STORE_RANGE_TOO_LARGE;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   const int index = reader->FindChannel(channelNo);
   if (index < 0) return STORE_INVALID_CHANNEL;
   if (records <= 0) return STORE_OK;
@@ -319,7 +337,7 @@ int CVTFile::ReadColumnsOfBlock(const std::vector<int>& channelNos, TickTime fro
   BlockRange(block, &first, &past);
   if (past - first >= RECORD_RANGE_LIMIT || past > RECORD_RANGE_LIMIT) return STORE_RANGE_TOO_LARGE;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   m_columnIndexes.clear(), m_columnPlaces.clear();
   for (size_t k = 0; k < channelNos.size(); ++k)
     if (const int index = reader->FindChannel(channelNos[k]); index >= 0) {
@@ -371,7 +389,7 @@ int CVTFile::GetGroupInfo(int groupNo, std::string* name, int* channelCount, int
   vt::DataLockGuard guard(ReadLock());
   if (!m_loaded || name == nullptr || channelCount == nullptr || inUse == nullptr) return STORE_FAILED;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   const int group = reader->FindGroup(groupNo);
   int number = 0;
   if (group < 0 || reader->GetGroupInfo(group, name, channelCount, &number, inUse) != 0) return STORE_FAILED;
@@ -382,7 +400,7 @@ int CVTFile::GetGroupChannelInfo(int groupNo, int channelNo, vt::SGroupChannelIn
   vt::DataLockGuard guard(ReadLock());
   if (!m_loaded || out == nullptr) return STORE_FAILED;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   const int group = reader->FindGroup(groupNo);
   const int place = reader->FindChannelInGroup(channelNo, groupNo);
   if (group < 0 || place < 0 || reader->GetGroupChannel(group, place, out) != 0) return STORE_FAILED;
@@ -393,7 +411,7 @@ int CVTFile::GetChannelInfo(int channelNo, vt::SChannelInfo* out) {
   vt::DataLockGuard guard(ReadLock());
   if (!m_loaded || out == nullptr) return STORE_FAILED;
   CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   const int index = reader->FindChannel(channelNo);
   if (index < 0) return STORE_INVALID_CHANNEL;
   return reader->GetChannelInfo(index, out) == 0 ? STORE_OK : STORE_FAILED;
@@ -413,7 +431,7 @@ int CVTFile::ListingReader(TickTime from, TickTime to, bool hasList, int block, 
   if (!Overlaps(from, to, m_startTime, m_stopTime)) return STORE_FAILED;
   if (block != WHOLE_RECORDING_BLOCK && (block < 0 || block >= m_blockCount)) return STORE_FAILED;
   *reader = GetFileAccess();
-  return *reader != nullptr ? STORE_OK : STORE_UNSUPPORTED_FILE;
+  return *reader != nullptr ? STORE_OK : m_readerFailure;
 }
 
 int CVTFile::GetMessages(int group, TickTime from, TickTime to, CVTMessageList* list, int block) {
@@ -513,7 +531,7 @@ int CVTFile::BuildHeaderInfo() {
   vt::DataLockGuard guard(ReadLock());
   if (m_headerBuilt) return STORE_OK;
   CVTDataFileAccess* reader = m_loaded ? GetFileAccess() : nullptr;
-  if (reader == nullptr) return STORE_UNSUPPORTED_FILE;
+  if (reader == nullptr) return m_readerFailure;
   CVTDataHeaderInfo h;
   std::string batchNo;
   int lotNo = 0, digits = 0;

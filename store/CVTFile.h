@@ -46,8 +46,12 @@ class CVTFile : public CVTFileInterface {
   int Init(const std::string& relativePath, int64_t fileId, int64_t batchId, int64_t recordCount,
            int timeChangeCount, const vt::Guid& batchGuid, TickTime start, TickTime end, TickTime trigger);
   // The reader, opened when needed; null when it cannot be opened (the storage is then marked
-  // "ABNORMALFILES"). Another thread may close it: use it only while holding the data lock.
+  // "ABNORMALFILES", unless a read failed). Another thread may close it: use it only while
+  // holding the data lock.
   CVTDataFileAccess* GetFileAccess();
+  // STORE_OK when the loaded file's reader is open or opens; else what an operation that needs
+  // it returns (STORE_IO_ERROR after a read that failed, STORE_UNSUPPORTED_FILE).
+  int ReaderResult();
 
   bool HasChannel(int channelNo) override;
   int GetTimeChangeCount() override;
@@ -135,6 +139,9 @@ class CVTFile : public CVTFileInterface {
   int m_dataInterval = -1;  // -1 until read from the reader
   std::string m_path;
   std::unique_ptr<CVTDataFileAccess> m_reader;
+  // What an operation that needs the reader returns when it cannot be opened: STORE_IO_ERROR
+  // after a read that failed, STORE_UNSUPPORTED_FILE for a file gone or refused.
+  int m_readerFailure = STORE_UNSUPPORTED_FILE;
   int m_blockCount = 0;
   std::vector<int64_t> m_blockStarts;
   std::vector<TickTime> m_blockStartTimes;

@@ -200,7 +200,8 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     return true;
   std::vector<vt::FolderEntry> entries;
   if (!vt::ListFolder(base, entries)) {
-    if (!vt::PathExists(base)) return true;  // a missing folder has nothing to import
+    if (vt::PathExistence(base) == vt::Existence::Absent)
+      return true;  // a missing folder has nothing to import
     // A folder that cannot be listed (whole) may hold files: the run says so and ends early,
     // and no file of it is taken for imported.
     lastResult_ = STORE_FAILED;

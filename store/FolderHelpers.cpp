@@ -54,7 +54,7 @@ bool ListSubfolders(const std::string& folder, std::string* array, int capacity,
 
 int CountFilesInTree(const std::string& folder) {
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(folder, entries)) return vt::PathExists(folder) ? -1 : 0;
+  if (!vt::ListFolder(folder, entries)) return vt::PathExistence(folder) == vt::Existence::Absent ? 0 : -1;
   int count = 0;
   for (const auto& entry : entries) {
     if (!entry.isFolder) {

@@ -174,7 +174,10 @@ bool CConfigurationFile::LoadConfiguration() {
   // be read. A link to anything else is taken as what it leads to, and never written through.
   std::string path;
   const bool nowhere = vt::FollowLinks(m_filePath, path) == vt::LinkEnd::Nowhere;
-  if (!nowhere && !vt::PathExists(path) && !vt::WriteFileAtomic(path, {})) return false;
+  // Only a file positively missing is made anew: one whose status cannot be read may hold the
+  // user's settings, and is read (or found unreadable) below instead of being replaced empty.
+  if (!nowhere && vt::PathExistence(path) == vt::Existence::Absent && !vt::WriteFileAtomic(path, {}))
+    return false;
   std::string text;
   const vt::SmallFileRead read =
       nowhere ? vt::SmallFileRead::Unreadable : vt::ReadSmallFile(path, kMaxFileBytes, text);

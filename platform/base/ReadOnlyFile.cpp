@@ -22,9 +22,11 @@ std::atomic<uint64_t> g_bytesRead{0};
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), ioError_(other.ioError_) {
   other.fd_ = -1;
   other.size_ = 0;
+  other.ioError_ = 0;
 }
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
@@ -32,22 +34,29 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     Close();
     fd_ = other.fd_;
     size_ = other.size_;
+    ioError_ = other.ioError_;
     other.fd_ = -1;
     other.size_ = 0;
+    other.ioError_ = 0;
   }
   return *this;
 }
 
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
+  ioError_ = 0;
   // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) ioError_ = errno;
+    return false;
+  }
   struct stat st {};
   const bool statted = !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
   if (!statted || !S_ISREG(st.st_mode)) {
     // A status that could not be read keeps its error: only a file that is not regular is EINVAL.
     const int saved = statted ? EINVAL : errno;
+    if (!statted) ioError_ = saved;
     ::close(fd);
     errno = saved;
     return false;
@@ -66,7 +75,7 @@ void ReadOnlyFile::Close() {
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
   if (fd_ < 0) return false;
   if (g_failingRead.Fires()) {
-    errno = EIO;
+    errno = ioError_ = EIO;
     return false;
   }
   auto* p = static_cast<uint8_t*>(buffer);
@@ -75,7 +84,11 @@ bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
     const ssize_t got = ::pread(fd_, p + done, n - done, off_t(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      if (got == 0) errno = ENODATA;
+      if (got == 0) {
+        errno = ENODATA;
+      } else {
+        ioError_ = errno;
+      }
       g_bytesRead.fetch_add(done, std::memory_order_relaxed);
       return false;
     }

@@ -28,12 +28,20 @@ class ReadOnlyFile {
   bool IsOpen() const { return fd_ >= 0; }
   // The size at open.
   uint64_t Size() const { return size_; }
-  // Exactly n bytes at offset; false on an error or when the range runs past the end.
+  // Exactly n bytes at offset; false on an error or when the range runs past the end (errno
+  // ENODATA).
   bool ReadAt(uint64_t offset, void* buffer, std::size_t n) const;
+  // The errno of the last system call on this file that failed (open, fstat, pread) since the
+  // last Open, kept through Close; 0 when none failed. A name that leads to no file (ENOENT,
+  // ENOTDIR), a file that is not regular (EINVAL) or a read past the end (ENODATA) is no failed
+  // call: those say something about the file itself, while a failed call says nothing about it,
+  // and the file may read well the next time.
+  int IoError() const { return ioError_; }
 
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
+  mutable int ioError_ = 0;
 };
 
 // Process-wide test controls of every ReadOnlyFile.

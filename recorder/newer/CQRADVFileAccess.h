@@ -70,6 +70,8 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   // The value size in bytes of a channel (0 outside the table).
   int GetValueSize(int channelIndex) const;
   bool IsDisplayData() const;
+  // The errno of the last failed system call on the file (0 none), also after Open failed.
+  int GetIoError() const { return m_file ? m_file->IoError() : 0; }
 
  private:
   bool IsOpen() const { return m_file != nullptr && m_openResult == vt::QRADV_OK; }

@@ -232,6 +232,9 @@ class CQRAFile {
   int ReadTimes(int64_t start, int64_t count, int32_t* seconds, int32_t* milliseconds);
   int ReadAlarmFlags(int channelNo, int64_t start, int64_t count, uint8_t* out) const;
   int GetLastError() const { return m_lastError; }
+  // The errno of the last failed system call on the file since Open (0 none), kept after a
+  // failed read closed it.
+  int IoError() const { return m_file.IoError(); }
 
  private:
   // One alarm entry as the alarm bits see it. seq is its place in the file, by which a

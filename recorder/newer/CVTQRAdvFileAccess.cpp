@@ -88,6 +88,16 @@ CVTQRAdvFileAccess::CVTQRAdvFileAccess() = default;
 CVTQRAdvFileAccess::~CVTQRAdvFileAccess() = default;
 
 int CVTQRAdvFileAccess::Open(const std::string& path) {
+  // A failed system call on the way says nothing of the file: whatever step it made fail, the
+  // result is the I/O result, so that no caller refuses a file it could not read.
+  m_ioError = 0;
+  const int result = OpenSteps(path);
+  if (result == vt::FILE_ACCESS_OK || m_reader.GetIoError() == 0) return result;
+  m_ioError = m_reader.GetIoError();
+  return vt::FILE_ACCESS_IO_ERROR;
+}
+
+int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   // A second Open reads its own file: the reader interface would otherwise answer for the
   // first one, and the tables below, which are appended to, would keep the first file's rows.
   m_reader.Close();

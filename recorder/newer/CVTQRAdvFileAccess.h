@@ -42,6 +42,7 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   bool HasValueField(int channelIndex) const override;
 
  private:
+  int OpenSteps(const std::string& path);
   int ReadTimeBlocks();
   int RecordTime(int64_t position, TickTime* out);
 

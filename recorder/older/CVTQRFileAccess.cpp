@@ -63,13 +63,17 @@ int CVTQRFileAccess::Open(const std::string& path) {
   ClearOpenTables();
   m_alarmEvents.clear();
   m_alarmCount = 0;
+  m_ioError = 0;
   int result = OpenSteps(path);
+  // A failed system call on the way says nothing of the file: whatever step it made fail, the
+  // result is the I/O result, so that no caller refuses a file it could not read.
+  if (result != vt::FILE_ACCESS_OK && m_handle) m_ioError = RecFileIoError(m_handle);
   if (result != vt::FILE_ACCESS_OK) Close();
-  return result;
+  return m_ioError != 0 ? vt::FILE_ACCESS_IO_ERROR : result;
 }
 
 int CVTQRFileAccess::OpenSteps(const std::string& path) {
-  if (RecFileOpen(path, &m_handle) != 0) {
+  if (RecFileOpen(path, &m_handle, &m_ioError) != 0) {
     m_handle = nullptr;
     return vt::FILE_ACCESS_UNSUPPORTED;
   }

@@ -144,7 +144,11 @@ struct RecFileAlarm {
   int offEighths = 0;
 };
 
-int RecFileOpen(const std::string& path, RecFileHandle** out);
+// 0 opened; 1 not opened, with *ioError (when given) the errno of a failed system call that made
+// it fail (open, fstat, read), 0 when the file itself was refused.
+int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError = nullptr);
+// The errno of the last failed system call on an open file (0 none).
+int RecFileIoError(const RecFileHandle* handle);
 int RecFileClose(RecFileHandle* handle);
 // The kind character (0x30 or 0x31); 0xFFFF for a null handle.
 int RecFileGetTimes(const RecFileHandle* handle, RecFileTimes* out);

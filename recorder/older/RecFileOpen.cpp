@@ -275,14 +275,18 @@ bool OpenState(const std::string& path, RecFileState& s) {
 
 }  // namespace
 
-int RecFileOpen(const std::string& path, RecFileHandle** out) {
+int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError) {
+  if (ioError) *ioError = 0;
   if (!out) return 1;
   *out = nullptr;
   std::unique_ptr<RecFileState> state(new (std::nothrow) RecFileState);
   std::unique_ptr<RecFileHandle> handle(new (std::nothrow) RecFileHandle);
   if (!state || !handle) return 1;
   try {
-    if (!OpenState(path, *state)) return 1;
+    if (!OpenState(path, *state)) {
+      if (ioError) *ioError = state->file.IoError();
+      return 1;
+    }
   } catch (const std::bad_alloc&) {
     return 1;
   }
@@ -290,6 +294,10 @@ int RecFileOpen(const std::string& path, RecFileHandle** out) {
   handle->state = state.release();
   *out = handle.release();
   return 0;
+}
+
+int RecFileIoError(const RecFileHandle* handle) {
+  return handle && handle->state ? handle->state->file.IoError() : 0;
 }
 
 int RecFileClose(RecFileHandle* handle) {

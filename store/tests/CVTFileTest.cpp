@@ -292,10 +292,12 @@ TEST_F(CVTFileTest, OpensItsReaderWhenNeededAndReportsAFileThatWentAway) {
   EXPECT_EQ(file->GetMessageCount(), 0);
   EXPECT_EQ(file->GetChannelCount(), 0);
   EXPECT_EQ(file->BuildHeaderInfo(), STORE_UNSUPPORTED_FILE);
-  // The batch goes on with the files it still has.
+  // A batch read over it fails and names it, with the records before it read: a file left out
+  // would read as a gap of no data.
   CVTData rest;
-  EXPECT_EQ(batch_.ReadRecords(1, MsTime(T), MsTime(T + 29000), &rest, 0, false), STORE_OK);
-  EXPECT_EQ(rest.GetCount(), 20);
+  EXPECT_EQ(batch_.ReadRecords(1, MsTime(T), MsTime(T + 29000), &rest, 0, false), STORE_UNSUPPORTED_FILE);
+  EXPECT_EQ(rest.GetCount(), 10);
+  EXPECT_EQ(batch_.GetFailedFilePath(), folder_ + "/" + middle);
 
   CVTFile lone(&storage_);
   EXPECT_EQ(lone.Init(middle, 1, 1, 10, 0, RecordingGuid(1), MsTime(T), MsTime(T), MsTime(T)),

@@ -3,6 +3,7 @@
 // no row of the storage; and each move killed (SIGKILL) at every step it reports, after which the
 // storage holds the file wholly moved or not at all and the same move can be made again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -172,6 +173,24 @@ TEST_F(TrashTest, FailuresLeaveIndexAndFilesAsTheyWere) {
   EXPECT_EQ(closed.MoveFileToTrash(copies_[0]), STORE_STORAGE_NOT_OPEN);
   EXPECT_EQ(closed.RestoreFile(trashPath, &copy), STORE_STORAGE_NOT_OPEN);
   EXPECT_EQ(closed.PurgeFile(copies_[0]), STORE_STORAGE_NOT_OPEN);
+}
+
+// A move's intent whose status cannot be read (here a loop of links: ELOOP, as EIO on a failing
+// disk) may be there: no move, restore or purge runs past it, and it stays for the next time.
+TEST_F(TrashTest, AnIntentThatCannotBeLookedAtStopsEveryMove) {
+  ImportBatch();
+  const std::string before = Rows();
+  const std::vector<std::string> files = StoredFiles();
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  ASSERT_EQ(::symlink(intent.c_str(), intent.c_str()), 0);
+  std::string copy;
+  EXPECT_EQ(storage_.MoveFileToTrash(copies_[0]), STORE_FAILED);
+  EXPECT_EQ(storage_.PurgeFile(copies_[1]), STORE_FAILED);
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(StoredFiles(), files);
+  EXPECT_EQ(vt::NameExistence(intent), vt::Existence::Present);
+  ASSERT_TRUE(vt::DeleteFile(intent));
+  EXPECT_EQ(storage_.MoveFileToTrash(copies_[0]), STORE_OK);
 }
 
 TEST_F(TrashTest, ACommitThatFailsPutsTheFileBackWhereTheIndexSaysItIs) {

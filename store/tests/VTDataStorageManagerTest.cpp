@@ -2,6 +2,8 @@
 // listing with status, attaching, renaming and deleting storages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 
 #include "StoreTestSupport.h"
@@ -219,6 +221,46 @@ TEST_F(VTDataStorageManagerTest, AMissingOrUnreadableListIsRebuiltFromTheStorage
   CVTDataStorageManager manager;
   ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
   EXPECT_EQ(Listing(manager), "Plant:0;Lab:0*;");
+}
+
+// A list, or a storage's index, whose status cannot be read (here a loop of links: ELOOP, as a
+// failing disk's EIO) is neither missing nor damaged: the data root does not open, and nothing is
+// rebuilt, so that no storage leaves the list for good. Once it can be read again, all is there.
+TEST_F(VTDataStorageManagerTest, AListOrIndexThatCannotBeExaminedIsNeverRebuiltAway) {
+  MakeStorageFolder("1111AAAA-0000-0000-0000-000000000000", "Plant", "ACTIVE");
+  MakeStorageFolder("3333CCCC-0000-0000-0000-000000000000", "Lab", "ACTIVE");
+  const std::string list = dataRoot_ + "/dslist.db";
+  {
+    CVTDataStorageManager manager;
+    ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+    ASSERT_EQ(Listing(manager), "Plant:0*;Lab:0;");
+  }
+  const std::string aside = dataRoot_ + "/list-aside";
+  ASSERT_TRUE(vt::MoveFile(list, aside));
+  ASSERT_EQ(::symlink(list.c_str(), list.c_str()), 0);
+  {
+    CVTDataStorageManager manager;
+    EXPECT_EQ(manager.Open(dataRoot_), STORE_FAILED);
+  }
+  EXPECT_EQ(vt::NameExistence(list), vt::Existence::Present);
+  EXPECT_EQ(vt::FileExistence(list), vt::Existence::Error) << "the list was rebuilt";
+  ASSERT_TRUE(vt::DeleteFile(list));
+  ASSERT_TRUE(vt::MoveFile(aside, list));
+
+  // A damaged list is rebuilt from the folders, but not past an index it cannot examine.
+  ASSERT_TRUE(vt::WriteFileAtomic(list, "not a database at all, just some text here"));
+  const std::string index = dataRoot_ + "/3333CCCC-0000-0000-0000-000000000000/fileidx.db";
+  ASSERT_TRUE(vt::MoveFile(index, aside));
+  ASSERT_EQ(::symlink(index.c_str(), index.c_str()), 0);
+  {
+    CVTDataStorageManager manager;
+    EXPECT_EQ(manager.Open(dataRoot_), STORE_FAILED);
+  }
+  ASSERT_TRUE(vt::DeleteFile(index));
+  ASSERT_TRUE(vt::MoveFile(aside, index));
+  CVTDataStorageManager manager;
+  ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+  EXPECT_EQ(Listing(manager), "Plant:0*;Lab:0;");
 }
 
 TEST_F(VTDataStorageManagerTest, ARebuildListsOnlyCompleteStoragesAndOneFolderPerName) {

@@ -133,7 +133,8 @@ int Describe(CVTBatch& batch, const std::vector<std::string>& args, std::string&
   CVTData data;
   const int result = batch.ReadRecords(int(channel), from, to, &data, -1, true);
   if (result != STORE_OK) {
-    error = Format("vtstore: cannot read channel %ld (result %d)\n", channel, result);
+    error = Format("vtstore: cannot read channel %ld (result %d)%s%s\n", channel, result,
+                   batch.GetFailedFilePath().empty() ? "" : ": ", batch.GetFailedFilePath().c_str());
     return 1;
   }
   out += Format("records of channel %ld: %d\n", channel, data.GetCount());
