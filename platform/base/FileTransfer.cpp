@@ -1,6 +1,5 @@
 // File operations of the import over Linux (see FileTransfer.h).
 #include "platform/base/FileTransfer.h"
-#include "platform/base/FaultPoint.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/base/PointedCalls.h"
 
 namespace vt {
 
@@ -112,7 +113,7 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
 
 CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly) {
   struct stat st;
-  bool ok = ::stat(temp.c_str(), &st) == 0;
+  bool ok = pointed::Stat(temp.c_str(), &st) == 0;
   if (ok && readOnly)
     ok = ::chmod(temp.c_str(), st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   if (ok && RenameNoReplace(temp, to)) return CopyOutcome::Ok;
@@ -124,7 +125,7 @@ CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readO
 CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, const std::string& to,
                           bool readOnly, const std::function<void()>& beforeRename) {
   struct stat target;
-  if (::lstat(to.c_str(), &target) == 0) return CopyOutcome::TargetExists;
+  if (pointed::Lstat(to.c_str(), &target) == 0) return CopyOutcome::TargetExists;
   FileStamp opened;
   CopyOutcome copied = CopyToTemporary(from, temp, opened);
   if (copied != CopyOutcome::Ok) return copied;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SheetwrightTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "sheetwright/ResultCodes.h"
@@ -20,6 +21,8 @@
 #include "sheetwright/Testing.h"
 #include "sheetwright/WorkFile.h"
 #include "sheetwright/Workbook.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace sheetwright::test {
@@ -294,9 +297,10 @@ TEST_F(ExcelApiTest, AFailedCloseKeepsTheFileItWouldReplace) {
   ASSERT_TRUE(vt::WriteFileAtomic(Path("old.xls"), "the older workbook"));
   ExcelWorkbook* wb = Open("old.xls");
   ASSERT_EQ(excel_input_string(wb, 0, 0, 0, "new"), 0);
-  vt::OwnedTemporaryFileTestHook::FailNthWrite(1, ENOSPC);
-  excel_close_file(wb);
-  vt::OwnedTemporaryFileTestHook::FailNthWrite(0, 0);
+  {
+    vt_test::FaultArm full(vt_test::FaultPlan::Nth(vt::fault_point::kTemporaryWrite, 1, ENOSPC));
+    excel_close_file(wb);
+  }
   EXPECT_EQ(LastResultCode(), kAssemblyFailed);
   EXPECT_EQ(ReadFile(Path("old.xls")), "the older workbook");
   for (const std::string& name : Entries(root_)) EXPECT_NE(name.front(), '.') << name << " left beside it";
