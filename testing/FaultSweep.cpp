@@ -150,11 +150,14 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
     return plan ? std::vector<FaultPlan>{*plan} : std::vector<FaultPlan>{};
   }
   const bool full = FullSweep();
-  const int64_t most = full ? INT64_MAX : options_.callsPerPoint;
   std::vector<FaultPlan> plans;
   for (const auto& point : options_.points) {
     const auto it = counts.find(point);
     if (it == counts.end()) continue;
+    const auto dense = options_.callsOf.find(point);
+    const int64_t most = full                              ? INT64_MAX
+                         : dense != options_.callsOf.end() ? dense->second
+                                                           : options_.callsPerPoint;
     const auto& errors = ErrorsFor(point);
     std::size_t turn = 0;
     const auto picked = Stride(it->second, most);
@@ -176,7 +179,6 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
         cut.point = point;
         cut.nth = picked[i];
         cut.shortTransfer = true;
-        cut.seed = uint32_t(picked[i]);
         plans.push_back(cut);
       }
     }
