@@ -230,6 +230,12 @@ const std::vector<std::string>& FilePoints() {
       vt::fault_point::kFchmod,
       vt::fault_point::kFlock,
       vt::fault_point::kFstat,
+  };
+  return points;
+}
+
+const std::vector<std::string>& LookPoints() {
+  static const std::vector<std::string> points = {
       vt::fault_point::kStat,
       vt::fault_point::kLstat,
       vt::fault_point::kSyncfs,

@@ -50,6 +50,9 @@ struct FaultPlan {
 
 // The points a sweep fails by default: every file call the preload wraps, and our own points.
 const std::vector<std::string>& FilePoints();
+// Our points of the looks at names and file systems (stat, lstat, syncfs, statvfs): a sweep adds
+// them with FaultSweepOptions::looks (every road whose callers tell a failed look from an answer).
+const std::vector<std::string>& LookPoints();
 // Whether the point has a "/reduce" twin (reads and writes), so a short transfer can be planned.
 bool HasShortTransfer(const std::string& point);
 // The errors a sweep gives a point's failures in turn (writes see ENOSPC, opens EACCES, ...).

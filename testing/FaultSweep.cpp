@@ -135,6 +135,7 @@ std::string FaultStep::Describe() const {
 FaultSweep::FaultSweep(std::string road, FaultSweepOptions options)
     : road_(std::move(road)), options_(std::move(options)) {
   if (options_.points.empty()) options_.points = FilePoints();
+  if (options_.looks) options_.points.insert(options_.points.end(), LookPoints().begin(), LookPoints().end());
 }
 
 std::string FaultSweep::Summary() const {

@@ -121,6 +121,7 @@ struct FaultSweepOptions {
   // Points whose calls are failed more densely than callsPerPoint (a road's few syncs, where the
   // stride's first and last call would pass over the one that ends its transaction).
   std::map<std::string, int64_t> callsOf = {};
+  bool looks = false;  // also fail the calls of LookPoints()
 };
 
 class FaultSweep {

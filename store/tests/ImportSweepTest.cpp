@@ -143,6 +143,7 @@ TEST(ImportSweep, AnImportThatFailsSaysSoAndLosesNothing) {
     SCOPED_TRACE(road.name);
     const int mode = road.mode;
     vt_test::FaultSweepOptions options{{}, road.callsPerPoint, true, true};
+    options.looks = true;
     // The writes and syncs that end a file's transaction lie between the road's first and last:
     // the manual road fails more of them, so that a commit that fails (and a transaction the
     // engine rolled back by itself) is met in every run, not only in a full sweep.
