@@ -276,7 +276,7 @@ TEST_F(ConfigurationFileTest, HandEditedFilesAreReadByTheForgivingRules) {
          EXPECT_EQ(c.m_folderTable[0].convertMode, 0);  // absent keys clear the entry
        }},
       {"last value wins; a number other than 0 is 1",
-       Folder("\tUse=0\r\n\tUse=7\r\n\tConvert=1\r\n\tConvert=2 x\r\n"),
+       Folder("\tUse=0\r\n\tUse=7\r\n\tPath=\"/in\"\r\n\tConvert=1\r\n\tConvert=2 x\r\n"),
        [](const CConfigurationFile& c) {
          EXPECT_TRUE(c.m_folderTable[0].inUse);
          EXPECT_EQ(c.m_folderTable[0].convertMode, 2);
