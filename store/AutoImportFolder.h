@@ -19,8 +19,14 @@ enum AUTO_IMPORT_CONVERT : int {
 struct SAutoImportFolder {
   bool inUse = false;
   bool withSubfolders = false;
-  std::string folderPath;
+  std::string folderPath;  // empty: a free entry
   int convertMode = AUTO_IMPORT_CONVERT_NONE;
+
+  // Whether an automatic run scans the entry (once its folder is found there): in use, and a path
+  // that is absolute. An empty path is a free entry whatever Use says, and a relative one would be
+  // taken from wherever the program happens to run: neither may lead a scan out of the folders
+  // the user chose (an empty path made into "/" walks the whole file system).
+  bool IsScanned() const { return inUse && !folderPath.empty() && folderPath.front() == '/'; }
 };
 
 }  // namespace vt

@@ -169,6 +169,7 @@ bool COperationLog::WriteLine(int code, const std::string* argument) {
   std::string message = std::string(LevelLetter(level)) + "[" + std::to_string(code) + "] : " + text;
   if (argument) message += EscapeForLine(*argument);
   message += "\r\n";
-  // One write for the whole line, so that another log open on the same file never splits it.
+  // One write for the whole line, so that another log open on the same file never splits it, and
+  // a short one is taken back (AppendFile): the log holds whole lines only.
   return file_.Write(std::string(stamp) + message);
 }

@@ -6,7 +6,10 @@
 // "YYYY/MM/DD hh:mm:ss  " then "L[code] : text" and the argument, ending in CR LF; the texts come
 // from one fixed table keyed by the message code (some texts end in a blank, kept before the
 // argument). A log that cannot be opened writes nothing, and a failed write is ignored: the log
-// never stops an import.
+// never stops an import. A line goes in whole or not at all (one append, a short one taken back,
+// AppendFile.h), so a disk that fills mid-line never leaves a cut line for the next to continue;
+// a log whose cut line cannot be taken back closes and writes nothing more, like one that
+// could not be opened.
 //
 // Arguments are names from outside (file names, paths): their control characters are written
 // escaped ("\x0D"), so one call is one line and no name can end a line or forge another. A
@@ -82,7 +85,8 @@ class COperationLog {
   bool IsOpen() const { return file_.IsOpen(); }
   // The path of the file open now (empty while closed).
   const std::string& GetPath() const { return path_; }
-  // One line with an argument; false when nothing was written (closed, unknown code, failure).
+  // One line with an argument; false when nothing was written (closed, unknown code, failure:
+  // then the file ends where it ended before, or the log is closed).
   bool WriteWithText(int code, const std::string& text);
   // One line without argument.
   bool Write(int code);

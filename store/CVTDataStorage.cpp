@@ -357,8 +357,10 @@ int CVTDataStorage::ExportFile(const std::string& relativePath, const std::strin
   if (!vt::FileExists(source)) return STORE_FAILED;
   // Whole or not at all: a folder too full or read-only for the copy, or a kill, leaves no cut
   // recorder file under the destination's name and the file the user agreed to replace as it was.
-  if (!vt::CopyFileWhole(source, destination, true)) return STORE_COPY_ERROR;
-  vt::SetReadOnly(destination, false);
+  // The stored copy is read-only; the user's copy is not. Its write right is given before it takes
+  // its name: a change of mode after that could fail (a failed look at the file) and leave an
+  // export called done that the next export over it cannot replace.
+  if (!vt::CopyFileWhole(source, destination, true, true)) return STORE_COPY_ERROR;
   return STORE_OK;
 }
 

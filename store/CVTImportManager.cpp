@@ -167,8 +167,8 @@ bool CVTImportManager::RunImport() {
       if (folderTable_) {
         for (int i = 0; i < AUTO_IMPORT_FOLDER_COUNT; ++i) {
           const vt::SAutoImportFolder& entry = folderTable_[i];
-          if (!entry.inUse) continue;
-          complete = ScanFolder(entry.folderPath, entry.withSubfolders, entry.convertMode);
+          if (!entry.IsScanned()) continue;
+          complete = ScanConfiguredFolder(entry);
           if (!complete) break;
         }
       }
@@ -188,6 +188,23 @@ bool CVTImportManager::RunImport() {
   complete_ = complete;
   Log(complete ? vt::LOG_FINISH_IMPORT : vt::LOG_DISTURB_IMPORT);
   if (instrumentLimit_) lastResult_ = STORE_INSTRUMENT_LIMIT;
+  return false;
+}
+
+bool CVTImportManager::ScanConfiguredFolder(const vt::SAutoImportFolder& entry) {
+  assert(entry.IsScanned());
+  switch (vt::FolderExistence(entry.folderPath)) {
+    case vt::Existence::Present:
+      return ScanFolder(entry.folderPath, entry.withSubfolders, entry.convertMode);
+    case vt::Existence::Absent:
+      return true;  // not there now (a drive not mounted, a file of that name): nothing to import
+    case vt::Existence::Error:
+      break;
+  }
+  // A folder that cannot be examined may hold files: said, as for one that cannot be listed.
+  lastResult_ = STORE_FAILED;
+  ++failedCount_;
+  Log(vt::LOG_IMPORT_ERROR, &entry.folderPath);
   return false;
 }
 

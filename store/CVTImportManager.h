@@ -121,6 +121,9 @@ class CVTImportManager : public CZThread {
 
  private:
   bool RunImport();
+  // An automatic run's folder (an entry that IsScanned): scanned when it is a folder there, passed
+  // over when nothing is there; true: complete; false: stopped early.
+  bool ScanConfiguredFolder(const vt::SAutoImportFolder& entry);
   // True: complete; false: stopped early.
   bool ScanFolder(const std::string& folder, bool withSubfolders, int convertMode);
   bool ImportFileList();

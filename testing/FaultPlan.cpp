@@ -61,6 +61,28 @@ double Chance(uint32_t seed, int64_t call) {
   return double(z >> 11) / double(1ULL << 53);
 }
 
+// The preload cuts a read or write of count bytes to count - random() % count, with random()
+// seeded from the clock: a cut that moved every byte (random() a multiple of count) now and then,
+// and a different cut in every run. Just before the preload draws, the C library's generator is
+// set to its one-word form with a state whose next draw is the number of the call cut (counted
+// from the arming, as plans count), so the Nth call moves count - N % count bytes: fewer than asked
+// whenever count does not divide N (the first call loses one byte), and the same in every run of
+// the plan.
+void PickShortLength(uint32_t seed) {
+  constexpr uint32_t kMultiplier = 1103515245u, kIncrement = 12345u, kMask = 0x7fffffffu;
+  // The inverse of the multiplier modulo 2^31 (Newton's iteration; the multiplier is odd).
+  uint32_t inverse = kMultiplier;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - kMultiplier * inverse;
+  static char state[8];
+  static const bool oneWord = ::initstate(1, state, sizeof state) != nullptr;
+  (void)oneWord;
+  const uint32_t draw = (seed & kMask) == 0 ? 1u : seed & kMask;
+  // srandom takes 0 for 1; the draw that needs a state of 0 (12345) is moved by one.
+  uint32_t before = ((draw - kIncrement) * inverse) & kMask;
+  if (before == 0) before = ((draw + 1 - kIncrement) * inverse) & kMask;
+  ::srandom(before);
+}
+
 [[maybe_unused]] int Decide(const char* name, int* failnum, void** failinfo, unsigned int* flags) {
   (void)failnum;
   (void)flags;
@@ -89,6 +111,7 @@ double Chance(uint32_t seed, int64_t call) {
       break;
   }
   if (!fire) return 0;
+  if (gPlan.shortTransfer) PickShortLength(uint32_t(call));
   gFired.fetch_add(1, std::memory_order_relaxed);
   *failinfo = reinterpret_cast<void*>(intptr_t(gPlan.error));
   return 1;
@@ -211,6 +234,16 @@ const std::vector<std::string>& FilePoints() {
   return points;
 }
 
+const std::vector<std::string>& LookPoints() {
+  static const std::vector<std::string> points = {
+      vt::fault_point::kStat,
+      vt::fault_point::kLstat,
+      vt::fault_point::kSyncfs,
+      vt::fault_point::kStatvfs,
+  };
+  return points;
+}
+
 bool HasShortTransfer(const std::string& point) {
   for (const char* p : {"posix/io/rw/read", "posix/io/rw/pread", "posix/io/rw/readv", "posix/io/rw/write",
                         "posix/io/rw/pwrite", "posix/io/rw/writev"})
@@ -223,11 +256,13 @@ const std::vector<int>& ErrorsFor(const std::string& point) {
   static const std::vector<int> opens{EACCES, EMFILE, EROFS, EIO};
   static const std::vector<int> names{EROFS, EACCES, EIO};
   static const std::vector<int> folders{EACCES, EMFILE, EIO};
+  static const std::vector<int> looks{EIO, EACCES};
   static const std::vector<int> others{EIO};
   if (Contains(point, "write") || Contains(point, "truncate") || Contains(point, "sync") ||
       Contains(point, "copy_file_range") || Contains(point, "fflush"))
     return writes;
   if (Contains(point, "opendir")) return folders;
+  if (Contains(point, "/stat") || Contains(point, "/lstat")) return looks;  // EACCES: no search right
   if (Contains(point, "open")) return opens;
   if (Contains(point, "unlink") || Contains(point, "rename") || Contains(point, "link") ||
       Contains(point, "remove") || Contains(point, "mkdir") || Contains(point, "fchmod"))

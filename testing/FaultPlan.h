@@ -13,7 +13,8 @@
 //   every call from the Nth on      "posix/io/sync/fsync@2+:EIO"
 //   each call with a probability    "posix/io/rw/read%0.25/7:EIO" (seed 7)
 // with an errno (EIO, ENOSPC, EACCES, EROFS, EMFILE, ...) or "short": the call moves fewer bytes
-// than asked (reads and writes only: points that have a "/reduce" twin in the preload).
+// than asked (reads and writes only: points that have a "/reduce" twin in the preload); the Nth
+// call of the point cut short moves count - N % count of its count bytes, the same in every run.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -30,10 +31,18 @@ struct FaultPlan {
   FaultTiming timing = FaultTiming::Nth;
   int64_t nth = 1;           // Nth, FromNth: 1 is the first call after arming
   double probability = 0.0;  // Random
-  uint32_t seed = 1;         // Random (and the length of a short transfer)
+  uint32_t seed = 1;         // Random
   int error = 5;             // errno of the failed call (EIO)
   bool shortTransfer = false;
 
+  // The Nth call of the point from the arming on fails with error.
+  static FaultPlan Nth(const std::string& point, int64_t n, int error) {
+    FaultPlan plan;
+    plan.point = point;
+    plan.nth = n;
+    plan.error = error;
+    return plan;
+  }
   // The plan as text (the forms above) and back; nullopt for text that is no plan.
   std::string Text() const;
   static std::optional<FaultPlan> Parse(const std::string& text);
@@ -41,6 +50,9 @@ struct FaultPlan {
 
 // The points a sweep fails by default: every file call the preload wraps, and our own points.
 const std::vector<std::string>& FilePoints();
+// Our points of the looks at names and file systems (stat, lstat, syncfs, statvfs): a sweep adds
+// them with FaultSweepOptions::looks (every road whose callers tell a failed look from an answer).
+const std::vector<std::string>& LookPoints();
 // Whether the point has a "/reduce" twin (reads and writes), so a short transfer can be planned.
 bool HasShortTransfer(const std::string& point);
 // The errors a sweep gives a point's failures in turn (writes see ENOSPC, opens EACCES, ...).

@@ -140,6 +140,7 @@ std::string FaultStep::Describe() const {
 FaultSweep::FaultSweep(std::string road, FaultSweepOptions options)
     : road_(std::move(road)), options_(std::move(options)) {
   if (options_.points.empty()) options_.points = FilePoints();
+  if (options_.looks) options_.points.insert(options_.points.end(), LookPoints().begin(), LookPoints().end());
 }
 
 std::string FaultSweep::Summary() const {
@@ -155,11 +156,14 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
     return plan ? std::vector<FaultPlan>{*plan} : std::vector<FaultPlan>{};
   }
   const bool full = FullSweep();
-  const int64_t most = full ? INT64_MAX : options_.callsPerPoint;
   std::vector<FaultPlan> plans;
   for (const auto& point : options_.points) {
     const auto it = counts.find(point);
     if (it == counts.end()) continue;
+    const auto dense = options_.callsOf.find(point);
+    const int64_t most = full                              ? INT64_MAX
+                         : dense != options_.callsOf.end() ? dense->second
+                                                           : options_.callsPerPoint;
     const auto& errors = ErrorsFor(point);
     std::size_t turn = 0;
     const auto picked = Stride(it->second, most);
@@ -181,7 +185,6 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
         cut.point = point;
         cut.nth = picked[i];
         cut.shortTransfer = true;
-        cut.seed = uint32_t(picked[i]);
         plans.push_back(cut);
       }
     }

@@ -135,6 +135,10 @@ struct FaultSweepOptions {
   int64_t callsPerPoint = 4;        // without VT_SWEEP=full: the most calls of one point failed per kind
   bool persistent = true;           // also fail every call from the Nth on
   bool shortTransfers = true;       // also cut reads and writes short
+  // Points whose calls are failed more densely than callsPerPoint (a road's few syncs, where the
+  // stride's first and last call would pass over the one that ends its transaction).
+  std::map<std::string, int64_t> callsOf = {};
+  bool looks = false;  // also fail the calls of LookPoints()
 };
 
 class FaultSweep {

@@ -1,8 +1,11 @@
 // Scoped changes of the environment for tests: a variable set (or removed) for the life of an
-// object, and the time zone pinned the same way. Every test that depends on the computer's zone
-// pins it itself, so the suite gives the same results whatever zone the machine runs in.
+// object, the time zone pinned the same way, and a file size limit (a disk that fills at a
+// chosen byte: a write beyond it moves part of its bytes, the next fails). Every test that depends on the
+// computer's zone pins it itself, so the suite gives the same results whatever zone the machine runs in.
 #pragma once
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <optional>
@@ -46,6 +49,29 @@ class ScopedTimeZone {
   };
   Retell retell_;
   ScopedEnv env_;
+};
+
+// Files of this process cannot grow beyond bytes for the object's life (the soft limit only, so
+// it can be lifted again; SIGXFSZ ignored, so a write beyond it fails with EFBIG).
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_ = SIG_DFL;
 };
 
 }  // namespace vt_test

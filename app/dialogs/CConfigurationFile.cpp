@@ -64,6 +64,7 @@ std::optional<std::string> QuotedValue(std::string_view line) {
     value = last == first ? line.substr(first + 1) : line.substr(first + 1, last - first - 1);
   }
   if (value.size() > CConfigurationFile::kMaxValueLength) return std::nullopt;
+  if (value.find('\0') != std::string_view::npos) return std::nullopt;  // no path holds one
   return std::string(value);
 }
 
@@ -217,7 +218,7 @@ std::string CConfigurationFile::FormatText() const {
   out += kEol;
   for (const vt::SAutoImportFolder& entry : m_folderTable) {
     AppendMarker(out, "[S:Folder]");
-    AppendNumber(out, "Use=", entry.inUse ? 1 : 0);
+    AppendNumber(out, "Use=", entry.inUse && !entry.folderPath.empty() ? 1 : 0);
     AppendNumber(out, "SubFolder=", entry.withSubfolders ? 1 : 0);
     AppendQuoted(out, "Path=", entry.folderPath);
     AppendNumber(out, "Convert=", entry.convertMode);
@@ -263,6 +264,7 @@ void CConfigurationFile::ReadText(std::string_view text) {
       const int index = folderIndex++;
       std::optional<int32_t> use, sub, convert;
       std::optional<std::string> path;
+      bool pathRefused = false;
       const bool closed = ReadSection(lines, i, "[E:Folder]", [&](std::string_view l) {
         // "SubFolder=" before "Use=": the one contains the other's key.
         if (Has(l, "SubFolder="))
@@ -270,13 +272,16 @@ void CConfigurationFile::ReadText(std::string_view text) {
         else if (Has(l, "Use="))
           TakeNumber(l, use);
         else if (Has(l, "Path="))
-          TakeQuoted(l, path);
+          pathRefused = !(path = QuotedValue(l));
         else if (Has(l, "Convert="))
           TakeNumber(l, convert);
       });
       if (closed && index < kFolderCount) {
         vt::SAutoImportFolder& entry = m_folderTable[index];
-        entry.inUse = use.value_or(0) != 0;
+        // A path that cannot be taken leaves the entry free: an older value of the section would
+        // scan a folder the user replaced, and an empty path in use one never chosen.
+        if (pathRefused) path.reset();
+        entry.inUse = use.value_or(0) != 0 && path && !path->empty();
         entry.withSubfolders = sub.value_or(0) != 0;
         entry.folderPath = path.value_or(std::string());
         entry.convertMode = convert.value_or(0);

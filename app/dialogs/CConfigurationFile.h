@@ -11,14 +11,18 @@
 // The file is line-oriented text with CR LF line ends, bracketed section markers and key=value
 // lines. Reading is forgiving by design: keys are found by substring, a section counts only
 // once its end marker is read, the last value of a key wins, out-of-range values keep the
-// field's value, and surplus folder sections are dropped. Writing replaces the file through a
-// temporary file in the same folder, so a crash leaves the old file or the new one, never half.
+// field's value, and surplus folder sections are dropped. A folder entry is in use only with a
+// path: one whose path is empty or cannot be taken (too long, a NUL byte) is read, and written,
+// as a free entry, never as an empty path in use (which a scan would take for the root). Writing replaces the
+// file through a temporary file in the same folder, so a crash leaves the old file or the new one, never
+// half.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/base/Paths.h"
 #include "store/AutoImportFolder.h"
 
 // The daylight-saving rule of the display time zone. Months 0..11, occurrences 0..4 (4 = the
@@ -52,8 +56,9 @@ class CConfigurationFile {
   static constexpr int kIntervalCount = 8;
   // Seconds of each interval choice: off, 10 min, 30 min, 1 h, 6 h, 8 h, 12 h, 24 h.
   static constexpr int32_t kIntervalTable[kIntervalCount] = {0, 600, 1800, 3600, 21600, 28800, 43200, 86400};
-  // The longest quoted value the reader takes, in bytes.
-  static constexpr std::size_t kMaxValueLength = 1023;
+  // The longest quoted value the reader takes, in bytes: the longest path the system takes, so
+  // that every folder the user can choose is read back as it was written.
+  static constexpr std::size_t kMaxValueLength = vt::kMaxSystemPath - 1;
   static constexpr const char* kFileName = "VTConfiguration";
 
   // Empty folder entries and strings; the other values are set by SetDefaults.

@@ -209,6 +209,19 @@ TEST_F(ConfigurationFileTest, SaveAndLoadGiveTheSameRecordExceptTheColoursTopByt
   EXPECT_EQ(in.FormatText(), out.FormatText());
 }
 
+// An entry in use without a path (as a dialog row may leave it) goes to the file as a free entry,
+// so that no later reading takes it for a folder to scan.
+TEST_F(ConfigurationFileTest, AnEntryInUseWithoutAPathIsWrittenFree) {
+  CConfigurationFile settings;
+  settings.SetDefaults(root_);
+  settings.m_folderTable[0] = {true, true, "/in", 0};
+  settings.m_folderTable[1] = {true, true, "", 1};
+  const std::string text = settings.FormatText();
+  EXPECT_NE(text.find("[S:Folder]\r\n\tUse=1\r\n\tSubFolder=1\r\n\tPath=\"/in\""), std::string::npos);
+  EXPECT_NE(text.find("[S:Folder]\r\n\tUse=0\r\n\tSubFolder=1\r\n\tPath=\"\""), std::string::npos);
+  EXPECT_EQ(text.find("Use=1", text.find("Use=1") + 1), std::string::npos);
+}
+
 // Hand-edited files, each read over a record that holds marked values, so that "kept" is visible.
 struct EditCase {
   const char* name;
@@ -219,16 +232,36 @@ struct EditCase {
 std::string Folder(const std::string& body) { return "[S:Folder]\r\n" + body + "[E:Folder]\r\n"; }
 
 TEST_F(ConfigurationFileTest, HandEditedFilesAreReadByTheForgivingRules) {
-  const std::string longValue(1024, 'x');
-  const std::string longestValue(1023, 'y');
+  const std::string longValue(CConfigurationFile::kMaxValueLength + 1, 'x');
+  const std::string longestValue(CConfigurationFile::kMaxValueLength, 'y');
+  const std::string longestPath = "/" + std::string(vt::kMaxSystemPath - 2, 'p');
   std::string tenFolders;
   for (int i = 0; i < 10; ++i) tenFolders += Folder("\tUse=1\r\n\tPath=\"/f" + std::to_string(i) + "\"\r\n");
 
   const std::vector<EditCase> cases = {
-      {"path without quotes is empty", Folder("\tUse=1\r\n\tPath=C:\\data\r\n"),
+      {"path without quotes is empty, and an empty path is a free entry whatever Use says",
+       Folder("\tUse=1\r\n\tPath=C:\\data\r\n") + Folder("\tUse=1\r\n\tPath=\"\"\r\n"),
        [](const CConfigurationFile& c) {
+         for (int i : {0, 1}) {
+           EXPECT_FALSE(c.m_folderTable[i].inUse) << i;
+           EXPECT_EQ(c.m_folderTable[i].folderPath, "") << i;
+         }
+       }},
+      {"a folder path as long as the system takes is kept in use",
+       Folder("\tUse=1\r\n\tPath=\"" + longestPath + "\"\r\n"),
+       [&](const CConfigurationFile& c) {
          EXPECT_TRUE(c.m_folderTable[0].inUse);
-         EXPECT_EQ(c.m_folderTable[0].folderPath, "");
+         EXPECT_EQ(c.m_folderTable[0].folderPath, longestPath);
+       }},
+      {"a path the reader cannot take leaves a free entry, written back free",
+       Folder("\tUse=1\r\n\tPath=\"/in\"\r\n\tPath=\"" + longValue + "\"\r\n") +
+           Folder("\tUse=1\r\n\tPath=\"/in" + std::string(1, '\0') + "/x\"\r\n"),
+       [](const CConfigurationFile& c) {
+         for (int i : {0, 1}) {
+           EXPECT_FALSE(c.m_folderTable[i].inUse) << i;
+           EXPECT_EQ(c.m_folderTable[i].folderPath, "") << i;
+         }
+         EXPECT_EQ(c.FormatText().find("Use=1"), std::string::npos);
        }},
       {"one quote runs to the line's end; inner quotes stay",
        Folder("\tPath=\"/a\"b\"\r\n") + Folder("\tPath=\"/c\r\n"),
@@ -243,7 +276,7 @@ TEST_F(ConfigurationFileTest, HandEditedFilesAreReadByTheForgivingRules) {
          EXPECT_EQ(c.m_folderTable[0].convertMode, 0);  // absent keys clear the entry
        }},
       {"last value wins; a number other than 0 is 1",
-       Folder("\tUse=0\r\n\tUse=7\r\n\tConvert=1\r\n\tConvert=2 x\r\n"),
+       Folder("\tUse=0\r\n\tUse=7\r\n\tPath=\"/in\"\r\n\tConvert=1\r\n\tConvert=2 x\r\n"),
        [](const CConfigurationFile& c) {
          EXPECT_TRUE(c.m_folderTable[0].inUse);
          EXPECT_EQ(c.m_folderTable[0].convertMode, 2);

@@ -17,13 +17,30 @@ bool AppendFile::Open(const std::string& path) {
 
 bool AppendFile::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(std::size_t(n));
+  if (bytes.empty()) return true;
+  ssize_t n;
+  do {
+    n = ::write(fd_, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == ssize_t(bytes.size())) return true;
+  if (n <= 0) {
+    if (n == 0) errno = ENOSPC;
+    return false;
   }
-  return true;
+  // Part of the bytes went in (a full disk, a file size limit). Writing the rest in a second call
+  // would leave the cut piece behind whenever that call fails, so the piece is taken back: with
+  // O_APPEND the offset is the end of what this call wrote.
+  const int error = ENOSPC;
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  int cut = -1;
+  if (end >= n) {
+    do {
+      cut = ::ftruncate(fd_, end - n);
+    } while (cut != 0 && errno == EINTR);
+  }
+  if (cut != 0) Close();
+  errno = error;
+  return false;
 }
 
 void AppendFile::Close() {

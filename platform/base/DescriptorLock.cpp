@@ -1,11 +1,12 @@
 // Exclusive locks on open descriptors and the check that a path still names what one holds.
 #include "platform/base/DescriptorLock.h"
-#include "platform/base/FaultPoint.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "platform/base/PointedCalls.h"
 
 namespace vt {
 
@@ -19,8 +20,8 @@ bool LockDescriptor(int fd, bool wait) {
 
 bool PathStillNames(const std::string& path, int fd) {
   struct stat named, held;
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-         named.st_ino == held.st_ino;
+  return pointed::Lstat(path.c_str(), &named) == 0 && pointed::Fstat(fd, &held) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 }  // namespace vt

@@ -8,6 +8,7 @@
 #include <fiu.h>
 #endif
 
+#ifndef NDEBUG
 namespace vt {
 
 bool FaultFires(const char* point) {
@@ -24,3 +25,4 @@ bool FaultFires(const char* point) {
 }
 
 }  // namespace vt
+#endif

@@ -1,6 +1,7 @@
 // Failure points of our own, for the calls of the platform layer that a failure-injection preload
-// cannot reach (copy_file_range, renameat2, link, mkdir, fchmod, flock, fstat: glibc makes them
-// without passing through a symbol that can be wrapped from outside).
+// cannot reach (copy_file_range, renameat2, link, mkdir, fchmod, flock, fstat, stat, lstat,
+// syncfs, statvfs: glibc makes them without passing through a symbol that can be wrapped from
+// outside). They are the one way the program's code is made to fail in tests.
 //
 // Each point has a name under "vt/base/" (FaultPoint names below). In the test builds (VT_FAULTS,
 // with libfiu) a test arms a point and FaultFires() says whether this call fails; the call site then
@@ -19,11 +20,24 @@ inline constexpr const char* kMkdir = "vt/base/mkdir";
 inline constexpr const char* kFchmod = "vt/base/fchmod";
 inline constexpr const char* kFlock = "vt/base/flock";
 inline constexpr const char* kFstat = "vt/base/fstat";
+inline constexpr const char* kStat = "vt/base/stat";
 inline constexpr const char* kLstat = "vt/base/lstat";
+inline constexpr const char* kSyncfs = "vt/base/syncfs";
+inline constexpr const char* kStatvfs = "vt/base/statvfs";
+// The steps of an output's temporary (OwnedTemporaryFile.h), for tests that fail one of them in
+// their own process: its making, a piece the whole copy writes, the removal of an abandoned one.
+inline constexpr const char* kTemporaryCreate = "vt/base/temporary/create";
+inline constexpr const char* kTemporaryWrite = "vt/base/temporary/write";
+inline constexpr const char* kTemporaryRemove = "vt/base/temporary/remove";
 }  // namespace fault_point
 
 // True when the armed failure injection makes this call of the point fail; errno is then the
 // chosen error (EIO when none was chosen). Always false where failure injection is compiled out.
+// A build without asserts (NDEBUG: the release program) has no points at all.
+#ifndef NDEBUG
 bool FaultFires(const char* point);
+#else
+constexpr bool FaultFires(const char*) { return false; }
+#endif
 
 }  // namespace vt

@@ -1,6 +1,5 @@
 // Cancellable, flushed copies and flushing (see FileDurability.h).
 #include "platform/base/FileDurability.h"
-#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 
 #include <fcntl.h>
@@ -10,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/base/Paths.h"
+#include "platform/base/PointedCalls.h"
 
 namespace vt {
 
@@ -94,14 +94,14 @@ bool FlushFolderOf(const std::string& path) {
 
 bool IsSameFileObject(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+  return pointed::Stat(a.c_str(), &sa) == 0 && pointed::Stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
 bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
   identity = {};
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (pointed::Stat(path.c_str(), &st) != 0) return false;
   identity.device = uint64_t(st.st_dev);
   identity.inode = uint64_t(st.st_ino);
   return true;

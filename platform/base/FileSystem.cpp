@@ -1,6 +1,5 @@
 // Files and folders over POSIX (see FileSystem.h).
 #include "platform/base/FileSystem.h"
-#include "platform/base/FaultPoint.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +20,7 @@
 #include "platform/base/FileTransfer.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
+#include "platform/base/PointedCalls.h"
 #include "platform/base/RetryInterrupted.h"
 
 namespace vt {
@@ -142,24 +142,24 @@ Existence ExistenceOf(int result) {
 
 Existence PathExistence(const std::string& path) {
   struct stat st;
-  return ExistenceOf(::stat(path.c_str(), &st));
+  return ExistenceOf(pointed::Stat(path.c_str(), &st));
 }
 
 Existence FileExistence(const std::string& path) {
   struct stat st;
-  const Existence e = ExistenceOf(::stat(path.c_str(), &st));
+  const Existence e = ExistenceOf(pointed::Stat(path.c_str(), &st));
   return e == Existence::Present && S_ISDIR(st.st_mode) ? Existence::Absent : e;
 }
 
 Existence FolderExistence(const std::string& path) {
   struct stat st;
-  const Existence e = ExistenceOf(::stat(path.c_str(), &st));
+  const Existence e = ExistenceOf(pointed::Stat(path.c_str(), &st));
   return e == Existence::Present && !S_ISDIR(st.st_mode) ? Existence::Absent : e;
 }
 
 Existence NameExistence(const std::string& path) {
   struct stat st;
-  return ExistenceOf(FaultFires(fault_point::kLstat) ? -1 : ::lstat(path.c_str(), &st));
+  return ExistenceOf(pointed::Lstat(path.c_str(), &st));
 }
 
 bool PathExists(const std::string& path) { return PathExistence(path) == Existence::Present; }
@@ -170,12 +170,12 @@ bool FolderExists(const std::string& path) { return FolderExistence(path) == Exi
 
 bool IsRegularFile(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return pointed::Lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool GetFileInfo(const std::string& path, FileInfo& info) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (pointed::Stat(path.c_str(), &st) != 0) return false;
   info.isFolder = S_ISDIR(st.st_mode);
   info.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   info.size = uint64_t(st.st_size);
@@ -185,7 +185,7 @@ bool GetFileInfo(const std::string& path, FileInfo& info) {
 
 bool GetFileStamp(const std::string& path, FileStamp& stamp) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (pointed::Stat(path.c_str(), &st) != 0) return false;
   stamp.device = uint64_t(st.st_dev);
   stamp.inode = uint64_t(st.st_ino);
   stamp.size = uint64_t(st.st_size);
@@ -220,7 +220,7 @@ bool IsReadOnly(const std::string& path) {
 
 bool SetReadOnly(const std::string& path, bool readOnly) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (pointed::Stat(path.c_str(), &st) != 0) return false;
   mode_t mode = st.st_mode & 07777;
   if (readOnly) {
     mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -240,7 +240,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     return false;
   }
   struct stat target;
-  if (::stat(to.c_str(), &target) == 0) {
+  if (pointed::Stat(to.c_str(), &target) == 0) {
     // Opening the target with truncation would empty a source that is the same file.
     if (target.st_dev == st.st_dev && target.st_ino == st.st_ino) {
       errno = failIfExists ? EEXIST : EINVAL;
@@ -312,7 +312,7 @@ bool RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; 
 
 bool RemoveTree(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (pointed::Lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0;
   std::vector<FolderEntry> entries;
   if (!ListFolder(path, entries)) return false;
@@ -356,7 +356,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
 
 bool DiskFreeSpace(const std::string& path, uint64_t& bytes) {
   struct statvfs sv;
-  if (::statvfs(path.c_str(), &sv) != 0) return false;
+  if (pointed::Statvfs(path.c_str(), &sv) != 0) return false;
   bytes = uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
   return true;
 }
@@ -394,7 +394,7 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
   data.clear();
   // Looked at before it is opened: opening a device may already do something.
   struct stat named;
-  if (::stat(path.c_str(), &named) != 0)
+  if (pointed::Stat(path.c_str(), &named) != 0)
     return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   if (!S_ISREG(named.st_mode)) return SmallFileRead::NotAFile;
   if (uint64_t(named.st_size) > maxBytes) return SmallFileRead::TooLarge;
@@ -423,7 +423,7 @@ bool SameFileContents(const std::string& a, const std::string& b) {
   Fd second(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (first.fd < 0 || second.fd < 0) return false;
   struct stat sa, sb;
-  if (::fstat(first.fd, &sa) != 0 || ::fstat(second.fd, &sb) != 0) return false;
+  if (pointed::Fstat(first.fd, &sa) != 0 || pointed::Fstat(second.fd, &sb) != 0) return false;
   if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
   constexpr std::size_t kPiece = 1 << 16;
   std::unique_ptr<char[]> pieces(new (std::nothrow) char[2 * kPiece]);
@@ -455,7 +455,7 @@ static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fil
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
   mode_t mode = kNewFileMode;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (pointed::Stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   return WriteThroughTemporary(path, mode,
                                [&](int fd) { return vt::WriteAllBytes(fd, data.data(), data.size()); });
 }
@@ -482,7 +482,7 @@ bool PublishFile(const std::string& temporary, const std::string& path, bool rep
   std::optional<mode_t> mode;
   if (replace) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) {
+    if (pointed::Lstat(path.c_str(), &st) == 0) {
       // A device or a folder at path is never replaced by a file, nor a read-only file.
       if (!S_ISREG(st.st_mode)) {
         errno = EEXIST;
@@ -542,7 +542,7 @@ bool CanWriteFolder(const std::string& path) {
 
 LinkEnd FollowLinks(const std::string& path, std::string& target) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+  if (pointed::Lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
     target = path;
     return LinkEnd::NotALink;
   }

@@ -1,6 +1,5 @@
 // File operations of the import over Linux (see FileTransfer.h).
 #include "platform/base/FileTransfer.h"
-#include "platform/base/FaultPoint.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/base/PointedCalls.h"
 
 namespace vt {
 
@@ -130,7 +131,7 @@ CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readO
 CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, const std::string& to,
                           bool readOnly, const std::function<void()>& beforeRename) {
   struct stat target;
-  if (::lstat(to.c_str(), &target) == 0) return CopyOutcome::TargetExists;
+  if (pointed::Lstat(to.c_str(), &target) == 0) return CopyOutcome::TargetExists;
   FileStamp opened;
   CopyOutcome copied = CopyToTemporary(from, temp, opened);
   if (copied != CopyOutcome::Ok) return copied;

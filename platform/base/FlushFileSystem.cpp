@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/base/PointedCalls.h"
+
 namespace vt {
 
 bool FlushFileSystem(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::syncfs(fd) == 0;
+  bool ok = pointed::Syncfs(fd) == 0;
   ::close(fd);
   return ok;
 }

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "platform/base/Paths.h"
+#include "platform/base/PointedCalls.h"
 #include "platform/base/Thread.h"
 
 namespace vt {
@@ -186,8 +187,8 @@ bool SetPresenceLock(int fd, short type, bool wait) {
 bool StillNamedBy(int fd, const std::string& path) {
   struct stat open {
   }, named{};
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
+  return pointed::Fstat(fd, &open) == 0 && pointed::Lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 enum class Joined { Yes, Removed, Failed };
@@ -316,7 +317,7 @@ bool NamedMutex::CreateOnFile(std::string_view name, const std::string& lockPath
   }
   if (fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (pointed::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "platform/base/DescriptorLock.h"
-#include "platform/base/FaultCountdown.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
+#include "platform/base/PointedCalls.h"
 
 namespace vt {
 
@@ -49,7 +49,7 @@ bool RegisterFolder(std::string& folder) {
   if (!FolderExists(parent)) return false;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
-  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+  return pointed::Lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
          (st.st_mode & 022) == 0;
 }
 
@@ -58,24 +58,6 @@ std::string RecordName(const struct stat& st) {
                  static_cast<unsigned long long>(st.st_ino));
 }
 
-// A test's failing operation: the countdown and the error it fails with.
-struct InjectedFault {
-  FaultCountdown countdown;
-  std::atomic<int> error{0};
-  // True (errno set) when this operation is the one to fail.
-  bool Fires() {
-    if (!countdown.Fires()) return false;
-    errno = error.load(std::memory_order_relaxed);
-    return true;
-  }
-  void Arm(int64_t n, int failure) {
-    error.store(failure, std::memory_order_relaxed);
-    countdown.Arm(n);
-  }
-};
-InjectedFault g_failingCreate;
-InjectedFault g_failingWrite;
-InjectedFault g_failingRemove;
 std::function<void()> g_afterPiece;  // set by tests before any copy runs
 
 // What a record's file has come to.
@@ -98,7 +80,7 @@ bool RecordedDevice(const std::string& recordName, unsigned long long& device) {
 bool FolderOnDevice(const std::string& path, unsigned long long device) {
   const std::string parent(ParentPath(path));
   struct stat st {};
-  return ::stat(parent.empty() ? "." : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+  return pointed::Stat(parent.empty() ? "." : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          static_cast<unsigned long long>(st.st_dev) == device;
 }
 
@@ -119,7 +101,7 @@ Recorded RemoveIfAbandoned(const std::string& recordName, const std::string& pat
   if (fd < 0) return errno == ENOENT || errno == ELOOP ? goneIfProven() : Recorded::Unknown;
   struct stat st {};
   Recorded result = Recorded::Unknown;
-  if (::fstat(fd, &st) != 0) {
+  if (pointed::Fstat(fd, &st) != 0) {
     // Unknown: the record stays.
   } else if (RecordName(st) != recordName) {
     // The name leads to another file by now (the writer gave ours its final name, and a file of
@@ -131,7 +113,7 @@ Recorded RemoveIfAbandoned(const std::string& recordName, const std::string& pat
     result = Recorded::Held;
   } else if (!PathStillNames(path, fd)) {
     result = goneIfProven();
-  } else if (!g_failingRemove.Fires() && ::unlink(path.c_str()) == 0) {
+  } else if (!FaultFires(fault_point::kTemporaryRemove) && ::unlink(path.c_str()) == 0) {
     result = Recorded::Abandoned;
   } else if (errno == ENOENT) {
     result = goneIfProven();
@@ -147,20 +129,22 @@ bool CopyPieces(int in, int out) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0;
-    if (g_failingWrite.Fires() || !WriteAllBytes(out, buffer.data(), std::size_t(n))) return false;
+    if (FaultFires(fault_point::kTemporaryWrite) || !WriteAllBytes(out, buffer.data(), std::size_t(n)))
+      return false;
     if (g_afterPiece) g_afterPiece();
   }
 }
 
 // Copies the open regular file in (whose status is source) into the temporary, with the source's
-// permission bits.
-bool FillTemporary(int in, const struct stat& source, const std::string& temporary) {
+// permission bits (and the owner's write right when writable).
+bool FillTemporary(int in, const struct stat& source, const std::string& temporary, bool writable) {
   int out;
   do {
     out = ::open(temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   } while (out < 0 && errno == EINTR);
   if (out < 0) return false;
-  const bool copied = CopyPieces(in, out) && ::fchmod(out, source.st_mode & 07777) == 0;
+  const mode_t mode = (source.st_mode & 07777) | (writable ? S_IWUSR : 0);
+  const bool copied = CopyPieces(in, out) && !FaultFires(fault_point::kFchmod) && ::fchmod(out, mode) == 0;
   const int saved = errno;
   // Delayed allocation reports a full disk at the latest on close.
   const bool closed = ::close(out) == 0;
@@ -170,14 +154,11 @@ bool FillTemporary(int in, const struct stat& source, const std::string& tempora
 
 }  // namespace
 
-void OwnedTemporaryFileTestHook::FailNthCreate(int64_t n, int error) { g_failingCreate.Arm(n, error); }
-void OwnedTemporaryFileTestHook::FailNthWrite(int64_t n, int error) { g_failingWrite.Arm(n, error); }
-void OwnedTemporaryFileTestHook::FailNthRemove(int64_t n, int error) { g_failingRemove.Arm(n, error); }
 void OwnedTemporaryFileTestHook::SetAfterPiece(std::function<void()> afterPiece) {
   g_afterPiece = std::move(afterPiece);
 }
 
-bool CopyFileWhole(const std::string& from, const std::string& to, bool replace) {
+bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable) {
   // A link kept at the destination (a file kept on another disk) stays a link: its file is the
   // one replaced, by a temporary beside it so that the rename stays on one file system.
   std::string target;
@@ -197,18 +178,18 @@ bool CopyFileWhole(const std::string& from, const std::string& to, bool replace)
   if (in < 0) return false;
   struct stat source {};
   struct stat existing {};
-  bool ok = ::fstat(in, &source) == 0;
+  bool ok = pointed::Fstat(in, &source) == 0;
   if (ok && !S_ISREG(source.st_mode)) {
     errno = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
     ok = false;
   }
-  if (ok && ::stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
+  if (ok && pointed::Stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
       existing.st_ino == source.st_ino) {
     errno = EINVAL;  // the file would replace itself
     ok = false;
   }
   OwnedTemporaryFile temporary;
-  ok = ok && temporary.Create(target) && FillTemporary(in, source, temporary.Path()) &&
+  ok = ok && temporary.Create(target) && FillTemporary(in, source, temporary.Path(), writable) &&
        PublishFile(temporary.Path(), target, replace);
   const int saved = errno;
   ::close(in);
@@ -221,7 +202,7 @@ OwnedTemporaryFile::~OwnedTemporaryFile() { Release(); }
 
 bool OwnedTemporaryFile::Create(const std::string& path) {
   Release();
-  if (g_failingCreate.Fires()) return false;
+  if (FaultFires(fault_point::kTemporaryCreate)) return false;
   std::string temporary;
   if (!CreateTemporaryFor(path, temporary)) return false;
   int fd;
@@ -230,7 +211,7 @@ bool OwnedTemporaryFile::Create(const std::string& path) {
   } while (fd < 0 && errno == EINTR);
   struct stat st {};
   // Nobody else knows the new name yet, so the lock is free.
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !LockDescriptor(fd, false)) {
+  if (fd < 0 || pointed::Fstat(fd, &st) != 0 || !LockDescriptor(fd, false)) {
     const int saved = errno;
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());
@@ -254,8 +235,9 @@ void OwnedTemporaryFile::Release() {
   const int saved = errno;
   struct stat held = {};
   struct stat named = {};
-  const bool standing = lock_ >= 0 && ::fstat(lock_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
-                        held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  const bool standing = lock_ >= 0 && pointed::Fstat(lock_, &held) == 0 &&
+                        pointed::Lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                        held.st_ino == named.st_ino;
   if (!record_.empty() && !standing) DeleteFile(record_);
   record_.clear();
   if (lock_ >= 0) ::close(lock_);

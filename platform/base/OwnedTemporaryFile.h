@@ -59,15 +59,14 @@ class OwnedTemporaryFile {
 // file taking its mode, else the source's. A symbolic link at to that ends at a regular file is
 // kept and its file replaced; one that ends anywhere else is refused (EEXIST). A source that is
 // the file at to is refused (EINVAL). On every failure (errno set) the temporary is removed and
-// whatever stood at to is as it was.
-bool CopyFileWhole(const std::string& from, const std::string& to, bool replace);
+// whatever stood at to is as it was. With writable, a copy that takes the source's mode has its
+// owner's write right too (an export of a read-only stored file): set before the copy takes its
+// name, so that no step after it can fail and leave a finished copy read-only.
+bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable = false);
 
-// Process-wide test controls: the nth operation of a kind from now fails with the error given (1
-// the next one; 0 turns the failure off), as on a folder that is full or read-only.
+// A test control: the making of a temporary, a piece CopyFileWhole writes and the removal of an
+// abandoned temporary fail through their failure points (FaultPoint.h, fault_point::kTemporary...).
 struct OwnedTemporaryFileTestHook {
-  static void FailNthCreate(int64_t n, int error);  // the making of a temporary
-  static void FailNthWrite(int64_t n, int error);   // a piece CopyFileWhole writes
-  static void FailNthRemove(int64_t n, int error);  // the removal of an abandoned temporary
   // Runs after each piece CopyFileWhole has written (a test stops its process there); empty: none.
   static void SetAfterPiece(std::function<void()> afterPiece);
 };

@@ -1,12 +1,12 @@
 // Paths and the program's locations (see Paths.h).
 #include "platform/base/Paths.h"
-#include "platform/base/FaultPoint.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/base/PointedCalls.h"
 #include "platform/base/Text.h"
 
 namespace vt {
@@ -28,7 +28,7 @@ std::string ProgramRoot() {
 static bool UsableFolder(const std::string& dir) {
   if ((FaultFires(fault_point::kMkdir) || ::mkdir(dir.c_str(), 0700) != 0) && errno != EEXIST) return false;
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+  if (pointed::Lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;
   }
   if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;

@@ -17,6 +17,7 @@
 #include "platform/base/DescriptorLock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/PointedCalls.h"
 
 namespace vt {
 
@@ -109,7 +110,7 @@ int WorkFolder::RemoveAbandoned(const std::string& parent) {
     if (fd < 0) continue;
     struct stat held;
     // Locked: a live process owns it. Another user's folder is never ours to remove.
-    if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && LockDescriptor(fd, false) &&
+    if (pointed::Fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && LockDescriptor(fd, false) &&
         PathStillNames(path, fd) && RemoveTree(path))
       ++removed;
     ::close(fd);

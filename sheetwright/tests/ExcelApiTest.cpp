@@ -19,6 +19,8 @@
 #include "sheetwright/Testing.h"
 #include "sheetwright/WorkFile.h"
 #include "sheetwright/Workbook.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace sheetwright::test {

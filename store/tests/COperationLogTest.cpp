@@ -83,6 +83,26 @@ TEST_F(OperationLogTest, AFolderThatDoesNotExistLeavesTheLogClosed) {
   EXPECT_FALSE(vt::PathExists(Path("missing")));
 }
 
+// A disk that fills mid-line: the line is left out whole (the write says so) and the next line,
+// once there is room, starts at the beginning of a line instead of continuing a cut one.
+TEST_F(OperationLogTest, ADiskFillingMidLineLeavesOnlyWholeLines) {
+  COperationLog log;
+  log.SetClock([] { return kMay10; });
+  log.SetPrefix(Path("import"));
+  ASSERT_TRUE(log.Open());
+  ASSERT_TRUE(log.Write(10314));
+  const std::string first = "2010/05/10 14:03:07  I[10314] : START AUTOMATIC IMPORT\r\n";
+  {
+    vt_test::ScopedFileSizeLimit full(first.size() + 12);
+    EXPECT_FALSE(log.WriteWithText(10301, "/data/A.DAE"));
+    EXPECT_FALSE(log.Write(10320));
+  }
+  EXPECT_TRUE(log.Write(10313));
+  log.Close();
+  EXPECT_EQ(ReadFileBytes(Path("import_20100510.log")),
+            first + "2010/05/10 14:03:07  I[10313] : START MANUAL IMPORT\r\n");
+}
+
 TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
   struct Row {
     int code;

@@ -101,7 +101,9 @@ void CheckExportStep(const vt_test::FaultStep& step, const std::string& road) {
 TEST(ExportSweep, AFailedExportKeepsTheOlderFileAndLeavesNoCutCopy) {
   VT_REQUIRE_FAULTS();
   for (const std::string road : {"replace", "new"}) {
-    vt_test::FaultSweep sweep("StoreExport");
+    vt_test::FaultSweepOptions options;
+    options.looks = true;  // a failed look after the copy once left a read-only export called done
+    vt_test::FaultSweep sweep("StoreExport", options);
     sweep.Run([&road](const std::string& folder) { return MakeExportFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckExportStep(step, road); });
     std::printf("%s: %lld runs failed\n", road.c_str(), static_cast<long long>(sweep.RunsFailed()));

@@ -8,16 +8,20 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -51,11 +55,6 @@ class ExportTest : public store_test::TempRootTest {
     ASSERT_TRUE(vt::SetReadOnly(vt::JoinPath(folder_, kStored), true));
     ASSERT_TRUE(vt::CreateFolder(Path("out")));
   }
-  void TearDown() override {
-    vt::OwnedTemporaryFileTestHook::FailNthCreate(0, 0);
-    vt::OwnedTemporaryFileTestHook::FailNthWrite(0, 0);
-    TempRootTest::TearDown();
-  }
 
   std::string folder_;
   std::string recorded_;
@@ -63,7 +62,6 @@ class ExportTest : public store_test::TempRootTest {
 };
 
 TEST_F(ExportTest, ExportIsWholeOrLeavesTheDestinationAsItWas) {
-  using Hook = vt::OwnedTemporaryFileTestHook;
   const struct Case {
     const char* name;
     const char* old;  // the file at the destination before (nullptr: none)
@@ -103,11 +101,15 @@ TEST_F(ExportTest, ExportIsWholeOrLeavesTheDestinationAsItWas) {
       EXPECT_EQ(vt_test::FolderNames(Path("out")).size(), c.old ? 2u : 1u)
           << "the cut copy stands under a hidden name";
     } else {
-      if (c.failCreate) Hook::FailNthCreate(1, c.failCreate);
-      if (c.failWrite) Hook::FailNthWrite(2, c.failWrite);
+      // The folder's refusals through the temporary's failure points (where they are built in).
+      std::optional<vt_test::FaultArm> refusal;
+      if ((c.failCreate || c.failWrite) && !vt_test::FaultsBuiltIn()) continue;
+      if (c.failCreate)
+        refusal.emplace(vt_test::FaultPlan::Nth(vt::fault_point::kTemporaryCreate, 1, c.failCreate));
+      if (c.failWrite)
+        refusal.emplace(vt_test::FaultPlan::Nth(vt::fault_point::kTemporaryWrite, 2, c.failWrite));
       EXPECT_EQ(storage_.ExportFile(kStored, destination), c.result);
-      Hook::FailNthCreate(0, 0);
-      Hook::FailNthWrite(0, 0);
+      refusal.reset();
     }
     // Whatever stands under the destination's name is the older file or the whole copy.
     const std::string now = vt_test::ReadFileBytes(destination);

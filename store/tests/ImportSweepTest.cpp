@@ -132,7 +132,15 @@ TEST(ImportSweep, AnImportThatFailsSaysSoAndLosesNothing) {
   for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
     const int mode = road.mode;
-    vt_test::FaultSweep sweep("StoreFolderImport", {{}, road.callsPerPoint, true, true});
+    vt_test::FaultSweepOptions options{{}, road.callsPerPoint, true, true};
+    options.looks = true;
+    // The writes and syncs that end a file's transaction lie between the road's first and last:
+    // the manual road fails more of them, so that a commit that fails (and a transaction the
+    // engine rolled back by itself) is met in every run, not only in a full sweep.
+    if (road.mode == IMPORT_MODE_MANUAL)
+      options.callsOf = {
+          {"posix/io/rw/pwrite", 6}, {"posix/io/sync/fdatasync", 6}, {"posix/io/sync/fsync", 6}};
+    vt_test::FaultSweep sweep("StoreFolderImport", options);
     sweep.Run([mode](const std::string& folder) { return MakeImportFixture(folder, mode); },
               [mode](const vt_test::FaultStep& step) { CheckImportStep(step, mode); });
     std::printf("import (%s): %lld runs failed\n", road.name, static_cast<long long>(sweep.RunsFailed()));

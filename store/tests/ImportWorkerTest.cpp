@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <gtest/gtest.h>
 
 #include "ImportTestSupport.h"
@@ -516,6 +520,57 @@ TEST_F(ImportWorkerTest, AFolderTooDeepForTheSystemIsLogged) {
     if (i > 0) fs::current_path("..");
   }
   fs::current_path(home);
+}
+
+// An automatic run reads only below the folders configured: an entry with an empty path (a free
+// entry, whatever Use says), a relative path (taken from wherever the program runs) or a path that
+// names a file is passed over, and the recorder file standing outside is neither imported nor
+// read (its access time, set back two days so that any read moves it, stays).
+TEST_F(ImportWorkerTest, AnAutomaticRunNeverReadsOutsideItsFolders) {
+  namespace fs = std::filesystem;
+  const std::string tree = Path("tree");
+  ASSERT_TRUE(vt::CreateFolders(tree + "/in/sub") && vt::CreateFolders(tree + "/out"));
+  const std::string a = tree + "/in/A.DAE", b = tree + "/in/sub/B.DAE", x = tree + "/out/X.DAE";
+  ASSERT_TRUE(vt::CopyFile(Good("A.DAE", 1), a, true));
+  ASSERT_TRUE(vt::CopyFile(Good("B.DAE", 2), b, true));
+  ASSERT_TRUE(vt::CopyFile(Good("X.DAE", 3), x, true));
+  const auto setBack = [](const std::string& path) {
+    const timespec twoDaysAgo{::time(nullptr) - 2 * 86400, 0};
+    const timespec times[2] = {twoDaysAgo, twoDaysAgo};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const auto accessed = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_atim.tv_sec;
+  };
+  setBack(a);
+  setBack(x);
+  const auto aBefore = accessed(a), xBefore = accessed(x);
+
+  const fs::path home = fs::current_path();
+  fs::current_path(tree);  // where a relative path would lead
+  table_[0] = {true, false, "", 0};
+  table_[1] = {true, true, "out", 0};
+  table_[2] = {true, true, "./out/", 0};
+  table_[3] = {true, true, tree + "/in", 0};
+  table_[4] = {true, true, a, 0};  // a file, no folder
+  table_[5] = {false, true, tree + "/out", 0};
+  Run(IMPORT_MODE_AUTOMATIC);
+  fs::current_path(home);
+
+  EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
+                               "I[10314] : START AUTOMATIC IMPORT",
+                               "I[10301] : IMPORT: FILE=" + a,
+                               "I[10301] : IMPORT: FILE=" + b,
+                               "I[10316] : FINISH IMPORT",
+                           }));
+  EXPECT_EQ(ListRows().find("X.DAE"), std::string::npos);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "2\n");
+  // A read of A moved its access time (this file system records reads); X was never read.
+  if (accessed(a) != aBefore) {
+    EXPECT_EQ(accessed(x), xBefore);
+  }
 }
 
 // A file another program is still writing is not booked, whatever the reader made of it: it is

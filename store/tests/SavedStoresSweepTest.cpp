@@ -260,7 +260,9 @@ VT_FAULT_ROAD(OperationLogAppend) {
 TEST(OperationLogSweep, EveryFailureIsToldAndLeavesWholeLines) {
   VT_REQUIRE_FAULTS();
   const std::regex line(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  [EWI]\[\d{5}\] : [^\r\n]*\r\n)");
-  vt_test::FaultSweep sweep("OperationLogAppend");
+  vt_test::FaultSweepOptions options;
+  options.looks = true;
+  vt_test::FaultSweep sweep("OperationLogAppend", options);
   sweep.Run(
       [&](const std::string& folder) {
         EXPECT_TRUE(vt_test::WriteFileBytes(folder + "/" + kLogName, kOlderLine));

@@ -106,11 +106,9 @@ TEST(FaultArm, FailsExactlyThePlannedCallsWithTheirError) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.fired, c.fired);
     std::string outcome = vt_test::ReadFileBytes(folder / "outcome");
-    // A short write moves between 1 and 99 bytes, as the preload picks.
+    // The Nth call cut short moves 100 - N bytes, in every run.
     if (std::strncmp(c.outcome, "short", 5) == 0) {
-      const int moved = std::atoi(outcome.c_str());
-      EXPECT_GT(moved, 0);
-      EXPECT_LT(moved, 100);
+      EXPECT_EQ(std::atoi(outcome.c_str()), 99);
       outcome = "short" + outcome.substr(outcome.find(' '));
     }
     EXPECT_EQ(outcome, c.outcome);
@@ -127,6 +125,19 @@ TEST(FaultArm, CleanRunCountsEveryPointsCalls) {
   EXPECT_EQ(run.counts.at("posix/io/oc/close"), 4);
   EXPECT_EQ(run.counts.at("vt/base/mkdir"), 1);
   EXPECT_FALSE(run.counts.count("posix/io/rw/write/reduce"));
+}
+
+// A cut is as long in every run and never moves every byte: the preload's own pick (from a clock
+// seed) moved all of them now and then, so a sweep's short plan failed nothing and went untold.
+TEST(FaultArm, ACutShortCallMovesTheSameFewerBytesInEveryRun) {
+  VT_REQUIRE_FAULTS();
+  for (int run = 0; run < 10; ++run) {
+    vt_test::TempFolder folder;
+    const auto cut = vt_test::RunFaultRoad("HarnessWrites", {folder.path()},
+                                           FaultPlan::Parse("posix/io/rw/write@2+:short"));
+    ASSERT_TRUE(cut.reported);
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"), "100 98 97 96 mkdir:ok") << "run " << run;
+  }
 }
 
 TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
@@ -161,6 +172,22 @@ TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
   EXPECT_EQ(told, failed);
   EXPECT_EQ(sweep.RunsFailed(), failed);
   EXPECT_EQ(sweep.CleanCounts().at("posix/io/rw/write"), 4);
+}
+
+// A point named in callsOf is failed at that many of its calls, the others at callsPerPoint.
+TEST(FaultSweep, DenserPointsGetMorePlans) {
+  vt_test::ScopedEnv strided("VT_SWEEP", std::nullopt);
+  vt_test::ScopedEnv noPlan("VT_FAULT", std::nullopt);
+  vt_test::FaultSweepOptions options{{"posix/io/rw/write", "posix/io/sync/fsync"}, 1, false, false};
+  options.callsOf = {{"posix/io/sync/fsync", 8}};
+  const auto plans = vt_test::FaultSweep("HarnessWrites", options)
+                         .Plans({{"posix/io/rw/write", 6}, {"posix/io/sync/fsync", 6}});
+  std::vector<std::string> texts;
+  for (const auto& plan : plans) texts.push_back(plan.Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"posix/io/rw/write@1:ENOSPC", "posix/io/sync/fsync@1:ENOSPC",
+                                             "posix/io/sync/fsync@2:EIO", "posix/io/sync/fsync@3:ENOSPC",
+                                             "posix/io/sync/fsync@4:EIO", "posix/io/sync/fsync@5:ENOSPC",
+                                             "posix/io/sync/fsync@6:EIO"}));
 }
 
 TEST(FaultChecks, FindDamagedDatabasesAndLeftovers) {

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/base/FileSystem.h"
@@ -63,7 +65,10 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   }
 
   vt::SAutoImportFolder table[AUTO_IMPORT_FOLDER_COUNT];
-  table[0] = {true, subfolders, dir, vt::AUTO_IMPORT_CONVERT_NONE};
+  // An automatic run scans absolute folders only: DIR as given on the command line is made one.
+  std::error_code noCurrentFolder;
+  const std::filesystem::path absolute = std::filesystem::absolute(dir, noCurrentFolder);
+  table[0] = {true, subfolders, noCurrentFolder ? dir : absolute.string(), vt::AUTO_IMPORT_CONVERT_NONE};
   CVTImportManager worker;
   worker.SetStorage(&storage);
   worker.SetBasePath(vt::ProgramRoot());

@@ -4,6 +4,7 @@
 
 #include "platform/base/AppendFile.h"
 #include "platform/base/FlushFileSystem.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -28,6 +29,25 @@ TEST(AppendFile, AddsAtTheEndWithoutTruncating) {
   EXPECT_EQ(vt_test::ReadFileBytes(folder / "new.txt"), "x");
   EXPECT_FALSE(a.Open(folder / "missing/new.txt"));
   EXPECT_FALSE(a.IsOpen());
+}
+
+// A disk that fills mid-write takes part of the bytes: that part is taken back, so the file ends
+// where it ended before, and the next write, once there is room again, starts on a whole line.
+TEST(AppendFile, AWriteCutShortIsTakenBack) {
+  vt_test::TempFolder folder;
+  const std::string path = folder.Write("log.txt", std::string("old\r\n"));
+  vt::AppendFile file;
+  ASSERT_TRUE(file.Open(path));
+  {
+    vt_test::ScopedFileSizeLimit full(5 + 8);
+    EXPECT_FALSE(file.Write("2026/12/12 14:18:46  I[10313] : START MANUAL IMPORT\r\n"));
+    EXPECT_EQ(vt_test::ReadFileBytes(path), "old\r\n");
+    EXPECT_FALSE(file.Write("2026/12/12 14:18:47  I[10316] : FINISH IMPORT\r\n"));
+    EXPECT_EQ(vt_test::ReadFileBytes(path), "old\r\n");
+  }
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_TRUE(file.Write("next\r\n"));
+  EXPECT_EQ(vt_test::ReadFileBytes(path), "old\r\nnext\r\n");
 }
 
 TEST(FlushFileSystem, FlushesTheFileSystemOfAnExistingPath) {

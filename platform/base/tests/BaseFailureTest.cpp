@@ -1,6 +1,7 @@
 // The platform layer under injected failures, each at the exact call that fails: a folder listing
 // that fails partway is a failed listing, an unreadable zone file leaves the zone unknown instead
-// of stopping the process, and each failure point of our own makes its call fail with its errno.
+// of stopping the process, and each failure point of our own makes its call fail with its errno
+// (stat, lstat, syncfs and statvfs among them: a failed look at a name is an error, not "absent").
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "platform/base/DescriptorLock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
+#include "platform/base/FlushFileSystem.h"
 #include "platform/base/TimeComputerZone.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
@@ -47,6 +49,17 @@ VT_FAULT_ROAD(BaseOperation) {
       outcome = Outcome(ok);
     } else if (operation == "rename") {
       outcome = Outcome(vt::RenameNoReplace(folder + "/listed/a", folder + "/renamed"));
+    } else if (operation == "exists") {
+      static const char* const kAnswers[] = {"present", "absent", "error"};
+      outcome = kAnswers[int(vt::PathExistence(folder + "/listed/a"))];
+    } else if (operation == "name") {
+      static const char* const kAnswers[] = {"present", "absent", "error"};
+      outcome = kAnswers[int(vt::NameExistence(folder + "/listed/a"))];
+    } else if (operation == "flush") {
+      outcome = Outcome(vt::FlushFileSystem(folder + "/listed"));
+    } else if (operation == "free") {
+      uint64_t bytes = 0;
+      outcome = Outcome(vt::DiskFreeSpace(folder, bytes));
     } else if (operation == "lock") {
       const int fd = ::open((folder + "/listed/a").c_str(), O_RDONLY | O_CLOEXEC);
       outcome = Outcome(vt::LockDescriptor(fd, false));
@@ -97,6 +110,15 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       {"transfer", "vt/base/copy_file_range@1:ENOSPC", "failed:ENOSPC"},
       {"rename", "vt/base/renameat2@1:EACCES", "failed:EACCES"},
       {"lock", "vt/base/flock@1:EIO", "failed:EIO"},
+      // A failed look is neither there nor not there.
+      {"exists", "", "present"},
+      {"exists", "vt/base/stat@1:EIO", "error"},
+      {"exists", "vt/base/stat@1:EACCES", "error"},
+      {"name", "vt/base/lstat@1:EIO", "error"},
+      {"flush", "", "ok"},
+      {"flush", "vt/base/syncfs@1:EIO", "failed:EIO"},
+      {"free", "", "ok"},
+      {"free", "vt/base/statvfs@1:EIO", "failed:EIO"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(RunOperation(c.operation, c.plan), c.outcome) << c.operation << " " << c.plan;

@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "testing/ChildProcess.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -37,22 +41,22 @@ class OwnedTemporaryFileTest : public vt_test::TempRootTest {
     ASSERT_TRUE(vt::CreateFolders(Path("Morvane/Vantrel")));
     ASSERT_TRUE(vt::CreateFolders(Path("out")));
   }
-  void TearDown() override {
-    vt::OwnedTemporaryFileTestHook::FailNthRemove(0, 0);
-    TempRootTest::TearDown();
-  }
   std::vector<std::string> Records() const {
     return vt_test::FolderNames(Path("Morvane/Vantrel/.temporaries-" + std::to_string(::geteuid())));
   }
+  std::optional<vt_test::FaultArm> refusal_;  // a removal the folder refuses
 };
 
 TEST_F(OwnedTemporaryFileTest, SweepKeepsTheRecordsItCouldNotActOn) {
+  VT_REQUIRE_FAULTS();
   const std::function<void()> nothing = [] {};
   const auto moveFolder = [this](const char* from, const char* to) {
     return [this, from, to] { ASSERT_EQ(::rename(Path(from).c_str(), Path(to).c_str()), 0); };
   };
-  const auto failRemove = [](int error) {
-    return [error] { vt::OwnedTemporaryFileTestHook::FailNthRemove(1, error); };
+  const auto failRemove = [this](int error) {
+    return [this, error] {
+      refusal_.emplace(vt_test::FaultPlan::Nth(vt::fault_point::kTemporaryRemove, 1, error));
+    };
   };
   const struct Case {
     const char* name;
@@ -80,7 +84,7 @@ TEST_F(OwnedTemporaryFileTest, SweepKeepsTheRecordsItCouldNotActOn) {
 
     c.beforeFirst();
     EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), c.removedFirst);
-    vt::OwnedTemporaryFileTestHook::FailNthRemove(0, 0);
+    refusal_.reset();
     EXPECT_EQ(Records().size(), c.removedFirst == 1 ? 0u : 1u) << "a record went without its file";
     c.beforeSecond();
     EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 1 - c.removedFirst);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/gui/DeviceContext.h"
@@ -211,9 +212,10 @@ TEST(PrintJobTest, APrintToAPdfFileReplacesTheOlderFileOnlyWhenWhole) {
 
   // The temporary beside it cannot be made: the job does not start.
   ASSERT_TRUE(vt::WriteFileAtomic(pdf, older));
-  vt::OwnedTemporaryFileTestHook::FailNthCreate(1, ENOSPC);
-  print(vt::PrintOutcome::NotStarted);
-  vt::OwnedTemporaryFileTestHook::FailNthCreate(0, 0);
+  {
+    vt_test::FaultArm full(vt_test::FaultPlan::Nth(vt::fault_point::kTemporaryCreate, 1, ENOSPC));
+    print(vt::PrintOutcome::NotStarted);
+  }
   EXPECT_EQ(vt_test::ReadFileBytes(pdf), older);
 
   // The finished file cannot take the name (its last mode change fails, as on a read-only remount).
