@@ -11,6 +11,7 @@
 #include "gadget/GPools.h"
 #include "gadget/GSkin.h"
 #include "gadget/GText.h"
+#include "platform/base/Text.h"
 #include "platform/gui/DeviceContext.h"
 
 namespace {
@@ -140,7 +141,12 @@ const SGClassInfo* CGText::GetClassInfo() const { return GCLASS(CGText); }
 
 void CGText::SetEditText(const std::string& text) {
   m_text = text;
-  if (m_maxLength >= 1) TruncateTextBytes(&m_text, m_maxLength);
+  // The editor refuses typing past the limit, so only a text set from elsewhere is cut here.
+  if (m_maxLength >= 1) {
+    std::size_t end = 0;
+    for (int i = 0; i < m_maxLength && end < m_text.size(); ++i) end = vt::Utf8Next(m_text, end);
+    m_text.resize(end);
+  }
 }
 
 // ---- CGIntValue ----

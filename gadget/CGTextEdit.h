@@ -60,9 +60,12 @@ class CGText : public CGTextEdit {
   const SGClassInfo* GetClassInfo() const override;
   void SetEditText(const std::string& text) override;
   void GetEditText(std::string* out) override { *out = m_text; }
+  // The most characters its editor takes (0: no limit): the editor refuses typing and pasting
+  // past it, so nothing the user typed is cut afterwards.
+  int GetEditLimit() const { return m_maxLength; }
 
  protected:
-  int m_maxLength;
+  int m_maxLength;  // characters (0: no limit)
   std::string m_text;
 };
 

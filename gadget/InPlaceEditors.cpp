@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gadget/CGRoot.h"
+#include "gadget/CGTextEdit.h"
 #include "platform/base/Text.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/HostWindow.h"
@@ -73,6 +74,9 @@ void CTextEdit::Open(CGPrimitive* gadget, const vt::Font* font, const vt::Rect& 
   m_control->Move(rect, true);
   m_control->SetFont(font);
   m_control->SetMargins(margin, margin);
+  // A text field's limit counts characters; other fields take any length.
+  m_control->SetMaxLength(
+      gadget && IsKindOfClass(gadget, GCLASS(CGText)) ? static_cast<CGText*>(gadget)->GetEditLimit() : 0);
   m_control->SetText(text);
   m_openText = m_control->Text();
   m_control->SetSelection(0, -1);

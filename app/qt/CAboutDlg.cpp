@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/gui/StringTable.h"
 
@@ -45,7 +46,10 @@ int CAboutDlg::DoModal() {
   buttons->setCenterButtons(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   layout->addWidget(buttons);
-  box.setMinimumWidth(CaptionRoom(box, box.windowTitle()));
+  // A fixed size: a window manager then draws no resize handle along the bottom (a stray bar
+  // below OK) and offers no maximise button for a box that has nothing more to show.
+  box.setFixedSize(std::max(CaptionRoom(box, box.windowTitle()), box.sizeHint().width()),
+                   box.sizeHint().height());
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
   return 1;

@@ -232,7 +232,11 @@ void CListReportWnd::SaveColumnLayout() {
 void CListReportWnd::OnHeaderClicked(int columnId) {
   const int order = m_doc->ToggleSort(columnId);
   m_view->SetSortMark(columnId, order);
-  FillList(false);
+  // The rows are fetched again in the new order and the selection goes with the old ones: no
+  // row is in focus any more, so the Properties pane stops showing the one that was (the
+  // change notice refills this list and empties the pane alike).
+  m_doc->m_currentItem = -1;
+  m_doc->Notify(LIST_NOTIFY_CHANGED);
 }
 
 void CListReportWnd::OnColumnToggled(int columnId, bool shown, int width) {

@@ -2,15 +2,20 @@
 // types: the keys reach the name field (its text selected, so that typing replaces it), Enter
 // accepts the typed name, and OK looks as live as it is while the name is typed. Under the
 // virtual X server (VT_SCREENSHOT_DIR set) the screenshot suite also pictures Save graph as
-// with a typed name.
+// with a typed name. Every name box counts characters, not bytes: a name of two-byte
+// characters one short of its limit, at it and one past it comes back as typed, the last one
+// without the character the box refused.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/dialogs/CDlgDAreaMessage.h"
@@ -28,7 +33,18 @@ void TypeIntoFocus(const QString& text, Qt::Key then) {
   vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 2000);
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr) << "no focus where the typing goes";
-  QTest::keyClicks(focus, text);
+  // Key by key, as a keyboard sends them; a character without a key of its own (an accented
+  // letter) comes as its text alone, as a keyboard layout or input method sends it.
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClicks(focus, QString(c));
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+  }
   vt::PumpBriefly(50);
   if (QWidget* now = QApplication::focusWidget()) QTest::keyClick(now, then);
   vt::PumpBriefly(50);
@@ -83,6 +99,56 @@ TEST_F(NameDialogTypingTest, SaveTheSearchConditionReplacesTheOfferedNameAndShow
   QFont bold = QApplication::font();
   bold.setBold(true);
   EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
+}
+
+// A name of n characters, two bytes each past the first eleven ("aaaaaaaaaaaéééé...").
+QString LongName(int n) {
+  QString name;
+  for (int i = 0; i < n; ++i) name += i < 11 ? QChar(u'a') : QChar(u'\u00e9');
+  return name;
+}
+
+TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTypingPastThem) {
+  const struct {
+    const char* box;
+    int limit;
+    // Types the text into the box's dialog and presses Enter; the name the dialog accepted.
+    std::function<std::string(const QString&)> typeAndAccept;
+  } kBoxes[] = {
+      {"Save graph as", CDlgGraphNameInput::kNameChars,
+       [](const QString& text) {
+         std::string name = "Group 01";
+         vt::OnNextDialog(CDlgGraphNameInput::kTemplateId,
+                          [&](vt::DialogWindow&) { TypeIntoFocus(text, Qt::Key_Return); });
+         return vt_ui::AskGraphName(0, &name) ? name : std::string("(cancelled)");
+       }},
+      {"Create storage", 30,
+       [](const QString& text) {
+         SDataAreaInfo areas[1];
+         areas[0].name = "Line 1";
+         CDlgDAreaMessage dialog;
+         dialog.mode = vt::AREA_MODE_CREATE, dialog.current = 0, dialog.selected = 0, dialog.count = 1;
+         dialog.areas = areas;
+         vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
+           TypeIntoFocus(text, Qt::Key_Return);
+           if (window.IsWindowVisible()) window.EndDialog(2);
+         });
+         return dialog.DoModal() == 1 ? dialog.m_name : std::string("(cancelled)");
+       }},
+      {"Save the search condition", CSearchConditionSaveDialog::kMaxNameLength,
+       [](const QString& text) {
+         CSearchConditionSaveDialog dialog(nullptr);
+         QTimer::singleShot(0, &dialog, [text] { TypeIntoFocus(text, Qt::Key_Return); });
+         return dialog.DoModal() == 1 ? dialog.Name() : std::string("(cancelled)");
+       }},
+  };
+  for (const auto& box : kBoxes) {
+    for (int typed : {box.limit - 1, box.limit, box.limit + 1}) {
+      const std::string label = std::string(box.box) + ", " + std::to_string(typed) + " characters typed";
+      const std::string kept = LongName(std::min(typed, box.limit)).toStdString();
+      EXPECT_EQ(box.typeAndAccept(LongName(typed)), kept) << label;
+    }
+  }
 }
 
 class NameDialogScreenshotTest : public vt_test::ScreenshotTest {

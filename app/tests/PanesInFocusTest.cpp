@@ -2,10 +2,18 @@
 // the statistics window follows a graph window made while it is shown (named and loaded after
 // it came to the front) as it follows a switch; the Properties pane keeps the focused file row
 // through Convert > To Excel[File], keeps the graph window's channel through File > Save graph
-// as, and shows nothing once the last graph window has closed. The screenshot suite takes the
-// same roads under a real window system and saves the Properties pane after each.
+// as, and shows nothing once the last graph window has closed or a sort by a column header has
+// dropped the selection. A menu opened by its key or a
+// click and closed by Escape or a click leaves the commands the focused graph plot or file row
+// offers as they were (Convert, Edit, TimeAxis and the cursor buttons). The screenshot suite
+// takes the same roads under a real window system and saves the screen after each.
 #include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <functional>
+#include <map>
 
 #include "GraphFrameFixture.h"
 #include "app/CListDoc.h"
@@ -17,10 +25,13 @@
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/TrendConversionCommand.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/DialogWindow.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
 #include "platform/gui/qt/PropertyGrid.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
@@ -97,6 +108,99 @@ class PanesInFocusFixture : public GraphFrameFixture<Base> {
     // The frames go as the event loop gets back to them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     this->Settle();
+  }
+  // The enabled state of every item of the menus with these titles and of the buttons of the
+  // cursor toolbar, as the route decides it and as the menu shows it when it opens.
+  std::map<int, bool> CommandStates(const std::vector<QString>& titles) {
+    std::map<int, bool> out;
+    auto* window = static_cast<vt::MdiFrameWindow*>(F().Widget());
+    const std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+      emit menu->aboutToShow();
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) walk(a->menu());
+        const QString name = a->objectName();
+        if (name.startsWith(QLatin1String("cmd."))) {
+          const int id = name.mid(4).toInt();
+          EXPECT_EQ(a->isEnabled(), F().Router().Update(id).Enabled()) << id;
+          out[id] = a->isEnabled();
+        }
+      }
+    };
+    for (QAction* top : window->menuBar()->actions())
+      for (const QString& title : titles)
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == title) walk(top->menu());
+    window->Bars().UpdateAll();
+    for (int id : {32780, 32779, 32836, 32781, 32839, 32838, 32841, 32840})
+      out[id] = window->Bars().FindAction(id) && window->Bars().FindAction(id)->isEnabled();
+    return out;
+  }
+  // Each menu with these titles opened by its key and by a click on the menu bar, then closed by
+  // Escape and by a click outside it: afterwards every command and button of the menus is as it
+  // was, and after Escape the menu bar gives the focus back to the widget that had it at a
+  // second Escape.
+  // picture names a picture of the screen after each road (empty for none). Without a window
+  // system (offscreen) a popup takes the main window's activation and gives it to nobody when it
+  // closes, so there only Escape closes the menus and the focus is not followed back.
+  void MenusKeepTheCommands(QWidget* focus, const std::vector<QString>& titles, bool windowSystem,
+                            const std::function<void(const std::string&)>& picture = {}) {
+    auto* window = static_cast<vt::MdiFrameWindow*>(F().Widget());
+    QMenuBar* bar = window->menuBar();
+    const std::map<int, bool> before = CommandStates(titles);
+    for (const QString& title : titles) {
+      QAction* top = nullptr;
+      for (QAction* a : bar->actions())
+        if (a->menu() && a->text().remove(QLatin1Char('&')) == title) top = a;
+      ASSERT_NE(top, nullptr) << title.toStdString();
+      const QChar key = top->text().at(top->text().indexOf(QLatin1Char('&')) + 1).toUpper();
+      for (bool byKey : {true, false}) {
+        for (bool byEscape : {true, false}) {
+          if (!byEscape && !windowSystem) continue;
+          const std::string road = title.toStdString() + (byKey ? " opened by Alt+" : " opened by a click") +
+                                   (byKey ? std::string(1, char(key.unicode())) : "") +
+                                   (byEscape ? ", closed by Escape" : ", closed by a click");
+          // The offscreen platform forgets the active window when a popup closes.
+          QApplication::setActiveWindow(window);
+          focus->setFocus(Qt::MouseFocusReason);
+          this->Settle();
+          ASSERT_EQ(QApplication::focusWidget(), focus) << road;
+          if (byKey)
+            QTest::keyClick(focus, Qt::Key(key.unicode()), Qt::AltModifier);
+          else
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+          ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == top->menu(); }, 3000))
+              << road;
+          QMenu* menu = top->menu();
+          if (byEscape)
+            QTest::keyClick(menu, Qt::Key_Escape);
+          else
+            // A click beside the menus on the bar: it closes the menu and gives no widget the focus.
+            QTest::mouseClick(
+                menu, Qt::LeftButton, {},
+                menu->mapFromGlobal(bar->mapToGlobal(
+                    QPoint(bar->actionGeometry(bar->actions().last()).right() + 20, bar->height() / 2))));
+          ASSERT_TRUE(vt::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000))
+              << road;
+          this->Settle();
+          if (picture) picture(road);
+          EXPECT_EQ(CommandStates(titles), before) << road;
+          // Escape leaves the menu bar in its keyboard mode; a second one gives the focus back
+          // (the window's focus: the offscreen platform may have left no window active).
+          if (window->focusWidget() == bar) {
+            QApplication::setActiveWindow(window);
+            QTest::keyClick(bar, Qt::Key_Escape);
+          }
+          this->Settle();
+          // (A click on the bar beside a menu opened by its key leaves the bar in its keyboard
+          // mode, with the commands kept: the focus is followed back after Escape.)
+          if (windowSystem && byEscape) {
+            EXPECT_EQ(window->focusWidget(), focus)
+                << road << ": "
+                << (window->focusWidget() ? window->focusWidget()->metaObject()->className() : "none");
+          }
+          EXPECT_EQ(CommandStates(titles), before) << road << ", then the focus back";
+        }
+      }
+    }
   }
   // The properties of the graph window's selected channel, as the pane shows them.
   std::pair<std::string, std::string> ChannelShown(CVantrelDoc* doc) {
@@ -178,6 +282,15 @@ TEST_F(PanesInFocusTest, ThePropertiesPaneShowsWhatIsInFocusOnEveryRoad) {
        [&] { return ChannelShown(doc); }},
       {"File > Close on the last graph windows", openGraph, [&] { CloseAllGraphWindows(); },
        [] { return std::pair<std::string, std::string>{}; }},
+      {"a sort by a column header, which drops the selection", [&] { FocusFileRow(1); },
+       [&] {
+         QHeaderView* h = ReportList()->header();
+         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                           QPoint(h->sectionViewportPosition(1) + h->sectionSize(1) / 2, h->height() / 2));
+         Settle();
+         ASSERT_EQ(ReportList()->SelectedCount(), 0);
+       },
+       [] { return std::pair<std::string, std::string>{}; }},
   };
   for (const auto& r : kRoads) {
     SCOPED_TRACE(r.road);
@@ -189,6 +302,43 @@ TEST_F(PanesInFocusTest, ThePropertiesPaneShowsWhatIsInFocusOnEveryRoad) {
   }
 }
 
+TEST_F(PanesInFocusTest, MenusClosedByEscapeOrAClickKeepTheCommandsOfWhatHasTheFocus) {
+  StoreRecording(TwoTraceRecording(1), "A.DAE");
+  CVantrelDoc* doc = OpenGraph(1);
+  ASSERT_NE(doc, nullptr);
+  FrameOf(doc->GetViews()[0])->showMaximized();
+  F().Widget()->show();
+  QApplication::setActiveWindow(F().Widget());
+  Settle();
+  QWidget* plot = FrameOf(doc->GetViews()[0])->GetViewWidget();
+  plot->setFocus(Qt::MouseFocusReason);
+  Settle();
+  ASSERT_TRUE(F().Router().Update(vt::kCommandConvertTrendExcel).Enabled());
+  MenusKeepTheCommands(plot, {QStringLiteral("Convert"), QStringLiteral("Edit"), QStringLiteral("TimeAxis")},
+                       false);
+  EXPECT_TRUE(F().Router().Update(vt::kCommandConvertTrendExcel).Enabled());
+
+  // A file row in focus: its To Excel[File] stays live the same way.
+  FocusFileRow(1);
+  ASSERT_TRUE(F().Router().Update(ID_CONVERT_EXCEL_FILE).Enabled());
+  MenusKeepTheCommands(ReportList(), {QStringLiteral("Convert"), QStringLiteral("Edit")}, false);
+  EXPECT_TRUE(F().Router().Update(ID_CONVERT_EXCEL_FILE).Enabled());
+  // Going on from the menu bar to another widget is a focus lost: the graph plot clicked after
+  // Escape takes the file commands away.
+  QApplication::setActiveWindow(F().Widget());
+  ReportList()->setFocus(Qt::MouseFocusReason);
+  Settle();
+  QTest::keyClick(ReportList(), Qt::Key_C, Qt::AltModifier);
+  ASSERT_TRUE(vt::PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  Settle();
+  QApplication::setActiveWindow(F().Widget());
+  plot->setFocus(Qt::MouseFocusReason);
+  Settle();
+  EXPECT_FALSE(F().Router().Update(ID_CONVERT_EXCEL_FILE).Enabled());
+  EXPECT_TRUE(F().Router().Update(vt::kCommandConvertTrendExcel).Enabled());
+}
+
 // The same roads under a real window system: the main window with the Properties pane after
 // each, and the statistics window over a graph window made while it was shown.
 class PanesInFocusScreenshotTest : public PanesInFocusFixture<vt_test::ScreenshotTest> {
@@ -198,6 +348,31 @@ class PanesInFocusScreenshotTest : public PanesInFocusFixture<vt_test::Screensho
     EXPECT_TRUE(SaveScreen(name));
   }
 };
+
+TEST_F(PanesInFocusScreenshotTest, MenusClosedByEscapeOrAClick) {
+  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  StoreRecording(TwoTraceRecording(1), "A.DAE");
+  CVantrelDoc* doc = OpenGraph(1);
+  ASSERT_NE(doc, nullptr);
+  FrameOf(doc->GetViews()[0])->showMaximized();
+  Frame().Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget(), 5000));
+  QWidget* plot = FrameOf(doc->GetViews()[0])->GetViewWidget();
+  int n = 0;
+  MenusKeepTheCommands(
+      plot, {QStringLiteral("Convert"), QStringLiteral("Edit"), QStringLiteral("TimeAxis")}, true,
+      [&](const std::string&) {
+        // The menu opened again after each road: its items live as before.
+        auto* bar = static_cast<vt::MdiFrameWindow*>(F().Widget())->menuBar();
+        for (QAction* top : bar->actions())
+          if (top->menu() && top->text().remove(QLatin1Char('&')) == QLatin1String("Convert")) {
+            top->menu()->popup(bar->mapToGlobal(bar->actionGeometry(top).bottomLeft()));
+            Picture("menu_convert_after_road_" + std::to_string(++n) + ".png");
+            top->menu()->hide();
+          }
+      });
+  EXPECT_EQ(n, 12);
+}
 
 TEST_F(PanesInFocusScreenshotTest, PropertiesPaneAfterEachRoad) {
   Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

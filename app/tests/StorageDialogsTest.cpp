@@ -500,9 +500,11 @@ TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {
   Start();
   QString shown, caption;
   int width = 0, room = 0;
+  QSize least, most, hint;
   QTimer::singleShot(50, [&] {
     QWidget* box = QApplication::activeModalWidget();
     if (!box) return;
+    least = box->minimumSize(), most = box->maximumSize(), hint = box->sizeHint();
     if (auto* label = box->findChild<QLabel*>("version")) shown = label->text();
     caption = box->windowTitle();
     // A title bar holds the caption, in a bold font, beside the window icon and three buttons.
@@ -522,6 +524,10 @@ TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {
   // The caption reads whole.
   EXPECT_EQ(caption.toStdString(), "Version information");
   EXPECT_GE(width, room);
+  // A box of fixed size: a window manager draws no resize handle (a stray bar below OK) on it,
+  // and its height is just what the text and OK take.
+  EXPECT_EQ(least, most);
+  EXPECT_EQ(most.height(), hint.height());
 }
 
 }  // namespace

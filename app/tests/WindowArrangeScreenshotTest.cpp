@@ -1,10 +1,14 @@
 // Pictures of graph windows arranged on the virtual screen: two windows after Window > Cascade,
 // each with its plot and traces, one title bar apart; and a graph of four Y axes after the main
-// window was shrunk and maximised again, its strip showing the four axes whole. Runs only when
+// window was shrunk and maximised again, its strip showing the four axes whole; and minimised
+// windows cascaded, arranged as icons and restored. Runs only when
 // VT_SCREENSHOT_DIR names the folder for the pictures (xvfb_dialogs.sh runs it under a virtual X
 // server).
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <cstdio>
+#include <vector>
 
 #include "GraphFrameFixture.h"
 #include "app/tests/ScreenshotTest.h"
@@ -63,6 +67,47 @@ TEST_F(WindowArrangeScreenshotTest, FourAxesAfterTheMainWindowComesBack) {
   Show();
   EXPECT_EQ(panel->m_strip->Rect().Width(), whole);
   EXPECT_TRUE(SaveScreen("graph_strip_main_window_back.png"));
+}
+
+// Four graph windows, one of them minimised: Cascade (the active window in front, the title bars
+// of the others above it), Arrange Icons (the icons in a row at the bottom, the others where
+// they were), and a window minimised from maximised brought back by the Window list, maximised.
+TEST_F(WindowArrangeScreenshotTest, MinimisedWindowsCascadedArrangedAndRestored) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  Main()->showMaximized();
+  Show();
+  std::vector<vt::ChildFrame*> frames;
+  for (int i = 0; i < 4; ++i) {
+    CVantrelDoc* doc = OpenGraph();
+    ASSERT_NE(doc, nullptr);
+    frames.push_back(FrameOf(doc->GetViews()[0]));
+    frames.back()->resize(700, 400);
+  }
+  frames[0]->showMinimized();
+  frames[3]->showMinimized();
+  Area()->setActiveSubWindow(frames[1]);
+  Show();
+  EXPECT_TRUE(Frame().Router().Execute(kIdWindowCascade));
+  Show();
+  EXPECT_TRUE(SaveScreen("graph_windows_cascaded_with_icons.png"));
+  EXPECT_EQ(vt::ChildFrame::FramesFrontToBack(Area()).front(), frames[1]);
+  frames[0]->move(300, 200);
+  EXPECT_TRUE(Frame().Router().Execute(57649));  // Window > Arrange Icons
+  Show();
+  EXPECT_TRUE(SaveScreen("graph_windows_icons_arranged.png"));
+  EXPECT_EQ(frames[0]->geometry().bottom(), Area()->viewport()->height() - 1);
+
+  frames[2]->showMaximized();
+  Show();
+  frames[2]->showMinimized();
+  Show();
+  ListedWindows();
+  QAction* entry = WindowMenu()->findChild<QAction*>(QStringLiteral("window.3"));
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Show();
+  EXPECT_TRUE(frames[2]->isMaximized());
+  EXPECT_TRUE(SaveScreen("graph_window_restored_maximised.png"));
 }
 
 }  // namespace

@@ -86,18 +86,28 @@ TEST_F(FieldTest, MaskedFieldEditsInThePasswordEditorAndShowsOneStarPerByte) {
   EXPECT_EQ(f->ShownText(), "*****");
 }
 
-TEST_F(FieldTest, TextLimitNeverSplitsACharacter) {
+// A text field's limit counts characters, whatever their bytes, and never splits one; its
+// editor is given the same limit, so that it refuses typing past it.
+TEST_F(FieldTest, TextLimitCountsCharactersAndNeverSplitsOne) {
   auto* f = new CGText(root, 0, 0, 100, 20, 0, 0, 0, 5);
   struct Case {
     const char* in;
     const char* out;
   };
-  for (const Case c : {Case{"abcdefg", "abcde"}, Case{"abcd\xC3\xA9", "abcd"}, Case{"ab", "ab"}}) {
+  for (const Case c :
+       {Case{"abcdefg", "abcde"}, Case{"abcd\xC3\xA9", "abcd\xC3\xA9"},
+        Case{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        Case{"ab", "ab"}}) {
     f->SetEditText(c.in);
     std::string t;
     f->GetText(&t);
     EXPECT_EQ(t, c.out) << c.in;
   }
+  f->BeginEdit();
+  EXPECT_EQ(Edit(kTextEditorId)->MaxLength(), 5);
+  auto* free = new CGText(root, 0, 30, 100, 20, 0, 0, 0, 0);
+  free->BeginEdit();
+  EXPECT_EQ(Edit(kTextEditorId)->MaxLength(), 0) << "no limit";
 }
 
 TEST_F(FieldTest, IntegerTextsAreCutToTenBytesLimitedTo32BitsThenToTheRange) {

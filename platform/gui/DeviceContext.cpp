@@ -56,9 +56,26 @@ QRectF AtLeastOnePixel(const QRectF& r) {
 
 // The pen as the device draws it: a printer's pen that a picture of the page scales below a
 // pixel is drawn one pixel wide, as paper shows it, instead of thinning into gaps.
+//
+// A thin styled pen's dashes are counted in the device's pixels. On a picture of a printer's
+// page those would be the picture's pixels, many times coarser than the paper shows them (a
+// dotted grid prints as a fine even line): the pattern shrinks with the page, and one that
+// repeats within two pixels of the picture is drawn solid, as the printed page looks.
 QPen PenOnDevice(QPen pen, const QTransform& transform) {
-  if (transform.isIdentity() || pen.isCosmetic()) return pen;
-  if (pen.widthF() * std::min(std::abs(transform.m11()), std::abs(transform.m22())) < 1) {
+  if (transform.isIdentity()) return pen;
+  const double scale = std::min(std::abs(transform.m11()), std::abs(transform.m22()));
+  if (pen.isCosmetic()) {
+    if (pen.style() != Qt::CustomDashLine || scale >= 1) return pen;
+    QVector<qreal> pattern = pen.dashPattern();
+    qreal period = 0;
+    for (qreal& v : pattern) period += v, v *= scale;
+    if (period * scale < 2)
+      pen.setStyle(Qt::SolidLine);
+    else
+      pen.setDashPattern(pattern);
+    return pen;
+  }
+  if (pen.widthF() * scale < 1) {
     pen.setCosmetic(true);
     pen.setWidth(1);
   }

@@ -32,6 +32,9 @@ class InPlaceEdit {
   virtual Rect Bounds() const = 0;
   virtual void SetFont(const Font* font) = 0;  // null: the control's default
   virtual void SetMargins(int32_t left, int32_t right) = 0;
+  // The most characters the control takes, counted as characters, not bytes; typing and pasting
+  // past it are refused. 0: no limit.
+  virtual void SetMaxLength(int characters) = 0;
   virtual void SetText(std::string_view utf8) = 0;
   virtual std::string Text() const = 0;
   // Character positions; to = -1 selects to the end.

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMetaObject>
+#include <QWindowStateChangeEvent>
 
 namespace vt {
 
@@ -82,8 +84,16 @@ void ChildFrame::SetPlacement(const WindowPlacement& placement) {
   applying_ = false;
 }
 
+void ChildFrame::ShowRestored() {
+  if (!isMinimized()) return;
+  if (flags_ & kRestoreToMaximized)
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  else
+    showNormal();
+}
+
 void ChildFrame::RestoreAndActivate() {
-  if (isMinimized()) showNormal();
+  ShowRestored();
   if (area_) area_->setActiveSubWindow(this);
   if (viewWidget_) viewWidget_->setFocus(Qt::OtherFocusReason);
 }
@@ -152,7 +162,27 @@ void ChildFrame::resizeEvent(QResizeEvent* e) {
 
 void ChildFrame::changeEvent(QEvent* e) {
   QMdiSubWindow::changeEvent(e);
-  if (e->type() == QEvent::WindowStateChange) KeepNormalRect();
+  if (e->type() != QEvent::WindowStateChange) return;
+  KeepNormalRect();
+  if (applying_) return;  // an applied placement brings its own flags
+  const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+  if (isMinimized() && !(old & Qt::WindowMinimized)) {
+    // Minimised now: remember whether it comes back maximised.
+    if (old & Qt::WindowMaximized)
+      flags_ |= kRestoreToMaximized;
+    else
+      flags_ &= ~kRestoreToMaximized;
+  } else if ((old & Qt::WindowMinimized) && !isMinimized() && !isMaximized() &&
+             (flags_ & kRestoreToMaximized)) {
+    // The frame's own Restore button (and any other road through showNormal) brings a window
+    // minimised from maximised back normal: it is maximised again once that change is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!isMinimized() && !isMaximized()) showMaximized();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 ViewFrame* MdiFrameMaker::MakeFrame(std::unique_ptr<View> view, const std::string& title) {

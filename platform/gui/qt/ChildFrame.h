@@ -51,6 +51,11 @@ class ChildFrame : public QMdiSubWindow, public ViewFrame, public MdiChildRoute 
   WindowPlacement GetPlacement() const override;
   void SetPlacement(const WindowPlacement& placement) override;
   void RestoreAndActivate() override;
+  // Back from minimised as it was before: maximised when it was minimised from maximised (the
+  // placement's restore-to-maximised flag), else normal. A frame not minimised stays as it is.
+  void ShowRestored();
+  // The placement flag that says a minimised frame comes back maximised.
+  static constexpr uint32_t kRestoreToMaximized = 0x0002;
   // The main window's tracked active child (the area's active one outside a main window).
   bool IsActive() const override;
   bool Close() override;

@@ -162,6 +162,7 @@ FocusReason ReasonFromQt(Qt::FocusReason r) {
     case Qt::ActiveWindowFocusReason:
       return FocusReason::ActiveWindow;
     case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:  // the bar's keyboard mode after Escape or Alt: a menu's focus too
       return FocusReason::Popup;
     case Qt::ShortcutFocusReason:
       return FocusReason::Shortcut;
@@ -174,11 +175,19 @@ FocusReason ReasonFromQt(Qt::FocusReason r) {
 
 void HostWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
+  if (menuLoan_) menuLoan_->Lent(e);
   if (client_) client_->OnSetFocus(ReasonFromQt(e->reason()));
 }
 
 void HostWidget::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
+  // The menus only borrow the focus; the client hears it lost when it goes on from them to
+  // another widget.
+  if (!menuLoan_)
+    menuLoan_ = new MenuFocusLoan(this, [this] {
+      if (client_) client_->OnKillFocus(FocusReason::Other);
+    });
+  menuLoan_->Lent(e);
   if (client_) client_->OnKillFocus(ReasonFromQt(e->reason()));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gui/HostClient.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/qt/FrontBuffer.h"
+#include "platform/gui/qt/MenuFocusLoan.h"
 
 namespace vt {
 
@@ -106,7 +107,8 @@ class HostWidget : public QWidget, public HostWindow {
 
   HostClient* client_ = nullptr;
   WindowHandle handle_ = 0;
-  QPointer<QWidget> frame_;  // a frame closed before the host falls back to the defaults
+  MenuFocusLoan* menuLoan_ = nullptr;  // made on the first focus loss, owned by the widget
+  QPointer<QWidget> frame_;            // a frame closed before the host falls back to the defaults
   FrontBuffer front_;
   QRegion invalid_;
   QRegion ownPresents_;  // areas of paint events we caused

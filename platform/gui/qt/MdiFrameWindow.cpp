@@ -62,7 +62,7 @@ MdiFrameWindow::MdiFrameWindow(QWidget* parent) : QMainWindow(parent), area_(new
   frameCommands_.On(
       kIdWindowTile, [this] { area_->tileSubWindows(); }, anyChild);
   frameCommands_.On(
-      kIdWindowArrange, [this] { area_->tileSubWindows(); }, anyChild);
+      kIdWindowArrange, [this] { ArrangeIcons(); }, anyChild);
   frameCommands_.On(kIdAppExit, [this] { close(); });
   bars_ = std::make_unique<CommandBars>(this, router_);
   windowMenu_ = new MdiWindowMenu(this, area_, [this] { return active_.data(); });
@@ -127,6 +127,24 @@ void MdiFrameWindow::CascadeChildren() {
     w->raise();
   }
   area_->setActiveSubWindow(order.back());
+}
+
+void MdiFrameWindow::ArrangeIcons() {
+  const QSize room = area_->viewport()->size();
+  if (room.isEmpty()) return;
+  int x = 0, bottom = room.height(), rowHeight = 0;
+  for (QMdiSubWindow* w : area_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!w || w->isHidden() || !w->isMinimized()) continue;
+    const QSize icon = w->size();
+    if (x > 0 && x + icon.width() > room.width()) {
+      x = 0;
+      bottom -= rowHeight;
+      rowHeight = 0;
+    }
+    w->move(x, bottom - icon.height());
+    x += icon.width();
+    rowHeight = std::max(rowHeight, icon.height());
+  }
 }
 
 LResult MdiFrameWindow::OnMessage(uint32_t, WParam, LParam) { return 0; }

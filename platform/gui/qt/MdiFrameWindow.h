@@ -64,6 +64,10 @@ class MdiFrameWindow : public QMainWindow {
   // bar below and right of the one behind it, the active child in front, all of them as large
   // as the area leaves them and wholly inside it.
   void CascadeChildren();
+  // Window > Arrange Icons: only the minimised children move, side by side along the bottom of
+  // the area in the order they were made, a new row above where a row is full; the others keep
+  // their places.
+  void ArrangeIcons();
   // The offset from one cascaded child to the next: one title bar of frame.
   static int CascadeStep(const QWidget* frame);
   // The place of the index-th cascaded child of size within room, back at the top left where

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gui/qt/ChildFrame.h"
+
 namespace vt {
 
 namespace {
@@ -49,7 +51,10 @@ QList<QMdiSubWindow*> MdiWindowMenu::Windows() const {
 
 void MdiWindowMenu::Activate(QMdiSubWindow* window) {
   if (!window || !area_) return;
-  if (window->isMinimized()) window->showNormal();
+  if (auto* frame = qobject_cast<ChildFrame*>(window))
+    frame->ShowRestored();  // maximised again when it was minimised so
+  else if (window->isMinimized())
+    window->showNormal();
   area_->setActiveSubWindow(window);
   if (QWidget* content = window->widget()) content->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,7 @@
-// The preview window: the shown page as a picture, a page box and buttons to step, print and
-// close. Only the page shown is ever drawn.
+// The preview window: the shown page as a picture, a page box and buttons to step, zoom, print
+// and close. Only the page shown is ever drawn. Page Up and Page Down step through the pages,
+// Home and End go to the first and the last; Zoom In and Zoom Out go through three sizes: the
+// whole page in the window, the page as wide as the window, and the page at its real size.
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -7,12 +9,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrintPreview.h"
+#include "platform/gui/PrinterSetup.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/Raster.h"
 
@@ -28,14 +34,16 @@ QWidget* OwnerOf(WindowHandle owner) {
 
 class PreviewDialog : public QDialog {
  public:
-  PreviewDialog(PrintPreview& preview, QWidget* owner) : QDialog(owner), preview_(preview) {
+  PreviewDialog(PrintPreview& preview, int actualWidth, QWidget* owner)
+      : QDialog(owner), preview_(preview), actualWidth_(actualWidth) {
     setObjectName(QStringLiteral("dialog.preview"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowModality(Qt::ApplicationModal);
     auto* bar = new QHBoxLayout;
     auto* print = new QPushButton(QStringLiteral("&Print..."), this);
     print->setObjectName(QStringLiteral("preview.print"));
-    prev_ = new QPushButton(QStringLiteral("&Prev Page"), this);
+    // Its own mnemonic: Alt+P is Print's.
+    prev_ = new QPushButton(QStringLiteral("Pre&v Page"), this);
     prev_->setObjectName(QStringLiteral("preview.prev"));
     next_ = new QPushButton(QStringLiteral("&Next Page"), this);
     next_->setObjectName(QStringLiteral("preview.next"));
@@ -43,24 +51,49 @@ class PreviewDialog : public QDialog {
     page_->setObjectName(QStringLiteral("preview.page"));
     page_->setRange(preview.FirstPage(), preview.LastPage());
     count_ = new QLabel(QStringLiteral("/ %1").arg(preview.LastPage()), this);
+    zoomIn_ = new QPushButton(QStringLiteral("Zoom &In"), this);
+    zoomIn_->setObjectName(QStringLiteral("preview.zoomin"));
+    zoomOut_ = new QPushButton(QStringLiteral("Zoom &Out"), this);
+    zoomOut_->setObjectName(QStringLiteral("preview.zoomout"));
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("preview.close"));
     for (QWidget* w :
          {static_cast<QWidget*>(print), static_cast<QWidget*>(prev_), static_cast<QWidget*>(next_),
-          static_cast<QWidget*>(page_), static_cast<QWidget*>(count_)})
+          static_cast<QWidget*>(page_), static_cast<QWidget*>(count_), static_cast<QWidget*>(zoomIn_),
+          static_cast<QWidget*>(zoomOut_)})
       bar->addWidget(w);
     bar->addStretch(1);
     bar->addWidget(close);
     picture_ = new QLabel(this);
     picture_->setObjectName(QStringLiteral("preview.picture"));
     picture_->setAlignment(Qt::AlignCenter);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(picture_);
-    scroll->setWidgetResizable(true);
-    scroll->setBackgroundRole(QPalette::Dark);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("preview.scroll"));
+    scroll_->setWidget(picture_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setBackgroundRole(QPalette::Dark);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scroll_, 1);
+    connect(zoomIn_, &QPushButton::clicked, this, [this] { SetZoom(zoom_ + 1); });
+    connect(zoomOut_, &QPushButton::clicked, this, [this] { SetZoom(zoom_ - 1); });
+    // The page keys turn the pages wherever the focus is in the window (the page box keeps
+    // Home and End for its own text, as a text box does).
+    const struct {
+      Qt::Key key;
+      int page;  // 1: next, -1: previous, 0: first, 2: last
+    } kKeys[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageUp, -1}, {Qt::Key_Home, 0}, {Qt::Key_End, 2}};
+    for (const auto& k : kKeys) {
+      auto* shortcut = new QShortcut(QKeySequence(k.key), this);
+      const int step = k.page;
+      connect(shortcut, &QShortcut::activated, this, [this, step] {
+        const int shown = preview_.ShownPage();
+        Show(step == 1    ? shown + 1
+             : step == -1 ? shown - 1
+             : step == 0  ? preview_.FirstPage()
+                          : preview_.LastPage());
+      });
+    }
     connect(prev_, &QPushButton::clicked, this, [this] { Show(preview_.ShownPage() - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { Show(preview_.ShownPage() + 1); });
     connect(page_, &QSpinBox::editingFinished, this, [this] { Show(page_->value()); });
@@ -77,10 +110,44 @@ class PreviewDialog : public QDialog {
     Show(preview.FirstPage());
   }
 
+  // The three sizes, smallest first.
+  enum Zoom { kFitPage, kFitWidth, kActualSize };
+  int ZoomLevel() const { return zoom_; }
+  // The width the page is shown at for a zoom.
+  int ShownWidth(int zoom) const {
+    const int picture = preview_.Page().PictureWidth(), height = preview_.Page().PictureHeight();
+    // The room inside the scroll area's frame, whatever scroll bars a larger size showed.
+    const QSize room = scroll_->contentsRect().size() - QSize(8, 8);  // a margin of the dark ground
+    if (zoom == kActualSize) return actualWidth_ > 0 ? actualWidth_ : picture;
+    const int fitWidth = std::max(1, room.width() - scroll_->verticalScrollBar()->sizeHint().width());
+    if (zoom == kFitWidth) return fitWidth;
+    const int byHeight = height > 0 ? int(int64_t(std::max(1, room.height())) * picture / height) : picture;
+    return std::max(1, std::min(room.width(), byHeight));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QDialog::resizeEvent(event);
+    if (zoom_ != kActualSize) Present();
+  }
+
  private:
+  void SetZoom(int zoom) {
+    zoom_ = std::clamp(zoom, int(kFitPage), int(kActualSize));
+    Present();
+  }
+  // The drawn page at the size the zoom asks for.
+  void Present() {
+    const QImage& page = preview_.Page().Picture();
+    const int width = ShownWidth(zoom_);
+    picture_->setPixmap(QPixmap::fromImage(
+        width == page.width() ? page : page.scaledToWidth(width, Qt::SmoothTransformation)));
+    zoomIn_->setEnabled(zoom_ < kActualSize);
+    zoomOut_->setEnabled(zoom_ > kFitPage);
+  }
   void Show(int page) {
     preview_.ShowPage(page);
-    picture_->setPixmap(QPixmap::fromImage(preview_.Page().Picture()));
+    Present();
     const QSignalBlocker block(page_);
     page_->setValue(preview_.ShownPage());
     prev_->setEnabled(preview_.ShownPage() > preview_.FirstPage());
@@ -88,6 +155,11 @@ class PreviewDialog : public QDialog {
   }
 
   PrintPreview& preview_;
+  int actualWidth_ = 0;  // the page's width on this screen at its real size
+  int zoom_ = kFitPage;
+  QScrollArea* scroll_ = nullptr;
+  QPushButton* zoomIn_ = nullptr;
+  QPushButton* zoomOut_ = nullptr;
   QPushButton* prev_;
   QPushButton* next_;
   QSpinBox* page_;
@@ -99,14 +171,20 @@ class PreviewDialog : public QDialog {
 
 bool RunPrintPreview(PrintClient& client, WindowHandle owner) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-  PrintPreview preview(client, 720);
+  // The page is drawn as wide as it shows at its real size on this screen (no narrower than the
+  // window's first view of it), so that 100% shows it unscaled and the fitted sizes scale down.
+  const QScreen* screen = OwnerOf(owner) ? OwnerOf(owner)->screen() : QGuiApplication::primaryScreen();
+  const PageMetrics page = CurrentPrintTarget().Metrics(CurrentPrinterSetup());
+  const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+  const int actual = page.widthMm > 0 ? int(std::lround(page.widthMm * dpi / 25.4)) : 720;
+  PrintPreview preview(client, std::clamp(actual, 720, 2400));
   if (!preview.Begin()) {
     MessageBox(owner, LoadString(kIdsCommandFailed), LoadString(128), kMbOk | kMbIconError);
     return false;
   }
   int result = 0;
   {
-    PreviewDialog dialog(preview, OwnerOf(owner));
+    PreviewDialog dialog(preview, actual, OwnerOf(owner));
     result = dialog.exec();
   }
   preview.End();

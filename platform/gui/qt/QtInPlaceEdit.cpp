@@ -119,6 +119,11 @@ void QtInPlaceEdit::SetMargins(int32_t left, int32_t right) {
   if (edit_) edit_->setTextMargins(left, 0, right, 0);
 }
 
+void QtInPlaceEdit::SetMaxLength(int characters) {
+  // The line edit's own limit refuses typing and cuts a paste to what still fits.
+  if (edit_) edit_->setMaxLength(characters > 0 ? characters : 32767);
+}
+
 void QtInPlaceEdit::SetText(std::string_view utf8) {
   if (edit_) edit_->setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }

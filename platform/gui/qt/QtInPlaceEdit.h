@@ -26,6 +26,7 @@ class QtInPlaceEdit final : public InPlaceEdit {
   Rect Bounds() const override;
   void SetFont(const Font* font) override;
   void SetMargins(int32_t left, int32_t right) override;
+  void SetMaxLength(int characters) override;
   void SetText(std::string_view utf8) override;
   std::string Text() const override;
   void SetSelection(int from, int to) override;

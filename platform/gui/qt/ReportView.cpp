@@ -90,7 +90,10 @@ class LabelDelegate final : public QStyledItemDelegate {
 
 }  // namespace
 
-ReportView::ReportView(QWidget* parent) : QTreeView(parent), model_(new ReportModel(this)) {
+ReportView::ReportView(QWidget* parent)
+    : QTreeView(parent), model_(new ReportModel(this)), menuLoan_(new MenuFocusLoan(this, [this] {
+        if (hooks_.focusChanged) hooks_.focusChanged(false);
+      })) {
   setModel(model_);
   setItemDelegate(new LabelDelegate(this));
   setRootIsDecorated(false);
@@ -320,11 +323,15 @@ void ReportView::ToggleColumnFromMenu(int id) {
 
 void ReportView::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
+  if (menuLoan_->Lent(event)) return;  // back from the menus: it never left
   if (hooks_.focusChanged) hooks_.focusChanged(true);
 }
 
 void ReportView::focusOutEvent(QFocusEvent* event) {
   QTreeView::focusOutEvent(event);
+  // Lent to a menu or the menu bar: the list keeps its focus for the commands until the focus
+  // goes on from the menus to another widget.
+  if (menuLoan_->Lent(event)) return;
   if (hooks_.focusChanged) hooks_.focusChanged(false);
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/qt/MenuFocusLoan.h"
+
 class QMenu;
 
 namespace vt {
@@ -119,6 +121,7 @@ class ReportView : public QTreeView {
   int sortOrder_ = 0;
   bool labelEditing_ = false;
   int labelMaxLength_ = 32;
+  MenuFocusLoan* menuLoan_;  // owned by the view
 };
 
 }  // namespace vt

@@ -25,6 +25,8 @@ class FakeInPlaceEdit : public InPlaceEdit {
   Rect Bounds() const override { return bounds_; }
   void SetFont(const Font* font) override { font_ = font; }
   void SetMargins(int32_t left, int32_t right) override { margins_ = {left, right}; }
+  void SetMaxLength(int characters) override { maxLength_ = characters; }
+  int MaxLength() const { return maxLength_; }
   void SetText(std::string_view utf8) override;
   std::string Text() const override { return text_; }
   void SetSelection(int from, int to) override;
@@ -54,6 +56,7 @@ class FakeInPlaceEdit : public InPlaceEdit {
   Rect bounds_;
   const Font* font_ = nullptr;
   std::pair<int32_t, int32_t> margins_{0, 0};
+  int maxLength_ = 0;
   std::string text_;
   std::pair<int, int> selection_{0, 0};  // byte offsets
   bool visible_ = false;

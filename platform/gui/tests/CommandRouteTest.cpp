@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QWidget>
+#include <cctype>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -180,6 +182,27 @@ TEST(MenuResources, EveryMenuIsWellFormedAndNamesItsCommands) {
         EXPECT_TRUE(inMenus.count(button.id)) << button.id;
       }
   for (const vt::Accelerator& a : vt::LoadAccelerators(128)) EXPECT_TRUE(inMenus.count(a.id)) << a.id;
+}
+
+// Alt and one letter in an open File menu choose one item: no two of its items (of the same
+// level under the same popup) share a mnemonic.
+TEST(MenuResources, TheFileMenusItemsHaveMnemonicsOfTheirOwn) {
+  for (int id : {vt::kMenuMain, vt::kMenuGraphWindow}) {
+    const auto items = vt::LoadMenu(id);
+    ASSERT_FALSE(items.empty());
+    ASSERT_EQ(std::string(items[0].text), "&File");
+    std::map<char, std::string> seen;
+    for (std::size_t i = 1; i < items.size() && items[i].level > 0; ++i) {
+      if (items[i].level != 1) continue;
+      const std::string text = items[i].text;
+      const std::size_t at = text.find('&');
+      if (at == std::string::npos || at + 1 >= text.size()) continue;
+      const char key = char(std::toupper(static_cast<unsigned char>(text[at + 1])));
+      EXPECT_FALSE(seen.count(key)) << id << ": \"" << text << "\" and \"" << seen[key] << "\"";
+      seen[key] = text;
+    }
+    EXPECT_GE(seen.size(), 8u) << id;
+  }
 }
 
 TEST(CommandBars, ActionsFollowTheRouteWhenMenusOpenAndAfterEachCommand) {

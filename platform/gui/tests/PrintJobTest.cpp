@@ -23,9 +23,11 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/LogFont.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/PageImageDc.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/gui/PrintPreview.h"
 #include "platform/gui/qt/PrintingWindow.h"
+#include "platform/gui/qt/Raster.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -405,6 +407,35 @@ TEST(PrintJobTest, ThePreviewDrawsOnlyThePageItShows) {
   }
   EXPECT_EQ(client.ended, 1);
   EXPECT_TRUE(target.Files().empty());
+}
+
+// A dotted line of the printed page is a fine even line on paper: the preview's picture of the
+// page draws it unbroken too, where the picture's own pixels would show coarse dots.
+TEST(PrintJobTest, ThePreviewDrawsADottedGridLineAsThePageShowsIt) {
+  const vt::PageMetrics a4{4960, 7016, 210, 297, 600};
+  vt::PageImageDc dc(a4, 720);
+  const struct {
+    vt::PenStyle style;
+    int y;
+  } kLines[] = {{vt::PenStyle::Dot, 1000}, {vt::PenStyle::Solid, 2000}};
+  for (const auto& line : kLines) {
+    dc.SelectPen(vt::Pen{line.style, 1, 0x000000});
+    dc.MoveTo(100, line.y);
+    dc.LineTo(4800, line.y);
+  }
+  const QImage& picture = dc.Picture();
+  const auto inked = [&](int pageY) {
+    const int row = int(pageY * 720.0 / 4960);
+    int n = 0;
+    for (int x = 30; x < 680; ++x) {
+      bool ink = false;
+      for (int y = row - 1; y <= row + 1; ++y) ink = ink || picture.pixel(x, y) != qRgb(255, 255, 255);
+      n += ink;
+    }
+    return n;
+  };
+  EXPECT_EQ(inked(2000), 650);
+  EXPECT_EQ(inked(1000), inked(2000)) << "the dotted line is as whole as the solid one";
 }
 
 // A view that leaves a page with a clip, colours, font and position of its own selected: the
