@@ -33,7 +33,6 @@
 #include "store/tests/StoreSweepChecks.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
-#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -79,7 +78,6 @@ class MountedImage {
 // One automatic run of the worker over the sources into the storage: args are the storage
 // folder, the source folder and the program folder.
 VT_TEST_CHILD(PowerCutImportRun) {
-  using namespace std::chrono_literals;
   CVTDataStorage storage;
   if (storage.SetPaths(args[0]) != STORE_OK) return 3;
   vt::SAutoImportFolder table[AUTO_IMPORT_FOLDER_COUNT];
@@ -90,17 +88,7 @@ VT_TEST_CHILD(PowerCutImportRun) {
   worker.SetFolderTable(table);
   worker.SetMode(IMPORT_MODE_AUTOMATIC);
   worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
-  if (!worker.Start()) return 2;
-  while (!worker.IsIdle()) std::this_thread::sleep_for(1ms);
-  return worker.IsComplete() && worker.GetFailedCount() == 0 ? 0 : 1;
-}
-
-std::string Recording(uint32_t n) {
-  recgen::SizedOptions options;
-  options.records = 20;
-  options.guid.data1 = n;
-  const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
-  return std::string(bytes.begin(), bytes.end());
+  return store_test::RunWorkerToEnd(worker);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -132,7 +120,7 @@ TEST(PowerCutDevice, AWorkerRunCutOnAnExt4DeviceRecoversWhole) {
   for (uint32_t n = 1; n <= kSources; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "R%04u.DAE", n);
-    sources[name] = Recording(n);
+    sources[name] = store_test::SmallRecording(n);
     ASSERT_TRUE(vt_test::WriteFileBytes(root / ("src/" + std::string(name)), sources[name]));
   }
   const std::string storageFolder = root / "disk/STORAGE";
