@@ -99,6 +99,11 @@ int CVTDataStorage::Open() {
   // After the rebuild's swap, so the rows asked are those of the index now in place. A failure
   // here leaves the intent for the next move; the storage opens all the same.
   FinishInterruptedMove();
+  // Copies an import placed and never committed (a cut, a kill) go at the start.
+  if (vt::FileExists(vt::JoinPath(folder_, kLeftoverListFileName))) {
+    StorageLock guard(*this);
+    if (connection_) RemoveLeftovers();
+  }
   return STORE_OK;
 }
 

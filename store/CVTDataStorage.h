@@ -233,9 +233,9 @@ class CVTDataStorage {
   void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
   // After a move's failed commit: the move finished or undone as the index now has it.
   int SettleFailedCommit(CRDBConnection* db);
-  // Books a copy that could not be removed in the leftover list; removes the listed copies no
-  // file row names (a removal that fails again stays listed).
-  void NoteLeftover(const std::string& relative);
+  // Books a copy in the leftover list (on disk; false when the list cannot be written); removes
+  // the listed copies no file row names (a removal that fails again stays listed).
+  bool NoteLeftover(const std::string& relative);
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);
   void RemoveLeftovers();

@@ -714,12 +714,14 @@ bool CVTDataStorage::RowNamesPath(const std::string& relative) {
   return count > 0;
 }
 
-void CVTDataStorage::NoteLeftover(const std::string& relative) {
-  if (relative.find('\n') != std::string::npos) return;  // a name no line can hold
+bool CVTDataStorage::NoteLeftover(const std::string& relative) {
+  // A name no line can hold stays unlisted: after a cut only its own source's next import (the
+  // stray copy of the same bytes) removes it.
+  if (relative.find('\n') != std::string::npos) return true;
   const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
   std::string text;
   vt::ReadSmallFile(list, kLeftoverListLimit, text);
-  vt::WriteFileAtomic(list, text + relative + "\n");
+  return vt::WriteFileAtomic(list, text + relative + "\n");
 }
 
 void CVTDataStorage::RemoveLeftovers() {
@@ -858,13 +860,17 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   ImportStepReached(ImportStep::FolderMade);
 
   if (changed()) return fail(STORE_SHARE_VIOLATION);
+  // The copy's name is listed (on disk) before the copy takes it: a power cut between the rename
+  // and the commit leaves a whole copy that no row names, and the next start or import removes
+  // what the list names and no row does. Once the commit is done the entry is of no use.
+  if (!NoteLeftover(relative)) return fail(STORE_FAILED);
   vt::CopyOutcome placed = vt::PlaceCopy(copied, destination, true);
   if (placed != vt::CopyOutcome::Ok)
     return fail(placed == vt::CopyOutcome::DiskFull ? STORE_DISK_FULL : STORE_COPY_ERROR);
   // The copy's bytes are on disk (PlaceCopy); its name must be too before the commit makes the
   // row that lists it durable. A folder that cannot be flushed fails the import like a commit.
   if (!vt::FlushFolderOf(destination)) {
-    if (!vt::DeleteFile(destination) && vt::NameTaken(destination)) NoteLeftover(relative);
+    vt::DeleteFile(destination);  // listed: what stays goes at the next import
     return fail(STORE_FAILED);
   }
   ImportStepReached(ImportStep::CopyInPlace);
@@ -875,12 +881,16 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   // rows stand, and so must their copy. Reported failed, it is booked by a later run.
   if (connection_->Commit() != RDB_OK) {
     connection_->Rollback();
-    if (!RowNamesPath(relative) && !vt::DeleteFile(destination) && vt::NameTaken(destination))
-      NoteLeftover(relative);
+    if (!RowNamesPath(relative)) vt::DeleteFile(destination);  // listed: what stays goes later
     return STORE_FAILED;
   }
   ImportStepReached(ImportStep::Committed);
   *copyPath = relative;
+  // Unsynced: an entry that comes back is dropped by the next import, a row names its copy.
+  if (std::string listed; vt::ReadSmallFile(vt::JoinPath(folder_, kLeftoverListFileName), kLeftoverListLimit,
+                                            listed) == vt::SmallFileRead::Read &&
+                          listed == relative + "\n")
+    vt::DeleteFile(vt::JoinPath(folder_, kLeftoverListFileName));
   return STORE_OK;
 }
 

@@ -4,9 +4,6 @@
 // import leaves in the storage folder goes at the next import.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "StoreSweepChecks.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -17,7 +14,6 @@
 #include "store/CVTImportManager.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
-#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -32,14 +28,6 @@ int64_t SyncCalls(const std::map<std::string, int64_t>& counts) {
   return calls;
 }
 
-std::string SmallRecording(uint32_t n) {
-  recgen::SizedOptions options;
-  options.records = 10;
-  options.guid.data1 = n;
-  const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A storage "Main" with its import list (both made before the road: the engine does not report
 // a failed flush of the folder where it makes a journal), and two recordings below "src".
 std::vector<std::string> MakeSyncFixture(const std::string& folder) {
@@ -51,14 +39,14 @@ std::vector<std::string> MakeSyncFixture(const std::string& folder) {
   EXPECT_EQ(list.Open(folder + "/STORAGE/" + kImportListFileName), 0);
   EXPECT_TRUE(vt::CreateFolders(folder + "/src"));
   for (uint32_t n = 1; n <= 2; ++n)
-    EXPECT_TRUE(vt_test::WriteFileBytes(folder + "/src/S" + std::to_string(n) + ".DAE", SmallRecording(n)));
+    EXPECT_TRUE(vt_test::WriteFileBytes(folder + "/src/S" + std::to_string(n) + ".DAE",
+                                        store_test::SmallRecording(n)));
   return {folder};
 }
 
 // One automatic run of the worker over "src": 0 when it says it imported both files, 1 when it
 // says it failed.
 VT_FAULT_ROAD(StoreSyncedImport) {
-  using namespace std::chrono_literals;
   const std::string folder = road.args()[0];
   CVTDataStorage storage;
   if (storage.SetPaths(folder + "/STORAGE") != STORE_OK) return 3;
@@ -72,13 +60,7 @@ VT_FAULT_ROAD(StoreSyncedImport) {
   worker.SetFolderTable(table);
   worker.SetMode(IMPORT_MODE_AUTOMATIC);
   worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
-  return road.Run([&] {
-    if (!worker.Start()) return 2;
-    while (!worker.IsIdle()) std::this_thread::sleep_for(1ms);
-    return worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed()
-               ? 0
-               : 1;
-  });
+  return road.Run([&] { return store_test::RunWorkerToEnd(worker); });
 }
 
 TEST(DurableImport, EveryFlushOfARunIsMadeAndOneThatFailsFailsTheRun) {
@@ -197,14 +179,14 @@ TEST(DurableImport, TheNextImportRemovesTheWorkFilesACutLeft) {
   ASSERT_TRUE(vt_test::WriteFileBytes(copy, ""));
   ASSERT_TRUE(vt_test::WriteFileBytes(written, ""));
   ASSERT_EQ(storage.Open(), STORE_OK);
-  ASSERT_TRUE(vt_test::WriteFileBytes(root / "S1.DAE", SmallRecording(1)));
+  ASSERT_TRUE(vt_test::WriteFileBytes(root / "S1.DAE", store_test::SmallRecording(1)));
   std::string copyPath;
   ASSERT_EQ(storage.ImportFile(root / "S1.DAE", &copyPath), STORE_OK);
   EXPECT_FALSE(vt::PathExists(copy));
   EXPECT_FALSE(vt::PathExists(written));
   // The stored copy is whole, and the index keeps its journal between commits (truncated to
   // nothing), so that a commit ends with a synced truncation rather than an unsynced deletion.
-  EXPECT_EQ(vt_test::ReadFileBytes(root / ("STORAGE/" + copyPath)), SmallRecording(1));
+  EXPECT_EQ(vt_test::ReadFileBytes(root / ("STORAGE/" + copyPath)), store_test::SmallRecording(1));
   EXPECT_TRUE(vt::FileExists(root / "STORAGE/fileidx.db-journal"));
   EXPECT_EQ(vt_test::ReadFileBytes(root / "STORAGE/fileidx.db-journal"), "");
 }

@@ -51,7 +51,6 @@ std::vector<std::string> MakeImportFixture(const std::string& folder, int mode) 
 // One run of the worker over "src" with its sub-folders: 0 when it says it imported every file and
 // its log is whole, 1 when it says it failed.
 VT_FAULT_ROAD(StoreFolderImport) {
-  using namespace std::chrono_literals;
   const std::string folder = road.args()[0];
   const int mode = std::stoi(road.args()[1]);
   CVTDataStorage storage;
@@ -73,13 +72,7 @@ VT_FAULT_ROAD(StoreFolderImport) {
   }
   // The fixture's files count as settled.
   worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
-  return road.Run([&] {
-    if (!worker.Start()) return 2;
-    while (!worker.IsIdle()) std::this_thread::sleep_for(1ms);
-    return worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed()
-               ? 0
-               : 1;
-  });
+  return road.Run([&] { return store_test::RunWorkerToEnd(worker); });
 }
 
 void CheckImportStep(const vt_test::FaultStep& step, int mode) {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorage.h"
+#include "store/CVTImportManager.h"
 #include "store/DataFileVfs.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
@@ -113,17 +117,30 @@ std::vector<std::string> ImportSmallRecordings(CVTDataStorage& storage, const st
                                                int count) {
   std::vector<std::string> copies;
   for (uint32_t n = 1; n <= uint32_t(count); ++n) {
-    recgen::SizedOptions options;
-    options.records = 10;
-    options.guid.data1 = n;
-    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
     const std::string source = folder + "/S" + std::to_string(n) + ".DAE";
-    EXPECT_TRUE(vt_test::WriteFileBytes(source, std::string(bytes.begin(), bytes.end())));
+    EXPECT_TRUE(vt_test::WriteFileBytes(source, SmallRecording(n)));
     std::string copy;
     EXPECT_EQ(storage.ImportFile(source, &copy), STORE_OK);
     copies.push_back(copy);
   }
   return copies;
+}
+
+std::string SmallRecording(uint32_t n, int records) {
+  recgen::SizedOptions options;
+  options.records = records;
+  options.guid.data1 = n;
+  const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(options)).bytes;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+int RunWorkerToEnd(CVTImportManager& worker) {
+  using namespace std::chrono_literals;
+  if (!worker.Start()) return 2;
+  while (!worker.IsIdle()) std::this_thread::sleep_for(1ms);
+  return worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed()
+             ? 0
+             : 1;
 }
 
 }  // namespace store_test

@@ -2,6 +2,7 @@
 // the rows a query of one of our databases returns, and the files below a folder with their bytes;
 // and the small stored recordings their fixtures start from.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class CVTDataStorage;
+class CVTImportManager;
 
 namespace store_test {
 
@@ -39,5 +41,10 @@ void ExpectStorageChecks(const std::string& storage);
 // Writes small recordings "S1.DAE", "S2.DAE", ... (one per number, each its own recording) into
 // folder and imports them into the open storage; returns their stored copies' paths, in order.
 std::vector<std::string> ImportSmallRecordings(CVTDataStorage& storage, const std::string& folder, int count);
+// The bytes of a small recording of its own (number n in its GUID).
+std::string SmallRecording(uint32_t n, int records = 10);
+// Starts the set-up worker and waits for its end: 0 when it says it imported every file with its
+// log and list whole, 1 when it says it failed, 2 when it cannot start.
+int RunWorkerToEnd(CVTImportManager& worker);
 
 }  // namespace store_test

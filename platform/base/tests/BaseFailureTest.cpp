@@ -1,16 +1,19 @@
 // The platform layer under injected failures, each at the exact call that fails: a folder listing
 // that fails partway is a failed listing, an unreadable zone file leaves the zone unknown instead
-// of stopping the process, and each failure point of our own makes its call fail with its errno
-// (stat, lstat, syncfs and statvfs among them: a failed look at a name is an error, not "absent").
+// of stopping the process, each failure point of our own makes its call fail with its errno
+// (stat, lstat, syncfs and statvfs among them: a failed look at a name is an error, not "absent"),
+// and a flush that fails fails the write it belongs to.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <string>
 
 #include "platform/base/DescriptorLock.h"
+#include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/FlushFileSystem.h"
@@ -47,6 +50,18 @@ VT_FAULT_ROAD(BaseOperation) {
       const bool ok =
           vt::CopyToTemporary(folder + "/listed/a", folder + "/temp", stamp) == vt::CopyOutcome::Ok;
       outcome = Outcome(ok);
+    } else if (operation == "atomic") {
+      outcome = Outcome(vt::WriteFileAtomic(folder + "/made", "bytes"));
+    } else if (operation == "place") {
+      vt::FileStamp stamp;
+      const bool ok =
+          vt::CopyToTemporary(folder + "/listed/a", folder + "/temp", stamp) == vt::CopyOutcome::Ok &&
+          vt::PlaceCopy(folder + "/temp", folder + "/made", true) == vt::CopyOutcome::Ok;
+      outcome = Outcome(ok);
+    } else if (operation == "backup") {
+      const std::atomic<int32_t> cancel{0};
+      outcome = Outcome(vt::CopyFileCancellable(folder + "/listed/a", folder + "/made", cancel) ==
+                        vt::CancellableCopyOutcome::Ok);
     } else if (operation == "rename") {
       outcome = Outcome(vt::RenameNoReplace(folder + "/listed/a", folder + "/renamed"));
     } else if (operation == "exists") {
@@ -67,6 +82,8 @@ VT_FAULT_ROAD(BaseOperation) {
     }
     return 0;
   });
+  if (operation == "atomic" || operation == "place" || operation == "backup")
+    outcome += vt::PathExists(folder + "/made") ? " made" : " none";
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
 }
 
@@ -119,6 +136,15 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       {"flush", "vt/base/syncfs@1:EIO", "failed:EIO"},
       {"free", "", "ok"},
       {"free", "vt/base/statvfs@1:EIO", "failed:EIO"},
+      // A file is published only once its bytes and then its new name are flushed: a flush that
+      // fails is a failure, and the new name goes again.
+      {"atomic", "", "ok made"},
+      {"atomic", "posix/io/sync/fsync@1:EIO", "failed:EIO none"},
+      {"atomic", "posix/io/sync/fsync@2:EIO", "failed:EIO none"},
+      {"place", "", "ok made"},
+      {"place", "posix/io/sync/fsync@1:EIO", "failed:EIO none"},
+      {"backup", "", "ok made"},
+      {"backup", "posix/io/sync/fsync@2:EIO", "failed:EIO none"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(RunOperation(c.operation, c.plan), c.outcome) << c.operation << " " << c.plan;
