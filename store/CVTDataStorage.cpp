@@ -159,8 +159,7 @@ void CVTDataStorage::AddOwnIndexes() {
   // All or none. An index that cannot take them (read-only, a full disk, busy) works without
   // them, only slower, and is offered them again at its next open.
   if (connection_->BeginTransaction() != RDB_OK) return;
-  if (connection_->Execute(std::string(IndexSchemaOwnIndexes())) != RDB_OK ||
-      connection_->Commit() != RDB_OK)
+  if (connection_->Execute(std::string(IndexSchemaOwnIndexes())) != RDB_OK || connection_->Commit() != RDB_OK)
     connection_->Rollback();
 }
 

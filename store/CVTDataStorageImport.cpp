@@ -191,8 +191,8 @@ int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
   std::vector<Candidate> candidates;
   {
     Statement q;
-    if (!Prepared(db, q, import_sql::kCandidates) ||
-        q->BindText(0, v.guidText) != RDB_OK || q->Execute() != RDB_OK)
+    if (!Prepared(db, q, import_sql::kCandidates) || q->BindText(0, v.guidText) != RDB_OK ||
+        q->Execute() != RDB_OK)
       return STORE_FAILED;
     for (int rc = q->Fetch(); rc != RDB_OK; rc = q->Fetch()) {
       if (rc != RDB_ROW) return STORE_FAILED;
@@ -428,8 +428,8 @@ bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, c
   Statement q;
   int64_t batchStart = 0, batchStop = 0;
   int batchPower = 0, batchChanges = 0;
-  if (!Prepared(db, q, import_sql::kJoinedBatch) ||
-      q->BindText(0, batch.contDataGuid) != RDB_OK || q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
+  if (!Prepared(db, q, import_sql::kJoinedBatch) || q->BindText(0, batch.contDataGuid) != RDB_OK ||
+      q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
     return false;
   q->GetInt64(0, batchId);
   q->GetInt64(1, batchStart);
@@ -458,9 +458,9 @@ bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, c
 
   Statement highest;
   int64_t highestEnd = 0;
-  if (!Prepared(db, highest, import_sql::kHighestEnd) ||
-      highest->BindInt64(0, batchId) != RDB_OK || highest->Execute() != RDB_OK ||
-      highest->Fetch() != RDB_ROW || highest->GetInt64(0, highestEnd) != RDB_OK)
+  if (!Prepared(db, highest, import_sql::kHighestEnd) || highest->BindInt64(0, batchId) != RDB_OK ||
+      highest->Execute() != RDB_OK || highest->Fetch() != RDB_ROW ||
+      highest->GetInt64(0, highestEnd) != RDB_OK)
     return false;
   if (v.endDataNo <= highestEnd) return true;
   Statement latest;
@@ -687,8 +687,7 @@ int CVTDataStorage::RemoveStrayCopies(const std::string& serialNo, const std::st
   // NewFilePath skipped every taken name before the free one; look at those.
   std::string folder(vt::ParentPath(first));
   Statement named;
-  if (!Prepared(connection_.get(), named, import_sql::kFilesNamed))
-    return STORE_FAILED;
+  if (!Prepared(connection_.get(), named, import_sql::kFilesNamed)) return STORE_FAILED;
   std::string name = fileName;
   for (int n = 1;; ++n) {
     std::string relative = folder + '/' + name;

@@ -14,12 +14,12 @@ namespace {
 // test), the file of one stored path (stray copies, leftovers, trash and restore), the deleted
 // data of one recording (deleted-duplicate test) and the write groups of one file (trash, check).
 // Made with the schema, and added to an index made before them when the storage is opened.
-#define OWN_INDEXES                                                                              \
-  "CREATE INDEX IF NOT EXISTS vt_idx_batch_recording ON continuous_data_info (org_data_guid);"   \
-  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_start ON file (cont_data_id, start_data_no);"    \
-  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_end ON file (cont_data_id, end_data_no);"        \
-  "CREATE INDEX IF NOT EXISTS vt_idx_file_path ON file (file_path);"                             \
-  "CREATE INDEX IF NOT EXISTS vt_idx_trash_recording ON trash (org_data_guid);"                  \
+#define OWN_INDEXES                                                                            \
+  "CREATE INDEX IF NOT EXISTS vt_idx_batch_recording ON continuous_data_info (org_data_guid);" \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_start ON file (cont_data_id, start_data_no);"  \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_end ON file (cont_data_id, end_data_no);"      \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_path ON file (file_path);"                           \
+  "CREATE INDEX IF NOT EXISTS vt_idx_trash_recording ON trash (org_data_guid);"                \
   "CREATE INDEX IF NOT EXISTS vt_idx_write_group_file ON message_write_group (file_id);"
 
 #define BATCH_NAME "continuous_data_info.batch_no || ' ' || continuous_data_info.lot_no AS batch_name"
@@ -83,8 +83,7 @@ constexpr const char kSchema[] =
     "CREATE INDEX idx_alarm_file ON alarm (file_id);"
     "CREATE INDEX idx_message_file ON message (file_id);"
     "CREATE INDEX idx_alarm_data_id ON alarm (cont_data_id);"
-    "CREATE INDEX idx_message_data_id ON message (cont_data_id);"
-    OWN_INDEXES
+    "CREATE INDEX idx_message_data_id ON message (cont_data_id);" OWN_INDEXES
     // Views of the catalogue lists.
     "CREATE VIEW tag_list AS SELECT tag.tag_name, tag.tag_no, tag.channel_name"
     ", continuous_data_info.start_time, continuous_data_info.stop_time, tag.channel_interval"

@@ -52,7 +52,8 @@ int SizeFromEnvironment(const char* name, int fallback) {
 
 // count files of about bytes each into folder: runs of perRecording files of one recording
 // each, as a recorder writes them (perRecording 0: all of one recording).
-bool Generate(const std::string& folder, int count, std::size_t bytes, int perRecording = kFilesPerRecording) {
+bool Generate(const std::string& folder, int count, std::size_t bytes,
+              int perRecording = kFilesPerRecording) {
   if (!vt::CreateFolders(folder)) return false;
   recgen::SizedOptions o;
   o.channels = 20;
@@ -375,11 +376,12 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   const std::string n = std::to_string(scaleCount);
-  report.AtMost(n + " files of short recordings, time per file, last tenth / first", scaling.manyRecordings, 1.2);
+  report.AtMost(n + " files of short recordings, time per file, last tenth / first", scaling.manyRecordings,
+                1.2);
   report.AtMost(n + " files of one recording, time per file, last tenth / first", scaling.oneRecording, 1.2);
   report.AtMost("rebuild of " + n + " files, time per file, last tenth / first", scaling.rebuild, 1.2);
-  report.AtMost("move of " + n + " files to the deleted data, time per file, last tenth / first", scaling.trash,
-                1.2);
+  report.AtMost("move of " + n + " files to the deleted data, time per file, last tenth / first",
+                scaling.trash, 1.2);
   const std::string s = std::to_string(smallCount);
   report.AtMost("small files (" + s + " x 20 KB), import / (cp + cat)", small, 3);
   report.AtMost("small files through the worker, run / (cp + cat + sync)", worker, 3);

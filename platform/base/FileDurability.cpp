@@ -10,6 +10,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
@@ -26,7 +27,7 @@ struct Descriptor {
 };
 
 bool SyncPath(const std::string& path, int flags) {
-  Descriptor d(::open(path.c_str(), flags | O_CLOEXEC));
+  Descriptor d(RetryInterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC); }));
   return d.fd >= 0 && ::fsync(d.fd) == 0;
 }
 
@@ -35,12 +36,13 @@ bool SyncPath(const std::string& path, int flags) {
 CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::string& to,
                                            const std::atomic<int32_t>& cancel) {
   if (cancel.load() != 0) return CancellableCopyOutcome::Cancelled;
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor in(RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return CancellableCopyOutcome::Failed;
   struct stat st;
   if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode))
     return CancellableCopyOutcome::Failed;
-  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  Descriptor out(
+      RetryInterrupted([&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }));
   if (out.fd < 0)
     return errno == EEXIST ? CancellableCopyOutcome::TargetExists : CancellableCopyOutcome::Failed;
 

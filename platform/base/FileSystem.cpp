@@ -62,7 +62,8 @@ bool CopyContents(int in, int out) {
 // that failed: the new name may not survive a power cut, so the caller must not report success.
 bool SyncFolderOf(const std::string& path) {
   std::string parent(ParentPath(path));
-  Fd folder(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd folder(RetryInterrupted(
+      [&] { return ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   return folder.fd >= 0 && ::fsync(folder.fd) == 0;
 }
 
@@ -125,7 +126,8 @@ int CreateUniqueFile(std::string& pattern, mode_t mode) {
     uint64_t bits = random();
     for (std::size_t i = 0; i < 6; ++i, bits /= sizeof kLetters - 1)
       pattern[unique + i] = kLetters[bits % (sizeof kLetters - 1)];
-    const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = RetryInterrupted(
+        [&] { return ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode); });
     if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
   }
   errno = EEXIST;
@@ -231,7 +233,7 @@ bool SetReadOnly(const std::string& path, bool readOnly) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return false;
   struct stat st;
   if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0) return false;
@@ -254,7 +256,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   }
   // A file standing at to is replaced whole, never emptied first: a failed copy leaves it as it was.
   if (!failIfExists) return CopyFileAtomic(from, to);
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  Fd out(RetryInterrupted([&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
   if (out.fd < 0) return false;
   if (CopyContents(in.fd, out.fd) && !FaultFires(fault_point::kFchmod) &&
       ::fchmod(out.fd, st.st_mode & 07777) == 0 && ::close(std::exchange(out.fd, -1)) == 0)
@@ -400,7 +402,7 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
   if (uint64_t(named.st_size) > maxBytes) return SmallFileRead::TooLarge;
   // Without blocking, and looked at again once open: a FIFO put in its place meanwhile does not
   // wait for a writer.
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
   if (in.fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   struct stat opened;
   if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
@@ -419,8 +421,8 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
 }
 
 bool SameFileContents(const std::string& a, const std::string& b) {
-  Fd first(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  Fd second(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd first(RetryInterrupted([&] { return ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  Fd second(RetryInterrupted([&] { return ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
   if (first.fd < 0 || second.fd < 0) return false;
   struct stat sa, sb;
   if (pointed::Fstat(first.fd, &sa) != 0 || pointed::Fstat(second.fd, &sb) != 0) return false;
@@ -461,7 +463,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
 }
 
 bool CopyFileAtomic(const std::string& from, const std::string& to) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return false;
   struct stat st;
   if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0) return false;

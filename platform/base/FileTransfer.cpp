@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
@@ -76,7 +77,7 @@ CopyOutcome FailureOf(int error) {
 }  // namespace
 
 CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, FileStamp& opened) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (in < 0) return CopyOutcome::Failed;
   struct stat st;
   const bool statted = !FaultFires(fault_point::kFstat) && ::fstat(in, &st) == 0;
@@ -90,7 +91,8 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   opened.size = uint64_t(st.st_size);
   opened.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
   ::unlink(temp.c_str());  // left behind by a process that was killed while copying
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int out =
+      RetryInterrupted([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
   if (out < 0) {
     CloseKeepingErrno(in);
     return IsDiskFullError(errno) ? CopyOutcome::DiskFull : CopyOutcome::Failed;
@@ -114,7 +116,7 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
 CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly) {
   // The copy's bytes and mode reach the disk before it takes its name: after a power cut the name
   // then holds the whole copy or is not there, never an empty or cut file.
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = RetryInterrupted([&] { return ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
   struct stat st;
   bool ok = fd >= 0 && !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
   if (ok && readOnly)
@@ -151,7 +153,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 LockTest TestFileLocks(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) return LockTest::Failed;
   LockTest result = LockTest::Free;
   // Record locks: would a write lock over the whole file conflict with anyone's lock?

@@ -12,8 +12,8 @@
 #include "store/CRDBConnection.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTImportList.h"
-#include "store/IndexSchema.h"
 #include "store/ImportQueries.h"
+#include "store/IndexSchema.h"
 
 namespace {
 
@@ -145,11 +145,11 @@ TEST_F(OwnIndexesTest, EveryPerFileQuestionIsAnsweredThroughAnIndex) {
       kFirstByStart, kLastByStart, kJoinedBatch, kHighestEnd, kFilesNamed,
       // The move to the deleted data (CVTDataStorageTrash.cpp), with the ids it writes in.
       "SELECT file_id, cont_data_id, file_name, stop_factor FROM file WHERE file_path = ?;",
-      "SELECT COUNT(*) FROM trash WHERE file_path = ?;",
-      "DELETE FROM message_write_group WHERE file_id = 7;", "DELETE FROM display_channel WHERE file_id = 7;",
-      "DELETE FROM tag WHERE file_id = 7;", "DELETE FROM message WHERE file_id = 7;",
-      "DELETE FROM display_group WHERE file_id = 7;", "DELETE FROM batch_comment WHERE file_id = 7;",
-      "DELETE FROM alarm WHERE file_id = 7;", "DELETE FROM file WHERE file_id = 7;",
+      "SELECT COUNT(*) FROM trash WHERE file_path = ?;", "DELETE FROM message_write_group WHERE file_id = 7;",
+      "DELETE FROM display_channel WHERE file_id = 7;", "DELETE FROM tag WHERE file_id = 7;",
+      "DELETE FROM message WHERE file_id = 7;", "DELETE FROM display_group WHERE file_id = 7;",
+      "DELETE FROM batch_comment WHERE file_id = 7;", "DELETE FROM alarm WHERE file_id = 7;",
+      "DELETE FROM file WHERE file_id = 7;",
       "SELECT file_id FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;",
       "DELETE FROM trash WHERE file_path = ?;"};
   auto db = NewRDBConnection("SQLite");

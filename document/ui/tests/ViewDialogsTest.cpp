@@ -277,8 +277,8 @@ TEST_F(ViewDialogsTest, TheWheelOverACellEditorOfGeneralDisplaySettingsScrollsTh
 }
 
 TEST_F(ViewDialogsTest, PrintSettingsCommand) {
-  // 200 two-byte characters: the box keeps 250 bytes of them, whole characters, and the block
-  // takes them with room for its terminator.
+  // 200 two-byte characters: the box takes all of them (its limit counts characters), and the
+  // 256-byte block keeps the whole characters that fit with room for its terminator.
   std::string comment;
   for (int i = 0; i < 200; ++i) comment += "\xC3\xA9";
   struct Case {
@@ -327,7 +327,7 @@ TEST_F(ViewDialogsTest, PrintSettingsCommand) {
     EXPECT_EQ(after.hoursPerPage, c.stored ? 7 : before.hoursPerPage);
     EXPECT_EQ(after.range, c.stored ? 1 : 0);
     EXPECT_EQ(after.thickness, c.stored ? 4 : before.thickness);
-    EXPECT_EQ(after.comment, c.stored ? comment.substr(0, 250) : "before");
+    EXPECT_EQ(after.comment, c.stored ? comment.substr(0, 254) : "before");
     EXPECT_EQ(d->m_printComment, after.comment);
     EXPECT_FALSE(doc.IsModified());
   }
