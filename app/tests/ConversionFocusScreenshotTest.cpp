@@ -65,8 +65,10 @@ TEST_F(ConversionFocusScreenshotTest, TheGraphWindowHasTheFocusAgainAfterTheDial
   ASSERT_TRUE(Frame().Router().Execute(vt::kCommandConvertTrendExcel));
   CGVantrelDoc* g = doc->GetGadgetDocument();
   ASSERT_TRUE(vt::PumpUntil([&] { return g->GetConversion() == nullptr && vt::FileExists(book); }, 20000));
+  // The window manager gives the main window back its activation once the progress window has
+  // gone, which a loaded machine may take a while to do.
+  EXPECT_TRUE(vt::PumpUntil([&] { return QApplication::activeWindow() == Frame().Widget(); }, 10000));
   Show();
-  EXPECT_EQ(QApplication::activeWindow(), Frame().Widget());
   QWidget* focus = QApplication::focusWidget();
   EXPECT_TRUE(focus && frame->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");
   EXPECT_TRUE(Frame().Router().Update(vt::kCommandConvertTrendExcel).Enabled());
