@@ -30,6 +30,7 @@
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGNgYAxisManager.h"
+#include "trend/testing/PaintedAxisTitles.h"
 
 namespace graph_frame_test {
 namespace {
@@ -74,17 +75,7 @@ TEST_F(AxisTitleScreenshotTest, TheFirstAxisShowsItsWholeTitle) {
     ASSERT_NE(manager, nullptr);
     vt::Rect strip;
     ASSERT_TRUE(manager->GetVisibleRect(&strip));
-    vt::RecordingDc dc(strip.right + 10, strip.bottom + 10);
-    manager->Paint(&dc);
-    std::vector<std::string> titles;
-    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
-      if (r.escapement == 0) continue;
-      titles.push_back(r.text);
-      ASSERT_TRUE(r.clip.has_value());
-      // A title turned upwards stands left of its x by the height of its font.
-      EXPECT_GE(r.points[0].x - r.fontHeight, r.clip->left) << r.text << " is cut";
-      EXPECT_LE(r.points[0].x, r.clip->right) << r.text << " is cut";
-    }
+    const std::vector<std::string> titles = vt_test::PaintedAxisTitles(manager, c.picture);
     int inView = 0;
     for (int i = 0; i < 4; ++i) {
       vt::Rect a;

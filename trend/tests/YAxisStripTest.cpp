@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/RecordingDc.h"
+#include "trend/testing/PaintedAxisTitles.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {
@@ -34,24 +35,6 @@ std::vector<SNgAxisSetting> TitledAxes() {
     records.push_back(r);
   }
   return records;
-}
-
-// The turned titles the strip paints, each checked to stand whole inside the painted view.
-std::vector<std::string> PaintedTitles(CGNgYAxisManager* manager, const std::string& what) {
-  vt::Rect strip;
-  if (!manager->GetVisibleRect(&strip)) return {};
-  vt::RecordingDc dc(strip.right + 10, strip.bottom + 10);
-  manager->Paint(&dc);
-  std::vector<std::string> titles;
-  for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
-    if (r.escapement == 0) continue;
-    titles.push_back(r.text);
-    EXPECT_TRUE(r.clip.has_value());
-    if (!r.clip) continue;
-    EXPECT_GE(r.points[0].x - r.fontHeight, r.clip->left) << what << ": " << r.text << " is cut";
-    EXPECT_LE(r.points[0].x, r.clip->right) << what << ": " << r.text << " is cut";
-  }
-  return titles;
 }
 
 }  // namespace
@@ -165,7 +148,7 @@ TEST_F(YAxisStripTest, TheLeftmostColumnInViewKeepsItsTitle) {
     EXPECT_EQ(panel->m_strip->Rect().Width(), c.shown) << what;
     EXPECT_EQ(panel->GetStripWidth(), c.own) << what;
     EXPECT_EQ(screen->m_scrollX, 226 - c.shown) << what;
-    const std::vector<std::string> titles = PaintedTitles(manager, what);
+    const std::vector<std::string> titles = vt_test::PaintedAxisTitles(manager, what);
     for (int i = 0; i < 4; ++i) {
       if (manager->GetAxis(i)->Rect().right <= screen->m_scrollX) continue;  // wholly scrolled out
       const std::string title = "LongTag-" + std::to_string(101 + i) + "[bar]";
@@ -197,10 +180,7 @@ TEST_F(YAxisStripTest, DraggedIntoATitleTheStripShowsWholeColumns) {
     int dragTo, shown, own;
   } steps[] = {{200, 176, 176}, {150, 119, 119}, {130, 176, 130}, {224, 224, 224}};
   for (const Step& s : steps) {
-    const int x = panel->m_splitter->Rect().left + 2;
-    panel->m_splitter->OnLButtonDown(0, x, 10);
-    panel->m_splitter->OnLButtonUp(0, x + s.dragTo - panel->m_strip->Rect().Width(), 10);
-    panel->LayoutTree();
+    DragStripTo(s.dragTo);
     EXPECT_EQ(panel->m_strip->Rect().Width(), s.shown) << s.dragTo;
     EXPECT_EQ(panel->GetStripWidth(), s.own) << s.dragTo;
   }
