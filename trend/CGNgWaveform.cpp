@@ -180,17 +180,25 @@ void CGNgWaveform::Layout() {
   // The strip's width differs from the one the last layout gave it only where the user
   // dragged the splitter: that is the strip's width from now on.
   const int given = m_strip ? m_strip->Rect().Width() : 0;
-  if (m_strip && given != m_shownStrip) m_userStrip = given;
+  const bool dragged = m_strip && given != m_shownStrip;
+  if (dragged) m_userStrip = given;
   // The strip is never wider than its axes, nor narrower than 50 pixels.
-  const int own = std::max(std::min(m_userStrip, N), 50);
-  int S = own;
+  int own = std::max(std::min(m_userStrip, N), 50);
+  // A width that would cut the title of the leftmost column shown takes that column whole, so
+  // that no axis in view goes without its name; dragged narrower into a title, the strip leaves
+  // that column out instead of springing back (it stays reachable by scrolling).
+  int narrower = own;
+  int wanted = manager ? manager->ViewWidthShowingTitles(N, own, &narrower) : own;
+  if (dragged && given < m_shownStrip && narrower < own && narrower >= 50)
+    wanted = own = m_userStrip = narrower;
+  int S = wanted;
   // Where the legend narrowed to its title still leaves the plot short, the strip shows the
   // whole columns that fit, those next to the plot first.
   const int room = W - (splitter ? m_splitter->Rect().Width() : 0) - graphMinimum;
   if (S > room) S = std::max(manager ? manager->WholeColumnsWidth(N, room) : room, 50);
   // Only a layout that shows the strip whole, with its axes in their columns, tells its own
   // width; a narrowed strip, or axes too low to overlap (so all in one column), is a view of it.
-  if (S == own && (!manager || manager->AxesStandInColumns())) m_stripWidth = own;
+  if (S == wanted && (!manager || manager->AxesStandInColumns())) m_stripWidth = own;
   m_shownStrip = S;
   if (m_strip) m_strip->SetBounds(0, 0, S, H);
   if (splitter) {

@@ -222,6 +222,22 @@ int CGNgYAxisManager::WholeColumnsWidth(int N, int room) const {
   return best >= 0 ? best : room;
 }
 
+int CGNgYAxisManager::ViewWidthShowingTitles(int N, int width, int* narrower) const {
+  const int left = N - width;  // the view's left edge in the manager
+  int wider = width, without = width;
+  for (const CGNgYAxis* axis : Axes()) {
+    if (!IsShown(axis) || axis->m_column < 0) continue;
+    const vt::Rect& r = axis->Rect();
+    // A title is drawn only where it stands a pixel inside the view's left edge (the axes' room).
+    if (r.left < left && r.right > left && axis->TitleLeft() < left + 1) {
+      wider = std::max(wider, N - r.left);
+      without = std::min(without, N - r.right);
+    }
+  }
+  if (narrower) *narrower = without;
+  return wider;
+}
+
 bool CGNgYAxisManager::AxesStandInColumns() const {
   for (const CGNgYAxis* axis : Axes())
     if (IsShown(axis) && axis->Rect().Height() <= 0) return false;

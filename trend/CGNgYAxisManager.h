@@ -62,6 +62,13 @@ class CGNgYAxisManager : public CGRowColumn {
   // columns and is at most room wide: the columns next to the plot come first, the others stay
   // reachable by scrolling. room itself when not even column 0 fits. From the current layout.
   int WholeColumnsWidth(int N, int room) const;
+  // A view of the strip this wide, ending at the right end of content width N, widened where it
+  // would cut the title of the column at its left edge: that column is then shown whole. A title
+  // stands left of its labels, so it is the first part of a column to leave the view, and an axis
+  // without it is nameless (a printed page shows whole columns too). narrower, when given, gets
+  // the view that leaves that column out instead (width itself when no title is cut). From the
+  // current layout.
+  int ViewWidthShowingTitles(int N, int width, int* narrower = nullptr) const;
   // True when every shown axis of the current layout is at least one pixel high: only then do
   // overlapping axes stand in columns of their own, and the content width is the strip's own.
   bool AxesStandInColumns() const;

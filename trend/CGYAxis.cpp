@@ -16,6 +16,7 @@
 #include "gadget/GText.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/Font.h"
 #include "trend/CGNgYAxisManager.h"
 #include "trend/CGNgZoom.h"
 
@@ -25,6 +26,7 @@ constexpr int kMaxDecades = 400;
 constexpr int kMaxLinearLabels = 100000;
 constexpr uint32_t kAlignRightBottom = vt::kTaRight | vt::kTaBottom;
 constexpr uint32_t kAlignCenterBottom = vt::kTaCenter | vt::kTaBottom;
+constexpr int kTickWidth = 6;  // the screen scale's ticks, at the axis's right edge
 
 int ClampToInt(double y, int lo, int hi) {
   if (std::isnan(y)) return lo;
@@ -364,7 +366,12 @@ void CGNgYAxis::Draw(vt::DeviceContext* dc) {
   if (m_hovered) DrawHover(dc);
   vt::Rect a;
   CGPrimitive::GetAbsoluteRect(&a);
-  DrawScale(dc, vt::Rect{a.right - 6, a.top, a.right, a.bottom}, m_colour);
+  DrawScale(dc, vt::Rect{a.right - kTickWidth, a.top, a.right, a.bottom}, m_colour);
+}
+
+int CGNgYAxis::TitleLeft() const {
+  const vt::Font* font = m_titleFont ? m_titleFont->GetFont() : nullptr;
+  return ScreenTitleX(m_rect.right - kTickWidth) - (font ? font->Metrics().height : m_fontHeight);
 }
 
 void CGNgYAxis::DrawScale(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour) {
@@ -402,8 +409,7 @@ void CGNgYAxis::DrawScaleIn(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorR
     DrawLine(dc, 2, colour, r.right - 1, r.top, r.right - 1, r.bottom - 1);
   const int scale = print ? GetPrintScale() : 1;
   const int length = print ? std::abs(m_printRect.Height()) + tmHeight : std::abs(m_rect.Height());
-  const int x = print ? r.left - 2 * scale - (tmHeight * m_labelWidth) / 2
-                      : r.left - (m_labelWidth * m_fontHeight) / 2 - 2;
+  const int x = print ? r.left - 2 * scale - (tmHeight * m_labelWidth) / 2 : ScreenTitleX(r.left);
   DrawTitle(dc, r, colour, titleFont, length, x, 6 * scale, room);
 }
 

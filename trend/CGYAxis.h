@@ -150,6 +150,9 @@ class CGNgYAxis : public CGYAxis {
     bool twoPiece = false;
   };
   Title ComposeAxisTitle(vt::DeviceContext* dc, const vt::Font* font, int length) const;
+  // The left edge of the title on screen, in the parent's coordinates: turned upwards, the title
+  // ends at its x, left of the labels, and takes the title font's height left of it.
+  int TitleLeft() const;
 
   double m_currentTop = 0, m_currentBottom = 1;
   double m_storedTop = 0, m_storedBottom = 1;
@@ -190,4 +193,6 @@ class CGNgYAxis : public CGYAxis {
   void DrawLogTicks(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight);
   void DrawTitle(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, const vt::Font* titleFont,
                  int length, int x, int gap, const vt::Rect* room);
+  // The x of the screen title for a scale whose ticks start at scaleLeft.
+  int ScreenTitleX(int scaleLeft) const { return scaleLeft - (m_labelWidth * m_fontHeight) / 2 - 2; }
 };

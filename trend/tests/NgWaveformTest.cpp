@@ -213,13 +213,7 @@ TEST_F(NgWaveformTest, AStripShownNarrowerKeepsItsOwnWidthUntilTheSplitterMovesI
   for (const Step& s : steps) {
     panel->SetBounds(0, 0, s.width, s.height);
     for (int i = 0; i < 2; ++i) panel->LayoutTree();
-    if (s.dragTo) {
-      // The splitter pressed and released dragTo - (strip width) pixels to the right.
-      const int x = panel->m_splitter->Rect().left + 2;
-      panel->m_splitter->OnLButtonDown(0, x, 10);
-      panel->m_splitter->OnLButtonUp(0, x + s.dragTo - panel->m_strip->Rect().Width(), 10);
-      panel->LayoutTree();
-    }
+    if (s.dragTo) DragStripTo(s.dragTo);
     EXPECT_EQ(panel->m_strip->Rect().Width(), s.shown) << s.what;
     EXPECT_EQ(panel->GetStripWidth(), s.own) << s.what;
   }

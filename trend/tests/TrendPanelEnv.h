@@ -48,6 +48,14 @@ class PanelEnv : public gadget_test::RootEnv {
     manager->SetLayout(AXIS_FULL);
     panel->SetDataRange(At(0), At(double(samples)));
   }
+  // The splitter pressed and released width - (strip width) pixels to the right, as a drag that
+  // makes the strip width wide; the panel then lays out.
+  void DragStripTo(int width) {
+    const int x = panel->m_splitter->Rect().left + 2;
+    panel->m_splitter->OnLButtonDown(0, x, 10);
+    panel->m_splitter->OnLButtonUp(0, x + width - panel->m_strip->Rect().Width(), 10);
+    panel->LayoutTree();
+  }
   static PreciseTime At(double s) { return PreciseTime::AddSeconds(PreciseTime{1000000000, 0.0}, s); }
   CGNgWaveform* panel = nullptr;
   CGNgYAxisManager* manager = nullptr;

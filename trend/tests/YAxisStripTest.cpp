@@ -1,7 +1,16 @@
 // The Y-axis strip: the arrangements' fractions, the columns and their widths, the content
-// width, the view that keeps column 0 at its right edge, and the print extent.
+// width, the view that keeps column 0 at its right edge and never cuts a column's title, and the
+// print extent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gui/RecordingDc.h"
+#include "trend/testing/PaintedAxisTitles.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {
@@ -12,6 +21,20 @@ SNgAxisSetting Axis(double lo, double hi) {
   SNgAxisSetting r;
   r.shown = 1, r.labelMode = 2, r.scaleMinimum = lo, r.scaleMaximum = hi;
   return r;
+}
+
+// Four overlapping axes named LongTag-101[bar] .. LongTag-104[bar]: the first three on 0-2500
+// (label width 4, 57-pixel columns), the fourth, the leftmost column, on 0-250 (label width 3,
+// 50 pixels): 226 pixels of content.
+std::vector<SNgAxisSetting> TitledAxes() {
+  std::vector<SNgAxisSetting> records;
+  for (int i = 0; i < 4; ++i) {
+    SNgAxisSetting r = Axis(0, i == 3 ? 250 : 2500);
+    std::snprintf(r.name, sizeof r.name, "LongTag-%d", 101 + i);
+    std::memcpy(r.unit, "bar", 4);
+    records.push_back(r);
+  }
+  return records;
 }
 
 }  // namespace
@@ -83,17 +106,84 @@ TEST_F(YAxisStripTest, TheViewKeepsColumnZeroAtItsRightEdge) {
   std::vector<SNgAxisSetting> records(4, Axis(0, 100));
   manager->SetAxes(records.data(), 4);
   manager->SetLayout(AXIS_FULL);  // four columns of 50 pixels
-  panel->m_strip->SetBounds(0, 0, 120, 500);
+  // Views that start at a column's edge (a view cutting a column's title would take it whole).
+  panel->m_strip->SetBounds(0, 0, 105, 500);
   panel->LayoutTree();
   CGNgYAxisScreen* screen = panel->m_strip->Screen();
   const int N = manager->GetContentWidth();
   ASSERT_EQ(N, 205);
-  EXPECT_EQ(panel->m_strip->Rect().Width(), 120);
-  EXPECT_EQ(screen->m_scrollX, N - 120);  // the column next to the plot shows
+  EXPECT_EQ(panel->m_strip->Rect().Width(), 105);
+  EXPECT_EQ(screen->m_scrollX, N - 105);  // the column next to the plot shows
   EXPECT_TRUE(panel->m_strip->m_horizontalBar->GetStyle() & GSTYLE_VISIBLE);
-  panel->m_strip->SetBounds(0, 0, 160, 500);  // a wider view
+  panel->m_strip->SetBounds(0, 0, 155, 500);  // a wider view
   panel->LayoutTree();
-  EXPECT_EQ(screen->m_scrollX, N - 160);
+  EXPECT_EQ(screen->m_scrollX, N - 155);
+}
+
+// The strip's own width (200 for a new group) may end inside a column. Its title stands left of
+// its labels, so that column would show without a name: the strip then shows the column whole,
+// as a printed page does, and keeps its own width for the group. A cut that leaves the title in
+// view keeps the width. Every title of a column in view is painted, none of them cut, and the
+// strip paints its whole area.
+TEST_F(YAxisStripTest, TheLeftmostColumnInViewKeepsItsTitle) {
+  root->SetBounds(0, 0, 1000, 500);
+  const std::vector<SNgAxisSetting> records = TitledAxes();
+  manager->SetAxes(records.data(), 4);
+  manager->SetLayout(AXIS_FULL);
+  struct Case {
+    int own, shown;
+  } cases[] = {
+      {200, 226},  // 26 pixels of the leftmost column out of view: its title with them
+      {222, 222},  // 4 pixels out: the title (7 pixels in) stays in view
+      {170, 170},  // the title of the column at 50 ends the view's room exactly
+      {169, 176},  // one pixel more cuts it
+      {50, 62},    // within column 0: the column alone
+  };
+  CGNgYAxisScreen* screen = panel->m_strip->Screen();
+  for (const Case& c : cases) {
+    const std::string what = "own width " + std::to_string(c.own);
+    panel->SetStripWidth(c.own);
+    for (int i = 0; i < 2; ++i) panel->LayoutTree();
+    ASSERT_EQ(manager->GetContentWidth(), 226);
+    EXPECT_EQ(panel->m_strip->Rect().Width(), c.shown) << what;
+    EXPECT_EQ(panel->GetStripWidth(), c.own) << what;
+    EXPECT_EQ(screen->m_scrollX, 226 - c.shown) << what;
+    const std::vector<std::string> titles = vt_test::PaintedAxisTitles(manager, what);
+    for (int i = 0; i < 4; ++i) {
+      if (manager->GetAxis(i)->Rect().right <= screen->m_scrollX) continue;  // wholly scrolled out
+      const std::string title = "LongTag-" + std::to_string(101 + i) + "[bar]";
+      EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << what << ": " << title;
+    }
+  }
+  // Painted over a colour of its own, the strip leaves none of it.
+  vt::Rect strip;
+  panel->m_strip->GetAbsoluteRect(&strip);
+  vt::RecordingDc dc(strip.right + 10, strip.bottom + 10);
+  constexpr vt::ColorRef kBeneath = 0x00FF00FF;
+  dc.FillSolidRect(vt::Rect{0, 0, strip.right + 10, strip.bottom + 10}, kBeneath);
+  panel->Paint(&dc);
+  int beneath = 0;
+  for (int y = strip.top; y < strip.bottom; ++y)
+    for (int x = strip.left; x < strip.right; ++x) beneath += (dc.GetPixel(x, y) & 0xFFFFFF) == kBeneath;
+  EXPECT_EQ(beneath, 0);
+}
+
+// The splitter dragged narrower into a title leaves that column out of view (reachable by
+// scrolling) rather than springing back; dragged wider into one, it shows the column whole.
+TEST_F(YAxisStripTest, DraggedIntoATitleTheStripShowsWholeColumns) {
+  const std::vector<SNgAxisSetting> records = TitledAxes();
+  manager->SetAxes(records.data(), 4);
+  manager->SetLayout(AXIS_FULL);
+  panel->SetStripWidth(226);
+  for (int i = 0; i < 2; ++i) panel->LayoutTree();
+  struct Step {
+    int dragTo, shown, own;
+  } steps[] = {{200, 176, 176}, {150, 119, 119}, {130, 176, 130}, {224, 224, 224}};
+  for (const Step& s : steps) {
+    DragStripTo(s.dragTo);
+    EXPECT_EQ(panel->m_strip->Rect().Width(), s.shown) << s.dragTo;
+    EXPECT_EQ(panel->GetStripWidth(), s.own) << s.dragTo;
+  }
 }
 
 TEST_F(YAxisStripTest, PrintExtentReachesTheLimitColumn) {
