@@ -404,13 +404,15 @@ CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_
 void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   ReleaseChildren();
   m_markCount = 0;
-  for (int i = 0; i < count; ++i) {
-    const SNgMarkData& r = records[i];
-    const std::string label = FieldText(r.label, sizeof r.label);
-    if (CGNgMark* mark = AddMark(r.id, r.markKind, uint32_t(r.groupMask), uint32_t(r.groupMask >> 32),
-                                 label.c_str(), r.colour, r.time))
-      mark->SetNotes(r);
-  }
+  for (int i = 0; i < count; ++i) AddMarkFromRecord(records[i]);
+}
+
+CGNgMark* CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) {
+  const std::string label = FieldText(r.label, sizeof r.label);
+  CGNgMark* mark = AddMark(r.id, r.markKind, uint32_t(r.groupMask), uint32_t(r.groupMask >> 32),
+                           label.c_str(), r.colour, r.time);
+  if (mark) mark->SetNotes(r);
+  return mark;
 }
 
 int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) const {

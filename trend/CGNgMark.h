@@ -98,6 +98,10 @@ class CGNgMarkManager : public CGGroup {
   CGNgMark* AddMark(int id, int shape, uint32_t groupLow, uint32_t groupHigh, const char* label,
                     vt::ColorRef colour, PreciseTime time);
   void SetMarks(int count, const SNgMarkData* records);
+  // One mark with its notes from a record, as SetMarks makes each: a caller that makes its
+  // records one at a time clears the marks (SetMarks with none) and adds them so, without an
+  // array of them all. Null when the mark could not be made.
+  CGNgMark* AddMarkFromRecord(const SNgMarkData& record);
   // Writes at most capacity records (the marks in ring order) and answers how many it wrote;
   // *count gets the number of marks.
   int GetMarks(int* count, SNgMarkData* records, int capacity) const;

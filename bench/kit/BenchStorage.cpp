@@ -29,7 +29,7 @@ void AddMessages(recgen::NewerFile& m, int64_t records, int64_t messages) {
     x.dataNo = m.startDataNo + record;
     x.groupMask = 0x1;
     x.number = uint16_t(i % 100);
-    char text[41];
+    char text[64];  // 34 characters for the numbers used; the file keeps 40
     snprintf(text, sizeof text, "Valve %07lld checked by the shift", (long long)i);
     x.text = text;
     x.user = "operator";
