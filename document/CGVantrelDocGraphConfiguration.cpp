@@ -114,6 +114,8 @@ bool CGVantrelDoc::RestoreGroups(SGraphConfiguration& record) {
 }
 
 bool CGVantrelDoc::ApplyGraphConfiguration(SGraphConfiguration& record) {
+  // The marks' load and the views' update may take long: past a second the progress window shows.
+  vt::LongWait wait;
   CVTBatchLoader loader;
   AddConfigurationBatches(record, &loader);
   if (!RestoreGroups(record)) {
@@ -124,7 +126,6 @@ bool CGVantrelDoc::ApplyGraphConfiguration(SGraphConfiguration& record) {
   m_marks->RemoveAllMarks();
   {
     // Merging by key, not by a walk of the marks held, so that many marks load in linear time.
-    vt::LongWait wait;
     m_marks->SetKeyMapSwitch(true);
     m_marks->RebuildKeyMap();
     for (std::size_t i = 0; i < record.groups.size() && i < std::size_t(GROUP_COUNT); ++i)
@@ -244,6 +245,7 @@ bool CGVantrelDoc::SaveGraphAs(const GraphNameAsker& askName) {
 
 bool CGVantrelDoc::ApplyDisplaySettings(SGraphConfiguration& record, bool messageGroupsChanged,
                                         uint64_t removedGroups) {
+  vt::LongWait wait;
   m_batchesInUse.clear();
   CVTBatchLoader loader;
   AddConfigurationBatches(record, &loader);
@@ -254,7 +256,6 @@ bool CGVantrelDoc::ApplyDisplaySettings(SGraphConfiguration& record, bool messag
     return false;
   }
   if (messageGroupsChanged) {
-    vt::LongWait wait;
     m_marks->DeleteRecorderMarks();
     // Every channel of a group loads the messages of its batch again: they merge by key, not by
     // a walk of the marks held, which would take a million steps for each of a million messages.
