@@ -37,6 +37,7 @@
 #include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CVTGraphDataStorage.h"
@@ -994,6 +995,15 @@ class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
   void Show() override {
     vt_ui::WaitProgressWindow::Show();
     shownOnScreen = Window() && Window()->IsWindowVisible() && !Window()->IsParentEnabled();
+    // What the user sees meanwhile, left for a look.
+    QApplication::processEvents();
+    const vt::Rect client = Window()->GetClientRect();
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* host = dynamic_cast<vt::HostWidget*>(w);
+          host && host->isVisible() && host->width() == client.Width() && host->height() == client.Height()) {
+        QDir().mkpath("artefacts/graphwindow");
+        host->FrontImage().save("artefacts/graphwindow/wait-progress.png");
+      }
   }
   bool shownOnScreen = false;
 };
