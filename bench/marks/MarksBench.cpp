@@ -15,13 +15,12 @@
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QMdiArea>
 #include <chrono>
 #include <string>
 
-#include "app/CVantrelApp.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
+#include "bench/kit/GraphWindowStage.h"
 #include "document/CGVantrelMarkData.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -96,16 +95,9 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   CVTBatchCache::Instance().SetStorage(&storage);
-  CVantrelApp app;
-  app.ApplySkins();
-  QMdiArea area;
-  area.resize(1600, 1000);
-  area.show();
-  vt::MdiFrameMaker maker(&area);
-  vt::DocTemplate graph(
-      "Graph", [] { return std::make_unique<CVantrelDoc>(); },
-      [] { return std::make_unique<CVantrelGraphView>(); });
-  graph.SetFrameMaker(&maker);
+  // The program's skins and root master; the window's area as the main frame holds it.
+  vt::bench::GraphWindowStage stage;
+  vt::DocTemplate& graph = stage.Graph();
 
   // The window opens empty, then takes the display group as a catalogue row gives it.
   auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
