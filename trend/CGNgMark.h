@@ -70,6 +70,10 @@ class CGNgMark : public CGPrimitive {
   // of it, or stick out of the plot at its left or right edge, is left out (not drawn) until
   // there is room; its line still shows.
   bool m_crowded = false;
+  // The double-click (event 13) handler: NgMarkEventHook as it was when the mark was first made;
+  // kept in the pool. A member rather than a registered callback, which would cost a million
+  // marks 64 bytes each.
+  NgHook m_chosenHook = nullptr;
 
  private:
   // The polygon and label of a shape at anchor (x, y) for size (w, h) and notch s.
@@ -124,8 +128,6 @@ class CGNgMarkManager : public CGGroup {
   void Arrange(vt::DeviceContext* dc, bool print);
 };
 
-// Registers hook as the gadget's double-click (event 13) handler, called as hook (gadget, 13, 0).
-void RegisterNgHookCallback(CGPrimitive* gadget, NgHook hook);
 namespace vt {
 
 // The time axis of the graph body above node (its first child of that class), or null.
