@@ -16,6 +16,7 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/TrendConversionCommand.h"
+#include "document/ui/WaitProgressWindow.h"
 #include "export/ConversionTexts.h"
 #include "export/ImportConversion.h"
 #include "gadget/GSkin.h"

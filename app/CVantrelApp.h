@@ -42,7 +42,11 @@ class Profile;
 class SingleInstance;
 class GuiWarmUp;
 class Timer;
+class WaitProgress;
 }  // namespace vt
+namespace vt_ui {
+class WaitProgressWindow;
+}  // namespace vt_ui
 
 class CVantrelApp : public vt::GraphWindowHost {
  public:
@@ -244,4 +248,8 @@ class CVantrelApp : public vt::GraphWindowHost {
   std::unique_ptr<vt::DocTemplate> m_sheetTemplate;
   bool m_hostInstalled = false;
   vt::GraphWindowHost* m_previousHost = nullptr;
+  // Shown by a graph window's wait longer than a second (document/LongWait.h); installed with
+  // the host.
+  std::unique_ptr<vt_ui::WaitProgressWindow> m_waitProgress;
+  vt::WaitProgress* m_previousWaitProgress = nullptr;
 };

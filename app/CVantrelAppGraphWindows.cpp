@@ -12,6 +12,7 @@
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/WaitProgressWindow.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "platform/gui/Document.h"
 
@@ -39,14 +40,25 @@ bool CVantrelApp::RegisterDocTemplates() {
 void CVantrelApp::InstallGraphWindowHost() {
   if (m_mainFrame)
     m_mainFrame->SetDocTemplates(m_graphTemplate.get(), m_listTemplate.get(), m_sheetTemplate.get());
-  if (!m_hostInstalled) m_previousHost = vt::SetGraphWindowHost(this);
+  if (!m_hostInstalled) {
+    m_previousHost = vt::SetGraphWindowHost(this);
+    m_waitProgress = std::make_unique<vt_ui::WaitProgressWindow>([this] { return GetMainWindow(); });
+    m_previousWaitProgress = vt::SetWaitProgress(m_waitProgress.get());
+  }
   m_hostInstalled = true;
 }
 
 void CVantrelApp::ReleaseGraphWindowHost() {
   if (m_hostInstalled && vt::GetGraphWindowHost() == this) vt::SetGraphWindowHost(m_previousHost);
+  if (m_hostInstalled) {
+    vt::WaitProgress* installed = vt::SetWaitProgress(m_previousWaitProgress);
+    // Another sink installed since stays installed.
+    if (installed != m_waitProgress.get()) vt::SetWaitProgress(installed);
+    m_waitProgress.reset();
+  }
   m_hostInstalled = false;
   m_previousHost = nullptr;
+  m_previousWaitProgress = nullptr;
   if (m_mainFrame) m_mainFrame->SetDocTemplates(nullptr, nullptr, nullptr);
 }
 

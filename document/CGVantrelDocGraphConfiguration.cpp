@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "document/CGVantrelDoc.h"
+#include "document/LongWait.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/MessageBox.h"
@@ -113,6 +114,8 @@ bool CGVantrelDoc::RestoreGroups(SGraphConfiguration& record) {
 }
 
 bool CGVantrelDoc::ApplyGraphConfiguration(SGraphConfiguration& record) {
+  // The marks' load and the views' update may take long: past a second the progress window shows.
+  vt::LongWait wait;
   CVTBatchLoader loader;
   AddConfigurationBatches(record, &loader);
   if (!RestoreGroups(record)) {
@@ -121,9 +124,17 @@ bool CGVantrelDoc::ApplyGraphConfiguration(SGraphConfiguration& record) {
     return false;
   }
   m_marks->RemoveAllMarks();
-  for (std::size_t i = 0; i < record.groups.size() && i < std::size_t(GROUP_COUNT); ++i)
-    for (const SGraphMark& m : record.groups[i].marks)
-      m_marks->AddRecorderMarkFromRecord(int(i), m.bytes.data());
+  {
+    // Merging by key, not by a walk of the marks held, so that many marks load in linear time.
+    m_marks->SetKeyMapSwitch(true);
+    m_marks->RebuildKeyMap();
+    for (std::size_t i = 0; i < record.groups.size() && i < std::size_t(GROUP_COUNT); ++i)
+      for (const SGraphMark& m : record.groups[i].marks) {
+        m_marks->AddRecorderMarkFromRecord(int(i), m.bytes.data());
+        vt::LongWait::Tick();
+      }
+    m_marks->SetKeyMapSwitch(false);
+  }
 
   m_alarmsShown = record.documentSwitch != 0 ? 1 : 0;
   m_currentGroup = record.currentGroup;
@@ -234,6 +245,7 @@ bool CGVantrelDoc::SaveGraphAs(const GraphNameAsker& askName) {
 
 bool CGVantrelDoc::ApplyDisplaySettings(SGraphConfiguration& record, bool messageGroupsChanged,
                                         uint64_t removedGroups) {
+  vt::LongWait wait;
   m_batchesInUse.clear();
   CVTBatchLoader loader;
   AddConfigurationBatches(record, &loader);
@@ -245,12 +257,17 @@ bool CGVantrelDoc::ApplyDisplaySettings(SGraphConfiguration& record, bool messag
   }
   if (messageGroupsChanged) {
     m_marks->DeleteRecorderMarks();
+    // Every channel of a group loads the messages of its batch again: they merge by key, not by
+    // a walk of the marks held, which would take a million steps for each of a million messages.
+    m_marks->SetKeyMapSwitch(true);
+    m_marks->RebuildKeyMap();
     for (int i = 0; i < GROUP_COUNT; ++i) {
       CGVantrelGroupData* g = GetGroup(i);
       for (int j = 0; j < g->GetChannelCount(); ++j)
         if (CGVantrelNgChannel* c = g->GetChannel(j))
           m_marks->LoadMarksForGroupMask(i, c->GetMarkGroupMask(), c->GetBatchGuid());
     }
+    m_marks->SetKeyMapSwitch(false);
   }
   if (removedGroups != 0) m_marks->RemoveGroups(removedGroups, !messageGroupsChanged);
   SetModified();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "document/CGVantrelDoc.h"
+#include "document/LongWait.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/MessageBox.h"
 #include "store/CVTBatchCache.h"
@@ -33,6 +34,9 @@ bool CGVantrelDoc::AddGroups(const std::vector<vt::SVantrelGroupEntry>& entries,
     count = GROUP_COUNT - used;
   }
   SetCursors(a, b);
+  // Loading and showing a group may take long (a recording of many messages): past a second
+  // the progress window shows.
+  vt::LongWait wait;
   CVTBatchLoader loader;
   for (int j = 0; j < count; ++j) HoldBatches(&loader, entries[std::size_t(j)].keys);
   m_marks->SetKeyMapSwitch(true);
@@ -67,6 +71,7 @@ bool CGVantrelDoc::AddGroups(const std::vector<vt::SVantrelGroupEntry>& entries,
 bool CGVantrelDoc::AddToCurrentGroup(const std::vector<vt::SVantrelChannelKey>& keys,
                                      std::optional<TickTime> position, std::optional<TickTime> a,
                                      std::optional<TickTime> b) {
+  vt::LongWait wait;
   CVTBatchLoader loader;
   HoldBatches(&loader, keys);
   CGVantrelGroupData* g = GetCurrentGroup();

@@ -320,6 +320,8 @@ void CGVantrelGroupData::SetRowMarks(CGVantrelMarkDataManager* marks) {
   const SNgMarkData* records = nullptr;
   marks->GetNgMarks(index, &count, &records);
   m_rowTime.SetMarks(count, records);
+  // The row times keep their own copy: the manager's array of them goes.
+  marks->ReleaseNgMarks();
 }
 
 bool CGVantrelGroupData::CanShowSheet() {

@@ -1,13 +1,17 @@
 // Marks and their manager (see CGVantrelMarkData.h).
 #include "document/CGVantrelMarkData.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "document/DocumentTexts.h"
+#include "document/LongWait.h"
 #include "platform/base/Numbers.h"
 #include "recorder/CVTMessageList.h"
+#include "recorder/StoreResult.h"
 #include "store/CVTBatchCache.h"
 
 namespace {
@@ -30,6 +34,55 @@ uint64_t WriteGroupMask(int groupCount, const int* groups) {
     // Bit 60 stands for every group: a write group above 60 sets no bit.
     if (groups[i] >= 1 && groups[i] <= 60) mask |= uint64_t(1) << (groups[i] - 1);
   return mask;
+}
+
+// One message as a batch reads it.
+struct ReadMessage {
+  int groupCount;
+  const int* groups;
+  const std::string& user;
+  const std::string& text;
+  int number;
+  TickTime messageTime, inputTime;
+};
+
+// A message list that keeps nothing: each message the batch reads goes to take as it comes. A
+// list entry is larger than the mark made of it, so a recording of a million messages held
+// once as entries and once as marks would double what its marks cost.
+class PassingMessageList : public CVTMessageList {
+ public:
+  explicit PassingMessageList(const std::function<void(const ReadMessage&)>& take) : take_(take) {}
+  int AddMessage(int groupCount, const int* groups, const std::string& user, const std::string& text,
+                 int number, TickTime messageTime, TickTime inputTime) override {
+    if (groups == nullptr) return STORE_FAILED;
+    take_(ReadMessage{std::min(groupCount, MESSAGE_GROUPS_MAX), groups, user, text, number, messageTime,
+                      inputTime});
+    return STORE_OK;
+  }
+
+ private:
+  const std::function<void(const ReadMessage&)>& take_;
+};
+
+// Reads the messages of one display group of a batch, handing each to take; guid receives the
+// batch's identifier. False when the text is no identifier or the batch cannot be acquired.
+bool ReadGroupMessages(const std::string& batchGuid, int displayGroup, vt::Guid* guid,
+                       const std::function<void(const ReadMessage&)>& take) {
+  if (!ParseGuid(batchGuid, guid)) return false;
+  CVTBatch* batch = CVTBatchCache::Instance().Acquire(*guid);
+  if (!batch) return false;
+  PassingMessageList list(take);
+  batch->GetGroupMessages(displayGroup, &list, WHOLE_RECORDING_BLOCK);
+  CVTBatchCache::Instance().Release(batch);
+  return true;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  // splitmix64's finaliser over the running hash and the next field.
+  uint64_t x = h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
 }
 
 }  // namespace
@@ -172,9 +225,19 @@ void CGVantrelMarkData::FromSavedRecord(const uint8_t* b) {
 
 // --- the manager ------------------------------------------------------------------------------
 
-CGVantrelMarkDataManager::Key CGVantrelMarkDataManager::KeyOf(const CGVantrelMarkData& m) {
-  return {m.m_source, m.m_batchGuid.ToBytes(), m.m_time.ticks, m.m_writeGroupMask, m.m_comment};
+uint64_t CGVantrelMarkDataManager::KeyHashOf(const CGVantrelMarkData& m) {
+  const std::array<uint8_t, 16> batch = m.m_batchGuid.ToBytes();
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, batch.data(), 8);
+  std::memcpy(&high, batch.data() + 8, 8);
+  uint64_t h = Mix(uint64_t(m.m_source), low);
+  h = Mix(h, high);
+  h = Mix(h, uint64_t(m.m_time.ticks));
+  h = Mix(h, m.m_writeGroupMask);
+  return Mix(h, std::hash<std::string_view>{}(m.m_comment));
 }
+
+void CGVantrelMarkDataManager::EnterKey(CGVantrelMarkData* m) { keyMap_.emplace(KeyHashOf(*m), m); }
 
 CGVantrelMarkData* CGVantrelMarkDataManager::NewMark() {
   CGCore* pooled = TakeFromStocker(GCLASS(CGVantrelMarkData), nullptr);
@@ -183,16 +246,15 @@ CGVantrelMarkData* CGVantrelMarkDataManager::NewMark() {
 
 bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
   if (keyMapOn_) {
-    const Key key = KeyOf(*mark);
-    if (auto it = keyMap_.find(key); it != keyMap_.end()) {
-      if (auto* held = static_cast<CGVantrelMarkData*>(FindById(it->second))) {
-        held->m_groupMask |= mark->m_groupMask;
+    const auto [first, last] = keyMap_.equal_range(KeyHashOf(*mark));
+    for (auto it = first; it != last; ++it)
+      if (it->second->Equals(*mark)) {
+        it->second->m_groupMask |= mark->m_groupMask;
         return false;
       }
-    }
     mark->LinkAsLastChild(this);
     mark->SetId(++counter_);
-    keyMap_[key] = counter_;
+    EnterKey(mark);
     return true;
   }
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
@@ -209,31 +271,32 @@ bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
 
 void CGVantrelMarkDataManager::RebuildKeyMap() {
   keyMap_.clear();
-  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
-    keyMap_[KeyOf(*static_cast<CGVantrelMarkData*>(c))] = c->GetId();
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) EnterKey(static_cast<CGVantrelMarkData*>(c));
+}
+
+void CGVantrelMarkDataManager::SetKeyMapSwitch(bool on) {
+  keyMapOn_ = on;
+  if (!on) keyMap_ = {};
 }
 
 void CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup) {
   vt::Guid guid;
-  if (!ParseGuid(batchGuid, &guid)) return;
-  CVTBatch* batch = CVTBatchCache::Instance().Acquire(guid);
-  if (!batch) return;
-  CVTMessageList list;
-  batch->GetGroupMessages(displayGroup, &list, WHOLE_RECORDING_BLOCK);
-  CVTBatchCache::Instance().Release(batch);
-  for (int i = 0; i < list.GetCount(); ++i) {
+  const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
     CGVantrelMarkData* mark = NewMark();
-    int groups[63] = {};
-    int groupCount = 0;
-    list.GetMessage(i, &mark->m_userName, &mark->m_comment, &mark->m_messageNo, &mark->m_time,
-                    &mark->m_operationTime, &groupCount, groups);
+    mark->m_userName = message.user;
+    mark->m_comment = message.text;
+    mark->m_messageNo = message.number;
+    mark->m_time = message.messageTime;
+    mark->m_operationTime = message.inputTime;
     mark->m_groupMask = uint64_t(1) << groupIndex;
     mark->m_batchGuid = guid;
     mark->m_source = MARK_SOURCE_RECORDER;
     mark->m_label = mark->m_title = "Message";
-    mark->m_writeGroupMask = WriteGroupMask(groupCount, groups);
+    mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
     if (!AddMark(mark)) mark->Release();
-  }
+    vt::LongWait::Tick();
+  };
+  ReadGroupMessages(batchGuid, displayGroup, &guid, take);
 }
 
 void CGVantrelMarkDataManager::LoadMarksForTags(int groupIndex,
@@ -247,21 +310,13 @@ void CGVantrelMarkDataManager::LoadMarksForGroupMask(int groupIndex, uint64_t ma
 }
 
 uint64_t CGVantrelMarkDataManager::GetBatchMessageGroupMask(const std::string& batchGuid, int displayGroup) {
-  vt::Guid guid;
-  if (!ParseGuid(batchGuid, &guid)) return 0;
-  CVTBatch* batch = CVTBatchCache::Instance().Acquire(guid);
-  if (!batch) return 0;
-  CVTMessageList list;
-  batch->GetGroupMessages(displayGroup, &list, WHOLE_RECORDING_BLOCK);
-  CVTBatchCache::Instance().Release(batch);
   uint64_t mask = 0;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    int groups[63] = {}, groupCount = 0, number = 0;
-    std::string user, text;
-    TickTime a, b;
-    list.GetMessage(i, &user, &text, &number, &a, &b, &groupCount, groups);
-    mask |= WriteGroupMask(groupCount, groups);
-  }
+  vt::Guid guid;
+  const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
+    mask |= WriteGroupMask(message.groupCount, message.groups);
+    vt::LongWait::Tick();
+  };
+  ReadGroupMessages(batchGuid, displayGroup, &guid, take);
   return mask;
 }
 
@@ -307,13 +362,22 @@ void CGVantrelMarkDataManager::GetNgMarks(int groupIndex, int* count, const SNgM
     return;
   }
   ngMarks_.clear();
+  ngMarks_.reserve(size_t(*count));
+  ForEachNgMark(groupIndex, [this](const SNgMarkData& r) { ngMarks_.push_back(r); });
+  *array = ngMarks_.data();
+}
+
+void CGVantrelMarkDataManager::ReleaseNgMarks() { ngMarks_ = {}; }
+
+void CGVantrelMarkDataManager::ForEachNgMark(int groupIndex,
+                                             const std::function<void(const SNgMarkData&)>& take) const {
+  SNgMarkData record;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
     if (!(m->m_groupMask & (uint64_t(1) << groupIndex))) continue;
-    ngMarks_.emplace_back();
-    m->ToNgMarkData(&ngMarks_.back());
+    m->ToNgMarkData(&record);
+    take(record);
   }
-  *array = ngMarks_.data();
 }
 
 std::vector<std::array<uint8_t, kSavedMarkBytes>> CGVantrelMarkDataManager::GetUserMarkRecords() const {

@@ -7,12 +7,17 @@
 // One recorder message shown in several groups is one mark with several group bits: adding a mark
 // equal to one already held (same source, batch, time, write groups and comment) only adds its
 // group bits, found by a walk or, with the key map switched on, by its key.
+//
+// A recording may hold a million messages, so nothing here keeps a second copy of them: the
+// messages a batch reads become marks as they come, the trend records of a group are made one at
+// a time for whoever takes them (ForEachNgMark), and the key map (a hash of the key per mark)
+// lives only while a load has it switched on.
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "document/DocumentRecords.h"
@@ -94,8 +99,14 @@ class CGVantrelMarkDataManager : public CGSortCore {
   void AdoptMark(CGVantrelMarkData* mark);
 
   int CountMarks(int groupIndex, int source) const;
-  // The marks of the group as trend records, in child order; the array lives until the next call.
+  // The marks of the group as trend records, in child order; the array lives until the next call
+  // or ReleaseNgMarks.
   void GetNgMarks(int groupIndex, int* count, const SNgMarkData** array);
+  // Lets the array of the last GetNgMarks go.
+  void ReleaseNgMarks();
+  // The marks of the group as trend records, in child order, each made in turn into one record
+  // that take gets; nothing is kept.
+  void ForEachNgMark(int groupIndex, const std::function<void(const SNgMarkData&)>& take) const;
   std::vector<std::array<uint8_t, kSavedMarkBytes>> GetUserMarkRecords() const;
   std::vector<std::array<uint8_t, kSavedMarkBytes>> GetRecorderMarkRecords(int groupIndex) const;
   void DetachMarkById(CGCore* destination, int id);
@@ -110,16 +121,21 @@ class CGVantrelMarkDataManager : public CGSortCore {
   int SelectRange(TickTime t0, TickTime t1);
   FCONV_ECODE ExportMarkList(int sheet, CFileConverter* converter) const;
   void RebuildKeyMap();
-  void SetKeyMapSwitch(bool on) { keyMapOn_ = on; }
+  // Switched off, the key map is let go (RebuildKeyMap makes it again before the next load).
+  void SetKeyMapSwitch(bool on);
   int GetLastId() const { return counter_; }
 
  private:
-  using Key = std::tuple<int, std::array<uint8_t, 16>, int64_t, uint64_t, std::string>;
-  static Key KeyOf(const CGVantrelMarkData& m);
+  // The hash of a mark's key (source, batch, time, write groups, comment); marks of equal hash
+  // are told apart by Equals.
+  static uint64_t KeyHashOf(const CGVantrelMarkData& m);
+  void EnterKey(CGVantrelMarkData* m);
 
   int counter_ = 1193;
   std::vector<SNgMarkData> ngMarks_;
   std::vector<CGVantrelMarkData*> selection_;
-  std::map<Key, int> keyMap_;
+  // Key hash -> the marks held with it; filled only while the switch is on, when no mark is
+  // released, so the pointers stay valid for as long as the map is kept.
+  std::unordered_multimap<uint64_t, CGVantrelMarkData*> keyMap_;
   bool keyMapOn_ = false;
 };

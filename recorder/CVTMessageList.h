@@ -25,8 +25,9 @@ class CVTMessageList {
   virtual ~CVTMessageList() = default;
 
   // groups must be given even when groupCount is 0 or -1; more than 63 keeps the first 63.
-  int AddMessage(int groupCount, const int* groups, const std::string& user, const std::string& text,
-                 int number, TickTime messageTime, TickTime inputTime);
+  // Virtual so that a reader of many messages can take each as it comes instead of keeping it.
+  virtual int AddMessage(int groupCount, const int* groups, const std::string& user, const std::string& text,
+                         int number, TickTime messageTime, TickTime inputTime);
   // groups receives all 63 slots.
   int GetMessage(int index, std::string* user, std::string* text, int* number, TickTime* messageTime,
                  TickTime* inputTime, int* groupCount, int* groups) const;

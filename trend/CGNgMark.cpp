@@ -25,12 +25,6 @@ namespace {
 
 constexpr uint32_t kShiftKey = 4;  // MK_SHIFT in the mouse flags
 
-void CallStoredHook(CGPrimitive* source, int code, void* data) {
-  NgHook hook = nullptr;
-  if (data) std::memcpy(&hook, data, sizeof hook);
-  if (hook) hook(source, code, 0);
-}
-
 const vt::Font* FontOf(const CGFont* font) { return font ? font->GetFont() : nullptr; }
 
 // Copies text into a fixed field, cut to size - 1 bytes without splitting a character.
@@ -43,11 +37,6 @@ void CopyField(char* field, size_t size, const std::string& text) {
 std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
-
-// The double click (event 13) of a mark or note goes to the hook value it was given when made.
-void RegisterNgHookCallback(CGPrimitive* gadget, NgHook hook) {
-  gadget->AddEventCallback(GEVENT_ITEM_CHOSEN, CallStoredHook, &hook, int(sizeof hook));
-}
 
 namespace vt {
 
@@ -298,7 +287,11 @@ void CGNgMark::OnLButtonUp(uint32_t flags, int32_t x, int32_t y) {
 }
 
 void CGNgMark::OnLButtonDblClk(uint32_t flags, int32_t x, int32_t y) {
-  if (m_rect.Contains(vt::Point{x, y})) FireEvent(GEVENT_ITEM_CHOSEN);
+  if (m_rect.Contains(vt::Point{x, y})) {
+    // The hook the mark was given when made comes first, then any callbacks registered since.
+    if (m_chosenHook) m_chosenHook(this, GEVENT_ITEM_CHOSEN, 0);
+    FireEvent(GEVENT_ITEM_CHOSEN);
+  }
   CGPrimitive::OnLButtonDblClk(flags, x, y);
 }
 
@@ -341,7 +334,7 @@ CGNgMarkNote* CGNgMark::AddNote(int id) {
       ShowOutOfMemoryMessage("");
       return nullptr;
     }
-    RegisterNgHookCallback(note, NgMarkNoteEventHook);
+    note->m_chosenHook = NgMarkNoteEventHook;
   }
   note->SetId(id);
   note->SetBackColor(GetBackColor());
@@ -393,7 +386,7 @@ CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_
       ShowOutOfMemoryMessage("");
       return nullptr;
     }
-    RegisterNgHookCallback(mark, NgMarkEventHook);
+    mark->m_chosenHook = NgMarkEventHook;
   }
   mark->SetData(id, shape, groupLow, groupHigh, time, label, colour);
   mark->SetStyle(3);
@@ -404,13 +397,15 @@ CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_
 void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   ReleaseChildren();
   m_markCount = 0;
-  for (int i = 0; i < count; ++i) {
-    const SNgMarkData& r = records[i];
-    const std::string label = FieldText(r.label, sizeof r.label);
-    if (CGNgMark* mark = AddMark(r.id, r.markKind, uint32_t(r.groupMask), uint32_t(r.groupMask >> 32),
-                                 label.c_str(), r.colour, r.time))
-      mark->SetNotes(r);
-  }
+  for (int i = 0; i < count; ++i) AddMarkFromRecord(records[i]);
+}
+
+CGNgMark* CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) {
+  const std::string label = FieldText(r.label, sizeof r.label);
+  CGNgMark* mark = AddMark(r.id, r.markKind, uint32_t(r.groupMask), uint32_t(r.groupMask >> 32),
+                           label.c_str(), r.colour, r.time);
+  if (mark) mark->SetNotes(r);
+  return mark;
 }
 
 int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) const {

@@ -70,6 +70,10 @@ class CGNgMark : public CGPrimitive {
   // of it, or stick out of the plot at its left or right edge, is left out (not drawn) until
   // there is room; its line still shows.
   bool m_crowded = false;
+  // The double-click (event 13) handler: NgMarkEventHook as it was when the mark was first made;
+  // kept in the pool. A member rather than a registered callback, which would cost a million
+  // marks 64 bytes each.
+  NgHook m_chosenHook = nullptr;
 
  private:
   // The polygon and label of a shape at anchor (x, y) for size (w, h) and notch s.
@@ -98,6 +102,10 @@ class CGNgMarkManager : public CGGroup {
   CGNgMark* AddMark(int id, int shape, uint32_t groupLow, uint32_t groupHigh, const char* label,
                     vt::ColorRef colour, PreciseTime time);
   void SetMarks(int count, const SNgMarkData* records);
+  // One mark with its notes from a record, as SetMarks makes each: a caller that makes its
+  // records one at a time clears the marks (SetMarks with none) and adds them so, without an
+  // array of them all. Null when the mark could not be made.
+  CGNgMark* AddMarkFromRecord(const SNgMarkData& record);
   // Writes at most capacity records (the marks in ring order) and answers how many it wrote;
   // *count gets the number of marks.
   int GetMarks(int* count, SNgMarkData* records, int capacity) const;
@@ -120,8 +128,6 @@ class CGNgMarkManager : public CGGroup {
   void Arrange(vt::DeviceContext* dc, bool print);
 };
 
-// Registers hook as the gadget's double-click (event 13) handler, called as hook (gadget, 13, 0).
-void RegisterNgHookCallback(CGPrimitive* gadget, NgHook hook);
 namespace vt {
 
 // The time axis of the graph body above node (its first child of that class), or null.

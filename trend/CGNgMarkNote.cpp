@@ -384,4 +384,8 @@ void CGNgMarkNote::OnMouseMove(uint32_t, int32_t, int32_t y) {
 
 void CGNgMarkNote::OnLButtonUp(uint32_t, int32_t, int32_t) { m_dragStartValue = m_value; }
 
-void CGNgMarkNote::OnLButtonDblClk(uint32_t, int32_t, int32_t) { FireEvent(GEVENT_ITEM_CHOSEN); }
+void CGNgMarkNote::OnLButtonDblClk(uint32_t, int32_t, int32_t) {
+  // The hook the note was given when made comes first, then any callbacks registered since.
+  if (m_chosenHook) m_chosenHook(this, GEVENT_ITEM_CHOSEN, 0);
+  FireEvent(GEVENT_ITEM_CHOSEN);
+}

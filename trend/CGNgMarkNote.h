@@ -9,6 +9,7 @@
 
 #include "gadget/CGPrimitive.h"
 #include "trend/MarkRecords.h"
+#include "trend/NgHooks.h"
 #include "trend/TrendRecords.h"
 
 class CGFont;
@@ -105,6 +106,9 @@ class CGNgMarkNote : public CGPrimitive {
   // Set by the mark manager at each paint and print: an expanded note that would cover a
   // cursor's value box or a note in front of it is left out until the crowd clears.
   bool m_crowded = false;
+  // The double-click (event 13) handler: NgMarkNoteEventHook as it was when the note was first
+  // made; kept in the pool (see CGNgMark::m_chosenHook).
+  NgHook m_chosenHook = nullptr;
 
  private:
   CGNgMark* Mark() const;

@@ -18,7 +18,6 @@
 #include <stdio.h>
 
 #include <QApplication>
-#include <QMdiArea>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -26,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CVantrelApp.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
+#include "bench/kit/GraphWindowStage.h"
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -222,16 +221,8 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   // The program's skins and root master; the window's area as the main frame holds it.
-  CVantrelApp app;
-  app.ApplySkins();
-  QMdiArea area;
-  area.resize(1600, 1000);
-  area.show();
-  vt::MdiFrameMaker maker(&area);
-  vt::DocTemplate graph(
-      "Graph", [] { return std::make_unique<CVantrelDoc>(); },
-      [] { return std::make_unique<CVantrelGraphView>(); });
-  graph.SetFrameMaker(&maker);
+  vt::bench::GraphWindowStage stage;
+  vt::DocTemplate& graph = stage.Graph();
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
   double worstRatio = 0;

@@ -44,9 +44,36 @@ WorkFolder::~WorkFolder() {
 }
 
 long PeakRssKiB() {
+  // The kernel's high-water mark; unlike getrusage it follows ResetPeakRss.
+  if (FILE* f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kib = -1;
+    while (fgets(line, sizeof line, f))
+      if (sscanf(line, "VmHWM: %ld", &kib) == 1) break;
+    fclose(f);
+    if (kib >= 0) return kib;
+  }
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
+}
+
+long CurrentRssKiB() {
+  long kib = 0;
+  if (FILE* f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f))
+      if (sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    fclose(f);
+  }
+  return kib;
+}
+
+bool ResetPeakRss() {
+  FILE* f = fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool ok = fputs("5", f) >= 0;
+  return fclose(f) == 0 && ok;
 }
 
 void Report::AtMost(const std::string& measure, double value, double limit, const char* unit) {

@@ -41,6 +41,11 @@ class WorkFolder {
 
 // Peak resident memory of this process so far, in KiB.
 long PeakRssKiB();
+// Resident memory of this process now, in KiB (0 when it cannot be read).
+long CurrentRssKiB();
+// Starts the peak of PeakRssKiB afresh at the current resident memory, so that a step's peak can
+// be told from what earlier steps (making the fixture) reached; false when the kernel refuses.
+bool ResetPeakRss();
 
 class Report {
  public:

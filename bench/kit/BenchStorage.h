@@ -20,6 +20,8 @@ struct BenchRecording {
   // The interval between records: intervalValue milliseconds, or seconds when intervalUnit is 1.
   int intervalValue = 100;
   int intervalUnit = 0;
+  // Operator messages written to display group 1, spread evenly over the records.
+  int64_t messages = 0;
 };
 
 // Creates a storage in folder/areaName, opens it and imports the recording into it; guid receives
@@ -27,5 +29,10 @@ struct BenchRecording {
 // file is staged in folder and removed once imported. False when any step fails.
 bool MakeStorage(CVTDataStorage& storage, const std::string& folder, const std::string& areaName,
                  const BenchRecording& recording, vt::Guid* guid, std::string* stored = nullptr);
+
+// Opens the storage that MakeStorage made in folder/areaName (by this process or another one);
+// guid receives the GUID of its one batch. False when it cannot be opened.
+bool OpenStorage(CVTDataStorage& storage, const std::string& folder, const std::string& areaName,
+                 vt::Guid* guid);
 
 }  // namespace vt::bench

@@ -4,10 +4,13 @@
 // print and display settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "document/CGVantrelDoc.h"
 #include "document/GraphTimeTexts.h"
+#include "document/LongWait.h"
 #include "document/testing/DocumentFixture.h"
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "gadget/CGPrimitive.h"
@@ -572,6 +575,72 @@ TEST_F(GraphDocumentTest, SettingsBlocksHaveTheirByteLayouts) {
   EXPECT_EQ(longer[64 + 254], 'c');
   EXPECT_EQ(longer[64 + 255], 0);
   EXPECT_EQ(vt::SPrintSettings::FromBytes(longer.data()).comment.size(), 255u);
+}
+
+// What a long wait showed, in order: S shown, . a step, H hidden.
+class RecordingWaitProgress : public vt::WaitProgress {
+ public:
+  void Show() override { events += 'S'; }
+  void Step() override { events += '.'; }
+  void Hide() override { events += 'H'; }
+  std::string events;
+};
+
+// Opening a display group with its messages as marks shows the progress once the load has
+// taken longer than the threshold (here none, or an hour), and hides it when the load ends;
+// waits nest, and only the outermost one shows and hides.
+TEST_F(GraphDocumentTest, ALoadPastTheThresholdShowsTheProgressUntilItEnds) {
+  recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
+  recgen::NewerGroup g1;
+  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
+  a.groups = {g1};
+  for (int i = 0; i < 300; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + i % 100, m.groupMask = 0x1, m.text = "message " + std::to_string(i), m.user = "op";
+    a.messages.push_back(m);
+  }
+  Store(a, "A.DAE");
+  vt::SVantrelGroupEntry entry =
+      Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});
+  entry.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  RecordingWaitProgress sink;
+  vt::WaitProgress* previous = vt::SetWaitProgress(&sink);
+  struct Case {
+    std::chrono::steady_clock::duration threshold;
+    bool shown;
+  } cases[] = {{std::chrono::hours(1), false}, {std::chrono::steady_clock::duration::zero(), true}};
+  const auto before = vt::SetLongWaitThreshold(std::chrono::hours(1));
+  for (const Case& c : cases) {
+    sink.events.clear();
+    CGVantrelDoc fresh(nullptr, nullptr);
+    vt::SetLongWaitThreshold(c.threshold);
+    ASSERT_TRUE(fresh.AddGroups({entry}, std::nullopt, std::nullopt));
+    EXPECT_EQ(fresh.GetMarkDataManager()->CountMarks(0, MARK_SOURCE_RECORDER), 300);
+    if (c.shown) {
+      ASSERT_GE(sink.events.size(), 2u);
+      EXPECT_EQ(sink.events.front(), 'S');
+      EXPECT_EQ(sink.events.back(), 'H');
+      EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), 'S'), 1) << sink.events;
+    } else {
+      EXPECT_EQ(sink.events, "");
+    }
+  }
+  // A wait inside another ticks the outer one; nothing shows without a wait.
+  sink.events.clear();
+  vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  vt::LongWait::Tick();
+  EXPECT_EQ(sink.events, "");
+  {
+    vt::LongWait outer;
+    {
+      vt::LongWait inner;
+      vt::LongWait::Tick();
+    }
+    EXPECT_EQ(sink.events, "S");
+  }
+  EXPECT_EQ(sink.events, "SH");
+  vt::SetLongWaitThreshold(before);
+  vt::SetWaitProgress(previous);
 }
 
 }  // namespace

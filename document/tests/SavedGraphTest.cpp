@@ -421,5 +421,45 @@ TEST_F(SavedGraphTest, DisplaySettingsRecordRestoresGroupsFromGroupZero) {
   EXPECT_EQ(marks, (std::vector<std::pair<std::string, uint64_t>>{{"in group 3", 2}}));
 }
 
+// Message groups changed in the display settings: every channel of the group loads its
+// batch's messages again, and each message stays one mark. Messages that differ only in their
+// write groups, or only in their text, stay apart.
+TEST_F(SavedGraphTest, ChangedMessageGroupsLoadEachMessageOnceForEveryChannel) {
+  recgen::NewerFile a = RecordingFile(1, 1, 20, T, 1000);
+  recgen::NewerGroup g1, g2, g3;
+  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
+  g2.number = 2, g2.places[0] = 2;
+  g3.number = 3, g3.places[0] = 1;  // 0x3 is then not every group of the file
+  a.groups = {g1, g2, g3};
+  struct Message {
+    int64_t dataNo;
+    uint64_t groups;
+    const char* text;
+  } messages[] = {{3, 0x1, "same"}, {3, 0x3, "same"}, {3, 0x1, "other"}, {7, 0x1, "same"}};
+  for (const Message& m : messages) {
+    recgen::NewerMessage x;
+    x.dataNo = m.dataNo, x.groupMask = m.groups, x.text = m.text, x.user = "op";
+    a.messages.push_back(x);
+  }
+  Store(a, "A.DAE");
+  const std::string guid = RecordingGuid(1).ToText();
+  CGVantrelDoc& d = NewDocument();
+  ASSERT_TRUE(
+      d.AddGroups({{std::nullopt, {{guid, 1, 1}, {guid, 2, 1}}, {{guid, 1}}}}, std::nullopt, std::nullopt));
+  ASSERT_EQ(d.GetMarkDataManager()->CountMarks(0, MARK_SOURCE_RECORDER), 4);
+  SGraphConfiguration record;
+  d.FillGroupEntries(record);
+  ASSERT_TRUE(d.ApplyDisplaySettings(record, true, 0));
+  std::vector<std::pair<std::string, uint64_t>> marks;
+  for (CGCore* c = d.GetMarkDataManager()->GetFirstChild(); c; c = d.GetMarkDataManager()->NextChild(c)) {
+    auto* m = static_cast<CGVantrelMarkData*>(c);
+    EXPECT_EQ(m->m_groupMask, 1u);
+    marks.push_back({m->m_comment, m->m_writeGroupMask});
+  }
+  std::sort(marks.begin(), marks.end());
+  EXPECT_EQ(marks, (std::vector<std::pair<std::string, uint64_t>>{
+                       {"other", 0x1}, {"same", 0x1}, {"same", 0x1}, {"same", 0x3}}));
+}
+
 }  // namespace
 }  // namespace document_test

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/LongWait.h"
 #include "document/ui/CGVantrelSheetRoot.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
@@ -210,11 +211,13 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
   panel->SetBackColor(doc->m_backColour);
   panel->SetForeColor(doc->m_gridColour);
 
-  if (panel->m_graph->m_marks) {
-    int count = 0;
-    const SNgMarkData* marks = nullptr;
-    doc->GetMarkDataManager()->GetNgMarks(groupIndex, &count, &marks);
-    panel->m_graph->m_marks->SetMarks(count, marks);
+  if (CGNgMarkManager* marks = panel->m_graph->m_marks) {
+    // Record by record: a group of a million marks never stands as an array of records as well.
+    marks->SetMarks(0, nullptr);
+    doc->GetMarkDataManager()->ForEachNgMark(groupIndex, [marks](const SNgMarkData& record) {
+      marks->AddMarkFromRecord(record);
+      vt::LongWait::Tick();
+    });
   }
 
   PreciseTime a, b;
@@ -598,24 +601,27 @@ void CGVantrelGraphRoot::StoreViewState() {
 void CGVantrelGraphRoot::StoreMarkNotes() {
   CGNgWaveform* panel = FindPanel();
   if (!panel || !panel->m_graph->m_marks) return;
-  int built = 0;
-  const SNgMarkData* unused = nullptr;
-  // Brings the document's mark records of the group up to date first, as a print does.
-  doc_->GetMarkDataManager()->GetNgMarks(doc_->GetCurrentGroupIndex(), &built, &unused);
-  int count = 0;
-  panel->m_graph->m_marks->GetMarks(&count, nullptr, 0);
-  std::vector<SNgMarkData> records(std::size_t(std::max(count, 0)));
-  const int n = panel->m_graph->m_marks->GetMarks(&count, records.data(), int(records.size()));
+  // The document's marks by id, looked up once per panel mark: a walk of the marks for each of
+  // them would take a million steps for each of a million marks.
   CGVantrelMarkDataManager* items = doc_->GetMarkDataManager();
-  for (int i = 0; i < n; ++i)
-    for (CGCore* c = items->GetFirstChild(); c; c = items->NextChild(c))
-      if (c->GetId() == records[std::size_t(i)].id) {
-        auto* item = static_cast<CGVantrelMarkData*>(c);
-        item->m_noteKind = records[std::size_t(i)].note.kind;
-        item->m_notePosition = records[std::size_t(i)].note.position;
-        item->m_noteValue = records[std::size_t(i)].note.value;
-        break;
-      }
+  std::vector<std::pair<int, CGVantrelMarkData*>> byId;
+  for (CGCore* c = items->GetFirstChild(); c; c = items->NextChild(c))
+    byId.emplace_back(c->GetId(), static_cast<CGVantrelMarkData*>(c));
+  // Ids are unique and stable_sort keeps the first of equal ones first, as the walk found it.
+  std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const CGNgMarkManager* marks = panel->m_graph->m_marks;
+  SNgMarkData record;
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c)) {
+    if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
+    static_cast<const CGNgMark*>(c)->GetRecord(&record);
+    const auto it = std::lower_bound(byId.begin(), byId.end(), record.id,
+                                     [](const auto& entry, int id) { return entry.first < id; });
+    if (it == byId.end() || it->first != record.id) continue;
+    CGVantrelMarkData* item = it->second;
+    item->m_noteKind = record.note.kind;
+    item->m_notePosition = record.note.position;
+    item->m_noteValue = record.note.value;
+  }
 }
 
 void CGVantrelGraphRoot::StoreGraphState() {

@@ -4,9 +4,13 @@
 // happen, discard, cancel); the list and sheet views join the same document.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "document/testing/DocumentFixture.h"
 #undef slots
@@ -14,11 +18,14 @@
 #include <QMdiArea>
 #include <QTest>
 
+#include "document/LongWait.h"
 #include "document/testing/RecordingGraphWindowHost.h"
+#include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelFromToRange.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/MarkEditor.h"
+#include "document/ui/WaitProgressWindow.h"
 #include "document/ui/WindowEntryPlacement.h"
 #include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/CGRootMaster.h"
@@ -30,6 +37,8 @@
 #include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CVTGraphDataStorage.h"
 #include "store/CVTGraphManager.h"
@@ -977,6 +986,87 @@ TEST_F(GraphWindowTest, ARangeCommandRedrawsTheWindowAtOnce) {
     QApplication::processEvents();
   }
   vt_ui::SetFromToPicker(nullptr);
+}
+
+// The program's progress window for long waits, noting whether it stood on screen when shown.
+class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
+ public:
+  using vt_ui::WaitProgressWindow::WaitProgressWindow;
+  void Show() override {
+    vt_ui::WaitProgressWindow::Show();
+    shownOnScreen = Window() && Window()->IsWindowVisible() && !Window()->IsParentEnabled();
+    // What the user sees meanwhile, left for a look.
+    QApplication::processEvents();
+    const vt::Rect client = Window()->GetClientRect();
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* host = dynamic_cast<vt::HostWidget*>(w);
+          host && host->isVisible() && host->width() == client.Width() && host->height() == client.Height()) {
+        QDir().mkpath("artefacts/graphwindow");
+        host->FrontImage().save("artefacts/graphwindow/wait-progress.png");
+      }
+  }
+  bool shownOnScreen = false;
+};
+
+// A display group opened with its messages, as a catalogue row opens it, with the wait
+// threshold set to none: the progress window stands over its parent while the window loads and
+// is gone after, the parent enabled again. Every message reaches the panel as the mark that the
+// document's record of it gives, field for field and in the document's order.
+TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindTheProgressWindow) {
+  recgen::NewerFile a = TwoTraceRecording();
+  recgen::NewerGroup g1;
+  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
+  a.groups = {g1};
+  for (int i = 0; i < 150; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + (i * 7) % 600, m.groupMask = 0x1, m.user = "op" + std::to_string(i % 3);
+    m.text = "Message text number " + std::to_string(i);
+    a.messages.push_back(m);
+  }
+  Store(a, "A.DAE");
+  auto parent = vt::CreateShownHostWindow(300, 200);
+  ProbedWaitWindow wait([&parent] { return parent->Handle(); });
+  vt::WaitProgress* previous = vt::SetWaitProgress(&wait);
+  const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+
+  auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+  ASSERT_NE(doc, nullptr);
+  vt::SVantrelGroupEntry e;
+  e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
+  e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  ASSERT_TRUE(doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+  vt::SetLongWaitThreshold(threshold);
+  vt::SetWaitProgress(previous);
+  EXPECT_TRUE(wait.shownOnScreen);
+  ASSERT_NE(wait.Window(), nullptr);
+  EXPECT_FALSE(wait.Window()->IsWindowVisible());
+  EXPECT_TRUE(wait.Window()->IsParentEnabled());
+
+  doc->SetModifiedFlag(false);
+  CVantrelGraphView* view = ShowGraphView(doc);
+  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  int count = 0;
+  const SNgMarkData* expected = nullptr;
+  doc->GetGadgetDocument()->GetMarkDataManager()->GetNgMarks(0, &count, &expected);
+  ASSERT_EQ(count, 150);
+  std::vector<SNgMarkData> shown(static_cast<size_t>(count));
+  int held = 0;
+  ASSERT_EQ(panel->m_graph->m_marks->GetMarks(&held, shown.data(), count), count);
+  EXPECT_EQ(held, count);
+  for (int i = 0; i < count; ++i) {
+    const SNgMarkData &x = expected[i], &y = shown[size_t(i)];
+    EXPECT_EQ(
+        std::make_tuple(x.id, x.markKind, x.groupMask, x.time, std::string(x.label), x.colour, x.noteCount),
+        std::make_tuple(y.id, y.markKind, y.groupMask, y.time, std::string(y.label), y.colour, y.noteCount))
+        << i;
+    EXPECT_EQ(std::make_tuple(x.note.kind, x.note.position, x.note.value, std::string(x.note.title),
+                              std::string(x.note.comment)),
+              std::make_tuple(y.note.kind, y.note.position, y.note.value, std::string(y.note.title),
+                              std::string(y.note.comment)))
+        << i;
+  }
+  doc->GetGadgetDocument()->GetMarkDataManager()->ReleaseNgMarks();
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// Benchmark of the memory and time that a recording's operator messages cost a graph window: one
+// recording of 1,000,000 records of 4 channels with 1,000,000 messages written to display group 1,
+// made with the recorder-file generator and imported into a storage by a child run of this
+// program (so that making it leaves nothing in this process). The display group is opened in a
+// graph window as a catalogue row opens it (its channels, and its messages as marks) and painted
+// once. The memory the window holds beyond what the process held before, less the stored
+// recording's own size, is reported per message at its peak and after the paint; the time by
+// steps: the document's load with the views' update, and the first paint. Then the document's
+// steps alone are timed on a mark manager of their own: the message read for the group's write
+// groups, the marks' load, and the trend records of the group.
+//
+// Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
+//        marks_bench --make <folder>   (the child run: makes the storage in folder)
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <chrono>
+#include <string>
+
+#include "bench/kit/BenchKit.h"
+#include "bench/kit/BenchStorage.h"
+#include "bench/kit/GraphWindowStage.h"
+#include "document/CGVantrelMarkData.h"
+#include "document/ui/CVantrelDoc.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/qt/ChildFrame.h"
+#include "store/CVTBatchCache.h"
+#include "store/CVTDataStorage.h"
+
+namespace {
+
+constexpr int kChannels = 4;
+constexpr int64_t kRecords = 1000000;
+constexpr int64_t kMessages = 1000000;
+constexpr const char* kArea = "MARKS";
+// Display group 1 of the generated file holds channels 1 and 2.
+constexpr int kGroupChannels[] = {1, 2};
+
+// The size of the recorder files (".DAE") below folder, in bytes: the stored recording, without
+// the storage's index.
+int64_t RecordingBytes(const std::string& folder) {
+  int64_t sum = 0;
+  std::vector<vt::FolderEntry> entries;
+  if (!vt::ListFolder(folder, entries)) return 0;
+  for (const vt::FolderEntry& e : entries) {
+    const std::string path = vt::JoinPath(folder, e.name);
+    uint64_t size = 0;
+    if (e.isFolder)
+      sum += RecordingBytes(path);
+    else if (e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".DAE") == 0 &&
+             vt::GetFileSize(path, size))
+      sum += int64_t(size);
+  }
+  return sum;
+}
+
+double MiB(long kib) { return double(kib) / 1024.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--make") {
+    CVTDataStorage storage;
+    vt::Guid guid;
+    const vt::bench::BenchRecording recording{
+        .dataKind = 1, .channels = kChannels, .samples = kRecords, .messages = kMessages};
+    return vt::bench::MakeStorage(storage, argv[2], kArea, recording, &guid) ? 0 : 1;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vt::Application loop(argc, argv);
+  vt::bench::Report report("marks");
+  vt::bench::WorkFolder work("marks_bench_", argc > 1 ? argv[1] : nullptr);
+  if (!work.Ok()) {
+    report.Failed("cannot create the work folder");
+    return report.ExitCode();
+  }
+  const auto made = std::chrono::steady_clock::now();
+  const std::string command = "\"" + std::string(argv[0]) + "\" --make \"" + work.Path() + "\"";
+  if (std::system(command.c_str()) != 0) {
+    report.Failed("cannot make the stored recording");
+    return report.ExitCode();
+  }
+  printf("marks: recording of %lld records x %d channels with %lld messages made and imported in %.1f s\n",
+         (long long)kRecords, kChannels, (long long)kMessages, vt::bench::SecondsSince(made));
+  const int64_t storedBytes = RecordingBytes(work.Join(kArea));
+
+  CVTDataStorage storage;
+  vt::Guid guid;
+  if (!vt::bench::OpenStorage(storage, work.Path(), kArea, &guid)) {
+    report.Failed("cannot open the storage");
+    return report.ExitCode();
+  }
+  CVTBatchCache::Instance().SetStorage(&storage);
+  // The program's skins and root master; the window's area as the main frame holds it.
+  vt::bench::GraphWindowStage stage;
+  vt::DocTemplate& graph = stage.Graph();
+
+  // The window opens empty, then takes the display group as a catalogue row gives it.
+  auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+  if (!doc) {
+    report.Failed("the graph window did not open");
+    return report.ExitCode();
+  }
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  auto paint = [&] {
+    QApplication::processEvents();
+    view->GetHostWindow()->UpdateWindow();
+  };
+  paint();
+  vt::SVantrelGroupEntry entry;
+  for (int c : kGroupChannels) entry.keys.push_back({guid.ToText(), c, 1});
+  entry.messageGroups = {{guid.ToText(), 1}};
+
+  vt::bench::ResetPeakRss();
+  const long before = vt::bench::CurrentRssKiB();
+  auto t = std::chrono::steady_clock::now();
+  const bool added = doc->GetGadgetDocument()->AddGroups({entry}, std::nullopt, std::nullopt);
+  const double load = vt::bench::SecondsSince(t);
+  t = std::chrono::steady_clock::now();
+  paint();
+  const double firstPaint = vt::bench::SecondsSince(t);
+  const long peak = vt::bench::PeakRssKiB(), held = vt::bench::CurrentRssKiB();
+  const int marks = doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0);
+  if (!added || marks != kMessages) {
+    report.Failed("the window did not load the group with its " + std::to_string(kMessages) + " marks (" +
+                  std::to_string(marks) + ")");
+    return report.ExitCode();
+  }
+  printf(
+      "marks: stored recording %.1f MiB; process %.1f MiB before the open, peak %.1f MiB, %.1f MiB after "
+      "the first paint\n",
+      double(storedBytes) / 1048576.0, MiB(before), MiB(peak), MiB(held));
+  printf("marks: load and views' update %.2f s, first paint %.2f s\n", load, firstPaint);
+  const double perPeak = (double(peak - before) * 1024.0 - double(storedBytes)) / double(kMessages);
+  const double perHeld = (double(held - before) * 1024.0 - double(storedBytes)) / double(kMessages);
+  report.Info("memory at the peak per message, with the stored recording's size",
+              double(peak - before) * 1024.0 / double(kMessages), "bytes");
+  report.Info("memory held after the first paint per message, less the stored recording's size", perHeld,
+              "bytes");
+  report.Info("open to first paint", load + firstPaint, "s");
+  report.AtMost("memory at the peak per message, less the stored recording's size", perPeak, 256, "bytes");
+  {
+    delete view->GetFrame();
+    graph.ReleaseDocument(doc);
+  }
+
+  // The document's steps alone, on a mark manager of its own.
+  {
+    CGVantrelMarkDataManager manager(nullptr);
+    t = std::chrono::steady_clock::now();
+    const uint64_t mask = CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid.ToText(), 1);
+    const double maskSeconds = vt::bench::SecondsSince(t);
+    manager.SetKeyMapSwitch(true);
+    manager.RebuildKeyMap();
+    t = std::chrono::steady_clock::now();
+    manager.LoadMarks(0, guid.ToText(), 1);
+    const double loadSeconds = vt::bench::SecondsSince(t);
+    manager.SetKeyMapSwitch(false);
+    t = std::chrono::steady_clock::now();
+    int count = 0;
+    const SNgMarkData* records = nullptr;
+    manager.GetNgMarks(0, &count, &records);
+    const double recordSeconds = vt::bench::SecondsSince(t);
+    printf(
+        "marks: steps alone: write groups of the messages %.2f s (mask %#llx), marks' load %.2f s, %d trend "
+        "records %.2f s\n",
+        maskSeconds, (unsigned long long)mask, loadSeconds, count, recordSeconds);
+    manager.RemoveAllMarks();
+  }
+  CVTBatchCache::Instance().Clear();
+  CVTBatchCache::Instance().SetStorage(nullptr);
+  storage.Close();
+  return report.ExitCode();
+}
