@@ -350,12 +350,15 @@ TEST_F(FrameCommandsTest, EveryMenuOfBothMenuBarsHasMnemonicsOfItsOwn) {
       menus[0].second.push_back(top->menuAction());
       emit top->aboutToShow();  // as it opens: the Window menu lists the windows
     }
-    for (std::size_t i = 0; i < menus.size(); ++i)
-      for (QAction* a : menus[i].second)
-        if (a->menu()) {
-          emit a->menu()->aboutToShow();
-          menus.push_back({a->text(), a->menu()->actions()});
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+      const std::vector<QAction*> actions = menus[i].second;  // menus grows below
+      for (QAction* a : actions)
+        if (QMenu* sub = a->menu()) {
+          emit sub->aboutToShow();
+          const QList<QAction*> items = sub->actions();
+          menus.push_back({a->text(), std::vector<QAction*>(items.begin(), items.end())});
         }
+    }
     std::size_t listed = 0;
     for (const auto& [name, actions] : menus) {
       std::map<QChar, QString> seen;

@@ -209,6 +209,21 @@ TEST(MenuResources, EveryMenusItemsHaveMnemonicsOfTheirOwn) {
   }
 }
 
+// The two menu bars share one action a command, which shows one text: a command in both reads
+// alike in both (else the menu built first would give the other its mnemonic).
+TEST(MenuResources, ACommandOfBothMenuBarsReadsAlikeInBoth) {
+  std::map<int, std::string> main;
+  for (const vt::MenuItem& item : vt::LoadMenu(vt::kMenuMain))
+    if (item.kind == vt::MenuItem::kCommand) main[item.id] = item.text;
+  int shared = 0;
+  for (const vt::MenuItem& item : vt::LoadMenu(vt::kMenuGraphWindow)) {
+    if (item.kind != vt::MenuItem::kCommand || !main.count(item.id)) continue;
+    ++shared;
+    EXPECT_EQ(std::string(item.text), main[item.id]) << item.id;
+  }
+  EXPECT_GE(shared, 20);
+}
+
 TEST(CommandBars, ActionsFollowTheRouteWhenMenusOpenAndAfterEachCommand) {
   QWidget window;
   CommandMap frame;
