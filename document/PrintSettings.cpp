@@ -11,7 +11,7 @@ std::array<uint8_t, kPrintSettingsBytes> vt::SPrintSettings::ToBytes() const {
   PutI16(b.data(), 4, pageSpan);
   PutI16(b.data(), 6, thickness);
   for (int i = 0; i < PRINT_GROUP_BYTES; ++i) b[8 + std::size_t(i)] = printedGroups[std::size_t(i)];
-  PutText(b.data(), 64, 256, comment);
+  PutText(b.data(), 64, kPrintCommentBytes, comment);
   PutI32(b.data(), 328, hoursPerPage);
   return b;
 }
@@ -24,7 +24,7 @@ vt::SPrintSettings vt::SPrintSettings::FromBytes(const uint8_t* b) {
   s.pageSpan = GetI16(b, 4);
   s.thickness = GetI16(b, 6);
   for (int i = 0; i < PRINT_GROUP_BYTES; ++i) s.printedGroups[std::size_t(i)] = b[8 + std::size_t(i)];
-  s.comment = GetText(b, 64, 256);
+  s.comment = GetText(b, 64, kPrintCommentBytes);
   s.hoursPerPage = GetI32(b, 328);
   return s;
 }

@@ -9,6 +9,8 @@
 inline constexpr int PRINT_GROUP_BYTES = 50;
 inline constexpr std::size_t kPrintSettingsBytes = 336;
 inline constexpr std::size_t kGraphSettingsBytes = 40;
+// The printing comment's field in the print settings, its terminator included.
+inline constexpr std::size_t kPrintCommentBytes = 256;
 
 namespace vt {
 
@@ -18,7 +20,7 @@ struct SPrintSettings {
   int16_t pageSpan = 1;   // 0 all data, 1, 8, 12 or 24 hours a page, 5 the hours below
   int16_t thickness = 1;  // 0.25, 0.5, 1.0, 1.5 or 3.0 pt
   std::array<uint8_t, PRINT_GROUP_BYTES> printedGroups{};  // 1 = printed
-  std::string comment;                                     // at most 255 bytes are kept
+  std::string comment;                                     // kPrintCommentBytes - 1 bytes kept
   int32_t hoursPerPage = 1;                                // 1..1000, for page span 5
 
   std::array<uint8_t, kPrintSettingsBytes> ToBytes() const;

@@ -2,6 +2,7 @@
 #include "gadget/CGTextEdit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <limits>
 
@@ -140,13 +141,15 @@ CGText::CGText(CGCore* parent, int left, int top, int width, int height, int id,
 const SGClassInfo* CGText::GetClassInfo() const { return GCLASS(CGText); }
 
 void CGText::SetEditText(const std::string& text) {
-  m_text = text;
-  // The editor refuses typing past the limit, so only a text set from elsewhere is cut here.
-  if (m_maxLength >= 1) {
-    std::size_t end = 0;
-    for (int i = 0; i < m_maxLength && end < m_text.size(); ++i) end = vt::Utf8Next(m_text, end);
-    m_text.resize(end);
-  }
+  // The editor refuses typing past the limits, so only a text set from elsewhere is cut here,
+  // and never inside a character.
+  m_text = vt::Utf8Prefix(text, std::size_t(std::max(m_maxLength, 0)), std::size_t(m_maxBytes));
+}
+
+void CGText::SetByteLimit(int bytes) {
+  assert(bytes >= 0);
+  m_maxBytes = std::max(bytes, 0);
+  SetEditText(std::string(m_text));
 }
 
 // ---- CGIntValue ----

@@ -63,9 +63,16 @@ class CGText : public CGTextEdit {
   // The most characters its editor takes (0: no limit): the editor refuses typing and pasting
   // past it, so nothing the user typed is cut afterwards.
   int GetEditLimit() const { return m_maxLength; }
+  // The most bytes of UTF-8 its text takes (0: no limit), for a text stored in a field of fixed
+  // size: with its terminator the field holds bytes + 1. The editor refuses typing and pasting
+  // past it as past the character limit, so that the field keeps what the box shows; the text
+  // already set is cut to it at a character's end.
+  void SetByteLimit(int bytes);
+  int GetByteLimit() const { return m_maxBytes; }
 
  protected:
   int m_maxLength;  // characters (0: no limit)
+  int m_maxBytes = 0;
   std::string m_text;
 };
 

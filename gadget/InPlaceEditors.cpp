@@ -34,11 +34,7 @@ std::size_t ByteOffset(const std::string& text, int chars) {
   return std::min(pos, text.size());
 }
 
-int CharCount(std::string_view text) {
-  int n = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos = vt::Utf8Next(text, pos)) ++n;
-  return n;
-}
+int CharCount(std::string_view text) { return int(vt::Utf8Length(text)); }
 
 }  // namespace
 
@@ -74,9 +70,14 @@ void CTextEdit::Open(CGPrimitive* gadget, const vt::Font* font, const vt::Rect& 
   m_control->Move(rect, true);
   m_control->SetFont(font);
   m_control->SetMargins(margin, margin);
-  // A text field's limit counts characters; other fields take any length.
-  m_control->SetMaxLength(
-      gadget && IsKindOfClass(gadget, GCLASS(CGText)) ? static_cast<CGText*>(gadget)->GetEditLimit() : 0);
+  // A text field's limits count characters and the bytes of the field it is stored in; other
+  // fields take any length.
+  const auto* field =
+      gadget && IsKindOfClass(gadget, GCLASS(CGText)) ? static_cast<CGText*>(gadget) : nullptr;
+  m_maxChars = field ? field->GetEditLimit() : 0;
+  m_maxBytes = field ? field->GetByteLimit() : 0;
+  m_control->SetMaxLength(m_maxChars);
+  m_control->SetMaxBytes(m_maxBytes);
   m_control->SetText(text);
   m_openText = m_control->Text();
   m_control->SetSelection(0, -1);
@@ -114,9 +115,18 @@ void CTextEdit::PasteFirstLine() {
   if (from > to) std::swap(from, to);
   const std::size_t a = ByteOffset(old, from);
   const std::size_t b = ByteOffset(old, to);
-  // The text after the selection is kept also for a text of several lines.
-  m_control->SetText(old.substr(0, a) + line + old.substr(b));
-  const int caret = from + CharCount(line);
+  // The text after the selection is kept also for a text of several lines; of the line, what
+  // still fits beside it, as the control refuses typing past the limits.
+  const std::string kept = old.substr(0, a) + old.substr(b);
+  const int charsLeft = m_maxChars - CharCount(kept), bytesLeft = m_maxBytes - int(kept.size());
+  std::string_view pasted = line;
+  if ((m_maxChars > 0 && charsLeft <= 0) || (m_maxBytes > 0 && bytesLeft <= 0))
+    pasted = {};
+  else
+    pasted = vt::Utf8Prefix(pasted, m_maxChars > 0 ? std::size_t(charsLeft) : 0,
+                            m_maxBytes > 0 ? std::size_t(bytesLeft) : 0);
+  m_control->SetText(old.substr(0, a) + std::string(pasted) + old.substr(b));
+  const int caret = from + CharCount(pasted);
   m_control->SetSelection(caret, caret);
   OnTextEdited();
 }

@@ -51,7 +51,8 @@ class CTextEdit {
  protected:
   bool OnKey(uint32_t vk);
   void OnTextEdited();
-  // The first line of the clipboard text replaces the selection.
+  // The first line of the clipboard text replaces the selection, cut to the whole characters
+  // that still fit the field's limits beside the text kept around it.
   void PasteFirstLine();
 
   std::unique_ptr<vt::InPlaceEdit> m_control;
@@ -59,6 +60,8 @@ class CTextEdit {
   bool m_endQueued = false;
   int m_endCode = 0;
   std::string m_openText;  // what the control showed when opened
+  int m_maxChars = 0;      // the edited field's limits (0: none), given to the control too
+  int m_maxBytes = 0;
 };
 
 // The password editor: the same keys and commit, the control's own paste.

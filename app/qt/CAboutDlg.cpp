@@ -35,6 +35,10 @@ std::string CAboutDlg::VersionText() { return vt::LoadString(kIdsVersion); }
 int CAboutDlg::DoModal() {
   auto* owner = static_cast<QWidget*>(vt::WindowNative(m_parent));
   QDialog box(owner ? owner->window() : nullptr);
+  // A dialog's title bar with its close button alone: a box of fixed size has nothing to
+  // minimise or maximise, and a window manager offers neither when the flags name only these.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowCloseButtonHint);
   box.setObjectName("CAboutDlg");
   box.setWindowTitle("Version information");
   auto* layout = new QVBoxLayout(&box);
@@ -47,7 +51,7 @@ int CAboutDlg::DoModal() {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   layout->addWidget(buttons);
   // A fixed size: a window manager then draws no resize handle along the bottom (a stray bar
-  // below OK) and offers no maximise button for a box that has nothing more to show.
+  // below OK).
   box.setFixedSize(std::max(CaptionRoom(box, box.windowTitle()), box.sizeHint().width()),
                    box.sizeHint().height());
   box.setWindowModality(Qt::ApplicationModal);

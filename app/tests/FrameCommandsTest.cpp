@@ -322,6 +322,61 @@ TEST_F(FrameCommandsTest, ContextMenusOfTheReportListReadAsListed) {
   }
 }
 
+// The mnemonic of a menu text, lower case ("&&" is a plain "&"); a null character for none.
+QChar MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return QChar();
+}
+
+// Alt and a letter choose one item in whatever menu is open: with graph windows listed in the
+// Window menu, no two items of any menu of the main window's two menu bars (submenus and the bar's
+// own titles included) share a mnemonic.
+TEST_F(FrameCommandsTest, EveryMenuOfBothMenuBarsHasMnemonicsOfItsOwn) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  for (int i = 0; i < 3; ++i) ASSERT_NE(OpenGraph(), nullptr);
+  Settle();
+  for (int bar : {vt::kMenuMain, vt::kMenuGraphWindow}) {
+    const std::vector<QMenu*>& tops = Window()->Bars().Menus(bar);
+    ASSERT_FALSE(tops.empty()) << bar;
+    std::vector<std::pair<QString, std::vector<QAction*>>> menus{{QStringLiteral("menu bar"), {}}};
+    for (QMenu* top : tops) {
+      menus[0].second.push_back(top->menuAction());
+      emit top->aboutToShow();  // as it opens: the Window menu lists the windows
+    }
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+      const std::vector<QAction*> actions = menus[i].second;  // menus grows below
+      for (QAction* a : actions)
+        if (QMenu* sub = a->menu()) {
+          emit sub->aboutToShow();
+          const QList<QAction*> items = sub->actions();
+          menus.push_back({a->text(), std::vector<QAction*>(items.begin(), items.end())});
+        }
+    }
+    std::size_t listed = 0;
+    for (const auto& [name, actions] : menus) {
+      std::map<QChar, QString> seen;
+      for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        if (a->objectName().startsWith(QLatin1String("window."))) ++listed;
+        const QChar key = MnemonicOf(a->text());
+        if (key.isNull()) continue;
+        EXPECT_FALSE(seen.count(key))
+            << bar << ", " << name.toStdString() << ": \"" << a->text().toStdString() << "\" and \""
+            << seen[key].toStdString() << "\"";
+        seen[key] = a->text();
+      }
+    }
+    EXPECT_EQ(listed, bar == vt::kMenuGraphWindow ? 3u : 0u) << bar << ": the windows the Window menu lists";
+  }
+}
+
 TEST_F(FrameCommandsTest, TimeAxisFromToShowsThePickedRange) {
   // The dialog's fields are in the display zone: UTC here.
   const vt_test::ScopedDisplayZone zone("UTC");

@@ -4,35 +4,50 @@
 // virtual X server (VT_SCREENSHOT_DIR set) the screenshot suite also pictures Save graph as
 // with a typed name. Every name box counts characters, not bytes: a name of two-byte
 // characters one short of its limit, at it and one past it comes back as typed, the last one
-// without the character the box refused.
+// without the character the box refused. A box whose text is kept in a field of fixed size
+// (printing comment, mark title and comment, group name) also refuses the character that would
+// not fit the field: what OK stores is what the box showed, and no field ends in a cut character.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/dialogs/CDlgDAreaMessage.h"
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "app/tests/ScreenshotTest.h"
+#include "document/CGVantrelMarkData.h"
+#include "document/PrintSettings.h"
+#include "document/ui/CDlgEditMark.h"
+#include "document/ui/CDlgGraphConfiguration.h"
 #include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGSkPageController.h"
+#include "platform/base/Text.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "store/GraphConfiguration.h"
+#include "trend/RecordBytes.h"
 
 namespace {
 
-// Types text and then the key into whatever has the keyboard focus, as a keyboard does.
-void TypeIntoFocus(const QString& text, Qt::Key then) {
+// Types text into whatever has the keyboard focus, as a keyboard does; the focus widget.
+QWidget* TypeKeys(const QString& text) {
   vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 2000);
   QWidget* focus = QApplication::focusWidget();
-  ASSERT_NE(focus, nullptr) << "no focus where the typing goes";
+  if (!focus) return nullptr;
   // Key by key, as a keyboard sends them; a character without a key of its own (an accented
   // letter) comes as its text alone, as a keyboard layout or input method sends it.
   for (const QChar c : text) {
@@ -46,6 +61,12 @@ void TypeIntoFocus(const QString& text, Qt::Key then) {
     QApplication::sendEvent(focus, &release);
   }
   vt::PumpBriefly(50);
+  return focus;
+}
+
+// Types text and then the key into whatever has the keyboard focus.
+void TypeIntoFocus(const QString& text, Qt::Key then) {
+  ASSERT_NE(TypeKeys(text), nullptr) << "no focus where the typing goes";
   if (QWidget* now = QApplication::focusWidget()) QTest::keyClick(now, then);
   vt::PumpBriefly(50);
 }
@@ -147,6 +168,157 @@ TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTyping
       const std::string label = std::string(box.box) + ", " + std::to_string(typed) + " characters typed";
       const std::string kept = LongName(std::min(typed, box.limit)).toStdString();
       EXPECT_EQ(box.typeAndAccept(LongName(typed)), kept) << label;
+    }
+  }
+}
+
+// Clicks a box of a dialog, types text into the editor the click opened and clicks OK; the text
+// the editor showed before OK.
+std::string TypeInBoxThenOk(vt::DialogWindow& dialog, CGPrimitive* box, CGPrimitive* ok,
+                            const QString& text) {
+  dialog_test::Click(dialog, box);
+  vt::PumpUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 2000);
+  auto* editor = qobject_cast<QLineEdit*>(TypeKeys(text));
+  const std::string shown = editor ? editor->text().toStdString() : std::string("(no editor)");
+  dialog_test::Click(dialog, ok);
+  vt::PumpBriefly(50);
+  if (dialog.IsWindowVisible()) dialog.EndDialog(2);
+  return shown;
+}
+
+// What a box showed and the fixed fields its text went into (each field's bytes, up to and
+// without its terminator when it has one).
+struct Stored {
+  std::string shown;
+  std::vector<std::pair<const char*, std::string>> fields;
+};
+
+// The text of a fixed field; "(no terminator)" when the field holds none.
+std::string FieldOf(const uint8_t* field, std::size_t size) {
+  const auto* end = static_cast<const uint8_t*>(std::memchr(field, 0, size));
+  return end ? std::string(reinterpret_cast<const char*>(field), std::size_t(end - field))
+             : std::string("(no terminator)");
+}
+
+Stored TypePrintComment(const QString& text) {
+  CDlgPrintConfig dialog(0, vt::SPrintSettings{});
+  Stored out;
+  vt::OnNextDialog(CDlgPrintConfig::kTemplateId, [&](vt::DialogWindow&) {
+    out.shown = TypeInBoxThenOk(dialog, dialog.m_root->Gadget(CGVTPrintConfigRoot::kCommentId),
+                                dialog.m_root->Gadget(CGVTPrintConfigRoot::kOkId), text);
+  });
+  if (dialog.DoModal() != 1) return out;
+  const auto block = dialog.m_block.ToBytes();
+  out.fields.push_back({"print settings' comment", FieldOf(block.data() + 64, kPrintCommentBytes)});
+  return out;
+}
+
+// A new mark's title or comment, typed; the fields of the mark record and of the saved mark.
+Stored TypeMarkText(int boxId, const QString& text) {
+  CDlgEditMark dialog(nullptr, 0);
+  dialog.m_mode = CDlgEditMark::kModeNew;
+  dialog.m_hideDelete = 1;
+  Stored out;
+  vt::OnNextDialog(CDlgEditMark::kTemplateId, [&](vt::DialogWindow&) {
+    out.shown = TypeInBoxThenOk(dialog, dialog.m_root->Gadget(boxId),
+                                dialog.m_root->Gadget(CGVTEditMarkRoot::kOkId), text);
+  });
+  if (dialog.DoModal() != 1) return out;
+  const SNgMarkData& m = dialog.m_mark;
+  const auto bytes = [](const char* field, std::size_t size) {
+    return FieldOf(reinterpret_cast<const uint8_t*>(field), size);
+  };
+  CGVantrelMarkData item(nullptr);
+  item.FromNgMarkData(m);
+  uint8_t saved[kGraphMarkSize] = {};
+  item.ToSavedRecord(saved);
+  if (boxId == CGVTEditMarkRoot::kTitleId) {
+    out.fields.push_back({"mark's title", bytes(m.note.title, sizeof m.note.title)});
+    out.fields.push_back({"saved mark's title", FieldOf(saved + 80, 72)});
+  } else {
+    out.fields.push_back({"mark's comment", bytes(m.note.comment, sizeof m.note.comment)});
+    out.fields.push_back({"saved mark's comment", FieldOf(saved + 152, 264)});
+  }
+  return out;
+}
+
+Stored TypeGroupName(const QString& text) {
+  SGraphConfiguration record;
+  SGraphGroup group;
+  group.SetName("Group 1");
+  SGraphTag tag;
+  tag.bytes[0] = 1;
+  vt::PutI32(tag.bytes.data(), 52, 1);
+  group.tags.push_back(tag);
+  record.groups.push_back(group);
+  CDlgGraphConfiguration dialog(&record);
+  Stored out;
+  vt::OnNextDialog(CDlgGraphConfiguration::kTemplateId, [&](vt::DialogWindow&) {
+    out.shown = TypeInBoxThenOk(
+        dialog,
+        static_cast<CGPrimitive*>(dialog.m_root->Page(0)->FindById(CGVTGraphConfigurationRoot::kGroupNameId)),
+        dialog.m_root->Gadget(CGVTGraphConfigurationRoot::kOkId), text);
+  });
+  if (dialog.DoModal() != 1) return out;
+  dialog.StoreValues();
+  out.fields.push_back({"saved group's name", FieldOf(reinterpret_cast<const uint8_t*>(record.groups[0].name),
+                                                      kGraphGroupNameSize)});
+  return out;
+}
+
+// n characters: ASCII letters, then the two-byte characters that still let the first `chars`
+// characters fit `bytes` bytes ("aaa...ééé").
+QString CharacterText(int n, int chars, int bytes) {
+  const int wide = std::min(bytes - chars, chars);
+  QString text;
+  for (int i = 0; i < n; ++i) text += i < n - wide ? QChar(u'a') : QChar(u'\u00e9');
+  return text;
+}
+
+// ASCII letters, then three-byte characters, of `total` bytes in all, the last character
+// three bytes long (so that one byte past the limit falls inside it).
+QString ByteText(int total, int bytes) {
+  const int wide = (bytes - 2) / 3;
+  QString text(total - 3 * wide, QChar(u'a'));
+  for (int i = 0; i < wide; ++i) text += QChar(u'\u3042');
+  return text;
+}
+
+TEST_F(NameDialogTypingTest, EveryBoxOfAFixedFieldStoresWhatItShowedAndRefusesWhatWouldNotFit) {
+  const struct {
+    const char* box;
+    int chars, bytes;  // the box's limits: characters, and the bytes its field holds besides its terminator
+    std::function<Stored(const QString&)> type;
+  } kBoxes[] = {
+      {"Printing comment", 250, 255, &TypePrintComment},
+      {"Mark title", 60, 63, [](const QString& t) { return TypeMarkText(CGVTEditMarkRoot::kTitleId, t); }},
+      {"Mark comment", 250, 255,
+       [](const QString& t) { return TypeMarkText(CGVTEditMarkRoot::kCommentId, t); }},
+      {"Group name", 32, 71, &TypeGroupName},
+  };
+  for (const auto& box : kBoxes) {
+    struct Case {
+      std::string what;
+      QString typed, kept;
+    };
+    std::vector<Case> cases;
+    for (int n : {box.chars - 1, box.chars, box.chars + 1})
+      cases.push_back({std::to_string(n) + " characters", CharacterText(n, box.chars, box.bytes),
+                       CharacterText(n, box.chars, box.bytes).left(box.chars)});
+    for (int total : {box.bytes - 1, box.bytes, box.bytes + 1}) {
+      const QString typed = ByteText(total, box.bytes);
+      cases.push_back(
+          {std::to_string(total) + " bytes", typed, total > box.bytes ? typed.chopped(1) : typed});
+    }
+    for (const Case& c : cases) {
+      const std::string label = std::string(box.box) + ", " + c.what + " typed";
+      const Stored stored = box.type(c.typed);
+      EXPECT_EQ(stored.shown, c.kept.toStdString()) << label;
+      ASSERT_FALSE(stored.fields.empty()) << label << ": nothing stored";
+      for (const auto& [field, text] : stored.fields) {
+        EXPECT_EQ(text, stored.shown) << label << ": " << field << " is not what the box showed";
+        EXPECT_TRUE(vt::IsValidUtf8(text)) << label << ": " << field << " ends in a cut character";
+      }
     }
   }
 }

@@ -501,10 +501,12 @@ TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {
   QString shown, caption;
   int width = 0, room = 0;
   QSize least, most, hint;
+  Qt::WindowFlags flags;
   QTimer::singleShot(50, [&] {
     QWidget* box = QApplication::activeModalWidget();
     if (!box) return;
     least = box->minimumSize(), most = box->maximumSize(), hint = box->sizeHint();
+    flags = box->windowFlags();
     if (auto* label = box->findChild<QLabel*>("version")) shown = label->text();
     caption = box->windowTitle();
     // A title bar holds the caption, in a bold font, beside the window icon and three buttons.
@@ -528,6 +530,11 @@ TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {
   // and its height is just what the text and OK take.
   EXPECT_EQ(least, most);
   EXPECT_EQ(most.height(), hint.height());
+  // A dialog's title bar: its caption and close button, neither minimise nor maximise.
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowTitleHint) &&
+              flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint) || flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // was maximised comes back maximised on every road back (the Window list, the frame's own
 // Restore, a document bringing its window up), one minimised from normal comes back normal; and
 // Cascade with minimised windows puts the active window in front with the title bars of the
-// others showing above it.
+// others showing above it, and leaves the minimised ones their row along the bottom uncovered.
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -141,6 +141,11 @@ TEST_F(WindowStatesTest, CascadeWithMinimisedWindowsPutsTheActiveOneInFrontWithT
     for (size_t i = 0; i + 1 < cascaded.size(); ++i)
       EXPECT_EQ(cascaded[i]->pos() - cascaded[i + 1]->pos(), QPoint(step, step)) << label << ", window " << i;
     EXPECT_TRUE(frames[size_t(c.minimised)]->isMinimized()) << label << ": the icon stays an icon";
+    // The icon keeps its row along the bottom, clear of the cascaded windows, its title bar in sight.
+    const QRect icon = frames[size_t(c.minimised)]->geometry();
+    EXPECT_EQ(icon.bottom(), Area()->viewport()->height() - 1) << label;
+    for (vt::ChildFrame* f : cascaded)
+      EXPECT_FALSE(f->geometry().intersects(icon)) << label << ": a cascaded window over the icon";
   }
 }
 

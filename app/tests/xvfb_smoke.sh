@@ -27,7 +27,8 @@ touch -d "1 minute ago" "$work"/in/*
 printf 'Revision=101\r\n[S:Folder]\r\n\tUse=1\r\n\tSubFolder=0\r\n\tPath="%s"\r\n\tConvert=0\r\n[E:Folder]\r\n[S:Interval]\r\n\tInterval=1\r\n[E:Interval]\r\n' \
   "$work/in" >"$data/VTConfiguration"
 picture=$(dirname "$0")/xvfb_picture.sh
-export prog out work picture
+mainwindow=$(dirname "$0")/xvfb_main_window.sh
+export prog out work picture mainwindow
 export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
@@ -44,11 +45,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   [ $done -eq 1 ] || fail "no FINISH IMPORT in the log"
   imported=$(grep -rhs "IMPORT: FILE=" "$logs" | wc -l)
   [ "$imported" -eq 2 ] || fail "$imported files imported, not 2"
-  for _ in $(seq 1 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q "\"Vantrel\"" && break
-    sleep 0.1
-  done
-  sleep 1  # the first paint
+  "$mainwindow" || fail "the main window did not appear"
   "$picture" "$out/smoke.png" || fail "no screenshot"
 
   # A second start hands over to the running program and exits 0.

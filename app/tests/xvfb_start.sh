@@ -18,20 +18,15 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/root" "$out"
 chmod 700 "$work/run"
 picture=$(dirname "$0")/xvfb_picture.sh
-export prog out work picture
+mainwindow=$(dirname "$0")/xvfb_main_window.sh
+export prog out work picture mainwindow
 export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   touch "$work/x-started"
   "$prog" &
   pid=$!
-  up=0
-  for _ in $(seq 1 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -q "\"Vantrel\""; then up=1; break; fi
-    sleep 0.1
-  done
-  if [ $up -ne 1 ]; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
-  sleep 1  # the first paint
+  if ! "$mainwindow"; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
   if ! "$picture" "$out/start.png"; then
     echo "FAIL: no screenshot"; kill -KILL $pid; exit 1
   fi

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
-#include "bench/kit/GraphWindowStage.h"
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -45,8 +45,6 @@ namespace {
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 constexpr int kRuns = 3;
-
-int ChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
 
 // What the first paint showed: the range, the plot width, and whether the trend is in it.
 struct Shown {
@@ -70,12 +68,10 @@ void PaintNow(const Window& w) {
 
 // Opens the window on every channel and paints it. True when it shows the channels in a frame of
 // its own; w->doc is set whenever the document opened, for Close.
-bool Open(vt::DocTemplate& graph, const vt::Guid& guid, Window* w) {
-  w->doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+bool Open(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Window* w) {
+  bool added = false;
+  w->doc = site.OpenGraph(guid, kChannels, &added);
   if (!w->doc) return false;
-  vt::SVantrelGroupEntry e;
-  for (int c = 0; c < kChannels; ++c) e.keys.push_back({guid.ToText(), ChannelNo(c), -1});
-  const bool added = w->doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
   w->view = static_cast<CVantrelGraphView*>(w->doc->GetViews()[0]);
   w->frame = dynamic_cast<vt::ChildFrame*>(w->view->GetFrame());
   PaintNow(*w);
@@ -84,18 +80,18 @@ bool Open(vt::DocTemplate& graph, const vt::Guid& guid, Window* w) {
 
 // Gone in the closing order of a last view, without the save question: the view with its root
 // and the frame, then the document with its channels.
-void Close(vt::DocTemplate& graph, Window* w) {
+void Close(vt::bench::GraphWindowSite& site, Window* w) {
   delete w->frame;
-  graph.ReleaseDocument(w->doc);
+  site.Graph().ReleaseDocument(w->doc);
   *w = Window{};
 }
 
 // Opens the window, paints it, notes what it shows and closes it again; the seconds until the
 // first paint.
-double OpenGraphWindow(vt::DocTemplate& graph, const vt::Guid& guid, Shown* shown) {
+double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Shown* shown) {
   const auto t = std::chrono::steady_clock::now();
   Window w;
-  shown->painted = Open(graph, guid, &w);
+  shown->painted = Open(site, guid, &w);
   if (!w.doc) return -1;
   const double seconds = vt::bench::SecondsSince(t);
 
@@ -109,7 +105,7 @@ double OpenGraphWindow(vt::DocTemplate& graph, const vt::Guid& guid, Shown* show
   }
   w.doc->GetGadgetDocument()->GetShownRange(&shown->start, &shown->end);
   if (panel) shown->width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
-  Close(graph, &w);
+  Close(site, &w);
   return seconds;
 }
 
@@ -152,10 +148,10 @@ std::string ScaleText(int64_t ms) {
 // and in again to the finest, with a scroll by a page at each scale on the way back. Each step's
 // seconds are appended to steps in order (the same order every run). False when the window did
 // not open or a step could not be taken.
-bool ZoomSweep(vt::DocTemplate& graph, const vt::Guid& guid, std::vector<Step>* steps) {
+bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vector<Step>* steps) {
   Window w;
-  if (!Open(graph, guid, &w)) {
-    if (w.doc) Close(graph, &w);
+  if (!Open(site, guid, &w)) {
+    if (w.doc) Close(site, &w);
     return false;
   }
   CGVantrelDoc* doc = w.doc->GetGadgetDocument();
@@ -174,7 +170,7 @@ bool ZoomSweep(vt::DocTemplate& graph, const vt::Guid& guid, std::vector<Step>* 
     if (doc->GetTimeScale() == TIME_SCALE_TABLE[0].ms) break;
     zoom(vt_ui::ID_ZOOM_IN);
   }
-  Close(graph, &w);
+  Close(site, &w);
   return true;
 }
 
@@ -186,7 +182,7 @@ double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
   CGNgDataManager manager;
   for (int c = 0; c < kChannels; ++c) {
     channels.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
-    if (!channels.back()->Bind(guid, ChannelNo(c), -1)) return -1;
+    if (!channels.back()->Bind(guid, vt::bench::BenchChannelNo(c), -1)) return -1;
     list.push_back(channels.back().get());
   }
   manager.SetChannels(kChannels, list.data());
@@ -198,10 +194,10 @@ double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
 
 // The best of kRuns zoom sweeps, step by step, each on a window opened afresh; false when one
 // could not be taken.
-bool BestSweep(vt::DocTemplate& graph, const vt::Guid& guid, std::vector<Step>* best) {
+bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vector<Step>* best) {
   for (int run = 0; run < kRuns; ++run) {
     std::vector<Step> steps;
-    if (!ZoomSweep(graph, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+    if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
     if (run == 0) *best = steps;
     for (size_t i = 0; i < steps.size(); ++i)
       (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
@@ -221,8 +217,7 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   // The program's skins and root master; the window's area as the main frame holds it.
-  vt::bench::GraphWindowStage stage;
-  vt::DocTemplate& graph = stage.Graph();
+  vt::bench::GraphWindowSite site;
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
   double worstRatio = 0;
@@ -239,7 +234,7 @@ int main(int argc, char** argv) {
     CVTBatchCache::Instance().SetStorage(&storage);
     // Warm-up: the readers open and the file comes into the page cache.
     Shown shown;
-    if (OpenGraphWindow(graph, guid, &shown) < 0 || !shown.painted || shown.width <= 0) {
+    if (OpenGraphWindow(site, guid, &shown) < 0 || !shown.painted || shown.width <= 0) {
       report.Failed("the graph window did not paint its trend");
       return report.ExitCode();
     }
@@ -247,7 +242,7 @@ int main(int argc, char** argv) {
     double window = 1e30, reference = 1e30;
     for (int run = 0; run < kRuns; ++run) {
       Shown again;
-      const double w = OpenGraphWindow(graph, guid, &again);
+      const double w = OpenGraphWindow(site, guid, &again);
       const double r = BindAndRefill(guid, shown);
       if (w < 0 || r < 0 || !again.painted) {
         report.Failed("a run could not open the window or bind the channels");
@@ -264,7 +259,7 @@ int main(int argc, char** argv) {
       report.AtMost("graph window open to first painted trend / bindings' refill", window / reference, 1.5);
 
     std::vector<Step> best;
-    if (!BestSweep(graph, guid, &best)) {
+    if (!BestSweep(site, guid, &best)) {
       report.Failed("the zoom sweep could not be taken");
       return report.ExitCode();
     }

@@ -20,7 +20,7 @@
 
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
-#include "bench/kit/GraphWindowStage.h"
+#include "bench/kit/BenchGraphWindows.h"
 #include "document/CGVantrelMarkData.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
   }
   CVTBatchCache::Instance().SetStorage(&storage);
   // The program's skins and root master; the window's area as the main frame holds it.
-  vt::bench::GraphWindowStage stage;
-  vt::DocTemplate& graph = stage.Graph();
+  vt::bench::GraphWindowSite site;
+  vt::DocTemplate& graph = site.Graph();
 
   // The window opens empty, then takes the display group as a catalogue row gives it.
   auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());

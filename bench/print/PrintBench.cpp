@@ -9,22 +9,19 @@
 #include <stdio.h>
 
 #include <QApplication>
-#include <QMdiArea>
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "app/CVantrelApp.h"
+#include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CGVantrelPrintRoot.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PrintJob.h"
-#include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
 
@@ -32,8 +29,6 @@ namespace {
 
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
-
-int ChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
 
 // The graph's own print root, printed directly (no dialog, no question) from page from to page to.
 class GraphJob : public vt::PrintClient {
@@ -97,16 +92,7 @@ int main(int argc, char** argv) {
     report.Failed("cannot create the work folder");
     return report.ExitCode();
   }
-  CVantrelApp app;
-  app.ApplySkins();
-  QMdiArea area;
-  area.resize(1600, 1000);
-  area.show();
-  vt::MdiFrameMaker maker(&area);
-  vt::DocTemplate graph(
-      "Graph", [] { return std::make_unique<CVantrelDoc>(); },
-      [] { return std::make_unique<CVantrelGraphView>(); });
-  graph.SetFrameMaker(&maker);
+  vt::bench::GraphWindowSite site;
 
   CVTDataStorage storage;
   vt::Guid guid;
@@ -117,10 +103,9 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   CVTBatchCache::Instance().SetStorage(&storage);
-  auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
-  vt::SVantrelGroupEntry e;
-  for (int c = 0; c < kChannels; ++c) e.keys.push_back({guid.ToText(), ChannelNo(c), -1});
-  if (!doc || !doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt)) {
+  bool added = false;
+  CVantrelDoc* doc = site.OpenGraph(guid, kChannels, &added);
+  if (!doc || !added) {
     report.Failed("the graph window did not open");
     return report.ExitCode();
   }

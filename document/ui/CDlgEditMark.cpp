@@ -94,11 +94,15 @@ CGVTEditMarkRoot* CreateEditMarkRoot(vt::DeviceContext* dc, const SNgMarkData& m
                                 kIdsDisplayGroup, mark.groupMask == kAllGroups ? 0 : 1);
   std::string title = Field(mark.note.title, sizeof mark.note.title);
   if (title.empty()) title = Field(mark.label, sizeof mark.label);
+  // Each box takes no more than its field of the record holds with its terminator, so that what
+  // OK stores is what the box shows (the flag's short title is cut from the title by its nature).
   auto* titleEdit = new CGSkText(rows, a + 5, 65, 2 * b, 20, CGVTEditMarkRoot::kTitleId, 0x02000000,
                                  0x02FFFFFF, kTitleChars);
+  titleEdit->SetByteLimit(int(sizeof mark.note.title) - 1);
   titleEdit->SetText(title);
   auto* comment = new CGSkText(rows, a + 5, 85, 2 * b, 20, CGVTEditMarkRoot::kCommentId, 0x02000000,
                                0x02FFFFFF, kCommentChars);
+  comment->SetByteLimit(int(sizeof mark.note.comment) - 1);
   comment->SetText(Field(mark.note.comment, sizeof mark.note.comment));
 
   auto* buttons = new CGGroup(root, 0, 105, 0, GSTYLE_ACTIVE, width, 40);

@@ -100,6 +100,8 @@ void BuildGroupPage(CGTabPage* page, const Widths& w, const CGVTGraphConfigurati
   new CGLabel(top, 10, 5, 100, 20, 0, 1, 0x02000000, kIdsGroupName);
   auto* name = new CGSkText(top, 110, 5, 160, 20, CGVTGraphConfigurationRoot::kGroupNameId, 0x02000000,
                             0x02FFFFFF, kGroupNameLimit);
+  // No more than the saved group's name field holds, so that the name kept is the name shown.
+  name->SetByteLimit(int(kGraphGroupNameSize) - 1);
   callback(name, GEVENT_CHANGED, &OnRename);
 
   auto* sheet = new CGSkSheet(content, 0, 0, w.page, kSheetHeight, CGVTGraphConfigurationRoot::kSheetId,

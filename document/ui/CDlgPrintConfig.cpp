@@ -22,7 +22,6 @@ constexpr uint32_t kColours[] = {3174};
 constexpr uint32_t kGroups[] = {3107};
 constexpr uint32_t kSpans[] = {3181, 3176, 3177, 3178, 3179, 3247};
 constexpr uint32_t kThicknesses[] = {3210, 3211, 3212, 3213, 3214};
-constexpr int kMaxCommentBytes = 255;
 
 int Value(CGVTPrintConfigRoot* root, int id) {
   int v = 0;
@@ -75,8 +74,10 @@ CGVTPrintConfigRoot* CreatePrintConfigRoot(vt::DeviceContext* dc) {
   label(105, kLabels[4]);
   combo(105, CGVTPrintConfigRoot::kThicknessId, kThicknesses, 5, GSTYLE_ACTIVE);
   label(125, kLabels[5]);
-  new CGSkText(root, x, 125, b, 20, CGVTPrintConfigRoot::kCommentId, 0x02000000, kDialogBackColor,
-               CGVTPrintConfigRoot::kCommentChars);
+  // The box takes no more than the comment's field holds, so that what OK stores is what it shows.
+  (new CGSkText(root, x, 125, b, 20, CGVTPrintConfigRoot::kCommentId, 0x02000000, kDialogBackColor,
+                CGVTPrintConfigRoot::kCommentChars))
+      ->SetByteLimit(int(kPrintCommentBytes) - 1);
   (new CGSkPushButton(root, width - 167, 154, 80, 22, CGVTPrintConfigRoot::kOkId, GSTYLE_ACTIVE, kIdsOk))
       ->AddEventCallback(GEVENT_CLICKED, &OnOkClicked, nullptr, 0);
   (new CGSkPushButton(root, width - 85, 154, 80, 22, CGVTPrintConfigRoot::kCancelId, GSTYLE_ACTIVE,
@@ -107,7 +108,6 @@ void CGVTPrintConfigRoot::StoreValues(vt::SPrintSettings* block) {
   block->hoursPerPage = Value(this, kHoursId);
   std::string comment;
   if (CGPrimitive* g = Gadget(kCommentId)) g->GetText(&comment);
-  if (!comment.empty()) TruncateTextBytes(&comment, kMaxCommentBytes);
   block->comment = comment;
 }
 

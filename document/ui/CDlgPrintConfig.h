@@ -29,7 +29,7 @@ class CGVTPrintConfigRoot : public CGSkRoot {
   vt::ColorRef GetBackColor() const override { return CGGroup::GetBackColor(); }
 
   void LoadValues(const vt::SPrintSettings& block);
-  // The comment keeps at most 255 bytes, never part of a character.
+  // The comment is stored as its box shows it: the box takes no more than its field holds.
   void StoreValues(vt::SPrintSettings* block);
   // The hours box is usable only while the span is set freely.
   void UpdateHoursBox();

@@ -110,6 +110,56 @@ TEST_F(FieldTest, TextLimitCountsCharactersAndNeverSplitsOne) {
   EXPECT_EQ(Edit(kTextEditorId)->MaxLength(), 0) << "no limit";
 }
 
+// A field stored in a fixed byte field also limits its bytes: typing and pasting stop at the
+// last whole character that fits, a text set from elsewhere is cut there, and the text kept is
+// the text the editor showed.
+TEST_F(FieldTest, ByteLimitRefusesTheCharacterThatWouldPassItWhateverRoadItComes) {
+  const std::string e = "\xC3\xA9", a = "\xE3\x81\x82";  // two and three bytes
+  auto* f = new CGText(root, 0, 0, 100, 20, 0, 0, 0, 6);
+  f->SetByteLimit(7);
+  struct Case {
+    const char* road;
+    std::string in, kept;
+  } cases[] = {
+      {"typed", "ab" + e + e, "ab" + e + e},           // 6 bytes, 4 characters
+      {"typed", "a" + e + e + e, "a" + e + e + e},     // 7 bytes: at the limit
+      {"typed", "ab" + e + e + e, "ab" + e + e},       // 8 bytes: the last refused
+      {"typed", "a" + a + a, "a" + a + a},             // 7 bytes
+      {"typed", "ab" + a + a, "ab" + a},               // 8 bytes, cut inside the last
+      {"typed", "abcdefg", "abcdef"},                  // the character limit first
+      {"pasted", "ab" + a + a + "z", "ab" + a + "z"},  // a paste keeps what fits
+      {"set", "ab" + a + a, "ab" + a},
+  };
+  for (const Case& c : cases) {
+    const std::string road = c.road;
+    f->SetEditText(road == "set" ? c.in : "");
+    std::string shown = c.kept;
+    if (road != "set") {
+      f->BeginEdit();
+      vt::FakeInPlaceEdit* edit = Edit(kTextEditorId);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->MaxBytes(), 7);
+      if (road == "typed") {
+        edit->Type(c.in);
+      } else {
+        desktop->clipboardText = c.in.substr(0, c.in.size() - 1);
+        edit->Paste();
+        edit->SetSelection(int(edit->Text().size()), -1);  // the fake's caret counts bytes
+        edit->Type("z");
+        desktop->clipboardText = a;
+        edit->Paste();
+      }
+      shown = edit->Text();
+      edit->PressKey(vt::kVkReturn);
+      host->Pump();
+    }
+    std::string kept;
+    f->GetText(&kept);
+    EXPECT_EQ(kept, c.kept) << road << " " << c.in;
+    EXPECT_EQ(kept, shown) << road << " " << c.in << ": kept as shown";
+  }
+}
+
 TEST_F(FieldTest, IntegerTextsAreCutToTenBytesLimitedTo32BitsThenToTheRange) {
   struct Case {
     const char* text;

@@ -40,16 +40,11 @@ mapfile -t owned < <(dpkg -L vantrel)
 # A user's session: a fresh home, nothing of the test's own environment pointing elsewhere.
 env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
     QT_QPA_PLATFORM=xcb out="$out" picture="$here/../app/tests/xvfb_picture.sh" \
+    mainwindow="$here/../app/tests/xvfb_main_window.sh" \
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   vantrel &
   pid=$!
-  up=0
-  for _ in $(seq 1 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -q "\"Vantrel\""; then up=1; break; fi
-    sleep 0.1
-  done
-  if [ $up -ne 1 ]; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
-  sleep 1
+  if ! "$mainwindow"; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
   "$picture" "$out/package-start.png" || echo "no picture could be taken"
   kill -TERM $pid
   wait $pid

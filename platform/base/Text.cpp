@@ -39,6 +39,23 @@ std::string_view Utf8Truncate(std::string_view s, std::size_t maxBytes) {
   return s.substr(0, end);
 }
 
+std::size_t Utf8Length(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < s.size(); pos = Utf8Next(s, pos)) ++n;
+  return n;
+}
+
+std::string_view Utf8Prefix(std::string_view s, std::size_t maxChars, std::size_t maxBytes) {
+  std::size_t end = 0, chars = 0;
+  while (end < s.size() && (maxChars == 0 || chars < maxChars)) {
+    const std::size_t next = Utf8Next(s, end);
+    if (maxBytes != 0 && next > maxBytes) break;
+    end = next;
+    ++chars;
+  }
+  return s.substr(0, end);
+}
+
 bool IsValidUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {

@@ -45,6 +45,12 @@ std::size_t Utf8SequenceLength(unsigned char b);
 std::size_t Utf8Next(std::string_view s, std::size_t pos);
 // The longest prefix of s of at most maxBytes bytes that ends on a character boundary.
 std::string_view Utf8Truncate(std::string_view s, std::size_t maxBytes);
+// The number of characters of s (a stray byte counts as one).
+std::size_t Utf8Length(std::string_view s);
+// The longest prefix of s of whole characters with at most maxChars characters and at most
+// maxBytes bytes; a limit of 0 does not apply. What a text box takes of a text set from
+// elsewhere, when its limits count characters and the bytes of the field it is stored in.
+std::string_view Utf8Prefix(std::string_view s, std::size_t maxChars, std::size_t maxBytes);
 bool IsValidUtf8(std::string_view s);
 
 std::string AsciiUpper(std::string_view s);

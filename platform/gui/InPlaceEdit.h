@@ -35,6 +35,10 @@ class InPlaceEdit {
   // The most characters the control takes, counted as characters, not bytes; typing and pasting
   // past it are refused. 0: no limit.
   virtual void SetMaxLength(int characters) = 0;
+  // The most bytes its text takes in UTF-8, for a text stored in a field of fixed size; typing and
+  // pasting past it are refused as past the character limit, so that what the field keeps is
+  // what the control shows. 0: no limit.
+  virtual void SetMaxBytes(int bytes) = 0;
   virtual void SetText(std::string_view utf8) = 0;
   virtual std::string Text() const = 0;
   // Character positions; to = -1 selects to the end.

@@ -1,6 +1,7 @@
 // The compiled-in menus, toolbars and accelerators (see MenuResources.h). The two menus share
 // their File, View and Help parts in spirit but are written out in full, as a resource script
-// would, so that each reads as the user sees it.
+// would, so that each reads as the user sees it. A command in both is one action of the window
+// and shows one text: it reads alike in both, with a mnemonic free in both of its menus.
 #include "platform/gui/MenuResources.h"
 
 #include <iterator>
@@ -35,13 +36,13 @@ constexpr MenuItem kMainMenu[] = {
     {1, C, 32825, "Change &name"},
     {1, C, 32789, "&Delete"},
     {1, S, 0, ""},
-    {1, C, 32809, "&Empty deleted data"},
+    {1, C, 32809, "Em&pty deleted data"},
     {1, C, 32811, "&Restore deleted data"},
     {0, P, 0, "&View"},
     {1, C, 59392, "&Tool Bar"},
-    {1, C, 32925, "&A/M Search Bar"},
+    {1, C, 32925, "A/M &Search Bar"},
     {1, S, 0, ""},
-    {1, C, 32828, "&Data"},
+    {1, C, 32828, "D&ata"},
     {1, C, 32829, "&Graph"},
     {1, S, 0, ""},
     {1, C, 32814, "&Display (display in the same window)"},
@@ -51,7 +52,7 @@ constexpr MenuItem kMainMenu[] = {
     {1, C, 32967, "Default &configuration…"},
     {0, P, 0, "&Convert"},
     {1, C, 32965, "To &Excel[File]…"},
-    {1, C, 32966, "To &Text[File]…"},
+    {1, C, 32966, "To Te&xt[File]…"},
     {0, P, 0, "&Help"},
     {1, C, 32943, "&User's Manual\tF1"},
     {1, C, 32944, "&Operation guide"},
@@ -110,13 +111,13 @@ constexpr MenuItem kGraphWindowMenu[] = {
     {1, S, 0, ""},
     {1, C, 32825, "Change &name"},
     {1, C, 32789, "&Delete"},
-    {1, C, 32809, "Empty deleted data"},
-    {1, C, 32811, "Restore deleted data"},
+    {1, C, 32809, "Em&pty deleted data"},
+    {1, C, 32811, "&Restore deleted data"},
     {0, P, 0, "&View"},
     {1, C, 59392, "&Tool Bar"},
-    {1, C, 32925, "&A/M Search Bar"},
+    {1, C, 32925, "A/M &Search Bar"},
     {1, S, 0, ""},
-    {1, C, 32828, "&Data"},
+    {1, C, 32828, "D&ata"},
     {1, C, 32829, "&Graph"},
     {1, S, 0, ""},
     {1, C, 32814, "&Display (display in the same window)"},

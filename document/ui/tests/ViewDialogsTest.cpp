@@ -277,10 +277,11 @@ TEST_F(ViewDialogsTest, TheWheelOverACellEditorOfGeneralDisplaySettingsScrollsTh
 }
 
 TEST_F(ViewDialogsTest, PrintSettingsCommand) {
-  // 200 two-byte characters: the box takes all of them (its limit counts characters), and the
-  // 256-byte block keeps the whole characters that fit with room for its terminator.
+  // 127 two-byte characters and one of one byte fill the comment's 256-byte field with its
+  // terminator: the box takes them all, and the block keeps the comment whole.
   std::string comment;
-  for (int i = 0; i < 200; ++i) comment += "\xC3\xA9";
+  for (int i = 0; i < 127; ++i) comment += "\xC3\xA9";
+  comment += "z";
   struct Case {
     const char* what;
     int end;  // 1 OK, 0 Enter, 2 Cancel
@@ -327,7 +328,7 @@ TEST_F(ViewDialogsTest, PrintSettingsCommand) {
     EXPECT_EQ(after.hoursPerPage, c.stored ? 7 : before.hoursPerPage);
     EXPECT_EQ(after.range, c.stored ? 1 : 0);
     EXPECT_EQ(after.thickness, c.stored ? 4 : before.thickness);
-    EXPECT_EQ(after.comment, c.stored ? comment.substr(0, 254) : "before");
+    EXPECT_EQ(after.comment, c.stored ? comment : "before");
     EXPECT_EQ(d->m_printComment, after.comment);
     EXPECT_FALSE(doc.IsModified());
   }

@@ -22,6 +22,21 @@ TEST(Text, Utf8TruncationNeverSplitsACharacter) {
   EXPECT_TRUE(vt::IsValidUtf8(s));
 }
 
+// A box's limits on characters and on the bytes of its field: whichever comes first stops the
+// prefix, at the end of a whole character.
+TEST(Text, Utf8PrefixStopsAtTheFirstLimitOnACharacterBoundary) {
+  const std::string s = "a\xC3\xA9\xE3\x81\x82z";  // 1 + 2 + 3 + 1 bytes, 4 characters
+  EXPECT_EQ(vt::Utf8Length(s), 4u);
+  EXPECT_EQ(vt::Utf8Length("\xE3\x81"), 1u) << "a cut sequence counts as one";
+  struct Case {
+    std::size_t chars, bytes, kept;
+  } cases[] = {{0, 0, 7}, {1, 0, 1}, {2, 0, 3}, {3, 0, 6}, {9, 0, 7}, {0, 5, 3},
+               {0, 6, 6}, {2, 6, 3}, {3, 5, 3}, {4, 7, 7}, {0, 1, 1}, {0, 2, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(vt::Utf8Prefix(s, c.chars, c.bytes).size(), c.kept)
+        << c.chars << " characters, " << c.bytes << " bytes";
+}
+
 TEST(Text, AsciiCaseLeavesOtherBytesAlone) {
   EXPECT_EQ(vt::AsciiUpper("abc\xC3\xA9z"), "ABC\xC3\xA9Z");
   EXPECT_TRUE(vt::EqualsNoCaseAscii(".dae", ".DAE"));

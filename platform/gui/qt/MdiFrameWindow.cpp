@@ -113,7 +113,9 @@ void MdiFrameWindow::CascadeChildren() {
   // All restored first: while one child is maximised, the area shows the next one active so too.
   for (QMdiSubWindow* w : order)
     if (w->isMaximized()) w->showNormal();
-  const QSize room = area_->viewport()->size();
+  // The minimised children's rows along the bottom are left free: cascaded over them, their
+  // title bars would be hidden and the windows reachable only through the Window menu.
+  const QSize room(area_->viewport()->width(), ArrangeIcons());
   if (room.isEmpty()) return;
   const int step = CascadeStep(order.front());
   const int behind = int(order.size()) - 1;
@@ -129,9 +131,9 @@ void MdiFrameWindow::CascadeChildren() {
   area_->setActiveSubWindow(order.back());
 }
 
-void MdiFrameWindow::ArrangeIcons() {
+int MdiFrameWindow::ArrangeIcons() {
   const QSize room = area_->viewport()->size();
-  if (room.isEmpty()) return;
+  if (room.isEmpty()) return room.height();
   int x = 0, bottom = room.height(), rowHeight = 0;
   for (QMdiSubWindow* w : area_->subWindowList(QMdiArea::CreationOrder)) {
     if (!w || w->isHidden() || !w->isMinimized()) continue;
@@ -145,6 +147,7 @@ void MdiFrameWindow::ArrangeIcons() {
     x += icon.width();
     rowHeight = std::max(rowHeight, icon.height());
   }
+  return bottom - rowHeight;
 }
 
 LResult MdiFrameWindow::OnMessage(uint32_t, WParam, LParam) { return 0; }

@@ -62,12 +62,13 @@ class MdiFrameWindow : public QMainWindow {
 
   // Window > Cascade: every open child that is not minimised is restored and placed one title
   // bar below and right of the one behind it, the active child in front, all of them as large
-  // as the area leaves them and wholly inside it.
+  // as the area leaves them and wholly inside it. The minimised children are arranged first and
+  // their rows along the bottom stay free, so that their title bars stay in sight.
   void CascadeChildren();
   // Window > Arrange Icons: only the minimised children move, side by side along the bottom of
   // the area in the order they were made, a new row above where a row is full; the others keep
-  // their places.
-  void ArrangeIcons();
+  // their places. The top of the highest row (the area's height when none is minimised).
+  int ArrangeIcons();
   // The offset from one cascaded child to the next: one title bar of frame.
   static int CascadeStep(const QWidget* frame);
   // The place of the index-th cascaded child of size within room, back at the top left where

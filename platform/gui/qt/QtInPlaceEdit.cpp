@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -82,8 +83,33 @@ class EditorLineEdit final : public QLineEdit {
   QtInPlaceEdit& owner_;
 };
 
+// The limits of the editor's text: at most `characters` characters (a surrogate pair is one, as
+// the gadgets count them) and at most `bytes` bytes in UTF-8; 0 sets no limit. An edit that would
+// pass one (a key, a paste, a drop, an input method's text) is refused: the line edit undoes it
+// whole, so the text stays as it was.
+class TextLimits final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  int characters = 0;
+  int bytes = 0;
+  State validate(QString& input, int&) const override {
+    if (characters > 0) {
+      qsizetype n = input.size();
+      for (const QChar c : input)
+        if (c.isLowSurrogate()) --n;
+      if (n > characters) return Invalid;
+    }
+    if (bytes > 0 && input.toUtf8().size() > bytes) return Invalid;
+    return Acceptable;
+  }
+};
+
 QtInPlaceEdit::QtInPlaceEdit(QWidget* host, bool password, int id, const Rect& r)
-    : edit_(new EditorLineEdit(host, *this)), id_(id), password_(password) {
+    : edit_(new EditorLineEdit(host, *this)),
+      limits_(new TextLimits(edit_.data())),
+      id_(id),
+      password_(password) {
+  edit_->setValidator(limits_);
   edit_->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
   edit_->setFrame(false);
@@ -120,8 +146,12 @@ void QtInPlaceEdit::SetMargins(int32_t left, int32_t right) {
 }
 
 void QtInPlaceEdit::SetMaxLength(int characters) {
-  // The line edit's own limit refuses typing and cuts a paste to what still fits.
-  if (edit_) edit_->setMaxLength(characters > 0 ? characters : 32767);
+  // Counted by the validator, not by the line edit's own limit, which counts UTF-16 units.
+  if (edit_) limits_->characters = std::max(characters, 0);
+}
+
+void QtInPlaceEdit::SetMaxBytes(int bytes) {
+  if (edit_) limits_->bytes = std::max(bytes, 0);
 }
 
 void QtInPlaceEdit::SetText(std::string_view utf8) {

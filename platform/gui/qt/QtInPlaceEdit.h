@@ -3,7 +3,8 @@
 // One line is enough for gadget editing: Enter ends the edit and a paste keeps the first line.
 // Tab and Shift+Tab are caught before Qt's focus chain sees them, so they reach onKeyDown; the
 // wheel is swallowed (or handed to the host when the host asks for it); the context menu is off so that every
-// paste goes through Paste(). A skin frame is painted after the control's own painting.
+// paste goes through Paste(). A skin frame is painted after the control's own painting. The limits
+// of a text (characters, and bytes of the field it is stored in) refuse an edit past them whole.
 #pragma once
 #include <QPointer>
 
@@ -14,6 +15,7 @@ class QWidget;
 namespace vt {
 
 class EditorLineEdit;
+class TextLimits;
 
 class QtInPlaceEdit final : public InPlaceEdit {
  public:
@@ -27,6 +29,7 @@ class QtInPlaceEdit final : public InPlaceEdit {
   void SetFont(const Font* font) override;
   void SetMargins(int32_t left, int32_t right) override;
   void SetMaxLength(int characters) override;
+  void SetMaxBytes(int bytes) override;
   void SetText(std::string_view utf8) override;
   std::string Text() const override;
   void SetSelection(int from, int to) override;
@@ -46,6 +49,7 @@ class QtInPlaceEdit final : public InPlaceEdit {
 
  private:
   QPointer<EditorLineEdit> edit_;
+  TextLimits* limits_;  // the editor's validator, owned by it
   int id_;
   bool password_;
 };

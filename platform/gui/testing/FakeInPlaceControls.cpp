@@ -20,6 +20,11 @@ void FakeInPlaceEdit::Type(std::string_view utf8) {
     i = next;
     if (onChar && onChar(code)) continue;
     if (code == '\t' || code == '\r' || code == '\n' || code == 0x1B) continue;
+    std::string after = text_;
+    after.replace(std::size_t(selection_.first), std::size_t(selection_.second - selection_.first), ch);
+    if ((maxLength_ > 0 && Utf8Length(after) > std::size_t(maxLength_)) ||
+        (maxBytes_ > 0 && after.size() > std::size_t(maxBytes_)))
+      continue;
     ReplaceSelection(ch);
     if (onTextEdited) onTextEdited();
   }

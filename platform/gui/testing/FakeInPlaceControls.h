@@ -16,7 +16,8 @@ class FakeInPlaceEdit : public InPlaceEdit {
   // A key press: onKeyDown first; unhandled Enter, Tab and Escape insert nothing. True when the
   // hook handled it.
   bool PressKey(uint32_t vk);
-  // Typing: each character through onChar, then into the selection.
+  // Typing: each character through onChar, then into the selection, unless the text would then
+  // pass the control's limits (as the real control refuses it).
   void Type(std::string_view utf8);
 
   int Id() const override { return id_; }
@@ -27,6 +28,8 @@ class FakeInPlaceEdit : public InPlaceEdit {
   void SetMargins(int32_t left, int32_t right) override { margins_ = {left, right}; }
   void SetMaxLength(int characters) override { maxLength_ = characters; }
   int MaxLength() const { return maxLength_; }
+  void SetMaxBytes(int bytes) override { maxBytes_ = bytes; }
+  int MaxBytes() const { return maxBytes_; }
   void SetText(std::string_view utf8) override;
   std::string Text() const override { return text_; }
   void SetSelection(int from, int to) override;
@@ -57,6 +60,7 @@ class FakeInPlaceEdit : public InPlaceEdit {
   const Font* font_ = nullptr;
   std::pair<int32_t, int32_t> margins_{0, 0};
   int maxLength_ = 0;
+  int maxBytes_ = 0;
   std::string text_;
   std::pair<int, int> selection_{0, 0};  // byte offsets
   bool visible_ = false;

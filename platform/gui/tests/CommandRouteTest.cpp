@@ -184,25 +184,44 @@ TEST(MenuResources, EveryMenuIsWellFormedAndNamesItsCommands) {
   for (const vt::Accelerator& a : vt::LoadAccelerators(128)) EXPECT_TRUE(inMenus.count(a.id)) << a.id;
 }
 
-// Alt and one letter in an open File menu choose one item: no two of its items (of the same
-// level under the same popup) share a mnemonic.
-TEST(MenuResources, TheFileMenusItemsHaveMnemonicsOfTheirOwn) {
-  for (int id : {vt::kMenuMain, vt::kMenuGraphWindow}) {
+// Alt and one letter in an open menu choose one item: in every menu of the menu bars and in every
+// context menu, no two items of one popup (the same level under the same parent) share a
+// mnemonic, and the menu bar's own titles neither.
+TEST(MenuResources, EveryMenusItemsHaveMnemonicsOfTheirOwn) {
+  for (int id : {vt::kMenuMain, vt::kMenuGraphWindow, 334, 335, 336, 337, 338, 349}) {
     const auto items = vt::LoadMenu(id);
-    ASSERT_FALSE(items.empty());
-    ASSERT_EQ(std::string(items[0].text), "&File");
-    std::map<char, std::string> seen;
-    for (std::size_t i = 1; i < items.size() && items[i].level > 0; ++i) {
-      if (items[i].level != 1) continue;
+    ASSERT_FALSE(items.empty()) << id;
+    // The popup each item belongs to: the index of the last popup one level up (-1: the bar).
+    std::vector<int> parents(8, -1);
+    std::map<std::pair<int, char>, std::string> seen;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const int level = items[i].level;
+      ASSERT_LT(level, 7);
+      const int parent = level == 0 ? -1 : parents[std::size_t(level - 1)];
+      if (items[i].kind == vt::MenuItem::kPopup) parents[std::size_t(level)] = int(i);
       const std::string text = items[i].text;
       const std::size_t at = text.find('&');
       if (at == std::string::npos || at + 1 >= text.size()) continue;
-      const char key = char(std::toupper(static_cast<unsigned char>(text[at + 1])));
+      const auto key = std::make_pair(parent, char(std::toupper(static_cast<unsigned char>(text[at + 1]))));
       EXPECT_FALSE(seen.count(key)) << id << ": \"" << text << "\" and \"" << seen[key] << "\"";
       seen[key] = text;
     }
-    EXPECT_GE(seen.size(), 8u) << id;
   }
+}
+
+// The two menu bars share one action a command, which shows one text: a command in both reads
+// alike in both (else the menu built first would give the other its mnemonic).
+TEST(MenuResources, ACommandOfBothMenuBarsReadsAlikeInBoth) {
+  std::map<int, std::string> main;
+  for (const vt::MenuItem& item : vt::LoadMenu(vt::kMenuMain))
+    if (item.kind == vt::MenuItem::kCommand) main[item.id] = item.text;
+  int shared = 0;
+  for (const vt::MenuItem& item : vt::LoadMenu(vt::kMenuGraphWindow)) {
+    if (item.kind != vt::MenuItem::kCommand || !main.count(item.id)) continue;
+    ++shared;
+    EXPECT_EQ(std::string(item.text), main[item.id]) << item.id;
+  }
+  EXPECT_GE(shared, 20);
 }
 
 TEST(CommandBars, ActionsFollowTheRouteWhenMenusOpenAndAfterEachCommand) {

@@ -1,0 +1,45 @@
+// BenchGraphWindows: where the benchmarks that measure graph windows open them. The program's
+// skins and root master, an MDI area as the main frame holds one (1600 x 1000, offscreen unless a
+// platform is named) and the graph template whose frames go into it, as the program has them when
+// a catalogue row is shown; a graph document opens over the channels of a benchmark's stored
+// batch (BenchStorage.h) in one group.
+#pragma once
+#include <memory>
+
+#include "platform/base/Guid.h"
+
+class CVantrelApp;
+class CVantrelDoc;
+class QMdiArea;
+
+namespace vt {
+class DocTemplate;
+class MdiFrameMaker;
+}  // namespace vt
+
+namespace vt::bench {
+
+// The channel number of the i-th channel of a benchmark recording of the generator (1-48, then
+// from 101).
+int BenchChannelNo(int i);
+
+class GraphWindowSite {
+ public:
+  GraphWindowSite();
+  ~GraphWindowSite();
+  GraphWindowSite(const GraphWindowSite&) = delete;
+  GraphWindowSite& operator=(const GraphWindowSite&) = delete;
+
+  vt::DocTemplate& Graph() { return *graph_; }
+  // A new graph document on the first `channels` channels of the batch, in one group; *added tells
+  // whether the group took them. Null when no document opened.
+  CVantrelDoc* OpenGraph(const vt::Guid& guid, int channels, bool* added);
+
+ private:
+  std::unique_ptr<CVantrelApp> app_;
+  std::unique_ptr<QMdiArea> area_;
+  std::unique_ptr<vt::MdiFrameMaker> maker_;
+  std::unique_ptr<vt::DocTemplate> graph_;
+};
+
+}  // namespace vt::bench
