@@ -88,18 +88,32 @@ std::vector<std::string> FilesOf(const std::string& folder) {
   return files;
 }
 
-// Imports every file into a new storage at storageFolder; returns the time or -1.
+// Imports one file as the import worker does: into the open import group (one begun when none
+// is), the group ending when it is due. False when the file or the group's commit failed.
+bool ImportGrouped(CVTDataStorage& storage, const std::string& file, std::string& copy) {
+  if (!storage.IsImportGroupOpen() && storage.BeginImportGroup() != STORE_OK) return false;
+  if (int rc = storage.ImportFile(file, &copy); rc != STORE_OK) {
+    fprintf(stderr, "import_bench: %s: result %d\n", file.c_str(), rc);
+    return false;
+  }
+  if (storage.IsImportGroupDue() && storage.EndImportGroup() != STORE_OK) {
+    fprintf(stderr, "import_bench: the commit of a group failed\n");
+    return false;
+  }
+  return true;
+}
+
+// Imports every file into a new storage at storageFolder, in groups as the worker does; returns
+// the time (the last group's commit included) or -1.
 double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder) {
   CVTDataStorage storage;
   if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return -1;
   auto start = std::chrono::steady_clock::now();
   for (const std::string& file : files) {
     std::string copy;
-    if (int rc = storage.ImportFile(file, &copy); rc != STORE_OK) {
-      fprintf(stderr, "import_bench: %s: result %d\n", file.c_str(), rc);
-      return -1;
-    }
+    if (!ImportGrouped(storage, file, copy)) return -1;
   }
+  if (storage.EndImportGroup() != STORE_OK) return -1;
   double t = vt::bench::SecondsSince(start);
   storage.Close();
   return t;
@@ -265,15 +279,20 @@ bool ImportTimed(const std::vector<std::string>& files, const std::string& stora
   clock.Start();
   for (const std::string& file : files) {
     std::string copy;
-    if (int rc = storage.ImportFile(file, &copy); rc != STORE_OK) {
-      fprintf(stderr, "import_bench: %s: result %d\n", file.c_str(), rc);
-      return false;
-    }
+    if (!ImportGrouped(storage, file, copy)) return false;
     clock.Mark();
     if (copies) copies->push_back(copy);
   }
+  // The last group's commit counts with the last file.
+  if (storage.EndImportGroup() != STORE_OK) return false;
+  clock.Mark();
+  if (files.empty()) return false;
   seconds = clock.Seconds();
+  seconds[seconds.size() - 2] += seconds.back();
+  seconds.pop_back();
   cpuSeconds = clock.CpuSeconds();
+  cpuSeconds[cpuSeconds.size() - 2] += cpuSeconds.back();
+  cpuSeconds.pop_back();
   storage.Close();
   return true;
 }

@@ -113,18 +113,26 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   return FailureOf(error);
 }
 
-CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly) {
-  // The copy's bytes and mode reach the disk before it takes its name: after a power cut the name
-  // then holds the whole copy or is not there, never an empty or cut file.
+CopyOutcome SealCopy(const std::string& temp, bool readOnly, bool flush) {
   const int fd = RetryInterrupted([&] { return ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
   struct stat st;
   bool ok = fd >= 0 && !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
   if (ok && readOnly)
     ok = !FaultFires(fault_point::kFchmod) &&
          ::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!flush || ::fsync(fd) == 0);
   if (fd >= 0) CloseKeepingErrno(fd);
-  if (ok && RenameNoReplace(temp, to)) return CopyOutcome::Ok;
+  if (ok) return CopyOutcome::Ok;
+  const int error = errno;
+  ::unlink(temp.c_str());
+  return FailureOf(error);
+}
+
+CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly) {
+  // The copy's bytes and mode reach the disk before it takes its name: after a power cut the name
+  // then holds the whole copy or is not there, never an empty or cut file.
+  if (CopyOutcome sealed = SealCopy(temp, readOnly, true); sealed != CopyOutcome::Ok) return sealed;
+  if (RenameNoReplace(temp, to)) return CopyOutcome::Ok;
   const int error = errno;
   ::unlink(temp.c_str());
   return FailureOf(error);
