@@ -207,7 +207,9 @@ bool CVTImportManager::ScanConfiguredFolder(const vt::SAutoImportFolder& entry) 
     case vt::Existence::Error:
       break;
   }
-  // A folder that cannot be examined may hold files: said, as for one that cannot be listed.
+  // A folder that cannot be examined may hold files: said, as for one that cannot be listed (after
+  // the files before it).
+  EndImportGroup();
   lastResult_ = STORE_FAILED;
   ++failedCount_;
   Log(vt::LOG_IMPORT_ERROR, &entry.folderPath);
@@ -227,6 +229,7 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
       return true;  // a missing folder has nothing to import
     // A folder that cannot be listed (whole) may hold files: the run says so and ends early,
     // and no file of it is taken for imported.
+    EndImportGroup();
     lastResult_ = STORE_FAILED;
     ++failedCount_;
     Log(vt::LOG_IMPORT_ERROR, &folder);
@@ -240,6 +243,7 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     // Longer than the system takes (with the separator a folder's scan adds): said, not skipped
     // in silence.
     if (path.size() + (entry.isFolder ? 1 : 0) >= vt::kMaxSystemPath) {
+      EndImportGroup();
       ++failedCount_;
       Log(vt::LOG_IMPORT_ERROR, &path);
       continue;
