@@ -35,9 +35,11 @@ namespace {
 constexpr std::size_t kGroupFiles = 256;
 constexpr uint64_t kGroupBytes = 32u << 20;
 constexpr int64_t kGroupNanoseconds = 500'000'000;
-// From this many copies on, one flush of their file system costs less than a flush of each (each
-// flush of a new file commits the file system's journal on its own).
-constexpr std::size_t kFileSystemFlushFrom = 4;
+// From this many copies on, one flush of their file system costs less than a flush of each: each
+// flush of a new file commits the file system's journal on its own (some 3 ms a file, measured on a
+// shared ext4 disk), while one flush of the file system costs as much as what everything else on it
+// left unwritten (some 50 ms there, for 256 copies of 20 KB and whatever else was waiting).
+constexpr std::size_t kFileSystemFlushFrom = 16;
 
 constexpr const char* kFileSavepoint = "vt_import_file";
 

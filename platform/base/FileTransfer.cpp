@@ -100,6 +100,10 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   off_t copied = 0;
   bool ok = CopyBytes(in, out, st.st_size, copied) && !FaultFires(fault_point::kFchmod) &&
             ::fchmod(out, st.st_mode & 07777) == 0;
+  // The disk starts writing the copy now, while the caller checks it and goes on to other files:
+  // the flush that makes it durable later finds most of it written. This makes nothing durable by
+  // itself, and a failure only leaves the writing to that flush.
+  if (ok) ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
   int error = ok ? 0 : errno;
   CloseKeepingErrno(in);
   // Delayed allocation reports a full disk at the latest on close.
