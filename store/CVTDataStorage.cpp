@@ -212,7 +212,15 @@ int CVTDataStorage::OpenAt(const std::string& folder) {
 
 void CVTDataStorage::Close() {
   std::lock_guard<std::mutex> hold(interruptMutex_);
+  // An import group still open ends undone: its transaction goes with the connection, and its
+  // copies, which no stored name holds yet, go with it.
+  for (const GroupCopy& copy : groupCopies_) vt::DeleteFile(copy.staged);
+  groupCopies_.clear();
+  groupBytes_ = 0;
+  groupBegun_ = false;
+  groupLost_ = false;
   connection_.reset();
+  groupLock_.reset();
 }
 
 int CVTDataStorage::Create(const std::string& folder, const std::string& databaseName,
@@ -334,7 +342,11 @@ int CVTDataStorage::NewFilePath(const std::string& topFolder, const std::string&
   UtcYearMonth(time, year, month);
   std::string folder =
       topFolder + '/' + serialNo + '/' + std::to_string(year) + '/' + std::to_string(month) + '/';
-  relativePath = FreeRelativePath(folder + fileName);
+  // The stored paths of the open import group's files are taken although their copies are not
+  // there yet.
+  std::vector<std::string> pending;
+  for (const GroupCopy& copy : groupCopies_) pending.push_back(copy.relative);
+  relativePath = FreeRelativePath(folder + fileName, pending);
   return STORE_OK;
 }
 

@@ -152,6 +152,21 @@ class CVTDataStorage {
   // FILES, all in one transaction. copyPath receives the stored (or deleted) copy's path on
   // STORE_OK, STORE_IMPORTED_ALREADY and STORE_IN_TRASH and is left alone otherwise.
   int ImportFile(const std::string& sourcePath, std::string* copyPath);
+  // Import groups (CVTDataStorageImportGroup.cpp): the imports between BeginImportGroup and
+  // EndImportGroup share one commit, each file in a savepoint of its own, so that many small files
+  // pay the flushes of a durable commit once. A file that fails rolls back its savepoint and
+  // leaves nothing; a file that ImportFile reports STORE_OK is stored only once EndImportGroup has
+  // reported STORE_OK, and nothing may book it before. The copies wait under temporary names in
+  // the storage folder and are flushed, listed as leftovers, moved to their stored paths and their
+  // folders flushed before the commit, so that no row lasts without its whole copy. The group holds
+  // the storage's lock from its begin to its end. EndImportGroup: STORE_OK (committed, or nothing
+  // to commit), or STORE_FAILED when a flush, a folder's flush, a move or the commit failed: then
+  // no file of the group is stored and none of its copies is left.
+  int BeginImportGroup();
+  int EndImportGroup();
+  bool IsImportGroupOpen() const { return groupLock_ != nullptr; }
+  // Whether the open group should end now: enough files, bytes or time (see the .cpp for why).
+  bool IsImportGroupDue() const;
   // The index rows of one file, inside the caller's transaction. In place: the file lies in the
   // storage already and copyPath receives its relative path; otherwise copyPath receives a new
   // path under FILES.
@@ -186,9 +201,10 @@ class CVTDataStorage {
   // the stored files, and the rebuild of the index from them.
   int CheckStorage();
   int RebuildIndex(const std::string& databaseName);
-  // Indexes the files below folder in place; a file refused for a reason in the file itself is
-  // noted for the deleted data (moved once the new index is complete), any other failure ends
-  // the walk with its result.
+  // Indexes the files below folder in place, each in a savepoint of its own, the files sharing
+  // commits (the transaction it opens stays open for the caller to commit); a file refused for a
+  // reason in the file itself is noted for the deleted data (moved once the new index is
+  // complete), any other failure ends the walk with its result.
   int ReimportFolder(const std::string& folder);
   int ReaddTrashFolder(const std::string& folder);
   void SetProgress(MaintenanceProgress progress) { progress_ = std::move(progress); }
@@ -233,9 +249,11 @@ class CVTDataStorage {
   void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
   // After a move's failed commit: the move finished or undone as the index now has it.
   int SettleFailedCommit(CRDBConnection* db);
-  // Books a copy in the leftover list (on disk; false when the list cannot be written); removes
-  // the listed copies no file row names (a removal that fails again stays listed).
-  bool NoteLeftover(const std::string& relative);
+  // Books copies in the leftover list (on disk; false when the list cannot be written); removes
+  // the listed copies no file row names (a removal that fails again stays listed); drops the list
+  // when it holds the open group's copies alone.
+  bool NoteLeftovers(const std::vector<std::string>& relatives);
+  void DropGroupLeftovers();
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);
   void RemoveLeftovers();
@@ -262,8 +280,22 @@ class CVTDataStorage {
   int NewStoredPath(const std::string& serialNo, const std::string& fileName, TickTime time,
                     const std::string& readPath, std::string& relative);
   bool PathInStorage(const std::string& sourcePath, std::string& relative) const;
-  // The temporary copy of an import in progress.
-  std::string ImportCopyPath(const std::string& sourcePath) const;
+  // The temporary copy of an import in progress (the k-th of its group).
+  std::string ImportCopyPath(const std::string& sourcePath, std::size_t k) const;
+  // ImportFile inside the open group.
+  int ImportIntoGroup(const std::string& sourcePath, std::string* copyPath);
+  // The savepoint of one file of the group: opened, released (kept), or rolled back and released.
+  bool OpenFileSavepoint();
+  bool KeepFileSavepoint();
+  bool UndoFileSavepoint();
+  // Whether a group of files (import or rebuild) is due, by its files, bytes and age.
+  static bool IsGroupDue(std::size_t files, uint64_t bytes, int64_t startedNs);
+  // The rebuild's files commit (and a new transaction begins) when due; false when that failed.
+  bool CommitRebuildFilesWhenDue();
+  // EndImportGroup's work with the lock held: the copies flushed and placed, the commit.
+  int CommitImportGroup();
+  // Removes what the group placed or staged and no row names, and its leftover entries.
+  void RemoveGroupCopies(std::size_t placed);
   // file.file_name of a source: its last component, without a suffix of ours when it is a file
   // of this storage, and valid UTF-8.
   std::string StoredFileName(const std::string& sourcePath) const;
@@ -305,4 +337,18 @@ class CVTDataStorage {
   vt::SStorageSeams seams_;
   MaintenanceProgress progress_;
   std::vector<std::string> refused_;  // the rebuild's files bound for the deleted data (relative)
+  // The open import group: its lock, whether its transaction is begun and still whole, and the
+  // copies of its files (staged under a temporary name, bound for a relative path).
+  struct GroupCopy {
+    std::string staged;
+    std::string relative;
+    uint64_t bytes = 0;
+  };
+  std::unique_ptr<StorageLock> groupLock_;
+  bool groupBegun_ = false;
+  bool groupLost_ = false;
+  std::vector<GroupCopy> groupCopies_;
+  uint64_t groupBytes_ = 0;
+  int64_t groupStartedNs_ = 0;
+  std::size_t rebuildFiles_ = 0;  // the rebuild's files since its last commit
 };

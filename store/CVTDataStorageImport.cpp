@@ -713,14 +713,27 @@ bool CVTDataStorage::RowNamesPath(const std::string& relative) {
   return count > 0;
 }
 
-bool CVTDataStorage::NoteLeftover(const std::string& relative) {
-  // A name no line can hold stays unlisted: after a cut only its own source's next import (the
-  // stray copy of the same bytes) removes it.
-  if (relative.find('\n') != std::string::npos) return true;
+bool CVTDataStorage::NoteLeftovers(const std::vector<std::string>& relatives) {
   const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
   std::string text;
   vt::ReadSmallFile(list, kLeftoverListLimit, text);
-  return vt::WriteFileAtomic(list, text + relative + "\n");
+  // A name no line can hold stays unlisted: after a cut only its own source's next import (the
+  // stray copy of the same bytes) removes it.
+  for (const std::string& relative : relatives)
+    if (relative.find('\n') == std::string::npos) text += relative + "\n";
+  return vt::WriteFileAtomic(list, text);
+}
+
+void CVTDataStorage::DropGroupLeftovers() {
+  // Unsynced: an entry that comes back names a copy that a row names or that is gone, and the next
+  // import drops it.
+  std::string ours;
+  for (const GroupCopy& copy : groupCopies_)
+    if (copy.relative.find('\n') == std::string::npos) ours += copy.relative + '\n';
+  const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
+  if (std::string listed;
+      vt::ReadSmallFile(list, kLeftoverListLimit, listed) == vt::SmallFileRead::Read && listed == ours)
+    vt::DeleteFile(list);
 }
 
 void CVTDataStorage::RemoveLeftovers() {
@@ -771,19 +784,35 @@ void CVTDataStorage::RemoveWorkFiles() {
       vt::DeleteFile(vt::JoinPath(folder_, entry.name));
 }
 
-std::string CVTDataStorage::ImportCopyPath(const std::string& sourcePath) const {
-  // One name for every import: the storage's mutex lets one import run at a time, and the next
-  // import replaces what a killed one left. The extension tells the reader the file's kind.
+std::string CVTDataStorage::ImportCopyPath(const std::string& sourcePath, std::size_t k) const {
+  // One name for each file of a group: the storage's lock lets one group run at a time, and the
+  // next import replaces (or removes) what a killed one left. The extension tells the reader the
+  // file's kind.
   std::string_view extension = vt::ExtensionPart(vt::FileNamePart(sourcePath));
   if (extension.size() > 16) extension = {};
-  return vt::JoinPath(folder_, kImportCopyPrefix + std::string(extension));
+  const std::string number = k == 0 ? std::string() : "-" + std::to_string(k);
+  return vt::JoinPath(folder_, kImportCopyPrefix + number + std::string(extension));
 }
 
 int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyPath) {
-  StorageLock guard(*this);
+  if (IsImportGroupOpen()) return ImportIntoGroup(sourcePath, copyPath);
+  // A file alone is a group of one: the same road, with its own commit.
+  if (int rc = BeginImportGroup(); rc != STORE_OK) return rc;
+  std::string relative;
+  const int rc = copyPath ? ImportIntoGroup(sourcePath, &relative) : STORE_FAILED;
+  const int ended = EndImportGroup();
+  if (rc == STORE_OK && ended != STORE_OK) return ended;
+  if (rc == STORE_OK || rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH) *copyPath = relative;
+  return rc;
+}
+
+int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* copyPath) {
+  assert(groupLock_);
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (!copyPath) return STORE_FAILED;
-  RemoveWorkFiles();
+  // A group whose transaction the engine gave up takes no more files: they would commit alone.
+  if (groupLost_) return STORE_FAILED;
+  if (groupCopies_.empty()) RemoveWorkFiles();
   RemoveLeftovers();
   if (GetIndexFileSize() >= INDEX_FILE_LIMIT) return STORE_INDEX_FILE_LIMIT;
   if (IsDiskFull()) return STORE_DISK_FULL;
@@ -798,14 +827,14 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
     case vt::LockTest::Free:
       break;
   }
-  // A BEGIN that fails (a transaction left open, a busy index) must not let this file's rows
-  // join someone else's transaction.
-  if (connection_->BeginTransaction() != RDB_OK) return STORE_FAILED;
+  // A savepoint that cannot be opened (a transaction left open, a busy index) must not let this
+  // file's rows join someone else's transaction.
+  if (!OpenFileSavepoint()) return STORE_FAILED;
   ImportStepReached(ImportStep::Begun);
 
   // The file is copied first and the copy is what the reader checks and what is stored: the
   // source may change at any time, what was checked may not.
-  const std::string copied = ImportCopyPath(sourcePath);
+  const std::string copied = ImportCopyPath(sourcePath, groupCopies_.size());
   vt::FileStamp opened;
   // A source that changed under the import is being written by someone: tried again later, and
   // never booked as damaged for being incomplete.
@@ -814,7 +843,7 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
     return !vt::GetFileStamp(sourcePath, now) || !(now == opened);
   };
   auto fail = [&](int rc) {
-    connection_->Rollback();
+    UndoFileSavepoint();
     vt::DeleteFile(copied);
     return rc;
   };
@@ -838,10 +867,13 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
     // tried once more at once, and a refusal is made twice, over a copy that equals its source,
     // so that bytes a disk gave wrong once cannot book a good file for good. A copy that cannot
     // be read whole (or no longer equals its source) is no verdict at all.
-    connection_->Rollback();
+    if (!UndoFileSavepoint()) return fail(STORE_FAILED);
     if (!vt::SameFileContents(copied, sourcePath))
       return fail(changed() ? STORE_SHARE_VIOLATION : STORE_FAILED);
-    if (connection_->BeginTransaction() != RDB_OK) return fail(STORE_FAILED);
+    if (!OpenFileSavepoint()) {
+      vt::DeleteFile(copied);
+      return STORE_FAILED;
+    }
     relative.clear();
     rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
   }
@@ -859,37 +891,13 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   ImportStepReached(ImportStep::FolderMade);
 
   if (changed()) return fail(STORE_SHARE_VIOLATION);
-  // The copy's name is listed (on disk) before the copy takes it: a power cut between the rename
-  // and the commit leaves a whole copy that no row names, and the next start or import removes
-  // what the list names and no row does. Once the commit is done the entry is of no use.
-  if (!NoteLeftover(relative)) return fail(STORE_FAILED);
-  vt::CopyOutcome placed = vt::PlaceCopy(copied, destination, true);
-  if (placed != vt::CopyOutcome::Ok)
-    return fail(placed == vt::CopyOutcome::DiskFull ? STORE_DISK_FULL : STORE_COPY_ERROR);
-  // The copy's bytes are on disk (PlaceCopy); its name must be too before the commit makes the
-  // row that lists it durable. A folder that cannot be flushed fails the import like a commit.
-  if (!vt::FlushFolderOf(destination)) {
-    vt::DeleteFile(destination);  // listed: what stays goes at the next import
-    return fail(STORE_FAILED);
-  }
-  ImportStepReached(ImportStep::CopyInPlace);
-
-  // A commit that fails leaves the transaction open; its rows would be lost later while the
-  // copy stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
-  // A commit whose last flush failed (the journal's truncation) has happened all the same: its
-  // rows stand, and so must their copy. Reported failed, it is booked by a later run.
-  if (connection_->Commit() != RDB_OK) {
-    connection_->Rollback();
-    if (!RowNamesPath(relative)) vt::DeleteFile(destination);  // listed: what stays goes later
-    return STORE_FAILED;
-  }
-  ImportStepReached(ImportStep::Committed);
+  // Read-only now; flushed and placed with its group (CVTDataStorageImportGroup.cpp).
+  if (vt::CopyOutcome sealed = vt::SealCopy(copied, true, false); sealed != vt::CopyOutcome::Ok)
+    return fail(sealed == vt::CopyOutcome::DiskFull ? STORE_DISK_FULL : STORE_COPY_ERROR);
+  if (!KeepFileSavepoint()) return fail(STORE_FAILED);
+  groupCopies_.push_back({copied, relative, opened.size});
+  groupBytes_ += opened.size;
   *copyPath = relative;
-  // Unsynced: an entry that comes back is dropped by the next import, a row names its copy.
-  if (std::string listed; vt::ReadSmallFile(vt::JoinPath(folder_, kLeftoverListFileName), kLeftoverListLimit,
-                                            listed) == vt::SmallFileRead::Read &&
-                          listed == relative + "\n")
-    vt::DeleteFile(vt::JoinPath(folder_, kLeftoverListFileName));
   return STORE_OK;
 }
 

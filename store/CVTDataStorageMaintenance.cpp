@@ -336,21 +336,24 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
     const std::string relative = path.substr(folder_.size() + 1);
     Progress("index", relative);
     RebuildStep("index");
-    if (connection_->BeginTransaction() != RDB_OK) return STORE_FAILED;
+    // Each file in a savepoint of its own, the files sharing the commits of the work file as an
+    // import group's do: a refused file leaves no row, and the work file pays its flushes once for
+    // many files (it counts only once it is complete, at the rebuild's last commit).
+    if (!OpenFileSavepoint()) return STORE_FAILED;
     std::string stored;
     int rc = ImportDataFile(&stored, path, true);
     if (rc != STORE_OK && rc != STORE_IMPORTED_ALREADY && rc != STORE_IN_TRASH && RefusedForTheFile(rc)) {
       // The readers report a failed call as STORE_IO_ERROR, which stops the rebuild (below) and
       // keeps the old index; a refusal is still made twice, over a file read whole between, so
       // that bytes a disk gave wrong once cannot send a good file to TRASH.
-      connection_->Rollback();
+      if (!UndoFileSavepoint()) return STORE_FAILED;
       std::string bytes;
       if (!vt::ReadWholeFile(path, bytes)) return STORE_IO_ERROR;
-      if (connection_->BeginTransaction() != RDB_OK) return STORE_FAILED;
+      if (!OpenFileSavepoint()) return STORE_FAILED;
       rc = ImportDataFile(&stored, path, true);
     }
-    if (rc == STORE_OK && connection_->Commit() == RDB_OK) continue;
-    connection_->Rollback();
+    if (rc == STORE_OK && KeepFileSavepoint() && CommitRebuildFilesWhenDue()) continue;
+    UndoFileSavepoint();
     if (rc == STORE_OK || !RefusedForTheFile(rc)) {
       if (rc == STORE_OK) rc = STORE_FAILED;  // the commit failed
       return rc == STORE_FAILED && IsDiskFull() ? STORE_DISK_FULL : rc;
@@ -422,7 +425,14 @@ int CVTDataStorage::RebuildUnderLock(const std::string& databaseName) {
     return rc == STORE_FAILED && IsDiskFull() ? STORE_DISK_FULL : rc;
   };
   if (CreateSchema(databaseName, folder_) != STORE_OK) return discard(STORE_FAILED);
+  groupStartedNs_ = 0;
+  rebuildFiles_ = 0;
   if (int rc = ReimportFolder(vt::JoinPath(folder_, kFilesFolder)); rc != STORE_OK) return discard(rc);
+  // The last files' commit (an attach cannot run inside a transaction).
+  if (groupBegun_) {
+    groupBegun_ = false;
+    if (connection_->Commit() != RDB_OK) return discard(STORE_FAILED);
+  }
 
   // The names the user gave instruments come from the old index, when there is one that reads
   // (a damaged one is what a rebuild repairs: then its names are lost, not the rebuild).

@@ -26,6 +26,8 @@ constexpr const char* kCreateCopyPathIndex =
 constexpr const char* kUpdateRow = "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;";
 constexpr const char* kInsertRow = "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);";
 
+constexpr const char* kWriteSavepoint = "vt_list_write";
+
 }  // namespace
 
 CVTImportList::CVTImportList() : dbmsName_(kDbmsSQLite) {}
@@ -157,15 +159,42 @@ int CVTImportList::WriteFileRow(const char* sql, const std::string& path, const 
   return rc == RDB_OK ? statement->Execute() : rc;
 }
 
+// A write of several statements is all or nothing in a savepoint: alone it is a transaction of
+// its own, and among bookings (BeginBookings) it joins their one commit.
+bool CVTImportList::BeginWrite() {
+  return connection_->Execute(std::string("SAVEPOINT ") + kWriteSavepoint + ";") == RDB_OK;
+}
+
 bool CVTImportList::EndTransaction(bool commit) {
-  if (commit && connection_->Commit() == RDB_OK) return true;
+  if (commit && connection_->Execute(std::string("RELEASE ") + kWriteSavepoint + ";") == RDB_OK) return true;
+  if (connection_->Execute(std::string("ROLLBACK TO ") + kWriteSavepoint + ";") != RDB_OK ||
+      connection_->Execute(std::string("RELEASE ") + kWriteSavepoint + ";") != RDB_OK) {
+    // The engine gave up the transaction (among bookings, theirs): nothing of it stands.
+    connection_->Rollback();
+    bookingsLost_ = bookings_;
+  }
+  return false;
+}
+
+bool CVTImportList::BeginBookings() {
+  if (!connection_ || bookings_) return false;
+  if (connection_->BeginTransaction() != RDB_OK) return false;
+  bookings_ = true;
+  bookingsLost_ = false;
+  return true;
+}
+
+bool CVTImportList::EndBookings() {
+  if (!bookings_) return false;
+  bookings_ = false;
+  if (!bookingsLost_ && connection_->Commit() == RDB_OK) return true;
   connection_->Rollback();
   return false;
 }
 
 bool CVTImportList::UpdateFile(const std::string& path, const std::string& copyPath, int status) {
   if (!connection_) return false;
-  if (connection_->BeginTransaction() != RDB_OK) return false;
+  if (!BeginWrite()) return false;
   return EndTransaction(WriteFileRow(kUpdateRow, path, copyPath, status) == RDB_OK);
 }
 
@@ -173,7 +202,7 @@ bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string
                                                   const std::string& copyPath, const std::string& folder,
                                                   int convertMode) {
   if (!connection_) return false;
-  if (connection_->BeginTransaction() != RDB_OK) return false;
+  if (!BeginWrite()) return false;
   bool ok = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, copyPath, IMPORT_STATUS_IMPORTED) == RDB_OK;
   auto mark = connection_->CreateStatement();
   ok = ok && mark && mark->Prepare("INSERT OR REPLACE INTO pending_conversion VALUES(?,?,?);") == RDB_OK &&
@@ -210,7 +239,7 @@ bool CVTImportList::EndPendingConversion(const std::string& path) {
 
 bool CVTImportList::SetStatusByCopyPath(const std::string& copyPath, int status) {
   if (!connection_) return false;
-  if (connection_->BeginTransaction() != RDB_OK) return false;
+  if (!BeginWrite()) return false;
   auto statement = connection_->CreateStatement();
   bool ok = statement && statement->Prepare("UPDATE import_file SET status=? WHERE copy_path=?;") == RDB_OK &&
             statement->BindInt(0, status) == RDB_OK && statement->BindText(1, copyPath) == RDB_OK &&

@@ -10,8 +10,9 @@
 // goes when the conversion has run. A conversion killed midway is thus still marked, and is run at
 // the next automatic import; import_file stays as it was, for every program that reads the list.
 //
-// The list is written without flushing each row; the import worker flushes the storage's file
-// system once at the end of a run that booked anything.
+// Every commit of the list is durable (DurableCommits.h). The worker books the files of one import
+// group between BeginBookings and EndBookings, in one commit of the list, made after the index's
+// commit of those files.
 #pragma once
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ class CVTImportList {
   std::vector<vt::SPendingConversion> GetPendingConversions();
   // Takes a path's mark away once its conversion has run; true when it is gone.
   bool EndPendingConversion(const std::string& path);
+  // The writes between these two share one commit (each write still all or nothing); false when
+  // the bookings could not begin, or did not commit (none of them then stands).
+  bool BeginBookings();
+  bool EndBookings();
   // The status of every row whose copy path is that stored file (2, 10 and 1).
   bool SetDeletedStatus(const std::string& copyPath);
   bool SetTrashedStatus(const std::string& copyPath);
@@ -90,11 +95,14 @@ class CVTImportList {
   bool IsEmptyDatabase();
   // Runs one statement on a path's row, bound as (status, copy path, path); its RDB_RESULT.
   int WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath, int status);
-  // Commits the open transaction when asked and able, else rolls it back; true when committed.
+  // Opens a write's savepoint; ends it, kept when asked and able, else undone; true when kept.
+  bool BeginWrite();
   bool EndTransaction(bool commit);
 
   std::unique_ptr<CRDBConnection> connection_;
   std::string dbmsName_;
+  bool bookings_ = false;      // between BeginBookings and EndBookings
+  bool bookingsLost_ = false;  // the engine gave their transaction up
 };
 
 class CVTImportListManager {

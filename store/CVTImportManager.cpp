@@ -107,6 +107,8 @@ void CVTImportManager::OpenSession() {
   complete_ = false;
   bookedCount_ = 0;
   instrumentLimit_ = false;
+  pending_.clear();
+  groupFailed_ = false;
   // A run that meets no file must not report what an earlier run met.
   lastResult_ = -1;
 }
@@ -154,7 +156,8 @@ void CVTImportManager::Log(int code, const std::string* argument) {
 }
 
 bool CVTImportManager::ShouldStop() const {
-  return IsStopRequested() || lastResult_ == STORE_INDEX_FILE_LIMIT || lastResult_ == STORE_DISK_FULL;
+  return IsStopRequested() || groupFailed_ || lastResult_ == STORE_INDEX_FILE_LIMIT ||
+         lastResult_ == STORE_DISK_FULL;
 }
 
 bool CVTImportManager::RunImport() {
@@ -185,6 +188,9 @@ bool CVTImportManager::RunImport() {
     default:
       break;
   }
+  // The last group commits whatever ended the run (its end, a stop, a full disk): what it imported
+  // stays imported.
+  if (!EndImportGroup()) complete = false;
   complete_ = complete;
   Log(complete ? vt::LOG_FINISH_IMPORT : vt::LOG_DISTURB_IMPORT);
   if (instrumentLimit_) lastResult_ = STORE_INSTRUMENT_LIMIT;
@@ -201,7 +207,9 @@ bool CVTImportManager::ScanConfiguredFolder(const vt::SAutoImportFolder& entry) 
     case vt::Existence::Error:
       break;
   }
-  // A folder that cannot be examined may hold files: said, as for one that cannot be listed.
+  // A folder that cannot be examined may hold files: said, as for one that cannot be listed (after
+  // the files before it).
+  EndImportGroup();
   lastResult_ = STORE_FAILED;
   ++failedCount_;
   Log(vt::LOG_IMPORT_ERROR, &entry.folderPath);
@@ -221,6 +229,7 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
       return true;  // a missing folder has nothing to import
     // A folder that cannot be listed (whole) may hold files: the run says so and ends early,
     // and no file of it is taken for imported.
+    EndImportGroup();
     lastResult_ = STORE_FAILED;
     ++failedCount_;
     Log(vt::LOG_IMPORT_ERROR, &folder);
@@ -234,6 +243,7 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     // Longer than the system takes (with the separator a folder's scan adds): said, not skipped
     // in silence.
     if (path.size() + (entry.isFolder ? 1 : 0) >= vt::kMaxSystemPath) {
+      EndImportGroup();
       ++failedCount_;
       Log(vt::LOG_IMPORT_ERROR, &path);
       continue;
@@ -308,8 +318,42 @@ void CVTImportManager::BookStatus(int listed, const std::string& path, const std
   ++bookedCount_;
 }
 
+bool CVTImportManager::EndImportGroup() {
+  if (!storage_->IsImportGroupOpen()) return true;
+  const bool committed = storage_->EndImportGroup() == STORE_OK;
+  std::vector<PendingImport> pending = std::move(pending_);
+  pending_.clear();
+  // The group's bookings share one commit of the list, after the index's: a booking never outlives
+  // the row that lists its file. Bookings that did not commit leave their files to be met again
+  // (stored already, and then booked): the run says its list failed.
+  const bool bookings = committed && pending.size() > 1 && list_ && list_->BeginBookings();
+  for (const PendingImport& file : pending) {
+    if (committed) {
+      BookStatus(file.listed, file.path, file.copyPath, IMPORT_STATUS_IMPORTED,
+                 file.converts ? &file.conversion : nullptr);
+      Log(vt::LOG_IMPORT, &file.path);
+      ++addedCount_;
+      continue;
+    }
+    // Told as a failed commit is: the file is not stored, and the next run takes it again.
+    ++failedCount_;
+    Log(vt::LOG_IMPORT_ERROR, &file.path);
+    if (copyPath_ == file.copyPath) copyPath_.clear();
+  }
+  if (bookings && !list_->EndBookings()) listFailed_ = true;
+  if (!committed) {
+    // A disk that cannot flush or commit now will not for the next file: the run ends, failed.
+    lastResult_ = STORE_FAILED;
+    groupFailed_ = true;
+  }
+  return committed;
+}
+
 bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath,
                                      const vt::SPendingConversion* conversion) {
+  // A group that has waited long enough (or holds enough) commits before the next file, also when
+  // the run only passes listed files.
+  if (storage_->IsImportGroupDue()) EndImportGroup();
   lastResult_ = -1;
   const int addedBefore = addedCount_;
   const int listed = list_ ? list_->GetStatus(path) : IMPORT_STATUS_NONE;
@@ -335,9 +379,33 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   // A failed file leaves no copy path behind: failures are booked without one, so that a later
   // status change of some stored file never reaches their rows.
   copyPath.clear();
-  lastResult_ = mode_ == IMPORT_MODE_AUTOMATIC && IsBeingWritten(path)
-                    ? STORE_SHARE_VIOLATION
-                    : storage_->ImportFile(path, &copyPath);
+  int result = STORE_SHARE_VIOLATION;
+  if (!(mode_ == IMPORT_MODE_AUTOMATIC && IsBeingWritten(path))) {
+    // A storage that cannot open a group reports why through ImportFile.
+    if (!storage_->IsImportGroupOpen()) storage_->BeginImportGroup();
+    result = storage_->ImportFile(path, &copyPath);
+  }
+  if (result == STORE_OK && storage_->IsImportGroupOpen()) {
+    PendingImport file{listed, path, copyPath, conversion != nullptr,
+                       conversion ? *conversion : vt::SPendingConversion{}};
+    pending_.push_back(std::move(file));
+    lastResult_ = STORE_OK;
+    // A file to convert at once must be stored before its conversion: its group ends now.
+    if (!conversion && !storage_->IsImportGroupDue()) return false;
+    const bool committed = EndImportGroup();
+    return committed && mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE && conversion;
+  }
+  // Any other outcome is told after the group's files: the group ends first, so that the list and
+  // the log hold the files in order, and a restore or a look at the list sees what it stored.
+  // When the group failed, this file's outcome may rest on its rows (stored already, in the deleted
+  // data): it is told failed with them and taken again by the next run.
+  if (!EndImportGroup()) {
+    ++failedCount_;
+    Log(vt::LOG_IMPORT_ERROR, &path);
+    copyPath.clear();
+    return false;
+  }
+  lastResult_ = result;
   const std::string none;
   switch (lastResult_) {
     case STORE_OK:

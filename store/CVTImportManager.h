@@ -10,8 +10,12 @@
 // The worker depends on neither the conversion code nor the application: the owner gives it a
 // converter, the folder table and a completion callback. The callback runs on the worker thread
 // after the run's session has closed; it must only read the worker's results and post.
-// A run that booked anything ends with one flush of the storage's file system, so what a
-// finished run booked survives a power loss. A file that is still being written (changed in the
+// The files of a run share commits (import groups, CVTDataStorage.h): a file is booked as imported
+// and logged only once its group has committed, and the group ends before anything that must see
+// its rows or that the list must tell in order: a file's other outcome, a restore, a conversion,
+// the end of the run (a stop included). A group that fails to commit (a flush, a folder's flush, the
+// commit) fails the run: each of its files is told failed, nothing of it is booked, and the next
+// run takes them again. A file that is still being written (changed in the
 // last two seconds, or while it was imported) is not booked and is tried again at the next run.
 // Each run tells its own outcome (added, failed, complete, whether its log holds every line), so
 // nobody reads it back from the log. A folder that exists and cannot be listed ends the run as
@@ -134,6 +138,9 @@ class CVTImportManager : public CZThread {
   // file's folder asks for, marked pending with its booking as imported (nullptr: none).
   bool ImportOneFile(const std::string& path, std::string& copyPath,
                      const vt::SPendingConversion* conversion);
+  // Ends the open import group: its files booked and logged once it has committed, each told failed
+  // when it has not (which stops the run). True when it committed (or none was open).
+  bool EndImportGroup();
   void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status,
                   const vt::SPendingConversion* conversion);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);
@@ -173,6 +180,16 @@ class CVTImportManager : public CZThread {
   int lastResult_ = -1;
   bool instrumentLimit_ = false;
   std::string copyPath_;
+  // The files the open import group holds, booked once it commits; whether a group failed.
+  struct PendingImport {
+    int listed = IMPORT_STATUS_NONE;
+    std::string path;
+    std::string copyPath;
+    bool converts = false;
+    vt::SPendingConversion conversion;
+  };
+  std::vector<PendingImport> pending_;
+  bool groupFailed_ = false;
   // Device and inode of every folder the run scanned.
   std::set<std::pair<uint64_t, uint64_t>> scannedFolders_;
 };

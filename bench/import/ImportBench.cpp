@@ -1,8 +1,9 @@
 // Benchmark of the import: generated recorder files of about 20 KB and 1 MB, each set imported one
-// file at a time into a fresh storage, against copying the same files with `cp` and reading them
-// once with `cat > /dev/null` in the same run. Neither side flushes to disk, and the sources are
-// read once before timing so both sides find them cached. Each side runs three times on fresh
-// destinations; the best times are compared.
+// file at a time into a fresh storage, in import groups as the worker makes them (durable: each
+// group's copies, folders and commit flushed), against copying the same files with `cp` and reading
+// them once with `cat > /dev/null` in the same run, which flushes nothing; `cp` + `cat` + `sync -f`
+// is printed beside it for scale. The sources are read once before timing so both sides find them
+// cached. Each side runs three times on fresh destinations; the best times are compared.
 //
 // The small files are also imported through the import worker (one automatic run over their
 // folder, with its import list, operation log and the flush at the end of the run), against `cp`
@@ -88,18 +89,32 @@ std::vector<std::string> FilesOf(const std::string& folder) {
   return files;
 }
 
-// Imports every file into a new storage at storageFolder; returns the time or -1.
+// Imports one file as the import worker does: into the open import group (one begun when none
+// is), the group ending when it is due. False when the file or the group's commit failed.
+bool ImportGrouped(CVTDataStorage& storage, const std::string& file, std::string& copy) {
+  if (!storage.IsImportGroupOpen() && storage.BeginImportGroup() != STORE_OK) return false;
+  if (int rc = storage.ImportFile(file, &copy); rc != STORE_OK) {
+    fprintf(stderr, "import_bench: %s: result %d\n", file.c_str(), rc);
+    return false;
+  }
+  if (storage.IsImportGroupDue() && storage.EndImportGroup() != STORE_OK) {
+    fprintf(stderr, "import_bench: the commit of a group failed\n");
+    return false;
+  }
+  return true;
+}
+
+// Imports every file into a new storage at storageFolder, in groups as the worker does; returns
+// the time (the last group's commit included) or -1.
 double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder) {
   CVTDataStorage storage;
   if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return -1;
   auto start = std::chrono::steady_clock::now();
   for (const std::string& file : files) {
     std::string copy;
-    if (int rc = storage.ImportFile(file, &copy); rc != STORE_OK) {
-      fprintf(stderr, "import_bench: %s: result %d\n", file.c_str(), rc);
-      return -1;
-    }
+    if (!ImportGrouped(storage, file, copy)) return -1;
   }
+  if (storage.EndImportGroup() != STORE_OK) return -1;
   double t = vt::bench::SecondsSince(start);
   storage.Close();
   return t;
@@ -181,19 +196,24 @@ double Measure(const char* label, const std::string& work, const std::string& so
   const std::vector<std::string> files = FilesOf(source);
   const std::string warm = "cat '" + source + "'/* > /dev/null";
   if (system(warm.c_str()) != 0) return -1;
-  double bestImport = 1e30, bestCopy = 1e30;
+  double bestImport = 1e30, bestCopy = 1e30, bestSynced = 1e30;
   for (int run = 0; run < kRuns; ++run) {
     const std::string storage = vt::JoinPath(work, std::string(label) + "-storage-" + std::to_string(run));
     const std::string copy = vt::JoinPath(work, std::string(label) + "-copy-" + std::to_string(run));
     double c = CopyAndRead(source, copy);
+    vt::RemoveTree(copy);
+    // The same copy made durable, for scale: the import flushes what it stores, cp + cat does not.
+    double synced = CopyReadAndSync(source, copy);
+    vt::RemoveTree(copy);
     double i = ImportAll(files, storage);
     vt::RemoveTree(storage);
-    vt::RemoveTree(copy);
-    if (i < 0 || c < 0) return -1;
+    if (i < 0 || c < 0 || synced < 0) return -1;
     bestImport = std::min(bestImport, i);
     bestCopy = std::min(bestCopy, c);
+    bestSynced = std::min(bestSynced, synced);
   }
-  printf("%s: %d files, import %.3f s, cp + cat %.3f s\n", label, count, bestImport, bestCopy);
+  printf("%s: %d files, import %.3f s, cp + cat %.3f s (%.2fx), cp + cat + sync %.3f s (%.2fx)\n", label,
+         count, bestImport, bestCopy, bestImport / bestCopy, bestSynced, bestImport / bestSynced);
   return bestImport / bestCopy;
 }
 
@@ -265,15 +285,20 @@ bool ImportTimed(const std::vector<std::string>& files, const std::string& stora
   clock.Start();
   for (const std::string& file : files) {
     std::string copy;
-    if (int rc = storage.ImportFile(file, &copy); rc != STORE_OK) {
-      fprintf(stderr, "import_bench: %s: result %d\n", file.c_str(), rc);
-      return false;
-    }
+    if (!ImportGrouped(storage, file, copy)) return false;
     clock.Mark();
     if (copies) copies->push_back(copy);
   }
+  // The last group's commit counts with the last file.
+  if (storage.EndImportGroup() != STORE_OK) return false;
+  clock.Mark();
+  if (files.empty()) return false;
   seconds = clock.Seconds();
+  seconds[seconds.size() - 2] += seconds.back();
+  seconds.pop_back();
   cpuSeconds = clock.CpuSeconds();
+  cpuSeconds[cpuSeconds.size() - 2] += cpuSeconds.back();
+  cpuSeconds.pop_back();
   storage.Close();
   return true;
 }

@@ -100,6 +100,10 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   off_t copied = 0;
   bool ok = CopyBytes(in, out, st.st_size, copied) && !FaultFires(fault_point::kFchmod) &&
             ::fchmod(out, st.st_mode & 07777) == 0;
+  // The disk starts writing the copy now, while the caller checks it and goes on to other files:
+  // the flush that makes it durable later finds most of it written. This makes nothing durable by
+  // itself, and a failure only leaves the writing to that flush.
+  if (ok) ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
   int error = ok ? 0 : errno;
   CloseKeepingErrno(in);
   // Delayed allocation reports a full disk at the latest on close.
@@ -113,18 +117,26 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   return FailureOf(error);
 }
 
-CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly) {
-  // The copy's bytes and mode reach the disk before it takes its name: after a power cut the name
-  // then holds the whole copy or is not there, never an empty or cut file.
+CopyOutcome SealCopy(const std::string& temp, bool readOnly, bool flush) {
   const int fd = RetryInterrupted([&] { return ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
   struct stat st;
   bool ok = fd >= 0 && !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
   if (ok && readOnly)
     ok = !FaultFires(fault_point::kFchmod) &&
          ::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!flush || ::fsync(fd) == 0);
   if (fd >= 0) CloseKeepingErrno(fd);
-  if (ok && RenameNoReplace(temp, to)) return CopyOutcome::Ok;
+  if (ok) return CopyOutcome::Ok;
+  const int error = errno;
+  ::unlink(temp.c_str());
+  return FailureOf(error);
+}
+
+CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly) {
+  // The copy's bytes and mode reach the disk before it takes its name: after a power cut the name
+  // then holds the whole copy or is not there, never an empty or cut file.
+  if (CopyOutcome sealed = SealCopy(temp, readOnly, true); sealed != CopyOutcome::Ok) return sealed;
+  if (RenameNoReplace(temp, to)) return CopyOutcome::Ok;
   const int error = errno;
   ::unlink(temp.c_str());
   return FailureOf(error);

@@ -29,6 +29,10 @@ enum class CopyOutcome {
 // set), flushes it and renames it to to without replacing. Both delete temp on every failure.
 CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, FileStamp& opened);
 CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readOnly);
+// The first half of PlaceCopy, for a caller that places many copies and flushes them together
+// (one flush of their file system) before any takes its name: gives temp its mode as PlaceCopy
+// does and, when flush is set, flushes it. Deletes temp on failure.
+CopyOutcome SealCopy(const std::string& temp, bool readOnly, bool flush);
 
 // Copies from into the temporary name temp (replacing a stale temporary file), gives it the
 // source's permission bits without write permission when readOnly is set, and renames it to to

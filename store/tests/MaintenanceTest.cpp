@@ -649,21 +649,12 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   const auto files = StoredContents(folder_);
 
   // The disk fills at the nth write of a database file from the start (a rebuild of this storage
-  // writes some 30 times: 1 is the new index's first, 24 its last commit) and stays full; or
-  // (0) it fills while the second file is indexed and has room again for the third.
-  for (int n : {1, 6, 14, 24, 0}) {
+  // writes some 30 times: 1 is the new index's first, 24 its last commit) and stays full.
+  for (int n : {1, 6, 14, 24}) {
     SCOPED_TRACE(n);
-    int filesSeen = 0;
-    manager_->SetProgress([&](const char* step, const std::string&) {
-      if (n != 0 || std::string(step) != "index") return;
-      ++filesSeen;
-      if (filesSeen == 2) vtstore::DataFileVfsTestHook::FailWritesFrom(1);
-      if (filesSeen == 3) vtstore::DataFileVfsTestHook::FailWritesFrom(0);
-    });
     vtstore::DataFileVfsTestHook::FailWritesFrom(n);
     const int rc = manager_->RebuildStorage("Main");
     vtstore::DataFileVfsTestHook::FailWritesFrom(0);
-    manager_->SetProgress({});
     EXPECT_TRUE(rc == STORE_FAILED || rc == STORE_DISK_FULL) << rc;
     EXPECT_EQ(StoredContents(folder_), files);
     EXPECT_EQ(Dump(Index()), before);
@@ -685,8 +676,20 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
     EXPECT_EQ(stored, keptFiles);
     EXPECT_EQ(Dump(Index()), before);
   }
-  // With room again the rebuild runs whole: only the twin goes to the deleted data.
+  // With room again the rebuild runs whole: only the twin goes to the deleted data. A disk that
+  // is full while the second file is indexed and has room again for the third is not met at all:
+  // the files share the new index's commits, and no write falls between.
+  int filesSeen = 0;
+  manager_->SetProgress([&](const char* step, const std::string&) {
+    if (std::string(step) != "index") return;
+    ++filesSeen;
+    if (filesSeen == 2) vtstore::DataFileVfsTestHook::FailWritesFrom(1);
+    if (filesSeen == 3) vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+  });
   ASSERT_EQ(manager_->RebuildStorage("Main"), STORE_OK);
+  vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+  manager_->SetProgress({});
+  EXPECT_GE(filesSeen, 3);
   auto after = files;
   after["TRASH" + twin.substr(5)] = after[twin];
   after.erase(twin);

@@ -1,0 +1,195 @@
+// CVTDataStorage: import groups, several imports that share one commit (see CVTDataStorage.h).
+//
+// A durable commit costs a few flushes of the disk whatever it holds (the journal, the index, the
+// list of leftovers, the copies' file system, their folders): paid once per file it is most of
+// the import of a small file. A group pays it once for many files and keeps every promise of the
+// single import:
+// - each file works in a savepoint of its own, so a file that fails leaves no row, and the rows
+//   of the group's other files stay;
+// - its copy waits under a temporary name in the storage folder (removed at the next import when
+//   a cut or a kill leaves it there), so no stored name holds a copy that no row will name;
+// - at the end, in this order: the copies' bytes are flushed, their stored paths are listed as
+//   leftovers (on disk), the copies take their names, the folders of those names are flushed, and
+//   only then the index commits. A row therefore never lasts without its whole copy, and a cut
+//   before the commit leaves listed copies that the next start or import removes;
+// - whatever fails on the way (a flush, a move, the commit) undoes the group: its rows are rolled
+//   back and its copies removed, and the caller tells every file of it failed.
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+
+#include "platform/base/FileDurability.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/FileTransfer.h"
+#include "platform/base/FlushFileSystem.h"
+#include "platform/base/Paths.h"
+#include "store/CVTDataStorage.h"
+
+namespace {
+
+// When a group is due. Its fixed cost is a handful of flushes (a few milliseconds on a disk), which
+// 256 small files make a small part of their own cost. The bytes keep what waits unflushed (what
+// the system must write at once, and what a cut takes back) small when the files are large. The
+// time keeps short the storage's lock, which the user's batch loads and moves wait for, and the
+// moment before the rows of a file show in the catalogue.
+constexpr std::size_t kGroupFiles = 256;
+constexpr uint64_t kGroupBytes = 32u << 20;
+constexpr int64_t kGroupNanoseconds = 500'000'000;
+// From this many copies on, one flush of their file system costs less than a flush of each: each
+// flush of a new file commits the file system's journal on its own (some 3 ms a file, measured on a
+// shared ext4 disk), while one flush of the file system costs as much as what everything else on it
+// left unwritten (some 50 ms there, for 256 copies of 20 KB and whatever else was waiting).
+constexpr std::size_t kFileSystemFlushFrom = 16;
+
+constexpr const char* kFileSavepoint = "vt_import_file";
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+int CVTDataStorage::BeginImportGroup() {
+  assert(!groupLock_);
+  if (groupLock_) return STORE_FAILED;
+  groupLock_ = std::make_unique<StorageLock>(*this);
+  if (!connection_) {
+    groupLock_.reset();
+    return STORE_STORAGE_NOT_OPEN;
+  }
+  groupBegun_ = false;
+  groupLost_ = false;
+  groupCopies_.clear();
+  groupBytes_ = 0;
+  groupStartedNs_ = NowNs();
+  return STORE_OK;
+}
+
+bool CVTDataStorage::IsGroupDue(std::size_t files, uint64_t bytes, int64_t startedNs) {
+  return files >= kGroupFiles || bytes >= kGroupBytes || NowNs() - startedNs >= kGroupNanoseconds;
+}
+
+bool CVTDataStorage::IsImportGroupDue() const {
+  if (!groupLock_ || groupCopies_.empty()) return false;
+  return groupLost_ || IsGroupDue(groupCopies_.size(), groupBytes_, groupStartedNs_);
+}
+
+bool CVTDataStorage::CommitRebuildFilesWhenDue() {
+  if (groupStartedNs_ == 0) groupStartedNs_ = NowNs();
+  if (!IsGroupDue(++rebuildFiles_, 0, groupStartedNs_)) return true;
+  rebuildFiles_ = 0;
+  groupStartedNs_ = NowNs();
+  groupBegun_ = false;
+  if (connection_->Commit() == RDB_OK) return true;
+  connection_->Rollback();
+  return false;
+}
+
+int CVTDataStorage::EndImportGroup() {
+  if (!groupLock_) return STORE_OK;
+  const int rc = CommitImportGroup();
+  groupCopies_.clear();
+  groupBytes_ = 0;
+  groupBegun_ = false;
+  groupLost_ = false;
+  groupLock_.reset();
+  return rc;
+}
+
+bool CVTDataStorage::OpenFileSavepoint() {
+  if (!groupBegun_) {
+    if (connection_->BeginTransaction() != RDB_OK) return false;
+    groupBegun_ = true;
+  }
+  if (connection_->Execute(std::string("SAVEPOINT ") + kFileSavepoint + ";") == RDB_OK) return true;
+  // The engine may have given up the whole transaction (a full disk, an I/O error): the rows of
+  // the group's earlier files went with it.
+  groupLost_ = true;
+  return false;
+}
+
+bool CVTDataStorage::KeepFileSavepoint() {
+  if (connection_->Execute(std::string("RELEASE ") + kFileSavepoint + ";") == RDB_OK) return true;
+  groupLost_ = true;
+  return false;
+}
+
+bool CVTDataStorage::UndoFileSavepoint() {
+  if (connection_->Execute(std::string("ROLLBACK TO ") + kFileSavepoint + ";") == RDB_OK &&
+      connection_->Execute(std::string("RELEASE ") + kFileSavepoint + ";") == RDB_OK)
+    return true;
+  groupLost_ = true;
+  return false;
+}
+
+void CVTDataStorage::RemoveGroupCopies(std::size_t placed) {
+  assert(placed <= groupCopies_.size());
+  bool allGone = true;
+  for (std::size_t i = 0; i < groupCopies_.size(); ++i) {
+    const GroupCopy& copy = groupCopies_[i];
+    if (i >= placed) {
+      vt::DeleteFile(copy.staged);
+      continue;
+    }
+    // A commit whose last flush failed has happened all the same: a copy its rows name stays.
+    const std::string absolute = vt::JoinPath(folder_, copy.relative);
+    if (!RowNamesPath(copy.relative) && !vt::DeleteFile(absolute) && vt::NameTaken(absolute)) allGone = false;
+  }
+  // Listed copies that could not go stay listed: the next import or start removes them.
+  if (allGone) DropGroupLeftovers();
+}
+
+int CVTDataStorage::CommitImportGroup() {
+  if (!groupBegun_) return STORE_OK;
+  if (groupLost_) {
+    connection_->Rollback();
+    RemoveGroupCopies(0);
+    return groupCopies_.empty() ? STORE_OK : STORE_FAILED;
+  }
+  // Every file failed: nothing was written that should last.
+  if (groupCopies_.empty()) {
+    connection_->Rollback();
+    return STORE_OK;
+  }
+  auto undo = [&](std::size_t placed) {
+    connection_->Rollback();
+    RemoveGroupCopies(placed);
+    return STORE_FAILED;
+  };
+  // The copies' bytes (and read-only mode) first: a name must never hold a cut copy.
+  bool flushed = true;
+  if (groupCopies_.size() >= kFileSystemFlushFrom) {
+    flushed = vt::FlushFileSystem(folder_);
+  } else {
+    for (const GroupCopy& copy : groupCopies_) flushed = flushed && vt::FlushFileToDisk(copy.staged);
+  }
+  if (!flushed) return undo(0);
+  // Listed (on disk) before any takes its name: a cut between the moves and the commit leaves
+  // whole copies that no row names, and the next start or import removes what the list names and
+  // no row does.
+  std::vector<std::string> relatives;
+  relatives.reserve(groupCopies_.size());
+  for (const GroupCopy& copy : groupCopies_) relatives.push_back(copy.relative);
+  if (!NoteLeftovers(relatives)) return undo(0);
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < groupCopies_.size(); ++i) {
+    const std::string destination = vt::JoinPath(folder_, groupCopies_[i].relative);
+    if (!vt::RenameNoReplace(groupCopies_[i].staged, destination)) return undo(i);
+    std::string folder(vt::ParentPath(destination));
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(std::move(folder));
+  }
+  // The names must be on disk before the commit makes the rows that list them durable. A folder
+  // that cannot be flushed fails the group like a commit.
+  for (const std::string& folder : folders)
+    if (!vt::FlushFolderToDisk(folder)) return undo(groupCopies_.size());
+  ImportStepReached(ImportStep::CopyInPlace);
+  // A commit that fails leaves the transaction open; its rows would be lost later while the
+  // copies stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
+  if (connection_->Commit() != RDB_OK) return undo(groupCopies_.size());
+  ImportStepReached(ImportStep::Committed);
+  DropGroupLeftovers();
+  return STORE_OK;
+}

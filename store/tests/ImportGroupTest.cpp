@@ -1,0 +1,168 @@
+// Import groups: several files share one commit, each in a savepoint of its own. A file that
+// fails in the middle of a group leaves nothing, the group's other files are stored whole, and a
+// group whose flush, move or commit fails leaves neither a row nor a copy, so that the next run
+// takes its files again. The worker books a group's files only once the group has committed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ImportTestSupport.h"
+#include "StoreSweepChecks.h"
+#include "platform/base/FaultPoint.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/TimeEngine.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTImportList.h"
+#include "store/CVTImportManager.h"
+#include "store/StoreClock.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using store_test::SmallRecording;
+
+class ImportGroup : public store_test::ImportFixture {
+ protected:
+  // A small recording of its own under sources/<sub>/<name>.
+  std::string Recording(const std::string& sub, const std::string& name, uint32_t n) {
+    const std::string folder = vt::JoinPath(sources_, sub);
+    EXPECT_TRUE(vt::CreateFolders(folder));
+    const std::string path = vt::JoinPath(folder, name);
+    EXPECT_TRUE(vt_test::WriteFileBytes(path, SmallRecording(n)));
+    return path;
+  }
+  // The names in the storage folder itself that an import works with (its copies waiting under a
+  // temporary name, the list of leftovers).
+  std::vector<std::string> WorkFiles() {
+    std::vector<std::string> found;
+    for (const std::string& name : vt_test::FolderNames(folder_))
+      if (name.rfind(kImportCopyPrefix, 0) == 0 || name == kLeftoverListFileName) found.push_back(name);
+    return found;
+  }
+};
+
+TEST_F(ImportGroup, AFileFailingInTheMiddleLeavesNoRowAndTheOthersStandWhole) {
+  const std::string first = Recording("a", "R.DAE", 1);
+  const std::string second = Recording("a", "T.DAE", 2);
+  recgen::SizedOptions invalid;
+  invalid.guid.data1 = 3;
+  invalid.repeatGroupChannel = true;  // refused by the index as invalid
+  const std::string refused = Newer("U.DAE", invalid);
+  const std::string again = Recording("b", "V.DAE", 1);  // the first file's data under another name
+  const std::string sameName = Recording("c", "R.DAE", 4);
+
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  std::string a, b, c, d, e;
+  EXPECT_EQ(storage_.ImportFile(first, &a), STORE_OK);
+  EXPECT_EQ(storage_.ImportFile(second, &b), STORE_OK);
+  EXPECT_EQ(storage_.ImportFile(refused, &c), STORE_INVALID_FILE);
+  // The group's own rows answer the duplicate test and take their stored names before any copy
+  // is there.
+  EXPECT_EQ(storage_.ImportFile(again, &d), STORE_IMPORTED_ALREADY);
+  EXPECT_EQ(d, a);
+  EXPECT_EQ(storage_.ImportFile(sameName, &e), STORE_OK);
+  EXPECT_NE(e, a);
+  EXPECT_EQ(vt::FileNamePart(e), std::string_view("R-VT-1.DAE"));
+  // Nothing takes a stored name before the group commits.
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{});
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+
+  EXPECT_EQ(Query("SELECT file_path FROM file ORDER BY file_id;"), a + "\n" + b + "\n" + e + "\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM tag WHERE file_id NOT IN (SELECT file_id FROM file);"), "0\n");
+  std::vector<std::string> stored{a, b, e};
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(StoredFiles(), stored);
+  EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, a), first));
+  EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, b), second));
+  EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, e), sameName));
+  EXPECT_TRUE(vt::IsReadOnly(vt::JoinPath(folder_, a)));
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+  store_test::ExpectStorageChecks(folder_);
+}
+
+// A group whose copies cannot be flushed (one flush of their file system, or each its own), or
+// whose moves into place fail half-way, is undone whole.
+TEST_F(ImportGroup, AGroupThatCannotBeMadeDurableLeavesNothingAndIsTakenAgain) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* what;
+    int files;
+    vt_test::FaultPlan plan;
+  };
+  const Case cases[] = {
+      {"the flush of the file system", 16, vt_test::FaultPlan::Nth(vt::fault_point::kSyncfs, 1, EIO)},
+      {"the third move", 4, vt_test::FaultPlan::Nth(vt::fault_point::kRenameAt2, 3, EIO)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> sources;
+    for (int k = 0; k < c.files; ++k)
+      sources.push_back(Recording(c.what, "F" + std::to_string(k) + ".DAE", uint32_t(10 + k)));
+    ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+    for (const std::string& source : sources) {
+      std::string copy;
+      EXPECT_EQ(storage_.ImportFile(source, &copy), STORE_OK);
+    }
+    {
+      vt_test::FaultArm arm(c.plan);
+      EXPECT_EQ(storage_.EndImportGroup(), STORE_FAILED);
+    }
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "0\n");
+    EXPECT_EQ(StoredFiles(), std::vector<std::string>{});
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    // The next group takes them all.
+    ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+    for (const std::string& source : sources) {
+      std::string copy;
+      EXPECT_EQ(storage_.ImportFile(source, &copy), STORE_OK);
+    }
+    EXPECT_EQ(storage_.EndImportGroup(), STORE_OK);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), std::to_string(c.files) + "\n");
+    EXPECT_EQ(StoredFiles().size(), std::size_t(c.files));
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    store_test::ExpectStorageChecks(folder_);
+    for (const std::string& stored : StoredFiles()) ASSERT_EQ(storage_.PurgeFile(stored), STORE_OK);
+  }
+}
+
+// The worker books nothing of a group that failed: each of its files is told failed, the run
+// ends failed, and the next run imports them.
+TEST_F(ImportGroup, TheWorkerBooksAGroupOnlyOnceItCommitted) {
+  VT_REQUIRE_FAULTS();
+  constexpr int kRunFiles = 5;
+  for (int k = 0; k < kRunFiles; ++k) Recording("run", "W" + std::to_string(k) + ".DAE", uint32_t(40 + k));
+  storage_.Close();
+  vt::SAutoImportFolder table[AUTO_IMPORT_FOLDER_COUNT];
+  table[0] = {true, false, vt::JoinPath(sources_, "run"), vt::AUTO_IMPORT_CONVERT_NONE};
+  auto run = [&](CVTImportManager& worker) {
+    worker.SetStorage(&storage_);
+    worker.SetBasePath(Path("program"));
+    worker.SetFolderTable(table);
+    worker.SetMode(IMPORT_MODE_AUTOMATIC);
+    worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
+    return store_test::RunWorkerToEnd(worker);
+  };
+  const std::string list = vt::JoinPath(folder_, kImportListFileName);
+  {
+    CVTImportManager worker;
+    // The first move of a copy into place fails, whichever flush the group made before.
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRenameAt2, 1, EIO));
+    EXPECT_EQ(run(worker), 1);
+    EXPECT_EQ(worker.GetAddedCount(), 0);
+    EXPECT_GE(worker.GetFailedCount(), 1);
+    EXPECT_FALSE(worker.IsComplete());
+  }
+  EXPECT_EQ(store_test::QueryStoreDatabase(list, "SELECT COUNT(*) FROM import_file;"), "0\n");
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{});
+  CVTImportManager worker;
+  EXPECT_EQ(run(worker), 0);
+  EXPECT_EQ(worker.GetAddedCount(), 5);
+  EXPECT_EQ(store_test::QueryStoreDatabase(list, "SELECT COUNT(*) FROM import_file WHERE status = 1;"),
+            "5\n");
+  EXPECT_EQ(StoredFiles().size(), 5u);
+}
+
+}  // namespace
