@@ -4,23 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "StoreTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "platform/base/ReadOnlyFile.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CRDBSQLiteStatement.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {
@@ -285,13 +289,15 @@ TEST_F(MaintenanceTest, CheckFindsEachInconsistencyAndPassesASoundStorage) {
 // storage: the check fails (before it began) or looks again and finds the storage sound; it never
 // marks it damaged, and the next check passes.
 TEST_F(MaintenanceTest, AReadThatFailsOnceDuringACheckMarksNothing) {
+  VT_REQUIRE_FAULTS();
   OpenRoot();
   ImportFiles(folder_);
   for (int step : {1, 2, 3, 5, 8, 13, 21, 34}) {
     SCOPED_TRACE(step);
-    RDBStepTestHook::FailNthStep(step);
-    const int rc = manager_->CheckStorage("Main");
-    RDBStepTestHook::FailNthStep(0);
+    const int rc = [&] {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, step, EIO));
+      return manager_->CheckStorage("Main");
+    }();
     EXPECT_TRUE(rc == STORE_OK || rc == STORE_FAILED) << rc;
     EXPECT_EQ(Status(folder_), "OK");
     EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
@@ -639,6 +645,7 @@ TEST_F(MaintenanceTest, BackupAndRestoreRefusals) {
 }
 
 TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
+  VT_REQUIRE_FAULTS();
   OpenRoot();
   ImportFiles(folder_);
   // The same recording twice: the one file a sound rebuild moves to the deleted data.
@@ -653,16 +660,20 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   // (0) it fills while the second file is indexed and has room again for the third.
   for (int n : {1, 6, 14, 24, 0}) {
     SCOPED_TRACE(n);
+    const auto diskFullFrom = [](int write) {
+      return vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, write, ENOSPC);
+    };
+    std::optional<vt_test::FaultArm> full;
     int filesSeen = 0;
     manager_->SetProgress([&](const char* step, const std::string&) {
       if (n != 0 || std::string(step) != "index") return;
       ++filesSeen;
-      if (filesSeen == 2) vtstore::DataFileVfsTestHook::FailWritesFrom(1);
-      if (filesSeen == 3) vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+      if (filesSeen == 2) full.emplace(diskFullFrom(1));
+      if (filesSeen == 3) full.reset();
     });
-    vtstore::DataFileVfsTestHook::FailWritesFrom(n);
+    if (n != 0) full.emplace(diskFullFrom(n));
     const int rc = manager_->RebuildStorage("Main");
-    vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+    full.reset();
     manager_->SetProgress({});
     EXPECT_TRUE(rc == STORE_FAILED || rc == STORE_DISK_FULL) << rc;
     EXPECT_EQ(StoredContents(folder_), files);
@@ -676,9 +687,10 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   keptFiles.erase(twin);
   for (int n : {1, 5, 9}) {
     SCOPED_TRACE("read " + std::to_string(n));
-    vt::ReadOnlyFileTestHook::FailNthRead(n);
-    manager_->RebuildStorage("Main");
-    vt::ReadOnlyFileTestHook::FailNthRead(0);
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRecorderRead, n, EIO));
+      manager_->RebuildStorage("Main");
+    }
     auto stored = StoredContents(folder_);
     stored.erase(twin);
     stored.erase("TRASH" + twin.substr(5));
