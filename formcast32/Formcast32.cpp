@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/Numbers.h"
+#include "platform/base/PointedCalls.h"
 
 namespace formcast32 {
 namespace {
@@ -68,7 +69,7 @@ class TableFile {
     if (!ok) {
       // Only a file this library made: never a device or anything else at that path.
       struct stat info;
-      if (::stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path_.c_str());
+      if (vt::pointed::Stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path_.c_str());
     }
     return ok;
   }

@@ -41,11 +41,10 @@ class WorkFile {
   uint64_t Size() const { return flushed_ + used_; }
 
   // Maps the bytes written so far for reading (pending writes are flushed first): null when
-  // there are none or the file cannot be mapped. The mapping lasts until Unmap, Close or Discard.
+  // there are none or the file cannot be mapped (a test refuses the mapping through its failure
+  // point, vt/sheetwright/work-file-mmap). The mapping lasts until Unmap, Close or Discard.
   const uint8_t* MapForReading();
   void Unmap();
-  // Tests: refuse mappings, so that readers take their other road.
-  static void SetMappingAllowedForTesting(bool allowed);
 
   // Flushes and closes; false when either failed. Closing a closed file succeeds.
   bool Close();

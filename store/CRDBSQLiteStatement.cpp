@@ -9,18 +9,16 @@
 #include <cassert>
 #include <cstring>
 
-#include "platform/base/FaultCountdown.h"
+#include "platform/base/FaultPoint.h"
 #include "store/CRDBSQLiteConnection.h"
 
 namespace {
-
-vt::FaultCountdown stepFault;
 
 // One step of the engine, or the failure a test asked for. A step of a connection whose
 // transaction the engine rolled back is refused, and a failed step may be what lost it.
 int Step(CRDBSQLiteConnection& connection, sqlite3_stmt* statement) {
   if (int lost = connection.LostTransactionResult(); lost != RDB_OK) return lost;
-  if (stepFault.Fires()) return RDB_IO_ERROR;
+  if (vt::FaultFires(vt::fault_point::kStatementStep)) return RDB_IO_ERROR;
   const bool wasInTransaction = connection.InTransaction();
   const int rc = sqlite3_step(statement);
   connection.NoteFailure(wasInTransaction, rc);
@@ -28,8 +26,6 @@ int Step(CRDBSQLiteConnection& connection, sqlite3_stmt* statement) {
 }
 
 }  // namespace
-
-void RDBStepTestHook::FailNthStep(int64_t n) { stepFault.Arm(n); }
 
 CRDBSQLiteStatement::CRDBSQLiteStatement(CRDBSQLiteConnection* connection) : connection_(connection) {
   assert(connection_);

@@ -9,6 +9,8 @@
 // its hot journal) never gives it our header. Journals and temporary files pass through untouched
 // (a journal holds page 1 as the engine saw it, and rolling it back writes it through the main
 // file again). The io-methods are version 2: no memory-mapped reads can bypass the exchange.
+// A main database file's write has a failure point (vt/store/database-write,
+// platform/base/FaultPoint.h), so that a test fills the disk under the index at an exact write.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,11 +30,5 @@ bool InstallDataFileVfs();
 // database). Raw copies of a database file must wait until it is not: on this platform closing
 // any descriptor of a file drops the locks the engine holds on it.
 bool IsDatabaseFileOpen(const std::string& path);
-
-// Process-wide test control: from the nth write of a database file from now on (1: the next),
-// every write fails as on a full disk, until FailWritesFrom(0) turns it off.
-struct DataFileVfsTestHook {
-  static void FailWritesFrom(int64_t n);
-};
 
 }  // namespace vtstore

@@ -43,6 +43,12 @@ struct FaultPlan {
     plan.error = error;
     return plan;
   }
+  // Every call of the point from the Nth on fails with error (a disk that stays full).
+  static FaultPlan FromNth(const std::string& point, int64_t n, int error) {
+    FaultPlan plan = Nth(point, n, error);
+    plan.timing = FaultTiming::FromNth;
+    return plan;
+  }
   // The plan as text (the forms above) and back; nullopt for text that is no plan.
   std::string Text() const;
   static std::optional<FaultPlan> Parse(const std::string& text);

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "gadget/GDraw.h"
-#include "platform/base/FaultCountdown.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
@@ -21,14 +21,12 @@
 
 namespace {
 
-vt::FaultCountdown g_failingPart;
-
 // Builds one part of the graph. When memory runs out the graph goes on without the part:
 // "Out of memory." is shown and the part's pointer stays null.
 template <typename Make>
 void BuildPart(Make make) {
   try {
-    if (g_failingPart.Fires()) throw std::bad_alloc();
+    if (vt::FaultFires(vt::fault_point::kGraphPart)) throw std::bad_alloc();
     make();
   } catch (const std::bad_alloc&) {
     ShowOutOfMemoryMessage("");
@@ -279,8 +277,6 @@ void CGNgGraphScreen::PrintTree(vt::DeviceContext* dc, int page) {
 // ---- graph body ----
 
 CGNgGraph::CGNgGraph(CGCore* parent) : CGGraph(parent) {}
-
-void NgGraphBuildTestHook::FailNthPart(int64_t n) { g_failingPart.Arm(n); }
 
 void CGNgGraph::Build(int legendWidth) {
   m_legendWidth = legendWidth;

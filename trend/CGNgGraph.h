@@ -88,12 +88,6 @@ class CGNgGraphScreen : public CGGraphScreen {
   int GetAlarmPrintHeight() const;
 };
 
-// Tests make the nth part of a graph build from now (1 the next) fail as if memory ran out;
-// 0 turns the failure off.
-struct NgGraphBuildTestHook {
-  static void FailNthPart(int64_t n);
-};
-
 class CGNgGraph : public CGGraph {
  public:
   explicit CGNgGraph(CGCore* parent);

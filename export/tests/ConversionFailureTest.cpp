@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "export/VTFileConverter.h"
 #include "export/testing/ExportFixtures.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/ReadOnlyFile.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -97,9 +100,7 @@ TEST(ConversionFailure, ACellTheWriterRefusesFailsTheJob) {
 // writes. The newer files' reader closes its file at a failed read, so there every later read
 // fails too, as under a fault that persists.
 TEST(ConversionFailure, AFailedReadOfTheSourceFailsTheJob) {
-  struct Reset {
-    ~Reset() { vt::ReadOnlyFileTestHook::FailNthRead(0); }
-  } reset;
+  VT_REQUIRE_FAULTS();
   vt_test::TempFolder folder;
   const struct Source {
     const char* what;
@@ -118,9 +119,10 @@ TEST(ConversionFailure, AFailedReadOfTheSourceFailsTheJob) {
       int failed = 0;
       for (int n = 1, clean = 0; clean < 8 && n <= 400; ++n) {
         const std::string out = folder / ("n" + std::to_string(n));
-        vt::ReadOnlyFileTestHook::FailNthRead(n);
-        const int result = Convert(s.path, out, text);
-        vt::ReadOnlyFileTestHook::FailNthRead(0);
+        const int result = [&] {
+          vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRecorderRead, n, EIO));
+          return Convert(s.path, out, text);
+        }();
         if (result == vt::CONVERT_DONE) {
           ++clean;
           EXPECT_EQ(Files(out), expected) << "read " << n;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -15,9 +16,11 @@
 #include "export/FileConversionFormatterFactory.h"
 #include "export/VTFileConverter.h"
 #include "export/testing/ExportFixtures.h"
-#include "platform/base/BulkArena.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace {
@@ -447,6 +450,10 @@ class WholeTableFormatter : public VTDataFileConversionFormatter {
 };
 
 TEST(FileConverterQueue, MemoryThatRunsOutFailsTheJobOnly) {
+  VT_REQUIRE_FAULTS();
+  const auto failMapping = [](int n) {
+    return vt_test::FaultPlan::Nth(vt::fault_point::kBulkMapping, n, ENOMEM);
+  };
   vt_test::TempFolder folder;
   // Large enough that the whole table's columns and the reader's decoded columns take their own
   // mappings.
@@ -460,9 +467,10 @@ TEST(FileConverterQueue, MemoryThatRunsOutFailsTheJobOnly) {
     VTSingleFileConverter whole(out, source, 1, 1);
     whole.SetFormatterFactory(
         [](const std::string& path) { return std::make_shared<WholeTableFormatter>(path); });
-    vt::BulkArenaTestHook::FailNthMapping(n);
-    const int result = whole.Convert();
-    vt::BulkArenaTestHook::FailNthMapping(0);
+    const int result = [&] {
+      vt_test::FaultArm arm(failMapping(n));
+      return whole.Convert();
+    }();
     ASSERT_TRUE(result == vt::CONVERT_DONE || result == vt::CONVERT_FAILED) << n;
     if (result == vt::CONVERT_FAILED) {
       ++failed;
@@ -478,9 +486,10 @@ TEST(FileConverterQueue, MemoryThatRunsOutFailsTheJobOnly) {
   // failing only slow the conversion down.
   for (int n = 1; n <= 4; ++n) {
     const std::string out = folder / ("window" + std::to_string(n));
-    vt::BulkArenaTestHook::FailNthMapping(n);
-    const int result = VTFileConverter(source, out, 1).RunJobs();
-    vt::BulkArenaTestHook::FailNthMapping(0);
+    const int result = [&] {
+      vt_test::FaultArm arm(failMapping(n));
+      return VTFileConverter(source, out, 1).RunJobs();
+    }();
     EXPECT_EQ(result, 0) << n;
     EXPECT_EQ(vt_test::ReadFileBytes(out + "/big.txt"), reference) << n;
   }

@@ -7,7 +7,8 @@
 // tail of a mapping costs address space, not memory.
 //
 // When no memory can be mapped, Allocate answers null and BulkAllocator throws std::bad_alloc, as
-// the heap's allocator does; BulkArenaTestHook makes that happen on purpose.
+// the heap's allocator does; tests make that happen through the failure point of a mapping
+// (FaultPoint.h, fault_point::kBulkMapping).
 //
 // BulkAllocator puts a standard container's large blocks in an arena and its small ones on the
 // heap: containers that grow a little at a time do not leave their old blocks in the arena.
@@ -43,12 +44,6 @@ class BulkArena {
   char* next_ = nullptr;
   char* end_ = nullptr;
   std::size_t mapped_ = 0;
-};
-
-// Process-wide test control of every arena.
-struct BulkArenaTestHook {
-  // The nth mapping any arena makes from now fails (1 the next one); 0 turns the failure off.
-  static void FailNthMapping(int64_t n);
 };
 
 template <class T>

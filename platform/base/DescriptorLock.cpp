@@ -13,7 +13,7 @@ namespace vt {
 bool LockDescriptor(int fd, bool wait) {
   int rc;
   do {
-    rc = FaultFires(fault_point::kFlock) ? -1 : ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    rc = pointed::Flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }

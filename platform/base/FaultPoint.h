@@ -3,10 +3,15 @@
 // syncfs, statvfs: glibc makes them without passing through a symbol that can be wrapped from
 // outside). They are the one way the program's code is made to fail in tests.
 //
-// Each point has a name under "vt/base/" (FaultPoint names below). In the test builds (VT_FAULTS,
-// with libfiu) a test arms a point and FaultFires() says whether this call fails; the call site then
-// returns its failure with errno set to the error the test chose. In the release build the points
-// are compiled out: FaultFires() is always false and libfiu is not needed.
+// Beside them, a few steps of our own that a test fails in its own process where failing the C
+// call under them would reach too far or too little: a read of a recorder file, a mapping of the
+// bulk arena, a part of a trend graph, a step of a database statement, a write of a database file.
+//
+// Each point has a name under "vt/<library>/" (the list below is every point of the program). In
+// the test builds (VT_FAULTS, with libfiu) a test arms a point and FaultFires() says whether this
+// call fails; the call site then returns its failure with errno set to the error the test chose.
+// In the release build the points are compiled out: FaultFires() is always false and libfiu is not
+// needed.
 #pragma once
 
 namespace vt {
@@ -29,6 +34,21 @@ inline constexpr const char* kStatvfs = "vt/base/statvfs";
 inline constexpr const char* kTemporaryCreate = "vt/base/temporary/create";
 inline constexpr const char* kTemporaryWrite = "vt/base/temporary/write";
 inline constexpr const char* kTemporaryRemove = "vt/base/temporary/remove";
+// A read of a recorder file (ReadOnlyFile.h): the pread fails with the chosen error. The readers'
+// reads alone, counted apart from the database's and the outputs' reads under the same call.
+inline constexpr const char* kRecorderRead = "vt/base/recorder-file/pread";
+// A mapping of the bulk arena (BulkArena.h): no memory can be mapped.
+inline constexpr const char* kBulkMapping = "vt/base/bulk-arena/mmap";
+// A mapping of a workbook's work file for reading (sheetwright/WorkFile.h): refused, so that its
+// readers take their other road.
+inline constexpr const char* kWorkFileMapping = "vt/sheetwright/work-file-mmap";
+// A part of a trend graph being built (trend/CGNgGraph.h): its memory runs out.
+inline constexpr const char* kGraphPart = "vt/trend/graph-part";
+// A step of a database statement (store/CRDBSQLiteStatement.h): it fails as an I/O error would.
+inline constexpr const char* kStatementStep = "vt/store/statement-step";
+// A write of a database file (store/DataFileVfs.h): ENOSPC is a full disk, any other error an I/O
+// error of the write.
+inline constexpr const char* kDatabaseWrite = "vt/store/database-write";
 }  // namespace fault_point
 
 // True when the armed failure injection makes this call of the point fail; errno is then the

@@ -39,8 +39,7 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
   Descriptor in(RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return CancellableCopyOutcome::Failed;
   struct stat st;
-  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode))
-    return CancellableCopyOutcome::Failed;
+  if (pointed::Fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode)) return CancellableCopyOutcome::Failed;
   Descriptor out(
       RetryInterrupted([&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }));
   if (out.fd < 0)
@@ -62,7 +61,7 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
     if (n == 0) break;
   }
   if (outcome == CancellableCopyOutcome::Ok &&
-      (FaultFires(fault_point::kFchmod) || ::fchmod(out.fd, st.st_mode & 07777) != 0 || ::fsync(out.fd) != 0))
+      (pointed::Fchmod(out.fd, st.st_mode & 07777) != 0 || ::fsync(out.fd) != 0))
     outcome = CancellableCopyOutcome::Failed;
   const int fd = out.fd;
   out.fd = -1;

@@ -79,8 +79,7 @@ std::string TemporaryNameFor(const std::string& path) {
 // The last steps of every file written whole under a temporary name, open at file: it gets its
 // mode (none: keeps the one it has) and is synced, then closed.
 bool SealFile(Fd& file, std::optional<mode_t> mode) {
-  const bool ok = (!mode || (!FaultFires(fault_point::kFchmod) && ::fchmod(file.fd, *mode) == 0)) &&
-                  ::fsync(file.fd) == 0;
+  const bool ok = (!mode || pointed::Fchmod(file.fd, *mode) == 0) && ::fsync(file.fd) == 0;
   return ::close(std::exchange(file.fd, -1)) == 0 && ok;
 }
 
@@ -236,7 +235,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   Fd in(RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return false;
   struct stat st;
-  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0) return false;
+  if (pointed::Fstat(in.fd, &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return false;
@@ -258,8 +257,8 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
   if (!failIfExists) return CopyFileAtomic(from, to);
   Fd out(RetryInterrupted([&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
   if (out.fd < 0) return false;
-  if (CopyContents(in.fd, out.fd) && !FaultFires(fault_point::kFchmod) &&
-      ::fchmod(out.fd, st.st_mode & 07777) == 0 && ::close(std::exchange(out.fd, -1)) == 0)
+  if (CopyContents(in.fd, out.fd) && pointed::Fchmod(out.fd, st.st_mode & 07777) == 0 &&
+      ::close(std::exchange(out.fd, -1)) == 0)
     return true;
   // The name was free before: a cut copy does not keep it.
   const int saved = errno;
@@ -294,7 +293,7 @@ bool MoveFile(const std::string& from, const std::string& to) {
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool CreateFolder(const std::string& path) {
-  if (!FaultFires(fault_point::kMkdir) && ::mkdir(path.c_str(), 0777) == 0) return true;
+  if (pointed::Mkdir(path.c_str(), 0777) == 0) return true;
   if (errno == EEXIST && FolderExists(path)) return true;
   return false;
 }
@@ -405,7 +404,7 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
   Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
   if (in.fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   struct stat opened;
-  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
+  if (pointed::Fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
   if (!S_ISREG(opened.st_mode)) return SmallFileRead::NotAFile;
   // To its end, never past the limit: a file that grew meanwhile is refused, never cut short.
   char buffer[1 << 16];
@@ -466,7 +465,7 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
   Fd in(RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return false;
   struct stat st;
-  if (FaultFires(fault_point::kFstat) || ::fstat(in.fd, &st) != 0) return false;
+  if (pointed::Fstat(in.fd, &st) != 0) return false;
   return WriteThroughTemporary(to, st.st_mode & 07777, [&](int fd) { return CopyContents(in.fd, fd); });
 }
 

@@ -33,9 +33,7 @@ bool CopyBytes(int in, int out, off_t size, off_t& copied) {
   copied = 0;
   bool kernel = true;
   while (done < size && kernel) {
-    ssize_t n = FaultFires(fault_point::kCopyFileRange)
-                    ? -1
-                    : ::copy_file_range(in, nullptr, out, nullptr, std::size_t(size - done), 0);
+    ssize_t n = pointed::CopyFileRange(in, out, std::size_t(size - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
       kernel = false;
@@ -80,7 +78,7 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (in < 0) return CopyOutcome::Failed;
   struct stat st;
-  const bool statted = !FaultFires(fault_point::kFstat) && ::fstat(in, &st) == 0;
+  const bool statted = pointed::Fstat(in, &st) == 0;
   if (!statted || !S_ISREG(st.st_mode)) {
     if (statted) errno = EINVAL;
     CloseKeepingErrno(in);
@@ -98,8 +96,7 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
     return IsDiskFullError(errno) ? CopyOutcome::DiskFull : CopyOutcome::Failed;
   }
   off_t copied = 0;
-  bool ok = CopyBytes(in, out, st.st_size, copied) && !FaultFires(fault_point::kFchmod) &&
-            ::fchmod(out, st.st_mode & 07777) == 0;
+  bool ok = CopyBytes(in, out, st.st_size, copied) && pointed::Fchmod(out, st.st_mode & 07777) == 0;
   // The disk starts writing the copy now, while the caller checks it and goes on to other files:
   // the flush that makes it durable later finds most of it written. This makes nothing durable by
   // itself, and a failure only leaves the writing to that flush.
@@ -120,10 +117,9 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
 CopyOutcome SealCopy(const std::string& temp, bool readOnly, bool flush) {
   const int fd = RetryInterrupted([&] { return ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
   struct stat st;
-  bool ok = fd >= 0 && !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
+  bool ok = fd >= 0 && pointed::Fstat(fd, &st) == 0;
   if (ok && readOnly)
-    ok = !FaultFires(fault_point::kFchmod) &&
-         ::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    ok = pointed::Fchmod(fd, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   ok = ok && (!flush || ::fsync(fd) == 0);
   if (fd >= 0) CloseKeepingErrno(fd);
   if (ok) return CopyOutcome::Ok;
@@ -154,12 +150,10 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (!FaultFires(fault_point::kRenameAt2) &&
-      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (pointed::RenameNoReplace(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing name as well.
-  if (FaultFires(fault_point::kLink) || ::link(from.c_str(), to.c_str()) != 0) return false;
+  if (pointed::Link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
 }
@@ -174,11 +168,11 @@ LockTest TestFileLocks(const std::string& path) {
   fl.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) {
     result = LockTest::Locked;
-  } else if (FaultFires(fault_point::kFlock) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  } else if (pointed::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Whole-file locks: one taken exclusively here (and given back at once) means no one has one.
     if (errno == EWOULDBLOCK) result = LockTest::Locked;
   } else {
-    ::flock(fd, LOCK_UN);
+    pointed::Flock(fd, LOCK_UN);
   }
   ::close(fd);
   return result;

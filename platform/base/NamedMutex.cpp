@@ -122,7 +122,7 @@ void WriteMarker(int fd, char marker) {
 // Releases the file lock of an owned entry. Called with the registry mutex held.
 void ReleaseFileLock(Entry& entry, bool abandoned) {
   if (!abandoned) WriteMarker(entry.lockFd, kFreeMarker);
-  ::flock(entry.lockFd, LOCK_UN);
+  pointed::Flock(entry.lockFd, LOCK_UN);
   entry.owner = 0;
   entry.count = 0;
   entry.released.notify_all();
@@ -254,7 +254,7 @@ void RemoveFilesIfLastHolder(const Entry& entry) {
 bool TakeFileLock(int fd, uint32_t timeoutMs, Clock::time_point deadline, bool* failed) {
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (pointed::Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
       *failed = true;

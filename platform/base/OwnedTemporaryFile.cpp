@@ -47,7 +47,7 @@ bool RegisterFolder(std::string& folder) {
   const std::string parent = JoinPath(ProgramRoot(), "Morvane/Vantrel");
   folder = JoinPath(parent, ".temporaries-" + std::to_string(::geteuid()));
   if (!FolderExists(parent)) return false;
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (pointed::Mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   return pointed::Lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
          (st.st_mode & 022) == 0;
@@ -144,7 +144,7 @@ bool FillTemporary(int in, const struct stat& source, const std::string& tempora
   } while (out < 0 && errno == EINTR);
   if (out < 0) return false;
   const mode_t mode = (source.st_mode & 07777) | (writable ? S_IWUSR : 0);
-  const bool copied = CopyPieces(in, out) && !FaultFires(fault_point::kFchmod) && ::fchmod(out, mode) == 0;
+  const bool copied = CopyPieces(in, out) && pointed::Fchmod(out, mode) == 0;
   const int saved = errno;
   // Delayed allocation reports a full disk at the latest on close.
   const bool closed = ::close(out) == 0;

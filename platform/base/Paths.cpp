@@ -26,7 +26,7 @@ std::string ProgramRoot() {
 
 // A folder only this user may enter.
 static bool UsableFolder(const std::string& dir) {
-  if ((FaultFires(fault_point::kMkdir) || ::mkdir(dir.c_str(), 0700) != 0) && errno != EEXIST) return false;
+  if (pointed::Mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   if (pointed::Lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;

@@ -1,11 +1,16 @@
 // The system calls a failure-injection preload cannot reach (glibc makes them without a symbol
 // that can be wrapped from outside), each through its failure point (FaultPoint.h), so that a test
-// can make the one call fail. The platform layer makes these calls only through here; in a
-// release build each is the bare call.
+// can make the one call fail. The program makes these calls only through here (the layer check
+// refuses them anywhere else); in a release build each is the bare call.
 #pragma once
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include "platform/base/FaultPoint.h"
 
@@ -22,5 +27,26 @@ inline int Statvfs(const char* path, struct statvfs* sv) {
   return FaultFires(fault_point::kStatvfs) ? -1 : ::statvfs(path, sv);
 }
 inline int Syncfs(int fd) { return FaultFires(fault_point::kSyncfs) ? -1 : ::syncfs(fd); }
+inline int Mkdir(const char* path, mode_t mode) {
+  return FaultFires(fault_point::kMkdir) ? -1 : ::mkdir(path, mode);
+}
+inline int Fchmod(int fd, mode_t mode) { return FaultFires(fault_point::kFchmod) ? -1 : ::fchmod(fd, mode); }
+// A lock taken (LOCK_EX, LOCK_SH, with LOCK_NB or not). A lock given back (LOCK_UN) has no point:
+// on a descriptor that is open it cannot fail, and closing the descriptor gives it back anyway.
+inline int Flock(int fd, int operation) {
+  return (operation & LOCK_UN) == 0 && FaultFires(fault_point::kFlock) ? -1 : ::flock(fd, operation);
+}
+inline int Link(const char* from, const char* to) {
+  return FaultFires(fault_point::kLink) ? -1 : ::link(from, to);
+}
+// The rename that never replaces an existing name.
+inline int RenameNoReplace(const char* from, const char* to) {
+  return FaultFires(fault_point::kRenameAt2) ? -1
+                                             : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+// Up to n bytes from in's position to out's, both advanced.
+inline ssize_t CopyFileRange(int in, int out, std::size_t n) {
+  return FaultFires(fault_point::kCopyFileRange) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, n, 0);
+}
 
 }  // namespace vt::pointed

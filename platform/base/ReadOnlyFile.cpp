@@ -1,6 +1,5 @@
 // ReadOnlyFile: see ReadOnlyFile.h.
 #include "platform/base/ReadOnlyFile.h"
-#include "platform/base/FaultPoint.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +8,13 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/base/FaultCountdown.h"
+#include "platform/base/FaultPoint.h"
+#include "platform/base/PointedCalls.h"
 
 namespace vt {
 
 namespace {
 
-FaultCountdown g_failingRead;
 std::atomic<uint64_t> g_bytesRead{0};
 
 }  // namespace
@@ -52,7 +51,7 @@ bool ReadOnlyFile::Open(const std::string& path) {
     return false;
   }
   struct stat st {};
-  const bool statted = !FaultFires(fault_point::kFstat) && ::fstat(fd, &st) == 0;
+  const bool statted = pointed::Fstat(fd, &st) == 0;
   if (!statted || !S_ISREG(st.st_mode)) {
     // A status that could not be read keeps its error: only a file that is not regular is EINVAL.
     const int saved = statted ? EINVAL : errno;
@@ -74,14 +73,11 @@ void ReadOnlyFile::Close() {
 
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
   if (fd_ < 0) return false;
-  if (g_failingRead.Fires()) {
-    errno = ioError_ = EIO;
-    return false;
-  }
   auto* p = static_cast<uint8_t*>(buffer);
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::pread(fd_, p + done, n - done, off_t(offset + done));
+    const ssize_t got =
+        FaultFires(fault_point::kRecorderRead) ? -1 : ::pread(fd_, p + done, n - done, off_t(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got == 0) {
@@ -98,7 +94,6 @@ bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
   return true;
 }
 
-void ReadOnlyFileTestHook::FailNthRead(int64_t n) { g_failingRead.Arm(n); }
 uint64_t ReadOnlyFileTestHook::BytesRead() { return g_bytesRead.load(); }
 void ReadOnlyFileTestHook::ResetBytesRead() { g_bytesRead.store(0); }
 

@@ -3,8 +3,8 @@
 // waiting for a writer) and accepts regular files only; reads are positioned (no shared file
 // position) and either deliver every requested byte or fail.
 //
-// ReadOnlyFileTestHook lets tests make the Nth read fail (as an I/O error would) and count the
-// bytes the program read through every ReadOnlyFile of the process.
+// Tests make a read fail through its failure point (FaultPoint.h, fault_point::kRecorderRead), and
+// ReadOnlyFileTestHook counts the bytes the program read through every ReadOnlyFile of the process.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +44,8 @@ class ReadOnlyFile {
   mutable int ioError_ = 0;
 };
 
-// Process-wide test controls of every ReadOnlyFile.
+// Process-wide test count of every ReadOnlyFile's reads.
 struct ReadOnlyFileTestHook {
-  // The nth ReadAt from now fails (1 the next one); 0 turns the failure off.
-  static void FailNthRead(int64_t n);
   // Bytes delivered by ReadAt since the last reset, and the reset.
   static uint64_t BytesRead();
   static void ResetBytesRead();

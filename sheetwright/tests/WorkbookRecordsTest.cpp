@@ -2,14 +2,17 @@
 // INDEX and DBCELL, and the patched sheet positions, read back from finished workbooks.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "SheetwrightTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "sheetwright/Sheetwright.h"
-#include "sheetwright/WorkFile.h"
 #include "sheetwright/Workbook.h"
 #include "sheetwright/WorkbookStream.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace sheetwright::test {
 namespace {
@@ -305,6 +308,7 @@ TEST_F(WorkbookRecordsTest, SheetPositionsAndProjectedSize) {
 }
 
 TEST_F(WorkbookRecordsTest, SameBytesWhetherWorkFilesAreMappedOrRead) {
+  VT_REQUIRE_FAULTS();
   auto write = [&](const std::string& name) {
     ExcelWorkbook* wb = excel_create_file(Path(name).c_str());
     ASSERT_NE(wb, nullptr);
@@ -319,9 +323,12 @@ TEST_F(WorkbookRecordsTest, SameBytesWhetherWorkFilesAreMappedOrRead) {
     excel_close_file(wb);
   };
   write("mapped.xls");
-  WorkFile::SetMappingAllowedForTesting(false);
-  write("read.xls");
-  WorkFile::SetMappingAllowedForTesting(true);
+  {
+    // Every mapping refused.
+    vt_test::FaultArm arm(vt_test::FaultPlan::FromNth(vt::fault_point::kWorkFileMapping, 1, ENOMEM));
+    write("read.xls");
+    EXPECT_GT(arm.Fired(), 0);
+  }
   std::string mapped = ReadFile(Path("mapped.xls")), read = ReadFile(Path("read.xls"));
   EXPECT_GT(mapped.size(), 1u << 20);
   EXPECT_TRUE(mapped == read);

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "StoredDataFixture.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
-#include "store/CRDBSQLiteStatement.h"
 #include "store/CVTBatch.h"
 #include "store/FolderHelpers.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -449,9 +452,10 @@ TEST_F(CVTBatchTest, LoadFailuresAndTheStatusTheyLeave) {
   for (int step : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE(step);
     CVTBatch failing(&storage_);
-    RDBStepTestHook::FailNthStep(step);
-    EXPECT_NE(failing.Load(RecordingGuid(4)), STORE_OK);
-    RDBStepTestHook::FailNthStep(0);
+    if (vt_test::FaultsBuiltIn()) {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, step, EIO));
+      EXPECT_NE(failing.Load(RecordingGuid(4)), STORE_OK);
+    }
     EXPECT_EQ(Status(), "OK");
     CVTBatch again(&storage_);
     EXPECT_EQ(again.Load(RecordingGuid(4)), STORE_OK);

@@ -1,15 +1,19 @@
 // The import list: its table, the status of listed and unlisted paths (quotes included), the
 // writers, the status changes keyed by copy path, a list that cannot be opened, and a damaged
 // list that is set aside and made anew.
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTImportList.h"
-#include "store/DataFileVfs.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -131,13 +135,15 @@ namespace {
 // file that the next open would take for a damaged list and set aside: the next open makes it.
 // A list left without any table (its removal failed too) is finished by the next open.
 TEST_F(ImportListTest, ACreationThatFailsLeavesNothingToSetAside) {
+  VT_REQUIRE_FAULTS();
   const std::string path = Path("importlist.db");
   for (int write : {1, 2, 3}) {
     SCOPED_TRACE(write);
-    vtstore::DataFileVfsTestHook::FailWritesFrom(write);
     CVTImportListManager failing;
-    failing.Open(path);
-    vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, write, ENOSPC));
+      failing.Open(path);
+    }
     CVTImportListManager manager;
     ASSERT_EQ(manager.Open(path), 0);
     EXPECT_EQ(manager.GetSetAsidePath(), "");

@@ -3,12 +3,15 @@
 // names and paths holding apostrophes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <set>
 
 #include "CatalogueFixture.h"
-#include "store/CRDBSQLiteStatement.h"
+#include "platform/base/FaultPoint.h"
 #include "store/CatalogueLookups.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -205,6 +208,7 @@ TEST_F(CatalogueLookupsTest, LookupsFailWithoutTheIndex) {
 }
 
 TEST_F(CatalogueLookupsTest, AStepThatFailsInAListIsAFailureNotItsEnd) {
+  VT_REQUIRE_FAULTS();
   Ints ints;
   Strings strings, more;
   std::set<std::string> guids;
@@ -237,9 +241,10 @@ TEST_F(CatalogueLookupsTest, AStepThatFailsInAListIsAFailureNotItsEnd) {
     ASSERT_TRUE(c.lookup());
     ASSERT_GE(c.count(), 1u);
     // The statement's first step (its execution) goes well, the one after it fails.
-    RDBStepTestHook::FailNthStep(2);
-    EXPECT_FALSE(c.lookup());
-    RDBStepTestHook::FailNthStep(0);
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, 2, EIO));
+      EXPECT_FALSE(c.lookup());
+    }
     EXPECT_TRUE(c.lookup());
   }
 }

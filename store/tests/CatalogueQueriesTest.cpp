@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "CatalogueFixture.h"
-#include "store/CRDBSQLiteStatement.h"
+#include "platform/base/FaultPoint.h"
 #include "store/CatalogueQueries.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -426,6 +429,7 @@ TEST_F(CatalogueQueriesTest, QueriesFailWithoutTheirDatabase) {
 }
 
 TEST_F(CatalogueQueriesTest, AFetchTellsTheEndOfTheRowsFromAStepThatFails) {
+  VT_REQUIRE_FAULTS();
   for (int kind :
        {LIST_TAGS, LIST_ALARMS, LIST_DISPLAY_GROUPS, LIST_MESSAGES, LIST_FILES, LIST_BATCHES, LIST_TRASH}) {
     SCOPED_TRACE(kind);
@@ -434,9 +438,10 @@ TEST_F(CatalogueQueriesTest, AFetchTellsTheEndOfTheRowsFromAStepThatFails) {
     ASSERT_TRUE(OpenListQuery(sources_, nullopt, cursor, kind, nullopt, 0, 0, nullopt, nullopt, 0, 0));
     ASSERT_TRUE(FetchOne(kind, cursor, key));
     EXPECT_EQ(GetLastFetchResult(), STORE_ROW);
-    RDBStepTestHook::FailNthStep(1);
-    EXPECT_FALSE(FetchOne(kind, cursor, key));
-    RDBStepTestHook::FailNthStep(0);
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, 1, EIO));
+      EXPECT_FALSE(FetchOne(kind, cursor, key));
+    }
     EXPECT_EQ(cursor, nullptr);
     EXPECT_EQ(GetLastFetchResult(), STORE_FAILED);
 

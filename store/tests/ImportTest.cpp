@@ -6,15 +6,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "ImportTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "platform/base/ReadOnlyFile.h"
 #include "recorder/FileAccessFactory.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace {
@@ -225,14 +228,14 @@ TEST_F(ImportTest, ReaderResultsPassThroughAndFailedReadsAreInvalidFiles) {
 // if its contents were bad. The import reads the copy again before it believes that: the file is
 // stored at once, and a file whose contents are bad is still refused.
 TEST_F(ImportTest, AReadThatFailsOnceIsNoVerdictOnTheFile) {
+  VT_REQUIRE_FAULTS();
   for (int n : {1, 2, 3, 4, 6, 9}) {
     SCOPED_TRACE(n);
     recgen::SizedOptions options;
     options.guid.data1 = uint32_t(n);
     const std::string source = Newer("R" + std::to_string(n) + ".DAE", options);
-    vt::ReadOnlyFileTestHook::FailNthRead(n);
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRecorderRead, n, EIO));
     EXPECT_EQ(Import(source), STORE_OK);
-    vt::ReadOnlyFileTestHook::FailNthRead(0);
   }
   const std::string bad = Newer("BAD.DAE", {});
   vt_test::PatchBytes(bad, 0, "XXXX");

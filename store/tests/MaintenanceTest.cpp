@@ -4,23 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "StoreTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "platform/base/ReadOnlyFile.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CRDBSQLiteStatement.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {
@@ -285,13 +289,15 @@ TEST_F(MaintenanceTest, CheckFindsEachInconsistencyAndPassesASoundStorage) {
 // storage: the check fails (before it began) or looks again and finds the storage sound; it never
 // marks it damaged, and the next check passes.
 TEST_F(MaintenanceTest, AReadThatFailsOnceDuringACheckMarksNothing) {
+  VT_REQUIRE_FAULTS();
   OpenRoot();
   ImportFiles(folder_);
   for (int step : {1, 2, 3, 5, 8, 13, 21, 34}) {
     SCOPED_TRACE(step);
-    RDBStepTestHook::FailNthStep(step);
-    const int rc = manager_->CheckStorage("Main");
-    RDBStepTestHook::FailNthStep(0);
+    const int rc = [&] {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, step, EIO));
+      return manager_->CheckStorage("Main");
+    }();
     EXPECT_TRUE(rc == STORE_OK || rc == STORE_FAILED) << rc;
     EXPECT_EQ(Status(folder_), "OK");
     EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
@@ -639,6 +645,7 @@ TEST_F(MaintenanceTest, BackupAndRestoreRefusals) {
 }
 
 TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
+  VT_REQUIRE_FAULTS();
   OpenRoot();
   ImportFiles(folder_);
   // The same recording twice: the one file a sound rebuild moves to the deleted data.
@@ -652,9 +659,10 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   // writes some 30 times: 1 is the new index's first, 24 its last commit) and stays full.
   for (int n : {1, 6, 14, 24}) {
     SCOPED_TRACE(n);
-    vtstore::DataFileVfsTestHook::FailWritesFrom(n);
+    std::optional<vt_test::FaultArm> full;
+    full.emplace(vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, n, ENOSPC));
     const int rc = manager_->RebuildStorage("Main");
-    vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+    full.reset();
     EXPECT_TRUE(rc == STORE_FAILED || rc == STORE_DISK_FULL) << rc;
     EXPECT_EQ(StoredContents(folder_), files);
     EXPECT_EQ(Dump(Index()), before);
@@ -667,9 +675,10 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   keptFiles.erase(twin);
   for (int n : {1, 5, 9}) {
     SCOPED_TRACE("read " + std::to_string(n));
-    vt::ReadOnlyFileTestHook::FailNthRead(n);
-    manager_->RebuildStorage("Main");
-    vt::ReadOnlyFileTestHook::FailNthRead(0);
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRecorderRead, n, EIO));
+      manager_->RebuildStorage("Main");
+    }
     auto stored = StoredContents(folder_);
     stored.erase(twin);
     stored.erase("TRASH" + twin.substr(5));
@@ -680,14 +689,15 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   // is full while the second file is indexed and has room again for the third is not met at all:
   // the files share the new index's commits, and no write falls between.
   int filesSeen = 0;
+  std::optional<vt_test::FaultArm> full;
   manager_->SetProgress([&](const char* step, const std::string&) {
     if (std::string(step) != "index") return;
     ++filesSeen;
-    if (filesSeen == 2) vtstore::DataFileVfsTestHook::FailWritesFrom(1);
-    if (filesSeen == 3) vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+    if (filesSeen == 2) full.emplace(vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC));
+    if (filesSeen == 3) full.reset();
   });
   ASSERT_EQ(manager_->RebuildStorage("Main"), STORE_OK);
-  vtstore::DataFileVfsTestHook::FailWritesFrom(0);
+  full.reset();
   manager_->SetProgress({});
   EXPECT_GE(filesSeen, 3);
   auto after = files;

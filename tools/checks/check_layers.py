@@ -83,6 +83,15 @@ POSIX_ALLOWED = ("platform/base/", "sheetwright/", "formshift/", "formcast32/", 
 
 FREE_PREFIXES = ("tools/", "bench/", "testing/", "build", ".")
 
+# The system calls a failure-injection preload cannot reach (glibc makes them without a symbol that
+# can be wrapped from outside) are made only in POINTED_CALLS, each behind its failure point, so
+# that a test can make any one of them fail; anywhere else in the libraries one would be a call no
+# test can fail.
+POINTED_CALLS = "platform/base/PointedCalls.h"
+UNPOINTED_CALL = re.compile(
+    r"(?<![\w.>])(?:::)?(copy_file_range|renameat2|renameat|linkat|link|mkdirat|mkdir|fchmodat|fchmod|flock"
+    r"|fstatat|fstat|lstat|statx|statvfs|fstatvfs|stat|syncfs)\s*\(")
+
 # May only shrink: family headers and their sources until they are next touched.
 NAMING_EXEMPT = [
     # Families of sibling classes that no one class names well.
@@ -394,6 +403,11 @@ def walk(root):
                 for m in POSIX_CALL.finditer(code):
                     line = code.count("\n", 0, m.start()) + 1
                     problems.append(f"{rel}:{line}: calls {m.group(1)}(): file access goes through vtbase")
+            if rel != POINTED_CALLS and not support:
+                for m in UNPOINTED_CALL.finditer(code):
+                    line = code.count("\n", 0, m.start()) + 1
+                    problems.append(f"{rel}:{line}: calls {m.group(1)}() outside {POINTED_CALLS}, where no "
+                                    f"failure point covers it")
     for name, libs in sorted(owners.items()):
         if len(libs) > 1:
             places = ", ".join(f"{lib} ({rel})" for lib, rel in sorted(libs.items()))

@@ -29,6 +29,9 @@ CLEAN = {
                        "namespace { struct Local {}; }\nstruct Holder { struct Row {}; };\n#define ROW struct Row {}\n",
     "store/Records.cpp": "GADGET_DEFINE_RECORD(CGVantrelDoc, CGDocument)\n",
     "store/Comments.cpp": '// open(), pread() and fopen() in a comment are fine\nconst char* s = "open(x)";\nvoid g(File& f) { f.open(1); p->read(2); }\n',
+    # The calls no preload reaches, made through their points; a member or a type of that name is no call.
+    "platform/base/PointedCalls.h": "inline int Mkdir(const char* p) { return ::mkdir(p, 0700); }\n",
+    "platform/base/Paths.cpp": "struct stat st;\nint f() { return pointed::Mkdir(\"x\") + q.link(1) + Stat(2); }\n",
 }
 
 # (file, text, what the report must mention)
@@ -44,6 +47,10 @@ PLANTED = [
     ("platform/gui/DeviceContext.h", "#include <QPainter>\n", "public vtgui header includes Qt"),
     ("platform/gui/testing/FakeHostWindow.h", "#include <QImage>\n", "public vtgui header includes Qt"),
     ("trend/Fopen.cpp", 'void f() { fopen("a", "r"); }\n', "calls fopen()"),
+    ("platform/base/Folders.cpp", "int f() { return ::mkdir(\"x\", 0700); }\n", "calls mkdir() outside"),
+    ("formcast32/Look.cpp", "struct stat st;\nint f() { return stat(\"x\", &st); }\n", "calls stat() outside"),
+    ("sheetwright/Copy.cpp", "long f() { return copy_file_range(1, 0, 2, 0, 9, 0); }\n",
+     "calls copy_file_range() outside"),
     ("trend/tests/AxisTest.cpp", '#include "gadget/tests/GadgetTestEnv.h"\n', "another folder's test file"),
     ("store/testing/Fixture.h", '#include "store/tests/Helpers.h"\n', "another folder's test file"),
     ("gadget/Twin.h", "namespace vt {\nclass Item : public Base {\n};\n}\n", "vt::Item is defined in more than one library"),

@@ -4,12 +4,17 @@
 // without each part whose allocation failed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
+#include "platform/base/FaultPoint.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
 #include "trend/CGNgCursorValue.h"
@@ -428,6 +433,7 @@ TEST_F(NgWaveformTest, CursorAutoScrollMovesThePanelsScrollBar) {
 }
 
 TEST_F(NgWaveformTest, AGraphPartWithoutMemoryIsReportedAndTheGraphGoesOnWithoutIt) {
+  VT_REQUIRE_FAULTS();
   Bind(2, 1000);
   delete panel;  // each case builds its own
   panel = nullptr;
@@ -457,11 +463,12 @@ TEST_F(NgWaveformTest, AGraphPartWithoutMemoryIsReportedAndTheGraphGoesOnWithout
   for (int n = 1; n <= int(std::size(parts)); ++n) {
     SCOPED_TRACE(parts[n - 1].name);
     vt::MessageBoxCapture boxes;
-    NgGraphBuildTestHook::FailNthPart(n);
+    std::optional<vt_test::FaultArm> arm(std::in_place,
+                                         vt_test::FaultPlan::Nth(vt::fault_point::kGraphPart, n, ENOMEM));
     auto* p = new CGNgWaveform(root);
     p->SetBounds(0, 0, 900, 500);
     p->Build(150);
-    NgGraphBuildTestHook::FailNthPart(0);
+    arm.reset();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].request.text, "Out of memory.");
     EXPECT_TRUE(parts[n - 1].missing(p->m_graph));

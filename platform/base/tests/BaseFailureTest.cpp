@@ -5,18 +5,22 @@
 // and a flush that fails fails the write it belongs to.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/base/DescriptorLock.h"
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/FlushFileSystem.h"
+#include "platform/base/NamedMutex.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/TimeComputerZone.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
@@ -79,6 +83,22 @@ VT_FAULT_ROAD(BaseOperation) {
       const int fd = ::open((folder + "/listed/a").c_str(), O_RDONLY | O_CLOEXEC);
       outcome = Outcome(vt::LockDescriptor(fd, false));
       ::close(fd);
+    } else if (operation == "mutex") {
+      static const char* const kResults[] = {"acquired", "abandoned", "timeout", "failed"};
+      vt::NamedMutex mutex;
+      if (!mutex.CreateOnFile("storage", folder + "/listed/lock")) return 1;
+      const auto result = mutex.Lock(0);
+      outcome = kResults[int(result)];
+      if (result == vt::NamedMutex::WaitResult::Acquired) mutex.Unlock();
+    } else if (operation == "temporary") {
+      // The temporary is made and recorded; a register folder that cannot be made leaves it
+      // unrecorded, which costs only the next start's sweep of it.
+      ::setenv("VANTREL_ROOT", (folder + "/root").c_str(), 1);
+      vt::OwnedTemporaryFile temporary;
+      const bool ok = temporary.Create(folder + "/listed/out");
+      std::vector<vt::FolderEntry> records;
+      vt::ListFolder(folder + "/root/Morvane/Vantrel/.temporaries-" + std::to_string(::geteuid()), records);
+      outcome = Outcome(ok) + (records.empty() ? " unrecorded" : " recorded");
     }
     return 0;
   });
@@ -90,6 +110,7 @@ VT_FAULT_ROAD(BaseOperation) {
 std::string RunOperation(const std::string& operation, const std::string& plan) {
   vt_test::TempFolder folder;
   EXPECT_TRUE(vt::CreateFolder(folder / "listed"));
+  EXPECT_TRUE(vt::CreateFolders(folder / "root/Morvane/Vantrel"));
   for (const char* name : {"a", "b", "c"}) folder.Write(std::string("listed/") + name, "bytes");
   // A zone file of version 2 whose last line is the rule (UTC+1 with daylight saving).
   folder.Write("zone", std::string("TZif2") + std::string(15, '\0') + "\nCET-1CEST,M3.5.0,M10.5.0/3\n");
@@ -127,6 +148,11 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       {"transfer", "vt/base/copy_file_range@1:ENOSPC", "failed:ENOSPC"},
       {"rename", "vt/base/renameat2@1:EACCES", "failed:EACCES"},
       {"lock", "vt/base/flock@1:EIO", "failed:EIO"},
+      // A lock attempt that fails is a failure of the lock, not a lock held by another.
+      {"mutex", "", "acquired"},
+      {"mutex", "vt/base/flock@1:EIO", "failed"},
+      {"temporary", "", "ok recorded"},
+      {"temporary", "vt/base/mkdir@1:EACCES", "ok unrecorded"},
       // A failed look is neither there nor not there.
       {"exists", "", "present"},
       {"exists", "vt/base/stat@1:EIO", "error"},

@@ -1,12 +1,16 @@
 // ReadOnlyFile: regular files only, a FIFO refused without waiting, positioned reads that fail
-// past the end, and the test hook (failing read, byte count).
+// past the end, a read failed at its failure point, and the byte count.
 #include "platform/base/ReadOnlyFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
+#include "platform/base/FaultPoint.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -52,20 +56,36 @@ TEST(ReadOnlyFile, RefusesWhatIsNotARegularFile) {
   EXPECT_FALSE(f.IsOpen());
 }
 
-TEST(ReadOnlyFile, TestHookFailsTheNthReadAndCountsBytes) {
+// The nth read of the point fails once with the chosen error, which the file keeps; an
+// interrupted read is made again; the byte count takes only what was delivered.
+TEST(ReadOnlyFile, AReadFailedAtItsPointFailsOnceAndKeepsItsError) {
+  VT_REQUIRE_FAULTS();
   TempFolder dir;
+  const std::string path = dir.Write("a.DAE", std::string(100, 'x'));
   ReadOnlyFile f;
-  ASSERT_TRUE(f.Open(dir.Write("a.DAE", std::string(100, 'x'))));
   char b[100];
-  ReadOnlyFileTestHook::ResetBytesRead();
-  ReadOnlyFileTestHook::FailNthRead(3);
-  EXPECT_TRUE(f.ReadAt(0, b, 10));
-  EXPECT_TRUE(f.ReadAt(0, b, 20));
-  EXPECT_FALSE(f.ReadAt(0, b, 30));
-  EXPECT_TRUE(f.ReadAt(0, b, 40));  // the failure happens once
-  EXPECT_EQ(ReadOnlyFileTestHook::BytesRead(), 70u);
-  ReadOnlyFileTestHook::FailNthRead(1);
-  ReadOnlyFileTestHook::FailNthRead(0);
+  for (const int error : {EIO, EACCES}) {
+    SCOPED_TRACE(error);
+    ASSERT_TRUE(f.Open(path));
+    ReadOnlyFileTestHook::ResetBytesRead();
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRecorderRead, 3, error));
+      EXPECT_TRUE(f.ReadAt(0, b, 10));
+      EXPECT_TRUE(f.ReadAt(0, b, 20));
+      EXPECT_EQ(f.IoError(), 0);
+      EXPECT_FALSE(f.ReadAt(0, b, 30));
+      EXPECT_EQ(errno, error);
+      EXPECT_EQ(f.IoError(), error);
+      EXPECT_TRUE(f.ReadAt(0, b, 40));  // the failure happens once
+      EXPECT_EQ(arm.Fired(), 1);
+    }
+    EXPECT_EQ(ReadOnlyFileTestHook::BytesRead(), 70u);
+  }
+  {
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRecorderRead, 1, EINTR));
+    EXPECT_TRUE(f.ReadAt(0, b, 5));
+    EXPECT_EQ(arm.Fired(), 1);
+  }
   EXPECT_TRUE(f.ReadAt(0, b, 1));
   ReadOnlyFileTestHook::ResetBytesRead();
   EXPECT_EQ(ReadOnlyFileTestHook::BytesRead(), 0u);
