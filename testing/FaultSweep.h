@@ -40,6 +40,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 #include "testing/PowerCutPlan.h"
+#include "testing/TempFolder.h"
 
 namespace vt_test {
 
@@ -164,6 +165,26 @@ class FaultSweep {
   FaultSweepOptions options_;
   std::map<std::string, int64_t> cleanCounts_;
   int64_t runsFailed_ = 0;
+};
+
+// What the failure and power-cut sweeps share: a folder for their runs, the clean run made, run
+// and checked in it, and each further run's fixture made in a folder of its own beside it.
+class SweepFolders {
+ public:
+  using RunRoad = std::function<FaultRun(const std::vector<std::string>& args, const std::string& folder)>;
+  // False (and the test failed) when there is no folder or the clean run did not end.
+  bool RunClean(const std::string& road, const FaultSweep::Prepare& prepare, const FaultSweep::Check& check,
+                const RunRoad& run);
+  // The next run's step (Failed, its folder "<prefix>N" prepared, the clean run's named) and its
+  // arguments; false (and the test failed) when its folder cannot be made.
+  bool NextStep(const std::string& prefix, const FaultSweep::Prepare& prepare, FaultStep& step,
+                std::vector<std::string>& args);
+  const FaultRun& clean() const { return clean_.run; }
+
+ private:
+  TempFolder base_;
+  FaultStep clean_;
+  int64_t number_ = 0;
 };
 
 // Checks for the steps.
