@@ -203,6 +203,7 @@ bool SweepFolders::RunClean(const std::string& road, const FaultSweep::Prepare& 
     ADD_FAILURE() << road << ": cannot make " << clean_.folder;
     return false;
   }
+  clean_.road = road;
   clean_.run = run(prepare(clean_.folder), clean_.folder);
   if (!clean_.run.reported) {
     ADD_FAILURE() << road << ": the clean run did not end (exit " << clean_.run.exitCode << ")";
@@ -216,6 +217,7 @@ bool SweepFolders::RunClean(const std::string& road, const FaultSweep::Prepare& 
 bool SweepFolders::NextStep(const std::string& prefix, const FaultSweep::Prepare& prepare, FaultStep& step,
                             std::vector<std::string>& args) {
   step.kind = FaultStep::Kind::Failed;
+  step.road = clean_.road;
   step.folder = base_ / (prefix + std::to_string(++number_));
   step.cleanFolder = clean_.folder;
   step.clean = &clean_.run;

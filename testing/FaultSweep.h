@@ -123,6 +123,7 @@ struct FaultStep {
   std::optional<FaultPlan> plan;    // the failed run's plan (on its re-run too)
   std::optional<PowerCutPlan> cut;  // or the power cut the run ended in
   FaultRun run;
+  std::string road;         // the road this run ran (a recovery's may be another than the sweep's)
   std::string folder;       // this run's fixture folder (the re-run's is its failed run's)
   std::string cleanFolder;  // the clean run's folder, kept for comparisons
   const FaultRun* clean = nullptr;

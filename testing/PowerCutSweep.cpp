@@ -119,6 +119,7 @@ void PowerCutSweep::Run(const FaultSweep::Prepare& prepare, const FaultSweep::Ch
       SCOPED_TRACE("recovered by " + road);
       FaultStep recovery = cut;
       recovery.kind = FaultStep::Kind::Rerun;
+      recovery.road = road;
       recovery.run = RunFaultRoad(road, args, std::nullopt);
       EXPECT_TRUE(recovery.run.reported)
           << "the recovery crashed or hung (exit " << recovery.run.exitCode << ")";
