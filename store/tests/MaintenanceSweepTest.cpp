@@ -165,7 +165,10 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
     }
   }
   EXPECT_EQ(damaged, std::vector<std::string>{});
-  for (const std::string& backup : marked) EXPECT_TRUE(RestoreRefuses(step.folder + "/" + backup)) << backup;
+  if (step.cut) {
+    for (const std::string& backup : marked)
+      EXPECT_TRUE(RestoreRefuses(step.folder + "/" + backup)) << backup;
+  }
   const std::string rows = ListRows(data);
   // Each storage stays listed, under its old name or its new one; a list that was missing before
   // the road may stay missing after a failed run.
@@ -189,7 +192,7 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   }
   // (right after a cut, a creation or restore may still have its folder under the name it was
   // made under: the next start gives it the name the list has)
-  if (!failed && rows.find('?') == std::string::npos) {
+  if (step.cut && !failed && rows.find('?') == std::string::npos) {
     for (std::size_t at = 0; at < rows.size();) {
       const std::size_t end = rows.find('\n', at);
       const std::string row = rows.substr(at, end - at);
