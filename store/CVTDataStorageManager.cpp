@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/CRDBSQLiteConnection.h"
@@ -223,7 +224,8 @@ int CVTDataStorageManager::RebuildList(const std::string& listPath) {
   for (const std::string& folder : folders) {
     Candidate candidate;
     GetLastPathComponent(folder, &candidate.dir);
-    if (StartsWith(candidate.dir, kNewStoragePrefix)) continue;
+    if (StartsWith(candidate.dir, kNewStoragePrefix) || StartsWith(candidate.dir, kDeletedStoragePrefix))
+      continue;
     auto storage = NewStorage();
     std::string backupStatus;
     if (storage->SetPaths(folder) != STORE_OK) continue;
@@ -359,8 +361,11 @@ void CVTDataStorageManager::RecoverInterruptedCreates() {
   for (const std::string& folder : folders) {
     std::string dir;
     GetLastPathComponent(folder, &dir);
-    if (!StartsWith(dir, kNewStoragePrefix)) continue;
-    const std::string guid = dir.substr(std::string(kNewStoragePrefix).size());
+    const char* prefix = StartsWith(dir, kNewStoragePrefix)       ? kNewStoragePrefix
+                         : StartsWith(dir, kDeletedStoragePrefix) ? kDeletedStoragePrefix
+                                                                  : nullptr;
+    if (!prefix) continue;
+    const std::string guid = dir.substr(std::string(prefix).size());
     auto statement = connection_->CreateStatement();
     if (!statement ||
         statement->Prepare("SELECT COUNT(*) FROM datastorage_list WHERE datastorage_dir = ?;") != RDB_OK ||
@@ -369,8 +374,9 @@ void CVTDataStorageManager::RecoverInterruptedCreates() {
     int listed = 0;
     if (statement->Fetch() == RDB_ROW) statement->GetInt(0, listed);
     const std::string final = vt::JoinPath(dataRoot_, guid);
-    // Listed: the index was complete and only the rename was missing. Otherwise the creation
-    // never finished and what it made goes.
+    // Listed: a creation's index was complete and only the rename was missing, or a deletion was
+    // cut off before its row went and the storage, whole, takes its name back. Otherwise the
+    // creation never finished, or the deletion did, and what is left goes.
     if (listed > 0 && !guid.empty()) {
       // A listed storage is never removed for a look that failed: the next holder tries again.
       const vt::Existence there = vt::PathExistence(final);
@@ -448,9 +454,21 @@ int CVTDataStorageManager::ListWithStatus(SDataAreaInfo* records, int capacity, 
       record.status = AREA_STATUS_CORRUPTED;
     } else {
       record.status = storage.GetStatus(status) == STORE_OK ? AreaStatusOf(status) : AREA_STATUS_UNKNOWN;
+      MatchIndexName(storage, record.name);
     }
   }
   return STORE_OK;
+}
+
+void CVTDataStorageManager::MatchIndexName(CVTDataStorage& storage, const std::string& listedName) {
+  // A rename writes the index's name and then the list's, each in a commit of its own: a cut
+  // between them leaves the index with the new name and the list with the old one, and the
+  // storage's mutex, log folder and any rebuilt list would follow the wrong name. The list's name
+  // is the one the user was last told, so the index takes it back. A write that fails now is
+  // tried again at the next listing.
+  std::string indexName;
+  if (storage.GetDatabaseName(indexName) == STORE_OK && indexName != listedName)
+    storage.SetDatabaseName(listedName);
 }
 
 int CVTDataStorageManager::GetAttachedName(std::string& name) {
@@ -538,7 +556,9 @@ int CVTDataStorageManager::CreateStorage(const std::string& name) {
       DeleteFolderTree(building);
     return STORE_FAILED;
   }
-  return STORE_OK;
+  // The final name on disk before the creation is told done; without it a cut could still leave
+  // the folder under its temporary name (which the next start would finish, but not tell).
+  return vt::FlushFolderToDisk(dataRoot_) ? STORE_OK : STORE_FAILED;
 }
 
 int CVTDataStorageManager::DeleteStorage(const std::string& name) {
@@ -548,9 +568,28 @@ int CVTDataStorageManager::DeleteStorage(const std::string& name) {
   RootLockGuard guard(rootLock_, rootLockTimeoutMs_);
   if (guard.Result() != STORE_OK) return guard.Result();
   if (int rc = GetStorageFolder(name, folder); rc != STORE_OK) return rc;
-  if (!DeleteFolderTree(folder)) return STORE_FAILED;
-  return Run("DELETE FROM datastorage_list WHERE datastorage_name = ?;", {name}) == RDB_OK ? STORE_OK
-                                                                                           : STORE_FAILED;
+  // Out of its name first, in one step that a power cut keeps or undoes whole and that is on disk
+  // before the row goes; then unlisted; then deleted. Deleting the files first would leave a
+  // listed storage without its index after a cut or a failed delete. Whatever a cut leaves, the
+  // next holder of the lock settles (RecoverInterruptedCreates): still listed, the storage takes
+  // its name back whole; unlisted, its remains go.
+  std::string dir;
+  GetLastPathComponent(folder, &dir);
+  const std::string leaving = vt::JoinPath(dataRoot_, kDeletedStoragePrefix + dir);
+  const vt::Existence there = vt::PathExistence(folder);
+  if (there == vt::Existence::Error) return STORE_FAILED;
+  const bool moved = there == vt::Existence::Present;
+  if (moved && (!vt::MoveFile(folder, leaving) || !vt::FlushFolderToDisk(dataRoot_))) {
+    if (vt::PathExists(leaving)) vt::MoveFile(leaving, folder);
+    return STORE_FAILED;
+  }
+  if (Run("DELETE FROM datastorage_list WHERE datastorage_name = ?;", {name}) != RDB_OK) {
+    if (moved) vt::MoveFile(leaving, folder);
+    return STORE_FAILED;
+  }
+  // Unlisted for good: files that cannot be deleted now are removed by the next holder of the lock.
+  if (moved) DeleteFolderTree(leaving);
+  return STORE_OK;
 }
 
 int CVTDataStorageManager::RenameStorage(const std::string& oldName, const std::string& newName) {

@@ -16,7 +16,9 @@
 // but a regular file stands in its place, Open fails and names that file). A new storage is
 // built in a folder with a temporary name (kNewStoragePrefix + its GUID), listed once its index
 // is complete and then renamed to its GUID; whoever next holds the lock finishes or removes a
-// creation that was cut off, so a storage folder is either complete and listed or gone.
+// creation that was cut off, so a storage folder is either complete and listed or gone. A deletion
+// moves the folder out of its name (kDeletedStoragePrefix + its GUID) before the row goes, and the
+// next holder of the lock gives a folder still listed its name back or removes an unlisted one.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -51,6 +53,8 @@ inline constexpr const char* kStorageListFileName = "dslist.db";
 inline constexpr const char* kStorageListLockFileName = "dslist.lock";
 // The folder-name prefix of a storage still being created; such folders are never listed.
 inline constexpr const char* kNewStoragePrefix = ".vtnew-";
+// The folder-name prefix of a storage being deleted; such folders are never listed either.
+inline constexpr const char* kDeletedStoragePrefix = ".vtdel-";
 // How long an operation waits for the data root's lock by default (milliseconds).
 inline constexpr uint32_t kDefaultRootLockTimeoutMs = 60000;
 
@@ -116,6 +120,9 @@ class CVTDataStorageManager {
  private:
   class RootLockGuard;
 
+  // Gives a listed storage's index the name the list has, where a rename cut off between the two
+  // left them apart.
+  void MatchIndexName(CVTDataStorage& storage, const std::string& listedName);
   // Runs one statement with text parameters; the wrapper's result of Execute (or RDB_ERROR).
   int Run(const char* sql, std::initializer_list<std::string> params);
   // Opens the data root's lock: its lock file, else (a root this user cannot write) a lock of

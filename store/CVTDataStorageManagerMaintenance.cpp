@@ -214,5 +214,6 @@ int CVTDataStorageManager::RestoreUnderRootLock(const std::string& backupFolder,
       DeleteFolderTree(building);
     return STORE_FAILED;
   }
-  return STORE_OK;
+  // The final name on disk before the restore is told done (as a creation's).
+  return vt::FlushFolderToDisk(dataRoot_) ? STORE_OK : STORE_FAILED;
 }

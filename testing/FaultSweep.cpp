@@ -192,32 +192,58 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
   return plans;
 }
 
+bool SweepFolders::RunClean(const std::string& road, const FaultSweep::Prepare& prepare,
+                            const FaultSweep::Check& check, const RunRoad& run) {
+  if (base_.path().empty()) {
+    ADD_FAILURE() << road << ": no folder for the sweep";
+    return false;
+  }
+  clean_.folder = clean_.cleanFolder = base_ / "clean";
+  if (!vt::CreateFolder(clean_.folder)) {
+    ADD_FAILURE() << road << ": cannot make " << clean_.folder;
+    return false;
+  }
+  clean_.road = road;
+  clean_.run = run(prepare(clean_.folder), clean_.folder);
+  if (!clean_.run.reported) {
+    ADD_FAILURE() << road << ": the clean run did not end (exit " << clean_.run.exitCode << ")";
+    return false;
+  }
+  clean_.clean = &clean_.run;
+  check(clean_);
+  return true;
+}
+
+bool SweepFolders::NextStep(const std::string& prefix, const FaultSweep::Prepare& prepare, FaultStep& step,
+                            std::vector<std::string>& args) {
+  step.kind = FaultStep::Kind::Failed;
+  step.road = clean_.road;
+  step.folder = base_ / (prefix + std::to_string(++number_));
+  step.cleanFolder = clean_.folder;
+  step.clean = &clean_.run;
+  if (!vt::CreateFolder(step.folder)) {
+    ADD_FAILURE() << "cannot make " << step.folder;
+    return false;
+  }
+  args = prepare(step.folder);
+  return true;
+}
+
 void FaultSweep::Run(const Prepare& prepare, const Check& check) {
-  TempFolder base;
-  ASSERT_FALSE(base.path().empty());
-  FaultStep clean;
-  clean.folder = clean.cleanFolder = base / "clean";
-  ASSERT_TRUE(vt::CreateFolder(clean.folder));
-  const auto cleanArgs = prepare(clean.folder);
-  clean.run = RunFaultRoad(road_, cleanArgs, std::nullopt);
-  ASSERT_TRUE(clean.run.reported) << road_ << ": the clean run did not end (exit " << clean.run.exitCode
-                                  << ")";
-  clean.clean = &clean.run;
-  cleanCounts_ = clean.run.counts;
-  check(clean);
+  SweepFolders folders;
+  if (!folders.RunClean(road_, prepare, check, [&](const std::vector<std::string>& args, const std::string&) {
+        return RunFaultRoad(road_, args, std::nullopt);
+      }))
+    return;
+  cleanCounts_ = folders.clean().counts;
 
   runsFailed_ = 0;
-  int64_t number = 0;
   for (const auto& plan : Plans(cleanCounts_)) {
-    FaultStep failed;
-    failed.kind = FaultStep::Kind::Failed;
-    failed.plan = plan;
-    failed.folder = base / ("run-" + std::to_string(++number));
-    failed.cleanFolder = clean.folder;
-    failed.clean = &clean.run;
     SCOPED_TRACE(road_ + " with " + plan.Text() + " (by hand: VT_FAULT='" + plan.Text() + "')");
-    ASSERT_TRUE(vt::CreateFolder(failed.folder));
-    const auto args = prepare(failed.folder);
+    FaultStep failed;
+    failed.plan = plan;
+    std::vector<std::string> args;
+    if (!folders.NextStep("run-", prepare, failed, args)) return;
     failed.run = RunFaultRoad(road_, args, plan);
     ++runsFailed_;
     EXPECT_TRUE(failed.run.reported) << "the road crashed or hung (exit " << failed.run.exitCode << ")";
@@ -227,7 +253,7 @@ void FaultSweep::Run(const Prepare& prepare, const Check& check) {
     rerun.kind = FaultStep::Kind::Rerun;
     rerun.run = RunFaultRoad(road_, args, std::nullopt);
     EXPECT_TRUE(rerun.run.reported) << "the re-run crashed or hung (exit " << rerun.run.exitCode << ")";
-    EXPECT_EQ(rerun.run.exitCode, clean.run.exitCode) << "the re-run ended otherwise than a clean run";
+    EXPECT_EQ(rerun.run.exitCode, folders.clean().exitCode) << "the re-run ended otherwise than a clean run";
     check(rerun);
     vt::RemoveTree(failed.folder);
     if (testing::Test::HasFatalFailure()) return;
@@ -271,10 +297,13 @@ std::vector<std::string> DamagedDatabases(const std::string& folder) {
       if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
         answer = sqlite3_errmsg(db);
       } else {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
           if (text && std::string(text) != "ok") answer += std::string(text) + "; ";
         }
+        // A check that cannot even run (a page it must read is malformed) found damage too.
+        if (rc != SQLITE_DONE) answer += std::string(sqlite3_errmsg(db)) + "; ";
         sqlite3_finalize(statement);
       }
     }

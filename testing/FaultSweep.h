@@ -40,6 +40,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 #include "testing/PowerCutPlan.h"
+#include "testing/TempFolder.h"
 
 namespace vt_test {
 
@@ -122,6 +123,7 @@ struct FaultStep {
   std::optional<FaultPlan> plan;    // the failed run's plan (on its re-run too)
   std::optional<PowerCutPlan> cut;  // or the power cut the run ended in
   FaultRun run;
+  std::string road;         // the road this run ran (a recovery's may be another than the sweep's)
   std::string folder;       // this run's fixture folder (the re-run's is its failed run's)
   std::string cleanFolder;  // the clean run's folder, kept for comparisons
   const FaultRun* clean = nullptr;
@@ -164,6 +166,26 @@ class FaultSweep {
   FaultSweepOptions options_;
   std::map<std::string, int64_t> cleanCounts_;
   int64_t runsFailed_ = 0;
+};
+
+// What the failure and power-cut sweeps share: a folder for their runs, the clean run made, run
+// and checked in it, and each further run's fixture made in a folder of its own beside it.
+class SweepFolders {
+ public:
+  using RunRoad = std::function<FaultRun(const std::vector<std::string>& args, const std::string& folder)>;
+  // False (and the test failed) when there is no folder or the clean run did not end.
+  bool RunClean(const std::string& road, const FaultSweep::Prepare& prepare, const FaultSweep::Check& check,
+                const RunRoad& run);
+  // The next run's step (Failed, its folder "<prefix>N" prepared, the clean run's named) and its
+  // arguments; false (and the test failed) when its folder cannot be made.
+  bool NextStep(const std::string& prefix, const FaultSweep::Prepare& prepare, FaultStep& step,
+                std::vector<std::string>& args);
+  const FaultRun& clean() const { return clean_.run; }
+
+ private:
+  TempFolder base_;
+  FaultStep clean_;
+  int64_t number_ = 0;
 };
 
 // Checks for the steps.

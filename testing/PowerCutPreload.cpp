@@ -161,6 +161,10 @@ class Layer {
   void Capture(const InodeKey& key, int fd);
   void CaptureByPath(const std::string& relative);
   void Change(const InodeKey& key, ByteChange change);
+  // A file made just now: nothing of it is durable. Its inode number may be that of a file removed
+  // earlier in the road, whose bytes were kept in case the cut gave its name back: they are not
+  // this file's (a journal made again would otherwise come back as the one removed before it).
+  void NewFile(const InodeKey& key) { dirty[key] = DirtyFile{}; }
   void AddName(const std::string& relative, const InodeKey& key, bool folder);
   void RemoveName(const std::string& relative);
   // The changes made until the next EndCall are one call's: a file system journals a rename as
@@ -575,9 +579,9 @@ int Open(int dirfd, const char* path, int flags, mode_t mode, Call call) {
     const InodeKey key{now.st_dev, now.st_ino};
     if ((flags & O_TMPFILE) == O_TMPFILE) {
       l.known.insert(key);
-      l.dirty[key];
+      l.NewFile(key);
     } else if (!existed && (flags & O_CREAT)) {
-      l.dirty[key];  // new: nothing of it is durable
+      l.NewFile(key);
       l.AddName(relative, key, false);
       l.EndCall();
     } else if (truncates) {
@@ -717,6 +721,18 @@ int MakeName(int dirfd, const char* path, Call call) {
   return rc;
 }
 
+// link and linkat: a cut point before the new name, which then counts as a name made.
+template <typename Call>
+int Link(int toDir, const char* to, Call call) {
+  Layer& l = L();
+  std::string relative;
+  if (Active() && l.Resolve(toDir, to, relative)) {
+    Guard guard(l.lock);
+    l.Point("link", relative);
+  }
+  return MakeName(toDir, to, call);
+}
+
 mode_t ModeArg(int flags, va_list& args) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
 }
@@ -734,7 +750,7 @@ int MakeTemporary(char* pattern, Call call) {
   if (fd >= 0 && Active() && l.Resolve(AT_FDCWD, pattern, relative) && ::fstat(fd, &st) == 0) {
     const int saved = errno;
     const InodeKey key{st.st_dev, st.st_ino};
-    l.dirty[key];
+    l.NewFile(key);
     l.AddName(relative, key, false);
     l.EndCall();
     errno = saved;
@@ -960,24 +976,12 @@ __attribute__((visibility("default"))) int renameat2(int fromDir, const char* fr
 
 __attribute__((visibility("default"))) int link(const char* from, const char* to) {
   static auto real = REAL(link);
-  Layer& l = L();
-  std::string relative;
-  if (Active() && l.Resolve(AT_FDCWD, to, relative)) {
-    Guard guard(l.lock);
-    l.Point("link", relative);
-  }
-  return MakeName(AT_FDCWD, to, [&] { return real(from, to); });
+  return Link(AT_FDCWD, to, [&] { return real(from, to); });
 }
 __attribute__((visibility("default"))) int linkat(int fromDir, const char* from, int toDir, const char* to,
                                                   int flags) {
   static auto real = REAL(linkat);
-  Layer& l = L();
-  std::string relative;
-  if (Active() && l.Resolve(toDir, to, relative)) {
-    Guard guard(l.lock);
-    l.Point("link", relative);
-  }
-  return MakeName(toDir, to, [&] { return real(fromDir, from, toDir, to, flags); });
+  return Link(toDir, to, [&] { return real(fromDir, from, toDir, to, flags); });
 }
 
 __attribute__((visibility("default"))) int mkdir(const char* path, mode_t mode) {

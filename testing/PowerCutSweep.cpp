@@ -48,7 +48,7 @@ FaultRun RunPowerCutRoad(const std::string& road, const std::vector<std::string>
 
 PowerCutSweep::PowerCutSweep(std::string road, PowerCutSweepOptions options)
     : road_(std::move(road)), options_(std::move(options)) {
-  if (options_.recovery.empty()) options_.recovery = road_;
+  if (options_.recovery.empty()) options_.recovery = {road_};
 }
 
 std::string PowerCutSweep::Summary() const {
@@ -88,51 +88,46 @@ std::vector<PowerCutPlan> PowerCutSweep::Plans(int64_t points) const {
 }
 
 void PowerCutSweep::Run(const FaultSweep::Prepare& prepare, const FaultSweep::Check& check) {
-  TempFolder base;
-  ASSERT_FALSE(base.path().empty());
-  FaultStep clean;
-  clean.folder = clean.cleanFolder = base / "clean";
-  ASSERT_TRUE(vt::CreateFolder(clean.folder));
-  const auto cleanArgs = prepare(clean.folder);
-  clean.run = RunPowerCutRoad(road_, cleanArgs, clean.folder, std::nullopt);
-  ASSERT_TRUE(clean.run.reported) << road_ << ": the clean run did not end (exit " << clean.run.exitCode
-                                  << ")";
-  clean.clean = &clean.run;
-  cutPoints_ = clean.run.cutPoints;
-  check(clean);
+  SweepFolders folders;
+  if (!folders.RunClean(road_, prepare, check,
+                        [&](const std::vector<std::string>& args, const std::string& folder) {
+                          return RunPowerCutRoad(road_, args, folder, std::nullopt);
+                        }))
+    return;
+  const FaultRun& clean = folders.clean();
+  cutPoints_ = clean.cutPoints;
 
   runsCut_ = 0;
-  int64_t number = 0;
   for (const auto& plan : Plans(cutPoints_)) {
-    FaultStep cut;
-    cut.kind = FaultStep::Kind::Failed;
-    cut.cut = plan;
-    cut.folder = base / ("cut-" + std::to_string(++number));
-    cut.cleanFolder = clean.folder;
-    cut.clean = &clean.run;
     SCOPED_TRACE(road_ + " with " + plan.Text() + " (by hand: " + kByHand + "='" + plan.Text() + "')");
-    ASSERT_TRUE(vt::CreateFolder(cut.folder));
-    const auto args = prepare(cut.folder);
+    FaultStep cut;
+    cut.cut = plan;
+    std::vector<std::string> args;
+    if (!folders.NextStep("cut-", prepare, cut, args)) return;
     cut.run = RunPowerCutRoad(road_, args, cut.folder, plan);
     ++runsCut_;
     EXPECT_EQ(cut.run.fired, 1) << "the cut did not fall (exit " << cut.run.exitCode << ")";
     if (plan.at != PowerCutPlan::kAtEnd) {
       EXPECT_EQ(cut.run.exitCode, kPowerCutExit) << "the road did not end at the cut";
     } else {
-      EXPECT_EQ(cut.run.exitCode, clean.run.exitCode) << "the road ended otherwise than a clean run";
+      EXPECT_EQ(cut.run.exitCode, clean.exitCode) << "the road ended otherwise than a clean run";
     }
     cut.run.reported = true;
     check(cut);
 
-    FaultStep recovery = cut;
-    recovery.kind = FaultStep::Kind::Rerun;
-    recovery.run = RunFaultRoad(options_.recovery, args, std::nullopt);
-    EXPECT_TRUE(recovery.run.reported)
-        << "the recovery crashed or hung (exit " << recovery.run.exitCode << ")";
-    if (options_.recovery == road_) {
-      EXPECT_EQ(recovery.run.exitCode, clean.run.exitCode) << "the recovery ended otherwise than a clean run";
+    for (const std::string& road : options_.recovery) {
+      SCOPED_TRACE("recovered by " + road);
+      FaultStep recovery = cut;
+      recovery.kind = FaultStep::Kind::Rerun;
+      recovery.road = road;
+      recovery.run = RunFaultRoad(road, args, std::nullopt);
+      EXPECT_TRUE(recovery.run.reported)
+          << "the recovery crashed or hung (exit " << recovery.run.exitCode << ")";
+      if (road == road_) {
+        EXPECT_EQ(recovery.run.exitCode, clean.exitCode) << "the recovery ended otherwise than a clean run";
+      }
+      check(recovery);
     }
-    check(recovery);
     vt::RemoveTree(cut.folder);
     if (testing::Test::HasFatalFailure()) return;
   }

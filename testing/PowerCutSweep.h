@@ -2,8 +2,8 @@
 // power-cut layer, first through to its end while its cut points are counted, then once for each
 // planned cut (PowerCutPlan.h), each cut followed by the road's recovery: the next run of the road
 // itself, or of another road (the next start or open), over what the cut left. The test checks the
-// folder after the cut (as a failed run) and after the recovery (as a re-run), with the same checks
-// as its failure sweep: a road that told success before the cut must find its work there after it.
+// folder after the cut (as a failed run) and after each road of the recovery (as a re-run), with the same
+// checks as its failure sweep: a road that told success before the cut must find its work there after it.
 //
 //   TEST(ImportPowerCut, ...) {
 //     VT_REQUIRE_POWER_CUT();
@@ -40,7 +40,9 @@ FaultRun RunPowerCutRoad(const std::string& road, const std::vector<std::string>
 
 struct PowerCutSweepOptions {
   int64_t pointsPerRoad = 6;  // without VT_SWEEP=full: the most cut points cut
-  std::string recovery;       // the road that recovers after a cut (empty: the road itself)
+  // The roads that recover after a cut, in turn, each followed by the check (empty: the road
+  // itself). A road whose recovery is the next start names the start first, then the road.
+  std::vector<std::string> recovery;
 };
 
 class PowerCutSweep {

@@ -75,6 +75,26 @@ VT_FAULT_ROAD(StoreFolderImport) {
   return road.Run([&] { return store_test::RunWorkerToEnd(worker); });
 }
 
+// The import of one file at a time, as "vtstore import" makes it: the storage opened (which
+// settles what an earlier run left) and each source imported on its own. 0 when every file is
+// stored (or found stored already), 1 otherwise.
+constexpr int kEachFileOnItsOwn = -1;
+VT_FAULT_ROAD(StoreFileImport) {
+  const std::string folder = road.args()[0];
+  CVTDataStorage storage;
+  if (storage.SetPaths(folder + "/STORAGE") != STORE_OK) return 3;
+  return road.Run([&] {
+    if (storage.Open() != STORE_OK) return 1;
+    int failed = 0;
+    for (const auto& [name, relative] : kSources) {
+      std::string copy;
+      const int rc = storage.ImportFile(folder + "/" + relative, &copy);
+      if (rc != STORE_OK && rc != STORE_IMPORTED_ALREADY) ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+  });
+}
+
 void CheckImportStep(const vt_test::FaultStep& step, int mode) {
   SCOPED_TRACE(step.Describe());
   // A file-open run imports its one file.
@@ -184,8 +204,9 @@ TEST(ImportSweep, ACopyTheReadersCannotOpenIsNoVerdict) {
 namespace {
 
 // A power cut at each sync, rename and unlink of a worker run (manual, automatic with the import
-// list, and one file), then the next run over what the cut left: after the cut every database is
-// whole and every listed file is whole, and the next run stores every file with nothing left over.
+// list, and one file) and of the import of each file on its own, then the next run over what the
+// cut left: after the cut every database is whole and every listed file is whole, and the next run
+// stores every file with nothing left over.
 TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
   VT_REQUIRE_POWER_CUT();
   const struct {
@@ -203,6 +224,11 @@ TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
               [mode](const vt_test::FaultStep& step) { CheckImportStep(step, mode); });
     std::printf("import (%s): %s\n", road.name, sweep.Summary().c_str());
   }
+  // Each file imported on its own, without the worker, then the next import over what the cut left.
+  vt_test::PowerCutSweep sweep("StoreFileImport", {4, {}});
+  sweep.Run([](const std::string& folder) { return MakeImportFixture(folder, kEachFileOnItsOwn); },
+            [](const vt_test::FaultStep& step) { CheckImportStep(step, kEachFileOnItsOwn); });
+  std::printf("import (each file on its own): %s\n", sweep.Summary().c_str());
 }
 
 }  // namespace

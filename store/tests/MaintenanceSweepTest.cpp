@@ -1,11 +1,17 @@
 // Failure sweeps of the data root and the storages' maintenance: the start's opening of the data
-// root (its storage list intact, or missing so that it is rebuilt from the folders), and the check,
-// rebuild, backup and restore of a storage, with every file call failed in turn (a stride of each
-// point's calls; VT_SWEEP=full fails every one). After a failed run: every database passes the
-// integrity check, both storages are still listed (or the list is missing, as it was, and the
-// re-run rebuilds it), no storage is marked damaged, and a backup called valid holds every file.
-// After the clean re-run: the road completes as a clean run, and no half-made storage is left.
+// root (its storage list intact, or missing so that it is rebuilt from the folders), the storage
+// list's own changes (create, rename, delete, attach), and the check, rebuild, backup and restore
+// of a storage, with every file call failed in turn (a stride of each point's calls;
+// VT_SWEEP=full fails every one), and the same roads cut by a power cut, each cut followed by the
+// next start and then the road again. After a failed run: every database passes the integrity
+// check, the list holds each storage under its old name or its new one, no storage is marked
+// damaged, and a backup called valid holds every file. After the next start: nothing half-made is
+// left (no rebuild's work index, no storage in the making, no unfinished list) and every
+// database outside a backup still marked in progress is whole, while a backup so marked is
+// refused by a restore. After the clean re-run: the road completes as a clean run.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "ImportTestSupport.h"
 #include "StoreSweepChecks.h"
@@ -55,6 +61,18 @@ std::vector<std::string> MakeRootFixture(const std::string& folder, const std::s
   return {folder, road};
 }
 
+// The storage list's own changes, each done once: a re-run over a list that has it already has
+// nothing left to do.
+int ChangeList(CVTDataStorageManager& manager, const std::string& what) {
+  std::string unused;
+  const auto listed = [&](const char* name) { return manager.GetStorageFolder(name, unused) == STORE_OK; };
+  if (what == "create") return listed("Third") ? STORE_OK : manager.CreateStorage("Third");
+  if (what == "rename") return listed("Second") ? manager.RenameStorage("Second", "Renamed") : STORE_OK;
+  if (what == "delete") return listed("Second") ? manager.DeleteStorage("Second") : STORE_OK;
+  if (what == "attach") return manager.Attach("Second");
+  return STORE_FAILED;
+}
+
 VT_FAULT_ROAD(StoreRootMaintenance) {
   const std::string folder = road.args()[0];
   const std::string& what = road.args()[1];
@@ -70,6 +88,8 @@ VT_FAULT_ROAD(StoreRootMaintenance) {
     if (what == "check") rc = manager.CheckStorage("Main");
     if (what == "rebuild") rc = manager.RebuildStorage("Main");
     if (what == "backup") rc = manager.BackupStorage("Main", NumberedPath(folder + "/backup", false));
+    if (what == "create" || what == "rename" || what == "delete" || what == "attach")
+      rc = ChangeList(manager, what);
     if (what == "restore") {
       // Under the first name not listed yet: a re-run restores again.
       std::string name = "Restored", unused;
@@ -78,6 +98,19 @@ VT_FAULT_ROAD(StoreRootMaintenance) {
       rc = manager.RestoreBackup(folder + "/valid", name);
     }
     return rc == STORE_OK ? 0 : 1;
+  });
+}
+
+// The next start after a cut: the data root opened, and every listed storage opened as the
+// storage-management dialog lists them (the attached one among them, as the start opens it).
+VT_FAULT_ROAD(StoreRootStart) {
+  const std::string data = road.args()[0] + "/data";
+  return road.Run([&] {
+    CVTDataStorageManager manager;
+    if (manager.Open(data) != STORE_OK) return 1;
+    SDataAreaInfo areas[8];
+    int count = 0;
+    return manager.ListWithStatus(areas, 8, count) == STORE_OK ? 0 : 1;
   });
 }
 
@@ -94,36 +127,82 @@ std::string StorageState(const std::string& folder) {
          QueryStoreDatabase(folder + "/fileidx.db", "SELECT status, backup_status FROM database_info;");
 }
 
+// Whether a backup still marked in progress is refused by a restore, as only an unmarked valid
+// backup may be restored.
+bool RestoreRefuses(const std::string& backup) {
+  vt_test::TempFolder root;
+  CVTDataStorageManager manager;
+  return manager.Open(root / "data") == STORE_OK &&
+         manager.RestoreBackup(backup, "Refused") == STORE_BACKUP_INVALID;
+}
+
+// The folders at the top of a step's folder that hold a backup still marked in progress.
+std::set<std::string> MarkedBackups(const std::string& folder) {
+  std::set<std::string> marked;
+  std::vector<vt::FolderEntry> entries;
+  vt::ListFolder(folder, entries);
+  for (const auto& entry : entries)
+    if (entry.isFolder && vt::PathExists(folder + "/" + entry.name + "/BACKUPPROCESSING"))
+      marked.insert(entry.name);
+  return marked;
+}
+
 void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
   SCOPED_TRACE(road + ": " + step.Describe());
   const bool failed = step.kind == vt_test::FaultStep::Kind::Failed;
   const std::string data = step.folder + "/data";
-  // A power cut may leave a database half-written where nothing takes it for whole: a rebuild's
-  // work index ("temp.db") or a restore's storage in the making (".vtnew-..."), both made anew by
-  // the next run (whose check below finds none left), and a backup still marked as in progress,
-  // which a restore refuses.
+  // Right after a cut a database may be half-written where nothing takes it for whole: a
+  // rebuild's work index ("temp.db") or a restore's storage in the making (".vtnew-..."), which
+  // the next start finishes or removes. A backup still marked in progress may hold a cut copy
+  // for good: it is the user's to delete, and a restore refuses it.
+  const std::set<std::string> marked = MarkedBackups(step.folder);
   std::vector<std::string> damaged;
   for (const auto& entry : store_test::DamagedStoreDatabases(step.folder)) {
     const std::string path = entry.substr(0, entry.find(':'));
-    const std::string top = path.substr(0, path.find('/'));
     const bool workFile = vt::FileNamePart(path) == "temp.db" || path.find("/.vtnew-") != std::string::npos;
-    const bool unfinishedBackup = vt::FileExists(step.folder + "/" + top + "/BACKUPPROCESSING");
-    if (!(step.cut && ((failed && workFile) || unfinishedBackup))) damaged.push_back(entry);
+    if (!(step.cut && ((failed && workFile) || marked.count(path.substr(0, path.find('/')))))) {
+      damaged.push_back(entry);
+    }
   }
   EXPECT_EQ(damaged, std::vector<std::string>{});
-  const std::string rows = ListRows(data);
-  // Both storages stay listed; a list that was missing before the road may stay missing after a
-  // failed run.
-  if (!(failed && road == "open-rebuild" && rows == "(no list)")) {
-    for (const char* name : {"Main|", "Second|"}) EXPECT_NE(rows.find(name), std::string::npos) << rows;
+  if (step.cut) {
+    for (const std::string& backup : marked)
+      EXPECT_TRUE(RestoreRefuses(step.folder + "/" + backup)) << backup;
   }
-  // No storage is marked damaged for a failed read.
+  const std::string rows = ListRows(data);
+  // Each storage stays listed, under its old name or its new one; a list that was missing before
+  // the road may stay missing after a failed run.
+  if (!(failed && road == "open-rebuild" && rows == "(no list)")) {
+    EXPECT_NE(rows.find("Main|"), std::string::npos) << rows;
+    const bool second = rows.find("Second|") != std::string::npos;
+    if (road == "rename") {
+      EXPECT_NE(second, rows.find("Renamed|") != std::string::npos) << rows;
+    } else if (road != "delete") {
+      EXPECT_TRUE(second) << rows;
+    }
+  }
+  // No storage is marked damaged for a failed read, and each listed one has its folder, with an
+  // index that carries the name the list gives it.
   std::vector<vt::FolderEntry> entries;
   vt::ListFolder(data, entries);
   for (const auto& entry : entries) {
     if (!entry.isFolder || !vt::FileExists(data + "/" + entry.name + "/fileidx.db")) continue;
     const std::string state = StorageState(data + "/" + entry.name);
     EXPECT_EQ(state.find("CORRUPTED"), std::string::npos) << entry.name << ": " << state;
+  }
+  // (right after a cut, a creation or restore may still have its folder under the name it was
+  // made under: the next start gives it the name the list has)
+  if (step.cut && !failed && rows.find('?') == std::string::npos) {
+    for (std::size_t at = 0; at < rows.size();) {
+      const std::size_t end = rows.find('\n', at);
+      const std::string row = rows.substr(at, end - at);
+      at = end + 1;
+      const std::string name = row.substr(0, row.find('|')), dir = row.substr(row.find('|') + 1);
+      EXPECT_EQ(
+          QueryStoreDatabase(data + "/" + dir + "/fileidx.db", "SELECT database_name FROM database_info;"),
+          name + "\n")
+          << row;
+    }
   }
   // A backup called valid holds every file.
   for (int n = 1; n < 10; ++n) {
@@ -137,10 +216,28 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
     }
   }
   if (failed) return;
-  // After a clean run: the road's own outcome, as a clean run has it, and no half-made storage.
+  // After the next start or a clean run: a list, and nothing half-made in the data root or in a
+  // storage (a rebuild's work files, a storage in the making, a list rebuilt but not in place).
   EXPECT_EQ(ListRows(data).find("(no list)"), std::string::npos);
-  for (const auto& entry : entries)
+  EXPECT_FALSE(vt::PathExists(data + "/dslist.db.rebuild"));
+  for (const auto& entry : entries) {
     EXPECT_NE(entry.name.rfind(kNewStoragePrefix, 0), 0u) << entry.name << " left";
+    if (!entry.isFolder) continue;
+    for (const char* work : {"temp.db", "temp.db-journal", "fileidx-old.db"})
+      EXPECT_FALSE(vt::PathExists(data + "/" + entry.name + "/" + work))
+          << entry.name << "/" << work << " left";
+  }
+  if (step.kind == vt_test::FaultStep::Kind::Rerun && step.road == "StoreRootMaintenance" &&
+      step.run.exitCode == 0) {
+    // The road's own outcome once it has run to its end.
+    const std::string now = ListRows(data);
+    if (road == "create") {
+      EXPECT_NE(now.find("Third|"), std::string::npos) << now;
+    }
+    if (road == "rename" || road == "delete") {
+      EXPECT_EQ(now.find("Second|"), std::string::npos) << now;
+    }
+  }
 }
 
 TEST(MaintenanceSweep, TheDataRootAndTheStoragesLoseNothingOnAFailedCall) {
@@ -165,17 +262,39 @@ TEST(MaintenanceSweep, ARebuiltListKeepsAStorageWhoseIndexFailedToReadOnce) {
 }
 
 // A power cut at each sync, rename and unlink of the data root's opening (with its storage list, or
-// rebuilding a missing one) and of a storage's check, rebuild, backup and restore, then the same road
-// again over what the cut left: both storages stay listed and whole, none is marked damaged, and a
-// backup called valid holds every file.
+// rebuilding a missing one), of the list's changes and of a storage's check, rebuild, backup and
+// restore, then the next start and the same road again over what the cut left: every storage stays
+// listed and whole under its old name or its new one, none is marked damaged, the start leaves
+// nothing half-made, and a backup called valid holds every file.
 TEST(MaintenancePowerCut, ACutAnywhereLosesNoStorageAndNoBackupCalledValidIsCut) {
   VT_REQUIRE_POWER_CUT();
-  for (const std::string road : {"open", "open-rebuild", "check", "rebuild", "backup", "restore"}) {
-    vt_test::PowerCutSweep sweep("StoreRootMaintenance", {3, {}});
+  for (const std::string road : {"open", "open-rebuild", "create", "rename", "delete", "attach", "check",
+                                 "rebuild", "backup", "restore"}) {
+    vt_test::PowerCutSweep sweep("StoreRootMaintenance", {3, {"StoreRootStart", "StoreRootMaintenance"}});
     sweep.Run([&road](const std::string& folder) { return MakeRootFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckRootStep(step, road); });
     std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A creation or a restore told done has its folder under its final name on disk: a cut right after
+// it loses no step that the next start would have to finish.
+TEST(MaintenancePowerCut, ACreationOrRestoreToldDoneHasItsNameOnDisk) {
+  VT_REQUIRE_POWER_CUT();
+  for (const std::string road : {"create", "restore"}) {
+    SCOPED_TRACE(road);
+    vt_test::TempFolder folder;
+    const auto args = MakeRootFixture(folder.path(), road);
+    const auto run = vt_test::RunPowerCutRoad("StoreRootMaintenance", args, folder.path(),
+                                              vt_test::PowerCutPlan::Parse("cut@end:all"));
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string rows = ListRows(folder / "data");
+    const std::string name = road == "create" ? "Third|" : "Restored|";
+    const std::size_t at = rows.find(name);
+    ASSERT_NE(at, std::string::npos) << rows;
+    const std::string dir = rows.substr(at + name.size(), rows.find('\n', at) - at - name.size());
+    EXPECT_TRUE(vt::FileExists(folder / ("data/" + dir + "/fileidx.db"))) << dir;
   }
 }
 

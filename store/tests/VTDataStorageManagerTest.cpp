@@ -334,6 +334,46 @@ TEST_F(VTDataStorageManagerTest, ACreationCutOffAfterItWasListedIsFinishedByTheN
   EXPECT_FALSE(vt::PathExists(dataRoot_ + "/" + kNewStoragePrefix + guid));
 }
 
+// A deletion cut off after its folder left its name: still listed, the storage takes its name back
+// whole at the next open; unlisted, its remains go.
+TEST_F(VTDataStorageManagerTest, ADeletionCutOffIsUndoneWhileListedAndFinishedOnceUnlisted) {
+  std::string kept, gone;
+  {
+    CVTDataStorageManager manager;
+    ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+    ASSERT_EQ(manager.CreateStorage("Kept"), STORE_OK);
+    ASSERT_EQ(manager.CreateStorage("Gone"), STORE_OK);
+    GetLastPathComponent(FolderOf(manager, "Kept"), &kept);
+    GetLastPathComponent(FolderOf(manager, "Gone"), &gone);
+    ASSERT_EQ(manager.DeleteStorage("Gone"), STORE_OK);
+    // By hand, the states a cut leaves: moved out of its name, with its row or without it.
+    ASSERT_TRUE(vt::MoveFile(dataRoot_ + "/" + kept, dataRoot_ + "/" + kDeletedStoragePrefix + kept));
+    ASSERT_TRUE(vt::CreateFolders(dataRoot_ + "/" + kDeletedStoragePrefix + gone + "/FILES"));
+  }
+  CVTDataStorageManager manager;
+  ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+  EXPECT_EQ(IndexName(dataRoot_ + "/" + kept), "Kept");
+  EXPECT_FALSE(vt::PathExists(dataRoot_ + "/" + kDeletedStoragePrefix + kept));
+  EXPECT_FALSE(vt::PathExists(dataRoot_ + "/" + kDeletedStoragePrefix + gone));
+  EXPECT_EQ(Listing(manager), "Kept:0;");
+}
+
+// A rename cut off between its two commits leaves the index with the new name and the list with the
+// old one: the next listing gives the index the list's name back.
+TEST_F(VTDataStorageManagerTest, AListingGivesAnIndexTheNameTheListHas) {
+  CVTDataStorageManager manager;
+  ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+  ASSERT_EQ(manager.CreateStorage("Listed"), STORE_OK);
+  const std::string folder = FolderOf(manager, "Listed");
+  {
+    CVTDataStorage storage;
+    ASSERT_EQ(storage.OpenAt(folder), STORE_OK);
+    ASSERT_EQ(storage.SetDatabaseName("Half renamed"), STORE_OK);
+  }
+  EXPECT_EQ(Listing(manager), "Listed:0;");
+  EXPECT_EQ(IndexName(folder), "Listed");
+}
+
 TEST_F(VTDataStorageManagerTest, RenameKeepsTheIndexNameAndTheListNameTogether) {
   CVTDataStorageManager manager;
   ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);

@@ -214,6 +214,19 @@ TEST(FaultChecks, FindDamagedDatabasesAndLeftovers) {
   EXPECT_TRUE(vt_test::DamagedDatabases(folder.path()).empty());
   vt_test::PatchBytes(db, 3 * 1024 + 8, std::string(200, '\x55'));
   EXPECT_EQ(vt_test::DamagedDatabases(folder.path()).size(), 1u);
+  // One whose first page is malformed, so that the check itself stops without a row.
+  const std::string first = folder / "e.db";
+  {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(first.c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+  }
+  vt_test::PatchBytes(first, 100, "\x42");
+  const auto damaged = vt_test::DamagedDatabases(folder.path());
+  ASSERT_EQ(damaged.size(), 2u);
+  EXPECT_EQ(damaged[1].rfind("e.db: ", 0), 0u) << damaged[1];
 }
 
 }  // namespace

@@ -173,6 +173,12 @@ TEST(PowerCutLayer, ACutKeepsWhatWasMadeDurableAndNothingElse) {
        "cut@end:all",
        {{"f", ""}}},
       {"an unlink without a folder sync is undone", {{"a", old}}, {"u a"}, "cut@end:all", {{"a", "old"}}},
+      // (the new file mostly gets the removed one's inode number: a journal made again per commit)
+      {"a file made again after an unlink holds nothing of the one removed",
+       {},
+       {"w j first", "s j", "s .", "u j", "s .", "w j again", "s ."},
+       "cut@end:all",
+       {{"j", ""}}},
       {"an unlink with its folder synced lasts", {{"a", old}}, {"u a", "s ."}, "cut@end:all", {}},
       {"a folder never synced in its parent is gone with its files",
        {},
