@@ -175,6 +175,8 @@ bool CConfigurationFile::LoadConfiguration() {
   // be read. A link to anything else is taken as what it leads to, and never written through.
   std::string path;
   const bool nowhere = vt::FollowLinks(m_filePath, path) == vt::LinkEnd::Nowhere;
+  // A save cut off by a kill or a power cut leaves its temporary beside the file for good.
+  if (!nowhere) vt::RemoveAbandonedTemporariesOf(path);
   // Only a file positively missing is made anew: one whose status cannot be read may hold the
   // user's settings, and is read (or found unreadable) below instead of being replaced empty.
   if (!nowhere && vt::PathExistence(path) == vt::Existence::Absent && !vt::WriteFileAtomic(path, {}))

@@ -33,7 +33,12 @@ constexpr mode_t kNewFileMode = 0644;
 // Closes a descriptor on every path out, keeping errno of the failure being reported.
 struct Fd {
   int fd = -1;
+  Fd() = default;
   explicit Fd(int f) : fd(f) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd, other.fd);
+    return *this;
+  }
   ~Fd() {
     if (fd >= 0) {
       int saved = errno;
@@ -441,16 +446,65 @@ bool SameFileContents(const std::string& a, const std::string& b) {
 }
 
 // Writes through `fill` into a temporary file beside `path`, syncs it and renames it over path.
+// The temporary is locked while it is written: the lock goes with the process, whatever ends it,
+// so a temporary nobody holds is one a killed or cut-off writer left (RemoveAbandonedTemporariesOf).
+// A cleaner that took the lock between the making and the locking has removed the name; the
+// writer sees its name lead elsewhere and makes another.
 template <typename Fill>
 static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fill) {
-  std::string temp = TemporaryNameFor(path);
-  Fd out(::mkstemp(temp.data()));
-  if (out.fd < 0) return false;
+  std::string temp;
+  Fd out;
+  for (int attempt = 0; out.fd < 0; ++attempt) {
+    temp = TemporaryNameFor(path);
+    out = Fd(::mkstemp(temp.data()));
+    if (out.fd < 0) return false;
+    if (pointed::Flock(out.fd, LOCK_EX) != 0) return false;
+    struct stat held, named;
+    if (pointed::Fstat(out.fd, &held) != 0) return false;
+    if (pointed::Lstat(temp.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      break;
+    if (attempt == 3) {
+      errno = EAGAIN;
+      return false;
+    }
+    out = Fd();
+  }
   if (fill(out.fd) && SealFile(out, mode) && RenameSealed(temp, path, true)) return true;
   int saved = errno;
   ::unlink(temp.c_str());
   errno = saved;
   return false;
+}
+
+int RemoveAbandonedTemporariesOf(const std::string& path) {
+  std::string parent(ParentPath(path));
+  if (parent.empty()) parent = ".";
+  // The shape TemporaryNameFor gives: ".<name>.tmp" and six letters.
+  const std::string temp(FileNamePart(TemporaryNameFor(path)));
+  const std::string prefix = temp.substr(0, temp.size() - 6);
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(parent, entries)) return 0;
+  int removed = 0;
+  for (const FolderEntry& entry : entries) {
+    if (entry.isFolder || entry.name.size() != temp.size() ||
+        entry.name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string name = JoinPath(parent, entry.name);
+    Fd file(RetryInterrupted(
+        [&] { return ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
+    struct stat held, named;
+    // Only a regular file that no writer holds, and only while the name still leads to it.
+    if (file.fd < 0 || pointed::Fstat(file.fd, &held) != 0 || !S_ISREG(held.st_mode) ||
+        pointed::Flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+      continue;
+    if (pointed::Lstat(name.c_str(), &named) != 0 || named.st_dev != held.st_dev ||
+        named.st_ino != held.st_ino)
+      continue;
+    if (::unlink(name.c_str()) == 0) ++removed;
+  }
+  if (removed > 0) SyncFolderOf(path);
+  return removed;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {

@@ -101,6 +101,10 @@ bool SameFileContents(const std::string& a, const std::string& b);
 // Writes every byte to an open descriptor, retrying interrupted writes; false on any failure.
 bool WriteAllBytes(int fd, const char* data, std::size_t size);
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// Removes the temporaries that WriteFileAtomic and CopyFileAtomic left beside path when their
+// writer was killed or the power cut off: those of path's shape that no live writer holds (a writer
+// holds its temporary locked until it has its name). Returns how many went.
+int RemoveAbandonedTemporariesOf(const std::string& path);
 bool CopyFileAtomic(const std::string& from, const std::string& to);
 
 // A new empty file beside path, under a hidden temporary name ("<folder>/.<name>.tmpXXXXXX"),

@@ -1,6 +1,8 @@
 // Files and folders: the behaviour that differs from plain POSIX calls.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -69,6 +71,34 @@ TEST(FileSystem, CopyOntoItselfLeavesTheFileWhole) {
     EXPECT_FALSE(vt::CopyFile(dir / "a", to, false)) << to;
     EXPECT_EQ(Read(dir / "a"), "contents");
   }
+}
+
+// What a save cut off by a kill or a power cut left beside its file goes at the next look; a
+// temporary a live writer holds, a name of another shape and a folder of that shape stay.
+TEST(FileSystem, AbandonedTemporariesOfAFileGoAndHeldOnesStay) {
+  TempFolder dir;
+  ASSERT_TRUE(vt::WriteFileAtomic(dir / "VT.ini", "settings"));
+  ASSERT_TRUE(vt_test::WriteFileBytes(dir / ".VT.ini.tmpAb12Cd", "cut"));
+  ASSERT_TRUE(vt_test::WriteFileBytes(dir / ".VT.ini.tmpHeld01", "being written"));
+  ASSERT_TRUE(vt_test::WriteFileBytes(dir / ".VT.ini.tmpLonger1", "not ours"));
+  ASSERT_TRUE(vt_test::WriteFileBytes(dir / ".Other.tmpAb12Cd", "not ours"));
+  ASSERT_EQ(mkdir((dir / ".VT.ini.tmpFolder").c_str(), 0755), 0);
+  // The writer's lock is on its own open file: another open of the file is refused it.
+  const int held = open((dir / ".VT.ini.tmpHeld01").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  EXPECT_EQ(vt::RemoveAbandonedTemporariesOf(dir / "VT.ini"), 1);
+  EXPECT_FALSE(vt::PathExists(dir / ".VT.ini.tmpAb12Cd"));
+  for (const char* kept :
+       {".VT.ini.tmpHeld01", ".VT.ini.tmpLonger1", ".Other.tmpAb12Cd", ".VT.ini.tmpFolder", "VT.ini"})
+    EXPECT_TRUE(vt::PathExists(dir / kept)) << kept;
+  close(held);
+  EXPECT_EQ(vt::RemoveAbandonedTemporariesOf(dir / "VT.ini"), 1);
+  EXPECT_EQ(vt_test::ReadFileBytes(dir / "VT.ini"), "settings");
+  // Writes go on as before: the lock is taken on the writer's own temporary only.
+  EXPECT_TRUE(vt::WriteFileAtomic(dir / "VT.ini", "new"));
+  EXPECT_EQ(vt_test::ReadFileBytes(dir / "VT.ini"), "new");
 }
 
 // A replaced target is a new file put in place whole, never the old one emptied and written
