@@ -330,6 +330,7 @@ bool TrendConversion::Failed(int code) { return code != FCONV_OK; }
 
 int TrendConversion::Run() {
   written_.clear();
+  failure_ = ConvertFailure::Other;
   rowsDone_ = 0;
   const int R = kConvertSheetRows - headerRows_;
   int sheets = 0;
@@ -350,10 +351,14 @@ int TrendConversion::Run() {
     const int n = marks_->SelectRange(option_.startTime, option_.stopTime);
     sheets = std::max(sheets, (n + LIST_SHEET_ROWS - 1) / LIST_SHEET_ROWS);
   }
-  // No row, alarm or mark in the range: nothing is written.
-
   CFileConverter out;
   int result = kConvertOk;
+  // No row, alarm or mark in the range: nothing is written, which the user must be told rather
+  // than be left looking for a file that was never made.
+  if (sheets == 0 && !IsCancelled()) {
+    failure_ = ConvertFailure::NoData;
+    result = kConvertFailed;
+  }
   for (int k = 0; k < sheets && result == kConvertOk; ++k) {
     if (IsCancelled()) {
       result = kConvertCancelled;
@@ -511,8 +516,14 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
         } else {
           r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
         }
+        if (Failed(r)) {
+          // A refusal of the writer that the channel's decimals explain is the data's reason.
+          if (!IsCancelled())
+            failure_ = NumberCellRefusal(!option_.IsText(), ch->IsExponent() == 1, ch->GetDecimals());
+          return kConvertFailed;
+        }
         // Cells the stored data could not give are not written as cells without values.
-        if (Failed(r) || ch->HasReadFailed()) return kConvertFailed;
+        if (ch->HasReadFailed()) return kConvertFailed;
       }
       ++rowsDone_;
       if (rowHook_) rowHook_(rowsDone_);
