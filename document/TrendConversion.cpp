@@ -64,14 +64,18 @@ void CopyMark(const CGVantrelMarkData& from, CGVantrelMarkData* to) {
   to->m_source = from.m_source;
 }
 
-// Date, time and seconds of t from column c.
-int WriteTimeCells(CFileConverter& out, int row, int c, TickTime t) {
+// Date, time and seconds of t from column c. A date or time the writer refuses notes in failure
+// whether the time explains it (a workbook holds no date before 1904).
+int WriteTimeCells(CFileConverter& out, int row, int c, TickTime t, bool workbook, ConvertFailure& failure) {
   int32_t seconds = 0, ms = 0;
   t.SplitTime(&seconds, &ms);
   int r = out.WriteDate(row, c, seconds);
   if (r == FCONV_OK) r = out.WriteTime(row, c + 1, seconds);
-  if (r == FCONV_OK) r = out.WriteDouble(row, c + 2, ms * 0.001, 3);
-  return r;
+  if (r != FCONV_OK) {
+    failure = DateCellRefusal(workbook, seconds);
+    return r;
+  }
+  return out.WriteDouble(row, c + 2, ms * 0.001, 3);
 }
 
 constexpr int64_t kTicksPerMs = 10000;
@@ -415,7 +419,7 @@ int TrendConversion::WriteHeader(CFileConverter& out, const Group& g) {
   };
   auto timeRow = [&](int row, const char* text, TickTime t) {
     if (r == FCONV_OK) r = out.WriteString(row, 0, text);
-    if (r == FCONV_OK) r = WriteTimeCells(out, row, 1, t);
+    if (r == FCONV_OK) r = WriteTimeCells(out, row, 1, t, !option_.IsText(), failure_);
   };
   int range = 2;  // the row of the graph name
   if (headerRows_ != 12) {
@@ -453,7 +457,8 @@ int TrendConversion::WriteHeader(CFileConverter& out, const Group& g) {
       const std::string text = header_.GetBatchCommentText(n - 1);
       if (text.empty()) continue;
       if (r == FCONV_OK) r = out.WriteString(row, 1, text.c_str());
-      if (r == FCONV_OK) r = WriteTimeCells(out, row, 2, header_.GetBatchCommentTime(n - 1));
+      if (r == FCONV_OK)
+        r = WriteTimeCells(out, row, 2, header_.GetBatchCommentTime(n - 1), !option_.IsText(), failure_);
       if (r == FCONV_OK) r = out.WriteString(row, 5, header_.GetBatchCommentUser(n - 1).c_str());
     }
   }
@@ -495,7 +500,7 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
     for (int i = c0; i <= c1; ++i, ++sheetRow) {
       const PreciseTime t = times[size_t(i - c0)];
       const TickTime ticks = TickTime::FromPreciseTime(t);
-      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks))) return kConvertFailed;
+      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks, !option_.IsText(), failure_))) return kConvertFailed;
       if (IsCancelled()) return kConvertCancelled;
       // A row time that is its grid point's own time exactly: the channel's row read takes that
       // sample as it stands, which the chunk holds.

@@ -13,6 +13,8 @@ const char* ConvertFailureText(ConvertFailure failure) {
       return vtexport::text::kListBeyondSheet;
     case ConvertFailure::Decimals:
       return vtexport::text::kDecimalsBeyondCell;
+    case ConvertFailure::EarlyTime:
+      return vtexport::text::kTimeBeforeWorkbookDates;
     case ConvertFailure::Other:
       break;
   }
@@ -22,6 +24,11 @@ const char* ConvertFailureText(ConvertFailure failure) {
 ConvertFailure NumberCellRefusal(bool workbook, bool exponent, int decimals) {
   return workbook && !exponent && decimals > kWorkbookMostDecimals ? ConvertFailure::Decimals
                                                                    : ConvertFailure::Other;
+}
+
+ConvertFailure DateCellRefusal(bool workbook, int64_t seconds) {
+  constexpr int64_t kDayAfter1904Began = -2082844800 + 86400;  // 1904-01-02 00:00:00 UTC
+  return workbook && seconds < kDayAfter1904Began ? ConvertFailure::EarlyTime : ConvertFailure::Other;
 }
 
 }  // namespace vt

@@ -113,9 +113,13 @@ bool VTSingleFileConverter::WritePiece(ConversionWriter& writer, const Piece& pi
 }
 
 void VTSingleFileConverter::NoteRefusal(const MultiTypeDataEntry& entry) {
-  // A workbook refuses a number cell asking for more decimals than it shows.
-  if (!cancel_ && entry.kind == MTD_NUMBER)
-    failure_ = vt::NumberCellRefusal(format_ == FILE_FORMAT_EXCEL97, false, entry.decimals);
+  // A workbook refuses a number cell asking for more decimals than it shows, and a date or time
+  // cell before its first date.
+  const bool workbook = format_ == FILE_FORMAT_EXCEL97;
+  if (cancel_) return;
+  if (entry.kind == MTD_NUMBER) failure_ = vt::NumberCellRefusal(workbook, false, entry.decimals);
+  if (entry.kind == MTD_DATE || entry.kind == MTD_TIME)
+    failure_ = vt::DateCellRefusal(workbook, entry.intValue);
 }
 
 int VTSingleFileConverter::Convert() {

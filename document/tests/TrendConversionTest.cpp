@@ -431,7 +431,8 @@ TEST_F(TrendConversionTest, CancelAndFailureLeaveNoFiles) {
 
 // Conversions that end without their files say why, in the words of every other conversion: a
 // range with nothing in it fails (it once ended as done with no file), and a channel with more
-// decimals than a workbook cell shows fails naming that limit, where its text conversion is done.
+// decimals than a workbook cell shows, or a time before its first date, fails naming that limit,
+// where its text conversion is done.
 TEST_F(TrendConversionTest, AConversionWithoutOutputFailsNamingItsReason) {
   // A group without channels and no alarm or mark: nothing to write.
   EXPECT_EQ(Convert("none.xls", 0, 49), vt::kConvertFailed);
@@ -457,6 +458,19 @@ TEST_F(TrendConversionTest, AConversionWithoutOutputFailsNamingItsReason) {
   }
   EXPECT_STRNE(vt::ConvertFailureText(vt::ConvertFailure::Decimals), "");
   for (const std::string& name : OutFiles()) EXPECT_TRUE(name.ends_with(".txt")) << name;
+
+  // A recording of 1903: a workbook holds no date before 1904.
+  Store(RecordingFile(2, 1, 100, -2100000000000LL, 1000), "B.DAE");
+  doc = std::make_unique<CGVantrelDoc>(nullptr, &owner);
+  ASSERT_TRUE(doc->AddGroups({Entry({Key(2, 1)})}, std::nullopt, std::nullopt));
+  SDataConvertOption o;
+  o.startTime = doc->GetGroup(0)->GetDataBegin();
+  o.stopTime = doc->GetGroup(0)->GetDataEnd();
+  o.outputPath = out_ + "/early.xls";
+  vt::TrendConversion conversion(*doc, o);
+  EXPECT_EQ(conversion.Run(), vt::kConvertFailed);
+  EXPECT_EQ(conversion.Failure(), vt::ConvertFailure::EarlyTime);
+  EXPECT_STRNE(conversion.FailureText(), "");
 }
 
 TEST_F(TrendConversionTest, TheScreenKeepsReadingItsChannelsMeanwhile) {
