@@ -64,14 +64,18 @@ void CopyMark(const CGVantrelMarkData& from, CGVantrelMarkData* to) {
   to->m_source = from.m_source;
 }
 
-// Date, time and seconds of t from column c.
-int WriteTimeCells(CFileConverter& out, int row, int c, TickTime t) {
+// Date, time and seconds of t from column c. A date or time the writer refuses notes in failure
+// whether the time explains it (a workbook holds no date before 1904).
+int WriteTimeCells(CFileConverter& out, int row, int c, TickTime t, bool workbook, ConvertFailure& failure) {
   int32_t seconds = 0, ms = 0;
   t.SplitTime(&seconds, &ms);
   int r = out.WriteDate(row, c, seconds);
   if (r == FCONV_OK) r = out.WriteTime(row, c + 1, seconds);
-  if (r == FCONV_OK) r = out.WriteDouble(row, c + 2, ms * 0.001, 3);
-  return r;
+  if (r != FCONV_OK) {
+    failure = DateCellRefusal(workbook, seconds);
+    return r;
+  }
+  return out.WriteDouble(row, c + 2, ms * 0.001, 3);
 }
 
 constexpr int64_t kTicksPerMs = 10000;
@@ -330,6 +334,7 @@ bool TrendConversion::Failed(int code) { return code != FCONV_OK; }
 
 int TrendConversion::Run() {
   written_.clear();
+  failure_ = ConvertFailure::Other;
   rowsDone_ = 0;
   const int R = kConvertSheetRows - headerRows_;
   int sheets = 0;
@@ -350,10 +355,14 @@ int TrendConversion::Run() {
     const int n = marks_->SelectRange(option_.startTime, option_.stopTime);
     sheets = std::max(sheets, (n + LIST_SHEET_ROWS - 1) / LIST_SHEET_ROWS);
   }
-  // No row, alarm or mark in the range: nothing is written.
-
   CFileConverter out;
   int result = kConvertOk;
+  // No row, alarm or mark in the range: nothing is written, which the user must be told rather
+  // than be left looking for a file that was never made.
+  if (sheets == 0 && !IsCancelled()) {
+    failure_ = ConvertFailure::NoData;
+    result = kConvertFailed;
+  }
   for (int k = 0; k < sheets && result == kConvertOk; ++k) {
     if (IsCancelled()) {
       result = kConvertCancelled;
@@ -410,7 +419,7 @@ int TrendConversion::WriteHeader(CFileConverter& out, const Group& g) {
   };
   auto timeRow = [&](int row, const char* text, TickTime t) {
     if (r == FCONV_OK) r = out.WriteString(row, 0, text);
-    if (r == FCONV_OK) r = WriteTimeCells(out, row, 1, t);
+    if (r == FCONV_OK) r = WriteTimeCells(out, row, 1, t, !option_.IsText(), failure_);
   };
   int range = 2;  // the row of the graph name
   if (headerRows_ != 12) {
@@ -448,7 +457,8 @@ int TrendConversion::WriteHeader(CFileConverter& out, const Group& g) {
       const std::string text = header_.GetBatchCommentText(n - 1);
       if (text.empty()) continue;
       if (r == FCONV_OK) r = out.WriteString(row, 1, text.c_str());
-      if (r == FCONV_OK) r = WriteTimeCells(out, row, 2, header_.GetBatchCommentTime(n - 1));
+      if (r == FCONV_OK)
+        r = WriteTimeCells(out, row, 2, header_.GetBatchCommentTime(n - 1), !option_.IsText(), failure_);
       if (r == FCONV_OK) r = out.WriteString(row, 5, header_.GetBatchCommentUser(n - 1).c_str());
     }
   }
@@ -490,7 +500,7 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
     for (int i = c0; i <= c1; ++i, ++sheetRow) {
       const PreciseTime t = times[size_t(i - c0)];
       const TickTime ticks = TickTime::FromPreciseTime(t);
-      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks))) return kConvertFailed;
+      if (Failed(WriteTimeCells(out, sheetRow, 0, ticks, !option_.IsText(), failure_))) return kConvertFailed;
       if (IsCancelled()) return kConvertCancelled;
       // A row time that is its grid point's own time exactly: the channel's row read takes that
       // sample as it stands, which the chunk holds.
@@ -511,8 +521,14 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
         } else {
           r = ch->WriteValueCell(&out, NgFirstState(word), ch->ScaleValue(low), sheetRow, column++);
         }
+        if (Failed(r)) {
+          // A refusal of the writer that the channel's decimals explain is the data's reason.
+          if (!IsCancelled())
+            failure_ = NumberCellRefusal(!option_.IsText(), ch->IsExponent() == 1, ch->GetDecimals());
+          return kConvertFailed;
+        }
         // Cells the stored data could not give are not written as cells without values.
-        if (Failed(r) || ch->HasReadFailed()) return kConvertFailed;
+        if (ch->HasReadFailed()) return kConvertFailed;
       }
       ++rowsDone_;
       if (rowHook_) rowHook_(rowsDone_);

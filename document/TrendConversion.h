@@ -8,7 +8,10 @@
 // Each file holds one sheet per converted group with shown channels (a header block, then one
 // row per row time between start and stop), then "Alarm list" and "Mark list" when the document
 // has alarms or marks. Rows that do not fit one sheet go on in further files, numbered "_0001"
-// on before the final extension. A cancel or a failed write deletes every file of the run.
+// on before the final extension. A cancel or a failed write deletes every file of the run. A run
+// with nothing to write (no row, alarm or mark in the range) fails instead of ending as done with
+// no file, and a failure whose reason is the data (nothing to write, more decimals than a workbook
+// cell shows) names it (Failure), in the words of every other conversion.
 //
 // Rows are written a run at a time: the samples of a run are read from the stored data once for
 // all channels of a batch, instead of through each channel's block cache cell by cell; a cell
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "document/SDataConvertOption.h"
+#include "export/ConvertFailure.h"
 #include "recorder/CVTDataHeaderInfo.h"
 
 class CGVantrelDoc;
@@ -64,6 +68,11 @@ class TrendConversion {
   // The writing itself: 0, 1 or 42 (the worker's body; tests may run it in place).
   int Run();
   int Result() const { return result_.load(); }
+  // Why the last run failed (Other when it did not, or for no reason of the data); read it once
+  // the run is over (in ended, or after Join).
+  ConvertFailure Failure() const { return failure_; }
+  // The line that names it (ConvertFailureText); empty for Other.
+  const char* FailureText() const { return ConvertFailureText(failure_); }
   // The files the last run left on disk.
   const std::vector<std::string>& WrittenFiles() const { return written_; }
   // Called at every data row written (tests hold the worker there).
@@ -96,6 +105,7 @@ class TrendConversion {
   int headerRows_ = 12;
   std::atomic<bool> cancel_{false};
   std::atomic<int> result_{kConvertOk};
+  ConvertFailure failure_ = ConvertFailure::Other;
   std::vector<std::string> written_;
   std::function<void(int64_t)> rowHook_;
   int64_t rowsDone_ = 0;

@@ -37,6 +37,8 @@ inline constexpr const char* kListBeyondSheet =
     "A workbook sheet holds at most 65,535 alarms or marks; the file has more.";
 inline constexpr const char* kDecimalsBeyondCell =
     "A workbook cell shows at most 10 decimals; a channel of the file has more.";
+inline constexpr const char* kTimeBeforeWorkbookDates =
+    "A workbook cell holds dates from 1904 on; the file has an earlier time.";
 
 inline constexpr const char* kTitle = "Vantrel R2.02.01";
 inline constexpr const char* kBatchName = "Batch Name";

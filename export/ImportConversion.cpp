@@ -5,10 +5,11 @@
 
 ImportConverter MakeImportConverter() {
   return [](const std::string& source, const std::string& destinationFolder, int format,
-            std::vector<std::string>& writtenPaths) {
+            std::vector<std::string>& writtenPaths, std::string& reason) {
     VTFileConverter queue(source, destinationFolder, format == vt::IMPORT_CONVERT_TEXT ? 1 : 0);
     const int result = queue.RunJobs();
     writtenPaths = queue.GetConvertedFileList();
+    reason = result == 0 ? "" : vt::ConvertFailureText(queue.LastFailure());
     return result;
   };
 }

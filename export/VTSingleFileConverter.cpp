@@ -19,8 +19,6 @@ constexpr int kWindowRows = 4096;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-constexpr int kMostDecimals = 10;  // a workbook cell shows at most this many
-
 // One cell through the writer; false when the writer refused it.
 bool WriteCell(ConversionWriter& writer, int row, int column, const MultiTypeDataEntry& e) {
   switch (e.kind) {
@@ -47,24 +45,6 @@ bool WriteCell(ConversionWriter& writer, int row, int column, const MultiTypeDat
 }
 
 }  // namespace
-
-namespace vt {
-
-const char* ConvertFailureText(ConvertFailure failure) {
-  switch (failure) {
-    case ConvertFailure::NoData:
-      return vtexport::text::kNoDataToConvert;
-    case ConvertFailure::ListRows:
-      return vtexport::text::kListBeyondSheet;
-    case ConvertFailure::Decimals:
-      return vtexport::text::kDecimalsBeyondCell;
-    case ConvertFailure::Other:
-      break;
-  }
-  return "";
-}
-
-}  // namespace vt
 
 VTSingleFileConverter::VTSingleFileConverter(const std::string& destination, const std::string& source,
                                              int formatFlag, int step)
@@ -133,10 +113,13 @@ bool VTSingleFileConverter::WritePiece(ConversionWriter& writer, const Piece& pi
 }
 
 void VTSingleFileConverter::NoteRefusal(const MultiTypeDataEntry& entry) {
-  // A workbook shows at most 10 decimals and refuses a number cell asking for more.
-  if (!cancel_ && format_ == FILE_FORMAT_EXCEL97 && entry.kind == MTD_NUMBER &&
-      entry.decimals > kMostDecimals)
-    failure_ = vt::ConvertFailure::Decimals;
+  // A workbook refuses a number cell asking for more decimals than it shows, and a date or time
+  // cell before its first date.
+  const bool workbook = format_ == FILE_FORMAT_EXCEL97;
+  if (cancel_) return;
+  if (entry.kind == MTD_NUMBER) failure_ = vt::NumberCellRefusal(workbook, false, entry.decimals);
+  if (entry.kind == MTD_DATE || entry.kind == MTD_TIME)
+    failure_ = vt::DateCellRefusal(workbook, entry.intValue);
 }
 
 int VTSingleFileConverter::Convert() {

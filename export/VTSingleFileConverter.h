@@ -21,6 +21,7 @@
 #include <string>
 
 #include "export/ConversionWriter.h"
+#include "export/ConvertFailure.h"
 #include "export/CovnertedFileLogManager.h"
 #include "export/DataTable.h"
 #include "export/IFileConversionFormatter.h"
@@ -33,17 +34,6 @@ enum CONVERT_RESULT : int {
   CONVERT_FAILED = 1,  // the source could not be read, the output could not be written, or nothing to write
   CONVERT_CANCELLED = 42,
 };
-
-// Why a conversion failed, where the reason is the file's and no fault of the disk: the user is
-// told it beside the failure message.
-enum class ConvertFailure {
-  Other,     // a read or a write failed
-  NoData,    // the file holds no channel or no record: there is nothing to write
-  ListRows,  // an alarm or mark list longer than a workbook sheet holds
-  Decimals,  // a channel with more decimals than a workbook cell shows
-};
-// The line that names the reason; empty for Other.
-const char* ConvertFailureText(ConvertFailure failure);
 
 }  // namespace vt
 

@@ -8,6 +8,8 @@
 #include "formshift/OutputNames.h"
 #include "formshift/SharedTimeZone.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/TaggedTemporary.h"
 
 namespace {
 
@@ -31,7 +33,12 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
   if (!formshift::FirstFreeName(stem, "", extension, candidate)) return 1;
   m_stem = stem;
   m_extension = extension;
-  if (!m_temporary.Create(candidate)) return 1;
+  // The workbook writer renames its finished file onto the temporary's name, so a lock or record
+  // of the first file no longer covers what stands there; the name says whose it is instead. What
+  // killed writers left in this folder goes now, never a temporary of a writer still running.
+  const std::string folder(vt::ParentPath(candidate));
+  vt::RemoveAbandonedTaggedTemporaries(folder.empty() ? "." : folder);
+  if (!m_temporary.Create(vt::TaggedTemporaryBase(candidate))) return 1;
   m_workbook = excel_create_file(m_temporary.Path().c_str());
   if (!m_workbook) {
     RemoveTemporary();

@@ -10,7 +10,9 @@
 // moment: a second conversion of a file of the same title into the same folder may have taken
 // the name meanwhile, and both workbooks stay. The name taken is the one logged. Close reports a
 // workbook that did not reach its file (a write error discarded it, the folder cannot take it, it
-// had no sheet) as a failure; Discard, and any failure, removes only the temporary.
+// had no sheet) as a failure; Discard, and any failure, removes only the temporary. The
+// temporary's name carries its writer's tag (TaggedTemporary.h): a workbook killed before it took
+// its name leaves a temporary that the next workbook opened in that folder removes.
 #pragma once
 #include <string>
 

@@ -47,6 +47,7 @@ constexpr SLogMessage kMessages[] = {
     {10326, vt::LOG_LEVEL_INFO, "CONVERT FILE="},
     {10327, vt::LOG_LEVEL_ERROR, "CONVERT ERROR FILE="},
     {10328, vt::LOG_LEVEL_WARNING, "IMPORT LIST RECREATED FILE="},
+    {10329, vt::LOG_LEVEL_ERROR, "CONVERT ERROR REASON="},
 };
 
 const char* LevelLetter(int level) {

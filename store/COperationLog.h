@@ -57,6 +57,9 @@ enum LOG_MESSAGE : int {
   LOG_CONVERT_ERROR = 10327,
   // A damaged import list was set aside and made anew (argument: where the old one went).
   LOG_IMPORT_LIST_RECREATED = 10328,
+  // Why the conversion of the 10327 line right before failed, where the reason is the file's own
+  // (argument: the reason's text).
+  LOG_CONVERT_ERROR_REASON = 10329,
 };
 
 }  // namespace vt

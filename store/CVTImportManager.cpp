@@ -487,9 +487,13 @@ void CVTImportManager::ConvertImportedFile(const std::string& folder, const std:
   const int format =
       convertMode == vt::AUTO_IMPORT_CONVERT_WORKBOOK ? vt::IMPORT_CONVERT_WORKBOOK : vt::IMPORT_CONVERT_TEXT;
   std::vector<std::string> written;
-  if (converter_(path, WithSeparator(folder), format, written) != 0) {
+  std::string reason;
+  if (converter_(path, WithSeparator(folder), format, written, reason) != 0) {
     ++failedCount_;
     Log(vt::LOG_CONVERT_ERROR, &path);
+    // The reason goes on a line of its own right after: the error line stays as it always was,
+    // ending in the source path, for whoever reads the path up to the line's end.
+    if (!reason.empty()) Log(vt::LOG_CONVERT_ERROR_REASON, &reason);
     return;
   }
   for (const std::string& output : written) Log(vt::LOG_CONVERT, &output);

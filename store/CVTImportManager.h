@@ -52,9 +52,11 @@ enum IMPORT_CONVERT_FORMAT : int { IMPORT_CONVERT_WORKBOOK = 0, IMPORT_CONVERT_T
 
 // Converts one newly imported file: source path, destination folder (ending in '/'), format.
 // Returns 0 on success with the paths of every file written in writtenPaths, in order; any other
-// value is a failure.
-using ImportConverter = std::function<int(const std::string& source, const std::string& destinationFolder,
-                                          int format, std::vector<std::string>& writtenPaths)>;
+// value is a failure, with in reason the line that names why when the reason is the file's own
+// (nothing to write, a workbook limit), else empty.
+using ImportConverter =
+    std::function<int(const std::string& source, const std::string& destinationFolder, int format,
+                      std::vector<std::string>& writtenPaths, std::string& reason)>;
 // Called with the user data at the end of every run.
 using ImportDoneCallback = void (*)(void* userData);
 

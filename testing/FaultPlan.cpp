@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,6 +112,7 @@ void PickShortLength(uint32_t seed) {
       break;
   }
   if (!fire) return 0;
+  if (gPlan.kill) std::raise(SIGKILL);
   if (gPlan.shortTransfer) PickShortLength(uint32_t(call));
   gFired.fetch_add(1, std::memory_order_relaxed);
   *failinfo = reinterpret_cast<void*>(intptr_t(gPlan.error));
@@ -141,7 +143,7 @@ std::string FaultPlan::Text() const {
       break;
     }
   }
-  return text + ":" + (shortTransfer ? "short" : ErrorName(error));
+  return text + ":" + (kill ? "kill" : shortTransfer ? "short" : ErrorName(error));
 }
 
 std::optional<FaultPlan> FaultPlan::Parse(const std::string& text) {
@@ -152,6 +154,8 @@ std::optional<FaultPlan> FaultPlan::Parse(const std::string& text) {
   std::string when = text.substr(0, colon);
   if (how == "short") {
     plan.shortTransfer = true;
+  } else if (how == "kill") {
+    plan.kill = true;
   } else {
     bool known = false;
     for (const auto& e : kErrors)

@@ -12,7 +12,8 @@
 //   exactly the Nth call            "posix/io/rw/pwrite@3:ENOSPC"
 //   every call from the Nth on      "posix/io/sync/fsync@2+:EIO"
 //   each call with a probability    "posix/io/rw/read%0.25/7:EIO" (seed 7)
-// with an errno (EIO, ENOSPC, EACCES, EROFS, EMFILE, ...) or "short": the call moves fewer bytes
+// with an errno (EIO, ENOSPC, EACCES, EROFS, EMFILE, ...), "kill" (the process is killed there), or
+// "short": the call moves fewer bytes
 // than asked (reads and writes only: points that have a "/reduce" twin in the preload); the Nth
 // call of the point cut short moves count - N % count of its count bytes, the same in every run.
 #pragma once
@@ -34,6 +35,9 @@ struct FaultPlan {
   uint32_t seed = 1;         // Random
   int error = 5;             // errno of the failed call (EIO)
   bool shortTransfer = false;
+  // The process is killed (SIGKILL) at the planned call instead, before the call is made: a test
+  // sees what a kill between two exact steps leaves ("...@1:kill").
+  bool kill = false;
 
   // The Nth call of the point from the arming on fails with error.
   static FaultPlan Nth(const std::string& point, int64_t n, int error) {

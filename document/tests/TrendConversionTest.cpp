@@ -429,10 +429,48 @@ TEST_F(TrendConversionTest, CancelAndFailureLeaveNoFiles) {
   EXPECT_TRUE(OutFiles().empty());
 }
 
-TEST_F(TrendConversionTest, NothingToConvertWritesNothing) {
-  // A group without channels and no alarm or mark: no file and no failure.
-  ASSERT_EQ(Convert("none.xls", 0, 49), vt::kConvertOk);
+// Conversions that end without their files say why, in the words of every other conversion: a
+// range with nothing in it fails (it once ended as done with no file), and a channel with more
+// decimals than a workbook cell shows, or a time before its first date, fails naming that limit,
+// where its text conversion is done.
+TEST_F(TrendConversionTest, AConversionWithoutOutputFailsNamingItsReason) {
+  // A group without channels and no alarm or mark: nothing to write.
+  EXPECT_EQ(Convert("none.xls", 0, 49), vt::kConvertFailed);
+  EXPECT_EQ(doc->GetConversion()->Failure(), vt::ConvertFailure::NoData);
   EXPECT_TRUE(OutFiles().empty());
+  doc->WaitForConvertThread();
+
+  recgen::NewerFile model = RecordingFile(1, 1, 100, T, 1000);
+  for (recgen::NewerChannel& channel : model.channels) channel.decimals = 11;
+  Store(model, "A.DAE");
+  ASSERT_TRUE(doc->AddGroups({Entry({Key(1, 1), Key(1, 2)})}, std::nullopt, std::nullopt));
+  for (int text = 0; text < 2; ++text) {
+    SCOPED_TRACE(text ? "text" : "workbook");
+    SDataConvertOption o;
+    o.startTime = doc->GetGroup(0)->GetDataBegin();
+    o.stopTime = doc->GetGroup(0)->GetDataEnd();
+    o.format = text;
+    o.outputPath = out_ + (text ? "/d.txt" : "/d.xls");
+    vt::TrendConversion conversion(*doc, o);
+    EXPECT_EQ(conversion.Run(), text ? vt::kConvertOk : vt::kConvertFailed);
+    EXPECT_EQ(conversion.Failure(), text ? vt::ConvertFailure::Other : vt::ConvertFailure::Decimals);
+    EXPECT_EQ(conversion.WrittenFiles().empty(), !text);
+  }
+  EXPECT_STRNE(vt::ConvertFailureText(vt::ConvertFailure::Decimals), "");
+  for (const std::string& name : OutFiles()) EXPECT_TRUE(name.ends_with(".txt")) << name;
+
+  // A recording of 1903: a workbook holds no date before 1904.
+  Store(RecordingFile(2, 1, 100, -2100000000000LL, 1000), "B.DAE");
+  doc = std::make_unique<CGVantrelDoc>(nullptr, &owner);
+  ASSERT_TRUE(doc->AddGroups({Entry({Key(2, 1)})}, std::nullopt, std::nullopt));
+  SDataConvertOption o;
+  o.startTime = doc->GetGroup(0)->GetDataBegin();
+  o.stopTime = doc->GetGroup(0)->GetDataEnd();
+  o.outputPath = out_ + "/early.xls";
+  vt::TrendConversion conversion(*doc, o);
+  EXPECT_EQ(conversion.Run(), vt::kConvertFailed);
+  EXPECT_EQ(conversion.Failure(), vt::ConvertFailure::EarlyTime);
+  EXPECT_STRNE(conversion.FailureText(), "");
 }
 
 TEST_F(TrendConversionTest, TheScreenKeepsReadingItsChannelsMeanwhile) {

@@ -50,12 +50,21 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
     progress->m_cancelData = &doc;
     progress->ShowProgress(kIdsConverting);
   }
-  doc.StartConversion([progress, owner, ended = std::move(ended)](int result) {
+  doc.StartConversion([&doc, progress, owner, ended = std::move(ended)](int result) {
     if (progress) progress->HideProgress();
     // The message is all a failure leaves: the operation log books imports and their own
-    // conversions, not the conversions of a graph window.
-    if (result == kConvertFailed)
-      Application::PostCall([owner] { DisplayMessage(owner, kMsgConversionError, kMbOk); });
+    // conversions, not the conversions of a graph window. A reason of the data (nothing in the
+    // range, more decimals than a workbook cell shows) goes on a line of its own below it, as a
+    // file conversion tells it. The conversion stays until its worker is joined, after this.
+    if (result == kConvertFailed) {
+      const std::string reason = doc.GetConversion()->FailureText();
+      Application::PostCall([owner, reason] {
+        if (reason.empty())
+          DisplayMessage(owner, kMsgConversionError, kMbOk);
+        else
+          DisplayMessage2(owner, kMsgConversionError, kMbOk, reason.c_str());
+      });
+    }
     if (ended) ended();
   });
   return true;

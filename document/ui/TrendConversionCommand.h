@@ -1,8 +1,9 @@
 // The "To Excel[Trend]" and "To Text[Trend]" commands of a graph window: the trend-conversion
 // dialog over the document's prepared options, the question before a long conversion, then the
 // conversion progress window and the document's worker. A failed conversion shows message
-// 10218 on the user-interface thread and writes nothing to the operation log; a cancelled one
-// shows nothing.
+// 10218 on the user-interface thread, with the reason on a line below when it is the data's
+// (nothing in the range, a workbook limit), and writes nothing to the operation log; a cancelled
+// one shows nothing.
 //
 // The application installs where a window's conversion reports: the progress window, the owner
 // of the messages, and the main window's bookkeeping, which keeps each running conversion's join

@@ -1,6 +1,7 @@
 // Conversions that end without an output say why: a file with nothing to write (no channel) fails
 // instead of passing for done, and a file beyond a workbook's limits (a list longer than a sheet,
-// more decimals than a cell shows) fails naming the limit. Nothing is left in the folder.
+// more decimals than a cell shows, a time before its first date) fails naming the limit. Nothing is left in
+// the folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,15 @@ recgen::NewerFile WithDecimals(int16_t decimals) {
   return model;
 }
 
+// The sample file with its records in 1903, before the first date of a workbook.
+recgen::NewerFile Before1904() {
+  recgen::NewerFile model = recgen::SampleNewerFile(1, false);
+  for (size_t i = 0; i < model.records.size(); ++i)
+    model.records[i].time = recgen::NewerTime::At(int32_t(-2100000000 + int32_t(i)), 0);
+  model.lastTime = model.records.back().time;
+  return model;
+}
+
 TEST(ConversionWithoutOutput, TheFileItselfNamesWhyNothingWasWritten) {
   const struct Case {
     const char* what;
@@ -43,6 +53,8 @@ TEST(ConversionWithoutOutput, TheFileItselfNamesWhyNothingWasWritten) {
       {"11 decimals, workbook", WithDecimals(11), 0, vt::CONVERT_FAILED, vt::ConvertFailure::Decimals},
       {"11 decimals, text", WithDecimals(11), 1, vt::CONVERT_DONE, vt::ConvertFailure::Other},
       {"10 decimals, workbook", WithDecimals(10), 0, vt::CONVERT_DONE, vt::ConvertFailure::Other},
+      {"times of 1903, workbook", Before1904(), 0, vt::CONVERT_FAILED, vt::ConvertFailure::EarlyTime},
+      {"times of 1903, text", Before1904(), 1, vt::CONVERT_DONE, vt::ConvertFailure::Other},
       {"65,536 alarms, workbook", recgen::ResizedNewerFile(1, 1, 10, 65536), 0, vt::CONVERT_FAILED,
        vt::ConvertFailure::ListRows},
   };

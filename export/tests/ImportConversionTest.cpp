@@ -1,11 +1,13 @@
 // A folder entry of the import worker that asks for conversion: the real worker imports the new
 // files and the real job queue converts each one into the folder, as a workbook or a text file;
-// entries that ask for none are left alone, and the operation log names every file written.
+// entries that ask for none are left alone, and the operation log names every file written. A
+// conversion refused for a reason of the file books that reason on the line after its error line.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include "export/ConversionTexts.h"
 #include "export/ImportConversion.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -14,6 +16,7 @@
 #include "store/StoreClock.h"
 #include "store/testing/ImportTestSupport.h"
 #include "testing/TempFolder.h"
+#include "tools/recgen/NewerRecorderFile.h"
 
 namespace {
 
@@ -46,6 +49,12 @@ class ImportConversionTest : public store_test::ImportFixture {
     EXPECT_TRUE(vt_test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
     return path;
   }
+  void RunAutomatic() {
+    worker_.SetMode(IMPORT_MODE_AUTOMATIC);
+    ASSERT_TRUE(worker_.Start());
+    for (int i = 0; i < 30000 && !worker_.IsIdle(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(worker_.IsIdle());
+  }
   std::string Log() {
     std::vector<vt::FolderEntry> entries;
     const std::string folder = Path("Morvane/Vantrel/LOG/Main");
@@ -65,10 +74,7 @@ TEST_F(ImportConversionTest, EntriesThatAskForConversionConvertEachNewFile) {
   table_[0] = {true, false, vt::JoinPath(sources_, "W"), vt::AUTO_IMPORT_CONVERT_WORKBOOK};
   table_[1] = {true, false, vt::JoinPath(sources_, "T"), vt::AUTO_IMPORT_CONVERT_TEXT};
   table_[2] = {true, false, vt::JoinPath(sources_, "N"), vt::AUTO_IMPORT_CONVERT_NONE};
-  worker_.SetMode(IMPORT_MODE_AUTOMATIC);
-  ASSERT_TRUE(worker_.Start());
-  for (int i = 0; i < 30000 && !worker_.IsIdle(); ++i) std::this_thread::sleep_for(1ms);
-  ASSERT_TRUE(worker_.IsIdle());
+  RunAutomatic();
   EXPECT_EQ(worker_.GetAddedCount(), 3);
 
   // Each converted folder gains the converted files beside its source; the plain one gains none.
@@ -90,6 +96,43 @@ TEST_F(ImportConversionTest, EntriesThatAskForConversionConvertEachNewFile) {
     EXPECT_NE(log.find("CONVERT FILE=" + vt::JoinPath(sources_, "T/" + name)), std::string::npos) << name;
   }
   EXPECT_EQ(log.find("CONVERT ERROR"), std::string::npos);
+}
+
+// A file whose channels ask for more decimals than a workbook cell shows: its text conversion is
+// done, its workbook conversion fails, and the error line, kept as it is (the source path up to
+// the line's end), is followed by the line that names the limit.
+TEST_F(ImportConversionTest, AConversionRefusedByAWorkbookLimitLogsItsReasonOnTheNextLine) {
+  for (const char* folder : {"W", "T"}) {
+    recgen::NewerFile model = recgen::SampleNewerFile(1, false);
+    model.guidData1 = folder[0];
+    for (recgen::NewerChannel& channel : model.channels) channel.decimals = 11;
+    ASSERT_TRUE(vt::CreateFolders(vt::JoinPath(sources_, folder)));
+    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(model).bytes;
+    ASSERT_TRUE(vt_test::WriteFileBytes(vt::JoinPath(sources_, std::string(folder) + "/A.DAE"),
+                                        std::string(bytes.begin(), bytes.end())));
+  }
+  const std::string refused = vt::JoinPath(sources_, "W/A.DAE");
+  table_[0] = {true, false, vt::JoinPath(sources_, "W"), vt::AUTO_IMPORT_CONVERT_WORKBOOK};
+  table_[1] = {true, false, vt::JoinPath(sources_, "T"), vt::AUTO_IMPORT_CONVERT_TEXT};
+  RunAutomatic();
+  EXPECT_EQ(worker_.GetAddedCount(), 2);
+  EXPECT_EQ(vt_test::FolderNames(vt::JoinPath(sources_, "W")), std::vector<std::string>{"A.DAE"});
+
+  const std::string log = Log();
+  const std::string error = "E[10327] : CONVERT ERROR FILE=" + refused + "\r\n";
+  const size_t at = log.find(error);
+  ASSERT_NE(at, std::string::npos) << log;
+  // The next line: its own date and time, then the reason.
+  const size_t next = at + error.size();
+  const size_t end = log.find("\r\n", next);
+  ASSERT_NE(end, std::string::npos) << log;
+  const std::string line = log.substr(next, end - next);
+  EXPECT_EQ(line.substr(std::min<size_t>(line.size(), 21)),
+            std::string("E[10329] : CONVERT ERROR REASON=") + vtexport::text::kDecimalsBeyondCell)
+      << line;
+  EXPECT_EQ(log.find("[10327]"), log.rfind("[10327]")) << log;  // the text conversion was done
+  EXPECT_EQ(log.find("[10329]"), log.rfind("[10329]")) << log;
+  EXPECT_NE(log.find("I[10326] : CONVERT FILE=" + vt::JoinPath(sources_, "T/")), std::string::npos) << log;
 }
 
 }  // namespace

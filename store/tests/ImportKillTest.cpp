@@ -67,10 +67,11 @@ VT_TEST_CHILD(KilledConvertingRun) {
   run.storage.SetSeams({.onImportStep = [atCommit](ImportStep step) {
     if (atCommit && step == ImportStep::Committed) std::raise(SIGKILL);
   }});
-  run.worker.SetConverter([](const std::string&, const std::string&, int, std::vector<std::string>&) {
-    std::raise(SIGKILL);
-    return 1;
-  });
+  run.worker.SetConverter(
+      [](const std::string&, const std::string&, int, std::vector<std::string>&, std::string&) {
+        std::raise(SIGKILL);
+        return 1;
+      });
   run.Run(IMPORT_MODE_AUTOMATIC);
   return 3;
 }
@@ -180,7 +181,7 @@ TEST_F(ImportKillTest, AConversionKilledBeforeItsEndIsRunOnceByTheNextRun) {
 
     std::vector<std::string> converted;
     auto converter = [&](const std::string& path, const std::string& destination, int format,
-                         std::vector<std::string>& written) {
+                         std::vector<std::string>& written, std::string&) {
       converted.push_back(path + " > " + destination + " " + std::to_string(format));
       written.push_back(destination + "A.txt");
       return 0;

@@ -56,7 +56,7 @@ class ImportWorkerTest : public store_test::ImportFixture {
     // The files a test writes count as settled: the worker's clock runs a minute ahead.
     worker_.SetClock([this] { return TickTime(CurrentTickTime().ticks + clockAhead_); });
     worker_.SetConverter([this](const std::string& source, const std::string& destination, int format,
-                                std::vector<std::string>& written) {
+                                std::vector<std::string>& written, std::string&) {
       converts_.push_back({source, destination, format});
       if (vt::FileNamePart(source).find("NOCONV") != std::string_view::npos) return 5;
       written.push_back(source + (format == vt::IMPORT_CONVERT_WORKBOOK ? ".xls" : ".txt"));

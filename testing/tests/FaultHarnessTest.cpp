@@ -48,6 +48,7 @@ TEST(FaultPlanText, ReadsWhatItWrites) {
     int64_t nth;
     int error;
     bool cut;
+    bool kill = false;
   };
   const Case cases[] = {
       {"posix/io/rw/pwrite@3:ENOSPC", FaultTiming::Nth, 3, ENOSPC, false},
@@ -56,6 +57,7 @@ TEST(FaultPlanText, ReadsWhatItWrites) {
       {"vt/base/renameat2@4:EROFS", FaultTiming::Nth, 4, EROFS, false},
       {"posix/io/rw/read@7:short", FaultTiming::Nth, 7, EIO, true},
       {"posix/io/rw/read%0.25/7:EACCES", FaultTiming::Random, 1, EACCES, false},
+      {"vt/base/renameat2@1:kill", FaultTiming::Nth, 1, EIO, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -65,6 +67,7 @@ TEST(FaultPlanText, ReadsWhatItWrites) {
     EXPECT_EQ(plan->nth, c.nth);
     EXPECT_EQ(plan->error, c.error);
     EXPECT_EQ(plan->shortTransfer, c.cut);
+    EXPECT_EQ(plan->kill, c.kill);
     EXPECT_EQ(plan->Text(), c.text);
   }
   const auto random = FaultPlan::Parse("posix/io/rw/read%0.25/7:EIO");

@@ -1,7 +1,7 @@
 // The trend-conversion command of a graph window: the dialog opened over the prepared options
 // (conversion folder made, graph name as file name), Cancel starting nothing, OK writing the
 // file with the progress window shown meanwhile, and a failed conversion reported with message
-// 10218 on the user-interface thread.
+// 10218 on the user-interface thread, naming a reason of the data below it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -103,12 +103,27 @@ TEST_F(TrendConversionCommandTest, CancelStartsNothingAndOkWritesTheFile) {
 TEST_F(TrendConversionCommandTest, AFailedConversionIsReportedOnTheUserInterfaceThread) {
   ASSERT_TRUE(Run(1, folder_ / "missing/out.xls"));
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
-  EXPECT_NE(boxes_.Boxes()[0].request.text.find("An error has occurred during conversion processing."),
-            std::string::npos);
+  EXPECT_EQ(boxes_.Boxes()[0].request.text, "E10218\nAn error has occurred during conversion processing.");
   EXPECT_EQ(boxes_.Boxes()[0].threadId, vt::CurrentThreadId());
   EXPECT_FALSE(vt::PathExists(folder_ / "missing"));
   // The application remembers the folder of the chosen path.
   EXPECT_EQ(host_.folder, folder_ / "missing");
+}
+
+// A range that holds nothing: no file, and the message names why on a line of its own below
+// 10218, in the words of every other conversion; a failure of the disk names no reason.
+TEST_F(TrendConversionCommandTest, AConversionWithNothingToWriteSaysWhy) {
+  doc_->SetCursors(TickTime::FromPreciseTime(PreciseTime{1700000100, 0.0}),
+                   TickTime::FromPreciseTime(PreciseTime{1700000200, 0.0}));
+  ASSERT_TRUE(Run(1));
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].request.text,
+            std::string("E10218\nAn error has occurred during conversion processing.\n") +
+                vt::ConvertFailureText(vt::ConvertFailure::NoData));
+  EXPECT_EQ(boxes_.Boxes()[0].threadId, vt::CurrentThreadId());
+  std::vector<vt::FolderEntry> written;
+  ASSERT_TRUE(vt::ListFolder(folder_ / "trend", written));
+  EXPECT_TRUE(written.empty());
 }
 
 // The command through the application's site: the document registered before its worker can
