@@ -146,10 +146,12 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
 TEST(MaintenanceSweep, TheDataRootAndTheStoragesLoseNothingOnAFailedCall) {
   VT_REQUIRE_FAULTS();
   for (const std::string road : {"open", "open-rebuild", "check", "rebuild", "backup", "restore"}) {
-    vt_test::FaultSweep sweep("StoreRootMaintenance", {{}, 1, true, true});
+    vt_test::FaultSweepOptions options{{}, 1, true, true};
+    options.looks = true;
+    vt_test::FaultSweep sweep("StoreRootMaintenance", options);
     sweep.Run([&road](const std::string& folder) { return MakeRootFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckRootStep(step, road); });
-    std::printf("%s: %lld runs failed\n", road.c_str(), static_cast<long long>(sweep.RunsFailed()));
+    std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;
   }
 }

@@ -93,10 +93,12 @@ void CheckTrashStep(const vt_test::FaultStep& step, const std::string& road) {
 TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
   VT_REQUIRE_FAULTS();
   for (const std::string road : {"trash", "restore", "purge"}) {
-    vt_test::FaultSweep sweep("StoreTrash", {{}, 1, true, true});
+    vt_test::FaultSweepOptions options{{}, 1, true, true};
+    options.looks = true;
+    vt_test::FaultSweep sweep("StoreTrash", options);
     sweep.Run([&road](const std::string& folder) { return MakeTrashFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });
-    std::printf("%s: %lld runs failed\n", road.c_str(), static_cast<long long>(sweep.RunsFailed()));
+    std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;
   }
 }
