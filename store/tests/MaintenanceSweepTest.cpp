@@ -156,11 +156,14 @@ TEST(MaintenanceSweep, TheDataRootAndTheStoragesLoseNothingOnAFailedCall) {
   }
 }
 
-// A storage list rebuilt from the folders while one read of a storage's index fails keeps that
-// storage: an index refused once is looked at again. Every read of that road, each failed once.
+// A storage list rebuilt from the folders while one read of a storage's index or one look at its
+// folder fails keeps that storage: an index refused once is looked at again, and a folder that
+// cannot be looked at stops the rebuild (it was taken for no storage and left out for good). Every
+// read and every look of that road, each failed once.
 TEST(MaintenanceSweep, ARebuiltListKeepsAStorageWhoseIndexFailedToReadOnce) {
   VT_REQUIRE_FAULTS();
-  vt_test::FaultSweep sweep("StoreRootMaintenance", {{"posix/io/rw/pread"}, 1000, false, false});
+  vt_test::FaultSweep sweep("StoreRootMaintenance",
+                            {{"posix/io/rw/pread", "vt/base/stat"}, 1000, false, false});
   sweep.Run([](const std::string& folder) { return MakeRootFixture(folder, "open-rebuild"); },
             [](const vt_test::FaultStep& step) { CheckRootStep(step, "open-rebuild"); });
   EXPECT_GT(sweep.RunsFailed(), 0);
