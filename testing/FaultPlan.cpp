@@ -2,8 +2,8 @@
 //
 // Arming enables every point of FilePoints() and LookPoints() (and the plan's "/reduce" twin) with
 // one external callback: libfiu asks it at each call of an enabled point, so it counts the calls of
-// every point and decides the plan's. The callback runs inside the wrapped C call, possibly on several threads at
-// once: it only touches atomics and never allocates.
+// every point and decides the plan's. The callback runs inside the wrapped C call, possibly on several
+// threads at once: it only touches atomics and never allocates.
 #include "testing/FaultPlan.h"
 
 #include <dlfcn.h>
