@@ -69,7 +69,9 @@ void CVTDataStorage::ApplyBusyTimeout(CRDBConnection* connection, int millisecon
 CVTDataStorage::~CVTDataStorage() { Close(); }
 
 int CVTDataStorage::SetPaths(const std::string& folder) {
-  if (!vt::FolderExists(folder)) return STORE_OPEN_FAILED;
+  // A folder that cannot be looked at is not missing: the caller is told it met an I/O error.
+  if (const vt::Existence e = vt::FolderExistence(folder); e != vt::Existence::Present)
+    return e == vt::Existence::Error ? STORE_IO_ERROR : STORE_OPEN_FAILED;
   folder_ = folder;
   indexPath_ = vt::JoinPath(folder, kIndexFileName);
   return STORE_OK;

@@ -106,7 +106,8 @@ class CVTDataStorage {
   CVTDataStorage(const CVTDataStorage&) = delete;
   CVTDataStorage& operator=(const CVTDataStorage&) = delete;
 
-  // Sets the folder and the index path; STORE_OPEN_FAILED when the folder does not exist.
+  // Sets the folder and the index path; STORE_OPEN_FAILED when the folder does not exist,
+  // STORE_IO_ERROR when it cannot be looked at.
   int SetPaths(const std::string& folder);
   // Opens the index of the folder set before: connection, version check, storage mutex.
   int Open();

@@ -228,7 +228,11 @@ int CVTDataStorageManager::RebuildList(const std::string& listPath) {
       continue;
     auto storage = NewStorage();
     std::string backupStatus;
-    if (storage->SetPaths(folder) != STORE_OK) continue;
+    // A folder that cannot be looked at may be a storage: the rebuild stops rather than drop it.
+    if (const int paths = storage->SetPaths(folder); paths != STORE_OK) {
+      if (paths == STORE_IO_ERROR) return STORE_FAILED;
+      continue;
+    }
     const auto look = [&] {
       int rc = storage->Open();
       if (rc == STORE_OK) rc = storage->GetBackupStatus(backupStatus);

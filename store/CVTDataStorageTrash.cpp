@@ -472,7 +472,14 @@ int CVTDataStorage::PurgeFile(const std::string& relativePath) {
   const std::string partingPath = relativePath.substr(0, relativePath.find_last_of('/') + 1) + "." +
                                   std::string(vt::FileNamePart(path)) + ".vtpurge";
   const std::string parting = vt::JoinPath(folder_, partingPath);
-  const bool onDisk = vt::PathExists(path);
+  // A look at the file that fails is no answer: taken for "gone", the rows were deleted and the
+  // file stayed below FILES or TRASH with no row naming it.
+  const vt::Existence there = vt::PathExistence(path);
+  if (there == vt::Existence::Error) {
+    db->Rollback();
+    return STORE_IO_ERROR;
+  }
+  const bool onDisk = there == vt::Existence::Present;
   if (onDisk) {
     vt::DeleteFile(parting);
     if (!RecordIntent(folder_, {"purge", relativePath, partingPath})) {

@@ -22,7 +22,18 @@ bool CreateFolderTreeDurably(const std::string& path) {
   std::vector<std::string> missing;
   std::string at = path;
   while (!at.empty() && at.back() == '/') at.pop_back();
-  for (; !at.empty() && !vt::FolderExists(at); at = std::string(vt::ParentPath(at))) missing.push_back(at);
+  // Up to the first level that is there. A level that cannot be looked at stops the making: it
+  // is no missing folder (taken for one, a look failing at every level climbed past "/", whose
+  // parent is itself, for ever), and which levels this call made, to be flushed, is not known.
+  while (!at.empty()) {
+    const vt::Existence level = vt::FolderExistence(at);
+    if (level == vt::Existence::Present) break;
+    if (level == vt::Existence::Error) return false;
+    missing.push_back(at);
+    const std::string parent(vt::ParentPath(at));
+    if (parent == at) break;
+    at = parent;
+  }
   if (!CreateFolderTree(path)) return false;
   // Outermost first: a folder's name is flushed into its parent, which is there to stay.
   for (auto made = missing.rbegin(); made != missing.rend(); ++made)

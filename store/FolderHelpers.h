@@ -14,8 +14,8 @@
 // 259 characters or more (the separator added at its end makes 260), and when a creation fails.
 bool CreateFolderTree(const std::string& path);
 // CreateFolderTree whose new folders last through a power cut: the folder holding each folder it
-// made is flushed. False also when a flush fails. Files renamed into the folder then need only
-// the folder itself flushed (vt::FlushFolderOf of the file).
+// made is flushed. False also when a flush fails or a level cannot be looked at. Files renamed into the
+// folder then need only the folder itself flushed (vt::FlushFolderOf of the file).
 bool CreateFolderTreeDurably(const std::string& path);
 // Deletes the folder with everything below it, read-only files included. False for an empty or
 // unusable path, a folder that cannot be enumerated, or anything that cannot be deleted.

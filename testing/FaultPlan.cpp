@@ -1,9 +1,9 @@
 // Failure plans and their arming through libfiu (see FaultPlan.h).
 //
-// Arming enables every point of FilePoints() (and the plan's "/reduce" twin) with one external
-// callback: libfiu asks it at each call of an enabled point, so it counts the calls of every point
-// and decides the plan's. The callback runs inside the wrapped C call, possibly on several threads at
-// once: it only touches atomics and never allocates.
+// Arming enables every point of FilePoints() and LookPoints() (and the plan's "/reduce" twin) with
+// one external callback: libfiu asks it at each call of an enabled point, so it counts the calls of
+// every point and decides the plan's. The callback runs inside the wrapped C call, possibly on several
+// threads at once: it only touches atomics and never allocates.
 #include "testing/FaultPlan.h"
 
 #include <dlfcn.h>
@@ -297,7 +297,11 @@ FaultArm::FaultArm(const FaultPlan& plan) { Arm(plan); }
 
 void FaultArm::Arm(const std::optional<FaultPlan>& plan) {
   auto& names = ArmedNames();
+  // The looks are counted in every run, so that a sweep that asks for them (FaultSweepOptions::
+  // looks) finds their calls in its clean run and plans their failures; a point missing from the
+  // clean counts is never failed.
   names = FilePoints();
+  names.insert(names.end(), LookPoints().begin(), LookPoints().end());
   gPlanIndex = -1;
   if (plan) {
     gPlan = *plan;

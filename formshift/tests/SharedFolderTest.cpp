@@ -1,10 +1,13 @@
 // Two conversions of files of one title into one folder at once (two logins; an automatic
 // conversion beside one the user started): each workbook takes the first name free when it is
 // whole, so both stay, each logged under the name it took; a cancelled one removes only its own
-// temporary. And a name that cannot be looked at is never taken for free.
+// temporary. And a name that cannot be looked at is never taken for free. The two writers' road
+// is swept too: every file call of it failed in turn, stat and lstat among them.
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "FormshiftTestSupport.h"
 #include "formshift/CFileConverter.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
+#include "platform/base/WorkFolder.h"
 #include "testing/FaultSweep.h"
 
 namespace formshift::test {
@@ -91,6 +96,75 @@ VT_FAULT_ROAD(FormshiftFreeName) {
       c.Close() == FCONV_OK)
     outcome += " written " + std::string(c.GetCovnertedFilePath(0)).substr(folder.size() + 1);
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+// args: folder. Two writers, each on a thread, open a workbook of one title in the folder, wait
+// for each other, and close it, with the plan armed over both: the road's result is 0 when both
+// closed, else 1. What the program's start does first: the leftovers of earlier runs go.
+VT_FAULT_ROAD(FormshiftTwoWriters) {
+  const std::string folder = road.args()[0];
+  ::setenv("TMPDIR", (folder + "/temp").c_str(), 1);
+  vt::WorkFolder::RemoveAbandoned(folder + "/temp");
+  vt::OwnedTemporaryFile::RemoveAbandoned();
+  return road.Run([&] {
+    CFileConverter first, second;
+    bool closed[2] = {false, false};
+    std::barrier bothOpen(2);
+    auto writer = [&](CFileConverter& c, const char* text, bool& done) {
+      const bool open = c.Open(FILE_FORMAT_EXCEL97, (folder + "/data.xls").c_str(), false) == FCONV_OK &&
+                        c.AddSheet("S") == FCONV_OK && c.WriteString(0, 0, text) == FCONV_OK;
+      bothOpen.arrive_and_wait();
+      done = open && c.Close() == FCONV_OK;
+      if (!done) c.DeleteConvertedFile();
+    };
+    std::thread a(writer, std::ref(first), "first", std::ref(closed[0]));
+    std::thread b(writer, std::ref(second), "second", std::ref(closed[1]));
+    a.join();
+    b.join();
+    return closed[0] && closed[1] ? 0 : 1;
+  });
+}
+
+// The two writers of one title under every injected failure, looks included: the user's older
+// file stays as it was, every workbook published is whole (one of the two a clean run writes), and
+// after the re-run no temporary or work file is left.
+TEST(SharedFolderSweep, TwoWritersOfOneTitleUnderEveryFailure) {
+  VT_REQUIRE_FAULTS();
+  vt_test::FaultSweepOptions options{{}, 1, true, true};
+  options.looks = true;
+  vt_test::FaultSweep sweep("FormshiftTwoWriters", options);
+  std::set<std::string> clean;
+  sweep.Run(
+      [](const std::string& folder) {
+        EXPECT_TRUE(vt::CreateFolder(folder + "/temp"));
+        EXPECT_TRUE(vt::WriteFileAtomic(folder + "/data.xls", "the user's older file"));
+        return std::vector<std::string>{folder};
+      },
+      [&clean](const vt_test::FaultStep& step) {
+        SCOPED_TRACE(step.Describe());
+        auto files = vt_test::SnapshotFolder(step.folder);
+        EXPECT_EQ(files["data.xls"], "the user's older file");
+        std::multiset<std::string> outputs;
+        for (const auto& [name, bytes] : files) {
+          if (name == "data.xls" || name.back() == '/' || name.rfind("temp/", 0) == 0) continue;
+          const bool temporary = name.find('/') == std::string::npos && name.front() == '.';
+          EXPECT_FALSE(temporary && step.kind != vt_test::FaultStep::Kind::Failed) << "left: " << name;
+          if (!temporary) outputs.insert(bytes);
+        }
+        if (step.kind == vt_test::FaultStep::Kind::Clean) {
+          EXPECT_EQ(step.run.exitCode, 0);
+          EXPECT_EQ(outputs.size(), 2u);
+          clean.insert(outputs.begin(), outputs.end());
+          EXPECT_EQ(clean.size(), 2u) << "the two workbooks are not two";
+        }
+        for (const std::string& bytes : outputs)
+          EXPECT_TRUE(clean.count(bytes)) << "a cut or changed workbook of " << bytes.size() << " bytes";
+        if (step.kind == vt_test::FaultStep::Kind::Rerun) {
+          EXPECT_GE(outputs.size(), 2u);
+          EXPECT_TRUE(Entries(step.folder + "/temp").empty()) << "work files stay";
+        }
+      });
+  std::printf("two writers: %s\n", sweep.Summary().c_str());
 }
 
 // A look at a name that fails (a disk error, not "no such file") stops the search for a free

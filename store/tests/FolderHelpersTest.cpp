@@ -146,4 +146,33 @@ TEST(FolderHelpersFailures, AFailedListingOfSubfoldersIsToldNotTakenForFewer) {
   }
 }
 
+// Makes the folder args[0] durably armed; writes "<result> <folder made>" (unarmed) to args[1].
+VT_FAULT_ROAD(CreateFolderTreeDurablyArmed) {
+  const bool made = road.Run([&] { return CreateFolderTreeDurably(road.args()[0]); });
+  const std::string outcome =
+      std::string(made ? "true " : "false ") + (vt::FolderExists(road.args()[0]) ? "made" : "none");
+  return vt::WriteFileAtomic(road.args()[1], outcome) ? 0 : 1;
+}
+
+// A look at a level that fails is no missing level: the making stops and says so. A look failing
+// at every level once climbed past "/" for ever (the road hung, filling memory).
+TEST(FolderHelpersFailures, AFailedLookAtALevelFailsTheMaking) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* plan;
+    const char* outcome;
+  };
+  for (const Case& c : {Case{"", "true made"}, Case{"vt/base/stat@1+:EACCES", "false none"},
+                        Case{"vt/base/stat@1:EIO", "false none"}, Case{"vt/base/stat@2:EIO", "false none"}}) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder temp;
+    const auto plan = *c.plan ? vt_test::FaultPlan::Parse(c.plan) : std::nullopt;
+    const auto run =
+        vt_test::RunFaultRoad("CreateFolderTreeDurablyArmed", {temp / "A/B/C", temp / "outcome"}, plan);
+    ASSERT_TRUE(run.reported) << "the road hung or crashed";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(vt_test::ReadFileBytes(temp / "outcome"), c.outcome);
+  }
+}
+
 }  // namespace

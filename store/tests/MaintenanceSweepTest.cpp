@@ -243,19 +243,24 @@ void CheckRootStep(const vt_test::FaultStep& step, const std::string& road) {
 TEST(MaintenanceSweep, TheDataRootAndTheStoragesLoseNothingOnAFailedCall) {
   VT_REQUIRE_FAULTS();
   for (const std::string road : {"open", "open-rebuild", "check", "rebuild", "backup", "restore"}) {
-    vt_test::FaultSweep sweep("StoreRootMaintenance", {{}, 1, true, true});
+    vt_test::FaultSweepOptions options{{}, 1, true, true};
+    options.looks = true;
+    vt_test::FaultSweep sweep("StoreRootMaintenance", options);
     sweep.Run([&road](const std::string& folder) { return MakeRootFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckRootStep(step, road); });
-    std::printf("%s: %lld runs failed\n", road.c_str(), static_cast<long long>(sweep.RunsFailed()));
+    std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;
   }
 }
 
-// A storage list rebuilt from the folders while one read of a storage's index fails keeps that
-// storage: an index refused once is looked at again. Every read of that road, each failed once.
+// A storage list rebuilt from the folders while one read of a storage's index or one look at its
+// folder fails keeps that storage: an index refused once is looked at again, and a folder that
+// cannot be looked at stops the rebuild (it was taken for no storage and left out for good). Every
+// read and every look of that road, each failed once.
 TEST(MaintenanceSweep, ARebuiltListKeepsAStorageWhoseIndexFailedToReadOnce) {
   VT_REQUIRE_FAULTS();
-  vt_test::FaultSweep sweep("StoreRootMaintenance", {{"posix/io/rw/pread"}, 1000, false, false});
+  vt_test::FaultSweep sweep("StoreRootMaintenance",
+                            {{"posix/io/rw/pread", "vt/base/stat"}, 1000, false, false});
   sweep.Run([](const std::string& folder) { return MakeRootFixture(folder, "open-rebuild"); },
             [](const vt_test::FaultStep& step) { CheckRootStep(step, "open-rebuild"); });
   EXPECT_GT(sweep.RunsFailed(), 0);

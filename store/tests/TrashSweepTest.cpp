@@ -8,6 +8,7 @@
 #include <set>
 
 #include "StoreSweepChecks.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/TimeComputerZone.h"
 #include "store/CVTDataStorage.h"
@@ -93,12 +94,25 @@ void CheckTrashStep(const vt_test::FaultStep& step, const std::string& road) {
 TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
   VT_REQUIRE_FAULTS();
   for (const std::string road : {"trash", "restore", "purge"}) {
-    vt_test::FaultSweep sweep("StoreTrash", {{}, 1, true, true});
+    vt_test::FaultSweepOptions options{{}, 1, true, true};
+    options.looks = true;
+    vt_test::FaultSweep sweep("StoreTrash", options);
     sweep.Run([&road](const std::string& folder) { return MakeTrashFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });
-    std::printf("%s: %lld runs failed\n", road.c_str(), static_cast<long long>(sweep.RunsFailed()));
+    std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;
   }
+}
+
+// A purge whose look at its file fails stops with the rows in place: the rows taken for those of
+// a file already gone were deleted and the file stayed with no row naming it. Every look of a
+// purge, each failed once.
+TEST(TrashSweep, APurgeThatCannotLookAtItsFileKeepsItsRows) {
+  VT_REQUIRE_FAULTS();
+  vt_test::FaultSweep sweep("StoreTrash", {{vt::fault_point::kStat}, 1000, false, false});
+  sweep.Run([](const std::string& folder) { return MakeTrashFixture(folder, "purge"); },
+            [](const vt_test::FaultStep& step) { CheckTrashStep(step, "purge"); });
+  EXPECT_GT(sweep.RunsFailed(), 0);
 }
 
 // A power cut at each sync, rename and unlink of a move to the trash, a restore and a purge, then the

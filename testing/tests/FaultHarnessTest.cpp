@@ -36,6 +36,7 @@ VT_FAULT_ROAD(HarnessWrites) {
     }
     const bool made = vt::CreateFolder(folder + "/made");
     outcome += made ? "mkdir:ok" : "mkdir:" + vt_test::ErrorName(errno);
+    vt::PathExistence(folder + "/made");  // one look, counted
     return 0;
   });
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
@@ -127,6 +128,8 @@ TEST(FaultArm, CleanRunCountsEveryPointsCalls) {
   EXPECT_EQ(run.counts.at("posix/io/rw/write"), 4);
   EXPECT_EQ(run.counts.at("posix/io/oc/close"), 4);
   EXPECT_EQ(run.counts.at("vt/base/mkdir"), 1);
+  // The looks are counted too: a sweep plans only the points its clean run saw called.
+  EXPECT_EQ(run.counts.count("vt/base/stat"), 1u);
   EXPECT_FALSE(run.counts.count("posix/io/rw/write/reduce"));
 }
 
