@@ -18,9 +18,9 @@
 #include <chrono>
 #include <string>
 
+#include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
-#include "bench/kit/BenchGraphWindows.h"
 #include "document/CGVantrelMarkData.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
