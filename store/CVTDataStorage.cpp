@@ -87,8 +87,11 @@ int CVTDataStorage::Open() {
     if (fileLock.CreateOnFile(kStorageLockFileName, vt::JoinPath(folder_, kStorageLockFileName))) {
       const vt::NamedMutex::WaitResult wait = fileLock.Lock(0);
       if (wait == vt::NamedMutex::WaitResult::Acquired || wait == vt::NamedMutex::WaitResult::Abandoned) {
-        FinishInterruptedRebuild();
+        const int finished = FinishInterruptedRebuild();
         fileLock.Unlock();
+        // A work index that could not be read may be a complete one: a write into the old index
+        // now would be lost when it is swapped in, so the storage stays closed until it is read.
+        if (finished == STORE_IO_ERROR) return finished;
       }
     }
   }

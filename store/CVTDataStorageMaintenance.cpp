@@ -504,16 +504,31 @@ int CVTDataStorage::FinishInterruptedRebuild() {
       auto db = NewRDBConnection(dbmsName_);
       if (!db) return STORE_NO_CONNECTION;
       ApplyBusyTimeout(db.get(), busyTimeoutMs_);
+      // Only a work index read whole may be judged incomplete and dropped: a read that failed (a
+      // failing disk, no memory, a lock) says nothing of it, and a complete one dropped would lose
+      // the rebuild while the old index still names files the rebuild moved. It stays for the
+      // next open then.
+      bool unread = false;
+      const auto sure = [&](int rc) {
+        if (rc == RDB_IO_ERROR || rc == RDB_NO_MEMORY || rc == RDB_BUSY || rc == RDB_INTERRUPTED)
+          unread = true;
+        return rc;
+      };
+      const auto count = [&](CRDBStatement& q, const char* sql, int64_t& out) {
+        q.Finalize();
+        return sure(q.Prepare(sql)) == RDB_OK && sure(q.Execute()) == RDB_OK && sure(q.Fetch()) == RDB_ROW &&
+               q.GetInt64(0, out) == RDB_OK;
+      };
       // Opening plays back the journal of a transaction that never ended.
-      if (db->Open(temp) == RDB_OK) {
+      if (sure(db->Open(temp)) == RDB_OK) {
         auto q = db->CreateStatement();
         int64_t mark = 0, tables = 0;
         std::string status;
-        if (q && CountOf(*q, "PRAGMA user_version;", mark) &&
-            CountOf(*q, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'rebuild_move';", tables)) {
+        if (q && count(*q, "PRAGMA user_version;", mark) &&
+            count(*q, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'rebuild_move';", tables)) {
           q->Finalize();
-          if (q->Prepare("SELECT status FROM database_info;") == RDB_OK && q->Execute() == RDB_OK &&
-              q->Fetch() == RDB_ROW)
+          if (sure(q->Prepare("SELECT status FROM database_info;")) == RDB_OK &&
+              sure(q->Execute()) == RDB_OK && sure(q->Fetch()) == RDB_ROW)
             q->GetText(0, status);
           // Older versions marked nothing; theirs was complete once the old index was moved aside.
           complete = status == kStatusOk &&
@@ -534,6 +549,7 @@ int CVTDataStorage::FinishInterruptedRebuild() {
           }
         }
       }
+      if (unread) return STORE_IO_ERROR;
     }
     if (!complete) {
       vt::DeleteFile(temp);

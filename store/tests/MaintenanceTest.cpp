@@ -748,6 +748,35 @@ TEST_F(MaintenanceTest, AStorageOpenedBeforeARebuildWritesIntoTheRebuiltIndex) {
   }
 }
 
+// A read that fails while the work index of a rebuild cut off after its completion is looked at
+// says nothing of that index: it is kept (dropped, the rebuild would be lost while the old index
+// names files the rebuild moved), the storage stays closed meanwhile, and the next open swaps it in.
+TEST_F(MaintenanceTest, AWorkIndexThatCannotBeReadIsKeptAndSwappedInOnceRead) {
+  VT_REQUIRE_FAULTS();
+  OpenRoot();
+  ImportFiles(folder_);
+  const std::string temp = vt::JoinPath(folder_, "temp.db");
+  const pid_t child = vt_test::SpawnChild("KilledRebuild", {folder_, "Main", "swap"});
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(vt_test::WaitChild(child), -1);
+  ASSERT_TRUE(vt::FileExists(temp));
+  // The first steps of an open with such an index left are the three reads of the work index.
+  for (int n : {1, 2, 3}) {
+    SCOPED_TRACE(n);
+    CVTDataStorage storage;
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, n, EIO));
+      EXPECT_EQ(storage.OpenAt(folder_), STORE_IO_ERROR);
+    }
+    EXPECT_TRUE(vt::FileExists(temp));
+  }
+  CVTDataStorage storage;
+  ASSERT_EQ(storage.OpenAt(folder_), STORE_OK);
+  storage.Close();
+  EXPECT_FALSE(vt::FileExists(temp));
+  EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
+}
+
 TEST_F(MaintenanceTest, CheckRebuildAndBackupWaitForAnImportInAnotherProcess) {
   OpenRoot();
   ImportFiles(folder_);
