@@ -458,12 +458,17 @@ static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fil
     temp = TemporaryNameFor(path);
     out = Fd(::mkstemp(temp.data()));
     if (out.fd < 0) return false;
-    if (pointed::Flock(out.fd, LOCK_EX) != 0) return false;
     struct stat held, named;
-    if (pointed::Fstat(out.fd, &held) != 0) return false;
-    if (pointed::Lstat(temp.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
-      break;
+    const bool locked = pointed::Flock(out.fd, LOCK_EX) == 0 && pointed::Fstat(out.fd, &held) == 0;
+    const int looked = locked ? pointed::Lstat(temp.c_str(), &named) : -1;
+    if (looked == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) break;
+    if (!locked || (looked != 0 && errno != ENOENT)) {
+      // Whether the name is still this file cannot be told: it goes, as after any failure here.
+      const int saved = errno;
+      ::unlink(temp.c_str());
+      errno = saved;
+      return false;
+    }
     if (attempt == 3) {
       errno = EAGAIN;
       return false;
