@@ -43,6 +43,12 @@ std::vector<int64_t> Stride(int64_t calls, int64_t most) {
   return picked;
 }
 
+std::string ChildAsanOptions() {
+  std::string asan = "verify_asan_link_order=0";
+  if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
+  return asan;
+}
+
 std::string ChildPreloadList(const std::string& library) {
   std::string list;
   for (const char* runtime : {"__asan_init", "__tsan_init"}) {
@@ -99,13 +105,11 @@ FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& a
                       const std::optional<FaultPlan>& plan) {
   TempFolder scratch;
   const std::string report = scratch / "report";
-  std::string asan = "verify_asan_link_order=0";
-  if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
   const pid_t pid = SpawnChild(road, args,
                                {{"LD_PRELOAD", ChildPreloadList(PreloadPath())},
                                 {kPlanVariable, plan ? plan->Text() : std::string()},
                                 {kReportVariable, report},
-                                {"ASAN_OPTIONS", asan}});
+                                {"ASAN_OPTIONS", ChildAsanOptions()}});
   FaultRun run;
   run.exitCode = WaitChild(pid);
   std::istringstream in(ReadFileBytes(report));

@@ -111,6 +111,9 @@ FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& a
 // A child's LD_PRELOAD for a preloaded library: the sanitizer's runtime first where this binary
 // runs under one (its interceptors must come before any other library's), then the library.
 std::string ChildPreloadList(const std::string& library);
+// A child's ASAN_OPTIONS: this process's own, with the link-order check off (the preload stands
+// before the sanitizer's runtime in a build without one).
+std::string ChildAsanOptions();
 // Which of a point's calls a sweep picks: all of them, or at most `most`, evenly spread, the first
 // and the last among them.
 std::vector<int64_t> Stride(int64_t calls, int64_t most);

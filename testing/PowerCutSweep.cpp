@@ -20,8 +20,6 @@ FaultRun RunPowerCutRoad(const std::string& road, const std::vector<std::string>
                          const std::string& root, const std::optional<PowerCutPlan>& plan) {
   TempFolder scratch;
   const std::string report = scratch / "report";
-  std::string asan = "verify_asan_link_order=0";
-  if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
   const pid_t pid = SpawnChild(road, args,
                                {{"LD_PRELOAD", ChildPreloadList(PowerCutPreloadPath())},
                                 {"VT_FAULT", std::string()},
@@ -29,7 +27,7 @@ FaultRun RunPowerCutRoad(const std::string& road, const std::vector<std::string>
                                 {"VT_POWERCUT", plan ? plan->Text() : std::string()},
                                 {"VT_POWERCUT_ROOT", root},
                                 {"VT_POWERCUT_REPORT", report},
-                                {"ASAN_OPTIONS", asan}});
+                                {"ASAN_OPTIONS", ChildAsanOptions()}});
   FaultRun run;
   run.exitCode = WaitChild(pid);
   std::istringstream in(ReadFileBytes(report));
