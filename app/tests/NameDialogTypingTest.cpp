@@ -2,11 +2,11 @@
 // types: the keys reach the name field (its text selected, so that typing replaces it), Enter
 // accepts the typed name, and OK looks as live as it is while the name is typed. Under the
 // virtual X server (VT_SCREENSHOT_DIR set) the screenshot suite also pictures Save graph as
-// with a typed name. Every name box counts characters, not bytes: a name of two-byte
-// characters one short of its limit, at it and one past it comes back as typed, the last one
-// without the character the box refused. A box whose text is kept in a field of fixed size
-// (printing comment, mark title and comment, group name) also refuses the character that would
-// not fit the field: what OK stores is what the box showed, and no field ends in a cut character.
+// with a typed name. Every name box counts characters, neither bytes nor UTF-16 units: a name of
+// two-, three- and four-byte characters one short of its limit, at it and one past it comes back
+// as typed, the last one without the character the box refused. A box whose text is kept in a field of fixed
+// size (printing comment, mark title and comment, group name) also refuses the character that would not fit
+// the field: what OK stores is what the box showed, and no field ends in a cut character.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,6 +27,7 @@
 #include "app/dialogs/CDlgDAreaMessage.h"
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "app/tests/ScreenshotTest.h"
+#include "app/tests/TypedKeys.h"
 #include "document/CGVantrelMarkData.h"
 #include "document/PrintSettings.h"
 #include "document/ui/CDlgEditMark.h"
@@ -43,26 +44,8 @@
 
 namespace {
 
-// Types text into whatever has the keyboard focus, as a keyboard does; the focus widget.
-QWidget* TypeKeys(const QString& text) {
-  vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 2000);
-  QWidget* focus = QApplication::focusWidget();
-  if (!focus) return nullptr;
-  // Key by key, as a keyboard sends them; a character without a key of its own (an accented
-  // letter) comes as its text alone, as a keyboard layout or input method sends it.
-  for (const QChar c : text) {
-    if (c.unicode() < 0x80) {
-      QTest::keyClicks(focus, QString(c));
-      continue;
-    }
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(focus, &press);
-    QApplication::sendEvent(focus, &release);
-  }
-  vt::PumpBriefly(50);
-  return focus;
-}
+using typed_keys::LongName;
+using typed_keys::TypeKeys;
 
 // Types text and then the key into whatever has the keyboard focus.
 void TypeIntoFocus(const QString& text, Qt::Key then) {
@@ -120,13 +103,6 @@ TEST_F(NameDialogTypingTest, SaveTheSearchConditionReplacesTheOfferedNameAndShow
   QFont bold = QApplication::font();
   bold.setBold(true);
   EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
-}
-
-// A name of n characters, two bytes each past the first eleven ("aaaaaaaaaaaéééé...").
-QString LongName(int n) {
-  QString name;
-  for (int i = 0; i < n; ++i) name += i < 11 ? QChar(u'a') : QChar(u'\u00e9');
-  return name;
 }
 
 TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTypingPastThem) {
@@ -361,6 +337,52 @@ TEST_F(NameDialogScreenshotTest, SaveGraphAsWithATypedName) {
   EXPECT_TRUE(vt_ui::AskGraphName(0, &name));
   EXPECT_TRUE(shot);
   EXPECT_EQ(name, "Boiler run 3");
+}
+
+// Typed past their limits with characters of every size, as a user would: the boxes of Save graph
+// as and of Save the search condition show the first 32 characters, Tab leaves the box and
+// Escape then closes the dialog without a name. Pictured at each step.
+TEST_F(NameDialogScreenshotTest, NameBoxesTypedPastTheirLimits) {
+  const QString typed = LongName(40), kept = LongName(32);
+  std::string name = "Group 01", shownGraph;
+  vt::OnNextDialog(CDlgGraphNameInput::kTemplateId, [&](vt::DialogWindow& window) {
+    Show();
+    auto* box = qobject_cast<QLineEdit*>(TypeKeys(typed));
+    shownGraph = box ? box->text().toStdString() : std::string("(no box)");
+    Show();
+    SaveScreen("save_graph_as_past_the_limit.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Show();
+    if (window.IsWindowVisible()) window.EndDialog(2);
+  });
+  EXPECT_TRUE(vt_ui::AskGraphName(0, &name));
+  EXPECT_EQ(shownGraph, kept.toStdString());
+  EXPECT_EQ(name, kept.toStdString());
+
+  CSearchConditionSaveDialog dialog(nullptr);
+  dialog.SetName("old name");
+  std::string shownCondition;
+  bool tabLeft = false, openAfterEscape = true;
+  QTimer::singleShot(0, &dialog, [&] {
+    Show();
+    TypeKeys(typed);
+    shownCondition = dialog.NameField()->text().toStdString();
+    Show();
+    SaveScreen("save_search_condition_past_the_limit.png");
+    QTest::keyClick(dialog.NameField(), Qt::Key_Tab);
+    Show();
+    tabLeft = !dialog.NameField()->hasFocus();
+    SaveScreen("save_search_condition_after_tab.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Show();
+    openAfterEscape = dialog.isVisible();
+    if (openAfterEscape) dialog.done(3);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_FALSE(openAfterEscape) << "Escape closes the dialog";
+  EXPECT_EQ(shownCondition, kept.toStdString());
+  EXPECT_TRUE(tabLeft);
+  EXPECT_EQ(dialog.Name(), "old name");
 }
 
 }  // namespace
