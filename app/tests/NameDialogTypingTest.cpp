@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -383,6 +384,68 @@ TEST_F(NameDialogScreenshotTest, NameBoxesTypedPastTheirLimits) {
   EXPECT_EQ(shownCondition, kept.toStdString());
   EXPECT_TRUE(tabLeft);
   EXPECT_EQ(dialog.Name(), "old name");
+}
+
+// The storage name box and the mark's title, typed and pasted past their limits (30 characters;
+// 60 characters or the 63 bytes of the title's field, whichever comes first), then Tab and
+// Escape, as a user would; pictured at each step.
+TEST_F(NameDialogScreenshotTest, StorageNameAndMarkTitleTypedAndPastedPastTheirLimits) {
+  SDataAreaInfo areas[1];
+  areas[0].name = "Line 1";
+  CDlgDAreaMessage storage;
+  storage.mode = vt::AREA_MODE_CREATE, storage.current = 0, storage.selected = 0, storage.count = 1;
+  storage.areas = areas;
+  std::string typedStorage, pastedStorage;
+  vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
+    Show();
+    auto* box = qobject_cast<QLineEdit*>(TypeKeys(LongName(40)));
+    ASSERT_NE(box, nullptr);
+    typedStorage = box->text().toStdString();
+    Show();
+    SaveScreen("create_storage_typed_past_the_limit.png");
+    QApplication::clipboard()->setText(LongName(45));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    pastedStorage = box->text().toStdString();
+    Show();
+    SaveScreen("create_storage_pasted_past_the_limit.png");
+    QTest::keyClick(box, Qt::Key_Return);
+    Show();
+    if (window.IsWindowVisible()) window.EndDialog(2);
+  });
+  EXPECT_EQ(storage.DoModal(), 1);
+  EXPECT_EQ(typedStorage, LongName(30).toStdString());
+  EXPECT_EQ(pastedStorage, LongName(30).toStdString());
+  EXPECT_EQ(storage.m_name, LongName(30).toStdString());
+
+  CDlgEditMark mark(nullptr, 0);
+  mark.m_mode = CDlgEditMark::kModeNew;
+  mark.m_hideDelete = 1;
+  std::string shownTitle;
+  vt::OnNextDialog(CDlgEditMark::kTemplateId, [&](vt::DialogWindow& window) {
+    Show();
+    dialog_test::Click(window, mark.m_root->Gadget(CGVTEditMarkRoot::kTitleId));
+    vt::PumpUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 2000);
+    auto* box = qobject_cast<QLineEdit*>(TypeKeys(LongName(70)));
+    ASSERT_NE(box, nullptr);
+    shownTitle = box->text().toStdString();
+    Show();
+    SaveScreen("mark_title_typed_past_the_limit.png");
+    QTest::keyClick(box, Qt::Key_Tab);  // on to the comment
+    Show();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // changes nothing
+    Show();
+    SaveScreen("mark_after_tab_and_escape.png");
+    dialog_test::Click(window, mark.m_root->Gadget(CGVTEditMarkRoot::kOkId));
+    Show();
+    if (window.IsWindowVisible()) window.EndDialog(2);
+  });
+  EXPECT_EQ(mark.DoModal(), 1);
+  // The four-byte character that would pass the 63 bytes is refused; the two-byte one typed
+  // after it still fits and is taken, key by key as a user types.
+  const std::string head(vt::Utf8Prefix(LongName(70).toStdString(), 60, 63));
+  EXPECT_EQ(shownTitle, head + "\xC3\xA9");
+  EXPECT_EQ(std::string(mark.m_mark.note.title), shownTitle);
 }
 
 }  // namespace
