@@ -55,6 +55,17 @@ void TypeIntoFocus(const QString& text, Qt::Key then) {
   vt::PumpBriefly(50);
 }
 
+// The Create storage dialog over one storage named "Line 1".
+struct CreateStorage {
+  CreateStorage() {
+    areas[0].name = "Line 1";
+    dialog.mode = vt::AREA_MODE_CREATE, dialog.current = 0, dialog.selected = 0, dialog.count = 1;
+    dialog.areas = areas;
+  }
+  SDataAreaInfo areas[1];
+  CDlgDAreaMessage dialog;
+};
+
 class NameDialogTypingTest : public dialog_test::DialogsTest {};
 
 TEST_F(NameDialogTypingTest, SaveGraphAsTakesTheTypedNameOnEnter) {
@@ -66,11 +77,8 @@ TEST_F(NameDialogTypingTest, SaveGraphAsTakesTheTypedNameOnEnter) {
 }
 
 TEST_F(NameDialogTypingTest, CreateStorageTakesTheTypedNameAndItsOkFollowsTheTyping) {
-  SDataAreaInfo areas[1];
-  areas[0].name = "Line 1";
-  CDlgDAreaMessage dialog;
-  dialog.mode = vt::AREA_MODE_CREATE, dialog.current = 0, dialog.selected = 0, dialog.count = 1;
-  dialog.areas = areas;
+  CreateStorage create;
+  CDlgDAreaMessage& dialog = create.dialog;
   bool okBefore = true, okWhileTyping = false, okAfterDeleting = true;
   vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
     auto& d = dynamic_cast<CDlgDAreaMessage&>(window);
@@ -122,11 +130,8 @@ TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTyping
        }},
       {"Create storage", 30,
        [](const QString& text) {
-         SDataAreaInfo areas[1];
-         areas[0].name = "Line 1";
-         CDlgDAreaMessage dialog;
-         dialog.mode = vt::AREA_MODE_CREATE, dialog.current = 0, dialog.selected = 0, dialog.count = 1;
-         dialog.areas = areas;
+         CreateStorage create;
+         CDlgDAreaMessage& dialog = create.dialog;
          vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
            TypeIntoFocus(text, Qt::Key_Return);
            if (window.IsWindowVisible()) window.EndDialog(2);
@@ -390,11 +395,8 @@ TEST_F(NameDialogScreenshotTest, NameBoxesTypedPastTheirLimits) {
 // 60 characters or the 63 bytes of the title's field, whichever comes first), then Tab and
 // Escape, as a user would; pictured at each step.
 TEST_F(NameDialogScreenshotTest, StorageNameAndMarkTitleTypedAndPastedPastTheirLimits) {
-  SDataAreaInfo areas[1];
-  areas[0].name = "Line 1";
-  CDlgDAreaMessage storage;
-  storage.mode = vt::AREA_MODE_CREATE, storage.current = 0, storage.selected = 0, storage.count = 1;
-  storage.areas = areas;
+  CreateStorage create;
+  CDlgDAreaMessage& storage = create.dialog;
   std::string typedStorage, pastedStorage;
   vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
     Show();
