@@ -20,6 +20,7 @@
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/TextLimits.h"
 #include "recorder/SharedTimeZone.h"
 #include "store/CatalogueLookups.h"
 #include "store/StoreClock.h"
@@ -95,7 +96,7 @@ CListSearchContentsWnd::CListSearchContentsWnd(CListDoc* doc, QWidget* parent) :
   Fill(m_unit, {{1006, 0}, {1007, 1}, {1008, 2}, {1009, 3}});
   m_target = new QComboBox(this);
   m_searchString = new QLineEdit(this);
-  m_searchString->setMaxLength(100);
+  new vt::TextLimits(m_searchString, 100);  // counts characters, not UTF-16 units
   m_alarmLabel = new QLabel(Text(805), this);
   m_alarmKind = new QComboBox(this);
   Fill(m_alarmKind,

@@ -17,6 +17,7 @@
 #include "platform/gui/BitmapRegistry.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/Raster.h"
+#include "platform/gui/qt/TextLimits.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class CNavigationWnd::LabelDelegate : public QStyledItemDelegate {
     auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
     if (edit) {
       edit->setObjectName(QStringLiteral("navigation.labelEdit"));
-      edit->setMaxLength(kLabelMaxLength);
+      new vt::TextLimits(edit, kLabelMaxLength);  // counts characters, not UTF-16 units
     }
     return edit;
   }

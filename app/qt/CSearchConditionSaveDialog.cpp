@@ -13,6 +13,7 @@
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/qt/TextLimits.h"
 #include "store/CSearchConditionStore.h"
 
 namespace {
@@ -23,7 +24,7 @@ CSearchConditionSaveDialog::CSearchConditionSaveDialog(CSearchConditionStore* st
     : QDialog(parent), m_store(store), m_field(new QLineEdit(this)) {
   setWindowTitle(QStringLiteral("Save the search cond. "));
   m_field->setObjectName(QString::number(kNameFieldId));
-  m_field->setMaxLength(kMaxNameLength);
+  new vt::TextLimits(m_field, kMaxNameLength);  // counts characters, as QLineEdit's own limit does not
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Name"), this));
   row->addWidget(m_field, 1);

@@ -2,14 +2,15 @@
 // types: the keys reach the name field (its text selected, so that typing replaces it), Enter
 // accepts the typed name, and OK looks as live as it is while the name is typed. Under the
 // virtual X server (VT_SCREENSHOT_DIR set) the screenshot suite also pictures Save graph as
-// with a typed name. Every name box counts characters, not bytes: a name of two-byte
-// characters one short of its limit, at it and one past it comes back as typed, the last one
-// without the character the box refused. A box whose text is kept in a field of fixed size
-// (printing comment, mark title and comment, group name) also refuses the character that would
-// not fit the field: what OK stores is what the box showed, and no field ends in a cut character.
+// with a typed name. Every name box counts characters, neither bytes nor UTF-16 units: a name of
+// two-, three- and four-byte characters one short of its limit, at it and one past it comes back
+// as typed, the last one without the character the box refused. A box whose text is kept in a field of fixed
+// size (printing comment, mark title and comment, group name) also refuses the character that would not fit
+// the field: what OK stores is what the box showed, and no field ends in a cut character.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include "app/dialogs/CDlgDAreaMessage.h"
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "app/tests/ScreenshotTest.h"
+#include "app/tests/TypedKeys.h"
 #include "document/CGVantrelMarkData.h"
 #include "document/PrintSettings.h"
 #include "document/ui/CDlgEditMark.h"
@@ -43,26 +45,8 @@
 
 namespace {
 
-// Types text into whatever has the keyboard focus, as a keyboard does; the focus widget.
-QWidget* TypeKeys(const QString& text) {
-  vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 2000);
-  QWidget* focus = QApplication::focusWidget();
-  if (!focus) return nullptr;
-  // Key by key, as a keyboard sends them; a character without a key of its own (an accented
-  // letter) comes as its text alone, as a keyboard layout or input method sends it.
-  for (const QChar c : text) {
-    if (c.unicode() < 0x80) {
-      QTest::keyClicks(focus, QString(c));
-      continue;
-    }
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(focus, &press);
-    QApplication::sendEvent(focus, &release);
-  }
-  vt::PumpBriefly(50);
-  return focus;
-}
+using typed_keys::LongName;
+using typed_keys::TypeKeys;
 
 // Types text and then the key into whatever has the keyboard focus.
 void TypeIntoFocus(const QString& text, Qt::Key then) {
@@ -70,6 +54,17 @@ void TypeIntoFocus(const QString& text, Qt::Key then) {
   if (QWidget* now = QApplication::focusWidget()) QTest::keyClick(now, then);
   vt::PumpBriefly(50);
 }
+
+// The Create storage dialog over one storage named "Line 1".
+struct CreateStorage {
+  CreateStorage() {
+    areas[0].name = "Line 1";
+    dialog.mode = vt::AREA_MODE_CREATE, dialog.current = 0, dialog.selected = 0, dialog.count = 1;
+    dialog.areas = areas;
+  }
+  SDataAreaInfo areas[1];
+  CDlgDAreaMessage dialog;
+};
 
 class NameDialogTypingTest : public dialog_test::DialogsTest {};
 
@@ -82,11 +77,8 @@ TEST_F(NameDialogTypingTest, SaveGraphAsTakesTheTypedNameOnEnter) {
 }
 
 TEST_F(NameDialogTypingTest, CreateStorageTakesTheTypedNameAndItsOkFollowsTheTyping) {
-  SDataAreaInfo areas[1];
-  areas[0].name = "Line 1";
-  CDlgDAreaMessage dialog;
-  dialog.mode = vt::AREA_MODE_CREATE, dialog.current = 0, dialog.selected = 0, dialog.count = 1;
-  dialog.areas = areas;
+  CreateStorage create;
+  CDlgDAreaMessage& dialog = create.dialog;
   bool okBefore = true, okWhileTyping = false, okAfterDeleting = true;
   vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
     auto& d = dynamic_cast<CDlgDAreaMessage&>(window);
@@ -122,13 +114,6 @@ TEST_F(NameDialogTypingTest, SaveTheSearchConditionReplacesTheOfferedNameAndShow
   EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
 }
 
-// A name of n characters, two bytes each past the first eleven ("aaaaaaaaaaaéééé...").
-QString LongName(int n) {
-  QString name;
-  for (int i = 0; i < n; ++i) name += i < 11 ? QChar(u'a') : QChar(u'\u00e9');
-  return name;
-}
-
 TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTypingPastThem) {
   const struct {
     const char* box;
@@ -145,11 +130,8 @@ TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTyping
        }},
       {"Create storage", 30,
        [](const QString& text) {
-         SDataAreaInfo areas[1];
-         areas[0].name = "Line 1";
-         CDlgDAreaMessage dialog;
-         dialog.mode = vt::AREA_MODE_CREATE, dialog.current = 0, dialog.selected = 0, dialog.count = 1;
-         dialog.areas = areas;
+         CreateStorage create;
+         CDlgDAreaMessage& dialog = create.dialog;
          vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
            TypeIntoFocus(text, Qt::Key_Return);
            if (window.IsWindowVisible()) window.EndDialog(2);
@@ -361,6 +343,111 @@ TEST_F(NameDialogScreenshotTest, SaveGraphAsWithATypedName) {
   EXPECT_TRUE(vt_ui::AskGraphName(0, &name));
   EXPECT_TRUE(shot);
   EXPECT_EQ(name, "Boiler run 3");
+}
+
+// Typed past their limits with characters of every size, as a user would: the boxes of Save graph
+// as and of Save the search condition show the first 32 characters, Tab leaves the box and
+// Escape then closes the dialog without a name. Pictured at each step.
+TEST_F(NameDialogScreenshotTest, NameBoxesTypedPastTheirLimits) {
+  const QString typed = LongName(40), kept = LongName(32);
+  std::string name = "Group 01", shownGraph;
+  vt::OnNextDialog(CDlgGraphNameInput::kTemplateId, [&](vt::DialogWindow& window) {
+    Show();
+    auto* box = qobject_cast<QLineEdit*>(TypeKeys(typed));
+    shownGraph = box ? box->text().toStdString() : std::string("(no box)");
+    Show();
+    SaveScreen("save_graph_as_past_the_limit.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Show();
+    if (window.IsWindowVisible()) window.EndDialog(2);
+  });
+  EXPECT_TRUE(vt_ui::AskGraphName(0, &name));
+  EXPECT_EQ(shownGraph, kept.toStdString());
+  EXPECT_EQ(name, kept.toStdString());
+
+  CSearchConditionSaveDialog dialog(nullptr);
+  dialog.SetName("old name");
+  std::string shownCondition;
+  bool tabLeft = false, openAfterEscape = true;
+  QTimer::singleShot(0, &dialog, [&] {
+    Show();
+    TypeKeys(typed);
+    shownCondition = dialog.NameField()->text().toStdString();
+    Show();
+    SaveScreen("save_search_condition_past_the_limit.png");
+    QTest::keyClick(dialog.NameField(), Qt::Key_Tab);
+    Show();
+    tabLeft = !dialog.NameField()->hasFocus();
+    SaveScreen("save_search_condition_after_tab.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Show();
+    openAfterEscape = dialog.isVisible();
+    if (openAfterEscape) dialog.done(3);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_FALSE(openAfterEscape) << "Escape closes the dialog";
+  EXPECT_EQ(shownCondition, kept.toStdString());
+  EXPECT_TRUE(tabLeft);
+  EXPECT_EQ(dialog.Name(), "old name");
+}
+
+// The storage name box and the mark's title, typed and pasted past their limits (30 characters;
+// 60 characters or the 63 bytes of the title's field, whichever comes first), then Tab and
+// Escape, as a user would; pictured at each step.
+TEST_F(NameDialogScreenshotTest, StorageNameAndMarkTitleTypedAndPastedPastTheirLimits) {
+  CreateStorage create;
+  CDlgDAreaMessage& storage = create.dialog;
+  std::string typedStorage, pastedStorage;
+  vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
+    Show();
+    auto* box = qobject_cast<QLineEdit*>(TypeKeys(LongName(40)));
+    ASSERT_NE(box, nullptr);
+    typedStorage = box->text().toStdString();
+    Show();
+    SaveScreen("create_storage_typed_past_the_limit.png");
+    QApplication::clipboard()->setText(LongName(45));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    pastedStorage = box->text().toStdString();
+    Show();
+    SaveScreen("create_storage_pasted_past_the_limit.png");
+    QTest::keyClick(box, Qt::Key_Return);
+    Show();
+    if (window.IsWindowVisible()) window.EndDialog(2);
+  });
+  EXPECT_EQ(storage.DoModal(), 1);
+  EXPECT_EQ(typedStorage, LongName(30).toStdString());
+  EXPECT_EQ(pastedStorage, LongName(30).toStdString());
+  EXPECT_EQ(storage.m_name, LongName(30).toStdString());
+
+  CDlgEditMark mark(nullptr, 0);
+  mark.m_mode = CDlgEditMark::kModeNew;
+  mark.m_hideDelete = 1;
+  std::string shownTitle;
+  vt::OnNextDialog(CDlgEditMark::kTemplateId, [&](vt::DialogWindow& window) {
+    Show();
+    dialog_test::Click(window, mark.m_root->Gadget(CGVTEditMarkRoot::kTitleId));
+    vt::PumpUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 2000);
+    auto* box = qobject_cast<QLineEdit*>(TypeKeys(LongName(70)));
+    ASSERT_NE(box, nullptr);
+    shownTitle = box->text().toStdString();
+    Show();
+    SaveScreen("mark_title_typed_past_the_limit.png");
+    QTest::keyClick(box, Qt::Key_Tab);  // on to the comment
+    Show();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // changes nothing
+    Show();
+    SaveScreen("mark_after_tab_and_escape.png");
+    dialog_test::Click(window, mark.m_root->Gadget(CGVTEditMarkRoot::kOkId));
+    Show();
+    if (window.IsWindowVisible()) window.EndDialog(2);
+  });
+  EXPECT_EQ(mark.DoModal(), 1);
+  // The four-byte character that would pass the 63 bytes is refused; the two-byte one typed
+  // after it still fits and is taken, key by key as a user types.
+  const std::string head(vt::Utf8Prefix(LongName(70).toStdString(), 60, 63));
+  EXPECT_EQ(shownTitle, head + "\xC3\xA9");
+  EXPECT_EQ(std::string(mark.m_mark.note.title), shownTitle);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The three panes over the catalogue fixture: the navigation tree and what selecting its nodes
 // shows, the search conditions' date range through the display zone, the property grid and its
-// copy, and renaming an instrument in place.
+// copy, and renaming an instrument in place (its box counts characters, whatever their size).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,9 +19,11 @@
 #include "app/qt/CListWnd.h"
 #include "app/qt/CNavigationWnd.h"
 #include "app/qt/MainFrameArt.h"
+#include "app/tests/TypedKeys.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/PropertyGrid.h"
 #include "platform/gui/qt/ReportView.h"
+#include "platform/gui/qt/TextLimits.h"
 
 namespace list_test {
 namespace {
@@ -217,7 +219,7 @@ TEST_F(PanesTest, RenamingAnInstrumentRefusedAndAccepted) {
     navDoc_->Notify(CNavigationDoc::NAV_NOTIFY_EDIT_LABEL);
     auto* editor = Tree()->findChild<QLineEdit*>(QStringLiteral("navigation.labelEdit"));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->maxLength(), CNavigationWnd::kLabelMaxLength);
+    EXPECT_NE(dynamic_cast<const vt::TextLimits*>(editor->validator()), nullptr) << "counts characters";
     editor->setText(text);
     emit Tree()->itemDelegate()->commitData(editor);
     emit Tree()->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
@@ -237,6 +239,29 @@ TEST_F(PanesTest, RenamingAnInstrumentRefusedAndAccepted) {
   Select(CNavigationDoc::NODE_TAG, "QR1001");
   navDoc_->Notify(CNavigationDoc::NAV_NOTIFY_EDIT_LABEL);
   EXPECT_EQ(Tree()->findChild<QLineEdit*>(QStringLiteral("navigation.labelEdit")), nullptr);
+}
+
+// The rename box of the tree takes a name of 31 and 32 characters of every size whole, and of 33
+// the first 32: a character outside the basic plane counts once, not as its two UTF-16 units.
+TEST_F(PanesTest, TheRenameBoxCountsCharactersAndRefusesTypingPastThem) {
+  nav_->show();
+  for (int typed : {CNavigationWnd::kLabelMaxLength - 1, CNavigationWnd::kLabelMaxLength,
+                    CNavigationWnd::kLabelMaxLength + 1}) {
+    Select(CNavigationDoc::NODE_INSTRUMENT, "QR1001");
+    navDoc_->Notify(CNavigationDoc::NAV_NOTIFY_EDIT_LABEL);
+    auto* editor = Tree()->findChild<QLineEdit*>(QStringLiteral("navigation.labelEdit"));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();  // typing replaces the name
+    typed_keys::TypeInto(editor, typed_keys::LongName(typed));
+    QTest::keyClick(editor, Qt::Key_Return);  // the edit ends on a queued call
+    vt::PumpBriefly(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString kept = typed_keys::LongName(std::min(typed, CNavigationWnd::kLabelMaxLength));
+    ASSERT_NE(nav_->FindNode(CNavigationDoc::NODE_INSTRUMENT, "QR1001"), nullptr);
+    EXPECT_EQ(nav_->FindNode(CNavigationDoc::NODE_INSTRUMENT, "QR1001")->text(0), kept) << typed << " typed";
+    navDoc_->RebuildInstruments();  // and the storage keeps it so
+    EXPECT_EQ(nav_->FindNode(CNavigationDoc::NODE_INSTRUMENT, "QR1001")->text(0), kept) << typed << " typed";
+  }
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include "app/CatalogueActions.h"
 #include "app/qt/CListReportWnd.h"
 #include "app/qt/CSearchConditionSaveDialog.h"
+#include "app/tests/TypedKeys.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/ScopedWaitCursor.h"
 #include "platform/gui/qt/ReportView.h"
+#include "platform/gui/qt/TextLimits.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CatalogueLookups.h"
 
@@ -215,7 +217,7 @@ TEST_F(ReportListTest, LabelsOfSavedListsAreRenamedInPlace) {
     ASSERT_TRUE(view->EditLabel(0));
     auto* editor = view->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->maxLength(), 32);
+    EXPECT_NE(dynamic_cast<const vt::TextLimits*>(editor->validator()), nullptr) << "counts characters";
     editor->setText(QString::fromUtf8(c.typed));
     CommitEdit(view, editor);
     EXPECT_EQ(Cell(view, 0, 0), c.shown);
@@ -232,6 +234,17 @@ TEST_F(ReportListTest, LabelsOfSavedListsAreRenamedInPlace) {
   CommitEdit(view, editor);
   EXPECT_EQ(Cell(view, 1, 0), "gamma");
   EXPECT_TRUE(conditions_.Exists("gamma"));
+
+  // Typed past its 32 characters (of two, three and four bytes), the box keeps the first 32.
+  ASSERT_TRUE(view->EditLabel(1));
+  editor = view->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  typed_keys::TypeInto(editor, typed_keys::LongName(33));
+  EXPECT_EQ(editor->text(), typed_keys::LongName(32));
+  CommitEdit(view, editor);
+  EXPECT_TRUE(conditions_.Exists(typed_keys::LongName(32).toStdString()));
+  EXPECT_FALSE(conditions_.Exists("gamma"));
 }
 
 TEST_F(ReportListTest, DoubleClicksAndTheFocusFlag) {
@@ -316,7 +329,8 @@ TEST_F(ReportListTest, SaveDialogTakesATrimmedNewOrConfirmedName) {
   vt::MessageBoxCapture boxes;
   CSearchConditionSaveDialog dialog(&conditions_);
   dialog.show();
-  EXPECT_EQ(dialog.NameField()->maxLength(), 32);
+  dialog.NameField()->setText(typed_keys::LongName(40));  // the box keeps the first 32 characters
+  EXPECT_EQ(dialog.NameField()->text(), typed_keys::LongName(32));
   dialog.NameField()->setText(QStringLiteral("   "));
   EXPECT_FALSE(dialog.OnOK());
   EXPECT_TRUE(dialog.isVisible());

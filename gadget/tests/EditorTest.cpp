@@ -3,13 +3,18 @@
 // a key table, and gadgets that go while their edit is open or its end is queued.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <algorithm>
 
+#include "gadget/CGTextEdit.h"
 #include "gadget/InPlaceEditors.h"
 #include "gadget/SkinnedEditors.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/BitmapRegistry.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/qt/QtInPlaceEdit.h"
 #include "platform/gui/testing/FakeInPlaceControls.h"
 
 namespace gadget_test {
@@ -163,6 +168,56 @@ TEST_F(EditorTest, PasteTakesTheFirstClipboardLineAtTheSelectionAndKeepsTheRest)
   desktop->clipboardText.reset();
   Edit(kTextEditorId)->Paste();
   EXPECT_EQ(Edit(kTextEditorId)->Text(), "abef");
+}
+
+// Over the real control, whose caret counts UTF-16 units: the caret is moved with the arrow keys
+// past characters of each size, the clipboard's text of each size is pasted there, and the
+// typing and deleting after it start where the paste ended. A character outside the basic plane
+// before the caret once put the paste one character further on for each such character.
+// A key pressed and let go on a widget, with the text it types.
+void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+         const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+}
+
+TEST_F(EditorTest, APasteGoesToTheCaretWhateverTheSizeOfTheCharactersBeforeIt) {
+  const std::string kinds[] = {"b", "\xC3\xA9", "\xE3\x81\x82", "\xF0\xA0\x80\x80", "\xF0\x9F\x98\x80"};
+  auto* limited = new CGText(root, 0, 0, 100, 20, 0, 0, 0, 6);
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  for (const std::string& before : kinds) {
+    for (const std::string& pasted : kinds) {
+      for (CGPrimitive* gadget : {static_cast<CGPrimitive*>(nullptr), static_cast<CGPrimitive*>(limited)}) {
+        const std::string label = "after " + before + " pasting " + pasted + (gadget ? ", at most 6" : "");
+        CTextEdit editor(std::make_unique<vt::QtInPlaceEdit>(&window, false, 1, vt::Rect{0, 0, 150, 20}));
+        vt::InPlaceEdit* control = editor.Control();
+        editor.Open(gadget, nullptr, vt::Rect{0, 0, 150, 20}, "a" + before + before + "yz", 1);
+        auto* box = static_cast<vt::QtInPlaceEdit*>(control)->Widget();
+        Key(box, Qt::Key_End);
+        Key(box, Qt::Key_Left);
+        Key(box, Qt::Key_Left);
+        EXPECT_EQ(control->Selection(), (std::pair<int, int>{3, 3})) << label;
+        desktop->clipboardText = pasted + pasted + pasted;
+        Key(box, Qt::Key_V, Qt::ControlModifier);
+        // Without a limit the three characters go in; at most 6 leaves room for one.
+        const int kept = gadget ? 1 : 3;
+        std::string expected = "a" + before + before;
+        for (int i = 0; i < kept; ++i) expected += pasted;
+        EXPECT_EQ(control->Text(), expected + "yz") << label;
+        EXPECT_EQ(control->Selection(), (std::pair<int, int>{3 + kept, 3 + kept})) << label;
+        Key(box, Qt::Key_Backspace);  // the last character pasted goes, whole
+        Key(box, Qt::Key_Exclam, Qt::NoModifier, "!");
+        EXPECT_EQ(control->Text(), expected.substr(0, expected.size() - pasted.size()) + "!yz") << label;
+        control->SetSelection(1, 3);  // the two characters before the caret
+        Key(box, Qt::Key_Minus, Qt::NoModifier, "-");
+        EXPECT_EQ(control->Text().substr(0, 2), "a-") << label;
+      }
+    }
+  }
 }
 
 TEST_F(EditorTest, TheDropDownSelectsByKeyTableAndShowsTheEditTextWithoutAMatch) {

@@ -8,6 +8,7 @@
 #include "gadget/CGRoot.h"
 #include "gadget/CGTextEdit.h"
 #include "gadget/testing/WidgetTestEnv.h"
+#include "platform/base/Text.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FakeInPlaceControls.h"
 
@@ -144,7 +145,7 @@ TEST_F(FieldTest, ByteLimitRefusesTheCharacterThatWouldPassItWhateverRoadItComes
       } else {
         desktop->clipboardText = c.in.substr(0, c.in.size() - 1);
         edit->Paste();
-        edit->SetSelection(int(edit->Text().size()), -1);  // the fake's caret counts bytes
+        edit->SetSelection(int(vt::Utf8Length(edit->Text())), -1);  // the caret to the end
         edit->Type("z");
         desktop->clipboardText = a;
         edit->Paste();

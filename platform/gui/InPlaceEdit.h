@@ -32,12 +32,12 @@ class InPlaceEdit {
   virtual Rect Bounds() const = 0;
   virtual void SetFont(const Font* font) = 0;  // null: the control's default
   virtual void SetMargins(int32_t left, int32_t right) = 0;
-  // The most characters the control takes, counted as characters, not bytes; typing and pasting
-  // past it are refused. 0: no limit.
+  // The most characters the control takes, counted as characters, neither bytes nor UTF-16 units;
+  // a key past it is refused, a paste keeps the whole characters that fit. 0: no limit.
   virtual void SetMaxLength(int characters) = 0;
   // The most bytes its text takes in UTF-8, for a text stored in a field of fixed size; typing and
-  // pasting past it are refused as past the character limit, so that what the field keeps is
-  // what the control shows. 0: no limit.
+  // pasting past it are held as at the character limit, so that what the field keeps is what the
+  // control shows. 0: no limit.
   virtual void SetMaxBytes(int bytes) = 0;
   virtual void SetText(std::string_view utf8) = 0;
   virtual std::string Text() const = 0;

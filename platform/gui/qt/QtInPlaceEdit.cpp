@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -16,6 +15,7 @@
 #include "platform/gui/qt/EditorInput.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtFont.h"
+#include "platform/gui/qt/TextLimits.h"
 
 namespace vt {
 
@@ -83,33 +83,11 @@ class EditorLineEdit final : public QLineEdit {
   QtInPlaceEdit& owner_;
 };
 
-// The limits of the editor's text: at most `characters` characters (a surrogate pair is one, as
-// the gadgets count them) and at most `bytes` bytes in UTF-8; 0 sets no limit. An edit that would
-// pass one (a key, a paste, a drop, an input method's text) is refused: the line edit undoes it
-// whole, so the text stays as it was.
-class TextLimits final : public QValidator {
- public:
-  using QValidator::QValidator;
-  int characters = 0;
-  int bytes = 0;
-  State validate(QString& input, int&) const override {
-    if (characters > 0) {
-      qsizetype n = input.size();
-      for (const QChar c : input)
-        if (c.isLowSurrogate()) --n;
-      if (n > characters) return Invalid;
-    }
-    if (bytes > 0 && input.toUtf8().size() > bytes) return Invalid;
-    return Acceptable;
-  }
-};
-
 QtInPlaceEdit::QtInPlaceEdit(QWidget* host, bool password, int id, const Rect& r)
     : edit_(new EditorLineEdit(host, *this)),
-      limits_(new TextLimits(edit_.data())),
+      limits_(new TextLimits(edit_.data(), 0)),
       id_(id),
       password_(password) {
-  edit_->setValidator(limits_);
   edit_->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
   edit_->setFrame(false);
@@ -147,11 +125,11 @@ void QtInPlaceEdit::SetMargins(int32_t left, int32_t right) {
 
 void QtInPlaceEdit::SetMaxLength(int characters) {
   // Counted by the validator, not by the line edit's own limit, which counts UTF-16 units.
-  if (edit_) limits_->characters = std::max(characters, 0);
+  if (edit_) limits_->SetCharacters(characters);
 }
 
 void QtInPlaceEdit::SetMaxBytes(int bytes) {
-  if (edit_) limits_->bytes = std::max(bytes, 0);
+  if (edit_) limits_->SetBytes(bytes);
 }
 
 void QtInPlaceEdit::SetText(std::string_view utf8) {
@@ -162,20 +140,27 @@ std::string QtInPlaceEdit::Text() const {
   return edit_ ? edit_->text().toUtf8().toStdString() : std::string();
 }
 
+// The control's positions count UTF-16 units, the editor's callers count characters: a
+// character outside the basic plane is two units, and a caret taken as it stands would put a
+// paste after it one character too far for each such character before it.
 void QtInPlaceEdit::SetSelection(int from, int to) {
   if (!edit_) return;
-  const int length = int(edit_->text().size());
-  from = std::clamp(from, 0, length);
-  to = to < 0 ? length : std::clamp(to, 0, length);
+  const QString text = edit_->text();
+  const int length = TextLimits::CharacterCount(text);
+  from = TextLimits::UnitPosition(text, std::clamp(from, 0, length));
+  to = to < 0 ? int(text.size()) : TextLimits::UnitPosition(text, std::clamp(to, 0, length));
   edit_->setSelection(from, to - from);
 }
 
 std::pair<int, int> QtInPlaceEdit::Selection() const {
-  if (!edit_ || !edit_->hasSelectedText()) {
-    const int at = edit_ ? edit_->cursorPosition() : 0;
+  if (!edit_) return {0, 0};
+  const QString text = edit_->text();
+  if (!edit_->hasSelectedText()) {
+    const int at = TextLimits::CharacterPosition(text, edit_->cursorPosition());
     return {at, at};
   }
-  return {edit_->selectionStart(), edit_->selectionEnd()};
+  return {TextLimits::CharacterPosition(text, edit_->selectionStart()),
+          TextLimits::CharacterPosition(text, edit_->selectionEnd())};
 }
 
 void QtInPlaceEdit::ReplaceSelection(std::string_view utf8) {

@@ -4,7 +4,8 @@
 // Tab and Shift+Tab are caught before Qt's focus chain sees them, so they reach onKeyDown; the
 // wheel is swallowed (or handed to the host when the host asks for it); the context menu is off so that every
 // paste goes through Paste(). A skin frame is painted after the control's own painting. The limits
-// of a text (characters, and bytes of the field it is stored in) refuse an edit past them whole.
+// of a text (characters, and bytes of the field it is stored in) are the shared TextLimits; the
+// selection is given and taken in characters.
 #pragma once
 #include <QPointer>
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/gui/qt/TextLimits.h"
+
 namespace vt {
 
 // Rows and columns by count only; every cell is asked of the source when drawn.
@@ -80,7 +82,7 @@ class LabelDelegate final : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(view_->LabelMaxLength());
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) new TextLimits(line, view_->LabelMaxLength());
     return editor;
   }
 

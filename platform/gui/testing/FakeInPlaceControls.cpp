@@ -8,6 +8,17 @@
 
 namespace vt {
 
+namespace {
+
+// The byte offset after `chars` characters of UTF-8 text (the end when past it).
+int ByteOfCharacter(const std::string& text, int chars) {
+  std::size_t at = 0;
+  for (int i = 0; i < chars && at < text.size(); ++i) at = Utf8Next(text, at);
+  return int(std::min(at, text.size()));
+}
+
+}  // namespace
+
 bool FakeInPlaceEdit::PressKey(uint32_t vk) { return onKeyDown && onKeyDown(vk); }
 
 void FakeInPlaceEdit::Type(std::string_view utf8) {
@@ -36,10 +47,16 @@ void FakeInPlaceEdit::SetText(std::string_view utf8) {
 }
 
 void FakeInPlaceEdit::SetSelection(int from, int to) {
-  const int length = int(text_.size());
-  from = std::clamp(from, 0, length);
-  to = to < 0 ? length : std::clamp(to, 0, length);
+  from = ByteOfCharacter(text_, std::max(from, 0));
+  to = to < 0 ? int(text_.size()) : ByteOfCharacter(text_, to);
   selection_ = {std::min(from, to), std::max(from, to)};
+}
+
+std::pair<int, int> FakeInPlaceEdit::Selection() const {
+  const auto chars = [this](int bytes) {
+    return int(Utf8Length(std::string_view(text_).substr(0, std::size_t(bytes))));
+  };
+  return {chars(selection_.first), chars(selection_.second)};
 }
 
 void FakeInPlaceEdit::ReplaceSelection(std::string_view utf8) {

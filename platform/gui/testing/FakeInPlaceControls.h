@@ -33,7 +33,7 @@ class FakeInPlaceEdit : public InPlaceEdit {
   void SetText(std::string_view utf8) override;
   std::string Text() const override { return text_; }
   void SetSelection(int from, int to) override;
-  std::pair<int, int> Selection() const override { return selection_; }
+  std::pair<int, int> Selection() const override;  // in characters, as the real control gives it
   void ReplaceSelection(std::string_view utf8) override;
   void Show(bool show) override { visible_ = show; }
   bool IsVisible() const override { return visible_; }
@@ -62,7 +62,7 @@ class FakeInPlaceEdit : public InPlaceEdit {
   int maxLength_ = 0;
   int maxBytes_ = 0;
   std::string text_;
-  std::pair<int, int> selection_{0, 0};  // byte offsets
+  std::pair<int, int> selection_{0, 0};  // byte offsets; the interface counts characters
   bool visible_ = false;
   bool focused_ = false;
   int invalidations_ = 0;
