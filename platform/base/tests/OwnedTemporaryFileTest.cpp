@@ -252,6 +252,9 @@ TEST_F(OwnedTemporaryFileTest, OneJudgeForEveryShapeOfTemporary) {
   vt::OwnedTemporaryFile held;
   ASSERT_TRUE(held.Create(out + "/A.xls"));
   ASSERT_TRUE(held.CreateCompanion());
+  // A finished file renamed onto the companion, as the workbook writer puts its file in place.
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("whole"), "whole"));
+  ASSERT_EQ(::rename(Path("whole").c_str(), held.Companion().c_str()), 0);
   const std::string heldName(vt::FileNamePart(held.Path()));
   EXPECT_EQ(heldName.rfind(".~vt-", 0), 0u) << heldName;
   EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(heldName));
@@ -278,7 +281,7 @@ TEST_F(OwnedTemporaryFileTest, OneJudgeForEveryShapeOfTemporary) {
   EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedIn(out), 1);
   EXPECT_EQ(left(), std::vector<std::string>{".B.xls.tmpAb12Cd"});
   EXPECT_TRUE(vt::FileExists(held.Path()));
-  EXPECT_TRUE(vt::FileExists(held.Companion()));
+  EXPECT_EQ(vt_test::ReadFileBytes(held.Companion()), "whole");
 
   // Once its writer lets go, the held one's companion goes with the next sweep.
   ASSERT_TRUE(vt::DeleteFile(held.Path()));
