@@ -9,7 +9,6 @@
 #include "formshift/SharedTimeZone.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "platform/base/TaggedTemporary.h"
 
 namespace {
 
@@ -33,13 +32,18 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
   if (!formshift::FirstFreeName(stem, "", extension, candidate)) return 1;
   m_stem = stem;
   m_extension = extension;
-  // The workbook writer renames its finished file onto the temporary's name, so a lock or record
-  // of the first file no longer covers what stands there; the name says whose it is instead. What
-  // killed writers left in this folder goes now, never a temporary of a writer still running.
+  // What killed writers left in this folder goes now, never a temporary of a writer still running.
   const std::string folder(vt::ParentPath(candidate));
-  vt::RemoveAbandonedTaggedTemporaries(folder.empty() ? "." : folder);
-  if (!m_temporary.Create(vt::TaggedTemporaryBase(candidate))) return 1;
-  m_workbook = excel_create_file(m_temporary.Path().c_str());
+  vt::OwnedTemporaryFile::RemoveAbandonedIn(folder.empty() ? "." : folder);
+  // The workbook writer renames its finished file onto the name it is given, so a lock on the file
+  // that stood there says nothing of what stands there then: it is given the companion of the
+  // temporary held, which is alive as long as that one is held.
+  if (!m_temporary.Create(candidate)) return 1;
+  if (!m_temporary.CreateCompanion()) {
+    RemoveTemporary();
+    return 1;
+  }
+  m_workbook = excel_create_file(m_temporary.Companion().c_str());
   if (!m_workbook) {
     RemoveTemporary();
     return 1;
@@ -61,7 +65,9 @@ bool CExcel97Imp::CloseWorkbook() {
 
 void CExcel97Imp::RemoveTemporary() {
   if (m_temporary.Path().empty()) return;
-  if (vt::NameExistence(m_temporary.Path()) != vt::Existence::Absent) vt::DeleteFile(m_temporary.Path());
+  // The companion first: it is alive only while the other is held.
+  for (const std::string& path : {m_temporary.Companion(), m_temporary.Path()})
+    if (!path.empty() && vt::NameExistence(path) != vt::Existence::Absent) vt::DeleteFile(path);
   m_temporary.Release();
 }
 
@@ -75,7 +81,7 @@ int CExcel97Imp::Close() {
   // The writer says whether the workbook is whole; only then does it take a name, the first one
   // still free, never replacing a file that took the name found at Open meanwhile.
   const bool published =
-      written && formshift::PublishUnderFreeName(m_temporary.Path(), m_stem, "", m_extension, name);
+      written && formshift::PublishUnderFreeName(m_temporary.Companion(), m_stem, "", m_extension, name);
   if (published) m_finishedFiles.push_back(name);
   RemoveTemporary();
   return published ? 0 : 1;

@@ -10,9 +10,9 @@
 // moment: a second conversion of a file of the same title into the same folder may have taken
 // the name meanwhile, and both workbooks stay. The name taken is the one logged. Close reports a
 // workbook that did not reach its file (a write error discarded it, the folder cannot take it, it
-// had no sheet) as a failure; Discard, and any failure, removes only the temporary. The
-// temporary's name carries its writer's tag (TaggedTemporary.h): a workbook killed before it took
-// its name leaves a temporary that the next workbook opened in that folder removes.
+// had no sheet) as a failure; Discard, and any failure, removes only the temporary. A workbook
+// killed before it took its name leaves temporaries (OwnedTemporaryFile.h) that the next workbook
+// opened in that folder removes, and so does the next start.
 #pragma once
 #include <string>
 
@@ -52,7 +52,7 @@ class CExcel97Imp : public IFileConverterImp {
   // whole; empty when none.
   std::string m_path;
   std::string m_stem, m_extension;  // of the requested path, from which every free name is made
-  // Where the workbook is written until it takes its name; held while it is written, so that the
-  // program removes it after a kill and never while it is written.
+  // Held while the workbook is written, so that the program removes what a kill left and never
+  // what is being written; the workbook stands in its companion until it takes its name.
   vt::OwnedTemporaryFile m_temporary;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "store/FolderHelpers.h"
 
 namespace {
@@ -176,7 +177,7 @@ bool CConfigurationFile::LoadConfiguration() {
   std::string path;
   const bool nowhere = vt::FollowLinks(m_filePath, path) == vt::LinkEnd::Nowhere;
   // A save cut off by a kill or a power cut leaves its temporary beside the file for good.
-  if (!nowhere) vt::RemoveAbandonedTemporariesOf(path);
+  if (!nowhere) vt::OwnedTemporaryFile::RemoveAbandonedOf(path);
   // Only a file positively missing is made anew: one whose status cannot be read may hold the
   // user's settings, and is read (or found unreadable) below instead of being replaced empty.
   if (!nowhere && vt::PathExistence(path) == vt::Existence::Absent && !vt::WriteFileAtomic(path, {}))

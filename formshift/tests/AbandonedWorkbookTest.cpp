@@ -1,21 +1,22 @@
 // Workbooks killed before they took their names: a writer killed mid-write, and one killed once
-// the workbook writer had put the finished file under the temporary's name but before the final
-// rename, both leave a hidden temporary; the next workbook opened in that folder removes them,
-// and never the temporary of a second writer that is still writing there (held at a barrier), nor
-// hidden files that are not of the program's own tagged naming.
+// the workbook writer had put the finished file under its companion temporary's name but before
+// the final rename, both leave their hidden temporaries; the next workbook opened in that folder
+// removes them, and what an older build's killed writer left, and never the temporaries of a second
+// writer that is still writing there (held at a barrier), nor hidden files that are not of the
+// program's own tagged naming.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "formshift/CFileConverter.h"
 #include "formshift/tests/FormshiftTestSupport.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/TaggedTemporary.h"
 #include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 
@@ -71,35 +72,6 @@ std::vector<std::string> Tagged(const std::string& folder) {
 
 class AbandonedWorkbookTest : public formshift::test::ConverterTest {};
 
-// Whose a tagged name is: this process's is alive; its id with another start time (the id given
-// to a later process), a boot of this machine before this one, or an id no process has are gone;
-// another machine's, or a name not of the tagged shape, nobody can tell.
-TEST(TaggedNames, TheWriterIsGoneOnlyWhenThisMachineProvesIt) {
-  const std::string tag = vt::ProcessTag();
-  if (tag.empty()) GTEST_SKIP() << "the system tells no boot or start time";
-  const std::string machine = tag.substr(0, 8), boot = tag.substr(9, 8);
-  const std::string pid = std::to_string(::getpid());
-  const std::string otherBoot = boot == "00000000" ? "11111111" : "00000000";
-  const struct Case {
-    std::string tag;
-    vt::TaggedWriter writer;
-  } cases[] = {
-      {tag, vt::TaggedWriter::Alive},
-      {machine + "-" + boot + "-" + pid + "-1", vt::TaggedWriter::Gone},
-      {machine + "-" + otherBoot + "-" + pid + "-1", vt::TaggedWriter::Gone},
-      {machine + "-" + boot + "-2147483646-1", vt::TaggedWriter::Gone},
-      {(machine == "00000000" ? "11111111" : "00000000") + tag.substr(8), vt::TaggedWriter::Unknown},
-      {machine + "-" + boot + "-" + pid, vt::TaggedWriter::Unknown},
-  };
-  for (const Case& c : cases) {
-    const std::string name = ".~vt-" + c.tag + "~A.xls.tmpAbC123";
-    EXPECT_EQ(vt::WriterOfTaggedName(name), c.writer) << name;
-  }
-  EXPECT_EQ(vt::WriterOfTaggedName(".~vt-" + tag + "~A.xls"), vt::TaggedWriter::Unknown);  // no temporary
-  const std::string base = vt::TaggedTemporaryBase("/x/A.xls");
-  EXPECT_EQ(base, "/x/~vt-" + tag + "~A.xls");
-}
-
 // The live writer of WaitingWorkbook: held at its barrier until Release, killed if the test
 // ends before (a failed check), so that no writer outlives the test.
 class LiveWriter {
@@ -142,41 +114,45 @@ class LiveWriter {
 };
 
 TEST_F(AbandonedWorkbookTest, TheNextWorkbookRemovesWhatKilledWritersLeftAndNoLiveWritersTemporary) {
-  if (vt::ProcessTag().empty()) GTEST_SKIP() << "the system tells no boot or start time";
   const std::string out = Path("out");
   ASSERT_TRUE(vt::CreateFolder(out));
 
-  // The live writer, held once its temporary stands.
+  // The live writer, held once its temporaries stand: the one it holds and the companion the
+  // workbook is to be renamed onto.
   LiveWriter live(out + "/A.xls", folder_.path(), Path("temp"));
   ASSERT_TRUE(live.WaitReady());
   const std::vector<std::string> liveNames = Tagged(out);
-  ASSERT_EQ(liveNames.size(), 1u);
-  EXPECT_EQ(vt::WriterOfTaggedName(liveNames[0]), vt::TaggedWriter::Alive);
+  ASSERT_EQ(liveNames.size(), 2u);
+  const auto abandonedNow = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : Tagged(out))
+      if (std::find(liveNames.begin(), liveNames.end(), name) == liveNames.end()) names.push_back(name);
+    return names;
+  };
 
-  // Each killed writer leaves its temporary; the next one's open in the folder removes it.
-  std::string abandoned;
+  // Each killed writer leaves its temporaries; the next one's open in the folder removes them.
+  std::vector<std::string> abandoned;
   for (const char* when : {"cells", "name"}) {
     SCOPED_TRACE(when);
     const pid_t child = vt_test::SpawnChild("KilledWorkbook", {out + "/A.xls", when, Path("temp")});
     ASSERT_GT(child, 0);
     EXPECT_EQ(vt_test::WaitChild(child), -1);  // killed
-    std::vector<std::string> left = Tagged(out);
-    ASSERT_EQ(left.size(), 2u);
-    abandoned = left[0] == liveNames[0] ? left[1] : left[0];
-    EXPECT_EQ(vt::WriterOfTaggedName(abandoned), vt::TaggedWriter::Gone) << abandoned;
+    abandoned = abandonedNow();
+    ASSERT_EQ(abandoned.size(), 2u);
   }
   // The one killed at its final rename left a whole workbook (a compound document), not a name.
-  EXPECT_EQ(vt_test::ReadFileBytes(out + "/" + abandoned).rfind("\xD0\xCF\x11\xE0", 0), 0u);
+  EXPECT_TRUE(vt_test::ReadFileBytes(out + "/" + abandoned[0]).rfind("\xD0\xCF\x11\xE0", 0) == 0 ||
+              vt_test::ReadFileBytes(out + "/" + abandoned[1]).rfind("\xD0\xCF\x11\xE0", 0) == 0);
   EXPECT_FALSE(vt::FileExists(out + "/A.xls"));
 
-  // Hidden files of other kinds stay: an untagged temporary, another machine's, a malformed tag.
-  const std::string tag = vt::ProcessTag();
-  const std::vector<std::string> strangers = {
-      ".A.xls.tmpABCDEF",
-      ".~vt-00000000" + tag.substr(8) + "~A.xls.tmpABCDEF",
-      ".~vt-" + tag.substr(0, 18) + "x-1-1~A.xls.tmpABCDEF",
-  };
+  // What an older build's killed writer left under the name it gave ("<machine>-<boot>-<pid>-
+  // <start>" as its owner) goes too.
+  const std::string older = ".~vt-0badc0de-0badc0de-4242-1234567~A.xls.tmpAbC123";
+  ASSERT_TRUE(vt_test::WriteFileBytes(out + "/" + older, "older"));
+  // Hidden files of other kinds stay: an untagged temporary, a malformed tag, a folder.
+  const std::vector<std::string> strangers = {".A.xls.tmpABCDEF", ".~vt-12x4-1~A.xls.tmpABCDEF"};
   for (const std::string& name : strangers) ASSERT_TRUE(vt_test::WriteFileBytes(out + "/" + name, "x"));
+  ASSERT_TRUE(vt::CreateFolder(out + "/.~vt-0123456789abcdef~A.xls.tmpFolder"));
 
   // The next workbook in that folder.
   {
@@ -184,15 +160,17 @@ TEST_F(AbandonedWorkbookTest, TheNextWorkbookRemovesWhatKilledWritersLeftAndNoLi
     ASSERT_TRUE(StartWorkbook(c, out + "/B.xls"));
     ASSERT_EQ(c.Close(), FCONV_OK);
   }
-  EXPECT_FALSE(vt::FileExists(out + "/" + abandoned));
-  EXPECT_TRUE(vt::FileExists(out + "/" + liveNames[0]));
+  for (const std::string& name : abandoned) EXPECT_FALSE(vt::FileExists(out + "/" + name)) << name;
+  EXPECT_FALSE(vt::FileExists(out + "/" + older));
+  for (const std::string& name : liveNames) EXPECT_TRUE(vt::FileExists(out + "/" + name)) << name;
   for (const std::string& name : strangers) EXPECT_TRUE(vt::FileExists(out + "/" + name)) << name;
+  EXPECT_TRUE(vt::FolderExists(out + "/.~vt-0123456789abcdef~A.xls.tmpFolder"));
   EXPECT_TRUE(vt::FileExists(out + "/B.xls"));
 
   // The live writer goes on and takes its name.
   EXPECT_EQ(live.Release(), 0);
   EXPECT_TRUE(vt::FileExists(out + "/A.xls"));
-  EXPECT_FALSE(vt::FileExists(out + "/" + liveNames[0]));
+  for (const std::string& name : liveNames) EXPECT_FALSE(vt::FileExists(out + "/" + name)) << name;
 }
 
 }  // namespace

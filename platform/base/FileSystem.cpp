@@ -14,7 +14,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "platform/base/FileTransfer.h"
@@ -72,15 +71,6 @@ bool SyncFolderOf(const std::string& path) {
   return folder.fd >= 0 && ::fsync(folder.fd) == 0;
 }
 
-std::string TemporaryNameFor(const std::string& path) {
-  std::string parent(ParentPath(path));
-  // Cut so that the temporary name stays within the file system's name length.
-  std::string name(FileNamePart(path).substr(0, 200));
-  std::string temp = ".";
-  temp.append(name).append(".tmpXXXXXX");
-  return JoinPath(parent.empty() ? "." : parent, temp);
-}
-
 // The last steps of every file written whole under a temporary name, open at file: it gets its
 // mode (none: keeps the one it has) and is synced, then closed.
 bool SealFile(Fd& file, std::optional<mode_t> mode) {
@@ -118,24 +108,6 @@ bool RenameSealed(const std::string& from, const std::string& to, bool replace) 
     errno = saved;
   }
   return false;
-}
-
-// Like mkstemp, a new file under pattern with its closing "XXXXXX" made unique, but with the mode
-// that open gives a new file (mode less the umask): mkstemp's 0600 would stay with an output.
-int CreateUniqueFile(std::string& pattern, mode_t mode) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::size_t unique = pattern.size() - 6;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    uint64_t bits = random();
-    for (std::size_t i = 0; i < 6; ++i, bits /= sizeof kLetters - 1)
-      pattern[unique + i] = kLetters[bits % (sizeof kLetters - 1)];
-    const int fd = RetryInterrupted(
-        [&] { return ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode); });
-    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
-  }
-  errno = EEXIST;
-  return -1;
 }
 
 // The answer of a stat or lstat that gave result (0 or -1, errno set).
@@ -446,70 +418,22 @@ bool SameFileContents(const std::string& a, const std::string& b) {
 }
 
 // Writes through `fill` into a temporary file beside `path`, syncs it and renames it over path.
-// The temporary is locked while it is written: the lock goes with the process, whatever ends it,
-// so a temporary nobody holds is one a killed or cut-off writer left (RemoveAbandonedTemporariesOf).
-// A cleaner that took the lock between the making and the locking has removed the name; the
-// writer sees its name lead elsewhere and makes another.
+// The temporary is locked while it is written and until it has its name (OwnedTemporaryFile): the
+// lock goes with the process, whatever ends it, so a temporary nobody holds is one a killed or
+// cut-off writer left (OwnedTemporaryFile::RemoveAbandonedOf). It is sealed through a descriptor
+// of its own, so that the lock is held until the rename.
 template <typename Fill>
 static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fill) {
-  std::string temp;
-  Fd out;
-  for (int attempt = 0; out.fd < 0; ++attempt) {
-    temp = TemporaryNameFor(path);
-    out = Fd(::mkstemp(temp.data()));
-    if (out.fd < 0) return false;
-    struct stat held, named;
-    const bool locked = pointed::Flock(out.fd, LOCK_EX) == 0 && pointed::Fstat(out.fd, &held) == 0;
-    const int looked = locked ? pointed::Lstat(temp.c_str(), &named) : -1;
-    if (looked == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) break;
-    if (!locked || (looked != 0 && errno != ENOENT)) {
-      // Whether the name is still this file cannot be told: it goes, as after any failure here.
-      const int saved = errno;
-      ::unlink(temp.c_str());
-      errno = saved;
-      return false;
-    }
-    if (attempt == 3) {
-      errno = EAGAIN;
-      return false;
-    }
-    out = Fd();
+  OwnedTemporaryFile temporary;
+  if (!temporary.CreateForRewrite(path)) return false;
+  if (fill(temporary.Descriptor())) {
+    Fd file(OpenTemporaryToSeal(temporary.Path()));
+    if (file.fd >= 0 && SealFile(file, mode) && RenameSealed(temporary.Path(), path, true)) return true;
   }
-  if (fill(out.fd) && SealFile(out, mode) && RenameSealed(temp, path, true)) return true;
   int saved = errno;
-  ::unlink(temp.c_str());
+  ::unlink(temporary.Path().c_str());
   errno = saved;
   return false;
-}
-
-int RemoveAbandonedTemporariesOf(const std::string& path) {
-  std::string parent(ParentPath(path));
-  if (parent.empty()) parent = ".";
-  // The shape TemporaryNameFor gives: ".<name>.tmp" and six letters.
-  const std::string temp(FileNamePart(TemporaryNameFor(path)));
-  const std::string prefix = temp.substr(0, temp.size() - 6);
-  std::vector<FolderEntry> entries;
-  if (!ListFolder(parent, entries)) return 0;
-  int removed = 0;
-  for (const FolderEntry& entry : entries) {
-    if (entry.isFolder || entry.name.size() != temp.size() ||
-        entry.name.compare(0, prefix.size(), prefix) != 0)
-      continue;
-    const std::string name = JoinPath(parent, entry.name);
-    Fd file(RetryInterrupted(
-        [&] { return ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
-    struct stat held, named;
-    // Only a regular file that no writer holds, and only while the name still leads to it.
-    if (file.fd < 0 || pointed::Fstat(file.fd, &held) != 0 || !S_ISREG(held.st_mode) ||
-        pointed::Flock(file.fd, LOCK_EX | LOCK_NB) != 0)
-      continue;
-    if (pointed::Lstat(name.c_str(), &named) != 0 || named.st_dev != held.st_dev ||
-        named.st_ino != held.st_ino)
-      continue;
-    if (::unlink(name.c_str()) == 0) ++removed;
-  }
-  if (removed > 0) SyncFolderOf(path);
-  return removed;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
@@ -526,14 +450,6 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
   struct stat st;
   if (pointed::Fstat(in.fd, &st) != 0) return false;
   return WriteThroughTemporary(to, st.st_mode & 07777, [&](int fd) { return CopyContents(in.fd, fd); });
-}
-
-bool CreateTemporaryFor(const std::string& path, std::string& temporary) {
-  std::string temp = TemporaryNameFor(path);
-  Fd out(CreateUniqueFile(temp, kNewFileMode));
-  if (out.fd < 0) return false;
-  temporary = std::move(temp);
-  return true;
 }
 
 bool PublishFile(const std::string& temporary, const std::string& path, bool replace) {

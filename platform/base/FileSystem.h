@@ -100,17 +100,12 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
 bool SameFileContents(const std::string& a, const std::string& b);
 // Writes every byte to an open descriptor, retrying interrupted writes; false on any failure.
 bool WriteAllBytes(int fd, const char* data, std::size_t size);
+// What a writer killed midway or cut off by the power leaves beside path goes with
+// OwnedTemporaryFile::RemoveAbandonedOf(path).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
-// Removes the temporaries that WriteFileAtomic and CopyFileAtomic left beside path when their
-// writer was killed or the power cut off: those of path's shape that no live writer holds (a writer
-// holds its temporary locked until it has its name). Returns how many went.
-int RemoveAbandonedTemporariesOf(const std::string& path);
 bool CopyFileAtomic(const std::string& from, const std::string& to);
 
-// A new empty file beside path, under a hidden temporary name ("<folder>/.<name>.tmpXXXXXX"),
-// for an output written whole before it takes its name. It has the mode of any new file the
-// program makes: 0644 less the umask.
-bool CreateTemporaryFor(const std::string& path, std::string& temporary);
+// An output written whole before it takes its name is made with OwnedTemporaryFile::Create.
 // Gives a whole temporary file its final name: syncs it, then renames it to path. Without replace
 // nothing at path is ever replaced (false, errno EEXIST, the temporary file stays); with it only
 // a regular file with a write permission bit is, and the new file takes that file's mode (a

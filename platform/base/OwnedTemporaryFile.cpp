@@ -1,37 +1,46 @@
-// OwnedTemporaryFile: recorded temporaries and the removal of abandoned ones (see
-// OwnedTemporaryFile.h).
+// OwnedTemporaryFile: the temporaries' names, their writers' locks, the register and the removal
+// of abandoned ones (see OwnedTemporaryFile.h).
 //
-// The register is "<program root>/Morvane/Vantrel/.temporaries-<uid>" (in an installation that
-// is there already), a folder that only its user may enter; a register that is not this user's own (another
-// user could plant records in it) is neither written nor read. A record is named "<device>-<inode>" of its
-// file (hex) and holds the file's path. The lock is flock(2) on a descriptor of the file, released when the
-// last descriptor closes, so also when the writer is killed; it is not inherited across exec.
+// The lock is flock(2) on the writer's descriptor of its file, released when the last descriptor
+// closes, so also when the writer is killed; it is not inherited across exec. The register is
+// "<program root>/Morvane/Vantrel/.temporaries-<uid>" (in an installation that is there already),
+// a folder that only its user may enter; a register that is not this user's own (another user
+// could plant records in it) is neither written nor read. A record is named "<device>-<inode>" of
+// its file (hex) and holds the file's path.
 //
-// Order of events, so that a live writer's file is never taken: the writer locks the file before
-// it records it, and on release drops the record before the lock. A remover opens the recorded
-// path without following links, checks that it is the recorded file, takes the lock without
-// waiting, and unlinks the name only while that name still leads to the file it locked (a writer
-// that renamed it to its final name meanwhile keeps it). A record outlives every sweep that could
-// neither remove its file nor prove it gone, so that a folder mounted read-only or not at all at
-// one start is swept at a later one.
+// Order of events, so that a live writer's file is never taken: a new name is made before it can
+// be locked, so a sweep may take it first; the writer waits for the lock and keeps the file only
+// while its name still leads to it (else it makes another). It locks before it records, makes a
+// companion only while it holds its lock, and on release drops the record before the lock. A
+// remover opens the name without following links, takes its lock without waiting, then looks, in
+// a listing made after the one that named the file, for a held temporary of the same owner, and
+// unlinks the name only while that name still leads to the file it locked (a writer that renamed
+// it to its final name meanwhile keeps it). A record outlives every sweep that could neither
+// remove its file nor prove it gone, so that a folder mounted read-only or not at all at one start
+// is swept at a later one.
 #include "platform/base/OwnedTemporaryFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/DescriptorLock.h"
+#include "platform/base/FaultPoint.h"
+#include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
@@ -39,7 +48,58 @@ namespace {
 
 constexpr std::string_view kMarker = ".tmp";
 constexpr std::size_t kUniquePart = 6;  // the XXXXXX of the temporary name
+constexpr std::string_view kTag = ".~vt-";
+constexpr std::size_t kOwnerDigits = 16;
+// Older builds' owners were "<machine>-<boot>-<pid>-<start>", at most 59 characters.
+constexpr std::size_t kMaxOwner = 64;
+constexpr std::size_t kNameCut = 200;  // so that the temporary name stays within 255 bytes
+constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kRewriteMode = 0600;
 constexpr std::size_t kMaxRecordBytes = 8192;
+
+std::string FolderOf(const std::string& path) {
+  const std::string parent(ParentPath(path));
+  return parent.empty() ? "." : parent;
+}
+
+// The final name as temporaries carry it.
+std::string CutName(const std::string& path) { return std::string(FileNamePart(path).substr(0, kNameCut)); }
+
+std::string NewOwner() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return FormatC("%016llx", static_cast<unsigned long long>(random()));
+}
+
+// The owner a temporary name carries (hex digits and dashes between ".~vt-" and the next "~");
+// empty when the name is not of the tagged shape.
+std::string_view OwnerOf(std::string_view name) {
+  if (name.substr(0, kTag.size()) != kTag || !OwnedTemporaryFile::IsTemporaryName(std::string(name)))
+    return {};
+  const std::size_t end = name.find('~', kTag.size());
+  if (end == std::string_view::npos || end == kTag.size() || end - kTag.size() > kMaxOwner) return {};
+  const std::string_view owner = name.substr(kTag.size(), end - kTag.size());
+  for (char c : owner)
+    if (c != '-' && !std::isxdigit(static_cast<unsigned char>(c))) return {};
+  return owner;
+}
+
+// Like mkstemp, a new file under pattern with its closing "XXXXXX" made unique, open for reading
+// and writing, but with the mode given (less the umask): mkstemp's 0600 would stay with an output.
+int CreateUniqueFile(std::string& pattern, mode_t mode) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::size_t unique = pattern.size() - kUniquePart;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t bits = random();
+    for (std::size_t i = 0; i < kUniquePart; ++i, bits /= sizeof kLetters - 1)
+      pattern[unique + i] = kLetters[bits % (sizeof kLetters - 1)];
+    const int fd = RetryInterrupted(
+        [&] { return ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode); });
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 // The register folder, made when missing; false when it is not this user's own, or when the
 // program root holds no installation (a tool run elsewhere leaves no folders behind).
@@ -60,8 +120,8 @@ std::string RecordName(const struct stat& st) {
 
 std::function<void()> g_afterPiece;  // set by tests before any copy runs
 
-// What a record's file has come to.
-enum class Recorded { Abandoned, Held, Gone, Unknown };
+// What became of a temporary judged.
+enum class Judged { Removed, Held, Gone, Unknown };
 
 // The device a record names (the first half of its name); false when the name is not a record's.
 bool RecordedDevice(const std::string& recordName, unsigned long long& device) {
@@ -74,6 +134,84 @@ bool RecordedDevice(const std::string& recordName, unsigned long long& device) {
   return errno == 0;
 }
 
+int OpenToJudge(const std::string& path) {
+  return RetryInterrupted(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+}
+
+// Whether another temporary of owner in folder than skip is held: Held when one is, Gone when
+// none is, Unknown when one cannot be looked at (another login's file this one may not open).
+// The listing is made afresh, after the one that named the file judged: a companion is made only
+// while its owner's first temporary is held, so that one is in any listing begun after it.
+Judged OwnerState(const std::string& folder, std::string_view owner, const std::string& skip) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(folder, entries)) return Judged::Unknown;
+  for (const FolderEntry& entry : entries) {
+    if (entry.isFolder || entry.name == skip || OwnerOf(entry.name) != owner) continue;
+    const int fd = OpenToJudge(JoinPath(folder, entry.name));
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ELOOP) continue;
+      return Judged::Unknown;
+    }
+    struct stat st {};
+    const bool held = pointed::Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !LockDescriptor(fd, false);
+    ::close(fd);  // with it goes the lock taken here
+    if (held) return Judged::Held;
+  }
+  return Judged::Gone;
+}
+
+// Looks at the temporary folder/name and removes it when abandoned: a regular file that no one
+// holds, of an owner none of whose temporaries is held. With record (the "<device>-<inode>" of a
+// register's record), only while the name still leads to that file, of this user. Gone when the
+// name is absent or leads elsewhere by now; Unknown whenever the file could not be removed (a
+// folder mounted read-only, a busy file) or cannot be judged.
+Judged RemoveIfAbandoned(const std::string& folder, const std::string& name, const std::string* record) {
+  const std::string path = JoinPath(folder, name);
+  const int fd = OpenToJudge(path);
+  // No such name, or a link standing there now.
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? Judged::Gone : Judged::Unknown;
+  struct stat st {};
+  Judged result = Judged::Unknown;
+  const std::string_view owner = OwnerOf(name);
+  if (pointed::Fstat(fd, &st) != 0) {
+    // Unknown.
+  } else if (record && RecordName(st) != *record) {
+    // The name leads to another file by now (the writer gave ours its final name, and a file of
+    // someone else's took the temporary name): that one is not ours.
+    result = Judged::Gone;
+  } else if (!S_ISREG(st.st_mode) || (record && st.st_uid != ::geteuid())) {
+    // Not a file a writer of ours made (or no longer as it made it): never removed.
+  } else if (!LockDescriptor(fd, false)) {
+    result = Judged::Held;
+  } else if (!owner.empty() && (result = OwnerState(folder, owner, name)) != Judged::Gone) {
+    // A companion of a held temporary, or an owner that cannot be judged.
+  } else if (!PathStillNames(path, fd)) {
+    result = Judged::Gone;
+  } else if (!FaultFires(fault_point::kTemporaryRemove) && ::unlink(path.c_str()) == 0) {
+    result = Judged::Removed;
+  } else {
+    result = errno == ENOENT ? Judged::Gone : Judged::Unknown;
+  }
+  ::close(fd);
+  return result;
+}
+
+// Removes the abandoned temporaries in folder whose names pass take; returns how many went. What
+// went is made durable, so that a power cut soon after does not bring it back.
+template <typename Take>
+int RemoveAbandonedWhere(const std::string& folder, Take take) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(folder, entries)) return 0;
+  int removed = 0;
+  for (const FolderEntry& entry : entries)
+    if (!entry.isFolder && take(entry.name) &&
+        RemoveIfAbandoned(folder, entry.name, nullptr) == Judged::Removed)
+      ++removed;
+  if (removed > 0) FlushFolderToDisk(folder);
+  return removed;
+}
+
 // Whether the folder of path is there, on the device the record names. Only then does a name
 // that is absent, or that leads to another file, prove the recorded file gone: a share or a stick
 // not mounted yet shows no folder at all, or a bare mount point on another device.
@@ -82,44 +220,6 @@ bool FolderOnDevice(const std::string& path, unsigned long long device) {
   struct stat st {};
   return pointed::Stat(parent.empty() ? "." : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          static_cast<unsigned long long>(st.st_dev) == device;
-}
-
-// Looks at the file a record names and removes it when it is abandoned. Unknown, so that the
-// record stays for the next start, whenever the file could not be removed (a folder mounted
-// read-only, a busy file) or its absence is not proven.
-Recorded RemoveIfAbandoned(const std::string& recordName, const std::string& path) {
-  unsigned long long device = 0;
-  if (!IsUsablePath(path) || !OwnedTemporaryFile::IsTemporaryName(std::string(FileNamePart(path))) ||
-      !RecordedDevice(recordName, device))
-    return Recorded::Gone;  // no record of ours names anything else
-  const auto goneIfProven = [&] { return FolderOnDevice(path, device) ? Recorded::Gone : Recorded::Unknown; };
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  // No such name, or a link standing there now.
-  if (fd < 0) return errno == ENOENT || errno == ELOOP ? goneIfProven() : Recorded::Unknown;
-  struct stat st {};
-  Recorded result = Recorded::Unknown;
-  if (pointed::Fstat(fd, &st) != 0) {
-    // Unknown: the record stays.
-  } else if (RecordName(st) != recordName) {
-    // The name leads to another file by now (the writer gave ours its final name, and a file of
-    // someone else's took the temporary name): that one is not ours.
-    result = goneIfProven();
-  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    // Our file no longer as we made it: never removed, and not gone either.
-  } else if (!LockDescriptor(fd, false)) {
-    result = Recorded::Held;
-  } else if (!PathStillNames(path, fd)) {
-    result = goneIfProven();
-  } else if (!FaultFires(fault_point::kTemporaryRemove) && ::unlink(path.c_str()) == 0) {
-    result = Recorded::Abandoned;
-  } else if (errno == ENOENT) {
-    result = goneIfProven();
-  }
-  ::close(fd);
-  return result;
 }
 
 // Copies every byte of in to out, piece by piece.
@@ -200,49 +300,73 @@ bool CopyFileWhole(const std::string& from, const std::string& to, bool replace,
 
 OwnedTemporaryFile::~OwnedTemporaryFile() { Release(); }
 
-bool OwnedTemporaryFile::Create(const std::string& path) {
+bool OwnedTemporaryFile::Create(const std::string& path) { return Make(path, false); }
+
+bool OwnedTemporaryFile::CreateForRewrite(const std::string& path) { return Make(path, true); }
+
+bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
   Release();
-  if (FaultFires(fault_point::kTemporaryCreate)) return false;
-  std::string temporary;
-  if (!CreateTemporaryFor(path, temporary)) return false;
-  int fd;
-  do {
-    fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  struct stat st {};
-  // Nobody else knows the new name yet, so the lock is free.
-  if (fd < 0 || pointed::Fstat(fd, &st) != 0 || !LockDescriptor(fd, false)) {
+  if (!forRewrite && FaultFires(fault_point::kTemporaryCreate)) return false;
+  const std::string pattern = JoinPath(
+      FolderOf(path), std::string(kTag) + NewOwner() + "~" + CutName(path) + std::string(kMarker) + "XXXXXX");
+  struct stat held {};
+  for (int attempt = 0; lock_ < 0; ++attempt) {
+    std::string name = pattern;
+    const int fd = CreateUniqueFile(name, forRewrite ? kRewriteMode : kNewFileMode);
+    if (fd < 0) return false;
+    // Nobody holds the new name yet, so a sweep may take it first: the lock is waited for, and the
+    // file is ours only while the name still leads to it.
+    struct stat named {};
+    const bool locked = LockDescriptor(fd, true) && pointed::Fstat(fd, &held) == 0;
+    const int looked = locked ? pointed::Lstat(name.c_str(), &named) : -1;
+    if (looked == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      path_ = std::move(name);
+      lock_ = fd;
+      break;
+    }
     const int saved = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    errno = saved;
-    return false;
+    // Whether the name is still this file cannot be told: it goes, as after any failure here.
+    const bool unknown = !locked || (looked != 0 && saved != ENOENT);
+    if (unknown) ::unlink(name.c_str());
+    ::close(fd);
+    errno = unknown ? saved : EAGAIN;
+    if (unknown || attempt == 3) return false;
   }
-  path_ = std::move(temporary);
-  lock_ = fd;
   std::string folder;
-  if (RegisterFolder(folder)) {
-    const std::string record = JoinPath(folder, RecordName(st));
+  if (!forRewrite && RegisterFolder(folder)) {
+    const std::string record = JoinPath(folder, RecordName(held));
     if (WriteFileAtomic(record, path_)) record_ = record;
   }
   return true;
 }
 
+bool OwnedTemporaryFile::CreateCompanion() {
+  assert(lock_ >= 0 && companion_.empty());
+  std::string name = path_.substr(0, path_.size() - kUniquePart) + "XXXXXX";
+  const int fd = CreateUniqueFile(name, kNewFileMode);
+  if (fd < 0) return false;
+  ::close(fd);
+  companion_ = std::move(name);
+  return true;
+}
+
 void OwnedTemporaryFile::Release() {
   // A temporary still standing under its name was neither given its final name nor removed (its
-  // writer's unlink failed): its record stays, so the next sweep removes it once the lock is gone.
+  // writer's unlink failed): the record stays, so the next sweep removes it once the lock is gone.
   // The writer's errno is what its caller reads after this object goes: the looks here keep it.
   const int saved = errno;
   struct stat held = {};
   struct stat named = {};
-  const bool standing = lock_ >= 0 && pointed::Fstat(lock_, &held) == 0 &&
-                        pointed::Lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-                        held.st_ino == named.st_ino;
+  const bool standing =
+      (lock_ >= 0 && pointed::Fstat(lock_, &held) == 0 && pointed::Lstat(path_.c_str(), &named) == 0 &&
+       held.st_dev == named.st_dev && held.st_ino == named.st_ino) ||
+      (!companion_.empty() && NameTaken(companion_));
   if (!record_.empty() && !standing) DeleteFile(record_);
   record_.clear();
   if (lock_ >= 0) ::close(lock_);
   lock_ = -1;
   path_.clear();
+  companion_.clear();
   errno = saved;
 }
 
@@ -258,6 +382,21 @@ bool OwnedTemporaryFile::IsTemporaryName(const std::string& name) {
   return true;
 }
 
+int OwnedTemporaryFile::RemoveAbandonedIn(const std::string& folder) {
+  return RemoveAbandonedWhere(folder, [](const std::string& name) { return !OwnerOf(name).empty(); });
+}
+
+int OwnedTemporaryFile::RemoveAbandonedOf(const std::string& path) {
+  // ".<name>.tmpXXXXXX" as older builds named them, and the tagged ".~vt-<owner>~<name>.tmpXXXXXX".
+  const std::string tail = CutName(path) + std::string(kMarker);
+  return RemoveAbandonedWhere(FolderOf(path), [&](const std::string& name) {
+    if (!IsTemporaryName(name)) return false;
+    const std::string_view owner = OwnerOf(name);
+    const std::size_t start = owner.empty() ? 1 : kTag.size() + owner.size() + 1;
+    return name.size() == start + tail.size() + kUniquePart && name.compare(start, tail.size(), tail) == 0;
+  });
+}
+
 int OwnedTemporaryFile::RemoveAbandoned() {
   std::string folder;
   if (!RegisterFolder(folder)) return 0;
@@ -271,9 +410,23 @@ int OwnedTemporaryFile::RemoveAbandoned() {
     std::string path;
     if (!IsRegularFile(record) || ReadSmallFile(record, kMaxRecordBytes, path) != SmallFileRead::Read)
       continue;
-    const Recorded recorded = RemoveIfAbandoned(entry.name, path);
-    if (recorded == Recorded::Abandoned) ++removed;
-    if (recorded == Recorded::Abandoned || recorded == Recorded::Gone) DeleteFile(record);
+    unsigned long long device = 0;
+    const std::string name(FileNamePart(path));
+    Judged judged = Judged::Gone;  // no record of ours names anything but a temporary
+    if (IsUsablePath(path) && IsTemporaryName(name) && RecordedDevice(entry.name, device)) {
+      judged = RemoveIfAbandoned(FolderOf(path), name, &entry.name);
+      // Only a folder that is there, on the device recorded, proves an absent name gone: a share
+      // or a stick not mounted yet shows no folder at all, or a bare mount point on another device.
+      if (judged == Judged::Gone && !FolderOnDevice(path, device)) judged = Judged::Unknown;
+      // The writer's companions go with it.
+      const std::string owner(OwnerOf(name));
+      if ((judged == Judged::Removed || judged == Judged::Gone) && !owner.empty())
+        removed += RemoveAbandonedWhere(FolderOf(path), [&](const std::string& other) {
+          return other != name && OwnerOf(other) == owner;
+        });
+    }
+    if (judged == Judged::Removed) ++removed;
+    if (judged == Judged::Removed || judged == Judged::Gone) DeleteFile(record);
   }
   return removed;
 }

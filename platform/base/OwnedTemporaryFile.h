@@ -1,16 +1,25 @@
-// OwnedTemporaryFile: an output's hidden temporary file that the program can tell as its own and
-// remove once the writer that made it is gone.
+// OwnedTemporaryFile: an output's hidden temporary file beside its final name, the one way the
+// program tells what a live writer is writing from what a killed or failed writer left, and the
+// one removal of what was left.
 //
-// An output written whole under a hidden temporary name beside its final name (as
-// CreateTemporaryFor makes it) stays there for good when its writer is killed midway. Such a
-// file carries no sign of who made it, and a user's file may look just like it, so the program
-// keeps a register of the temporaries it made: one record per file, naming its path, device and
-// inode, in a folder of this user's own below the program root. The writer holds an exclusive
-// lock on the file for as long as it works on it; the lock goes with the process, whatever ends
-// it. RemoveAbandoned removes only what a record names, only while that name still leads to the
-// very file recorded, and only when no live writer (of this or another process) holds its lock.
-// A record it cannot act on (a folder mounted read-only or not mounted at all) stays for the next
-// start: it goes only once its file was removed or is proven gone.
+// An output written whole under a hidden temporary name beside its final name stays there for
+// good when its writer is killed midway or the power goes. Every temporary is named by one rule,
+// ".~vt-<owner>~<name>.tmpXXXXXX": the tag "~vt-" says it is the program's, <owner> (16 random hex
+// digits, one per Create) joins it to its writer, <name> is the final name (cut to 200 bytes). The
+// writer holds an exclusive lock on the temporary it made for as long as it works on it; the lock
+// goes with the process, whatever ends it, works across logins and after a crash, and is never
+// handed to a later process the way a process id is. A writer that puts a finished file in place by
+// renaming it onto a name (the workbook writer does) writes it to a companion, a second temporary of
+// the same owner: a lock says nothing about a file renamed onto a name, the owner's held lock does.
+// So a temporary is abandoned when no temporary of its owner in its folder is locked by anyone.
+//
+// Removals take only names of this shape (and of the shapes older builds gave: ".<name>.tmpXXXXXX"
+// and ".~vt-<machine>-<boot>-<pid>-<start>~<name>.tmpXXXXXX"), only regular files, only when the
+// lock says abandoned, and only while the name still leads to the file judged. Beside the names,
+// a register of the temporaries made (one record per file, naming its path, device and inode, in
+// a folder of this user's own below the program root) lets the next start find them in any folder;
+// a record it cannot act on (a folder mounted read-only or not mounted at all) stays for a later
+// start, and goes only once its file was removed or is proven gone.
 //
 // CopyFileWhole is the copy of a user-visible file written this way: a folder too full or
 // read-only for the copy, or a kill, never leaves a cut file under the destination's name nor
@@ -29,26 +38,46 @@ class OwnedTemporaryFile {
   OwnedTemporaryFile(const OwnedTemporaryFile&) = delete;
   OwnedTemporaryFile& operator=(const OwnedTemporaryFile&) = delete;
 
-  // Makes a new empty file beside path under a hidden temporary name (CreateTemporaryFor), takes
-  // its lock and records it. False (errno set) when the file cannot be made; nothing is left then.
-  // A register that cannot be written leaves the file unrecorded (it works all the same, only a
-  // kill would leave it behind). An open temporary is released first.
+  // Makes a new empty file beside path under a temporary name, with the mode of any new file the
+  // program makes (0644 less the umask), takes its lock and records it. False (errno set) when the
+  // file cannot be made; nothing is left then. A register that cannot be written leaves the file
+  // unrecorded (it works all the same, only a start would not find it after a kill; the next
+  // writer in its folder still does). An open temporary is released first.
   bool Create(const std::string& path);
+  // The same for a file rewritten whole in place (WriteFileAtomic): made 0600 until it takes its
+  // final mode, so that a private file is never readable on its way, and not recorded (the
+  // register is written so itself); a stale one goes with RemoveAbandonedOf(path).
+  bool CreateForRewrite(const std::string& path);
+  // A second temporary of this one's owner, made empty beside it, for a file that is to be renamed
+  // onto a name: it is alive as long as this one is held. False (errno set) without one.
+  bool CreateCompanion();
   const std::string& Path() const { return path_; }
-  // Forgets the file: its record goes, then its lock. The writer has given the file its final
-  // name or deleted it before; a file still standing under the temporary name (a removal that
-  // failed) keeps its record, for the next RemoveAbandoned.
+  const std::string& Companion() const { return companion_; }
+  // The open descriptor of the file (read and write), holding the lock; -1 when none is open.
+  int Descriptor() const { return lock_; }
+  // Forgets the file: its record goes, then its lock. The writer has given the file (or its
+  // companion) its final name or deleted it before; a temporary of it still standing (a removal
+  // that failed) keeps the record, for the next RemoveAbandoned.
   void Release();
 
-  // Removes the recorded temporaries of this user that no live writer holds; returns how many.
-  // Records of files that are proven gone (their folder is there, on the device recorded, and the
-  // name is absent or leads to another file) are dropped; every other record stays.
+  // Removes the recorded temporaries of this user that no live writer holds, with the abandoned
+  // companions of each; returns how many went. Records of files that are proven gone (their
+  // folder is there, on the device recorded, and the name is absent or leads to another file) are
+  // dropped; every other record stays.
   static int RemoveAbandoned();
-  // Whether a file name has the shape of a temporary name (".<name>.tmpXXXXXX").
+  // Removes the abandoned temporaries of the program's tagged shape in folder; returns how many.
+  static int RemoveAbandonedIn(const std::string& folder);
+  // Removes the abandoned temporaries of the final name path, of every shape; returns how many.
+  static int RemoveAbandonedOf(const std::string& path);
+  // Whether a file name has the shape of a temporary name (".<name>.tmpXXXXXX", the program's
+  // tagged names among them).
   static bool IsTemporaryName(const std::string& name);
 
  private:
+  bool Make(const std::string& path, bool forRewrite);
+
   std::string path_;
+  std::string companion_;
   std::string record_;
   int lock_ = -1;  // descriptor of the file, holding the lock
 };

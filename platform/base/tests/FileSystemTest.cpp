@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -88,13 +89,13 @@ TEST(FileSystem, AbandonedTemporariesOfAFileGoAndHeldOnesStay) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-  EXPECT_EQ(vt::RemoveAbandonedTemporariesOf(dir / "VT.ini"), 1);
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedOf(dir / "VT.ini"), 1);
   EXPECT_FALSE(vt::PathExists(dir / ".VT.ini.tmpAb12Cd"));
   for (const char* kept :
        {".VT.ini.tmpHeld01", ".VT.ini.tmpLonger1", ".Other.tmpAb12Cd", ".VT.ini.tmpFolder", "VT.ini"})
     EXPECT_TRUE(vt::PathExists(dir / kept)) << kept;
   close(held);
-  EXPECT_EQ(vt::RemoveAbandonedTemporariesOf(dir / "VT.ini"), 1);
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedOf(dir / "VT.ini"), 1);
   EXPECT_EQ(vt_test::ReadFileBytes(dir / "VT.ini"), "settings");
   // Writes go on as before: the lock is taken on the writer's own temporary only.
   EXPECT_TRUE(vt::WriteFileAtomic(dir / "VT.ini", "new"));
@@ -253,8 +254,9 @@ TEST(FileSystem, APublishedFileHasTheModeOfANewFileOrOfTheOneItReplaces) {
       ASSERT_EQ(::chmod(path.c_str(), c.existing), 0);
     }
     ScopedUmask mask(c.umask);
-    std::string temporary;
-    ASSERT_TRUE(vt::CreateTemporaryFor(path, temporary));
+    vt::OwnedTemporaryFile owned;
+    ASSERT_TRUE(owned.Create(path));
+    const std::string temporary = owned.Path();
     ASSERT_TRUE(vt_test::WriteFileBytes(temporary, "new"));  // written into, as an output is
     errno = 0;
     EXPECT_EQ(vt::PublishFile(temporary, path, c.replace), c.published);
@@ -281,8 +283,10 @@ TEST(FileSystem, APublishedFileTakesTheFirstFreeOfSeveralNames) {
       return true;
     };
   };
-  std::string temporary, name;
-  ASSERT_TRUE(vt::CreateTemporaryFor(dir / "a", temporary));
+  vt::OwnedTemporaryFile owned;
+  ASSERT_TRUE(owned.Create(dir / "a"));
+  const std::string temporary = owned.Path();
+  std::string name;
   ASSERT_TRUE(vt_test::WriteFileBytes(temporary, "new"));
   errno = 0;
   EXPECT_FALSE(vt::PublishFileUnderFreeName(temporary, names({"a", "b"}), name));

@@ -25,11 +25,12 @@
 
 namespace {
 
-// Makes a recorded temporary beside args[0] and ends without releasing it, as a killed writer
-// would: the record stays, the lock goes with the process.
+// Makes a recorded temporary beside args[0] (and its companion with a second argument) and ends
+// without releasing it, as a killed writer would: the record stays, the lock goes with the process.
 VT_TEST_CHILD(AbandonedTemporaryWriter) {
   auto* temporary = new vt::OwnedTemporaryFile;  // never released: the process just ends
   if (!temporary->Create(args.at(0))) return 2;
+  if (args.size() > 1 && !temporary->CreateCompanion()) return 3;
   std::fflush(nullptr);
   ::_exit(0);
 }
@@ -238,6 +239,67 @@ TEST_F(OwnedTemporaryFileTest, MoveAcrossFileSystemsCopiesThroughARecordedTempor
   EXPECT_EQ(hiddenMidway, 1u);
   EXPECT_EQ(vt_test::ReadFileBytes(there / "data.DAD"), payload);
   EXPECT_EQ(vt_test::FolderNames(there.path()), std::vector<std::string>{"data.DAD"});
+  EXPECT_TRUE(Records().empty());
+}
+
+// One judge for every shape a temporary had: what no writer holds goes, whether it was named as
+// this build names it or as older builds did (".<name>.tmpXXXXXX", and the tagged names whose owner
+// was "<machine>-<boot>-<pid>-<start>"); a held temporary and the companion of a held one stay,
+// the companion of a writer that is gone goes. Sweeping a final name takes only its temporaries,
+// sweeping a folder only the tagged ones (an untagged hidden name may be a user's own file).
+TEST_F(OwnedTemporaryFileTest, OneJudgeForEveryShapeOfTemporary) {
+  const std::string out = Path("out");
+  vt::OwnedTemporaryFile held;
+  ASSERT_TRUE(held.Create(out + "/A.xls"));
+  ASSERT_TRUE(held.CreateCompanion());
+  // A finished file renamed onto the companion, as the workbook writer puts its file in place.
+  ASSERT_TRUE(vt_test::WriteFileBytes(Path("whole"), "whole"));
+  ASSERT_EQ(::rename(Path("whole").c_str(), held.Companion().c_str()), 0);
+  const std::string heldName(vt::FileNamePart(held.Path()));
+  EXPECT_EQ(heldName.rfind(".~vt-", 0), 0u) << heldName;
+  EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(heldName));
+  ASSERT_EQ(
+      vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {out + "/A.xls", "companion"})), 0);
+  ASSERT_EQ(vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {out + "/B.xls"})), 0);
+  const std::vector<std::string> older = {
+      ".A.xls.tmpAb12Cd", ".~vt-0badc0de-0badc0de-4242-1234567~A.xls.tmpAbC123", ".B.xls.tmpAb12Cd"};
+  for (const std::string& name : older) ASSERT_TRUE(vt_test::WriteFileBytes(out + "/" + name, "older"));
+  const auto left = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : vt_test::FolderNames(out))
+      if (name != heldName && name != vt::FileNamePart(held.Companion())) names.push_back(name);
+    return names;
+  };
+  ASSERT_EQ(left().size(), 6u);  // the killed A's two, the killed B's one, three older ones
+
+  // A's: the killed writer's temporary and companion and both older shapes; B's stay.
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedOf(out + "/A.xls"), 4);
+  std::vector<std::string> names = left();
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names) EXPECT_NE(name.find("B.xls.tmp"), std::string::npos) << name;
+  // The folder: B's tagged one, never the untagged older one.
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedIn(out), 1);
+  EXPECT_EQ(left(), std::vector<std::string>{".B.xls.tmpAb12Cd"});
+  EXPECT_TRUE(vt::FileExists(held.Path()));
+  EXPECT_EQ(vt_test::ReadFileBytes(held.Companion()), "whole");
+
+  // Once its writer lets go, the held one's companion goes with the next sweep.
+  ASSERT_TRUE(vt::DeleteFile(held.Path()));
+  held.Release();
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedIn(out), 1);
+  EXPECT_EQ(vt_test::FolderNames(out), std::vector<std::string>{".B.xls.tmpAb12Cd"});
+}
+
+// The start's sweep of the register takes a killed writer's companion with its temporary: a
+// workbook killed once it stood whole under its companion's name leaves nothing behind.
+TEST_F(OwnedTemporaryFileTest, StartSweepTakesTheCompanionsOfAKilledWriter) {
+  ASSERT_EQ(
+      vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {Path("out/A.xls"), "companion"})),
+      0);
+  ASSERT_EQ(vt_test::FolderNames(Path("out")).size(), 2u);
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 2);
+  EXPECT_TRUE(vt_test::FolderNames(Path("out")).empty());
   EXPECT_TRUE(Records().empty());
 }
 
