@@ -1,9 +1,8 @@
 // The resource pools (see GPools.h).
 #include "gadget/GPools.h"
 
-#include <filesystem>
-
 #include "gadget/ClassRecords.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gui/BitmapRegistry.h"
 
 CGFont::CGFont(CGCore* parent, const vt::LogFont& logFont)
@@ -56,9 +55,10 @@ const SGClassInfo* CGPictureManager::GetClassInfo() const { return GCLASS(CGPict
 
 CGPicture* CGPictureManager::GetPicture(const std::string& path) {
   // The same file under different spellings is one picture.
-  std::error_code ec;
-  std::string full = std::filesystem::weakly_canonical(path, ec).string();
-  if (ec) full = path;
+  // A path that cannot be resolved (no file there, a failed look) is kept as given: the picture
+  // then loads from it or fails on its own, and a second spelling is at worst a second copy.
+  std::string full;
+  if (!vt::ResolvePath(path, full)) full = path;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
     if (static_cast<CGPicture*>(c)->GetPath() == full) return static_cast<CGPicture*>(c);
   auto* picture = new CGPicture(this, full);

@@ -1,6 +1,8 @@
 // The SQLite connection of the database wrapper (see CRDBSQLiteConnection.h).
 #include "store/CRDBSQLiteConnection.h"
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include "platform/base/FileSystem.h"
@@ -60,8 +62,11 @@ int CRDBSQLiteConnection::OpenWithFlags(const std::string& path, int flags) {
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
+    // The engine calls any failed open of the file "cannot open"; one the disk failed is an I/O
+    // error, which its callers must not take for a verdict on the file.
+    const bool ioError = (rc & 0xFF) == SQLITE_CANTOPEN && handle && sqlite3_system_errno(handle) == EIO;
     sqlite3_close(handle);
-    return MapSQLiteResult(rc);
+    return ioError ? RDB_IO_ERROR : MapSQLiteResult(rc);
   }
   handle_ = handle;
   lostResult_ = RDB_OK;

@@ -82,7 +82,10 @@ int CVTDataStorage::Open() {
   // A rebuild cut off between the completion of its new index and the swap left "temp.db" (or,
   // from older versions, "fileidx-old.db"); it is finished here, unless another process holds
   // the storage right now (its rebuild may be running).
-  if (RebuildLeftBehind()) {
+  const vt::Existence leftBehind = RebuildLeftBehind();
+  // Not known whether a rebuild was left: a write into the index now might be lost at its swap.
+  if (leftBehind == vt::Existence::Error) return STORE_IO_ERROR;
+  if (leftBehind == vt::Existence::Present) {
     vt::NamedMutex fileLock;
     if (fileLock.CreateOnFile(kStorageLockFileName, vt::JoinPath(folder_, kStorageLockFileName))) {
       const vt::NamedMutex::WaitResult wait = fileLock.Lock(0);
@@ -122,8 +125,9 @@ int CVTDataStorage::OpenConnection() {
   vt::GetFileIdentity(indexPath_, before);
   if (int rc = connection_->Open(indexPath_); rc != RDB_OK) {
     connection_.reset();
-    // Locked by another connection is not damaged: the caller must leave the storage alone.
-    return rc == RDB_BUSY ? STORE_BUSY : STORE_OPEN_FAILED;
+    // Locked by another connection is not damaged: the caller must leave the storage alone. A
+    // file that could not be read is not judged either.
+    return rc == RDB_BUSY || rc == RDB_IO_ERROR ? ReadFailure(rc) : STORE_OPEN_FAILED;
   }
   // Commits synced to disk, never "synchronous" OFF: an import's rows must survive a power cut
   // once the import list books the file, and the index must stay whole (DurableCommits.cpp).
@@ -182,7 +186,7 @@ CVTDataStorage::StorageLock::StorageLock(CVTDataStorage& storage) : storage_(sto
   storage_.mutex_.Lock(CVTSyncObject::kInfinite);
   locked_ = true;
   if (!storage_.connection_) return;
-  if (storage_.RebuildLeftBehind()) {
+  if (storage_.RebuildLeftBehind() == vt::Existence::Present) {
     // A rebuild cut off after its new index was complete: swapped in now, before anything is
     // written into the index it replaces (no rebuild runs while the lock is held here). When
     // that fails the storage stays closed: a write now would be lost at the swap.
@@ -204,9 +208,12 @@ CVTDataStorage::StorageLock::~StorageLock() {
   if (locked_) storage_.mutex_.Unlock();
 }
 
-bool CVTDataStorage::RebuildLeftBehind() const {
-  return vt::FileExists(vt::JoinPath(folder_, kRebuildIndexName)) ||
-         vt::FileExists(vt::JoinPath(folder_, kSwappedIndexName));
+vt::Existence CVTDataStorage::RebuildLeftBehind() const {
+  const vt::Existence work = vt::FileExistence(vt::JoinPath(folder_, kRebuildIndexName));
+  const vt::Existence swapped = vt::FileExistence(vt::JoinPath(folder_, kSwappedIndexName));
+  if (work == vt::Existence::Present || swapped == vt::Existence::Present) return vt::Existence::Present;
+  if (work == vt::Existence::Error || swapped == vt::Existence::Error) return vt::Existence::Error;
+  return vt::Existence::Absent;
 }
 
 int CVTDataStorage::OpenAt(const std::string& folder) {
@@ -254,14 +261,23 @@ std::unique_ptr<CVTTable> CVTDataStorage::NewTable() {
 int CVTDataStorage::ReadInfoText(const char* sql, std::string& out, bool noRowIsError) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   auto statement = connection_->CreateStatement();
-  if (!statement || statement->Prepare(sql) != RDB_OK) return STORE_FAILED;
-  if (int rc = statement->Execute(); rc != RDB_OK) return rc == RDB_BUSY ? STORE_BUSY : STORE_FAILED;
+  if (!statement) return STORE_FAILED;
+  if (int rc = statement->Prepare(sql); rc != RDB_OK) return ReadFailure(rc);
+  if (int rc = statement->Execute(); rc != RDB_OK) return ReadFailure(rc);
   int rc = statement->Fetch();
   if (rc == RDB_ROW) return statement->GetText(0, out) == RDB_OK ? STORE_OK : STORE_FAILED;
   if (rc == RDB_OK && !noRowIsError) {
     out.clear();
     return STORE_OK;
   }
+  return rc == RDB_OK ? STORE_FAILED : ReadFailure(rc);
+}
+
+int CVTDataStorage::ReadFailure(int rdbResult) {
+  // A read that could not be made is no answer about the index: a caller that took it for one
+  // would judge whole data damaged or missing.
+  if (rdbResult == RDB_BUSY) return STORE_BUSY;
+  if (rdbResult == RDB_IO_ERROR) return STORE_IO_ERROR;
   return STORE_FAILED;
 }
 

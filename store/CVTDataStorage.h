@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
 #include "recorder/TickTime.h"
 #include "store/CRDBConnection.h"
 #include "store/CVTSyncObject.h"
@@ -244,6 +245,9 @@ class CVTDataStorage {
  private:
   // One text column of the single database_info row.
   int ReadInfoText(const char* sql, std::string& out, bool noRowIsError);
+  // The result of a read of the index that failed with rdbResult: STORE_BUSY, STORE_IO_ERROR, or
+  // STORE_FAILED for any other failure.
+  static int ReadFailure(int rdbResult);
   int WriteInfoText(const char* sql, const std::string& value, int noStatementResult);
   // Import helpers (CVTDataStorageImport.cpp).
   void ImportStepReached(ImportStep step);
@@ -310,8 +314,9 @@ class CVTDataStorage {
   // Finishes (new index complete) or undoes (not complete) a rebuild that was cut off; called
   // with the storage's lock held and no connection open.
   int FinishInterruptedRebuild();
-  // Whether a rebuild left its new index (or an older version the old one) in the folder.
-  bool RebuildLeftBehind() const;
+  // Whether a rebuild left its new index (or an older version the old one) in the folder; Error
+  // when that cannot be told.
+  vt::Existence RebuildLeftBehind() const;
   // Before a rebuild (lock held, no connection open): a move cut off is finished from the index
   // in place when that still reads, else its file goes back to where it was before the move, so
   // the rebuild indexes it there and never takes a purge's parting name for a stored file.

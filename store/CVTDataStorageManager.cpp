@@ -436,6 +436,12 @@ int CVTDataStorageManager::AreaStatusOf(const std::string& statusText) {
   return AREA_STATUS_UNKNOWN;
 }
 
+int CVTDataStorageManager::UnreadOr(int result, int status) {
+  // A read that failed (a failing disk, a lock held past the time-out) says nothing about the
+  // data: calling the area damaged would offer the user a rebuild of an index that may be whole.
+  return result == STORE_IO_ERROR || result == STORE_BUSY ? AREA_STATUS_UNREADABLE : status;
+}
+
 int CVTDataStorageManager::ListWithStatus(SDataAreaInfo* records, int capacity, int& count) {
   if (!connection_) return STORE_NOT_OPEN;
   if (!records) return STORE_FAILED;
@@ -446,7 +452,8 @@ int CVTDataStorageManager::ListWithStatus(SDataAreaInfo* records, int capacity, 
   if (statement->Prepare("SELECT * FROM datastorage_list;") != RDB_OK) return STORE_FAILED;
   if (int rc = statement->Execute(); rc != RDB_OK) return BusyOr(rc, STORE_FAILED);
   count = 0;
-  while (count < capacity && statement->Fetch() == RDB_ROW) {
+  int fetched = RDB_ROW;
+  while (count < capacity && (fetched = statement->Fetch()) == RDB_ROW) {
     SDataAreaInfo& record = records[count++];
     statement->GetText(0, record.name);
     statement->GetText(1, record.folder);
@@ -454,13 +461,19 @@ int CVTDataStorageManager::ListWithStatus(SDataAreaInfo* records, int capacity, 
     CVTDataStorage storage;
     storage.SetBusyTimeout(busyTimeoutMs_);
     std::string status;
-    if (storage.SetPaths(vt::JoinPath(dataRoot_, record.folder)) != STORE_OK || storage.Open() != STORE_OK) {
-      record.status = AREA_STATUS_CORRUPTED;
-    } else {
-      record.status = storage.GetStatus(status) == STORE_OK ? AreaStatusOf(status) : AREA_STATUS_UNKNOWN;
+    int rc = storage.SetPaths(vt::JoinPath(dataRoot_, record.folder));
+    if (rc == STORE_OK) rc = storage.Open();
+    if (rc == STORE_OK) {
+      rc = storage.GetStatus(status);
+      record.status = rc == STORE_OK ? AreaStatusOf(status) : UnreadOr(rc, AREA_STATUS_UNKNOWN);
       MatchIndexName(storage, record.name);
+    } else {
+      record.status = UnreadOr(rc, AREA_STATUS_CORRUPTED);
     }
   }
+  // A row that could not be read is no end of the list: a shorter list would hide a storage.
+  if (fetched != RDB_ROW && fetched != RDB_OK)
+    return BusyOr(fetched, fetched == RDB_IO_ERROR ? STORE_IO_ERROR : STORE_FAILED);
   return STORE_OK;
 }
 

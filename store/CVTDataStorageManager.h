@@ -34,10 +34,13 @@
 
 enum DATA_AREA_STATUS : int {
   AREA_STATUS_OK = 0,
-  AREA_STATUS_CORRUPTED = 1,  // also: folder missing or index not openable
+  AREA_STATUS_CORRUPTED = 1,  // also: folder missing or index not a readable index of ours
   AREA_STATUS_ABORTED = 2,
   AREA_STATUS_ABNORMAL_FILES = 3,
   AREA_STATUS_UNKNOWN = 4,
+  // The index could not be read now (an I/O error, or another process held it past the busy
+  // time-out): nothing is known about the data, so nothing may be done on the strength of it.
+  AREA_STATUS_UNREADABLE = 5,
 };
 
 // One management area as the lists show it.
@@ -116,6 +119,9 @@ class CVTDataStorageManager {
   void SetRootLockTimeout(uint32_t milliseconds) { rootLockTimeoutMs_ = milliseconds; }
   // The area status of a storage's status text.
   static int AreaStatusOf(const std::string& statusText);
+  // AREA_STATUS_UNREADABLE for a result that is a failed read (STORE_IO_ERROR, STORE_BUSY), else
+  // status.
+  static int UnreadOr(int result, int status);
 
  private:
   class RootLockGuard;

@@ -186,7 +186,9 @@ void CGVTDataAreaMgrRoot::RefreshAreaList() {
   if (lineSelected) {
     selected = s;
     const bool sound = areas[s].status == AREA_STATUS_OK;
-    if (sound) enable(kRebuildId, false);
+    // An index that could not be read may be whole: a rebuild is offered only for one that was
+    // read and found in trouble.
+    if (sound || areas[s].status == AREA_STATUS_UNREADABLE) enable(kRebuildId, false);
     if (!sound) enable(kSwitchId, false);
     if (s == current) {
       enable(kDeleteId, false);

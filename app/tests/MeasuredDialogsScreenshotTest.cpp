@@ -4,14 +4,14 @@
 // runs it under a virtual X server); skipped otherwise.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 #include "app/CVantrelApp.h"
 #include "app/dialogs/CDlgDAreaMessage.h"
+#include "app/tests/ModalWatch.h"
 #include "app/tests/ScreenshotTest.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -27,12 +27,17 @@ TEST_F(MeasuredDialogsScreenshotTest, AboutBoxAndTheWidestAreaName) {
   ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 5000));
 
   bool shot = false;
-  QTimer::singleShot(300, [&] {
-    Show();
-    shot = SaveScreen("about_box.png");
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
-  });
-  app->OnAppAbout();
+  {
+    const vt_test::ModalWatch watch(
+        "the About box", [](QWidget* box) { return box->findChild<QLabel*>("version") != nullptr; },
+        [&](QWidget* box) {
+          Show();
+          shot = SaveScreen("about_box.png");
+          box->close();
+        });
+    app->OnAppAbout();
+    EXPECT_TRUE(watch.Seen());
+  }
   EXPECT_TRUE(shot);
 
   const std::string widest(30, 'W');

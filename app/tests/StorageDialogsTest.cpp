@@ -4,11 +4,9 @@
 // zone and the settings file, the display defaults reaching the settings record.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStyle>
-#include <QTimer>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "app/dialogs/CDlgDataAreaManager.h"
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
+#include "app/tests/ModalWatch.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "export/ConversionTexts.h"
 #include "gadget/sheet/CGSheet.h"
@@ -61,6 +60,9 @@ std::vector<int> Keys(const vt::MessageBoxCapture& boxes) {
   }
   return keys;
 }
+
+// The About box: the modal window that shows the version.
+bool IsAboutBox(QWidget* box) { return box->findChild<QLabel*>("version") != nullptr; }
 
 using dialog_test::Click;
 using dialog_test::GadgetOf;
@@ -244,6 +246,47 @@ TEST_F(StorageDialogsTest, AStartOnACorruptedCurrentStorageOpensTheDialog) {
   EXPECT_EQ(areas[0].status, AREA_STATUS_CORRUPTED);
   ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
   EXPECT_FALSE(closeEnabled);
+}
+
+// An area whose index could not be read is in trouble (it cannot be switched to, and while current
+// the dialog cannot be closed), but nothing says its index is damaged: no rebuild is offered.
+TEST_F(StorageDialogsTest, AnAreaThatCouldNotBeReadIsNotOfferedARebuild) {
+  Start();
+  bool shown = false;
+  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& window) {
+    shown = true;
+    CGVTDataAreaMgrRoot* root = dynamic_cast<CDlgDataAreaManager&>(window).m_root;
+    SDataAreaInfo areas[3];
+    const int statuses[] = {AREA_STATUS_OK, AREA_STATUS_CORRUPTED, AREA_STATUS_UNREADABLE};
+    for (int i = 0; i < 3; ++i) {
+      areas[i].name = "Area " + std::to_string(i);
+      areas[i].status = statuses[i];
+    }
+    CDataAreaManager* manager = root->manager;
+    root->manager = nullptr;
+    root->areas = areas;
+    root->count = 3;
+    root->current = 0;
+    const struct {
+      int line;
+      bool rebuild;
+    } cases[] = {{1, true}, {2, false}};
+    for (const auto& c : cases) {
+      root->SelectLine(c.line);
+      EXPECT_EQ(root->IsEnabled(CGVTDataAreaMgrRoot::kRebuildId), c.rebuild) << c.line;
+      EXPECT_FALSE(root->IsEnabled(CGVTDataAreaMgrRoot::kSwitchId)) << c.line;
+      EXPECT_TRUE(root->IsEnabled(CGVTDataAreaMgrRoot::kCheckId)) << c.line;
+    }
+    root->current = 2;
+    root->SelectLine(2);
+    EXPECT_FALSE(root->IsEnabled(CGVTDataAreaMgrRoot::kRebuildId));
+    EXPECT_FALSE(root->IsEnabled(CGVTDataAreaMgrRoot::kCloseId));
+    root->manager = manager;
+    root->CopyAreas();
+    window.EndDialog(1);
+  });
+  app_->OnManagementArea();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(StorageDialogsTest, AStartWithoutAStorageOpensTheDialogAndImportsNothing) {
@@ -502,9 +545,7 @@ TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {
   int width = 0, room = 0;
   QSize least, most, hint;
   Qt::WindowFlags flags;
-  QTimer::singleShot(50, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box) return;
+  const vt_test::ModalWatch watch("the About box", IsAboutBox, [&](QWidget* box) {
     least = box->minimumSize(), most = box->maximumSize(), hint = box->sizeHint();
     flags = box->windowFlags();
     if (auto* label = box->findChild<QLabel*>("version")) shown = label->text();
@@ -518,6 +559,7 @@ TEST_F(StorageDialogsTest, AboutShowsTheVersionText) {
     box->close();
   });
   app_->OnAppAbout();
+  ASSERT_TRUE(watch.Seen());
   EXPECT_EQ(shown.toStdString(), CAboutDlg::VersionText());
   // The program's version as the string table and every converted workbook name it.
   EXPECT_EQ(shown.toStdString(), "Vantrel R2.02.01");

@@ -1,11 +1,19 @@
 // Tests of the root master's pools and object pool, and of the gadget document's broadcasts.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+
 #include "gadget/CGDocument.h"
 #include "gadget/CGSortCore.h"
 #include "gadget/CGStocker.h"
 #include "gadget/testing/GadgetTestEnv.h"
+#include "platform/base/FaultPoint.h"
+#include "platform/base/Paths.h"
 #include "platform/gui/BitmapRegistry.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
 
 namespace gadget_test {
 namespace {
@@ -55,6 +63,52 @@ TEST_F(PoolTest, BitmapsAreLoadedOnceAndAMissingOneIsKeptOnceWithoutImage) {
   EXPECT_EQ(master->GetPictureManager()->CountChildren(), 0);
   vt::RegisterBitmap(64001, nullptr);
   vt::RegisterBitmap(64002, nullptr);
+}
+
+// A 1 x 1 picture file of 24 bits, field by field: file header, information header, one pixel row.
+std::string OnePixelBitmap() {
+  std::string bytes;
+  auto put = [&](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(char((value >> (8 * i)) & 0xFF));
+  };
+  bytes += "BM";
+  put(58, 4);  // file size
+  put(0, 4);
+  put(54, 4);  // pixels' offset
+  put(40, 4);  // information header size
+  put(1, 4);   // width
+  put(1, 4);   // height
+  put(1, 2);   // planes
+  put(24, 2);  // bits per pixel
+  put(0, 4);   // no compression
+  put(4, 4);   // pixel bytes
+  put(2835, 4);
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  put(0x00FF0000, 4);  // one blue pixel, the row padded to 4 bytes
+  return bytes;
+}
+
+// Two spellings of one file are one picture; a spelling that cannot be resolved (a failed look
+// at its folders) is kept as given and the picture still loads.
+TEST_F(PoolTest, APictureIsKeyedOnItsResolvedPathOrAsGivenWhenThatFails) {
+  vt_test::TempFolder dir;
+  const std::string file = dir.Write("logo.bmp", OnePixelBitmap());
+  CGPicture* picture = master->GetPicture(file.c_str());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(master->GetPicture((dir.path() + "/./logo.bmp").c_str()), picture);
+  if (!vt_test::FaultsBuiltIn()) return;
+  const std::string other = dir.path() + "/../" + std::string(vt::FileNamePart(dir.path())) + "/logo.bmp";
+  CGPicture* unresolved = nullptr;
+  {
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRealpath, 1, EIO));
+    unresolved = master->GetPicture(other.c_str());
+    EXPECT_EQ(arm.Fired(), 1);
+  }
+  ASSERT_NE(unresolved, nullptr);
+  EXPECT_EQ(unresolved->GetPath(), other);
+  EXPECT_EQ(unresolved->GetWidth(), 1);
 }
 
 TEST_F(PoolTest, LookupsWithoutManagersAnswerNothing) {

@@ -1,7 +1,8 @@
 // Failure points of our own, for the calls of the platform layer that a failure-injection preload
-// cannot reach (copy_file_range, renameat2, link, mkdir, fchmod, flock, fstat, stat, lstat,
-// syncfs, statvfs: glibc makes them without passing through a symbol that can be wrapped from
-// outside). They are the one way the program's code is made to fail in tests.
+// cannot reach (copy_file_range, renameat2, link, mkdir, chmod, fchmod, flock, the record locks of
+// fcntl, fstat, stat, lstat, realpath, syncfs, statvfs: glibc makes them without passing through a
+// symbol that can be wrapped from outside). They are the one way the program's code is made to
+// fail in tests.
 //
 // Beside them, a few steps of our own that a test fails in its own process where failing the C
 // call under them would reach too far or too little: a read of a recorder file, a mapping of the
@@ -22,11 +23,15 @@ inline constexpr const char* kCopyFileRange = "vt/base/copy_file_range";
 inline constexpr const char* kRenameAt2 = "vt/base/renameat2";
 inline constexpr const char* kLink = "vt/base/link";
 inline constexpr const char* kMkdir = "vt/base/mkdir";
+inline constexpr const char* kChmod = "vt/base/chmod";
 inline constexpr const char* kFchmod = "vt/base/fchmod";
 inline constexpr const char* kFlock = "vt/base/flock";
+// A record lock of fcntl taken or asked about (F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK).
+inline constexpr const char* kRecordLock = "vt/base/fcntl-lock";
 inline constexpr const char* kFstat = "vt/base/fstat";
 inline constexpr const char* kStat = "vt/base/stat";
 inline constexpr const char* kLstat = "vt/base/lstat";
+inline constexpr const char* kRealpath = "vt/base/realpath";
 inline constexpr const char* kSyncfs = "vt/base/syncfs";
 inline constexpr const char* kStatvfs = "vt/base/statvfs";
 // The steps of an output's temporary (OwnedTemporaryFile.h), for tests that fail one of them in
@@ -49,6 +54,9 @@ inline constexpr const char* kStatementStep = "vt/store/statement-step";
 // A write of a database file (store/DataFileVfs.h): ENOSPC is a full disk, any other error an I/O
 // error of the write.
 inline constexpr const char* kDatabaseWrite = "vt/store/database-write";
+// The settings file's lock (platform/gui/qt/Profile.cpp) cannot be taken: the lock file Qt makes
+// and judges with calls of its own, some of which the preload cannot reach.
+inline constexpr const char* kProfileLock = "vt/gui/profile-lock";
 }  // namespace fault_point
 
 // True when the armed failure injection makes this call of the point fail; errno is then the

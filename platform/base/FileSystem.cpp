@@ -205,7 +205,7 @@ bool SetReadOnly(const std::string& path, bool readOnly) {
   } else {
     mode |= S_IWUSR;
   }
-  return ::chmod(path.c_str(), mode) == 0;
+  return pointed::Chmod(path.c_str(), mode) == 0;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
@@ -522,19 +522,26 @@ LinkEnd FollowLinks(const std::string& path, std::string& target) {
     target = path;
     return LinkEnd::NotALink;
   }
-  // realpath fails on a link whose last target is missing (ENOENT) and on a loop (ELOOP).
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) {
+  // Fails on a link whose last target is missing (ENOENT) and on a loop (ELOOP).
+  std::string resolved;
+  if (!ResolvePath(path, resolved)) {
     target.clear();
     return LinkEnd::Nowhere;
   }
-  // realpath's result holds no link, so lstat sees the file itself.
-  if (!IsRegularFile(resolved.get())) {
+  // The resolved path holds no link, so lstat sees the file itself.
+  if (!IsRegularFile(resolved)) {
     target = path;
     return LinkEnd::ToOther;
   }
-  target = resolved.get();
+  target = resolved;
   return LinkEnd::ToFile;
+}
+
+bool ResolvePath(const std::string& path, std::string& resolved) {
+  std::unique_ptr<char, decltype(&std::free)> found(pointed::Realpath(path.c_str()), &std::free);
+  if (!found) return false;
+  resolved = found.get();
+  return true;
 }
 
 }  // namespace vt

@@ -131,6 +131,10 @@ bool NameTaken(const std::string& path);
 enum class LinkEnd { NotALink, ToFile, ToOther, Nowhere };
 LinkEnd FollowLinks(const std::string& path, std::string& target);
 
+// The path with every link, "." and ".." resolved, into resolved; false (resolved untouched,
+// errno set) when it cannot be: nothing there, a loop, or a failed look at a component.
+bool ResolvePath(const std::string& path, std::string& resolved);
+
 // A new empty folder with a unique name below parent ("<parent>/<prefix>XXXXXX").
 bool CreateUniqueFolder(const std::string& parent, std::string_view prefix, std::string& created);
 

@@ -166,11 +166,14 @@ LockTest TestFileLocks(const std::string& path) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) {
+  if (pointed::RecordLock(fd, F_OFD_GETLK, &fl) != 0) {
+    // Not asked is not free: the caller would take a file another program writes for a whole one.
+    result = LockTest::Failed;
+  } else if (fl.l_type != F_UNLCK) {
     result = LockTest::Locked;
   } else if (pointed::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Whole-file locks: one taken exclusively here (and given back at once) means no one has one.
-    if (errno == EWOULDBLOCK) result = LockTest::Locked;
+    result = errno == EWOULDBLOCK ? LockTest::Locked : LockTest::Failed;
   } else {
     pointed::Flock(fd, LOCK_UN);
   }

@@ -48,7 +48,8 @@ enum class LockTest { Free, Locked, Failed };
 
 // Whether another process holds an advisory lock (flock or fcntl record lock) on the file.
 // POSIX has no mandatory sharing: a program that merely holds the file open, for reading or for
-// writing, without locking it, is not seen. Failed when the file cannot be opened for reading.
+// writing, without locking it, is not seen. Failed when the file cannot be opened for reading or a
+// lock cannot be asked about.
 LockTest TestFileLocks(const std::string& path);
 
 }  // namespace vt

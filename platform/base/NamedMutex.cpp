@@ -178,7 +178,7 @@ bool SetPresenceLock(int fd, short type, bool wait) {
   fl.l_len = 1;
   int rc;
   do {
-    rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+    rc = pointed::RecordLock(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }

@@ -31,7 +31,7 @@ static bool UsableFolder(const std::string& dir) {
   if (pointed::Lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;
   }
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
+  if ((st.st_mode & 077) != 0 && pointed::Chmod(dir.c_str(), 0700) != 0) return false;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "platform/base/FaultPoint.h"
 
@@ -30,7 +31,19 @@ inline int Syncfs(int fd) { return FaultFires(fault_point::kSyncfs) ? -1 : ::syn
 inline int Mkdir(const char* path, mode_t mode) {
   return FaultFires(fault_point::kMkdir) ? -1 : ::mkdir(path, mode);
 }
+inline int Chmod(const char* path, mode_t mode) {
+  return FaultFires(fault_point::kChmod) ? -1 : ::chmod(path, mode);
+}
 inline int Fchmod(int fd, mode_t mode) { return FaultFires(fault_point::kFchmod) ? -1 : ::fchmod(fd, mode); }
+// A record lock of the open file description: command is F_OFD_SETLK, F_OFD_SETLKW or F_OFD_GETLK.
+// Giving one back (F_UNLCK) has no point, as with Flock.
+inline int RecordLock(int fd, int command, struct flock* lock) {
+  return lock->l_type != F_UNLCK && FaultFires(fault_point::kRecordLock) ? -1 : ::fcntl(fd, command, lock);
+}
+// The path with every link, "." and ".." resolved (malloc'ed; the caller frees it), or null.
+inline char* Realpath(const char* path) {
+  return FaultFires(fault_point::kRealpath) ? nullptr : ::realpath(path, nullptr);
+}
 // A lock taken (LOCK_EX, LOCK_SH, with LOCK_NB or not). A lock given back (LOCK_UN) has no point:
 // on a descriptor that is open it cannot fail, and closing the descriptor gives it back anyway.
 inline int Flock(int fd, int operation) {

@@ -286,8 +286,9 @@ TEST_F(MaintenanceTest, CheckFindsEachInconsistencyAndPassesASoundStorage) {
 }
 
 // A read of the index that fails once during a check (any of its queries) is no fault of the
-// storage: the check fails (before it began) or looks again and finds the storage sound; it never
-// marks it damaged, and the next check passes.
+// storage: the check fails (before it began, an open that could not read the index telling its
+// I/O error) or looks again and finds the storage sound; it never marks it damaged, and the next
+// check passes.
 TEST_F(MaintenanceTest, AReadThatFailsOnceDuringACheckMarksNothing) {
   VT_REQUIRE_FAULTS();
   OpenRoot();
@@ -298,7 +299,7 @@ TEST_F(MaintenanceTest, AReadThatFailsOnceDuringACheckMarksNothing) {
       vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, step, EIO));
       return manager_->CheckStorage("Main");
     }();
-    EXPECT_TRUE(rc == STORE_OK || rc == STORE_FAILED) << rc;
+    EXPECT_TRUE(rc == STORE_OK || rc == STORE_FAILED || rc == STORE_IO_ERROR) << rc;
     EXPECT_EQ(Status(folder_), "OK");
     EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
   }

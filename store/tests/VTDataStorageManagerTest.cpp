@@ -7,10 +7,13 @@
 #include <functional>
 
 #include "StoreTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/FolderHelpers.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -173,6 +176,52 @@ TEST_F(VTDataStorageManagerTest, ListingShowsEachStoragesStateAndStopsAtCapacity
   EXPECT_EQ(count, 2);
   EXPECT_EQ(records[1].name, "B");
   EXPECT_EQ(manager.ListWithStatus(nullptr, 2, count), STORE_FAILED);
+}
+
+// A read that fails while the list is made (a look at a storage folder, a step of any query of
+// the list or of an index) is no verdict on a storage: its row says it could not be read, or the
+// listing fails as a whole; a storage is never called damaged nor left out, and nothing is written.
+TEST_F(VTDataStorageManagerTest, AReadThatFailsWhileListingNeverCallsAStorageDamaged) {
+  VT_REQUIRE_FAULTS();
+  CVTDataStorageManager manager;
+  ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+  for (const char* name : {"A", "B", "C"}) ASSERT_EQ(manager.CreateStorage(name), STORE_OK);
+  {
+    CVTDataStorage storage;
+    ASSERT_EQ(storage.OpenAt(FolderOf(manager, "B")), STORE_OK);
+    ASSERT_EQ(storage.SetStatus("ABNORMALFILES"), STORE_OK);
+  }
+  ASSERT_EQ(manager.Attach("A"), STORE_OK);
+  const std::string sound = "A:0*;B:3;C:0;";
+  ASSERT_EQ(Listing(manager), sound);
+  const int truth[] = {AREA_STATUS_OK, AREA_STATUS_ABNORMAL_FILES, AREA_STATUS_OK};
+  for (const char* point : {vt::fault_point::kStatementStep, vt::fault_point::kStat}) {
+    int unreadable = 0;
+    for (int n = 1; n < 200; ++n) {
+      SCOPED_TRACE(std::string(point) + " @" + std::to_string(n));
+      SDataAreaInfo records[4];
+      int count = 0, rc = 0;
+      int64_t fired = 0;
+      {
+        vt_test::FaultArm arm(vt_test::FaultPlan::Nth(point, n, EIO));
+        rc = manager.ListWithStatus(records, 4, count);
+        fired = arm.Fired();
+      }
+      if (fired == 0) break;
+      if (rc != STORE_OK) {
+        EXPECT_TRUE(rc == STORE_IO_ERROR || rc == STORE_FAILED) << rc;
+      } else {
+        ASSERT_EQ(count, 3);
+        for (int i = 0; i < count; ++i) {
+          EXPECT_TRUE(records[i].status == truth[i] || records[i].status == AREA_STATUS_UNREADABLE)
+              << records[i].name << ": " << records[i].status;
+          unreadable += records[i].status == AREA_STATUS_UNREADABLE;
+        }
+      }
+      EXPECT_EQ(Listing(manager), sound);
+    }
+    EXPECT_GT(unreadable, 0) << point << ": no failed read reached a storage";
+  }
 }
 
 TEST_F(VTDataStorageManagerTest, AMissingOrUnreadableListIsRebuiltFromTheStorageFolders) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/TimeEngine.h"
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -124,6 +127,31 @@ TEST_F(VTDataStorageTest, AnIndexOfAnotherSchemaVersionIsRefusedAndNotKeptOpen) 
     EXPECT_EQ(fresh.NewTable(), nullptr);
     EXPECT_EQ(fresh.SetStatus("OK"), STORE_STORAGE_NOT_OPEN);
     EXPECT_EQ(fresh.Open(), c.result);
+  }
+}
+
+// An open that cannot look for a rebuild's left index (a write now might be lost at its swap) or
+// cannot read the index says it met an I/O error, which is no verdict on the index, and stays
+// closed; the next open works.
+TEST_F(VTDataStorageTest, AnOpenThatCannotLookOrReadStaysClosedWithAnIoError) {
+  VT_REQUIRE_FAULTS();
+  // The two looks for a rebuild's index, and every read of the index from the first on.
+  const vt_test::FaultPlan plans[] = {vt_test::FaultPlan::Nth(vt::fault_point::kStat, 1, EIO),
+                                      vt_test::FaultPlan::Nth(vt::fault_point::kStat, 2, EIO),
+                                      vt_test::FaultPlan::FromNth(vt::fault_point::kStatementStep, 1, EIO)};
+  for (const auto& plan : plans) {
+    SCOPED_TRACE(plan.Text());
+    {
+      vt_test::FaultArm arm(plan);
+      EXPECT_EQ(storage_.Open(), STORE_IO_ERROR);
+      EXPECT_GE(arm.Fired(), 1);
+    }
+    EXPECT_FALSE(storage_.IsOpen());
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    std::string status;
+    EXPECT_EQ(storage_.GetStatus(status), STORE_OK);
+    EXPECT_EQ(status, "OK");
+    storage_.Close();
   }
 }
 

@@ -89,8 +89,13 @@ FREE_PREFIXES = ("tools/", "bench/", "testing/", "build", ".")
 # test can fail.
 POINTED_CALLS = "platform/base/PointedCalls.h"
 UNPOINTED_CALL = re.compile(
-    r"(?<![\w.>])(?:::)?(copy_file_range|renameat2|renameat|linkat|link|mkdirat|mkdir|fchmodat|fchmod|flock"
-    r"|fstatat|fstat|lstat|statx|statvfs|fstatvfs|stat|syncfs)\s*\(")
+    r"(?<![\w.>])(?:::)?(copy_file_range|renameat2|renameat|linkat|link|mkdirat|mkdir|fchmodat|fchmod|chmod"
+    r"|flock|fcntl|fstatat|fstat|lstat|statx|statvfs|fstatvfs|stat|syncfs|realpath|weakly_canonical"
+    r"|canonical)\s*\(")
+# Qt classes whose work makes such calls inside Qt (QLockFile: flock, fcntl, link). Each is used only
+# where a failure point of our own stands before it, in the files listed.
+POINTED_QT = {"QLockFile": ("platform/gui/qt/Profile.cpp",)}
+POINTED_QT_USE = re.compile(r"\b(" + "|".join(POINTED_QT) + r")\b")
 
 # May only shrink: family headers and their sources until they are next touched.
 NAMING_EXEMPT = [
@@ -408,6 +413,12 @@ def walk(root):
                     line = code.count("\n", 0, m.start()) + 1
                     problems.append(f"{rel}:{line}: calls {m.group(1)}() outside {POINTED_CALLS}, where no "
                                     f"failure point covers it")
+            if not support:
+                for m in POINTED_QT_USE.finditer(code):
+                    if rel not in POINTED_QT[m.group(1)]:
+                        line = code.count("\n", 0, m.start()) + 1
+                        problems.append(f"{rel}:{line}: uses {m.group(1)}, whose calls no failure point covers "
+                                        f"(allowed in {', '.join(POINTED_QT[m.group(1)])} only)")
     for name, libs in sorted(owners.items()):
         if len(libs) > 1:
             places = ", ".join(f"{lib} ({rel})" for lib, rel in sorted(libs.items()))

@@ -38,6 +38,8 @@ const char* StatusName(int status) {
       return "ABORTED";
     case AREA_STATUS_ABNORMAL_FILES:
       return "ABNORMALFILES";
+    case AREA_STATUS_UNREADABLE:
+      return "UNREADABLE";
     default:
       return "UNKNOWN";
   }

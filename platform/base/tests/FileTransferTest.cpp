@@ -6,8 +6,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -78,6 +81,19 @@ TEST(FileTransfer, TheLockTestSeesFlockAndRecordLocksOfOtherDescriptions) {
   // Merely open is not seen: POSIX has no sharing modes.
   EXPECT_EQ(vt::TestFileLocks(f), vt::LockTest::Free);
   ::close(fd);
+}
+
+// A lock that cannot be asked about is no answer: the file is not taken for one no one writes.
+TEST(FileTransfer, ALockTestThatCannotAskFails) {
+  VT_REQUIRE_FAULTS();
+  TempFolder dir;
+  const std::string f = dir.Write("a.DAE", "data");
+  for (const char* point : {vt::fault_point::kRecordLock, vt::fault_point::kFlock}) {
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(point, 1, EIO));
+    EXPECT_EQ(vt::TestFileLocks(f), vt::LockTest::Failed) << point;
+    EXPECT_EQ(arm.Fired(), 1) << point;
+  }
+  EXPECT_EQ(vt::TestFileLocks(f), vt::LockTest::Free);
 }
 
 }  // namespace

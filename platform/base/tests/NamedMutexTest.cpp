@@ -18,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/FaultPoint.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Thread.h"
 #include "testing/ChildProcess.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -176,6 +180,43 @@ TEST_F(NamedMutexTest, RuntimeFolderIsPrivate) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// A runtime folder left open to others whose mode cannot be changed is not used: the per-user one
+// in /tmp is. A record lock that cannot be taken on a name's files fails the Create, which leaves
+// nothing behind and works once the lock can be taken.
+TEST_F(NamedMutexTest, ARefusedModeChangeOrRecordLockIsAFailureOfItsOwn) {
+  VT_REQUIRE_FAULTS();
+  const std::string ours = dir_ + "/vantrel";
+  ASSERT_EQ(::mkdir(ours.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(ours.c_str(), 0755), 0);
+  std::string folder;
+  {
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kChmod, 1, EPERM));
+    ASSERT_TRUE(vt::UserRuntimeFolder(&folder));
+    EXPECT_EQ(arm.Fired(), 1);
+  }
+  EXPECT_EQ(folder, "/tmp/vantrel-" + std::to_string(::geteuid()));
+  struct stat st {};
+  ASSERT_EQ(::stat(ours.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  ASSERT_TRUE(vt::UserRuntimeFolder(&folder));
+  EXPECT_EQ(folder, ours);
+
+  for (int n : {1, 2}) {  // the joining lock, then the shared one held while the name is open
+    SCOPED_TRACE(n);
+    NamedMutex mutex;
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRecordLock, n, EIO));
+      EXPECT_FALSE(mutex.Create(Name("record lock")));
+      EXPECT_EQ(arm.Fired(), 1);
+    }
+    EXPECT_FALSE(mutex.IsOpen());
+    bool existed = true;
+    ASSERT_TRUE(mutex.Create(Name("record lock"), &existed));
+    EXPECT_FALSE(existed);
+    mutex.Close();
+  }
 }
 
 TEST_F(NamedMutexTest, ClosedHandleRefusesAndEmptyNameFails) {

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 
 namespace vt {
@@ -104,6 +105,8 @@ bool Profile::Sync() {
     // The lock Qt takes to write, tried once: held by a running program, or left by one on
     // another host that cannot be judged stale yet, it keeps the changes for a later Sync
     // instead of keeping the program waiting. A lock that cannot even be made is Qt's to report.
+    // Its point stands for the calls Qt makes inside, some of which the preload cannot reach.
+    if (FaultFires(fault_point::kProfileLock)) return false;
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) return false;
   }

@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/Timer.h"
+#include "testing/FaultPlan.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
@@ -179,6 +181,13 @@ TEST(ProfileTest, AProfileThatCannotBeReadOrLockedHoldsNothingUp) {
   EXPECT_FALSE(profile.Sync());
   EXPECT_EQ(vt_test::ReadFileBytes(path).find("Version=1"), std::string::npos);
   ASSERT_TRUE(vt::DeleteFile(path + ".lock"));
+  // A lock the system refuses to make is the same: the change is kept for the next Sync.
+  if (vt_test::FaultsBuiltIn()) {
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kProfileLock, 1, EIO));
+    EXPECT_FALSE(profile.Sync());
+    EXPECT_EQ(arm.Fired(), 1);
+    EXPECT_EQ(vt_test::ReadFileBytes(path).find("Version=1"), std::string::npos);
+  }
   EXPECT_TRUE(profile.Sync());
   EXPECT_NE(vt_test::ReadFileBytes(path).find("Version=1"), std::string::npos);
 }
