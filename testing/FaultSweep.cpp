@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "platform/base/FileSystem.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* kPlanVariable = "VT_FAULT";
 constexpr const char* kReportVariable = "VT_FAULT_REPORT";
+constexpr const char* kSeedVariable = "VT_SWEEP_SEED";
 // A road that has not ended after this long is taken for hung: the child is ended, the run fails.
 constexpr unsigned kHangSeconds = 120;
 
@@ -30,14 +33,28 @@ bool FullSweep() {
   return sweep && std::string(sweep) == "full";
 }
 
-std::vector<int64_t> Stride(int64_t calls, int64_t most) {
+uint32_t StrideSeed() {
+  if (const char* text = std::getenv(kSeedVariable); text && *text)
+    return uint32_t(std::strtoul(text, nullptr, 10));
+  static const uint32_t drawn = std::random_device{}();
+  return drawn;
+}
+
+std::vector<int64_t> Stride(int64_t calls, int64_t most, uint32_t shift) {
   std::vector<int64_t> picked;
   if (calls <= most) {
     for (int64_t n = 1; n <= calls; ++n) picked.push_back(n);
   } else if (most <= 1) {
-    picked.push_back(1);
+    picked.push_back(1 + int64_t(shift % uint64_t(calls)));
   } else {
     for (int64_t i = 0; i < most; ++i) picked.push_back(1 + i * (calls - 1) / (most - 1));
+    // The picks between the first and the last move within their gaps, each staying below the
+    // next; of two, the last moves back towards the first.
+    for (std::size_t i = 1; i + 1 < picked.size(); ++i) {
+      const int64_t gap = picked[i + 1] - picked[i];
+      if (gap > 1) picked[i] += int64_t(shift % uint64_t(gap));
+    }
+    if (picked.size() == 2) picked[1] -= int64_t(shift % uint64_t(picked[1] - picked[0]));
     picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
   }
   return picked;
@@ -160,21 +177,40 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
     return plan ? std::vector<FaultPlan>{*plan} : std::vector<FaultPlan>{};
   }
   const bool full = FullSweep();
+  const uint32_t seed = StrideSeed();
+  // The stride fails each picked call one way, the ways in turn from a seeded start, so that every
+  // way meets every point over the runs while each run stays short.
+  std::size_t way = (uint64_t(seed) * 2654435761u) >> 11;  // apart from the shift the seed gives
   std::vector<FaultPlan> plans;
   for (const auto& point : options_.points) {
     const auto it = counts.find(point);
     if (it == counts.end()) continue;
     const auto dense = options_.callsOf.find(point);
-    const int64_t most = full                              ? INT64_MAX
-                         : dense != options_.callsOf.end() ? dense->second
-                                                           : options_.callsPerPoint;
+    const bool denser = dense != options_.callsOf.end();
+    const int64_t most = full ? INT64_MAX : denser ? dense->second : options_.callsPerPoint;
     const auto& errors = ErrorsFor(point);
     std::size_t turn = 0;
-    const auto picked = Stride(it->second, most);
+    const bool cutShort = options_.shortTransfers && HasShortTransfer(point);
+    const auto picked = Stride(it->second, most, full || denser ? 0 : seed);
     for (std::size_t i = 0; i < picked.size(); ++i) {
       FaultPlan plan;
       plan.point = point;
       plan.nth = picked[i];
+      FaultPlan cut = plan;
+      cut.shortTransfer = true;
+      if (!full && !denser) {
+        // Once, from there on, or cut short: the next of the ways this point has.
+        const std::size_t ways = 1 + options_.persistent + cutShort;
+        const std::size_t pick = way++ % ways;
+        if (pick == 0 || (pick == 1 && options_.persistent)) {
+          plan.timing = pick == 0 ? FaultTiming::Nth : FaultTiming::FromNth;
+          plan.error = errors[(seed + turn++) % errors.size()];
+          plans.push_back(plan);
+        } else {
+          plans.push_back(cut);
+        }
+        continue;
+      }
       plan.error = errors[turn++ % errors.size()];
       plans.push_back(plan);
       // From there on: every call where the sweep is full, else every other picked call (the
@@ -184,13 +220,7 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
         plan.error = errors[turn++ % errors.size()];
         plans.push_back(plan);
       }
-      if (options_.shortTransfers && HasShortTransfer(point) && (full || i % 2 == 1 || picked.size() == 1)) {
-        FaultPlan cut;
-        cut.point = point;
-        cut.nth = picked[i];
-        cut.shortTransfer = true;
-        plans.push_back(cut);
-      }
+      if (cutShort && (full || i % 2 == 1 || picked.size() == 1)) plans.push_back(cut);
     }
   }
   return plans;
@@ -240,6 +270,9 @@ void FaultSweep::Run(const Prepare& prepare, const Check& check) {
       }))
     return;
   cleanCounts_ = folders.clean().counts;
+  if (!FullSweep())
+    std::printf("%s: stride seed %u (%s=%u makes the same plans)\n", road_.c_str(), unsigned(StrideSeed()),
+                kSeedVariable, unsigned(StrideSeed()));
 
   runsFailed_ = 0;
   for (const auto& plan : Plans(cleanCounts_)) {

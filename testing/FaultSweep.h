@@ -24,10 +24,11 @@
 //         [](const vt_test::FaultStep& step) { /* EXPECT_... on step.folder, step.run */ });
 //   }
 //
-// Without VT_SWEEP the calls of a point are failed with a stride (at most callsPerPoint of them, the
-// first and the last among them); VT_SWEEP=full fails every call of every point, each exactly once,
-// from there on and (reads and writes) cut short. VT_FAULT=<plan> runs that one plan alone
-// (FaultPlan.h gives the forms; the sweep names each plan in its failure messages).
+// Without VT_SWEEP the calls of a point are failed with a stride (at most callsPerPoint of them,
+// spread over the road with a seeded shift), each picked call failed one way, the ways (once, from
+// there on, cut short) in turn; VT_SWEEP=full fails every call of every point, each exactly once,
+// from there on and (reads and writes) cut short. VT_SWEEP_SEED=<seed> makes a stride again. VT_FAULT=<plan>
+// runs that one plan alone (FaultPlan.h gives the forms; the sweep names each plan in its failure messages).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -115,10 +116,14 @@ std::string ChildPreloadList(const std::string& library);
 // before the sanitizer's runtime in a build without one).
 std::string ChildAsanOptions();
 // Which of a point's calls a sweep picks: all of them, or at most `most`, evenly spread, the first
-// and the last among them.
-std::vector<int64_t> Stride(int64_t calls, int64_t most);
+// and the last among them; a shift moves the picks between them (the last of two, and a lone pick)
+// within their gaps, so that runs with other shifts fail other calls.
+std::vector<int64_t> Stride(int64_t calls, int64_t most, uint32_t shift = 0);
 // Whether VT_SWEEP=full asks for every call of every point.
 bool FullSweep();
+// The seed of this process's strides: VT_SWEEP_SEED, or drawn once (and printed by each sweep, so
+// that a run can be made again with the same plans).
+uint32_t StrideSeed();
 
 struct FaultStep {
   enum class Kind { Clean, Failed, Rerun };
@@ -141,7 +146,8 @@ struct FaultSweepOptions {
   bool persistent = true;           // also fail every call from the Nth on
   bool shortTransfers = true;       // also cut reads and writes short
   // Points whose calls are failed more densely than callsPerPoint (a road's few syncs, where the
-  // stride's first and last call would pass over the one that ends its transaction).
+  // stride's first and last call would pass over the one that ends its transaction), each picked
+  // call every way, with no shift.
   std::map<std::string, int64_t> callsOf = {};
   bool looks = false;  // also fail the calls of LookPoints()
 };

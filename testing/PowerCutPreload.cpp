@@ -559,38 +559,48 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 bool Active() { return L().armed && !L().cutting; }
 
-template <typename Call>
-int Open(int dirfd, const char* path, int flags, mode_t mode, Call call) {
+// The opening of every call on one name: a call while the layer is not armed (or is cutting), or
+// on a name outside the watched folder, is made as it stands; else body(layer, relative) makes it
+// under the layer's lock, the layer armed still once the lock is held.
+template <typename Call, typename Body>
+int OnWatchedName(int dirfd, const char* path, Call call, Body body) {
   Layer& l = L();
   std::string relative;
   if (!Active() || !l.Resolve(dirfd, path, relative)) return call();
   Guard guard(l.lock);
   if (!Active()) return call();
-  struct stat st;
-  const bool existed = ::lstat((l.root + "/" + relative).c_str(), &st) == 0;
-  const bool writes = (flags & O_ACCMODE) != O_RDONLY;
-  const bool truncates = existed && writes && (flags & O_TRUNC) && S_ISREG(st.st_mode);
-  if (truncates) l.CaptureByPath(relative);
-  const int fd = call();
-  if (fd < 0) return fd;
-  const int saved = errno;
-  struct stat now;
-  if (::fstat(fd, &now) == 0) {
-    const InodeKey key{now.st_dev, now.st_ino};
-    if ((flags & O_TMPFILE) == O_TMPFILE) {
-      l.known.insert(key);
-      l.NewFile(key);
-    } else if (!existed && (flags & O_CREAT)) {
-      l.NewFile(key);
-      l.AddName(relative, key, false);
-      l.EndCall();
-    } else if (truncates) {
-      l.Change(key, {ByteChange::Resize, 0, {}});
+  return body(l, relative);
+}
+
+template <typename Call>
+int Open(int dirfd, const char* path, int flags, mode_t mode, Call call) {
+  return OnWatchedName(dirfd, path, call, [&](Layer& l, const std::string& relative) {
+    struct stat st;
+    const bool existed = ::lstat((l.root + "/" + relative).c_str(), &st) == 0;
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    const bool truncates = existed && writes && (flags & O_TRUNC) && S_ISREG(st.st_mode);
+    if (truncates) l.CaptureByPath(relative);
+    const int fd = call();
+    if (fd < 0) return fd;
+    const int saved = errno;
+    struct stat now;
+    if (::fstat(fd, &now) == 0) {
+      const InodeKey key{now.st_dev, now.st_ino};
+      if ((flags & O_TMPFILE) == O_TMPFILE) {
+        l.known.insert(key);
+        l.NewFile(key);
+      } else if (!existed && (flags & O_CREAT)) {
+        l.NewFile(key);
+        l.AddName(relative, key, false);
+        l.EndCall();
+      } else if (truncates) {
+        l.Change(key, {ByteChange::Resize, 0, {}});
+      }
     }
-  }
-  errno = saved;
-  (void)mode;
-  return fd;
+    errno = saved;
+    (void)mode;
+    return fd;
+  });
 }
 
 // A write of `count` bytes at `offset` (-1: the descriptor's position), gathered from iov.
@@ -690,26 +700,19 @@ int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned fl
 
 template <typename Call>
 int Unlink(int dirfd, const char* path, Call call) {
-  Layer& l = L();
-  std::string relative;
-  if (!Active() || !l.Resolve(dirfd, path, relative)) return call();
-  Guard guard(l.lock);
-  if (!Active()) return call();
-  l.Point("unlink", relative);
-  l.CaptureByPath(relative);
-  const int rc = call();
-  if (rc == 0) l.RemoveName(relative);
-  l.EndCall();
-  return rc;
+  return OnWatchedName(dirfd, path, call, [&](Layer& l, const std::string& relative) {
+    l.Point("unlink", relative);
+    l.CaptureByPath(relative);
+    const int rc = call();
+    if (rc == 0) l.RemoveName(relative);
+    l.EndCall();
+    return rc;
+  });
 }
 
+// A call that makes the name (mkdir, link), under the lock: the name counts as made once it is there.
 template <typename Call>
-int MakeName(int dirfd, const char* path, Call call) {
-  Layer& l = L();
-  std::string relative;
-  if (!Active() || !l.Resolve(dirfd, path, relative)) return call();
-  Guard guard(l.lock);
-  if (!Active()) return call();
+int NameMade(Layer& l, const std::string& relative, Call call) {
   const int rc = call();
   struct stat st;
   if (rc == 0 && ::lstat((l.root + "/" + relative).c_str(), &st) == 0) {
@@ -721,16 +724,19 @@ int MakeName(int dirfd, const char* path, Call call) {
   return rc;
 }
 
+template <typename Call>
+int MakeName(int dirfd, const char* path, Call call) {
+  return OnWatchedName(dirfd, path, call,
+                       [&](Layer& l, const std::string& relative) { return NameMade(l, relative, call); });
+}
+
 // link and linkat: a cut point before the new name, which then counts as a name made.
 template <typename Call>
 int Link(int toDir, const char* to, Call call) {
-  Layer& l = L();
-  std::string relative;
-  if (Active() && l.Resolve(toDir, to, relative)) {
-    Guard guard(l.lock);
+  return OnWatchedName(toDir, to, call, [&](Layer& l, const std::string& relative) {
     l.Point("link", relative);
-  }
-  return MakeName(toDir, to, call);
+    return NameMade(l, relative, call);
+  });
 }
 
 mode_t ModeArg(int flags, va_list& args) {

@@ -110,6 +110,9 @@ void Check(const vt_test::FaultStep& step, std::multiset<std::string>& cleanOutp
 void Sweep(const std::string& mode, int64_t callsPerPoint, std::vector<std::string> points = {}) {
   vt_test::FaultSweepOptions options;
   options.callsPerPoint = callsPerPoint;
+  // Points named for a case are failed every way at each picked call, as the stride's one way a
+  // call would pass over the way that showed the case's fault.
+  for (const auto& point : points) options.callsOf[point] = callsPerPoint;
   options.points = std::move(points);
   vt_test::FaultSweep sweep("Conversion", options);
   std::multiset<std::string> cleanOutputs;

@@ -103,6 +103,8 @@ TEST(ExportSweep, AFailedExportKeepsTheOlderFileAndLeavesNoCutCopy) {
   for (const std::string road : {"replace", "new"}) {
     vt_test::FaultSweepOptions options;
     options.looks = true;  // a failed look after the copy once left a read-only export called done
+    // (each look failed every way at its picked calls, as that one was)
+    for (const auto& point : vt_test::LookPoints()) options.callsOf[point] = options.callsPerPoint;
     vt_test::FaultSweep sweep("StoreExport", options);
     sweep.Run([&road](const std::string& folder) { return MakeExportFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckExportStep(step, road); });

@@ -151,6 +151,7 @@ TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
   // The counts below are the stride's, whatever sweep the whole run was asked for.
   vt_test::ScopedEnv strided("VT_SWEEP", std::nullopt);
   vt_test::ScopedEnv noPlan("VT_FAULT", std::nullopt);
+  vt_test::ScopedEnv seed("VT_SWEEP_SEED", "0");
   vt_test::FaultSweep sweep("HarnessWrites", {{"posix/io/rw/write", "vt/base/mkdir"}, 4, true, true});
   int clean = 0, failed = 0, reruns = 0, told = 0;
   sweep.Run([](const std::string& folder) { return std::vector<std::string>{folder}; },
@@ -170,10 +171,10 @@ TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
                   break;
               }
             });
-  // write: four calls, each once, from the 1st and 3rd on, and cut at the 2nd and 4th; mkdir: one
-  // call, once and from there on.
+  // write: four calls, the 1st failed once, the 2nd from there on, the 3rd cut short and the 4th
+  // once; mkdir: its one call once (the ways go on in turn).
   EXPECT_EQ(clean, 1);
-  EXPECT_EQ(failed, 8 + 2);
+  EXPECT_EQ(failed, 4 + 1);
   EXPECT_EQ(reruns, failed);
   EXPECT_EQ(told, failed);
   EXPECT_EQ(sweep.RunsFailed(), failed);
@@ -184,6 +185,7 @@ TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
 TEST(FaultSweep, DenserPointsGetMorePlans) {
   vt_test::ScopedEnv strided("VT_SWEEP", std::nullopt);
   vt_test::ScopedEnv noPlan("VT_FAULT", std::nullopt);
+  vt_test::ScopedEnv seed("VT_SWEEP_SEED", "0");
   vt_test::FaultSweepOptions options{{"posix/io/rw/write", "posix/io/sync/fsync"}, 1, false, false};
   options.callsOf = {{"posix/io/sync/fsync", 8}};
   const auto plans = vt_test::FaultSweep("HarnessWrites", options)
@@ -194,6 +196,41 @@ TEST(FaultSweep, DenserPointsGetMorePlans) {
                                              "posix/io/sync/fsync@2:EIO", "posix/io/sync/fsync@3:ENOSPC",
                                              "posix/io/sync/fsync@4:EIO", "posix/io/sync/fsync@5:ENOSPC",
                                              "posix/io/sync/fsync@6:EIO"}));
+}
+
+// Each run's stride visits every point; its seed moves the picked calls and the ways they fail, so
+// that runs with other seeds reach every call every way. The full sweep fails every call every way.
+TEST(FaultSweep, TheStrideMovesWithItsSeedAndTheFullSweepMissesNothing) {
+  vt_test::ScopedEnv noPlan("VT_FAULT", std::nullopt);
+  const vt_test::FaultSweepOptions options{{"posix/io/rw/write", "vt/base/mkdir"}, 2, true, true};
+  const std::map<std::string, int64_t> counts = {{"posix/io/rw/write", 7}, {"vt/base/mkdir", 1}};
+  const auto plansOf = [&] {
+    std::set<std::string> texts;
+    for (const auto& plan : vt_test::FaultSweep("HarnessWrites", options).Plans(counts)) {
+      const std::string text = plan.Text();  // the errno a plan carries turns on its own
+      texts.insert(plan.shortTransfer ? text : text.substr(0, text.rfind(':')));
+    }
+    return texts;
+  };
+  std::set<std::string> everyWay = {"vt/base/mkdir@1", "vt/base/mkdir@1+"};
+  for (int n = 1; n <= 7; ++n)
+    for (const char* way : {"", "+", ":short"})
+      everyWay.insert("posix/io/rw/write@" + std::to_string(n) + way);
+  {
+    vt_test::ScopedEnv strided("VT_SWEEP", std::nullopt);
+    std::set<std::string> reached;
+    for (int seed = 0; seed < 200; ++seed) {
+      vt_test::ScopedEnv seeded("VT_SWEEP_SEED", std::to_string(seed));
+      const auto plans = plansOf();
+      // The write's first call and one other, and mkdir's one call.
+      EXPECT_EQ(plans.size(), 3u) << "seed " << seed;
+      EXPECT_TRUE(plans.count("vt/base/mkdir@1") || plans.count("vt/base/mkdir@1+")) << "seed " << seed;
+      reached.insert(plans.begin(), plans.end());
+    }
+    EXPECT_EQ(reached, everyWay);
+  }
+  vt_test::ScopedEnv full("VT_SWEEP", "full");
+  EXPECT_EQ(plansOf(), everyWay);
 }
 
 TEST(FaultChecks, FindDamagedDatabasesAndLeftovers) {
