@@ -33,14 +33,18 @@ void CDataAreaManager::MakeDefaultArea() {
 }
 
 bool CDataAreaManager::LoadAreas() {
-  const int count = storageManager_->GetCount();
+  // A list that cannot be read is not an empty one: taken for empty, the start would make,
+  // attach and open a new "Default" storage in the user's one's place. The areas stay as they
+  // were (none at the start, so no storage is opened) until the list can be read.
+  int count = 0;
+  if (storageManager_->CountStorages(count) != STORE_OK) return false;
   if (count <= 0) {
     MakeDefaultArea();
     return true;
   }
   std::vector<SDataAreaInfo> areas(static_cast<std::size_t>(count));
   int listed = 0;
-  storageManager_->ListWithStatus(areas.data(), count, listed);
+  if (storageManager_->ListWithStatus(areas.data(), count, listed) != STORE_OK) return false;
   areas.resize(static_cast<std::size_t>(listed));
   for (std::size_t i = 0; i < areas.size(); ++i) {
     SDataAreaInfo& area = areas[i];

@@ -402,11 +402,30 @@ int CVTDataStorageManager::GetCount() {
   if (!connection_) return STORE_NOT_OPEN;
   auto statement = connection_->CreateStatement();
   if (!statement) return STORE_FAILED;
+  // A query that fails past these reads as no row, 0; CountStorages tells that failure apart.
   int count = 0;
   if (statement->Prepare("SELECT COUNT(*) FROM datastorage_list;") == RDB_OK &&
       statement->Execute() == RDB_OK && statement->Fetch() == RDB_ROW)
     statement->GetInt(0, count);
   return count;
+}
+
+int CVTDataStorageManager::CountStorages(int& count) {
+  count = 0;
+  if (!connection_) return STORE_NOT_OPEN;
+  auto statement = connection_->CreateStatement();
+  if (!statement) return STORE_FAILED;
+  if (statement->Prepare("SELECT COUNT(*) FROM datastorage_list;") != RDB_OK) return STORE_FAILED;
+  if (int rc = statement->Execute(); rc != RDB_OK)
+    return BusyOr(rc, rc == RDB_IO_ERROR ? STORE_IO_ERROR : STORE_FAILED);
+  // A count that cannot be read is no empty list: its caller would take the storages for gone.
+  const int fetched = statement->Fetch();
+  if (fetched == RDB_ROW) {
+    statement->GetInt(0, count);
+    return STORE_OK;
+  }
+  if (fetched == RDB_OK) return STORE_OK;
+  return BusyOr(fetched, fetched == RDB_IO_ERROR ? STORE_IO_ERROR : STORE_FAILED);
 }
 
 int CVTDataStorageManager::GetStorageFolder(const std::string& name, std::string& folder) {

@@ -75,6 +75,9 @@ class CVTDataStorageManager {
 
   // The number of listed storages (STORE_NOT_OPEN or STORE_FAILED in its place on failure).
   int GetCount();
+  // The number of listed storages into count: STORE_OK, or why it could not be read
+  // (STORE_IO_ERROR, STORE_BUSY, STORE_FAILED), never an empty list in the failure's place.
+  int CountStorages(int& count);
   int GetStorageFolder(const std::string& name, std::string& folder);
   int ListWithStatus(SDataAreaInfo* records, int capacity, int& count);
   int GetAttachedName(std::string& name);

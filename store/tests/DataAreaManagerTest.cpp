@@ -2,6 +2,8 @@
 // maintenance runs on its worker with their completion callback.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -9,11 +11,14 @@
 #include <thread>
 
 #include "StoreTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/CDataAreaManager.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -116,6 +121,41 @@ TEST_F(DataAreaManagerTest, AnAreaWhoseFolderWasDeletedGetsAnEmptyFolderAgain) {
   EXPECT_TRUE(vt::FolderExists(folderA));
   EXPECT_FALSE(vt::PathExists(vt::JoinPath(folderA, kIndexFileName)));
   EXPECT_EQ(controller_.GetAreas()[1].status, AREA_STATUS_OK);
+}
+
+// A start (the areas loaded, then the current one opened as the load says) whose list reads
+// fail at any step: the list must never be taken for empty, which would make, attach and open a
+// new "Default" storage in place of the user's own.
+TEST_F(DataAreaManagerTest, AListThatCannotBeReadAtTheStartIsNeverTakenForEmpty) {
+  VT_REQUIRE_FAULTS();
+  for (const char* name : {"A", "B", "C"}) ASSERT_EQ(manager_.CreateStorage(name), STORE_OK);
+  ASSERT_EQ(manager_.Attach("B"), STORE_OK);
+  int unread = 0;
+  for (int n = 1; n < 100; ++n) {
+    SCOPED_TRACE("statement step @" + std::to_string(n));
+    CDataAreaManager start(&manager_);
+    start.SetDataRoot(dataRoot_);
+    int64_t fired = 0;
+    bool madeDefault = false;
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, n, EIO));
+      madeDefault = start.LoadAreas();
+      start.OpenCurrentArea(madeDefault);
+      fired = arm.Fired();
+    }
+    if (fired == 0) break;
+    EXPECT_FALSE(madeDefault);
+    // Either every area was read or none: never a shorter list that hides a storage.
+    EXPECT_TRUE(start.GetCount() == 0 || start.GetCount() == 3) << start.GetCount();
+    unread += start.GetCount() == 0;
+    int count = 0;
+    ASSERT_EQ(manager_.CountStorages(count), STORE_OK);
+    EXPECT_EQ(count, 3);
+    std::string attached;
+    ASSERT_EQ(manager_.GetAttachedName(attached), STORE_OK);
+    EXPECT_EQ(attached, "B");
+  }
+  EXPECT_GT(unread, 0) << "no failed read reached the list's count";
 }
 
 TEST_F(DataAreaManagerTest, SwitchingToAnAreaThatCannotOpenKeepsThePreviousOne) {
