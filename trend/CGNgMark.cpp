@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -390,27 +392,50 @@ const char* NextText(const char* text) { return text + std::strlen(text) + 1; }
 
 }  // namespace
 
-CGNgMarkManager::CGNgMarkManager(CGCore* parent) : CGGroup(parent, 1, 1, 0, 3, 100, 18, 0, 1, 0x025E5E5E) {}
+CGNgMarkManager::CGNgMarkManager(CGCore* parent) : CGGroup(parent, 1, 1, 0, 3, 100, 18, 0, 1, 0x025E5E5E) {
+  static_assert(sizeof(Entry) == 64, "a mark's entry stays one cache line");
+}
 
-uint32_t CGNgMarkManager::StoreTexts(const char* label, size_t labelSize, const char* title, size_t titleSize,
-                                     const char* comment, size_t commentSize) {
+const char* CGNgMarkManager::TextAt(uint32_t offset) const {
+  assert((offset >> kTextBlockBits) < textBlocks_.size());
+  return textBlocks_[offset >> kTextBlockBits].get() + (offset & ((1u << kTextBlockBits) - 1));
+}
+
+uint32_t CGNgMarkManager::StoreText(std::string_view first, std::string_view second, uint32_t* last) {
   // Messages of one recording often repeat the texts of the message before them.
-  if (!entries_.empty() && lastText_ < texts_.size()) {
-    const char* l = texts_.data() + lastText_;
-    const char* t = NextText(l);
-    const char* c = NextText(t);
-    if (std::strlen(l) == labelSize && std::memcmp(l, label, labelSize) == 0 && std::strlen(t) == titleSize &&
-        std::memcmp(t, title, titleSize) == 0 && std::strlen(c) == commentSize &&
-        std::memcmp(c, comment, commentSize) == 0)
-      return lastText_;
+  if (*last != kNoText) {
+    const char* one = TextAt(*last);
+    if (first == one && (second.data() == nullptr || second == NextText(one))) return *last;
   }
-  const size_t at = texts_.size();
-  assert(at + labelSize + titleSize + commentSize + 3 <= UINT32_MAX);
-  texts_.append(label, labelSize).push_back('\0');
-  texts_.append(title, titleSize).push_back('\0');
-  texts_.append(comment, commentSize).push_back('\0');
-  lastText_ = uint32_t(at);
-  return lastText_;
+  // The texts go into blocks that never move, filled one after the other: a growing string
+  // would hold twice the texts at its peak and up to twice them after it.
+  constexpr size_t kBlock = size_t(1) << kTextBlockBits;
+  const size_t need = first.size() + 1 + (second.data() ? second.size() + 1 : 0);
+  assert(need <= kBlock);
+  if (textBlocks_.empty() || textUsed_ + need > kBlock) {
+    assert(textBlocks_.size() < (size_t(1) << (32 - kTextBlockBits)));
+    textBlocks_.emplace_back(new char[kBlock]);
+    textUsed_ = 0;
+  }
+  char* at = textBlocks_.back().get() + textUsed_;
+  *last = uint32_t(((textBlocks_.size() - 1) << kTextBlockBits) | textUsed_);
+  std::memcpy(at, first.data(), first.size());
+  at[first.size()] = '\0';
+  if (second.data()) {
+    at += first.size() + 1;
+    std::memcpy(at, second.data(), second.size());
+    at[second.size()] = '\0';
+  }
+  textUsed_ += need;
+  return *last;
+}
+
+void CGNgMarkManager::StoreTexts(Entry* e, std::string_view label, std::string_view title,
+                                 std::string_view comment) {
+  // A string_view without data stands for no second text: the title is always given as one.
+  static const char kEmpty[] = "";
+  e->text = StoreText(label, title.data() ? title : std::string_view(kEmpty, 0), &lastHead_);
+  e->comment = StoreText(comment, {}, &lastComment_);
 }
 
 void CGNgMarkManager::FromRecord(Entry* e, const SNgMarkData& r) {
@@ -424,8 +449,9 @@ void CGNgMarkManager::FromRecord(Entry* e, const SNgMarkData& r) {
   e->noteKind = note.kind;
   e->notePosition = note.position;
   e->noteValue = note.value;
-  e->text = StoreTexts(r.label, strnlen(r.label, sizeof r.label), note.title,
-                       strnlen(note.title, sizeof note.title), note.comment, strnlen(note.comment, sizeof note.comment));
+  StoreTexts(e, std::string_view(r.label, strnlen(r.label, sizeof r.label)),
+             std::string_view(note.title, strnlen(note.title, sizeof note.title)),
+             std::string_view(note.comment, strnlen(note.comment, sizeof note.comment)));
 }
 
 void CGNgMarkManager::ToRecord(const Entry& e, SNgMarkData* r) const {
@@ -435,7 +461,7 @@ void CGNgMarkManager::ToRecord(const Entry& e, SNgMarkData* r) const {
   r->groupMask = e.groupMask;
   r->time = e.time;
   r->colour = e.colour;
-  const char* label = texts_.data() + e.text;
+  const char* label = TextAt(e.text);
   CopyField(r->label, sizeof r->label, label);
   r->noteCount = e.noteCount;
   if (e.noteCount == 0) return;
@@ -444,7 +470,7 @@ void CGNgMarkManager::ToRecord(const Entry& e, SNgMarkData* r) const {
   r->note.value = e.noteValue;
   const char* title = NextText(label);
   CopyField(r->note.title, sizeof r->note.title, title);
-  CopyField(r->note.comment, sizeof r->note.comment, NextText(title));
+  CopyField(r->note.comment, sizeof r->note.comment, TextAt(e.comment));
 }
 
 int CGNgMarkManager::NewEntry(const SNgMarkData& record) {
@@ -500,9 +526,10 @@ void CGNgMarkManager::FlushGadgets() {
     e.time = mark->m_time;
     e.colour = mark->m_colour;
     e.noteCount = uint8_t(std::clamp(mark->m_noteCount, 0, 1));
-    const char* label = texts_.data() + e.text;
+    const char* label = TextAt(e.text);
     const char* title = NextText(label);
-    std::string noteTitle = title, noteComment = NextText(title);
+    const char* comment = TextAt(e.comment);
+    std::string noteTitle = title, noteComment = comment;
     if (CGCore* first = mark->GetFirstChild(); IsKindOfClass(first, GCLASS(CGNgMarkNote))) {
       const auto* note = static_cast<const CGNgMarkNote*>(first);
       e.noteKind = int16_t(note->m_state);
@@ -510,9 +537,8 @@ void CGNgMarkManager::FlushGadgets() {
       e.noteValue = note->m_value;
       noteTitle = note->m_title, noteComment = note->m_comment;
     }
-    if (mark->m_label != label || noteTitle != title || noteComment != NextText(title))
-      e.text = StoreTexts(mark->m_label.data(), mark->m_label.size(), noteTitle.data(), noteTitle.size(),
-                          noteComment.data(), noteComment.size());
+    if (mark->m_label != label || noteTitle != title || noteComment != comment)
+      StoreTexts(&e, mark->m_label, noteTitle, noteComment);
   }
 }
 
@@ -540,7 +566,7 @@ CGNgMark* CGNgMarkManager::MakeGadget(int entry) {
     }
     mark->m_chosenHook = NgMarkEventHook;
   }
-  const char* label = texts_.data() + e.text;
+  const char* label = TextAt(e.text);
   mark->SetData(e.id, e.shape, uint32_t(e.groupMask), uint32_t(e.groupMask >> 32), e.time, label, e.colour);
   mark->SetStyle(3);
   mark->m_entry = entry;
@@ -553,10 +579,10 @@ CGNgMark* CGNgMarkManager::MakeGadget(int entry) {
       record.value = e.noteValue;
       const char* title = NextText(label);
       CopyField(record.title, sizeof record.title, title);
-      CopyField(record.comment, sizeof record.comment, NextText(title));
+      CopyField(record.comment, sizeof record.comment, TextAt(e.comment));
       note->SetRecord(record);
       // The texts as stored, which a note's editing may have made longer than the record's.
-      note->m_title = title, note->m_comment = NextText(title);
+      note->m_title = title, note->m_comment = TextAt(e.comment);
     }
   return mark;
 }
@@ -640,8 +666,7 @@ void CGNgMarkManager::Compact() {
   // Deleted entries are dropped once they are half of them; the gadgets' entries move.
   FlushGadgets();
   std::vector<int> moved(entries_.size(), -1);
-  std::vector<Entry> kept;
-  kept.reserve(entries_.size() - size_t(deleted_));
+  std::deque<Entry> kept;
   for (size_t i = 0; i < entries_.size(); ++i)
     if (!(entries_[i].flags & kDeleted)) moved[i] = int(kept.size()), kept.push_back(entries_[i]);
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
@@ -664,7 +689,7 @@ CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_
   const int entry = NewEntry(r);
   // The label as given, not cut to the record's field.
   const std::string text = label ? label : "";
-  entries_[size_t(entry)].text = StoreTexts(text.data(), text.size(), "", 0, "", 0);
+  StoreTexts(&entries_[size_t(entry)], text, "", "");
   CGNgMark* mark = MakeGadget(entry);
   if (mark) AdoptChildOrder();
   return mark;
@@ -673,21 +698,23 @@ CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_
 void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   ReleaseChildren();
   m_markCount = 0;
-  entries_.clear();
-  entries_.shrink_to_fit();
-  texts_.clear();
-  texts_.shrink_to_fit();
+  entries_ = {};
+  textBlocks_.clear();
+  textBlocks_.shrink_to_fit();
+  textUsed_ = 0;
   byTime_.clear();
   byTime_.shrink_to_fit();
   timeOrderValid_ = true;
   deleted_ = 0;
   frontRank_ = backRank_ = 0;
-  lastText_ = 0;
+  lastHead_ = lastComment_ = kNoText;
   synced_ = false;
   for (int i = 0; i < count; ++i) AddMarkFromRecord(records[i]);
 }
 
 void CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) { NewEntry(r); }
+
+void CGNgMarkManager::ReserveMarks(int count) { byTime_.reserve(byTime_.size() + size_t(std::max(count, 0))); }
 
 int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) {
   AdoptChildOrder();

@@ -13,8 +13,11 @@
 // before it is released and whenever the records are asked for.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gadget/CGGroup.h"
@@ -124,6 +127,8 @@ class CGNgMarkManager : public CGGroup {
   // records one at a time clears the marks (SetMarks with none) and adds them so, without an
   // array of them all. No gadget is made: the next layout makes those of the shown range.
   void AddMarkFromRecord(const SNgMarkData& record);
+  // Room for count more marks, asked before adding them one by one.
+  void ReserveMarks(int count);
   // Writes at most capacity records (the marks from the front to the back) and answers how
   // many it wrote; *count gets the number of marks.
   int GetMarks(int* count, SNgMarkData* records, int capacity);
@@ -140,7 +145,7 @@ class CGNgMarkManager : public CGGroup {
   int m_markCount = 0;
 
  private:
-  // One mark as the manager keeps it: 64 bytes, its texts in the shared text store.
+  // One mark as the manager keeps it: 64 bytes, its texts in the shared text blocks.
   struct Entry {
     PreciseTime time;
     uint64_t groupMask = 0;
@@ -150,7 +155,8 @@ class CGNgMarkManager : public CGGroup {
     uint32_t colour = 0;
     int32_t rank = 0;  // stacking: a lower rank lies in front
     int32_t notePosition = 0;
-    uint32_t text = 0;  // offset of label, title and comment, each ended by NUL
+    uint32_t text = 0;     // offset of the label and the title, each ended by NUL
+    uint32_t comment = 0;  // offset of the note's comment, ended by NUL
     int16_t noteKind = 0;
     uint8_t noteCount = 0;
     uint8_t flags = 0;  // kDeleted, kLive, kWanted
@@ -171,8 +177,12 @@ class CGNgMarkManager : public CGGroup {
   int NewEntry(const SNgMarkData& record);
   void ToRecord(const Entry& e, SNgMarkData* out) const;
   void FromRecord(Entry* e, const SNgMarkData& record);
-  uint32_t StoreTexts(const char* label, size_t labelSize, const char* title, size_t titleSize,
-                      const char* comment, size_t commentSize);
+  // The text at an offset (a label is followed by its title, after the NUL).
+  const char* TextAt(uint32_t offset) const;
+  // Stores first (and second after it, unless second has no data) and answers the offset; the
+  // texts stored last (*last) are taken again when they are the same.
+  uint32_t StoreText(std::string_view first, std::string_view second, uint32_t* last);
+  void StoreTexts(Entry* e, std::string_view label, std::string_view title, std::string_view comment);
   // The gadgets' state back into their entries.
   void FlushGadgets();
   // Takes the children's order as the stacking: a gadget linked before one of a lower rank
@@ -190,9 +200,12 @@ class CGNgMarkManager : public CGGroup {
   void SortByTime();
   void Compact();
 
-  std::vector<Entry> entries_;
-  std::string texts_;
-  uint32_t lastText_ = 0;  // the texts stored last
+  std::deque<Entry> entries_;  // in blocks: no copy of them all as they grow
+  static constexpr int kTextBlockBits = 20;
+  std::vector<std::unique_ptr<char[]>> textBlocks_;
+  size_t textUsed_ = 0;    // in the last block
+  static constexpr uint32_t kNoText = UINT32_MAX;
+  uint32_t lastHead_ = kNoText, lastComment_ = kNoText;  // the texts stored last
   std::vector<uint32_t> byTime_;  // entry indexes by time (equal times in entry order)
   bool timeOrderValid_ = true;
   int deleted_ = 0;

@@ -214,6 +214,7 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
   if (CGNgMarkManager* marks = panel->m_graph->m_marks) {
     // Record by record: a group of a million marks never stands as an array of records as well.
     marks->SetMarks(0, nullptr);
+    marks->ReserveMarks(doc->GetMarkDataManager()->CountMarks(groupIndex, 0));
     doc->GetMarkDataManager()->ForEachNgMark(groupIndex, [marks](const SNgMarkData& record) {
       marks->AddMarkFromRecord(record);
       vt::LongWait::Tick();
