@@ -508,7 +508,8 @@ void CGNgMarkManager::EntriesInRange(PreciseTime start, PreciseTime end, size_t*
   SortByTime();
   auto lo = std::lower_bound(byTime_.begin(), byTime_.end(), start,
                              [&](uint32_t i, PreciseTime t) { return entries_[i].time < t; });
-  auto hi = std::upper_bound(lo, byTime_.end(), end, [&](PreciseTime t, uint32_t i) { return t < entries_[i].time; });
+  auto hi = std::upper_bound(lo, byTime_.end(), end,
+                             [&](PreciseTime t, uint32_t i) { return t < entries_[i].time; });
   *first = size_t(lo - byTime_.begin());
   *last = size_t(hi - byTime_.begin());
 }
@@ -714,7 +715,9 @@ void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
 
 void CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) { NewEntry(r); }
 
-void CGNgMarkManager::ReserveMarks(int count) { byTime_.reserve(byTime_.size() + size_t(std::max(count, 0))); }
+void CGNgMarkManager::ReserveMarks(int count) {
+  byTime_.reserve(byTime_.size() + size_t(std::max(count, 0)));
+}
 
 int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) {
   AdoptChildOrder();

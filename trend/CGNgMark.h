@@ -203,10 +203,10 @@ class CGNgMarkManager : public CGGroup {
   std::deque<Entry> entries_;  // in blocks: no copy of them all as they grow
   static constexpr int kTextBlockBits = 20;
   std::vector<std::unique_ptr<char[]>> textBlocks_;
-  size_t textUsed_ = 0;    // in the last block
+  size_t textUsed_ = 0;  // in the last block
   static constexpr uint32_t kNoText = UINT32_MAX;
   uint32_t lastHead_ = kNoText, lastComment_ = kNoText;  // the texts stored last
-  std::vector<uint32_t> byTime_;  // entry indexes by time (equal times in entry order)
+  std::vector<uint32_t> byTime_;                         // entry indexes by time (equal times in entry order)
   bool timeOrderValid_ = true;
   int deleted_ = 0;
   int32_t frontRank_ = 0, backRank_ = 0;
