@@ -477,6 +477,8 @@ int CGNgMarkManager::NewEntry(const SNgMarkData& record) {
   Entry e;
   FromRecord(&e, record);
   e.rank = backRank_++;
+  if (!entries_.empty() && e.id < entries_.back().id) idsAscending_ = false;
+  idOrderValid_ = false;
   entries_.push_back(e);
   const uint32_t index = uint32_t(entries_.size() - 1);
   // One mark added to marks in time order goes to its place; a load of many sorts once, later.
@@ -520,8 +522,8 @@ void CGNgMarkManager::FlushGadgets() {
     const auto* mark = static_cast<const CGNgMark*>(c);
     if (mark->m_entry < 0) continue;
     assert(size_t(mark->m_entry) < entries_.size());
+    SetEntryId(mark->m_entry, mark->GetId());
     Entry& e = entries_[size_t(mark->m_entry)];
-    e.id = mark->GetId();
     e.shape = mark->m_shape;
     e.groupMask = uint64_t(mark->m_groupLow) | (uint64_t(mark->m_groupHigh) << 32);
     e.time = mark->m_time;
@@ -679,6 +681,7 @@ void CGNgMarkManager::Compact() {
     if (moved[i] >= 0) order.push_back(uint32_t(moved[i]));
   entries_ = std::move(kept);
   byTime_ = std::move(order);
+  idOrderValid_ = false;
   deleted_ = 0;
 }
 
@@ -709,6 +712,9 @@ void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   deleted_ = 0;
   frontRank_ = backRank_ = 0;
   lastHead_ = lastComment_ = kNoText;
+  byId_.clear();
+  byId_.shrink_to_fit();
+  idsAscending_ = true, idOrderValid_ = false;
   synced_ = false;
   for (int i = 0; i < count; ++i) AddMarkFromRecord(records[i]);
 }
@@ -744,60 +750,117 @@ void CGNgMarkManager::ForEachMark(const std::function<void(const SNgMarkData&)>&
   }
 }
 
+int CGNgMarkManager::FindEntry(int id) {
+  // The document numbers its marks in the order it gives them: the entries are then in id order
+  // and need no index of their own.
+  if (idsAscending_) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry& e, int wanted) { return e.id < wanted; });
+    for (; it != entries_.end() && it->id == id; ++it)
+      if (!(it->flags & kDeleted)) return int(it - entries_.begin());
+    return -1;
+  }
+  if (!idOrderValid_) {
+    byId_.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+      if (!(entries_[i].flags & kDeleted)) byId_.push_back(i);
+    std::stable_sort(byId_.begin(), byId_.end(),
+                     [&](uint32_t x, uint32_t y) { return entries_[x].id < entries_[y].id; });
+    idOrderValid_ = true;
+  }
+  auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
+                             [&](uint32_t i, int wanted) { return entries_[i].id < wanted; });
+  for (; it != byId_.end() && entries_[*it].id == id; ++it)
+    if (!(entries_[*it].flags & kDeleted)) return int(*it);
+  return -1;
+}
+
+CGNgMark* CGNgMarkManager::GadgetOf(int entry) const {
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry == entry)
+      return static_cast<CGNgMark*>(c);
+  return nullptr;
+}
+
 CGNgMark* CGNgMarkManager::FindMark(int id) {
   // The gadgets of the shown range first, so that what is done to this one (brought to the
   // front) is done among them.
   SyncAndLayOut();
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
     if (IsKindOfClass(c, GCLASS(CGNgMark)) && c->GetId() == id) return static_cast<CGNgMark*>(c);
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (e.id != id || (e.flags & (kDeleted | kLive))) continue;
-    CGNgMark* mark = MakeGadget(int(i));
-    if (!mark) return nullptr;
-    // In its place in the stacking, laid out and shown as a layout would show it.
-    for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
-      if (c != mark && IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry >= 0 &&
-          entries_[size_t(static_cast<CGNgMark*>(c)->m_entry)].rank > e.rank) {
-        mark->Detach();
-        mark->LinkBefore(c);
-        break;
-      }
-    if (const CGNgTAxis* axis = vt::NgGraphTimeAxis(this)) {
-      PreciseTime start, end;
-      axis->GetShownRange(&start, &end);
-      const bool shown = start <= e.time && e.time <= end;
-      mark->LayoutTree();
-      mark->SetStyle(shown ? 3 : 0);
-      // A gadget made outside the shown range goes at the next layout.
-      if (!shown) synced_ = false;
+  const int i = FindEntry(id);
+  if (i < 0) return nullptr;
+  const Entry& e = entries_[size_t(i)];
+  if (e.flags & kLive) return GadgetOf(i);
+  CGNgMark* mark = MakeGadget(i);
+  if (!mark) return nullptr;
+  // In its place in the stacking, laid out and shown as a layout would show it.
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (c != mark && IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry >= 0 &&
+        entries_[size_t(static_cast<CGNgMark*>(c)->m_entry)].rank > e.rank) {
+      mark->Detach();
+      mark->LinkBefore(c);
+      break;
     }
-    return mark;
+  if (const CGNgTAxis* axis = vt::NgGraphTimeAxis(this)) {
+    PreciseTime start, end;
+    axis->GetShownRange(&start, &end);
+    const bool shown = start <= e.time && e.time <= end;
+    mark->LayoutTree();
+    mark->SetStyle(shown ? 3 : 0);
+    // A gadget made outside the shown range goes at the next layout.
+    if (!shown) synced_ = false;
   }
-  return nullptr;
+  return mark;
 }
 
 void CGNgMarkManager::DeleteMark(int id) {
-  CGNgMark* mark = FindMark(id);
-  if (!mark) return;
-  const int entry = mark->m_entry;
-  mark->DeleteNotes();
-  ReleaseGadget(mark);
-  if (entry >= 0) {
-    entries_[size_t(entry)].flags |= kDeleted;
-    ++deleted_;
+  const int i = FindEntry(id);
+  if (i < 0) return;
+  if (CGNgMark* mark = (entries_[size_t(i)].flags & kLive) ? GadgetOf(i) : nullptr) {
+    mark->DeleteNotes();
+    ReleaseGadget(mark);
   }
+  entries_[size_t(i)].flags |= kDeleted;
+  ++deleted_;
   --m_markCount;
   if (deleted_ > 1024 && size_t(deleted_) * 2 > entries_.size()) Compact();
 }
 
 void CGNgMarkManager::UpdateMark(int id, const SNgMarkData& record) {
-  if (CGNgMark* mark = FindMark(id)) {
-    const bool moved = !(mark->m_time == record.time);
+  const int i = FindEntry(id);
+  if (i < 0) return;
+  Entry& e = entries_[size_t(i)];
+  const bool moved = !(e.time == record.time);
+  if (CGNgMark* mark = (e.flags & kLive) ? GadgetOf(i) : nullptr) {
     mark->UpdateFromRecord(record);
     FlushGadgets();
-    if (moved) timeOrderValid_ = false, synced_ = false;
+  } else {
+    // As a gadget takes a record: the mark's fields, and the note's where both have one.
+    const char* label = TextAt(e.text);
+    std::string title = NextText(label), comment = TextAt(e.comment);
+    e.shape = record.markKind;
+    e.groupMask = record.groupMask;
+    e.time = record.time;
+    e.colour = record.colour;
+    if (record.noteCount >= 1 && e.noteCount >= 1) {
+      e.noteKind = record.note.kind;
+      e.notePosition = record.note.position;
+      e.noteValue = record.note.value;
+      title = FieldText(record.note.title, sizeof record.note.title);
+      comment = FieldText(record.note.comment, sizeof record.note.comment);
+    }
+    StoreTexts(&e, FieldText(record.label, sizeof record.label), title, comment);
+    SetEntryId(i, record.id);
   }
+  if (moved) timeOrderValid_ = false, synced_ = false;
+}
+
+void CGNgMarkManager::SetEntryId(int entry, int id) {
+  Entry& e = entries_[size_t(entry)];
+  if (e.id == id) return;
+  e.id = id;
+  idsAscending_ = false, idOrderValid_ = false;
 }
 
 void CGNgMarkManager::Layout() {

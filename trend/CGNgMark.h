@@ -199,6 +199,10 @@ class CGNgMarkManager : public CGGroup {
   void EntriesInRange(PreciseTime start, PreciseTime end, size_t* first, size_t* last);
   void SortByTime();
   void Compact();
+  // The entry of mark id (not deleted), or -1.
+  int FindEntry(int id);
+  CGNgMark* GadgetOf(int entry) const;
+  void SetEntryId(int entry, int id);
 
   std::deque<Entry> entries_;  // in blocks: no copy of them all as they grow
   static constexpr int kTextBlockBits = 20;
@@ -208,6 +212,9 @@ class CGNgMarkManager : public CGGroup {
   uint32_t lastHead_ = kNoText, lastComment_ = kNoText;  // the texts stored last
   std::vector<uint32_t> byTime_;                         // entry indexes by time (equal times in entry order)
   bool timeOrderValid_ = true;
+  // Entries in id order need no index; otherwise byId_ holds their indexes by id once asked.
+  bool idsAscending_ = true, idOrderValid_ = false;
+  std::vector<uint32_t> byId_;
   int deleted_ = 0;
   int32_t frontRank_ = 0, backRank_ = 0;
   // The range the gadgets were made for; a change of marks invalidates it.
