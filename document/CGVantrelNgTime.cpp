@@ -139,18 +139,19 @@ void CGVantrelNgTime::Clear() {
   blocks_.clear();
   rows_.clear();
   marks_.clear();
-  marksByTime_.clear();
   rowCount_ = 0;
   rowsPerBlock_ = 0;
   currentBlock_ = -1;
 }
 
 void CGVantrelNgTime::SetMarks(int count, const SNgMarkData* records) {
-  marks_.assign(records, records + std::max(count, 0));
-  marksByTime_.resize(marks_.size());
-  for (size_t i = 0; i < marks_.size(); ++i) marksByTime_[i] = int(i);
-  std::stable_sort(marksByTime_.begin(), marksByTime_.end(),
-                   [&](int a, int b) { return marks_[size_t(a)].time < marks_[size_t(b)].time; });
+  marks_.clear();
+  marks_.shrink_to_fit();
+  marks_.reserve(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i)
+    marks_.push_back({TickTime::FromPreciseTime(records[i].time), records[i].colour, records[i].id});
+  std::stable_sort(marks_.begin(), marks_.end(),
+                   [](const RowMark& a, const RowMark& b) { return a.time < b.time; });
   if (currentBlock_ >= 0) AttachMarks();
 }
 
@@ -177,11 +178,16 @@ void CGVantrelNgTime::AttachMarks() {
   const TickTime lower = k == 0 ? blocks_[0].first : blocks_[size_t(k - 1)].last;
   const TickTime upper = blocks_[size_t(k)].last;
   const bool lastBlock = k + 1 == int(blocks_.size());
-  for (int index : marksByTime_) {
-    const TickTime m = TickTime::FromPreciseTime(marks_[size_t(index)].time);
-    if (m < lower) continue;
+  // The marks from the block's lower bound on, in time order, up to its last row (all of them
+  // after it in the last block).
+  auto from = std::lower_bound(marks_.begin(), marks_.end(), lower,
+                               [](const RowMark& m, TickTime t) { return m.time < t; });
+  for (auto it = from; it != marks_.end(); ++it) {
+    const TickTime m = it->time;
+    const int index = int(it - marks_.begin());
     if (upper < m) {
-      if (lastBlock) rows_.back().marks.push_back(index);
+      if (!lastBlock) break;
+      rows_.back().marks.push_back(index);
       continue;
     }
     // The row at the mark's time, or else the first row after it (a mark at the previous
@@ -220,10 +226,10 @@ uint32_t CGVantrelNgTime::GetMarkColourAt(int row, int index) {
   return marks_[size_t(r->marks[size_t(index)])].colour;
 }
 
-bool CGVantrelNgTime::GetRowFirstMark(int row, SNgMarkData* record) {
+bool CGVantrelNgTime::GetRowFirstMark(int row, RowMark* mark) {
   const Row* r = GetRowOf(row);
   if (!r || r->marks.empty()) return false;
-  *record = marks_[size_t(r->marks.front())];
+  *mark = marks_[size_t(r->marks.front())];
   return true;
 }
 

@@ -7,7 +7,9 @@
 // Channels whose grids are the same (start, end and interval) count once; a single grid is
 // walked arithmetically and several grids are merged with a heap, so building the block table
 // costs one step per row. Marks are attached to the rows of a block when the block is loaded or
-// the marks change, not at every row access.
+// the marks change, not at every row access. Of a mark the rows keep only its time, colour and
+// id (16 bytes rather than the 392 of its record, for groups of a million messages); the
+// record is the document's.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -39,10 +41,16 @@ class CGVantrelNgTime : public CGNgTime {
   void Clear();
   bool IsBuilt() const { return rowsPerBlock_ != 0; }
   int GetChannelCount() const { return int(channels_.size()); }
-  // Copies of the records, ordered by time (equal times keep their given order).
+  // What the rows keep of a mark.
+  struct RowMark {
+    TickTime time;
+    uint32_t colour = 0;
+    int32_t id = 0;
+  };
+  // The marks of the records, ordered by time (equal times keep their given order).
   void SetMarks(int count, const SNgMarkData* records);
   // The first mark attached to the row; false when there is none.
-  bool GetRowFirstMark(int row, SNgMarkData* record);
+  bool GetRowFirstMark(int row, RowMark* mark);
 
   // The number of rows Build would make, counting no further than limit + 1 (for the sheet
   // command's enabler, which only asks whether the limit is passed).
@@ -86,8 +94,7 @@ class CGVantrelNgTime : public CGNgTime {
   int64_t rowCount_ = 0;
   std::vector<CGVantrelNgChannel*> channels_;
   std::vector<Grid> grids_;
-  std::vector<SNgMarkData> marks_;
-  std::vector<int> marksByTime_;
+  std::vector<RowMark> marks_;  // by time
   std::vector<Block> blocks_;
   std::vector<Row> rows_;  // of the current block, in time order
   int currentBlock_ = -1;

@@ -3,7 +3,12 @@
 #include "trend/CGNgMark.h"
 
 #include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -57,6 +62,7 @@ void CGNgMark::Release() {
   ReleaseChildren();
   m_noteCount = 0;
   m_crowded = false;
+  m_entry = -1;
   // A pooled mark keeps its double-click handler; one that is deleted frees it.
   SGEventCallback* keep = m_callbacks;
   const bool pooled = g_rootMaster && g_rootMaster->GetStocker();
@@ -374,69 +380,494 @@ void CGNgMark::GetRecord(SNgMarkData* r) const {
 
 // ---- manager ----
 
-CGNgMarkManager::CGNgMarkManager(CGCore* parent) : CGGroup(parent, 1, 1, 0, 3, 100, 18, 0, 1, 0x025E5E5E) {}
+namespace {
 
-CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_t groupHigh,
-                                   const char* label, vt::ColorRef colour, PreciseTime time) {
+// The most gadgets one range gets. Past it (zoomed far out over a crowded recording) each pixel
+// column of the time axis gets its frontmost marks, as many as the budget allows a column: the
+// flags of marks in one column cover one another, so only the front one of them can show, and
+// the lines are drawn from the entries, all of them.
+constexpr size_t kGadgetBudget = 4096;
+
+const char* NextText(const char* text) { return text + std::strlen(text) + 1; }
+
+}  // namespace
+
+CGNgMarkManager::CGNgMarkManager(CGCore* parent) : CGGroup(parent, 1, 1, 0, 3, 100, 18, 0, 1, 0x025E5E5E) {
+  static_assert(sizeof(Entry) == 64, "a mark's entry stays one cache line");
+}
+
+const char* CGNgMarkManager::TextAt(uint32_t offset) const {
+  assert((offset >> kTextBlockBits) < textBlocks_.size());
+  return textBlocks_[offset >> kTextBlockBits].get() + (offset & ((1u << kTextBlockBits) - 1));
+}
+
+uint32_t CGNgMarkManager::StoreText(std::string_view first, std::string_view second, uint32_t* last) {
+  // Messages of one recording often repeat the texts of the message before them.
+  if (*last != kNoText) {
+    const char* one = TextAt(*last);
+    if (first == one && (second.data() == nullptr || second == NextText(one))) return *last;
+  }
+  // The texts go into blocks that never move, filled one after the other: a growing string
+  // would hold twice the texts at its peak and up to twice them after it.
+  constexpr size_t kBlock = size_t(1) << kTextBlockBits;
+  const size_t need = first.size() + 1 + (second.data() ? second.size() + 1 : 0);
+  assert(need <= kBlock);
+  if (textBlocks_.empty() || textUsed_ + need > kBlock) {
+    assert(textBlocks_.size() < (size_t(1) << (32 - kTextBlockBits)));
+    textBlocks_.emplace_back(new char[kBlock]);
+    textUsed_ = 0;
+  }
+  char* at = textBlocks_.back().get() + textUsed_;
+  *last = uint32_t(((textBlocks_.size() - 1) << kTextBlockBits) | textUsed_);
+  std::memcpy(at, first.data(), first.size());
+  at[first.size()] = '\0';
+  if (second.data()) {
+    at += first.size() + 1;
+    std::memcpy(at, second.data(), second.size());
+    at[second.size()] = '\0';
+  }
+  textUsed_ += need;
+  return *last;
+}
+
+void CGNgMarkManager::StoreTexts(Entry* e, std::string_view label, std::string_view title,
+                                 std::string_view comment) {
+  // A string_view without data stands for no second text: the title is always given as one.
+  static const char kEmpty[] = "";
+  e->text = StoreText(label, title.data() ? title : std::string_view(kEmpty, 0), &lastHead_);
+  e->comment = StoreText(comment, {}, &lastComment_);
+}
+
+void CGNgMarkManager::FromRecord(Entry* e, const SNgMarkData& r) {
+  e->id = r.id;
+  e->shape = r.markKind;
+  e->groupMask = r.groupMask;
+  e->time = r.time;
+  e->colour = r.colour;
+  e->noteCount = uint8_t(std::clamp(r.noteCount, 0, 1));
+  const SNgMarkNote note = e->noteCount ? r.note : SNgMarkNote{};
+  e->noteKind = note.kind;
+  e->notePosition = note.position;
+  e->noteValue = note.value;
+  StoreTexts(e, std::string_view(r.label, strnlen(r.label, sizeof r.label)),
+             std::string_view(note.title, strnlen(note.title, sizeof note.title)),
+             std::string_view(note.comment, strnlen(note.comment, sizeof note.comment)));
+}
+
+void CGNgMarkManager::ToRecord(const Entry& e, SNgMarkData* r) const {
+  *r = SNgMarkData{};
+  r->id = e.id;
+  r->markKind = e.shape;
+  r->groupMask = e.groupMask;
+  r->time = e.time;
+  r->colour = e.colour;
+  const char* label = TextAt(e.text);
+  CopyField(r->label, sizeof r->label, label);
+  r->noteCount = e.noteCount;
+  if (e.noteCount == 0) return;
+  r->note.kind = e.noteKind;
+  r->note.position = e.notePosition;
+  r->note.value = e.noteValue;
+  const char* title = NextText(label);
+  CopyField(r->note.title, sizeof r->note.title, title);
+  CopyField(r->note.comment, sizeof r->note.comment, TextAt(e.comment));
+}
+
+int CGNgMarkManager::NewEntry(const SNgMarkData& record) {
+  Entry e;
+  FromRecord(&e, record);
+  e.rank = backRank_++;
+  if (!entries_.empty() && e.id < entries_.back().id) idsAscending_ = false;
+  idOrderValid_ = false;
+  entries_.push_back(e);
+  const uint32_t index = uint32_t(entries_.size() - 1);
+  // One mark added to marks in time order goes to its place; a load of many sorts once, later.
+  if (timeOrderValid_ && !byTime_.empty() && record.time < entries_[byTime_.back()].time) {
+    if (byTime_.size() < 65536) {
+      auto at = std::upper_bound(byTime_.begin(), byTime_.end(), record.time,
+                                 [&](PreciseTime t, uint32_t i) { return t < entries_[i].time; });
+      byTime_.insert(at, index);
+    } else {
+      timeOrderValid_ = false;
+      byTime_.push_back(index);
+    }
+  } else {
+    byTime_.push_back(index);
+  }
+  ++m_markCount;
+  synced_ = false;
+  return int(index);
+}
+
+void CGNgMarkManager::SortByTime() {
+  if (timeOrderValid_) return;
+  std::stable_sort(byTime_.begin(), byTime_.end(),
+                   [&](uint32_t a, uint32_t b) { return entries_[a].time < entries_[b].time; });
+  timeOrderValid_ = true;
+}
+
+void CGNgMarkManager::EntriesInRange(PreciseTime start, PreciseTime end, size_t* first, size_t* last) {
+  SortByTime();
+  auto lo = std::lower_bound(byTime_.begin(), byTime_.end(), start,
+                             [&](uint32_t i, PreciseTime t) { return entries_[i].time < t; });
+  auto hi = std::upper_bound(lo, byTime_.end(), end,
+                             [&](PreciseTime t, uint32_t i) { return t < entries_[i].time; });
+  *first = size_t(lo - byTime_.begin());
+  *last = size_t(hi - byTime_.begin());
+}
+
+void CGNgMarkManager::FlushGadgets() {
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
+    if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
+    const auto* mark = static_cast<const CGNgMark*>(c);
+    if (mark->m_entry < 0) continue;
+    assert(size_t(mark->m_entry) < entries_.size());
+    SetEntryId(mark->m_entry, mark->GetId());
+    Entry& e = entries_[size_t(mark->m_entry)];
+    e.shape = mark->m_shape;
+    e.groupMask = uint64_t(mark->m_groupLow) | (uint64_t(mark->m_groupHigh) << 32);
+    e.time = mark->m_time;
+    e.colour = mark->m_colour;
+    e.noteCount = uint8_t(std::clamp(mark->m_noteCount, 0, 1));
+    const char* label = TextAt(e.text);
+    const char* title = NextText(label);
+    const char* comment = TextAt(e.comment);
+    std::string noteTitle = title, noteComment = comment;
+    if (CGCore* first = mark->GetFirstChild(); IsKindOfClass(first, GCLASS(CGNgMarkNote))) {
+      const auto* note = static_cast<const CGNgMarkNote*>(first);
+      e.noteKind = int16_t(note->m_state);
+      e.notePosition = note->RecordPosition();
+      e.noteValue = note->m_value;
+      noteTitle = note->m_title, noteComment = note->m_comment;
+    }
+    if (mark->m_label != label || noteTitle != title || noteComment != comment)
+      StoreTexts(&e, mark->m_label, noteTitle, noteComment);
+  }
+}
+
+void CGNgMarkManager::AdoptChildOrder() {
+  int32_t behind = INT32_MAX;
+  for (CGCore* c = GetLastChild(); c; c = PrevChild(c)) {
+    if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
+    const int entry = static_cast<CGNgMark*>(c)->m_entry;
+    if (entry < 0) continue;
+    Entry& e = entries_[size_t(entry)];
+    if (e.rank >= behind) e.rank = --frontRank_;
+    behind = e.rank;
+  }
+}
+
+CGNgMark* CGNgMarkManager::MakeGadget(int entry) {
+  Entry& e = entries_[size_t(entry)];
   auto* mark = static_cast<CGNgMark*>(TakeFromStocker(GCLASS(CGNgMark), this));
   if (!mark) {
     try {
-      mark = new CGNgMark(this, id);
+      mark = new CGNgMark(this, e.id);
     } catch (const std::bad_alloc&) {
       ShowOutOfMemoryMessage("");
       return nullptr;
     }
     mark->m_chosenHook = NgMarkEventHook;
   }
-  mark->SetData(id, shape, groupLow, groupHigh, time, label, colour);
+  const char* label = TextAt(e.text);
+  mark->SetData(e.id, e.shape, uint32_t(e.groupMask), uint32_t(e.groupMask >> 32), e.time, label, e.colour);
   mark->SetStyle(3);
-  ++m_markCount;
+  mark->m_entry = entry;
+  e.flags |= kLive;
+  if (e.noteCount > 0)
+    if (CGNgMarkNote* note = mark->AddNote(0)) {
+      SNgMarkNote record;
+      record.kind = e.noteKind;
+      record.position = e.notePosition;
+      record.value = e.noteValue;
+      const char* title = NextText(label);
+      CopyField(record.title, sizeof record.title, title);
+      CopyField(record.comment, sizeof record.comment, TextAt(e.comment));
+      note->SetRecord(record);
+      // The texts as stored, which a note's editing may have made longer than the record's.
+      note->m_title = title, note->m_comment = TextAt(e.comment);
+    }
+  return mark;
+}
+
+void CGNgMarkManager::ReleaseGadget(CGNgMark* mark) {
+  if (mark->m_entry >= 0) entries_[size_t(mark->m_entry)].flags &= uint8_t(~kLive);
+  mark->m_entry = -1;
+  mark->Release();
+}
+
+bool CGNgMarkManager::SyncGadgets() {
+  const CGNgTAxis* axis = vt::NgGraphTimeAxis(this);
+  if (!axis) return false;
+  PreciseTime start, end;
+  axis->GetShownRange(&start, &end);
+  if (synced_ && start == syncedStart_ && end == syncedEnd_) return false;
+  AdoptChildOrder();
+  FlushGadgets();
+  size_t first = 0, last = 0;
+  EntriesInRange(start, end, &first, &last);
+  if (last - first <= kGadgetBudget) {
+    for (size_t p = first; p < last; ++p) entries_[byTime_[p]].flags |= kWanted;
+  } else {
+    const vt::Rect ar = axis->Rect();
+    const size_t columns = size_t(std::max(ar.Width() + 1, 1));
+    const size_t per = std::max<size_t>(1, kGadgetBudget / columns);
+    std::vector<int32_t> best(columns * per, -1);
+    for (size_t p = first; p < last; ++p) {
+      const uint32_t i = byTime_[p];
+      if (entries_[i].flags & kDeleted) continue;
+      const int x = std::clamp(axis->TimeToX(entries_[i].time) - ar.left, 0, int(columns) - 1);
+      int32_t* slot = &best[size_t(x) * per];
+      size_t k = 0;
+      while (k < per && slot[k] >= 0 && entries_[size_t(slot[k])].rank <= entries_[i].rank) ++k;
+      if (k == per) continue;
+      std::copy_backward(slot + k, slot + per - 1, slot + per);
+      slot[k] = int32_t(i);
+    }
+    for (int32_t i : best)
+      if (i >= 0) entries_[size_t(i)].flags |= kWanted;
+  }
+  // Gadgets of marks no longer wanted go back to the pool before the new ones take from it.
+  for (CGCore* c = GetFirstChild(); c;) {
+    CGCore* next = NextChild(c);
+    if (IsKindOfClass(c, GCLASS(CGNgMark))) {
+      auto* mark = static_cast<CGNgMark*>(c);
+      if (mark->m_entry >= 0 && !(entries_[size_t(mark->m_entry)].flags & kWanted)) ReleaseGadget(mark);
+    }
+    c = next;
+  }
+  bool made = false;
+  for (size_t p = first; p < last; ++p) {
+    Entry& e = entries_[byTime_[p]];
+    if ((e.flags & (kWanted | kLive | kDeleted)) == kWanted) made = MakeGadget(int(byTime_[p])) || made;
+    e.flags &= uint8_t(~kWanted);
+  }
+  // The gadgets from the front to the back, as the group paints and hits them.
+  std::vector<CGNgMark*> gadgets;
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry >= 0)
+      gadgets.push_back(static_cast<CGNgMark*>(c));
+  std::stable_sort(gadgets.begin(), gadgets.end(), [&](const CGNgMark* a, const CGNgMark* b) {
+    return entries_[size_t(a->m_entry)].rank < entries_[size_t(b->m_entry)].rank;
+  });
+  for (CGNgMark* mark : gadgets) {
+    mark->Detach();
+    mark->LinkAsLastChild(this);
+  }
+  synced_ = true;
+  syncedStart_ = start, syncedEnd_ = end;
+  return made;
+}
+
+void CGNgMarkManager::SyncAndLayOut() {
+  if (SyncGadgets())
+    for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+      if (IsPrimitive(c)) static_cast<CGPrimitive*>(c)->LayoutTree();
+}
+
+void CGNgMarkManager::Compact() {
+  // Deleted entries are dropped once they are half of them; the gadgets' entries move.
+  FlushGadgets();
+  std::vector<int> moved(entries_.size(), -1);
+  std::deque<Entry> kept;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!(entries_[i].flags & kDeleted)) moved[i] = int(kept.size()), kept.push_back(entries_[i]);
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry >= 0)
+      static_cast<CGNgMark*>(c)->m_entry = moved[size_t(static_cast<CGNgMark*>(c)->m_entry)];
+  std::vector<uint32_t> order;
+  order.reserve(kept.size());
+  for (uint32_t i : byTime_)
+    if (moved[i] >= 0) order.push_back(uint32_t(moved[i]));
+  entries_ = std::move(kept);
+  byTime_ = std::move(order);
+  idOrderValid_ = false;
+  deleted_ = 0;
+}
+
+CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_t groupHigh,
+                                   const char* label, vt::ColorRef colour, PreciseTime time) {
+  SNgMarkData r;
+  r.id = id, r.markKind = shape, r.groupMask = uint64_t(groupLow) | (uint64_t(groupHigh) << 32);
+  r.time = time, r.colour = colour;
+  const int entry = NewEntry(r);
+  // The label as given, not cut to the record's field.
+  const std::string text = label ? label : "";
+  StoreTexts(&entries_[size_t(entry)], text, "", "");
+  CGNgMark* mark = MakeGadget(entry);
+  if (mark) AdoptChildOrder();
   return mark;
 }
 
 void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   ReleaseChildren();
   m_markCount = 0;
+  entries_ = {};
+  textBlocks_.clear();
+  textBlocks_.shrink_to_fit();
+  textUsed_ = 0;
+  byTime_.clear();
+  byTime_.shrink_to_fit();
+  timeOrderValid_ = true;
+  deleted_ = 0;
+  frontRank_ = backRank_ = 0;
+  lastHead_ = lastComment_ = kNoText;
+  byId_.clear();
+  byId_.shrink_to_fit();
+  idsAscending_ = true, idOrderValid_ = false;
+  synced_ = false;
   for (int i = 0; i < count; ++i) AddMarkFromRecord(records[i]);
 }
 
-CGNgMark* CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) {
-  const std::string label = FieldText(r.label, sizeof r.label);
-  CGNgMark* mark = AddMark(r.id, r.markKind, uint32_t(r.groupMask), uint32_t(r.groupMask >> 32),
-                           label.c_str(), r.colour, r.time);
-  if (mark) mark->SetNotes(r);
-  return mark;
+void CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) { NewEntry(r); }
+
+void CGNgMarkManager::ReserveMarks(int count) {
+  byTime_.reserve(byTime_.size() + size_t(std::max(count, 0)));
 }
 
-int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) const {
+int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) {
+  AdoptChildOrder();
+  FlushGadgets();
   *count = m_markCount;
-  int written = 0;
-  for (CGCore* c = GetFirstChild(); c && written < std::min(m_markCount, capacity); c = NextChild(c))
-    if (IsKindOfClass(c, GCLASS(CGNgMark))) static_cast<CGNgMark*>(c)->GetRecord(&records[written++]);
-  return written;
+  std::vector<uint32_t> order;
+  order.reserve(size_t(m_markCount));
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (!(entries_[i].flags & kDeleted)) order.push_back(i);
+  const size_t n = std::min(order.size(), size_t(std::max(capacity, 0)));
+  std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(n), order.end(),
+                    [&](uint32_t a, uint32_t b) { return entries_[a].rank < entries_[b].rank; });
+  for (size_t k = 0; k < n; ++k) ToRecord(entries_[order[k]], &records[k]);
+  return int(n);
 }
 
-CGNgMark* CGNgMarkManager::FindMark(int id) const {
+void CGNgMarkManager::ForEachMark(const std::function<void(const SNgMarkData&)>& take) {
+  FlushGadgets();
+  SNgMarkData record;
+  for (const Entry& e : entries_) {
+    if (e.flags & kDeleted) continue;
+    ToRecord(e, &record);
+    take(record);
+  }
+}
+
+int CGNgMarkManager::FindEntry(int id) {
+  // The document numbers its marks in the order it gives them: the entries are then in id order
+  // and need no index of their own.
+  if (idsAscending_) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry& e, int wanted) { return e.id < wanted; });
+    for (; it != entries_.end() && it->id == id; ++it)
+      if (!(it->flags & kDeleted)) return int(it - entries_.begin());
+    return -1;
+  }
+  if (!idOrderValid_) {
+    byId_.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+      if (!(entries_[i].flags & kDeleted)) byId_.push_back(i);
+    std::stable_sort(byId_.begin(), byId_.end(),
+                     [&](uint32_t x, uint32_t y) { return entries_[x].id < entries_[y].id; });
+    idOrderValid_ = true;
+  }
+  auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
+                             [&](uint32_t i, int wanted) { return entries_[i].id < wanted; });
+  for (; it != byId_.end() && entries_[*it].id == id; ++it)
+    if (!(entries_[*it].flags & kDeleted)) return int(*it);
+  return -1;
+}
+
+CGNgMark* CGNgMarkManager::GadgetOf(int entry) const {
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
-    if (IsKindOfClass(c, GCLASS(CGNgMark)) && c->GetId() == id) return static_cast<CGNgMark*>(c);
+    if (IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry == entry)
+      return static_cast<CGNgMark*>(c);
   return nullptr;
 }
 
+CGNgMark* CGNgMarkManager::FindMark(int id) {
+  // The gadgets of the shown range first, so that what is done to this one (brought to the
+  // front) is done among them.
+  SyncAndLayOut();
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGNgMark)) && c->GetId() == id) return static_cast<CGNgMark*>(c);
+  const int i = FindEntry(id);
+  if (i < 0) return nullptr;
+  const Entry& e = entries_[size_t(i)];
+  if (e.flags & kLive) return GadgetOf(i);
+  CGNgMark* mark = MakeGadget(i);
+  if (!mark) return nullptr;
+  // In its place in the stacking, laid out and shown as a layout would show it.
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (c != mark && IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry >= 0 &&
+        entries_[size_t(static_cast<CGNgMark*>(c)->m_entry)].rank > e.rank) {
+      mark->Detach();
+      mark->LinkBefore(c);
+      break;
+    }
+  if (const CGNgTAxis* axis = vt::NgGraphTimeAxis(this)) {
+    PreciseTime start, end;
+    axis->GetShownRange(&start, &end);
+    const bool shown = start <= e.time && e.time <= end;
+    mark->LayoutTree();
+    mark->SetStyle(shown ? 3 : 0);
+    // A gadget made outside the shown range goes at the next layout.
+    if (!shown) synced_ = false;
+  }
+  return mark;
+}
+
 void CGNgMarkManager::DeleteMark(int id) {
-  CGNgMark* mark = FindMark(id);
-  if (!mark) return;
-  mark->DeleteNotes();
-  mark->Release();
+  const int i = FindEntry(id);
+  if (i < 0) return;
+  if (CGNgMark* mark = (entries_[size_t(i)].flags & kLive) ? GadgetOf(i) : nullptr) {
+    mark->DeleteNotes();
+    ReleaseGadget(mark);
+  }
+  entries_[size_t(i)].flags |= kDeleted;
+  ++deleted_;
   --m_markCount;
+  if (deleted_ > 1024 && size_t(deleted_) * 2 > entries_.size()) Compact();
 }
 
 void CGNgMarkManager::UpdateMark(int id, const SNgMarkData& record) {
-  if (CGNgMark* mark = FindMark(id)) mark->UpdateFromRecord(record);
+  const int i = FindEntry(id);
+  if (i < 0) return;
+  Entry& e = entries_[size_t(i)];
+  const bool moved = !(e.time == record.time);
+  if (CGNgMark* mark = (e.flags & kLive) ? GadgetOf(i) : nullptr) {
+    mark->UpdateFromRecord(record);
+    FlushGadgets();
+  } else {
+    // As a gadget takes a record: the mark's fields, and the note's where both have one.
+    const char* label = TextAt(e.text);
+    std::string title = NextText(label), comment = TextAt(e.comment);
+    e.shape = record.markKind;
+    e.groupMask = record.groupMask;
+    e.time = record.time;
+    e.colour = record.colour;
+    if (record.noteCount >= 1 && e.noteCount >= 1) {
+      e.noteKind = record.note.kind;
+      e.notePosition = record.note.position;
+      e.noteValue = record.note.value;
+      title = FieldText(record.note.title, sizeof record.note.title);
+      comment = FieldText(record.note.comment, sizeof record.note.comment);
+    }
+    StoreTexts(&e, FieldText(record.label, sizeof record.label), title, comment);
+    SetEntryId(i, record.id);
+  }
+  if (moved) timeOrderValid_ = false, synced_ = false;
+}
+
+void CGNgMarkManager::SetEntryId(int entry, int id) {
+  Entry& e = entries_[size_t(entry)];
+  if (e.id == id) return;
+  e.id = id;
+  idsAscending_ = false, idOrderValid_ = false;
 }
 
 void CGNgMarkManager::Layout() {
   const CGNgTAxis* axis = vt::NgGraphTimeAxis(this);
-  if (!GetFirstChild() || !axis) return;
+  if (!axis) return;
+  SyncGadgets();
+  if (!GetFirstChild()) return;
   PreciseTime start, end;
   axis->GetShownRange(&start, &end);
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
@@ -503,6 +934,8 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
 }
 
 void CGNgMarkManager::Paint(vt::DeviceContext* dc) {
+  // The range may have changed without a layout of the manager.
+  SyncAndLayOut();
   Arrange(dc, false);
   CGGroup::Paint(dc);
 }
@@ -513,6 +946,8 @@ void CGNgMarkManager::PrintSelf(vt::DeviceContext* dc, int page) {
 }
 
 void CGNgMarkManager::ScalePrintRects(int scale) {
+  // The page shows the range on screen: its gadgets, laid out, before they are scaled.
+  SyncAndLayOut();
   ScaleChildrenPrintSize(scale);  // the marks' print sizes before they are placed
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
     if (IsPrimitive(c)) static_cast<CGPrimitive*>(c)->ScalePrintRects(scale);
@@ -547,19 +982,39 @@ void CGNgMarkManager::PrintMarkLines(vt::DeviceContext* dc, int top, int bottom)
 
 void CGNgMarkManager::DrawLines(vt::DeviceContext* dc, int top, int bottom, bool print) {
   const CGNgTAxis* axis = vt::NgGraphTimeAxis(this);
-  if (!GetFirstChild() || !axis) return;
+  if (m_markCount == 0 || !axis) return;
+  AdoptChildOrder();
   PreciseTime start, end;
   print ? axis->GetPrintRange(&start, &end) : axis->GetShownRange(&start, &end);
-  for (CGCore* c = GetLastChild(); c; c = PrevChild(c)) {
-    if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
-    const auto* mark = static_cast<const CGNgMark*>(c);
-    vt::Point a;
-    if (!(mark->GetStyle() & GSTYLE_VISIBLE) || mark->m_time < start || mark->m_time > end ||
-        !(print ? mark->GetPrintAnchor(&a) : mark->GetAnchor(&a)))
-      continue;
-    const vt::Pen old = dc->SelectPen(vt::SolidPen(mark->m_colour, 1));
-    dc->MoveTo(a.x, top);
-    dc->LineTo(a.x, bottom);
+  size_t first = 0, last = 0;
+  EntriesInRange(start, end, &first, &last);
+  if (first == last) return;
+  // Lines of marks in one pixel column lie over each other: the column takes the colour of its
+  // frontmost mark, and each column is drawn once, however many marks it holds.
+  const vt::Rect ar = print ? axis->PrintRect() : axis->Rect();
+  if (ar.right < ar.left) return;
+  std::vector<int32_t> front(size_t(ar.right - ar.left + 1), -1);
+  for (size_t p = first; p < last; ++p) {
+    const uint32_t i = byTime_[p];
+    const Entry& e = entries_[i];
+    if (e.flags & kDeleted) continue;
+    const int x = print ? axis->TimeToPrintX(e.time) : axis->TimeToX(e.time);
+    if (x < ar.left || x > ar.right) continue;
+    int32_t& slot = front[size_t(x - ar.left)];
+    if (slot < 0 || e.rank < entries_[size_t(slot)].rank) slot = int32_t(i);
+  }
+  // From the back to the front, as the gadgets paint.
+  std::vector<std::pair<int32_t, int>> drawn;  // (rank, column)
+  for (size_t k = 0; k < front.size(); ++k)
+    if (front[k] >= 0) drawn.emplace_back(entries_[size_t(front[k])].rank, int(k));
+  std::sort(drawn.begin(), drawn.end(), std::greater<>());
+  vt::Point mo;
+  print ? GetPrintOrigin(&mo) : GetOrigin(&mo);
+  for (const auto& [rank, k] : drawn) {
+    const int x = ar.left + k + mo.x;
+    const vt::Pen old = dc->SelectPen(vt::SolidPen(entries_[size_t(front[size_t(k)])].colour, 1));
+    dc->MoveTo(x, top);
+    dc->LineTo(x, bottom);
     dc->SelectPen(old);
   }
 }

@@ -22,6 +22,7 @@
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
 #include "document/CGVantrelMarkData.h"
+#include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
@@ -30,6 +31,9 @@
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGNgWaveform.h"
 
 namespace {
 
@@ -135,6 +139,8 @@ int main(int argc, char** argv) {
       "the first paint\n",
       double(storedBytes) / 1048576.0, MiB(before), MiB(peak), MiB(held));
   printf("marks: load and views' update %.2f s, first paint %.2f s\n", load, firstPaint);
+  if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel(); panel && panel->m_graph->m_marks)
+    printf("marks: %d mark gadgets after the first paint\n", panel->m_graph->m_marks->GetGadgetCount());
   const double perPeak = (double(peak - before) * 1024.0 - double(storedBytes)) / double(kMessages);
   const double perHeld = (double(held - before) * 1024.0 - double(storedBytes)) / double(kMessages);
   report.Info("memory at the peak per message, with the stored recording's size",

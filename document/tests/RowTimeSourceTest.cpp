@@ -104,7 +104,7 @@ TEST_F(RowTimeSourceTest, MarksAttachToRowsAtBlockEdges) {
   EXPECT_EQ(rows.GetMarkCount(500), 1);  // and at block 1's first row while block 1 is
   EXPECT_EQ(rows.GetMarkColour(500), 3u);
   EXPECT_EQ(rows.GetMarkCount(1199), 1);  // after the last row: shown at the last row
-  SNgMarkData first;
+  CGVantrelNgTime::RowMark first;
   EXPECT_TRUE(rows.GetRowFirstMark(1199, &first));
   EXPECT_EQ(first.colour, 4u);
   EXPECT_FALSE(rows.GetRowFirstMark(1198, &first));

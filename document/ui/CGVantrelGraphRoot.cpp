@@ -214,6 +214,7 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
   if (CGNgMarkManager* marks = panel->m_graph->m_marks) {
     // Record by record: a group of a million marks never stands as an array of records as well.
     marks->SetMarks(0, nullptr);
+    marks->ReserveMarks(doc->GetMarkDataManager()->CountMarks(groupIndex, 0));
     doc->GetMarkDataManager()->ForEachNgMark(groupIndex, [marks](const SNgMarkData& record) {
       marks->AddMarkFromRecord(record);
       vt::LongWait::Tick();
@@ -609,19 +610,15 @@ void CGVantrelGraphRoot::StoreMarkNotes() {
     byId.emplace_back(c->GetId(), static_cast<CGVantrelMarkData*>(c));
   // Ids are unique and stable_sort keeps the first of equal ones first, as the walk found it.
   std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  const CGNgMarkManager* marks = panel->m_graph->m_marks;
-  SNgMarkData record;
-  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c)) {
-    if (!IsKindOfClass(c, GCLASS(CGNgMark))) continue;
-    static_cast<const CGNgMark*>(c)->GetRecord(&record);
+  panel->m_graph->m_marks->ForEachMark([&](const SNgMarkData& record) {
     const auto it = std::lower_bound(byId.begin(), byId.end(), record.id,
                                      [](const auto& entry, int id) { return entry.first < id; });
-    if (it == byId.end() || it->first != record.id) continue;
+    if (it == byId.end() || it->first != record.id) return;
     CGVantrelMarkData* item = it->second;
     item->m_noteKind = record.note.kind;
     item->m_notePosition = record.note.position;
     item->m_noteValue = record.note.value;
-  }
+  });
 }
 
 void CGVantrelGraphRoot::StoreGraphState() {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "document/CGVantrelMarkData.h"
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
@@ -261,9 +262,17 @@ void CGVantrelSheetRoot::OnMarkClickHook(CGPrimitive* source, int, int) {
   CGNgSDigital* sheet = root ? root->FindSheet() : nullptr;
   CGVantrelGroupData* g = root ? root->doc_->GetCurrentGroup() : nullptr;
   if (!sheet || !g || sheet->m_timeSource != &g->GetRowTime()) return;
-  SNgMarkData record;
-  if (!g->GetRowTime().GetRowFirstMark(sheet->m_selectionFirst, &record)) return;
-  vt_ui::EditDocumentMark(root->doc_, root->GetHostWindow(), record);
+  CGVantrelNgTime::RowMark row;
+  if (!g->GetRowTime().GetRowFirstMark(sheet->m_selectionFirst, &row)) return;
+  // The rows keep the mark's id only: its record is the document's, as it stands now.
+  const CGVantrelMarkDataManager* marks = root->doc_->GetMarkDataManager();
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+    if (c->GetId() == row.id) {
+      SNgMarkData record;
+      static_cast<const CGVantrelMarkData*>(c)->ToNgMarkData(&record);
+      vt_ui::EditDocumentMark(root->doc_, root->GetHostWindow(), record);
+      return;
+    }
 }
 
 void CGVantrelSheetRoot::OnColumnSelectHook(CGPrimitive* source, int, int) {

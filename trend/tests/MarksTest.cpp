@@ -623,3 +623,159 @@ TEST_F(MarksTest, PrintsFlagsLinesAndOpenNotesAtThePrintAnchor) {
   marks->PrintMarkLines(&dc, 56, 714);
   EXPECT_EQ(dc.RecordsOf(vt::DcOp::LineTo).size(), 2u);
 }
+
+// A recording's messages: 100,000 marks, one every tenth of a second from -5,000 s to 5,000 s,
+// given out of time order (odd ones first), each its own colour and a collapsed note.
+class ManyMarksTest : public MarksTest {
+ protected:
+  static constexpr int kMarks = 100000;
+  static PreciseTime TimeOf(int id) { return At(-5000 + 0.1 * (id - 1)); }
+  void SetUp() override {
+    MarksTest::SetUp();
+    marks->SetMarks(0, nullptr);
+    marks->ReserveMarks(kMarks);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int id = 1 + pass; id <= kMarks; id += 2) {
+        SNgMarkData r = WithNote(Record(id, MARK_FLAG_RIGHT, 0, "m", uint32_t(id)), 0, 10, 0.5, "");
+        r.time = TimeOf(id);
+        marks->AddMarkFromRecord(r);
+      }
+  }
+  std::vector<int> GadgetIds() const {
+    std::vector<int> ids;
+    for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+      if (IsKindOfClass(c, GCLASS(CGNgMark))) {
+        EXPECT_EQ(static_cast<CGNgMark*>(c)->GetStyle(), 3) << c->GetId();
+        ids.push_back(c->GetId());
+      }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+};
+
+TEST_F(ManyMarksTest, GadgetsStandOnlyForTheMarksOfTheShownRangeAsItScrollsAndZooms) {
+  EXPECT_EQ(marks->GetGadgetCount(), 0);  // none made before a layout
+  struct Case {
+    const char* what;
+    double start, end;
+  } cases[] = {
+      {"the first 100 s", -5000, -4900},          {"scrolled on by 50 s", -4950, -4850},
+      {"a range in the middle", 0, 300},          {"zoomed in", 10.05, 10.35},
+      {"over the last mark", 4950, 5100},         {"past the last mark", 6000, 6500},
+      {"before the first mark", -6000, -5000.05}, {"zoomed out again", -100, 250},
+  };
+  vt::RecordingDc dc(800, 400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph->SetVisibleRange(At(c.start), At(c.end));
+    graph->LayoutTree();
+    PreciseTime start, end;
+    graph->m_timeAxis->GetShownRange(&start, &end);
+    std::vector<int> expected;
+    for (int id = 1; id <= kMarks; ++id)
+      if (start <= TimeOf(id) && TimeOf(id) <= end) expected.push_back(id);
+    EXPECT_EQ(GadgetIds(), expected);
+    // A paint after the range moved without a layout makes the new range's gadgets as well.
+    graph->SetVisibleRange(At(c.start - 20), At(c.end - 20));
+    dc.Clear();
+    marks->Paint(&dc);
+    graph->m_timeAxis->GetShownRange(&start, &end);
+    int shown = 0;
+    for (int id = 1; id <= kMarks; ++id) shown += start <= TimeOf(id) && TimeOf(id) <= end;
+    EXPECT_EQ(marks->GetGadgetCount(), shown);
+  }
+  int count = 0;
+  marks->GetMarks(&count, nullptr, 0);
+  EXPECT_EQ(count, kMarks);
+}
+
+TEST_F(ManyMarksTest, ZoomedOutOverAllMarksTheFrontOnesOfEachColumnGetGadgetsAndEveryColumnItsLine) {
+  graph->SetVisibleRange(At(-5000), At(5000));
+  graph->LayoutTree();
+  vt::RecordingDc dc(800, 400);
+  marks->Paint(&dc);
+  const int gadgets = marks->GetGadgetCount();
+  EXPECT_GT(gadgets, 0);
+  EXPECT_LE(gadgets, 4096);
+  // Every column of the time axis holds marks: it has a gadget, of its front mark (the one
+  // given first: the lowest odd id of the column).
+  std::vector<int> frontOfColumn(size_t(graph->m_timeAxis->Rect().right + 1), 0);
+  for (int id = kMarks - 1; id >= 1; id -= 2)
+    frontOfColumn[size_t(graph->m_timeAxis->TimeToX(TimeOf(id)))] = id;
+  const std::vector<int> ids = GadgetIds();
+  int columns = 0;
+  for (int id : frontOfColumn)
+    if (id) {
+      ++columns;
+      EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), id)) << id;
+    }
+  // One line a column, in the colour of its front mark.
+  dc.Clear();
+  marks->DrawMarkLines(&dc, 28, 357);
+  const std::vector<vt::DcRecord> lines = dc.RecordsOf(vt::DcOp::LineTo);
+  EXPECT_EQ(int(lines.size()), columns);
+  vt::Point origin;
+  marks->GetOrigin(&origin);
+  for (const vt::DcRecord& line : lines)
+    EXPECT_EQ(line.color, uint32_t(frontOfColumn[size_t(line.points[0].x - origin.x)])) << line.points[0].x;
+}
+
+TEST_F(ManyMarksTest, WhatIsDoneToAShownMarkOutlivesItsGadget) {
+  NgMarkFrontHook = LinkFirst;
+  graph->SetVisibleRange(At(0), At(727));
+  graph->LayoutTree();
+  const int id = 50001, behind = 50002;  // at 0 s and 0.1 s: the flags overlap
+  SNgMarkData r = WithNote(Record(id, MARK_FLAG_RIGHT, 0, "edited", 0x00FF00), 1, 10, 0.25, "comment");
+  r.time = TimeOf(id);
+  marks->UpdateMark(id, r);
+  NoteOf(id)->m_value = 0.75;  // dragged
+  marks->FindMark(behind)->SetText("front");
+  marks->FindMark(behind)->OnLButtonUp(4, 0, 0);  // Shift release: brought to the front
+  const CGNgMark* first = static_cast<CGNgMark*>(marks->GetFirstChild());
+  EXPECT_EQ(first->GetId(), behind);
+
+  graph->SetVisibleRange(At(1000), At(1727));  // scrolled away: the gadgets go
+  graph->LayoutTree();
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c)) EXPECT_NE(c->GetId(), id);
+  std::vector<SNgMarkData> out(kMarks);
+  int count = 0;
+  ASSERT_EQ(marks->GetMarks(&count, out.data(), kMarks), kMarks);
+  EXPECT_EQ(out[0].id, behind);  // the front mark first
+  EXPECT_STREQ(out[0].label, "front");
+  const auto edited = std::find_if(out.begin(), out.end(), [&](const SNgMarkData& m) { return m.id == id; });
+  ASSERT_NE(edited, out.end());
+  EXPECT_STREQ(edited->label, "edited");
+  EXPECT_EQ(edited->note.value, 0.75);
+  EXPECT_STREQ(edited->note.comment, "comment");
+
+  graph->SetVisibleRange(At(0), At(727));  // and back
+  graph->LayoutTree();
+  EXPECT_EQ(marks->GetFirstChild()->GetId(), behind);
+  EXPECT_EQ(marks->FindMark(id)->m_label, "edited");
+  EXPECT_EQ(NoteOf(id)->m_value, 0.75);
+  EXPECT_EQ(NoteOf(id)->m_state, 1);
+}
+
+TEST_F(ManyMarksTest, DeletedMarksLeaveTheOthersAndTheirGadgets) {
+  graph->SetVisibleRange(At(0), At(100));
+  graph->LayoutTree();
+  CGNgMark* kept = marks->FindMark(50001);
+  NoteOf(50001);
+  // Most marks deleted (the store drops them once they are half of it), the shown one kept.
+  for (int id = 1; id <= kMarks; ++id)
+    if (id % 10 != 1) marks->DeleteMark(id);
+  EXPECT_EQ(marks->m_markCount, kMarks / 10);
+  EXPECT_EQ(marks->FindMark(50001), kept);
+  kept->SetText("kept");
+  graph->SetVisibleRange(At(0), At(10));
+  graph->LayoutTree();
+  EXPECT_EQ(GadgetIds(),
+            (std::vector<int>{50001, 50011, 50021, 50031, 50041, 50051, 50061, 50071, 50081, 50091, 50101}));
+  std::vector<SNgMarkData> out(kMarks / 10);
+  int count = 0;
+  ASSERT_EQ(marks->GetMarks(&count, out.data(), kMarks / 10), kMarks / 10);
+  for (const SNgMarkData& m : out) EXPECT_EQ(m.id % 10, 1);
+  EXPECT_STREQ(
+      std::find_if(out.begin(), out.end(), [](const SNgMarkData& m) { return m.id == 50001; })->label,
+      "kept");
+}

@@ -328,12 +328,9 @@ TEST_F(GraphWindowTest, SavingAndSwitchingTabsKeepWhatOnlyThePanelKnew) {
   r.markKind = 3, r.groupMask = 1, r.time = Precise(MsTime(kBaseMs + 300000)), r.noteCount = 1;
   const int id = d->AppendMark(r)->GetId();
   auto* item = static_cast<CGVantrelMarkData*>(d->GetMarkDataManager()->GetFirstChild());
-  CGNgMark* mark = panel->m_graph->m_marks->FindMark(id);
-  ASSERT_NE(mark, nullptr);
-  auto* note = static_cast<CGNgMarkNote*>(mark->GetFirstChild());
-  ASSERT_TRUE(note && IsKindOfClass(note, GCLASS(CGNgMarkNote)));
 
-  // The time scroll bar moves the shown range in the panel only; a note is dragged aside.
+  // The time scroll bar moves the shown range in the panel only; a note is dragged aside (the
+  // panel holds a mark's gadget while it is in the shown range).
   PreciseTime start, end;
   panel->GetVisibleRange(&start, &end);
   const PreciseTime scrolled = PreciseTime::AddSeconds(start, -120);
@@ -341,6 +338,10 @@ TEST_F(GraphWindowTest, SavingAndSwitchingTabsKeepWhatOnlyThePanelKnew) {
   panel->m_graph->ScrollTo(scrolled);
   panel->GetVisibleRange(&start, &end);
   ASSERT_EQ(start.seconds, scrolled.seconds);
+  CGNgMark* mark = panel->m_graph->m_marks->FindMark(id);
+  ASSERT_NE(mark, nullptr);
+  auto* note = static_cast<CGNgMarkNote*>(mark->GetFirstChild());
+  ASSERT_TRUE(note && IsKindOfClass(note, GCLASS(CGNgMarkNote)));
   const int moved = item->m_notePosition + 17;
   note->m_position = moved;
 

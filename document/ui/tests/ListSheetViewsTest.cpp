@@ -18,11 +18,13 @@
 #include "document/ui/CGVTListScreenMark.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/MarkEditor.h"
 #include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/sheet/CGList.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "trend/CGNgSDigital.h"
+#include "trend/CGNgSTimeLine.h"
 #include "trend/NgHooks.h"
 #include "trend/testing/NgSheetArt.h"
 
@@ -258,6 +260,48 @@ TEST_F(ListSheetViewsTest, TheSheetShowsTheGroupAndFollowsTheCursors) {
   root->GetPageController()->GetValue(&current);
   EXPECT_EQ(current, 1);
   EXPECT_TRUE(root->GetPageController()->PageAt(1)->HasEffectiveStyle(GSTYLE_ACTIVE));
+}
+
+// The sheet's rows keep a mark's time, colour and id only: a double click on a marked row hands
+// the editor the document's whole record of the row's first mark.
+class RecordingMarkEditor : public vt_ui::MarkEditor {
+ public:
+  int Edit(vt::HostWindow*, SNgMarkData* record, int, int) override {
+    edited.push_back(*record);
+    return 0;
+  }
+  int Append(PreciseTime, int, SNgMarkData*) override { return 0; }
+  std::vector<SNgMarkData> edited;
+};
+
+TEST_F(ListSheetViewsTest, AMarkedRowOpensTheEditorOnTheDocumentsRecordOfItsMark) {
+  CVantrelDoc* doc = OpenRow();
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  SNgMarkData first = UserMark(50, "first"), second = UserMark(50, "second"), other = UserMark(80, "other");
+  std::snprintf(first.note.comment, sizeof first.note.comment, "opened by hand");
+  first.colour = 0x0000A000;
+  d->AppendMark(other);
+  const int id = d->AppendMark(first)->GetId();
+  d->AppendMark(second);
+  auto* view = Show<CVantrelSheetView>(sheet, doc, 900, 500);
+  ASSERT_NE(view, nullptr);
+  CGNgSDigital* s = view->GetSheetRoot()->FindSheet();
+  ASSERT_NE(s, nullptr);
+  RecordingMarkEditor editor;
+  vt_ui::SetMarkEditor(&editor);
+  for (const int row : {50, 51, 80}) {
+    s->SetSelection(row, row);
+    NgSheetMarkClickHook(s->TimeLine(), 0, 0);
+  }
+  vt_ui::SetMarkEditor(nullptr);
+  ASSERT_EQ(editor.edited.size(), 2u);  // row 51 holds no mark
+  EXPECT_EQ(editor.edited[0].id, id);   // of the two at row 50, the first given
+  EXPECT_STREQ(editor.edited[0].note.title, "first");
+  EXPECT_STREQ(editor.edited[0].note.comment, "opened by hand");
+  EXPECT_EQ(editor.edited[0].colour, 0x0000A000u);
+  EXPECT_EQ(editor.edited[0].time, first.time);
+  EXPECT_STREQ(editor.edited[1].note.title, "other");
 }
 
 }  // namespace
