@@ -12,6 +12,7 @@
 #include "platform/base/Numbers.h"
 #include "recorder/CVTMessageList.h"
 #include "recorder/StoreResult.h"
+#include "store/CVTBatch.h"
 #include "store/CVTBatchCache.h"
 
 namespace {
@@ -338,13 +339,17 @@ void CGVantrelMarkDataManager::LoadMarksForGroupMask(int groupIndex, uint64_t ma
 }
 
 uint64_t CGVantrelMarkDataManager::GetBatchMessageGroupMask(const std::string& batchGuid, int displayGroup) {
-  uint64_t mask = 0;
+  // The store answers with the distinct write groups: no message is read for this.
   vt::Guid guid;
-  const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
-    mask |= WriteGroupMask(message.groupCount, message.groups);
-    vt::LongWait::Tick();
-  };
-  ReadGroupMessages(batchGuid, displayGroup, &guid, take);
+  if (!ParseGuid(batchGuid, &guid)) return 0;
+  CVTBatch* batch = CVTBatchCache::Instance().Acquire(guid);
+  if (!batch) return 0;
+  std::vector<int> groups;
+  const bool read = batch->GetMessageWriteGroups(displayGroup, &groups) == STORE_OK;
+  CVTBatchCache::Instance().Release(batch);
+  uint64_t mask = 0;
+  if (read)
+    for (int w : groups) mask |= w == -1 ? kWrittenToAllGroups : WriteGroupMask(1, &w);
   return mask;
 }
 

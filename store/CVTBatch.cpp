@@ -33,6 +33,14 @@ constexpr const char* kMessagesWrittenToAll = VT_MESSAGE_ROWS
 constexpr const char* kMessagesOfGroup = VT_MESSAGE_ROWS
     "AND EXISTS (SELECT 1 FROM message_write_group AS w WHERE w.message_id = message.message_id AND "
     "(w.display_group_no = ? OR w.display_group_no = -1))" VT_MESSAGE_ORDER;
+constexpr const char* kMessageWriteGroups =
+    "SELECT DISTINCT message_write_group.display_group_no FROM message INNER JOIN message_write_group ON "
+    "message.message_id = message_write_group.message_id WHERE message.cont_data_id = ? AND "
+    "(message_write_group.display_group_no = -1 OR NOT EXISTS (SELECT 1 FROM message_write_group AS a WHERE "
+    "a.message_id = message.message_id AND a.display_group_no = -1)) AND (? = 0 OR EXISTS (SELECT 1 FROM "
+    "message_write_group AS w WHERE w.message_id = message.message_id AND (w.display_group_no = ? OR "
+    "w.display_group_no = -1) AND (? <> -1 OR w.display_group_no = -1))) ORDER BY "
+    "message_write_group.display_group_no;";
 #undef VT_MESSAGE_ROWS
 #undef VT_MESSAGE_ORDER
 constexpr const char* kAlarmColumns =
@@ -505,6 +513,24 @@ int CVTBatch::GetMessages(int group, TickTime from, TickTime to, CVTMessageList*
   if (fetched != STORE_OK) return STORE_FAILED;
   if (held && handOn() != STORE_OK) return STORE_FAILED;
   return STORE_OK;
+}
+
+int CVTBatch::GetMessageWriteGroups(int group, std::vector<int>* groups) {
+  vt::DataLockGuard guard(ReadLock());
+  if (!m_loaded || groups == nullptr) return STORE_FAILED;
+  groups->clear();
+  std::unique_ptr<CVTTable> query = m_storage->NewTable();
+  if (!query || query->Prepare(kMessageWriteGroups) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
+      query->BindInt(1, group) != STORE_OK || query->BindInt(2, group) != STORE_OK ||
+      query->BindInt(3, group) != STORE_OK || query->Execute() != STORE_OK)
+    return STORE_FAILED;
+  int fetched;
+  while ((fetched = query->Fetch()) == STORE_ROW) {
+    int number = 0;
+    if (query->GetInt(0, number) != STORE_OK) return STORE_FAILED;
+    groups->push_back(number);
+  }
+  return fetched == STORE_OK ? STORE_OK : STORE_FAILED;
 }
 
 int CVTBatch::GetTriggerCount() {

@@ -43,7 +43,12 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
   a.messages = {both, every};
   Store(a, "A.DAE");
   const std::string guid = RecordingGuid(1).ToText();
-  EXPECT_EQ(CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid, 1), 0x5u | kWrittenToAllGroups);
+  // The write groups of the messages each display group shows (-1: those written to all).
+  for (auto [group, mask] : {std::pair{1, 0x5u | kWrittenToAllGroups},
+                             {3, 0x5u | kWrittenToAllGroups},
+                             {2, kWrittenToAllGroups},
+                             {-1, kWrittenToAllGroups}})
+    EXPECT_EQ(CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid, group), mask) << group;
   for (bool keyMap : {false, true}) {
     CGVantrelMarkDataManager manager(nullptr);
     manager.SetKeyMapSwitch(keyMap);
