@@ -1,6 +1,8 @@
 // Alarm items, their manager and the alarm loader (see CGVantrelAlarmData.h).
 #include "document/CGVantrelAlarmData.h"
 
+#include <array>
+
 #include "document/DocumentTexts.h"
 #include "platform/base/Numbers.h"
 #include "recorder/CVTAlarmList.h"
@@ -142,13 +144,18 @@ void VTAlarmLoader::LoadAlarms(const ChannelSets& shown, const ChannelNames& nam
       b->GetAlarmsForChannels(wanted, &list, -1, loaded == loaded_.end());
       CVTBatchCache::Instance().Release(b);
     }
+    // The names of a channel as the texts its alarms share, made at its first alarm.
+    std::map<int, std::array<SharedText, 3>> shared;
     for (int i = 0; i < list.GetCount(); ++i) {
       auto* item = new CGVantrelAlarmData(manager_);
       list.GetAlarm(i, &item->m_time, &item->m_channel, &item->m_status, &item->m_level, &item->m_type,
                     &item->m_extra);
-      if (auto n = names.find({batch, item->m_channel}); n != names.end())
-        item->m_channelText = n->second.channelText, item->m_tagNo = n->second.tagNo,
-        item->m_tagName = n->second.tagName;
+      auto n = names.find({batch, item->m_channel});
+      if (n == names.end()) continue;
+      auto [texts, made] = shared.try_emplace(item->m_channel);
+      if (made) texts->second = {n->second.channelText, n->second.tagNo, n->second.tagName};
+      item->m_channelText = texts->second[0], item->m_tagNo = texts->second[1],
+      item->m_tagName = texts->second[2];
     }
   }
   loaded_ = shown;

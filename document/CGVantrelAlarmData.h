@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/DocumentRecords.h"
+#include "document/SharedText.h"
 #include "formshift/CFileConverter.h"
 #include "gadget/CGSortCore.h"
 #include "platform/base/Guid.h"
@@ -34,9 +35,9 @@ class CGVantrelAlarmData : public CGSortCore {
   std::string GetStatusText() const;
   std::string GetLevelText() const;
   std::string GetTypeText() const;
-  std::string GetTagName() const { return m_channel == -1 ? std::string() : m_tagName; }
-  std::string GetTagNo() const { return m_channel == -1 ? std::string() : m_tagNo; }
-  std::string GetChannelNumberText() const { return m_channel == -1 ? std::string() : m_channelText; }
+  std::string GetTagName() const { return m_channel == -1 ? std::string() : m_tagName.Str(); }
+  std::string GetTagNo() const { return m_channel == -1 ? std::string() : m_tagNo.Str(); }
+  std::string GetChannelNumberText() const { return m_channel == -1 ? std::string() : m_channelText.Str(); }
   // The name of the document's tag display mode (1 tag name, 2 tag number, else channel number).
   std::string GetChannelLabel() const;
   std::string GetTimeText() const;
@@ -44,12 +45,13 @@ class CGVantrelAlarmData : public CGSortCore {
   int GetAlarmType() const { return m_type; }
 
   TickTime m_time;
+  // Every alarm of a channel shares the channel's names.
+  SharedText m_tagName, m_tagNo, m_channelText;
   int m_status = 0;
   int m_level = 0;
   int m_type = 0;
   int m_extra = 0;
   int m_channel = 0;
-  std::string m_tagName, m_tagNo, m_channelText;
   int m_nameKind = 0;  // the document's tag display mode when the list asks
 };
 

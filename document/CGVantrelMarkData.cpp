@@ -12,6 +12,7 @@
 #include "platform/base/Numbers.h"
 #include "recorder/CVTMessageList.h"
 #include "recorder/StoreResult.h"
+#include "store/CVTBatch.h"
 #include "store/CVTBatchCache.h"
 
 namespace {
@@ -76,6 +77,28 @@ bool ReadGroupMessages(const std::string& batchGuid, int displayGroup, vt::Guid*
   CVTBatchCache::Instance().Release(batch);
   return true;
 }
+
+// The last few distinct texts a load met, for the marks that repeat them to share: the user
+// names of a recording's messages are few, and each further one takes the place of the oldest.
+class RecentTexts {
+ public:
+  const SharedText& Share(const std::string& text) {
+    for (const SharedText& held : texts_)
+      if (held == text) return held;
+    if (texts_.size() < kKept) {
+      texts_.emplace_back(text);
+      return texts_.back();
+    }
+    next_ = (next_ + 1) % kKept;
+    texts_[next_] = text;
+    return texts_[next_];
+  }
+
+ private:
+  static constexpr size_t kKept = 16;
+  std::vector<SharedText> texts_;
+  size_t next_ = kKept - 1;
+};
 
 uint64_t Mix(uint64_t h, uint64_t v) {
   // splitmix64's finaliser over the running hash and the next field.
@@ -174,13 +197,13 @@ void CGVantrelMarkData::FromNgMarkData(const SNgMarkData& r) {
   m_markKind = r.markKind;
   m_groupMask = r.groupMask;
   m_time = TickTime::FromPreciseTime(r.time);
-  m_label = std::string(r.label, strnlen(r.label, sizeof r.label));
+  m_label = std::string_view(r.label, strnlen(r.label, sizeof r.label));
   m_colour = r.colour;
   m_noteKind = r.note.kind;
   m_notePosition = r.note.position;
   m_noteValue = r.note.value;
-  m_title = std::string(r.note.title, strnlen(r.note.title, sizeof r.note.title));
-  m_comment = std::string(r.note.comment, strnlen(r.note.comment, sizeof r.note.comment));
+  m_title = std::string_view(r.note.title, strnlen(r.note.title, sizeof r.note.title));
+  m_comment = std::string_view(r.note.comment, strnlen(r.note.comment, sizeof r.note.comment));
 }
 
 void CGVantrelMarkData::ToSavedRecord(uint8_t* b) const {
@@ -234,7 +257,7 @@ uint64_t CGVantrelMarkDataManager::KeyHashOf(const CGVantrelMarkData& m) {
   h = Mix(h, high);
   h = Mix(h, uint64_t(m.m_time.ticks));
   h = Mix(h, m.m_writeGroupMask);
-  return Mix(h, std::hash<std::string_view>{}(m.m_comment));
+  return Mix(h, std::hash<std::string_view>{}(m.m_comment.View()));
 }
 
 void CGVantrelMarkDataManager::EnterKey(CGVantrelMarkData* m) { keyMap_.emplace(KeyHashOf(*m), m); }
@@ -281,17 +304,23 @@ void CGVantrelMarkDataManager::SetKeyMapSwitch(bool on) {
 
 void CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup) {
   vt::Guid guid;
+  // Every recorder mark shows the same title, and a recording's messages come from a few users:
+  // each mark shares the block of the text before when it is equal.
+  static const SharedText kMessageTitle("Message");
+  RecentTexts users;
+  SharedText comment;
   const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
     CGVantrelMarkData* mark = NewMark();
-    mark->m_userName = message.user;
-    mark->m_comment = message.text;
+    if (!(comment == message.text)) comment = message.text;
+    mark->m_userName = users.Share(message.user);
+    mark->m_comment = comment;
     mark->m_messageNo = message.number;
     mark->m_time = message.messageTime;
     mark->m_operationTime = message.inputTime;
     mark->m_groupMask = uint64_t(1) << groupIndex;
     mark->m_batchGuid = guid;
     mark->m_source = MARK_SOURCE_RECORDER;
-    mark->m_label = mark->m_title = "Message";
+    mark->m_label = mark->m_title = kMessageTitle;
     mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
     if (!AddMark(mark)) mark->Release();
     vt::LongWait::Tick();
@@ -310,13 +339,17 @@ void CGVantrelMarkDataManager::LoadMarksForGroupMask(int groupIndex, uint64_t ma
 }
 
 uint64_t CGVantrelMarkDataManager::GetBatchMessageGroupMask(const std::string& batchGuid, int displayGroup) {
-  uint64_t mask = 0;
+  // The store answers with the distinct write groups: no message is read for this.
   vt::Guid guid;
-  const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
-    mask |= WriteGroupMask(message.groupCount, message.groups);
-    vt::LongWait::Tick();
-  };
-  ReadGroupMessages(batchGuid, displayGroup, &guid, take);
+  if (!ParseGuid(batchGuid, &guid)) return 0;
+  CVTBatch* batch = CVTBatchCache::Instance().Acquire(guid);
+  if (!batch) return 0;
+  std::vector<int> groups;
+  const bool read = batch->GetMessageWriteGroups(displayGroup, &groups) == STORE_OK;
+  CVTBatchCache::Instance().Release(batch);
+  uint64_t mask = 0;
+  if (read)
+    for (int w : groups) mask |= w == -1 ? kWrittenToAllGroups : WriteGroupMask(1, &w);
   return mask;
 }
 
@@ -331,6 +364,15 @@ void CGVantrelMarkDataManager::AddRecorderMarkFromRecord(int groupIndex, const u
   mark->m_operationTime =
       TickTime::FromPreciseTime(PreciseTime{vt::GetI64(record, 488), vt::GetF64(record, 496)});
   mark->m_messageNo = vt::GetI32(record, 480);
+  // A saved graph's recorder marks repeat their title, label and user name as the messages did:
+  // equal to those of the mark before, they share its texts.
+  if (CGCore* last = GetLastChild()) {
+    const auto& before = *static_cast<CGVantrelMarkData*>(last);
+    for (auto [mine, theirs] : {std::pair{&mark->m_label, &before.m_label},
+                                {&mark->m_title, &before.m_title},
+                                {&mark->m_userName, &before.m_userName}})
+      if (*mine == *theirs) *mine = *theirs;
+  }
   if (!AddMark(mark)) mark->Release();
 }
 
@@ -521,7 +563,7 @@ FCONV_ECODE CGVantrelMarkDataManager::ExportMarkList(int sheet, CFileConverter* 
     const CGVantrelMarkData& m = *selection_[i];
     const int row = int(i - first) + 1;
     if (FCONV_ECODE r = writeTime(row, 0, m.m_time); r != FCONV_OK) return r;
-    const std::string texts[] = {m.m_title, m.m_comment, m.m_userName, m.GetGroupText()};
+    const std::string texts[] = {m.m_title.Str(), m.m_comment.Str(), m.m_userName.Str(), m.GetGroupText()};
     for (int col = 0; col < 4; ++col)
       if (FCONV_ECODE r = converter->WriteString(row, 3 + col, texts[col].c_str()); r != FCONV_OK) return r;
     if (FCONV_ECODE r = writeTime(row, 7, m.m_operationTime); r != FCONV_OK) return r;

@@ -11,7 +11,9 @@
 // A recording may hold a million messages, so nothing here keeps a second copy of them: the
 // messages a batch reads become marks as they come, the trend records of a group are made one at
 // a time for whoever takes them (ForEachNgMark), and the key map (a hash of the key per mark)
-// lives only while a load has it switched on.
+// lives only while a load has it switched on. A mark holds its texts as SharedText, so the title,
+// label and user name that a recording's messages repeat are held once, and its fields are laid
+// out without gaps.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,6 +24,7 @@
 
 #include "document/DocumentRecords.h"
 #include "document/NgExchangeRecords.h"
+#include "document/SharedText.h"
 #include "formshift/CFileConverter.h"
 #include "gadget/CGSortCore.h"
 #include "platform/base/Guid.h"
@@ -48,9 +51,9 @@ class CGVantrelMarkData : public CGSortCore {
   std::string GetOperationTimeText() const;
   // What the mark list shows.
   TickTime GetTime() const { return m_time; }
-  const std::string& GetTitle() const { return m_title; }
-  const std::string& GetComment() const { return m_comment; }
-  const std::string& GetUserName() const { return m_userName; }
+  std::string GetTitle() const { return m_title; }
+  std::string GetComment() const { return m_comment; }
+  std::string GetUserName() const { return m_userName; }
   // "ALL" with bit 63, else the groups of the set bits 0-49 as "%02d" joined by ",".
   std::string GetGroupText() const;
 
@@ -60,20 +63,21 @@ class CGVantrelMarkData : public CGSortCore {
   // Takes what a saved record shows; the batch identifier is cleared (callers add the rest).
   void FromSavedRecord(const uint8_t* record);
 
+  // Widest fields first, so that a mark carries no padding.
   uint64_t m_groupMask = 0;
-  std::string m_label;
+  uint64_t m_writeGroupMask = 0;
+  TickTime m_time;
+  TickTime m_operationTime;
+  double m_noteValue = 0.5;
+  SharedText m_label;
+  SharedText m_title, m_comment, m_userName;
+  vt::Guid m_batchGuid;
   uint32_t m_colour = 0x0200B4FF;
   int m_markKind = 3;
-  TickTime m_time;
-  int16_t m_noteKind = 1;
   int m_notePosition = 50;
-  double m_noteValue = 0.5;
-  std::string m_title, m_comment, m_userName;
-  TickTime m_operationTime;
   int m_messageNo = 0;
-  uint64_t m_writeGroupMask = 0;
-  vt::Guid m_batchGuid;
-  int m_source = 0;
+  int16_t m_noteKind = 1;
+  int16_t m_source = 0;
 };
 
 class CGVantrelMarkDataManager : public CGSortCore {

@@ -149,7 +149,14 @@ int CVTDataFileAccess::GetMessage(int index, std::string* user, int* messageNo, 
                                   int64_t* relativeDataNo, int* secondWord, std::string* text, int* word36,
                                   int* groupCount, TickTime* messageTime, TickTime* inputTime) {
   if (index < 0 || index >= int(m_messages.size())) return 1;
-  const vt::SFileMessage& m = m_messages[size_t(index)];
+  CopyMessage(m_messages[size_t(index)], user, messageNo, serial, relativeDataNo, secondWord, text, word36,
+              groupCount, messageTime, inputTime);
+  return 0;
+}
+
+void CVTDataFileAccess::CopyMessage(const vt::SFileMessage& m, std::string* user, int* messageNo, int* serial,
+                                    int64_t* relativeDataNo, int* secondWord, std::string* text, int* word36,
+                                    int* groupCount, TickTime* messageTime, TickTime* inputTime) {
   Put(user, m.user);
   Put(messageNo, m.messageNo);
   Put(serial, m.serial);
@@ -160,7 +167,6 @@ int CVTDataFileAccess::GetMessage(int index, std::string* user, int* messageNo, 
   Put(groupCount, m.groupCount);
   Put(messageTime, m.messageTime);
   Put(inputTime, m.inputTime);
-  return 0;
 }
 
 int CVTDataFileAccess::GetMessageGroup(int index, int j, int* groupNo) {

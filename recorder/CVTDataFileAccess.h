@@ -208,6 +208,10 @@ class CVTDataFileAccess {
   // Empties the tables that Open appends to (batch comments and texts, groups, channels,
   // messages), so that an object opened again does not keep the previous file's rows.
   void ClearOpenTables();
+  // Hands the fields of one message to the pointers given (each may be null).
+  static void CopyMessage(const vt::SFileMessage& m, std::string* user, int* messageNo, int* serial,
+                          int64_t* relativeDataNo, int* secondWord, std::string* text, int* word36,
+                          int* groupCount, TickTime* messageTime, TickTime* inputTime);
   // The state table the file's raw values are read with.
   virtual RecorderFormat GetStateFormat() const { return RecorderFormat::Newer; }
   // The time of record `start` from the first time ReadEventRecord or ReadDisplayValues gave.

@@ -16,21 +16,33 @@ constexpr int64_t kTicksPerMs = 10000;
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
-constexpr const char* kMessagesOfAllGroups =
-    "SELECT user_name, message_text, input_time, message_time, message.message_id FROM message INNER JOIN  "
-    "message_write_group ON message.message_id = message_write_group.message_id WHERE cont_data_id= ? AND ? "
-    "<= message.message_time AND message.message_time <= ?;";
-constexpr const char* kMessagesWrittenToAll =
-    "SELECT user_name, message_text, input_time, message_time, message.message_id FROM message INNER JOIN  "
-    "message_write_group ON message.message_id = message_write_group.message_id WHERE cont_data_id= ? AND "
-    "message_write_group.display_group_no = -1 AND ? <= message.message_time AND message.message_time <= ?;";
-constexpr const char* kMessagesOfGroup =
-    "SELECT user_name, message_text, input_time, message_time, message.message_id FROM message INNER JOIN  "
-    "message_write_group ON message.message_id = message_write_group.message_id WHERE cont_data_id= ? AND "
-    "(message_write_group.display_group_no = ? OR message_write_group.display_group_no = -1 )AND ? <= "
-    "message.message_time AND message.message_time <= ?;";
-constexpr const char* kMessageGroups =
-    "SELECT display_group_no FROM message_write_group WHERE message_id = ? ORDER BY display_group_no;";
+// The messages of a batch in a time window with their write groups: one row per write group,
+// a message's rows next to each other in the order of its groups, so that one query serves a
+// load however many messages it reads. A display group's messages are those written to it or to
+// every group (-1); their rows still list every write group of the message.
+#define VT_MESSAGE_ROWS                                                                        \
+  "SELECT message.user_name, message.message_text, message.input_time, message.message_time, " \
+  "message.message_id, message_write_group.display_group_no FROM message INNER JOIN "          \
+  "message_write_group ON message.message_id = message_write_group.message_id WHERE "          \
+  "message.cont_data_id = ? AND ? <= message.message_time AND message.message_time <= ? "
+#define VT_MESSAGE_ORDER " ORDER BY message.message_id, message_write_group.display_group_no;"
+constexpr const char* kMessagesOfAllGroups = VT_MESSAGE_ROWS VT_MESSAGE_ORDER;
+constexpr const char* kMessagesWrittenToAll = VT_MESSAGE_ROWS
+    "AND EXISTS (SELECT 1 FROM message_write_group AS w WHERE w.message_id = message.message_id AND "
+    "w.display_group_no = -1)" VT_MESSAGE_ORDER;
+constexpr const char* kMessagesOfGroup = VT_MESSAGE_ROWS
+    "AND EXISTS (SELECT 1 FROM message_write_group AS w WHERE w.message_id = message.message_id AND "
+    "(w.display_group_no = ? OR w.display_group_no = -1))" VT_MESSAGE_ORDER;
+constexpr const char* kMessageWriteGroups =
+    "SELECT DISTINCT message_write_group.display_group_no FROM message INNER JOIN message_write_group ON "
+    "message.message_id = message_write_group.message_id WHERE message.cont_data_id = ? AND "
+    "(message_write_group.display_group_no = -1 OR NOT EXISTS (SELECT 1 FROM message_write_group AS a WHERE "
+    "a.message_id = message.message_id AND a.display_group_no = -1)) AND (? = 0 OR EXISTS (SELECT 1 FROM "
+    "message_write_group AS w WHERE w.message_id = message.message_id AND (w.display_group_no = ? OR "
+    "w.display_group_no = -1) AND (? <> -1 OR w.display_group_no = -1))) ORDER BY "
+    "message_write_group.display_group_no;";
+#undef VT_MESSAGE_ROWS
+#undef VT_MESSAGE_ORDER
 constexpr const char* kAlarmColumns =
     "SELECT channel_no, alarm_time, alarm_level, alarm_action, alarm_type FROM alarm WHERE cont_data_id= ? ";
 
@@ -461,45 +473,62 @@ int CVTBatch::GetMessages(int group, TickTime from, TickTime to, CVTMessageList*
   // Messages come from the index, which has them for the batch as a whole.
   if (block != 0 && block != WHOLE_RECORDING_BLOCK) return STORE_OK;
   std::unique_ptr<CVTTable> query = m_storage->NewTable();
-  std::unique_ptr<CVTTable> groupsQuery = m_storage->NewTable();
-  if (!query || !groupsQuery) return STORE_FAILED;
+  if (!query) return STORE_FAILED;
   const char* sql =
       group == 0 ? kMessagesOfAllGroups : (group == -1 ? kMessagesWrittenToAll : kMessagesOfGroup);
-  int bind = 0;
-  if (query->Prepare(sql) != STORE_OK || query->BindInt64(bind++, m_id) != STORE_OK ||
-      (group != 0 && group != -1 && query->BindInt(bind++, group) != STORE_OK) ||
-      query->BindInt64(bind++, from.ticks) != STORE_OK || query->BindInt64(bind++, to.ticks) != STORE_OK ||
-      query->Execute() != STORE_OK || groupsQuery->Prepare(kMessageGroups) != STORE_OK)
+  if (query->Prepare(sql) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
+      query->BindInt64(1, from.ticks) != STORE_OK || query->BindInt64(2, to.ticks) != STORE_OK ||
+      (group != 0 && group != -1 && query->BindInt(3, group) != STORE_OK) || query->Execute() != STORE_OK)
     return STORE_FAILED;
-  std::set<int64_t> seen;
-  int fetched;
-  while ((fetched = query->Fetch()) == STORE_ROW) {
-    std::string user, text;
-    TickTime inputTime, messageTime;
-    int64_t id = 0;
-    if (query->GetText(0, user) != STORE_OK || query->GetText(1, text) != STORE_OK ||
-        query->GetInt64(2, inputTime.ticks) != STORE_OK ||
-        query->GetInt64(3, messageTime.ticks) != STORE_OK || query->GetInt64(4, id) != STORE_OK)
-      return STORE_FAILED;
-    if (!seen.insert(id).second) continue;  // one row per write group: each message once
-    std::vector<int> groups;
-    bool allGroups = false;
-    if (groupsQuery->Reset() != STORE_OK || groupsQuery->BindInt64(0, id) != STORE_OK ||
-        groupsQuery->Execute() != STORE_OK)
-      return STORE_FAILED;
-    int groupFetched;
-    while ((groupFetched = groupsQuery->Fetch()) == STORE_ROW) {
-      int number = 0;
-      if (groupsQuery->GetInt(0, number) != STORE_OK) return STORE_FAILED;
-      if (number == -1) allGroups = true;
-      groups.push_back(number);
-    }
-    if (groupFetched != STORE_OK) return STORE_FAILED;
+  // One message is gathered from its rows and handed on when the next one starts.
+  std::string user, text;
+  TickTime inputTime, messageTime;
+  int64_t current = 0;
+  bool held = false;
+  std::vector<int> groups;
+  auto handOn = [&]() {
+    const bool allGroups = std::find(groups.begin(), groups.end(), -1) != groups.end();
     if (allGroups) groups.assign(1, -1);
     const int groupCount = allGroups ? -1 : int(groups.size());
     if (groups.empty()) groups.push_back(0);  // AddMessage wants an array even for no groups
-    if (list->AddMessage(groupCount, groups.data(), user, text, 0, messageTime, inputTime) != STORE_OK)
-      return STORE_FAILED;
+    return list->AddMessage(groupCount, groups.data(), user, text, 0, messageTime, inputTime);
+  };
+  int fetched;
+  while ((fetched = query->Fetch()) == STORE_ROW) {
+    int64_t id = 0;
+    int number = 0;
+    if (query->GetInt64(4, id) != STORE_OK || query->GetInt(5, number) != STORE_OK) return STORE_FAILED;
+    if (!held || id != current) {
+      if (held && handOn() != STORE_OK) return STORE_FAILED;
+      groups.clear();
+      if (query->GetText(0, user) != STORE_OK || query->GetText(1, text) != STORE_OK ||
+          query->GetInt64(2, inputTime.ticks) != STORE_OK ||
+          query->GetInt64(3, messageTime.ticks) != STORE_OK)
+        return STORE_FAILED;
+      current = id;
+      held = true;
+    }
+    groups.push_back(number);
+  }
+  if (fetched != STORE_OK) return STORE_FAILED;
+  if (held && handOn() != STORE_OK) return STORE_FAILED;
+  return STORE_OK;
+}
+
+int CVTBatch::GetMessageWriteGroups(int group, std::vector<int>* groups) {
+  vt::DataLockGuard guard(ReadLock());
+  if (!m_loaded || groups == nullptr) return STORE_FAILED;
+  groups->clear();
+  std::unique_ptr<CVTTable> query = m_storage->NewTable();
+  if (!query || query->Prepare(kMessageWriteGroups) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
+      query->BindInt(1, group) != STORE_OK || query->BindInt(2, group) != STORE_OK ||
+      query->BindInt(3, group) != STORE_OK || query->Execute() != STORE_OK)
+    return STORE_FAILED;
+  int fetched;
+  while ((fetched = query->Fetch()) == STORE_ROW) {
+    int number = 0;
+    if (query->GetInt(0, number) != STORE_OK) return STORE_FAILED;
+    groups->push_back(number);
   }
   return fetched == STORE_OK ? STORE_OK : STORE_FAILED;
 }

@@ -60,6 +60,10 @@ class CVTBatch : public CVTFileInterface {
   int GetChannelInfo(int channelNo, vt::SChannelInfo* out) override;
   int GetMessageCount() override;
   int GetMessages(int group, TickTime from, TickTime to, CVTMessageList* list, int block) override;
+  // The write groups of the messages GetMessages gives for a display group over the whole
+  // recording, each once in ascending order, -1 for a message written to every group (whose
+  // other rows then count for nothing), from one query that reads no message text.
+  int GetMessageWriteGroups(int group, std::vector<int>* groups);
   int GetTriggerCount() override;
   int GetTriggerTimes(TickTime* times, int capacity, int* count) override;
   void CloseReaders() override;

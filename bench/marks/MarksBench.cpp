@@ -6,11 +6,13 @@
 // once. The memory the window holds beyond what the process held before, less the stored
 // recording's own size, is reported per message at its peak and after the paint; the time by
 // steps: the document's load with the views' update, and the first paint. Then the document's
-// steps alone are timed on a mark manager of their own: the message read for the group's write
-// groups, the marks' load, and the trend records of the group.
+// steps alone are timed on a mark manager of their own: the query of the group's write groups,
+// the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
+// records of the group.
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -162,10 +164,17 @@ int main(int argc, char** argv) {
     const double maskSeconds = vt::bench::SecondsSince(t);
     manager.SetKeyMapSwitch(true);
     manager.RebuildKeyMap();
+    // The heap the marks take, apart from the trend panel's own marks that the window holds.
+    const size_t heapBefore = mallinfo2().uordblks;
     t = std::chrono::steady_clock::now();
     manager.LoadMarks(0, guid.ToText(), 1);
     const double loadSeconds = vt::bench::SecondsSince(t);
+    const size_t heapLoaded = mallinfo2().uordblks;
     manager.SetKeyMapSwitch(false);
+    const size_t heapHeld = mallinfo2().uordblks;
+    printf("marks: the document's marks alone: %.0f B a message held, %.0f B with the load's key map\n",
+           double(heapHeld - heapBefore) / double(kMessages),
+           double(heapLoaded - heapBefore) / double(kMessages));
     t = std::chrono::steady_clock::now();
     int count = 0;
     const SNgMarkData* records = nullptr;

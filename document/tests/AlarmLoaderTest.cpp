@@ -48,6 +48,14 @@ TEST_F(AlarmLoaderTest, LoadsOnlyNewChannelsAndEverythingAgainWhenOneGoes) {
 
   loader.LoadAlarms({{batch, {1}}}, names);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"CH001@1000", "@3000", "CH001@4000"}));
+  {
+    // The alarms of one channel hold its names once between them.
+    const auto* first = static_cast<CGVantrelAlarmData*>(manager_.GetFirstChild());
+    const auto* last = static_cast<CGVantrelAlarmData*>(manager_.GetLastChild());
+    EXPECT_EQ(last->GetTagName(), "TEMP");
+    EXPECT_TRUE(first->m_tagName.SharesWith(last->m_tagName) && first->m_tagNo.SharesWith(last->m_tagNo) &&
+                first->m_channelText.SharesWith(last->m_channelText));
+  }
   // A channel added: only its alarms, and no second copy of those without a channel.
   loader.LoadAlarms({{batch, {1, 2}}}, names);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"CH001@1000", "@3000", "CH001@4000", "CH002@2000"}));

@@ -3,6 +3,8 @@
 // the searches for the previous and next mark.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "document/CGVantrelMarkData.h"
@@ -41,7 +43,12 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
   a.messages = {both, every};
   Store(a, "A.DAE");
   const std::string guid = RecordingGuid(1).ToText();
-  EXPECT_EQ(CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid, 1), 0x5u | kWrittenToAllGroups);
+  // The write groups of the messages each display group shows (-1: those written to all).
+  for (auto [group, mask] : {std::pair{1, 0x5u | kWrittenToAllGroups},
+                             {3, 0x5u | kWrittenToAllGroups},
+                             {2, kWrittenToAllGroups},
+                             {-1, kWrittenToAllGroups}})
+    EXPECT_EQ(CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid, group), mask) << group;
   for (bool keyMap : {false, true}) {
     CGVantrelMarkDataManager manager(nullptr);
     manager.SetKeyMapSwitch(keyMap);
@@ -60,6 +67,47 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
     EXPECT_EQ(manager.CountMarks(2, MARK_SOURCE_RECORDER), 2);
     EXPECT_EQ(manager.FindMarkByWriteGroups(0x4, RecordingGuid(1)), first);
   }
+}
+
+// A recording's messages cost each of their marks a bounded size: the title every recorder mark
+// shows and the user names the messages repeat are held once, and a mark's own comment once.
+TEST_F(MarkManagerTest, ARecordingsMessagesCostABoundedSizeEach) {
+  constexpr int kMessages = 4000;
+  recgen::NewerFile a = RecordingFile(1, 1, kMessages, T, 1000);
+  a.messages.clear();
+  for (int i = 0; i < kMessages; ++i) {
+    recgen::NewerMessage x;
+    x.dataNo = 1 + i, x.groupMask = 0x1, x.user = i % 3 == 0 ? "operator" : "shift lead";
+    x.text = "Valve " + std::to_string(1000000 + i) + " checked by the shift";
+    a.messages.push_back(x);
+  }
+  Store(a, "A.DAE");
+  const std::string guid = RecordingGuid(1).ToText();
+  // The batch, its reader and the storage's caches are made by a first read, outside the count.
+  EXPECT_EQ(CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid, 1), kWrittenToAllGroups);
+  CGVantrelMarkDataManager manager(nullptr);
+  manager.SetKeyMapSwitch(true);
+  manager.RebuildKeyMap();
+  const size_t before = mallinfo2().uordblks;
+  manager.LoadMarks(0, guid, 1);
+  manager.SetKeyMapSwitch(false);
+  const size_t after = mallinfo2().uordblks;
+  ASSERT_EQ(manager.CountMarks(0, MARK_SOURCE_RECORDER), kMessages);
+  // Each mark held its four texts as strings beside its fields: above 320 bytes with the comment
+  // (a mark's own fields take 160 bytes, its comment 48).
+  EXPECT_LE(double(after > before ? after - before : 0) / kMessages, 280.0) << "bytes a mark";
+  const auto* first = static_cast<const CGVantrelMarkData*>(manager.GetFirstChild());
+  int sharedTitles = 0, sharedUsers = 0, i = 0;
+  for (const CGCore* c = first; c; c = manager.NextChild(c), ++i) {
+    const auto* m = static_cast<const CGVantrelMarkData*>(c);
+    EXPECT_EQ(m->m_comment, "Valve " + std::to_string(1000000 + i) + " checked by the shift");
+    EXPECT_EQ(m->m_userName, i % 3 == 0 ? "operator" : "shift lead");
+    sharedTitles += m->m_title.SharesWith(first->m_title) && m->m_label.SharesWith(first->m_title) ? 1 : 0;
+    const auto* twin = static_cast<const CGVantrelMarkData*>(i % 3 == 0 ? first : first->GetNext());
+    sharedUsers += m->m_userName.SharesWith(twin->m_userName) ? 1 : 0;
+  }
+  EXPECT_EQ(sharedTitles, kMessages);
+  EXPECT_EQ(sharedUsers, kMessages);
 }
 
 TEST_F(MarkManagerTest, RecordsMatchTheirGoldenBytes) {

@@ -114,6 +114,13 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
                         {kMessageLimit, vt::QRA_MESSAGE_VERSION, 2},
                         {kBatchLimit, vt::QRA_BATCH_VERSION, 3}};
   for (const Step& s : steps) {
+    if (s.which == 2) {
+      // The message table can hold a million entries: it is checked here and its entries read
+      // when asked for, so that an open file does not hold them all.
+      r = ReadMessageTable();
+      if (r != vt::QRA_OK) return r;
+      continue;
+    }
     std::vector<uint8_t> b;
     r = ReadBlock(s.limit, s.code, &b);
     if (r != vt::QRA_OK) return r;
@@ -168,23 +175,6 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
           g.trips[t].on = L16(e + 64 + 8 * t);
           g.trips[t].raw = int16_t(L16(e + 66 + 8 * t));
         }
-      }
-    } else if (s.which == 2) {
-      const uint32_t n = L32(&b[12]);
-      if (24 + uint64_t(n) * kMessageEntry + 2 > len) return vt::QRA_BAD_HEADER;
-      m_messages.resize(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* e = &b[24 + size_t(i) * kMessageEntry];
-        QRAMessageEntry& m = m_messages[i];
-        m.serial = L32(e);
-        m.secondWord = L32(e + 4);
-        m.inputTime = ConvertTime(e + 8);
-        m.dataNo = int64_t(L64(e + 16));
-        m.groupMask = L64(e + 24);
-        m.word36 = L16(e + 36);
-        m.number = L16(e + 38);
-        m.text = MapRecorderText(e + 40, 40);
-        m.user = MapRecorderText(e + 80, 24);
       }
     } else {
       if (len != kBatchBlock) return vt::QRA_BAD_HEADER;
@@ -278,6 +268,42 @@ int CQRAFile::ReadBlock(uint32_t limit, int versionCode, std::vector<uint8_t>* b
   const int r = ReadCheckedBlock(length, block);
   if (r != vt::QRA_OK) return r;
   m_pos += length;
+  return vt::QRA_OK;
+}
+
+int CQRAFile::ReadMessageTable() {
+  uint8_t head[24];
+  if (m_pos + 8 > m_fileSize || !ReadAt(m_pos, head, 8)) return vt::QRA_READ_ERROR;
+  const uint32_t length = L32(head);
+  if (VersionOver(L32(head + 4), kMessageLimit)) return vt::QRA_MESSAGE_VERSION;
+  if (length < 8 + 16 + 2) return vt::QRA_BAD_HEADER;  // every ordinary block has a 24-byte head
+  if (length > m_fileSize - m_pos || !ReadAt(m_pos + 8, head + 8, 16)) return vt::QRA_READ_ERROR;
+  if (const int r = CheckBlockInChunks(length); r != vt::QRA_OK) return r;
+  const uint32_t n = L32(&head[12]);
+  if (n > uint32_t(INT32_MAX) || 24 + uint64_t(n) * kMessageEntry + 2 > length) return vt::QRA_BAD_HEADER;
+  m_messagesAt = m_pos + 24;
+  m_messageCount = n;
+  m_pos += length;
+  return vt::QRA_OK;
+}
+
+int CQRAFile::CheckBlockInChunks(uint64_t length) {
+  std::vector<uint8_t> chunk(std::min<uint64_t>(kChunkBytes, length));
+  uint16_t crc = 0xFFFF;
+  uint64_t done = 0;
+  const uint64_t covered = length - 2;
+  while (done < covered) {
+    const std::size_t n = std::size_t(std::min<uint64_t>(chunk.size(), covered - done));
+    if (!ReadAt(m_pos + done, chunk.data(), n)) return vt::QRA_READ_ERROR;
+    crc = RecorderCrc16(chunk.data(), n, crc);
+    done += n;
+  }
+  uint8_t stored[2];
+  if (!ReadAt(m_pos + covered, stored, 2)) return vt::QRA_READ_ERROR;
+  if (crc != vt::LoadLe16(stored)) {
+    m_lastError = vt::QRA_CRC_ERROR;
+    return vt::QRA_CRC_ERROR;
+  }
   return vt::QRA_OK;
 }
 
@@ -472,22 +498,7 @@ int CQRAFile::ReadDataBlock() {
       return vt::QRA_BAD_HEADER;
   }
   // The checksum covers every record; it is computed in chunks instead of holding the block.
-  std::vector<uint8_t> chunk(std::min<uint64_t>(kChunkBytes, length));
-  uint16_t crc = 0xFFFF;
-  uint64_t done = 0;
-  const uint64_t covered = length - 2;
-  while (done < covered) {
-    const std::size_t n = std::size_t(std::min<uint64_t>(chunk.size(), covered - done));
-    if (!ReadAt(m_pos + done, chunk.data(), n)) return vt::QRA_READ_ERROR;
-    crc = RecorderCrc16(chunk.data(), n, crc);
-    done += n;
-  }
-  uint8_t stored[2];
-  if (!ReadAt(m_pos + covered, stored, 2)) return vt::QRA_READ_ERROR;
-  if (crc != vt::LoadLe16(stored)) {
-    m_lastError = vt::QRA_CRC_ERROR;
-    return vt::QRA_CRC_ERROR;
-  }
+  if (const int c = CheckBlockInChunks(length); c != vt::QRA_OK) return c;
   m_recordSize = recordSize;
   m_firstRecordAt = m_pos + 16;
   m_pos += length;
@@ -536,9 +547,21 @@ int CQRAFile::GetGroupEntry(int index, QRAGroupEntry* out) const {
   return vt::QRA_OK;
 }
 
-int CQRAFile::GetMessageEntry(int index, QRAMessageEntry* out) const {
+int CQRAFile::GetMessageEntry(int index, QRAMessageEntry* out) {
   if (index < 0 || index >= GetMessageCount() || out == nullptr) return vt::QRA_OUT_OF_RANGE;
-  *out = m_messages[size_t(index)];
+  uint8_t e[kMessageEntry];
+  if (!m_file.IsOpen() || !ReadAt(m_messagesAt + uint64_t(index) * kMessageEntry, e, kMessageEntry))
+    return vt::QRA_READ_ERROR;
+  QRAMessageEntry& m = *out;
+  m.serial = L32(e);
+  m.secondWord = L32(e + 4);
+  m.inputTime = ConvertTime(e + 8);
+  m.dataNo = int64_t(L64(e + 16));
+  m.groupMask = L64(e + 24);
+  m.word36 = L16(e + 36);
+  m.number = L16(e + 38);
+  m.text = MapRecorderText(e + 40, 40);
+  m.user = MapRecorderText(e + 80, 24);
   return vt::QRA_OK;
 }
 

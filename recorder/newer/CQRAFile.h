@@ -195,8 +195,10 @@ class CQRAFile {
   uint32_t GetGroupBlockWord() const { return m_groupBlockWord; }
   uint64_t GetAllGroupsMask() const { return m_allGroupsMask; }
   int GetGroupEntry(int index, QRAGroupEntry* out) const;
-  int GetMessageCount() const { return int(m_messages.size()); }
-  int GetMessageEntry(int index, QRAMessageEntry* out) const;
+  int GetMessageCount() const { return int(m_messageCount); }
+  // Reads entry index from the file: the table is not held (QRA_READ_ERROR when the read fails
+  // or the file was closed).
+  int GetMessageEntry(int index, QRAMessageEntry* out);
   const QRABatchBlock& GetBatchBlock() const { return m_batch; }
   int GetBatchTextRowCount() const;
   int GetBatchTextRow(int row, QRABatchText* out) const;
@@ -254,6 +256,10 @@ class CQRAFile {
   // Reads `length` bytes at the current position and checks their trailing CRC; the position
   // stays where it is.
   int ReadCheckedBlock(uint32_t length, std::vector<uint8_t>* block);
+  // Checks the message block at m_pos in chunks and keeps where its entries start.
+  int ReadMessageTable();
+  // The checksum of the block of length bytes at m_pos, read in chunks.
+  int CheckBlockInChunks(uint64_t length);
   int ReadTaggedSection();
   int ReadDataInfo();
   int ReadAlarms();
@@ -294,7 +300,8 @@ class CQRAFile {
   std::vector<QRAGroupEntry> m_groups;
   uint32_t m_groupBlockWord = 0;
   uint64_t m_allGroupsMask = 0;
-  std::vector<QRAMessageEntry> m_messages;
+  uint64_t m_messagesAt = 0;  // the file offset of the first message entry
+  uint32_t m_messageCount = 0;
   QRABatchBlock m_batch;
   std::vector<QRAListEntry> m_tagNames;
   std::vector<QRAListEntry> m_tagNos;

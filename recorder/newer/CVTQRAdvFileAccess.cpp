@@ -103,6 +103,9 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   m_reader.Close();
   ClearOpenTables();
   m_timeBlocks.clear();
+  m_messageCount = m_fileGroupCount = 0;
+  m_messageIndex = -1;
+  m_messageTimesFromRecords = false;
   m_filePath = path;
   const int opened = m_reader.Open(path);
   if (opened == vt::QRADV_CHECKSUM) return vt::FILE_ACCESS_CRC_ERROR;
@@ -199,37 +202,64 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
     if (!title.empty() || !text.empty()) m_batchTexts[n] = SBatchText(title, text);
   }
 
-  // Messages; a message that cannot be read ends the list there.
-  m_messages.resize(size_t(messageCount));
-  for (int i = 0; i < messageCount; ++i) {
-    vt::SQRAMessage x;
-    if (m_reader.GetMessage(i, &x) != vt::QRADV_OK) break;
-    vt::SFileMessage& m = m_messages[size_t(i)];
-    m.user = x.user;
-    m.text = x.text;
-    m.messageNo = x.number;
-    m.serial = int(x.serial);
-    m.secondWord = int(x.secondWord);
-    m.word36 = x.word36;
-    m.inputTime = ToTick(x.inputTime);
-    m.relativeDataNo = x.relativeDataNo;
-    if (m_timeChangeCount != 0) {
-      if (RecordTime(x.relativeDataNo, &m.messageTime) != 0) return vt::FILE_ACCESS_TABLES_FAILED;
-    } else {
-      m.messageTime = ToTick(x.messageTime);
-    }
-    if (x.groupMask == -1) {
-      m.groupCount = -1;
-    } else {
-      for (int j = 0; j < groupCount && j < 64; ++j)
-        if ((uint64_t(x.groupMask) >> j) & 1u) m.groups.push_back(j + 1);
-      if (m.groups.size() > size_t(MESSAGE_GROUPS_MAX)) m.groups.resize(MESSAGE_GROUPS_MAX);
-      m.groupCount = int(m.groups.size());
-    }
-  }
+  // Messages are read when asked for (ReadMessage).
+  m_messageCount = std::max(0, messageCount);
+  m_fileGroupCount = groupCount;
+  // A file whose clock was changed gives each message the time of its record.
+  m_messageTimesFromRecords = m_timeChangeCount != 0;
 
   if (ReadTimeBlocks() != 0) return vt::FILE_ACCESS_TABLES_FAILED;
   return vt::FILE_ACCESS_OK;
+}
+
+int CVTQRAdvFileAccess::ReadMessage(int index) {
+  if (index < 0 || index >= m_messageCount) return 1;
+  if (index == m_messageIndex) return 0;
+  m_messageIndex = -1;
+  vt::SQRAMessage x;
+  if (m_reader.GetMessage(index, &x) != vt::QRADV_OK) return 1;
+  vt::SFileMessage& m = m_message;
+  m.user = std::move(x.user);
+  m.text = std::move(x.text);
+  m.messageNo = x.number;
+  m.serial = int(x.serial);
+  m.secondWord = int(x.secondWord);
+  m.word36 = x.word36;
+  m.inputTime = ToTick(x.inputTime);
+  m.relativeDataNo = x.relativeDataNo;
+  if (m_messageTimesFromRecords) {
+    if (RecordTime(x.relativeDataNo, &m.messageTime) != 0) return 1;
+  } else {
+    m.messageTime = ToTick(x.messageTime);
+  }
+  m.groups.clear();
+  if (x.groupMask == -1) {
+    m.groupCount = -1;
+  } else {
+    for (int j = 0; j < m_fileGroupCount && j < 64; ++j)
+      if ((uint64_t(x.groupMask) >> j) & 1u) m.groups.push_back(j + 1);
+    if (m.groups.size() > size_t(MESSAGE_GROUPS_MAX)) m.groups.resize(MESSAGE_GROUPS_MAX);
+    m.groupCount = int(m.groups.size());
+  }
+  m_messageIndex = index;
+  return 0;
+}
+
+int CVTQRAdvFileAccess::GetMessageCount() { return m_messageCount; }
+
+int CVTQRAdvFileAccess::GetMessage(int index, std::string* user, int* messageNo, int* serial,
+                                   int64_t* relativeDataNo, int* secondWord, std::string* text, int* word36,
+                                   int* groupCount, TickTime* messageTime, TickTime* inputTime) {
+  if (ReadMessage(index) != 0) return 1;
+  CopyMessage(m_message, user, messageNo, serial, relativeDataNo, secondWord, text, word36, groupCount,
+              messageTime, inputTime);
+  return 0;
+}
+
+int CVTQRAdvFileAccess::GetMessageGroup(int index, int j, int* groupNo) {
+  if (ReadMessage(index) != 0 || j < 0 || j >= int(m_message.groups.size())) return 1;
+  if (groupNo) *groupNo = m_message.groups[size_t(j)];
+  return 0;
 }
 
 int CVTQRAdvFileAccess::RecordTime(int64_t position, TickTime* out) {

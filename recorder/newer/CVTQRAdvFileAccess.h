@@ -1,8 +1,9 @@
 // CVTQRAdvFileAccess: the reader of newer recorder files (".DAE" event data, ".DAD" display
 // data). Open reads everything the reader hands out, once, through the newer-format reader
 // interface into the base record: header fields, times, data numbers, users, batch information,
-// channels, display groups, batch comments and texts, messages, and the time blocks of a file
-// whose clock was changed during recording. Samples, alarm bits and alarms are read on demand.
+// channels, display groups, batch comments and texts, and the time blocks of a file whose clock
+// was changed during recording. Samples, alarm bits, alarms and messages are read on demand: a
+// file may hold a million messages, which an open reader would otherwise hold all its life.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,6 +29,12 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   int GetAlarm(int index, int* channelIndex, int64_t* relativeDataNo, TickTime* time, int* action, int* level,
                int* type, int* lastWord) override;
   int GetTimeBlockStarts(std::vector<int64_t>* out) override;
+  int GetMessageCount() override;
+  // Read from the file when asked; the last one read is kept for its groups.
+  int GetMessage(int index, std::string* user, int* messageNo, int* serial, int64_t* relativeDataNo,
+                 int* secondWord, std::string* text, int* word36, int* groupCount, TickTime* messageTime,
+                 TickTime* inputTime) override;
+  int GetMessageGroup(int index, int j, int* groupNo) override;
 
   // Minima and maxima of count records without record times; firstTime is the derived time of
   // the start record. 0 success, 1 failure.
@@ -45,7 +52,14 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   int OpenSteps(const std::string& path);
   int ReadTimeBlocks();
   int RecordTime(int64_t position, TickTime* out);
+  // Reads message index into m_message unless it is the one held; 0 success, 1 failure.
+  int ReadMessage(int index);
 
   CQRADVFileAccess m_reader;
   std::vector<int64_t> m_timeBlocks;
+  int m_messageCount = 0;
+  int m_fileGroupCount = 0;
+  int m_messageIndex = -1;  // the message m_message holds, or -1
+  bool m_messageTimesFromRecords = false;
+  vt::SFileMessage m_message;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -655,6 +656,54 @@ TEST_F(NewerReader, TimeUnitsAndCalendarYears) {
               0);
     EXPECT_EQ(t, TickTime::FromTime(rows[i].seconds, 0)) << int(rows[i].year);
   }
+}
+
+// An open file holds none of its messages: they are read when asked for, so a reader of a
+// recording of a million messages costs what one of a few does. Asked in any order, each message
+// and its groups are its own (the reader keeps the last one read).
+TEST_F(NewerReader, MessagesAreReadWhenAskedNotHeld) {
+  NewerFile m = recgen::SampleNewerFile(1, false);
+  const recgen::NewerMessage proto = m.messages[0];
+  constexpr int kMessages = 20000;
+  m.messages.clear();
+  for (int i = 0; i < kMessages; ++i) {
+    recgen::NewerMessage x = proto;
+    x.serial = uint32_t(i + 1);
+    x.groupMask = i % 2 == 0 ? 0x5 : 0x2;
+    x.text = "Message text number " + std::to_string(i);
+    m.messages.push_back(x);
+  }
+  const std::string path = dir_.Write("many.DAE", recgen::WriteNewerFile(m).bytes);
+  m.messages.clear();
+  m.messages.shrink_to_fit();
+  auto r = std::make_unique<CVTQRAdvFileAccess>();
+  const size_t before = mallinfo2().uordblks;
+  ASSERT_EQ(r->Open(path), 0);
+  const size_t after = mallinfo2().uordblks;
+  // Held, each message took more than 200 bytes; the bound leaves room for the tables.
+  EXPECT_LT(after > before ? after - before : 0, size_t(kMessages) * 8) << "bytes held after the open";
+  ASSERT_EQ(r->GetMessageCount(), kMessages);
+  for (int i : {17, 4, 19999, 4, 0}) {
+    std::string text;
+    int serial = 0, groups = 0, g = 0;
+    ASSERT_EQ(r->GetMessage(i, nullptr, nullptr, &serial, nullptr, nullptr, &text, nullptr, &groups, nullptr,
+                            nullptr),
+              0);
+    EXPECT_EQ(text, "Message text number " + std::to_string(i));
+    EXPECT_EQ(serial, i + 1);
+    EXPECT_EQ(groups, i % 2 == 0 ? 2 : 1);
+    ASSERT_EQ(r->GetMessageGroup(i, 0, &g), 0);
+    EXPECT_EQ(g, i % 2 == 0 ? 1 : 2);
+  }
+  // The groups of a message asked after another message was read are still its own.
+  int g = 0;
+  ASSERT_EQ(r->GetMessageGroup(17, 0, &g), 0);
+  EXPECT_EQ(g, 2);
+  EXPECT_EQ(r->GetMessageGroup(16, 1, &g), 0);
+  EXPECT_EQ(g, 3);
+  EXPECT_EQ(r->GetMessage(kMessages, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr),
+            1);
 }
 
 TEST_F(NewerReader, AllFlagsFromDataInformationWithoutAlarms) {
