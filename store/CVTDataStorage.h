@@ -168,6 +168,14 @@ class CVTDataStorage {
   bool IsImportGroupOpen() const { return groupLock_ != nullptr; }
   // Whether the open group should end now: enough files, bytes or time (see the .cpp for why).
   bool IsImportGroupDue() const;
+  // Imports several files in order through import groups, each ending when due, and tells each
+  // file's result and copy path once its group has ended. A file whose import says anything but
+  // STORE_OK ends its group before it is told, so that an answer resting on the group's rows
+  // (stored already, in the deleted data) is never told of rows that did not last. The files of
+  // a group whose end failed are told STORE_FAILED with no copy path, as a failed commit is, and
+  // the next import takes them again. Returns STORE_OK, or STORE_FAILED when a group's end failed.
+  using ImportTold = std::function<void(const std::string& source, int result, const std::string& copyPath)>;
+  int ImportFiles(const std::vector<std::string>& sources, const ImportTold& tell);
   // The index rows of one file, inside the caller's transaction. In place: the file lies in the
   // storage already and copyPath receives its relative path; otherwise copyPath receives a new
   // path under FILES.
