@@ -188,6 +188,14 @@ class CVTDataStorage {
   int AddTrashRow(const std::string& trashPath, const std::string& fileName,
                   const std::string& readFrom = {});
   int MoveFileToTrash(const std::string& relativePath);
+  // Moves several stored files to TRASH in groups that share one commit (each file's rows in a
+  // savepoint of their own), so that many files pay the flushes of a durable move once a group,
+  // and tells each file's result once its group has ended: STORE_OK, what its own failure gave
+  // (its rows and its file then stay), or STORE_FAILED for every file of a group whose folders,
+  // intent, renames, flushes or commit failed (its files then stay, or are put back, under FILES).
+  // Returns STORE_OK when every file moved, STORE_FAILED otherwise.
+  using MoveTold = std::function<void(const std::string& relativePath, int result)>;
+  int MoveFilesToTrash(const std::vector<std::string>& relativePaths, const MoveTold& tell);
   int RestoreFile(const std::string& trashPath, std::string* copyPath);
   int PurgeFile(const std::string& relativePath);
   // Finishes or undoes a move or purge that a killed process left half-done, from the intent it
@@ -256,6 +264,8 @@ class CVTDataStorage {
   // Import helpers (CVTDataStorageImport.cpp).
   void ImportStepReached(ImportStep step);
   void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
+  // One group of MoveFilesToTrash, with the lock held; results receives each file's result.
+  void MoveGroupToTrash(const std::string* paths, std::size_t count, std::vector<int>& results);
   // After a move's failed commit: the move finished or undone as the index now has it.
   int SettleFailedCommit(CRDBConnection* db);
   // Books copies in the leftover list (on disk; false when the list cannot be written); removes

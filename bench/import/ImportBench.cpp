@@ -472,7 +472,8 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
         }
         clock.Mark();
       }
-      out.trash = ReportSeries("move to the deleted data", {clock.Seconds(), clock.CpuSeconds(), clock.Counts()});
+      out.trash =
+          ReportSeries("move to the deleted data", {clock.Seconds(), clock.CpuSeconds(), clock.Counts()});
       storage.Close();
     } else {
       out.oneRecording = ReportSeries("import, all files of one recording", imported);

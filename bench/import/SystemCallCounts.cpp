@@ -18,8 +18,8 @@
 
 namespace {
 
-std::atomic<uint64_t> flushes{0}, fileSystemFlushes{0}, renames{0}, unlinks{0}, opens{0}, reads{0},
-    writes{0}, bytesRead{0}, bytesWritten{0};
+std::atomic<uint64_t> flushes{0}, fileSystemFlushes{0}, renames{0}, unlinks{0}, opens{0}, reads{0}, writes{0},
+    bytesRead{0}, bytesWritten{0};
 
 // The C library's definition of name, looked up once per call site.
 template <typename F>

@@ -16,7 +16,7 @@ struct SystemCallCounts {
   uint64_t renames = 0;            // rename, renameat2 and link
   uint64_t unlinks = 0;
   uint64_t opens = 0;
-  uint64_t reads = 0;  // read, pread
+  uint64_t reads = 0;   // read, pread
   uint64_t writes = 0;  // write, pwrite
   uint64_t bytesRead = 0;
   uint64_t bytesWritten = 0;

@@ -229,7 +229,7 @@ TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
   vt_test::PowerCutSweep sweep("StoreFileImport", {4, {}});
   sweep.Run([](const std::string& folder) { return MakeImportFixture(folder, kThroughImportFiles); },
             [](const vt_test::FaultStep& step) { CheckImportStep(step, kThroughImportFiles); });
-  std::printf("import (each file on its own): %s\n", sweep.Summary().c_str());
+  std::printf("import (several files in groups, as vtstore import): %s\n", sweep.Summary().c_str());
 }
 
 }  // namespace
