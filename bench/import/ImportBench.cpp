@@ -12,8 +12,9 @@
 // Scaling: many small files (runs of ten files of one recording) into an empty storage, and as
 // many files of one recording, each timed by tenths: the time per file of the last tenth against
 // the first (a per-file cost that grows with the storage or the recording shows here). Then the
-// rebuild of the first storage's index and the move of all its files to the deleted data, timed
-// by tenths the same way. Elapsed time wanders on a loaded machine: each of these series also
+// rebuild of the first storage's index and the move of all its files to the deleted data one at a
+// time, and the move of the second storage's files in groups of one commit, timed by tenths the
+// same way. Elapsed time wanders on a loaded machine: each of these series also
 // prints, by tenths, its processor time and its system calls per file by kind (flushes, renames,
 // opens, reads and writes with their bytes, counted by SystemCallCounts.cpp) and its waits, which
 // do not depend on the load, and its verdict on flatness includes the system calls.
@@ -424,7 +425,7 @@ bool ImportTimed(const std::vector<std::string>& files, const std::string& stora
 }
 
 struct Scaling {
-  Flatness manyRecordings, oneRecording, rebuild, trash;
+  Flatness manyRecordings, oneRecording, rebuild, trash, trashGrouped;
 };
 
 // The scaling runs over count small files; false when one failed.
@@ -477,6 +478,25 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
       storage.Close();
     } else {
       out.oneRecording = ReportSeries("import, all files of one recording", imported);
+      // The move of every file of that storage to the deleted data in groups that share one
+      // commit, as MoveFilesToTrash makes them: each file is told (and marked) when its group has
+      // committed, so a group's time falls on its first file; the tenths hold many groups each.
+      CVTDataStorage storage;
+      if (storage.OpenAt(storageFolder) != STORE_OK) return false;
+      ItemClock clock;
+      clock.Start();
+      bool moved = true;
+      storage.MoveFilesToTrash(copies, [&](const std::string& copy, int rc) {
+        if (rc != STORE_OK) {
+          fprintf(stderr, "import_bench: trash %s: result %d\n", copy.c_str(), rc);
+          moved = false;
+        }
+        clock.Mark();
+      });
+      if (!moved) return false;
+      out.trashGrouped = ReportSeries("move to the deleted data in groups",
+                                      {clock.Seconds(), clock.CpuSeconds(), clock.Counts()});
+      storage.Close();
     }
     vt::RemoveTree(storageFolder);
     // The same files copied and read, for scale.
@@ -515,7 +535,8 @@ int main(int argc, char** argv) {
   vt::bench::Report report("import");
   const auto measured = [](const Flatness& f) { return f.elapsed >= 0 && f.cpu >= 0 && f.calls >= 0; };
   if (!scaled || !measured(scaling.manyRecordings) || !measured(scaling.oneRecording) ||
-      !measured(scaling.rebuild) || !measured(scaling.trash) || small < 0 || worker < 0 || large < 0) {
+      !measured(scaling.rebuild) || !measured(scaling.trash) || !measured(scaling.trashGrouped) ||
+      small < 0 || worker < 0 || large < 0) {
     report.Failed("an import, a rebuild, a move or a copy failed, or the system calls were not counted");
     return report.ExitCode();
   }
@@ -531,6 +552,7 @@ int main(int argc, char** argv) {
   flat(n + " files of one recording", scaling.oneRecording);
   flat("rebuild of " + n + " files", scaling.rebuild);
   flat("move of " + n + " files to the deleted data", scaling.trash);
+  flat("move of " + n + " files to the deleted data in groups", scaling.trashGrouped);
   const std::string s = std::to_string(smallCount);
   report.AtMost("small files (" + s + " x 20 KB), import / (cp + cat)", small, 3);
   report.AtMost("small files through the worker, run / (cp + cat + sync)", worker, 3);
