@@ -29,8 +29,20 @@ F Next(const char* name) {
 
 void Add(std::atomic<uint64_t>& counter, uint64_t n = 1) { counter.fetch_add(n, std::memory_order_relaxed); }
 
-// Whether an open names a mode argument (only then does the caller pass one).
-bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+// The mode an open passes after its flags (only with these flags does the caller pass one), read
+// from the open's started argument list.
+mode_t ModeArgument(int flags, va_list args) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
+// A read or write through next, counted with the bytes it moved.
+template <typename F, typename... Args>
+ssize_t CountedTransfer(F next, std::atomic<uint64_t>& calls, std::atomic<uint64_t>& bytes, Args... args) {
+  Add(calls);
+  const ssize_t n = next(args...);
+  if (n > 0) Add(bytes, uint64_t(n));
+  return n;
+}
 
 }  // namespace
 
@@ -81,88 +93,61 @@ int unlink(const char* path) {
 int open(const char* path, int flags, ...) {
   static const auto next = Next<int (*)(const char*, int, ...)>("open");
   Add(opens);
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeArgument(flags, args);
+  va_end(args);
   return next(path, flags, mode);
 }
 
+// A library built for large files binds open64, which on this platform is open under another name.
 int open64(const char* path, int flags, ...) {
-  static const auto next = Next<int (*)(const char*, int, ...)>("open64");
-  Add(opens);
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  return next(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  return open(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
   static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
   Add(opens);
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeArgument(flags, args);
+  va_end(args);
   return next(folder, path, flags, mode);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
   static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
-  Add(reads);
-  const ssize_t n = next(fd, buffer, count);
-  if (n > 0) Add(bytesRead, uint64_t(n));
-  return n;
+  return CountedTransfer(next, reads, bytesRead, fd, buffer, count);
 }
 
+// pread and pread64 are one function of the C library under two names; a library may bind either.
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
-  Add(reads);
-  const ssize_t n = next(fd, buffer, count, offset);
-  if (n > 0) Add(bytesRead, uint64_t(n));
-  return n;
+  return CountedTransfer(next, reads, bytesRead, fd, buffer, count, offset);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-  Add(reads);
-  const ssize_t n = next(fd, buffer, count, offset);
-  if (n > 0) Add(bytesRead, uint64_t(n));
-  return n;
+  return CountedTransfer(next, reads, bytesRead, fd, buffer, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  Add(writes);
-  const ssize_t n = next(fd, buffer, count);
-  if (n > 0) Add(bytesWritten, uint64_t(n));
-  return n;
+  return CountedTransfer(next, writes, bytesWritten, fd, buffer, count);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
-  Add(writes);
-  const ssize_t n = next(fd, buffer, count, offset);
-  if (n > 0) Add(bytesWritten, uint64_t(n));
-  return n;
+  return CountedTransfer(next, writes, bytesWritten, fd, buffer, count, offset);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  Add(writes);
-  const ssize_t n = next(fd, buffer, count, offset);
-  if (n > 0) Add(bytesWritten, uint64_t(n));
-  return n;
+  return CountedTransfer(next, writes, bytesWritten, fd, buffer, count, offset);
 }
 
 }  // extern "C"
