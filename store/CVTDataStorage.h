@@ -169,6 +169,14 @@ class CVTDataStorage {
   bool IsImportGroupOpen() const { return groupLock_ != nullptr; }
   // Whether the open group should end now: enough files, bytes or time (see the .cpp for why).
   bool IsImportGroupDue() const;
+  // Imports several files in order through import groups, each ending when due, and tells each
+  // file's result and copy path once its group has ended. A file whose import says anything but
+  // STORE_OK ends its group before it is told, so that an answer resting on the group's rows
+  // (stored already, in the deleted data) is never told of rows that did not last. The files of
+  // a group whose end failed are told STORE_FAILED with no copy path, as a failed commit is, and
+  // the next import takes them again. Returns STORE_OK, or STORE_FAILED when a group's end failed.
+  using ImportTold = std::function<void(const std::string& source, int result, const std::string& copyPath)>;
+  int ImportFiles(const std::vector<std::string>& sources, const ImportTold& tell);
   // The index rows of one file, inside the caller's transaction. In place: the file lies in the
   // storage already and copyPath receives its relative path; otherwise copyPath receives a new
   // path under FILES.
@@ -181,6 +189,14 @@ class CVTDataStorage {
   int AddTrashRow(const std::string& trashPath, const std::string& fileName,
                   const std::string& readFrom = {});
   int MoveFileToTrash(const std::string& relativePath);
+  // Moves several stored files to TRASH in groups that share one commit (each file's rows in a
+  // savepoint of their own), so that many files pay the flushes of a durable move once a group,
+  // and tells each file's result once its group has ended: STORE_OK, what its own failure gave
+  // (its rows and its file then stay), or STORE_FAILED for every file of a group whose folders,
+  // intent, renames, flushes or commit failed (its files then stay, or are put back, under FILES).
+  // Returns STORE_OK when every file moved, STORE_FAILED otherwise.
+  using MoveTold = std::function<void(const std::string& relativePath, int result)>;
+  int MoveFilesToTrash(const std::vector<std::string>& relativePaths, const MoveTold& tell);
   int RestoreFile(const std::string& trashPath, std::string* copyPath);
   int PurgeFile(const std::string& relativePath);
   // Finishes or undoes a move or purge that a killed process left half-done, from the intent it
@@ -252,6 +268,8 @@ class CVTDataStorage {
   // Import helpers (CVTDataStorageImport.cpp).
   void ImportStepReached(ImportStep step);
   void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
+  // One group of MoveFilesToTrash, with the lock held; results receives each file's result.
+  void MoveGroupToTrash(const std::string* paths, std::size_t count, std::vector<int>& results);
   // After a move's failed commit: the move finished or undone as the index now has it.
   int SettleFailedCommit(CRDBConnection* db);
   // Books copies in the leftover list (on disk; false when the list cannot be written); removes

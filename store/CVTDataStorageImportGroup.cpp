@@ -87,6 +87,38 @@ bool CVTDataStorage::CommitRebuildFilesWhenDue() {
   return false;
 }
 
+int CVTDataStorage::ImportFiles(const std::vector<std::string>& sources, const ImportTold& tell) {
+  assert(!groupLock_);
+  struct Told {
+    const std::string* source;
+    int result;
+    std::string copy;
+  };
+  std::vector<Told> waiting;
+  int overall = STORE_OK;
+  // Ends the open group and tells its files: as imported when it committed, failed when not.
+  auto endGroup = [&] {
+    const bool committed = EndImportGroup() == STORE_OK;
+    if (!committed) overall = STORE_FAILED;
+    for (const Told& file : waiting)
+      tell(*file.source, committed ? file.result : STORE_FAILED, committed ? file.copy : std::string());
+    waiting.clear();
+  };
+  for (const std::string& source : sources) {
+    if (IsImportGroupDue()) endGroup();
+    // A storage that cannot open a group says why through ImportFile (which then works alone).
+    if (!IsImportGroupOpen()) BeginImportGroup();
+    std::string copy;
+    const int rc = ImportFile(source, &copy);
+    waiting.push_back(
+        {&source, rc,
+         rc == STORE_OK || rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH ? copy : std::string()});
+    if (rc != STORE_OK) endGroup();
+  }
+  endGroup();
+  return overall;
+}
+
 int CVTDataStorage::EndImportGroup() {
   if (!groupLock_) return STORE_OK;
   const int rc = CommitImportGroup();

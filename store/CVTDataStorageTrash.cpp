@@ -10,6 +10,7 @@
 // move (a rebuild whose old index cannot tell undoes it).
 // Paths relative to the storage folder begin with "FILES/" or "TRASH/" and use '/'; a path that
 // could leave its top folder ("..") or names no row of this storage is refused.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -29,6 +30,11 @@ namespace {
 
 constexpr const char* kFiles = "FILES";
 constexpr const char* kTrash = "TRASH";
+// The files a move to TRASH in a group takes at the most under one commit: enough that the commit's
+// and the intent's flushes are a small part of each file's cost; few enough that the intent stays
+// small and the storage's lock, which the user's loads and imports wait for, is soon given back.
+constexpr std::size_t kMoveGroupFiles = 256;
+constexpr const char* kMoveSavepoint = "vt_move_file";
 
 // Whether the relative path lies below the top folder and cannot leave it: "top/" followed by
 // parts that are neither empty, "." nor "..". A path of another storage or of the index itself
@@ -77,17 +83,20 @@ int HasRow(CRDBConnection* db, const std::string& path, bool& present) {
   return STORE_OK;
 }
 
-// What a move records before it moves a file: its kind ("trash", "restore" or "purge") and both
-// relative paths, each ended by a NUL (no path can hold one). Written whole or not at all.
+// What a move records before it moves its files: its kind ("trash", "restore" or "purge") and the
+// relative paths of each file, from and to, each ended by a NUL (no path can hold one). A move of
+// one file records one pair, a move to TRASH in a group one pair per file of the group, all of
+// them moved by the one commit. Written whole or not at all.
 struct MoveIntent {
-  std::string kind, from, to;
+  std::string kind;
+  std::vector<std::pair<std::string, std::string>> moves;  // from, to
 };
 
 std::string IntentPath(const std::string& folder) { return vt::JoinPath(folder, kMoveIntentFileName); }
 
 bool RecordIntent(const std::string& folder, const MoveIntent& intent) {
-  std::string text;
-  for (const std::string* field : {&intent.kind, &intent.from, &intent.to}) text += *field + '\0';
+  std::string text = intent.kind + '\0';
+  for (const auto& [from, to] : intent.moves) text += from + '\0' + to + '\0';
   return vt::WriteFileAtomic(IntentPath(folder), text);
 }
 
@@ -95,21 +104,22 @@ bool RecordIntent(const std::string& folder, const MoveIntent& intent) {
 bool ReadIntent(const std::string& folder, MoveIntent& intent) {
   std::string text;
   if (!vt::ReadWholeFile(IntentPath(folder), text)) return false;
-  std::string* fields[] = {&intent.kind, &intent.from, &intent.to};
-  std::size_t start = 0;
-  for (std::string* field : fields) {
+  std::vector<std::string> fields;
+  for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\0', start);
     if (end == std::string::npos) return false;
-    *field = text.substr(start, end - start);
+    fields.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  const bool underEither = [&] {
-    for (const std::string* path : {&intent.from, &intent.to})
+  if (fields.size() < 3 || fields.size() % 2 != 1) return false;
+  intent.kind = fields[0];
+  intent.moves.clear();
+  for (std::size_t k = 1; k < fields.size(); k += 2) {
+    for (const std::string* path : {&fields[k], &fields[k + 1]})
       if (!IsPathUnder(*path, kFiles) && !IsPathUnder(*path, kTrash)) return false;
-    return true;
-  }();
-  return start == text.size() && underEither &&
-         (intent.kind == "trash" || intent.kind == "restore" || intent.kind == "purge");
+    intent.moves.emplace_back(fields[k], fields[k + 1]);
+  }
+  return intent.kind == "trash" || intent.kind == "restore" || intent.kind == "purge";
 }
 
 // Rolls the transaction back and moves the file back to where the index has it again; the
@@ -269,24 +279,27 @@ int CVTDataStorage::FinishInterruptedMove() {
   if (!ReadIntent(folder_, intent)) return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
   // Reading the index rolls back what the killed process left in its journal, so the rows tell
   // whether its commit happened: a move to TRASH writes the trash row, a restore and a purge
-  // delete the row of the path they started from.
-  bool present = false;
-  const std::string& probe = intent.kind == "trash" ? intent.to : intent.from;
-  if (HasRow(db, probe, present) != STORE_OK) return STORE_FAILED;
-  const bool committed = intent.kind == "trash" ? present : !present;
-  const std::string from = vt::JoinPath(folder_, intent.from);
-  const std::string to = vt::JoinPath(folder_, intent.to);
-  // Where the file stands decides what is done; a name that cannot be looked at keeps the intent
-  // for the next time.
-  const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
-  if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
-  const bool onlyAtTo = atTo == vt::Existence::Present && atFrom == vt::Existence::Absent;
-  // With both names present (a rename done as link and unlink, stopped half-way) both stay: a
-  // file too many is found by the storage check, a file deleted wrongly is lost.
-  if (committed) {
-    if (intent.kind == "purge" && onlyAtTo && !vt::DeleteFile(to)) return STORE_FAILED;
-  } else if (onlyAtTo && !vt::RenameNoReplace(to, from)) {
-    return STORE_FAILED;
+  // delete the row of the path they started from. The files of a group share the one commit; each
+  // is asked all the same, and each put where its rows say.
+  for (const auto& [fromPath, toPath] : intent.moves) {
+    bool present = false;
+    const std::string& probe = intent.kind == "trash" ? toPath : fromPath;
+    if (HasRow(db, probe, present) != STORE_OK) return STORE_FAILED;
+    const bool committed = intent.kind == "trash" ? present : !present;
+    const std::string from = vt::JoinPath(folder_, fromPath);
+    const std::string to = vt::JoinPath(folder_, toPath);
+    // Where the file stands decides what is done; a name that cannot be looked at keeps the intent
+    // for the next time (a file put where it belongs already is left alone then).
+    const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
+    if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
+    const bool onlyAtTo = atTo == vt::Existence::Present && atFrom == vt::Existence::Absent;
+    // With both names present (a rename done as link and unlink, stopped half-way) both stay: a
+    // file too many is found by the storage check, a file deleted wrongly is lost.
+    if (committed) {
+      if (intent.kind == "purge" && onlyAtTo && !vt::DeleteFile(to)) return STORE_FAILED;
+    } else if (onlyAtTo && !vt::RenameNoReplace(to, from)) {
+      return STORE_FAILED;
+    }
   }
   return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
 }
@@ -303,12 +316,14 @@ int CVTDataStorage::SettleMoveBeforeRebuild() {
   // can be done again, a file purged wrongly cannot be brought back).
   MoveIntent intent;
   if (ReadIntent(folder_, intent)) {
-    const std::string from = vt::JoinPath(folder_, intent.from);
-    const std::string to = vt::JoinPath(folder_, intent.to);
-    const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
-    if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
-    if (atTo == vt::Existence::Present && atFrom == vt::Existence::Absent && !vt::RenameNoReplace(to, from))
-      return STORE_FAILED;
+    for (const auto& [fromPath, toPath] : intent.moves) {
+      const std::string from = vt::JoinPath(folder_, fromPath);
+      const std::string to = vt::JoinPath(folder_, toPath);
+      const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
+      if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
+      if (atTo == vt::Existence::Present && atFrom == vt::Existence::Absent && !vt::RenameNoReplace(to, from))
+        return STORE_FAILED;
+    }
   }
   return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
 }
@@ -352,7 +367,7 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
     return STORE_FAILED;
   }
   MoveStepReached(MoveStep::FolderMade);
-  if (!RecordIntent(folder_, {"trash", relativePath, trashPath})) {
+  if (!RecordIntent(folder_, {"trash", {{relativePath, trashPath}}})) {
     db->Rollback();
     return STORE_FAILED;
   }
@@ -378,6 +393,156 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
   vt::DeleteFile(IntentPath(folder_));
   MoveStepReached(MoveStep::Finished);
   return STORE_OK;
+}
+
+int CVTDataStorage::MoveFilesToTrash(const std::vector<std::string>& relativePaths, const MoveTold& tell) {
+  int overall = STORE_OK;
+  std::vector<int> results;
+  for (std::size_t at = 0; at < relativePaths.size(); at += kMoveGroupFiles) {
+    const std::size_t count = std::min(kMoveGroupFiles, relativePaths.size() - at);
+    MoveGroupToTrash(&relativePaths[at], count, results);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (results[k] != STORE_OK) overall = STORE_FAILED;
+      tell(relativePaths[at + k], results[k]);
+    }
+  }
+  return overall;
+}
+
+// The group's files are moved as one: each file's rows change in a savepoint of its own (a file
+// that fails there keeps its rows and its place, and the others go on), then, for the files whose
+// rows changed, their TRASH folders are made, the intent records every pair, the files are renamed,
+// the folders on both sides flushed, and only then the index commits: a commit never names a file
+// that a cut can take back, and a cut before it leaves an intent that puts every file back.
+void CVTDataStorage::MoveGroupToTrash(const std::string* paths, std::size_t count,
+                                      std::vector<int>& results) {
+  results.assign(count, STORE_FAILED);
+  StorageLock guard(*this);
+  CRDBConnection* db = connection_.get();
+  if (!db) {
+    results.assign(count, STORE_STORAGE_NOT_OPEN);
+    return;
+  }
+  if (FinishInterruptedMove() != STORE_OK || db->BeginTransaction() != RDB_OK) return;
+  MoveStepReached(MoveStep::Begun);
+  struct Move {
+    std::size_t index;
+    std::string from, to;
+  };
+  std::vector<Move> moves;
+  std::vector<std::string> reserved;  // the TRASH names the group's files will take
+  const std::string savepoint = std::string("SAVEPOINT ") + kMoveSavepoint + ";";
+  const std::string release = std::string("RELEASE ") + kMoveSavepoint + ";";
+  const std::string rollback = std::string("ROLLBACK TO ") + kMoveSavepoint + ";";
+  // A savepoint the engine cannot take, keep or undo may have taken the whole transaction with it.
+  bool lost = false;
+  for (std::size_t i = 0; i < count && !lost; ++i) {
+    const std::string& path = paths[i];
+    if (!IsPathUnder(path, kFiles)) continue;
+    // A name taken in TRASH already, or by a file of this group, gets a suffix, as on import.
+    const std::string trashPath = FreeRelativePath(Mirrored(path, kTrash), reserved);
+    bool stored = false, taken = false;
+    if (HasRow(db, path, stored) != STORE_OK || !stored || HasRow(db, trashPath, taken) != STORE_OK) continue;
+    if (taken) {
+      results[i] = vt::PathExists(vt::JoinPath(folder_, trashPath)) ? STORE_COPY_ERROR : STORE_FAILED;
+      continue;
+    }
+    if (db->Execute(savepoint) != RDB_OK) {
+      lost = true;
+      break;
+    }
+    std::string fileName;
+    int rc =
+        DeleteFileRows(path, &fileName) == STORE_OK ? AddTrashRow(trashPath, fileName, path) : STORE_FAILED;
+    if (rc != STORE_OK) {
+      results[i] = rc;
+      lost = db->Execute(rollback) != RDB_OK || db->Execute(release) != RDB_OK;
+      continue;
+    }
+    if (db->Execute(release) != RDB_OK) {
+      lost = true;
+      break;
+    }
+    reserved.push_back(trashPath);
+    moves.push_back({i, path, trashPath});
+  }
+  auto failAll = [&](int rc) {
+    for (const Move& m : moves) results[m.index] = rc;
+  };
+  if (lost || moves.empty()) {
+    db->Rollback();
+    failAll(STORE_FAILED);
+    return;
+  }
+  MoveStepReached(MoveStep::IndexChanged);
+  std::vector<std::string> trashFolders;
+  MoveIntent intent{"trash", {}};
+  for (const Move& m : moves) {
+    std::string folder;
+    if (!FolderPart(m.to, folder)) {
+      db->Rollback();
+      failAll(STORE_FAILED);
+      return;
+    }
+    if (std::find(trashFolders.begin(), trashFolders.end(), folder) == trashFolders.end())
+      trashFolders.push_back(folder);
+    intent.moves.emplace_back(m.from, m.to);
+  }
+  for (const std::string& folder : trashFolders)
+    if (!CreateFolderTreeDurably(vt::JoinPath(folder_, folder))) {
+      db->Rollback();
+      failAll(STORE_FAILED);
+      return;
+    }
+  MoveStepReached(MoveStep::FolderMade);
+  if (!RecordIntent(folder_, intent)) {
+    db->Rollback();
+    failAll(STORE_FAILED);
+    return;
+  }
+  MoveStepReached(MoveStep::IntentRecorded);
+  // From the first rename on, a failure puts back what moved, and the intent goes only once all
+  // of it is back; otherwise the next open or move puts it back.
+  std::size_t moved = 0;
+  auto undo = [&] {
+    db->Rollback();
+    bool back = true;
+    for (std::size_t k = 0; k < moved; ++k)
+      back = vt::RenameNoReplace(vt::JoinPath(folder_, moves[k].to), vt::JoinPath(folder_, moves[k].from)) &&
+             back;
+    if (back) vt::DeleteFile(IntentPath(folder_));
+    failAll(STORE_FAILED);
+  };
+  for (; moved < moves.size(); ++moved)
+    if (!vt::RenameNoReplace(vt::JoinPath(folder_, moves[moved].from),
+                             vt::JoinPath(folder_, moves[moved].to))) {
+      const std::size_t failed = moves[moved].index;
+      undo();
+      results[failed] = STORE_COPY_ERROR;
+      return;
+    }
+  MoveStepReached(MoveStep::FileMoved);
+  std::vector<std::string> folders;
+  for (const Move& m : moves)
+    for (const std::string* path : {&m.to, &m.from}) {
+      std::string folder(vt::ParentPath(vt::JoinPath(folder_, *path)));
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(std::move(folder));
+    }
+  for (const std::string& folder : folders)
+    if (!vt::FlushFolderToDisk(folder)) {
+      undo();
+      return;
+    }
+  if (db->Commit() != RDB_OK) {
+    SettleFailedCommit(db);
+    failAll(STORE_FAILED);
+    return;
+  }
+  MoveStepReached(MoveStep::Committed);
+  vt::DeleteFile(IntentPath(folder_));
+  MoveStepReached(MoveStep::Finished);
+  failAll(STORE_OK);
 }
 
 int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyPath) {
@@ -415,7 +580,7 @@ int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyP
     return STORE_FAILED;
   }
   MoveStepReached(MoveStep::FolderMade);
-  if (!RecordIntent(folder_, {"restore", trashPath, filesPath})) {
+  if (!RecordIntent(folder_, {"restore", {{trashPath, filesPath}}})) {
     db->Rollback();
     return STORE_FAILED;
   }
@@ -482,7 +647,7 @@ int CVTDataStorage::PurgeFile(const std::string& relativePath) {
   const bool onDisk = there == vt::Existence::Present;
   if (onDisk) {
     vt::DeleteFile(parting);
-    if (!RecordIntent(folder_, {"purge", relativePath, partingPath})) {
+    if (!RecordIntent(folder_, {"purge", {{relativePath, partingPath}}})) {
       db->Rollback();
       return STORE_FAILED;
     }

@@ -12,8 +12,12 @@
 // Scaling: many small files (runs of ten files of one recording) into an empty storage, and as
 // many files of one recording, each timed by tenths: the time per file of the last tenth against
 // the first (a per-file cost that grows with the storage or the recording shows here). Then the
-// rebuild of the first storage's index and the move of all its files to the deleted data, timed
-// by tenths the same way.
+// rebuild of the first storage's index and the move of all its files to the deleted data one at a
+// time, and the move of the second storage's files in groups of one commit, timed by tenths the
+// same way. Elapsed time wanders on a loaded machine: each of these series also
+// prints, by tenths, its processor time and its system calls per file by kind (flushes, renames,
+// opens, reads and writes with their bytes, counted by SystemCallCounts.cpp) and its waits, which
+// do not depend on the load, and its verdict on flatness includes the system calls.
 //
 // The figures are those of the import as it is built: whatever durability it has is included.
 //
@@ -23,6 +27,7 @@
 //
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -32,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/import/SystemCallCounts.h"
 #include "bench/kit/BenchKit.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -249,35 +255,154 @@ double ThreadCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// What one item cost beside its time: the system calls it made and the times its thread waited
+// (voluntary context switches: a flush, a read from disk, a lock), none of which depends on the
+// machine's load.
+struct ItemCounts {
+  vt::bench::SystemCallCounts calls;
+  uint64_t waits = 0;
+};
+
+// The voluntary context switches of the calling thread so far.
+uint64_t ThreadWaits() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return uint64_t(usage.ru_nvcsw);
+}
+
 // The times between successive calls of Mark, one per item: elapsed, and the processor time of
-// the thread that marks (less moved by other work on the machine; not the disk's waits).
+// the thread that marks (less moved by other work on the machine; not the disk's waits), and the
+// item's counts.
 class ItemClock {
  public:
   void Start() {
     last_ = std::chrono::steady_clock::now();
     lastCpu_ = ThreadCpuSeconds();
+    lastCalls_ = vt::bench::CurrentSystemCallCounts();
+    lastWaits_ = ThreadWaits();
   }
   void Mark() {
     const auto now = std::chrono::steady_clock::now();
     const double cpu = ThreadCpuSeconds();
+    const vt::bench::SystemCallCounts calls = vt::bench::CurrentSystemCallCounts();
+    const uint64_t waits = ThreadWaits();
     seconds_.push_back(std::chrono::duration<double>(now - last_).count());
     cpuSeconds_.push_back(cpu - lastCpu_);
+    ItemCounts item;
+    item.calls.flushes = calls.flushes - lastCalls_.flushes;
+    item.calls.fileSystemFlushes = calls.fileSystemFlushes - lastCalls_.fileSystemFlushes;
+    item.calls.renames = calls.renames - lastCalls_.renames;
+    item.calls.unlinks = calls.unlinks - lastCalls_.unlinks;
+    item.calls.opens = calls.opens - lastCalls_.opens;
+    item.calls.reads = calls.reads - lastCalls_.reads;
+    item.calls.writes = calls.writes - lastCalls_.writes;
+    item.calls.bytesRead = calls.bytesRead - lastCalls_.bytesRead;
+    item.calls.bytesWritten = calls.bytesWritten - lastCalls_.bytesWritten;
+    item.waits = waits - lastWaits_;
+    counts_.push_back(item);
     last_ = now;
     lastCpu_ = cpu;
+    lastCalls_ = calls;
+    lastWaits_ = waits;
   }
   const std::vector<double>& Seconds() const { return seconds_; }
   const std::vector<double>& CpuSeconds() const { return cpuSeconds_; }
+  const std::vector<ItemCounts>& Counts() const { return counts_; }
 
  private:
   std::chrono::steady_clock::time_point last_;
   double lastCpu_ = 0;
+  vt::bench::SystemCallCounts lastCalls_;
+  uint64_t lastWaits_ = 0;
   std::vector<double> seconds_, cpuSeconds_;
+  std::vector<ItemCounts> counts_;
 };
+
+// Prints, by tenths, the mean counts per item of each kind; returns the system calls per item of
+// the last tenth over the first (flushes, renames, deletions, opens, reads and writes), or -1.
+double ReportCountTenths(const std::vector<ItemCounts>& items) {
+  if (!vt::bench::SystemCallsCounted()) {
+    printf("  (system calls not counted: the libraries did not call through the benchmark)\n");
+    return -1;
+  }
+  struct Kind {
+    const char* label;
+    double (*of)(const ItemCounts&);
+  };
+  const Kind kinds[] = {
+      {"flushes (fsync, fdatasync)", [](const ItemCounts& c) { return double(c.calls.flushes); }},
+      {"file system flushes (syncfs)", [](const ItemCounts& c) { return double(c.calls.fileSystemFlushes); }},
+      {"renames and links", [](const ItemCounts& c) { return double(c.calls.renames); }},
+      {"deletions", [](const ItemCounts& c) { return double(c.calls.unlinks); }},
+      {"opens", [](const ItemCounts& c) { return double(c.calls.opens); }},
+      {"reads", [](const ItemCounts& c) { return double(c.calls.reads); }},
+      {"writes", [](const ItemCounts& c) { return double(c.calls.writes); }},
+      {"KB read", [](const ItemCounts& c) { return double(c.calls.bytesRead) / 1024; }},
+      {"KB written", [](const ItemCounts& c) { return double(c.calls.bytesWritten) / 1024; }},
+      {"waits (voluntary switches)", [](const ItemCounts& c) { return double(c.waits); }},
+  };
+  for (const Kind& kind : kinds) {
+    std::vector<double> values;
+    values.reserve(items.size());
+    for (const ItemCounts& item : items) values.push_back(kind.of(item));
+    printf("    %s per item by tenths:", kind.label);
+    for (double t : Tenths(values)) printf(" %.2f", t);
+    printf("\n");
+  }
+  std::vector<double> calls;
+  calls.reserve(items.size());
+  for (const ItemCounts& c : items)
+    calls.push_back(double(c.calls.flushes + c.calls.fileSystemFlushes + c.calls.renames + c.calls.unlinks +
+                           c.calls.opens + c.calls.reads + c.calls.writes));
+  const std::vector<double> tenths = Tenths(calls);
+  if (tenths.size() != 10 || tenths.front() <= 0) return -1;
+  return tenths.back() / tenths.front();
+}
+
+// The figures of a series of items: elapsed and processor time and counts, one of each per item.
+struct ItemSeries {
+  std::vector<double> seconds, cpuSeconds;
+  std::vector<ItemCounts> counts;
+};
+
+// Adds the last item of a series to the one before it (a mark that ends a step, not an item).
+void FoldLast(ItemSeries& s) {
+  if (s.seconds.size() < 2) return;
+  s.seconds[s.seconds.size() - 2] += s.seconds.back();
+  s.seconds.pop_back();
+  s.cpuSeconds[s.cpuSeconds.size() - 2] += s.cpuSeconds.back();
+  s.cpuSeconds.pop_back();
+  ItemCounts& into = s.counts[s.counts.size() - 2];
+  const ItemCounts& last = s.counts.back();
+  into.calls.flushes += last.calls.flushes;
+  into.calls.fileSystemFlushes += last.calls.fileSystemFlushes;
+  into.calls.renames += last.calls.renames;
+  into.calls.unlinks += last.calls.unlinks;
+  into.calls.opens += last.calls.opens;
+  into.calls.reads += last.calls.reads;
+  into.calls.writes += last.calls.writes;
+  into.calls.bytesRead += last.calls.bytesRead;
+  into.calls.bytesWritten += last.calls.bytesWritten;
+  into.waits += last.waits;
+  s.counts.pop_back();
+}
+
+// The ratios (last tenth / first) of one series: elapsed time, processor time, system calls.
+struct Flatness {
+  double elapsed = -1, cpu = -1, calls = -1;
+};
+
+Flatness ReportSeries(const char* label, const ItemSeries& s) {
+  Flatness f;
+  f.elapsed = ReportTenths(label, s.seconds);
+  f.cpu = ReportTenths("  processor time of the same", s.cpuSeconds);
+  f.calls = ReportCountTenths(s.counts);
+  return f;
+}
 
 // Imports every file into a new storage, timing each; copies receives the stored paths. The
 // storage is left at storageFolder. False when an import fails.
-bool ImportTimed(const std::vector<std::string>& files, const std::string& storageFolder,
-                 std::vector<double>& seconds, std::vector<double>& cpuSeconds,
+bool ImportTimed(const std::vector<std::string>& files, const std::string& storageFolder, ItemSeries& series,
                  std::vector<std::string>* copies) {
   CVTDataStorage storage;
   if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return false;
@@ -293,18 +418,14 @@ bool ImportTimed(const std::vector<std::string>& files, const std::string& stora
   if (storage.EndImportGroup() != STORE_OK) return false;
   clock.Mark();
   if (files.empty()) return false;
-  seconds = clock.Seconds();
-  seconds[seconds.size() - 2] += seconds.back();
-  seconds.pop_back();
-  cpuSeconds = clock.CpuSeconds();
-  cpuSeconds[cpuSeconds.size() - 2] += cpuSeconds.back();
-  cpuSeconds.pop_back();
+  series = {clock.Seconds(), clock.CpuSeconds(), clock.Counts()};
+  FoldLast(series);
   storage.Close();
   return true;
 }
 
 struct Scaling {
-  double manyRecordings = -1, oneRecording = -1, rebuild = -1, trash = -1;
+  Flatness manyRecordings, oneRecording, rebuild, trash, trashGrouped;
 };
 
 // The scaling runs over count small files; false when one failed.
@@ -317,12 +438,11 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
     const std::vector<std::string> files = FilesOf(source);
     const std::string warm = "cat '" + source + "'/* > /dev/null";
     if (system(warm.c_str()) != 0) return false;
-    std::vector<double> seconds, cpuSeconds;
+    ItemSeries imported;
     std::vector<std::string> copies;
-    if (!ImportTimed(files, storageFolder, seconds, cpuSeconds, &copies)) return false;
+    if (!ImportTimed(files, storageFolder, imported, &copies)) return false;
     if (perRecording > 0) {
-      out.manyRecordings = ReportTenths("import, runs of 10 files of one recording", seconds);
-      ReportTenths("  processor time of the same", cpuSeconds);
+      out.manyRecordings = ReportSeries("import, runs of 10 files of one recording", imported);
       // The rebuild of that storage's index, timed per file it indexes.
       CVTDataStorage storage;
       if (storage.OpenAt(storageFolder) != STORE_OK) return false;
@@ -337,10 +457,10 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
       }
       // Each mark ends the time of the file before it; the last file's time ends with the rebuild.
       clock.Mark();
-      std::vector<double> perFile(clock.Seconds().begin() + 1, clock.Seconds().end());
-      out.rebuild = ReportTenths("rebuild of the index", perFile);
-      std::vector<double> perFileCpu(clock.CpuSeconds().begin() + 1, clock.CpuSeconds().end());
-      ReportTenths("  processor time of the same", perFileCpu);
+      ItemSeries rebuilt{{clock.Seconds().begin() + 1, clock.Seconds().end()},
+                         {clock.CpuSeconds().begin() + 1, clock.CpuSeconds().end()},
+                         {clock.Counts().begin() + 1, clock.Counts().end()}};
+      out.rebuild = ReportSeries("rebuild of the index", rebuilt);
       storage.SetProgress(nullptr);
       // The move of every file to the deleted data, one at a time, in import order.
       if (storage.Open() != STORE_OK) return false;
@@ -353,12 +473,30 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
         }
         clock.Mark();
       }
-      out.trash = ReportTenths("move to the deleted data", clock.Seconds());
-      ReportTenths("  processor time of the same", clock.CpuSeconds());
+      out.trash =
+          ReportSeries("move to the deleted data", {clock.Seconds(), clock.CpuSeconds(), clock.Counts()});
       storage.Close();
     } else {
-      out.oneRecording = ReportTenths("import, all files of one recording", seconds);
-      ReportTenths("  processor time of the same", cpuSeconds);
+      out.oneRecording = ReportSeries("import, all files of one recording", imported);
+      // The move of every file of that storage to the deleted data in groups that share one
+      // commit, as MoveFilesToTrash makes them: each file is told (and marked) when its group has
+      // committed, so a group's time falls on its first file; the tenths hold many groups each.
+      CVTDataStorage storage;
+      if (storage.OpenAt(storageFolder) != STORE_OK) return false;
+      ItemClock clock;
+      clock.Start();
+      bool moved = true;
+      storage.MoveFilesToTrash(copies, [&](const std::string& copy, int rc) {
+        if (rc != STORE_OK) {
+          fprintf(stderr, "import_bench: trash %s: result %d\n", copy.c_str(), rc);
+          moved = false;
+        }
+        clock.Mark();
+      });
+      if (!moved) return false;
+      out.trashGrouped = ReportSeries("move to the deleted data in groups",
+                                      {clock.Seconds(), clock.CpuSeconds(), clock.Counts()});
+      storage.Close();
     }
     vt::RemoveTree(storageFolder);
     // The same files copied and read, for scale.
@@ -395,18 +533,26 @@ int main(int argc, char** argv) {
   const double large = Measure("large", work, vt::JoinPath(work, "large-src"), largeCount, 1024 * 1024);
   if (argc <= 1) vt::RemoveTree(work);
   vt::bench::Report report("import");
-  if (!scaled || scaling.manyRecordings < 0 || scaling.oneRecording < 0 || scaling.rebuild < 0 ||
-      scaling.trash < 0 || small < 0 || worker < 0 || large < 0) {
-    report.Failed("an import, a rebuild, a move or a copy failed");
+  const auto measured = [](const Flatness& f) { return f.elapsed >= 0 && f.cpu >= 0 && f.calls >= 0; };
+  if (!scaled || !measured(scaling.manyRecordings) || !measured(scaling.oneRecording) ||
+      !measured(scaling.rebuild) || !measured(scaling.trash) || !measured(scaling.trashGrouped) ||
+      small < 0 || worker < 0 || large < 0) {
+    report.Failed("an import, a rebuild, a move or a copy failed, or the system calls were not counted");
     return report.ExitCode();
   }
   const std::string n = std::to_string(scaleCount);
-  report.AtMost(n + " files of short recordings, time per file, last tenth / first", scaling.manyRecordings,
-                1.2);
-  report.AtMost(n + " files of one recording, time per file, last tenth / first", scaling.oneRecording, 1.2);
-  report.AtMost("rebuild of " + n + " files, time per file, last tenth / first", scaling.rebuild, 1.2);
-  report.AtMost("move of " + n + " files to the deleted data, time per file, last tenth / first",
-                scaling.trash, 1.2);
+  // Elapsed time is what the user waits; on a loaded machine it wanders, so each series also shows
+  // its processor time and its system calls per file, which a cost that grows moves as well.
+  const auto flat = [&](const std::string& what, const Flatness& f) {
+    report.AtMost(what + ", time per file, last tenth / first", f.elapsed, 1.2);
+    report.Info(what + ", processor time per file, last tenth / first", f.cpu);
+    report.AtMost(what + ", system calls per file, last tenth / first", f.calls, 1.2);
+  };
+  flat(n + " files of short recordings", scaling.manyRecordings);
+  flat(n + " files of one recording", scaling.oneRecording);
+  flat("rebuild of " + n + " files", scaling.rebuild);
+  flat("move of " + n + " files to the deleted data", scaling.trash);
+  flat("move of " + n + " files to the deleted data in groups", scaling.trashGrouped);
   const std::string s = std::to_string(smallCount);
   report.AtMost("small files (" + s + " x 20 KB), import / (cp + cat)", small, 3);
   report.AtMost("small files through the worker, run / (cp + cat + sync)", worker, 3);

@@ -19,9 +19,9 @@ class ContinuationTableTest : public ImportFixture {};
 
 struct Step {
   const char* name;  // the source file's name; "-" moves the named earlier copy to the deleted data
-  uint32_t recording;
-  int64_t start;
-  int records;
+  uint32_t recording = 0;
+  int64_t start = 0;
+  int records = 0;
   int startFactor = 2;
   int stopFactor = 2;
   int64_t memStart = 1;
@@ -172,102 +172,80 @@ L1.DAE 0 FILES/S5T812345/2023/11/L1-VT-1.DAE
 }  // namespace
 
 TEST_F(ContinuationTableTest, EveryCaseKeepsTheBatchGuidFileIdAndCopyPathItHadBefore) {
-  auto s = [](const char* name, uint32_t recording, int64_t start, int records) {
-    Step step{};
-    step.name = name;
-    step.recording = recording;
-    step.start = start;
-    step.records = records;
-    step.startFactor = 2;
-    step.stopFactor = 2;
-    step.memStart = 1;
-    step.serial = "S5T812345";
-    step.channels = 4;
-    step.kind = 1;
-    return step;
-  };
-  auto factors = [](Step step, int start, int stop) {
-    step.startFactor = start;
-    step.stopFactor = stop;
-    return step;
-  };
-  auto with = [](Step step, auto change) {
-    change(step);
-    return step;
-  };
+  // One row a step: the fields not named keep the defaults of Step.
   const Step steps[] = {
       // A: files in recording order, then the same data again (also under another name).
-      s("A1.DAE", 1, 101, 10),
-      s("A2.DAE", 1, 111, 10),
-      s("A3.DAE", 1, 121, 10),
-      s("A4.DAE", 1, 131, 10),
-      s("A2.DAE", 1, 111, 10),
-      s("A2b.DAE", 1, 111, 10),
+      {"A1.DAE", 1, 101, 10},
+      {"A2.DAE", 1, 111, 10},
+      {"A3.DAE", 1, 121, 10},
+      {"A4.DAE", 1, 131, 10},
+      {"A2.DAE", 1, 111, 10},
+      {"A2b.DAE", 1, 111, 10},
       // B: files in reverse order, then one out of order in the middle, then one overlapping.
-      s("B5.DAE", 2, 141, 10),
-      s("B4.DAE", 2, 131, 10),
-      s("B3.DAE", 2, 121, 10),
-      s("B1.DAE", 2, 101, 10),
-      s("B2.DAE", 2, 111, 10),
-      s("B2x.DAE", 2, 115, 3),
+      {"B5.DAE", 2, 141, 10},
+      {"B4.DAE", 2, 131, 10},
+      {"B3.DAE", 2, 121, 10},
+      {"B1.DAE", 2, 101, 10},
+      {"B2.DAE", 2, 111, 10},
+      {"B2x.DAE", 2, 115, 3},
       // C: a file enclosing the batch's only file joins; then nested files: a file inside the
       // enclosing one only starts a new batch; one past both joins the first batch; one that
       // ends inside the enclosing file although past the inner one's end cannot join it.
-      s("C1.DAE", 3, 101, 10),
-      s("C2.DAE", 3, 50, 100),
-      s("C3.DAE", 3, 115, 4),
-      s("C4.DAE", 3, 120, 3),
-      s("C5.DAE", 3, 140, 20),
-      s("C6.DAE", 3, 150, 10),
+      {"C1.DAE", 3, 101, 10},
+      {"C2.DAE", 3, 50, 100},
+      {"C3.DAE", 3, 115, 4},
+      {"C4.DAE", 3, 120, 3},
+      {"C5.DAE", 3, 140, 20},
+      {"C6.DAE", 3, 150, 10},
       // D: first file started by hand (or trigger): nothing before it; then after it.
-      factors(s("D1.DAE", 4, 101, 10), 1, 2),
-      s("D2.DAE", 4, 111, 10),
-      s("D3.DAE", 4, 121, 10),
-      s("D4.DAE", 4, 91, 10),
+      {"D1.DAE", 4, 101, 10, 1, 2},
+      {"D2.DAE", 4, 111, 10},
+      {"D3.DAE", 4, 121, 10},
+      {"D4.DAE", 4, 91, 10},
       // E: last file stopped by data count: nothing after it; before it joins.
-      s("E1.DAE", 5, 101, 10),
-      s("E2.DAE", 5, 91, 10),
-      factors(s("E3.DAE", 5, 111, 10), 2, 4),
-      s("E4.DAE", 5, 121, 10),
+      {"E1.DAE", 5, 101, 10},
+      {"E2.DAE", 5, 91, 10},
+      {"E3.DAE", 5, 111, 10, 2, 4},
+      {"E4.DAE", 5, 121, 10},
       // F: candidates that differ: serial, kind, memory start, channels; manual/manual.
-      with(s("F1.DAE", 6, 101, 10), [](Step& x) { x.serial = "OTHER"; }),
-      s("F2.DAE", 6, 111, 10),
-      s("F3.DAE", 6, 121, 10),
-      with(s("F4.DAD", 6, 131, 10), [](Step& x) { x.kind = 2; }),
-      with(s("F5.DAE", 6, 141, 10), [](Step& x) { x.memStart = 2; }),
-      with(s("F6.DAE", 6, 151, 10), [](Step& x) { x.channels = 5; }),
-      with(s("F7.DAE", 6, 161, 10), [](Step& x) { x.channels = 5; }),
-      factors(s("F8.DAE", 6, 171, 10), 1, 1),
+      {.name = "F1.DAE", .recording = 6, .start = 101, .records = 10, .serial = "OTHER"},
+      {"F2.DAE", 6, 111, 10},
+      {"F3.DAE", 6, 121, 10},
+      {.name = "F4.DAD", .recording = 6, .start = 131, .records = 10, .kind = 2},
+      {.name = "F5.DAE", .recording = 6, .start = 141, .records = 10, .memStart = 2},
+      {.name = "F6.DAE", .recording = 6, .start = 151, .records = 10, .channels = 5},
+      {.name = "F7.DAE", .recording = 6, .start = 161, .records = 10, .channels = 5},
+      {"F8.DAE", 6, 171, 10, 1, 1},
       // G: the first candidate refuses, a later one takes the file; several batches of one GUID.
-      s("G1.DAE", 7, 101, 10),
-      factors(s("G2.DAE", 7, 111, 10), 2, 1),
-      s("G3.DAE", 7, 121, 10),
-      s("G4.DAE", 7, 91, 10),
-      s("G5.DAE", 7, 131, 10),
-      factors(s("G6.DAE", 7, 81, 5), 1, 1),
+      {"G1.DAE", 7, 101, 10},
+      {"G2.DAE", 7, 111, 10, 2, 1},
+      {"G3.DAE", 7, 121, 10},
+      {"G4.DAE", 7, 91, 10},
+      {"G5.DAE", 7, 131, 10},
+      {"G6.DAE", 7, 81, 5, 1, 1},
       // H: the last file by start number is not the one with the highest end: a later file is
       // tested against the former's stop factor (the enclosing file stopped by hand).
-      s("H1.DAE", 8, 101, 10),
-      factors(s("H2.DAE", 8, 50, 100), 2, 1),
-      s("H3.DAE", 8, 150, 10),
-      s("H4.DAE", 8, 40, 5),
+      {"H1.DAE", 8, 101, 10},
+      {"H2.DAE", 8, 50, 100, 2, 1},
+      {"H3.DAE", 8, 150, 10},
+      {"H4.DAE", 8, 40, 5},
       // J: the first file by start number started by trigger after the batch's first file.
-      s("J1.DAE", 9, 101, 10),
-      factors(s("J2.DAE", 9, 50, 40), 4, 2),
-      s("J3.DAE", 9, 95, 3),
-      s("J4.DAE", 9, 40, 5),
-      s("J5.DAE", 9, 45, 3),
+      {"J1.DAE", 9, 101, 10},
+      {"J2.DAE", 9, 50, 40, 4, 2},
+      {"J3.DAE", 9, 95, 3},
+      {"J4.DAE", 9, 40, 5},
+      {"J5.DAE", 9, 45, 3},
       // K: a stored file moved to the deleted data, then imported again, then its neighbours.
-      s("K1.DAE", 10, 101, 10),
-      s("K2.DAE", 10, 111, 10),
-      s("-K2.DAE", 0, 0, 0),
-      s("K2.DAE", 10, 111, 10),
-      s("K3.DAE", 10, 121, 10),
-      s("K2y.DAE", 10, 111, 10),
+      {"K1.DAE", 10, 101, 10},
+      {"K2.DAE", 10, 111, 10},
+      {"-K2.DAE"},
+      {"K2.DAE", 10, 111, 10},
+      {"K3.DAE", 10, 121, 10},
+      {"K2y.DAE", 10, 111, 10},
       // The stored test wins over the deleted data; a name taken gets a suffix.
-      s("A1.DAE", 1, 101, 10),
-      s("L1.DAE", 11, 101, 10),
-      s("L1.DAE", 11, 501, 10),
+      {"A1.DAE", 1, 101, 10},
+      {"L1.DAE", 11, 101, 10},
+      {"L1.DAE", 11, 501, 10},
   };
   std::string actual;
   std::string lastCopy;

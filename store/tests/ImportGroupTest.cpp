@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "ImportTestSupport.h"
 #include "StoreSweepChecks.h"
@@ -126,6 +127,51 @@ TEST_F(ImportGroup, AGroupThatCannotBeMadeDurableLeavesNothingAndIsTakenAgain) {
     store_test::ExpectStorageChecks(folder_);
     for (const std::string& stored : StoredFiles()) ASSERT_EQ(storage_.PurgeFile(stored), STORE_OK);
   }
+}
+
+// Several files through ImportFiles (as "vtstore import" takes them): each is told once its group
+// has ended. A file found stored already by the rows of a group that then fails to commit is told
+// failed with the group, not stored; so are the group's other files, and the next import takes them.
+TEST_F(ImportGroup, ImportFilesTellsEachFileOnlyWhatItsGroupsCommitKept) {
+  VT_REQUIRE_FAULTS();
+  const std::string first = Recording("a", "R.DAE", 1);
+  const std::string again = Recording("b", "V.DAE", 1);  // the first file's data under another name
+  const std::string second = Recording("a", "T.DAE", 2);
+  using Told = std::vector<std::tuple<std::string, int, std::string>>;
+  auto importAll = [&](const std::vector<std::string>& sources, int& overall) {
+    Told told;
+    overall = storage_.ImportFiles(sources, [&](const std::string& source, int rc, const std::string& copy) {
+      told.emplace_back(source, rc, copy);
+    });
+    return told;
+  };
+  int overall = STORE_OK;
+  Told told;
+  {
+    // The first group (the first file, ended by the second's answer) cannot move its copy into place.
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRenameAt2, 1, EIO));
+    told = importAll({first, again, second}, overall);
+  }
+  EXPECT_EQ(overall, STORE_FAILED);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], std::make_tuple(first, int(STORE_FAILED), std::string()));
+  EXPECT_EQ(told[1], std::make_tuple(again, int(STORE_FAILED), std::string()));
+  EXPECT_EQ(std::get<0>(told[2]), second);
+  EXPECT_EQ(std::get<1>(told[2]), STORE_OK);
+  const std::string secondCopy = std::get<2>(told[2]);
+  EXPECT_EQ(Query("SELECT file_path FROM file;"), secondCopy + "\n");
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{secondCopy});
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+
+  told = importAll({first, again, second}, overall);
+  EXPECT_EQ(overall, STORE_OK);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(std::get<1>(told[0]), STORE_OK);
+  const std::string firstCopy = std::get<2>(told[0]);
+  EXPECT_EQ(told[1], std::make_tuple(again, int(STORE_IMPORTED_ALREADY), firstCopy));
+  EXPECT_EQ(told[2], std::make_tuple(second, int(STORE_IMPORTED_ALREADY), secondCopy));
+  EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, firstCopy), first));
+  store_test::ExpectStorageChecks(folder_);
 }
 
 // The worker books nothing of a group that failed: each of its files is told failed, the run

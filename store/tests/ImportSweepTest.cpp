@@ -75,22 +75,23 @@ VT_FAULT_ROAD(StoreFolderImport) {
   return road.Run([&] { return store_test::RunWorkerToEnd(worker); });
 }
 
-// The import of one file at a time, as "vtstore import" makes it: the storage opened (which
-// settles what an earlier run left) and each source imported on its own. 0 when every file is
-// stored (or found stored already), 1 otherwise.
-constexpr int kEachFileOnItsOwn = -1;
+// The import of several files as "vtstore import" makes it: the storage opened (which settles
+// what an earlier run left) and the sources imported through ImportFiles, in import groups. 0 when
+// every file is stored (or found stored already), 1 otherwise. A cut leaves each file stored whole
+// or absent, and the next run takes what is absent.
+constexpr int kThroughImportFiles = -1;
 VT_FAULT_ROAD(StoreFileImport) {
   const std::string folder = road.args()[0];
   CVTDataStorage storage;
   if (storage.SetPaths(folder + "/STORAGE") != STORE_OK) return 3;
   return road.Run([&] {
     if (storage.Open() != STORE_OK) return 1;
+    std::vector<std::string> sources;
+    for (const auto& [name, relative] : kSources) sources.push_back(folder + "/" + relative);
     int failed = 0;
-    for (const auto& [name, relative] : kSources) {
-      std::string copy;
-      const int rc = storage.ImportFile(folder + "/" + relative, &copy);
+    storage.ImportFiles(sources, [&](const std::string&, int rc, const std::string&) {
       if (rc != STORE_OK && rc != STORE_IMPORTED_ALREADY) ++failed;
-    }
+    });
     return failed == 0 ? 0 : 1;
   });
 }
@@ -204,8 +205,8 @@ TEST(ImportSweep, ACopyTheReadersCannotOpenIsNoVerdict) {
 namespace {
 
 // A power cut at each sync, rename and unlink of a worker run (manual, automatic with the import
-// list, and one file) and of the import of each file on its own, then the next run over what the
-// cut left: after the cut every database is whole and every listed file is whole, and the next run
+// list, and one file) and of the import of several files as "vtstore import" makes it, then the next run over
+// what the cut left: after the cut every database is whole and every listed file is whole, and the next run
 // stores every file with nothing left over.
 TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
   VT_REQUIRE_POWER_CUT();
@@ -224,11 +225,11 @@ TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
               [mode](const vt_test::FaultStep& step) { CheckImportStep(step, mode); });
     std::printf("import (%s): %s\n", road.name, sweep.Summary().c_str());
   }
-  // Each file imported on its own, without the worker, then the next import over what the cut left.
+  // The files imported in import groups without the worker, then the next import over what the cut left.
   vt_test::PowerCutSweep sweep("StoreFileImport", {4, {}});
-  sweep.Run([](const std::string& folder) { return MakeImportFixture(folder, kEachFileOnItsOwn); },
-            [](const vt_test::FaultStep& step) { CheckImportStep(step, kEachFileOnItsOwn); });
-  std::printf("import (each file on its own): %s\n", sweep.Summary().c_str());
+  sweep.Run([](const std::string& folder) { return MakeImportFixture(folder, kThroughImportFiles); },
+            [](const vt_test::FaultStep& step) { CheckImportStep(step, kThroughImportFiles); });
+  std::printf("import (several files in groups, as vtstore import): %s\n", sweep.Summary().c_str());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Failure sweeps of deleted data: a stored file moved to the trash, a trashed file restored, and a
-// trashed file purged, with every file call failed in turn (a stride of each point's calls;
-// VT_SWEEP=full fails every one). After a failed run: the index passes the integrity check, and
-// every row names a file that lies where the row says with the bytes of its source. After the
-// clean re-run: the move is done, and FILES and TRASH hold exactly the files the rows name.
+// Failure sweeps of deleted data: a stored file moved to the trash, two moved in one group, a
+// trashed file restored, and a trashed file purged, with every file call failed in turn (a stride of each
+// point's calls; VT_SWEEP=full fails every one). After a failed run: the index passes the integrity check,
+// and every row names a file that lies where the row says with the bytes of its source. After the clean
+// re-run: the move is done, and FILES and TRASH hold exactly the files the rows name.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -27,7 +27,10 @@ std::vector<std::string> MakeTrashFixture(const std::string& folder, const std::
   CVTDataStorage storage;
   EXPECT_EQ(storage.Create(folder + "/STORAGE", "Main"), STORE_OK);
   EXPECT_EQ(storage.Open(), STORE_OK);
-  std::string first = store_test::ImportSmallRecordings(storage, folder, 2).front();
+  const std::vector<std::string> stored = store_test::ImportSmallRecordings(storage, folder, 2);
+  // A group moves both files under one commit.
+  if (road == "trash group") return {folder, road, stored.at(0), stored.at(1)};
+  std::string first = stored.front();
   if (road != "trash") {
     EXPECT_EQ(storage.MoveFileToTrash(first), STORE_OK);
     first = QueryStoreDatabase(folder + "/STORAGE/fileidx.db", "SELECT file_path FROM trash;");
@@ -46,6 +49,16 @@ VT_FAULT_ROAD(StoreTrash) {
   // Opening finishes or undoes a move that a failed run left half-done. A re-run whose file was
   // moved already by the failed run (which then failed after it) has nothing left to do.
   if (storage.SetPaths(folder + "/STORAGE") != STORE_OK || storage.Open() != STORE_OK) return 3;
+  if (what == "trash group") {
+    // The files still stored: a re-run moves what the failed run left.
+    std::vector<std::string> paths;
+    for (std::size_t k = 2; k < road.args().size(); ++k)
+      if (QueryStoreDatabase(folder + "/STORAGE/fileidx.db", "SELECT COUNT(*) FROM file WHERE file_path = '" +
+                                                                 road.args()[k] + "';") != "0\n")
+        paths.push_back(road.args()[k]);
+    return road.Run(
+        [&] { return storage.MoveFilesToTrash(paths, [](const std::string&, int) {}) == STORE_OK ? 0 : 1; });
+  }
   const std::string table = what == "trash" ? "file" : "trash";
   const std::string listed = QueryStoreDatabase(
       folder + "/STORAGE/fileidx.db", "SELECT COUNT(*) FROM " + table + " WHERE file_path = '" + path + "';");
@@ -87,13 +100,13 @@ void CheckTrashStep(const vt_test::FaultStep& step, const std::string& road) {
     }
   EXPECT_EQ(present, named);
   const std::string trashed = QueryStoreDatabase(storage + "/fileidx.db", "SELECT COUNT(*) FROM trash;");
-  EXPECT_EQ(trashed, road == "trash" ? "1\n" : "0\n");
+  EXPECT_EQ(trashed, road == "trash group" ? "2\n" : road == "trash" ? "1\n" : "0\n");
   EXPECT_EQ(named.size(), road == "purge" ? 1u : 2u);
 }
 
 TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
   VT_REQUIRE_FAULTS();
-  for (const std::string road : {"trash", "restore", "purge"}) {
+  for (const std::string road : {"trash", "trash group", "restore", "purge"}) {
     vt_test::FaultSweepOptions options{{}, 1, true, true};
     options.looks = true;
     vt_test::FaultSweep sweep("StoreTrash", options);
@@ -115,11 +128,12 @@ TEST(TrashSweep, APurgeThatCannotLookAtItsFileKeepsItsRows) {
   EXPECT_GT(sweep.RunsFailed(), 0);
 }
 
-// A power cut at each sync, rename and unlink of a move to the trash, a restore and a purge, then the
-// next open and run over what the cut left: no file is lost or doubled, and the move completes.
+// A power cut at each sync, rename and unlink of a move to the trash (alone and in a group), a restore and a
+// purge, then the next open and run over what the cut left: no file is lost or doubled, and the move
+// completes.
 TEST(TrashPowerCut, ACutAnywhereInAMoveLosesNoFileAndTheNextOpenCompletesIt) {
   VT_REQUIRE_POWER_CUT();
-  for (const std::string road : {"trash", "restore", "purge"}) {
+  for (const std::string road : {"trash", "trash group", "restore", "purge"}) {
     vt_test::PowerCutSweep sweep("StoreTrash", {4, {}});
     sweep.Run([&road](const std::string& folder) { return MakeTrashFixture(folder, road); },
               [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });

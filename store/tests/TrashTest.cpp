@@ -9,12 +9,33 @@
 #include <functional>
 
 #include "ImportTestSupport.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
 using store_test::ImportFixture;
+
+// Runs a move: "trash", "restore" or "purge" of one path, or "group", the move to TRASH in one
+// group of the paths given separated by '|'.
+int RunMove(CVTDataStorage& storage, const std::string& kind, const std::string& path) {
+  std::string copy;
+  if (kind == "group") {
+    std::vector<std::string> paths;
+    for (std::size_t at = 0; at <= path.size();) {
+      const std::size_t end = std::min(path.find('|', at), path.size());
+      paths.push_back(path.substr(at, end - at));
+      at = end + 1;
+    }
+    return storage.MoveFilesToTrash(paths, [](const std::string&, int) {});
+  }
+  return kind == "trash"     ? storage.MoveFileToTrash(path)
+         : kind == "restore" ? storage.RestoreFile(path, &copy)
+                             : storage.PurgeFile(path);
+}
 
 // Runs the move args[1] ("trash", "restore" or "purge") of the path args[2] on the storage at
 // args[0] and kills itself at the args[3]-th step the move reports.
@@ -26,13 +47,7 @@ VT_TEST_CHILD(KilledMove) {
   storage.SetSeams({.onMoveStep = [&](MoveStep) {
     if (++reached == stop) std::raise(SIGKILL);
   }});
-  const std::string& kind = args.at(1);
-  const std::string& path = args.at(2);
-  std::string copy;
-  const int rc = kind == "trash"     ? storage.MoveFileToTrash(path)
-                 : kind == "restore" ? storage.RestoreFile(path, &copy)
-                                     : storage.PurgeFile(path);
-  return rc == STORE_OK ? 0 : 3;
+  return RunMove(storage, args.at(1), args.at(2)) == STORE_OK ? 0 : 3;
 }
 using store_test::SameFile;
 
@@ -119,6 +134,61 @@ TEST_F(TrashTest, MovingFilesRecomputesTheBatchAndRestoringBringsBackTheSameRows
   for (const std::string& c : copies_)
     ASSERT_EQ(storage_.RestoreFile("TRASH" + c.substr(5), &copy), STORE_OK);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM continuous_data_info; SELECT COUNT(*) FROM file;"), "1\n3\n");
+}
+
+// A group moves its files under one commit and leaves the rows that moving them one by one
+// leaves; a file of the group that cannot move (a path of no row, the same file twice) is told so
+// and changes nothing, and the others move all the same.
+TEST_F(TrashTest, AGroupMoveLeavesTheRowsOfMovesOneByOneAndTellsEachFile) {
+  ImportBatch();
+  const std::string before = Rows();
+  for (int k : {2, 0}) ASSERT_EQ(storage_.MoveFileToTrash(copies_[k]), STORE_OK);
+  const std::string oneByOne = Rows();
+  for (int k : {2, 0}) ASSERT_EQ(storage_.RestoreFile("TRASH" + copies_[k].substr(5), nullptr), STORE_OK);
+  ASSERT_EQ(Rows(), before);
+
+  std::vector<std::pair<std::string, int>> told;
+  const std::vector<std::string> paths = {copies_[2], "FILES/../fileidx.db", copies_[0], copies_[2]};
+  EXPECT_EQ(
+      storage_.MoveFilesToTrash(paths, [&](const std::string& path, int rc) { told.emplace_back(path, rc); }),
+      STORE_FAILED);
+  const std::vector<std::pair<std::string, int>> expected = {
+      {copies_[2], STORE_OK}, {paths[1], STORE_FAILED}, {copies_[0], STORE_OK}, {copies_[2], STORE_FAILED}};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(Rows(), oneByOne);
+  EXPECT_EQ(StoredFiles(), (std::vector<std::string>{copies_[1], "TRASH" + copies_[0].substr(5),
+                                                     "TRASH" + copies_[2].substr(5)}));
+  for (int k : {2, 0}) {
+    const std::string trashed = vt::JoinPath(folder_, "TRASH" + copies_[k].substr(5));
+    EXPECT_TRUE(SameFile(trashed, sources_by_k_[k]));
+    EXPECT_TRUE(vt::IsReadOnly(trashed));
+  }
+  EXPECT_FALSE(vt::PathExists(vt::JoinPath(folder_, "move.vtintent")));
+}
+
+// A group whose second rename fails puts the first file back and changes no row: the failing file
+// is told as a single move's failed rename is, the others as a failed commit.
+TEST_F(TrashTest, AGroupWhoseRenameFailsLeavesEveryFileWhereItWas) {
+  VT_REQUIRE_FAULTS();
+  ImportBatch();
+  const std::string before = Rows();
+  const std::vector<std::string> files = StoredFiles();
+  std::vector<int> told;
+  {
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kRenameAt2, 2, EIO));
+    EXPECT_EQ(storage_.MoveFilesToTrash({copies_[0], copies_[1], copies_[2]},
+                                        [&](const std::string&, int rc) { told.push_back(rc); }),
+              STORE_FAILED);
+  }
+  EXPECT_EQ(told, (std::vector<int>{STORE_FAILED, STORE_COPY_ERROR, STORE_FAILED}));
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(StoredFiles(), files);
+  EXPECT_FALSE(vt::PathExists(vt::JoinPath(folder_, "move.vtintent")));
+  EXPECT_EQ(storage_.MoveFilesToTrash({copies_[0], copies_[1], copies_[2]}, [](const std::string&, int) {}),
+            STORE_OK);
+  std::vector<std::string> trashed;
+  for (const std::string& c : copies_) trashed.push_back("TRASH" + c.substr(5));
+  EXPECT_EQ(StoredFiles(), trashed);
 }
 
 TEST_F(TrashTest, ARestoreMovesTheFileToThePathItsRowRecords) {
@@ -323,12 +393,7 @@ class TrashKillTest : public TrashTest {
     friend bool operator==(const State&, const State&) = default;
   };
   State Now() { return {Rows(), StoredFiles()}; }
-  int Run(const std::string& kind, const std::string& path) {
-    std::string copy;
-    return kind == "trash"     ? storage_.MoveFileToTrash(path)
-           : kind == "restore" ? storage_.RestoreFile(path, &copy)
-                               : storage_.PurgeFile(path);
-  }
+  int Run(const std::string& kind, const std::string& path) { return RunMove(storage_, kind, path); }
   bool IntentLeft() { return vt::PathExists(vt::JoinPath(folder_, "move.vtintent")); }
 
   // Runs the move once here to learn its steps and the state it leaves, then once per step in a
@@ -377,6 +442,13 @@ TEST_F(TrashKillTest, AKilledMoveToTheDeletedDataIsFinishedOrUndone) {
   ImportBatch();
   WalkKills("trash", copies_[2],
             [&] { ASSERT_EQ(storage_.RestoreFile("TRASH" + copies_[2].substr(5), nullptr), STORE_OK); });
+}
+
+TEST_F(TrashKillTest, AKilledGroupMoveIsFinishedOrUndoneForEveryFileOfIt) {
+  ImportBatch();
+  WalkKills("group", copies_[2] + "|" + copies_[0], [&] {
+    for (int k : {2, 0}) ASSERT_EQ(storage_.RestoreFile("TRASH" + copies_[k].substr(5), nullptr), STORE_OK);
+  });
 }
 
 TEST_F(TrashKillTest, AKilledRestoreIsFinishedOrUndone) {

@@ -1,7 +1,8 @@
 // vtstore's commands on the files of one storage, by the storage's name:
 //
-//   vtstore import STORAGE FILE...   imports each file on its own (one ImportFile each) and
-//                                    prints per file: result code, copy path, file
+//   vtstore import STORAGE FILE...   imports the files in import groups (several files share one
+//                                    commit, as the import worker makes them) and prints per file,
+//                                    once its group has ended: result code, copy path, file
 //   vtstore trash STORAGE PATH       moves a stored file (FILES/...) to the deleted data
 //   vtstore restore STORAGE PATH     restores a deleted file (TRASH/...), prints its new path
 //   vtstore purge STORAGE PATH       deletes a stored or deleted file for good
@@ -38,15 +39,16 @@ bool OpenStorage(CVTDataStorageManager& manager, const std::string& name, CVTDat
   return true;
 }
 
+// A file is told once its group has ended: a result of 0 printed before the commit would name a
+// file that a failed commit (or a power cut) leaves unstored. A file of a group that failed to
+// commit is printed with that failure; the next import takes it again.
 int Import(CVTDataStorage& storage, const std::vector<std::string>& files) {
   bool allStored = true;
-  for (const std::string& file : files) {
-    std::string copy;
-    int rc = storage.ImportFile(file, &copy);
+  storage.ImportFiles(files, [&](const std::string& file, int rc, const std::string& copy) {
     std::printf("%d\t%s\t%s\n", rc, copy.c_str(), file.c_str());
     std::fflush(stdout);
     if (rc != STORE_OK && rc != STORE_IMPORTED_ALREADY && rc != STORE_IN_TRASH) allStored = false;
-  }
+  });
   return allStored ? 0 : 1;
 }
 
