@@ -143,7 +143,7 @@ bool OneRow(const Statement& s, bool& found) {
   return rc == RDB_ROW || rc == RDB_OK;
 }
 
-// Whether a file continues the candidate batch (rules 4 to 6 of the Part): it does when
+// Whether a file continues the candidate batch (the continuation rules): it does when
 //  - neither its start nor its end data number lies within a stored file's data numbers;
 //  - when the batch's first file in data-number order was started by hand or by a trigger
 //    (start factor 1 or 4), the file starts after that first file: nothing was recorded before

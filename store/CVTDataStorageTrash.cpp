@@ -204,8 +204,10 @@ int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string*
       updates.push_back(Sql(
           "UPDATE continuous_data_info SET stop_username = ''WHERE cont_data_id = %" PRId64 ";", batchId));
     updates.push_back(
-        Sql("UPDATE continuous_data_info SET chng_time_cnt = (SELECT SUM(chng_time_cnt) FROM file "
-            "WHERE cont_data_id = %" PRId64 " ) WHERE cont_data_id = %" PRId64 ";",
+        // The files without a time change add nothing to the sum; leaving them out lets the
+        // partial index of the files with one answer (0 when none is left, as the sum of zeros).
+        Sql("UPDATE continuous_data_info SET chng_time_cnt = COALESCE((SELECT SUM(chng_time_cnt) FROM file "
+            "WHERE cont_data_id = %" PRId64 " AND chng_time_cnt <> 0), 0) WHERE cont_data_id = %" PRId64 ";",
             batchId, batchId));
     char power[320];
     std::snprintf(power, sizeof power,

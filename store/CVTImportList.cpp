@@ -16,7 +16,7 @@ constexpr const char* kCreatePendingTable =
     "CREATE TABLE IF NOT EXISTS pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
     "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
 
-// An index of our own (the table stays the Part's): the questions by copy path (a stored file moved
+// An index of our own (the table stays as the format has it): the questions by copy path (a stored file moved
 // to the deleted data, a stored copy met again) find their row without reading the whole list.
 // Made in a list of any age when it opens; a list that cannot take it works without.
 constexpr const char* kCreateCopyPathIndex =

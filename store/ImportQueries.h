@@ -1,8 +1,8 @@
 // The questions the import of one file asks of the index, by name, so that the
 // tests can ask the engine how it answers each (EXPLAIN QUERY PLAN): every one must find its rows
 // through an index, never by reading a whole table or sorting, so that the cost of a file does
-// not grow with the storage or the recording. The texts that the Part gives are its own; the
-// others answer the Part's questions of the batch continuation through indexes.
+// not grow with the storage or the recording. Some texts are the format's own; the others answer
+// the batch continuation's questions through indexes.
 #pragma once
 
 namespace import_sql {

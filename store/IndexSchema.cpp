@@ -7,20 +7,31 @@
 namespace {
 
 #define NN " NOT NULL"
-// Indexes of our own beyond the Part's ten (3.104 fixes tables, columns and views; an index only
-// changes how a query is answered). Each keeps a question the import asks per file from reading
+// Indexes of our own beyond the format's ten (its tables, columns and views are fixed; an index
+// only changes how a query is answered). Each keeps a question the import asks per file from reading
 // a whole table: the batches of one recording (candidates, stored-duplicate test), the files of
 // one batch in data-number order (first and last file, overlap, highest end, stored-duplicate
 // test), the file of one stored path (stray copies, leftovers, trash and restore), the deleted
 // data of one recording (deleted-duplicate test) and the write groups of one file (trash, check).
+// The last four answer what a file's move to the deleted data asks again of the batch it leaves
+// (its first start, last end, time changes and power failures) from a few index entries, where
+// the batch's files would otherwise all be read for each file moved: moving out a recording of
+// thousands of files cost time in proportion to the files it still held. The two partial ones
+// hold only the rare files with time changes or a power failure.
 // Made with the schema, and added to an index made before them when the storage is opened.
-#define OWN_INDEXES                                                                            \
-  "CREATE INDEX IF NOT EXISTS vt_idx_batch_recording ON continuous_data_info (org_data_guid);" \
-  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_start ON file (cont_data_id, start_data_no);"  \
-  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_end ON file (cont_data_id, end_data_no);"      \
-  "CREATE INDEX IF NOT EXISTS vt_idx_file_path ON file (file_path);"                           \
-  "CREATE INDEX IF NOT EXISTS vt_idx_trash_recording ON trash (org_data_guid);"                \
-  "CREATE INDEX IF NOT EXISTS vt_idx_write_group_file ON message_write_group (file_id);"
+#define OWN_INDEXES                                                                                  \
+  "CREATE INDEX IF NOT EXISTS vt_idx_batch_recording ON continuous_data_info (org_data_guid);"       \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_start ON file (cont_data_id, start_data_no);"        \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_end ON file (cont_data_id, end_data_no);"            \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_path ON file (file_path);"                                 \
+  "CREATE INDEX IF NOT EXISTS vt_idx_trash_recording ON trash (org_data_guid);"                      \
+  "CREATE INDEX IF NOT EXISTS vt_idx_write_group_file ON message_write_group (file_id);"             \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_start_time ON file (cont_data_id, start_time);"      \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_end_time ON file (cont_data_id, end_time);"          \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_time_changes ON file (cont_data_id, chng_time_cnt) " \
+  "WHERE chng_time_cnt <> 0;"                                                                        \
+  "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_power_failure ON file (cont_data_id) "               \
+  "WHERE stop_factor = 3 OR start_factor = 3;"
 
 #define BATCH_NAME "continuous_data_info.batch_no || ' ' || continuous_data_info.lot_no AS batch_name"
 
@@ -139,9 +150,12 @@ constexpr const char kSchema[] =
     "INSERT INTO database_info (schema_version) VALUES('1.01');";
 
 constexpr const char kOwnIndexes[] = OWN_INDEXES;
-constexpr const char* kOwnIndexNames[] = {"vt_idx_batch_recording", "vt_idx_file_batch_start",
-                                          "vt_idx_file_batch_end",  "vt_idx_file_path",
-                                          "vt_idx_trash_recording", "vt_idx_write_group_file"};
+constexpr const char* kOwnIndexNames[] = {
+    "vt_idx_batch_recording",         "vt_idx_file_batch_start",
+    "vt_idx_file_batch_end",          "vt_idx_file_path",
+    "vt_idx_trash_recording",         "vt_idx_write_group_file",
+    "vt_idx_file_batch_start_time",   "vt_idx_file_batch_end_time",
+    "vt_idx_file_batch_time_changes", "vt_idx_file_batch_power_failure"};
 
 #undef NN
 #undef BATCH_NAME

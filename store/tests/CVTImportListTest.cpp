@@ -40,7 +40,7 @@ TEST_F(ImportListTest, BooksAndChangesStatuses) {
       Shell(StandardCopy(path), ".schema import_file"),
       "CREATE TABLE import_file (file_path TEXT NOT NULL, copy_path TEXT NOT NULL, status INTEGER NOT NULL, "
       "PRIMARY KEY (file_path));\n"
-      // An index of our own; the table stays the Part's.
+      // An index of our own; the table stays as the format has it.
       "CREATE INDEX vt_idx_import_copy_path ON import_file (copy_path);\n");
 
   EXPECT_TRUE(list.InsertFile("/src/O'Brien.DAE", "FILES/S/2023/11/O'Brien.DAE", 1));

@@ -78,13 +78,17 @@ const char kIndexes[] =
     "idx_message_file|message|file_id:0\n"
     "idx_alarm_data_id|alarm|cont_data_id:0\n"
     "idx_message_data_id|message|cont_data_id:0\n"
-    // Our own (IndexSchema.cpp): tables, columns and views stay the Part's.
+    // Our own (IndexSchema.cpp): tables, columns and views stay as the format has them.
     "vt_idx_batch_recording|continuous_data_info|org_data_guid:0\n"
     "vt_idx_file_batch_start|file|cont_data_id:0,start_data_no:0\n"
     "vt_idx_file_batch_end|file|cont_data_id:0,end_data_no:0\n"
     "vt_idx_file_path|file|file_path:0\n"
     "vt_idx_trash_recording|trash|org_data_guid:0\n"
-    "vt_idx_write_group_file|message_write_group|file_id:0\n";
+    "vt_idx_write_group_file|message_write_group|file_id:0\n"
+    "vt_idx_file_batch_start_time|file|cont_data_id:0,start_time:0\n"
+    "vt_idx_file_batch_end_time|file|cont_data_id:0,end_time:0\n"
+    "vt_idx_file_batch_time_changes|file|cont_data_id:0,chng_time_cnt:0\n"
+    "vt_idx_file_batch_power_failure|file|cont_data_id:0\n";
 
 const TableDefinition kViews[] = {
     {"tag_list",

@@ -24,8 +24,10 @@ class OwnIndexesTest : public ImportFixture {
   std::string OwnIndexCount() { return Query(IndexSchemaOwnIndexQuery()); }
 
   void DropOwnIndexes() {
-    for (const char* name : {"vt_idx_batch_recording", "vt_idx_file_batch_start", "vt_idx_file_batch_end",
-                             "vt_idx_file_path", "vt_idx_trash_recording", "vt_idx_write_group_file"})
+    for (const char* name :
+         {"vt_idx_batch_recording", "vt_idx_file_batch_start", "vt_idx_file_batch_end", "vt_idx_file_path",
+          "vt_idx_trash_recording", "vt_idx_write_group_file", "vt_idx_file_batch_start_time",
+          "vt_idx_file_batch_end_time", "vt_idx_file_batch_time_changes", "vt_idx_file_batch_power_failure"})
       Sql(std::string("DROP INDEX ") + name + ";");
   }
 
@@ -164,6 +166,32 @@ TEST_F(OwnIndexesTest, EveryPerFileQuestionIsAnsweredThroughAnIndex) {
       EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << line;
       EXPECT_NE(line, "cannot prepare");
     }
+  }
+}
+
+// What a move to the deleted data asks again of the batch the file leaves: each is answered from
+// the few index entries it needs (the first or last of the batch's entries, or the rare files with
+// a time change or a power failure), never from every file of the batch, so that moving out a
+// long recording costs each file the same.
+TEST_F(OwnIndexesTest, TheBatchAFileLeavesIsSummedUpFromItsOwnIndexes) {
+  const struct {
+    const char* sql;
+    const char* index;
+  } cases[] = {
+      {"SELECT MIN(start_time) FROM file WHERE cont_data_id = 7 ;", "vt_idx_file_batch_start_time"},
+      {"SELECT MAX(end_time) FROM file WHERE cont_data_id = 7 ;", "vt_idx_file_batch_end_time"},
+      {"SELECT COALESCE((SELECT SUM(chng_time_cnt) FROM file WHERE cont_data_id = 7 AND chng_time_cnt <> 0), 0);",
+       "vt_idx_file_batch_time_changes"},
+      {"SELECT  0 < COUNT(*) FROM file WHERE cont_data_id = 7 AND (stop_factor = 3 OR start_factor = 3) ;",
+       "vt_idx_file_batch_power_failure"},
+  };
+  auto db = NewRDBConnection("SQLite");
+  ASSERT_EQ(db->Open(storage_.GetIndexPath()), RDB_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    bool found = false;
+    for (const std::string& line : Plan(*db, c.sql)) found |= line.find(c.index) != std::string::npos;
+    EXPECT_TRUE(found) << "not answered through " << c.index;
   }
 }
 
