@@ -323,8 +323,8 @@ void CGVantrelDoc::CleanWriteGroups(CGCore* moved) {
   for (CGCore* c = moved->GetFirstChild(); c && g; c = moved->NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
     if (m->m_source != MARK_SOURCE_RECORDER) continue;
-    if (!m_marks->FindMarkByWriteGroups(m->m_writeGroupMask, m->m_batchGuid))
-      g->ClearMessageGroupBits(m->m_writeGroupMask, m->m_batchGuid);
+    if (!m_marks->FindMarkByWriteGroups(m->m_writeGroupMask, m->GetBatchGuid()))
+      g->ClearMessageGroupBits(m->m_writeGroupMask, m->GetBatchGuid());
   }
 }
 

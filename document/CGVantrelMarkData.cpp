@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 #include "document/DocumentTexts.h"
 #include "document/LongWait.h"
@@ -16,6 +20,106 @@
 #include "store/CVTBatchCache.h"
 
 namespace {
+
+// The blocks marks are carved from. A mark let go keeps its place for the next one, and the
+// blocks stay with the process: a window opened again takes the same places. Marks are made and
+// let go on more than one thread (a batch's load and the window's), hence the lock.
+class MarkBlocks {
+ public:
+  static constexpr std::size_t kMarksPerBlock = 4096;
+
+  void* Take(std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_) {
+      void* mark = free_;
+      free_ = *static_cast<void**>(mark);
+      return mark;
+    }
+    if (left_ == 0) {
+      // The general heap's alignment suits a mark, and each mark's size keeps the next aligned.
+      next_ = static_cast<char*>(::operator new(size* kMarksPerBlock));
+      left_ = kMarksPerBlock;
+    }
+    void* mark = next_;
+    next_ += size;
+    --left_;
+    return mark;
+  }
+  void Give(void* mark) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *static_cast<void**>(mark) = free_;
+    free_ = mark;
+  }
+
+ private:
+  std::mutex mutex_;
+  void* free_ = nullptr;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// Never destroyed: marks may still be let go while the process ends.
+MarkBlocks& Blocks() {
+  static MarkBlocks* blocks = new MarkBlocks;
+  return *blocks;
+}
+
+// The batch identifiers marks name, each held once and known to a mark by its number; number 0
+// is the null identifier. Batches are few beside marks, and an identifier once numbered keeps its
+// number for the process's life, so that equal numbers mean equal batches.
+class BatchNumbers {
+ public:
+  BatchNumbers() : guids_(1) {}
+  uint32_t NumberOf(const vt::Guid& guid) {
+    if (guid.IsNull()) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [it, added] = numbers_.emplace(KeyOf(guid), uint32_t(guids_.size()));
+    if (added) guids_.push_back(guid);
+    return it->second;
+  }
+  // False when no mark was ever given that identifier.
+  bool Find(const vt::Guid& guid, uint32_t* number) {
+    if (guid.IsNull()) {
+      *number = 0;
+      return true;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = numbers_.find(KeyOf(guid));
+    if (it == numbers_.end()) return false;
+    *number = it->second;
+    return true;
+  }
+  vt::Guid At(uint32_t number) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    assert(number < guids_.size());
+    return number < guids_.size() ? guids_[number] : vt::Guid();
+  }
+
+ private:
+  using Key = std::pair<uint64_t, uint64_t>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::size_t(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+    }
+  };
+  static Key KeyOf(const vt::Guid& guid) {
+    const std::array<uint8_t, 16> bytes = guid.ToBytes();
+    Key key;
+    std::memcpy(&key.first, bytes.data(), 8);
+    std::memcpy(&key.second, bytes.data() + 8, 8);
+    return key;
+  }
+
+  std::mutex mutex_;
+  std::deque<vt::Guid> guids_;
+  std::unordered_map<Key, uint32_t, KeyHash> numbers_;
+};
+
+// Never destroyed, as the blocks.
+BatchNumbers& Batches() {
+  static BatchNumbers* batches = new BatchNumbers;
+  return *batches;
+}
 
 PreciseTime ToPrecise(TickTime t) {
   PreciseTime p;
@@ -125,9 +229,29 @@ void CGVantrelMarkData::ResetFields() {
   m_operationTime = TickTime();
   m_messageNo = 0;
   m_writeGroupMask = 0;
-  m_batchGuid = vt::Guid();
+  m_batch = 0;
   m_source = 0;
 }
+
+void* CGVantrelMarkData::operator new(std::size_t size) {
+  static_assert(sizeof(CGVantrelMarkData) >= sizeof(void*));
+  // A class made from this one would not fit a mark's place.
+  if (size != sizeof(CGVantrelMarkData)) return ::operator new(size);
+  return Blocks().Take(size);
+}
+
+void CGVantrelMarkData::operator delete(void* mark, std::size_t size) {
+  if (!mark) return;
+  if (size != sizeof(CGVantrelMarkData)) {
+    ::operator delete(mark);
+    return;
+  }
+  Blocks().Give(mark);
+}
+
+vt::Guid CGVantrelMarkData::GetBatchGuid() const { return Batches().At(m_batch); }
+
+void CGVantrelMarkData::SetBatchGuid(const vt::Guid& guid) { m_batch = Batches().NumberOf(guid); }
 
 void CGVantrelMarkData::Release() {
   ResetFields();
@@ -172,7 +296,7 @@ int CGVantrelMarkData::Compare(CGSortCore* other, int column) {
 }
 
 bool CGVantrelMarkData::Equals(const CGVantrelMarkData& o) const {
-  return m_source == o.m_source && m_batchGuid == o.m_batchGuid && m_time == o.m_time &&
+  return m_source == o.m_source && m_batch == o.m_batch && m_time == o.m_time &&
          m_writeGroupMask == o.m_writeGroupMask && m_comment == o.m_comment;
 }
 
@@ -223,7 +347,7 @@ void CGVantrelMarkData::ToSavedRecord(uint8_t* b) const {
   PutF64(b, 72, m_noteValue);
   PutText(b, 80, 72, m_title);
   PutText(b, 152, 264, m_comment);
-  m_batchGuid.ToBytes(b + 416);
+  GetBatchGuid().ToBytes(b + 416);
   PutI64(b, 432, int64_t(m_writeGroupMask));
   PutText(b, 440, 40, m_userName);
   PutI32(b, 480, m_messageNo);
@@ -243,18 +367,14 @@ void CGVantrelMarkData::FromSavedRecord(const uint8_t* b) {
   m_noteValue = GetF64(b, 72);
   m_title = GetText(b, 80, 72);
   m_comment = GetText(b, 152, 264);
-  m_batchGuid = vt::Guid();
+  m_batch = 0;
 }
 
 // --- the manager ------------------------------------------------------------------------------
 
 uint64_t CGVantrelMarkDataManager::KeyHashOf(const CGVantrelMarkData& m) {
-  const std::array<uint8_t, 16> batch = m.m_batchGuid.ToBytes();
-  uint64_t low = 0, high = 0;
-  std::memcpy(&low, batch.data(), 8);
-  std::memcpy(&high, batch.data() + 8, 8);
-  uint64_t h = Mix(uint64_t(m.m_source), low);
-  h = Mix(h, high);
+  // A batch's number stands for its identifier: equal numbers, equal batches.
+  uint64_t h = Mix(uint64_t(m.m_source), m.BatchNumber());
   h = Mix(h, uint64_t(m.m_time.ticks));
   h = Mix(h, m.m_writeGroupMask);
   return Mix(h, std::hash<std::string_view>{}(m.m_comment.View()));
@@ -318,7 +438,7 @@ void CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batc
     mark->m_time = message.messageTime;
     mark->m_operationTime = message.inputTime;
     mark->m_groupMask = uint64_t(1) << groupIndex;
-    mark->m_batchGuid = guid;
+    mark->SetBatchGuid(guid);
     mark->m_source = MARK_SOURCE_RECORDER;
     mark->m_label = mark->m_title = kMessageTitle;
     mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
@@ -357,7 +477,7 @@ void CGVantrelMarkDataManager::AddRecorderMarkFromRecord(int groupIndex, const u
   CGVantrelMarkData* mark = NewMark();
   mark->FromSavedRecord(record);
   mark->m_groupMask = uint64_t(1) << groupIndex;
-  mark->m_batchGuid = vt::Guid::FromBytes(record + 416);
+  mark->SetBatchGuid(vt::Guid::FromBytes(record + 416));
   mark->m_source = MARK_SOURCE_RECORDER;
   mark->m_userName = vt::GetText(record, 440, 40);
   mark->m_writeGroupMask = uint64_t(vt::GetI64(record, 432));
@@ -503,9 +623,11 @@ void CGVantrelMarkDataManager::RemoveGroups(uint64_t removed, bool includeRecord
 
 CGVantrelMarkData* CGVantrelMarkDataManager::FindMarkByWriteGroups(uint64_t writeGroups,
                                                                    const vt::Guid& batch) const {
+  uint32_t number = 0;
+  if (!Batches().Find(batch, &number)) return nullptr;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if ((m->m_writeGroupMask & writeGroups) && m->m_batchGuid == batch) return m;
+    if ((m->m_writeGroupMask & writeGroups) && m->BatchNumber() == number) return m;
   }
   return nullptr;
 }

@@ -16,6 +16,7 @@
 // out without gaps.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,10 @@ class CGVantrelMarkData : public CGSortCore {
  public:
   explicit CGVantrelMarkData(CGCore* parent) : CGSortCore(0, parent) {}
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGVantrelMarkData); }
+  // Marks come by the million with a recording's messages: they are carved from blocks rather
+  // than each from the general heap, whose own header would add a tenth to every mark.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* mark, std::size_t size);
   // Resets every field to its default, then pools or deletes the mark.
   void Release() override;
   // 1 time, 2 title, 3 comment, 4 user name, 5 group text, 6 operation time; negative descending.
@@ -71,13 +76,24 @@ class CGVantrelMarkData : public CGSortCore {
   double m_noteValue = 0.5;
   SharedText m_label;
   SharedText m_title, m_comment, m_userName;
-  vt::Guid m_batchGuid;
   uint32_t m_colour = 0x0200B4FF;
+  int m_messageNo = 0;
   int m_markKind = 3;
   int m_notePosition = 50;
-  int m_messageNo = 0;
   int16_t m_noteKind = 1;
   int16_t m_source = 0;
+
+  // The batch the mark's message came from. A recording has a handful of batches and its marks
+  // come by the million, so each mark holds a number for its batch's identifier.
+  vt::Guid GetBatchGuid() const;
+  void SetBatchGuid(const vt::Guid& guid);
+  // Equal for marks of one batch only.
+  uint32_t BatchNumber() const { return m_batch; }
+
+ private:
+  uint32_t m_batch = 0;
+
+ public:
 };
 
 class CGVantrelMarkDataManager : public CGSortCore {

@@ -60,7 +60,7 @@ void CopyMark(const CGVantrelMarkData& from, CGVantrelMarkData* to) {
   to->m_operationTime = from.m_operationTime;
   to->m_messageNo = from.m_messageNo;
   to->m_writeGroupMask = from.m_writeGroupMask;
-  to->m_batchGuid = from.m_batchGuid;
+  to->SetBatchGuid(from.GetBatchGuid());
   to->m_source = from.m_source;
 }
 

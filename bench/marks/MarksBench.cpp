@@ -39,6 +39,13 @@
 
 namespace {
 
+// The heap in use: small blocks and the large ones the allocator maps on their own (blocks of
+// marks among them).
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 constexpr int kChannels = 4;
 constexpr int64_t kRecords = 1000000;
 constexpr int64_t kMessages = 1000000;
@@ -165,13 +172,13 @@ int main(int argc, char** argv) {
     manager.SetKeyMapSwitch(true);
     manager.RebuildKeyMap();
     // The heap the marks take, apart from the trend panel's own marks that the window holds.
-    const size_t heapBefore = mallinfo2().uordblks;
+    const size_t heapBefore = HeapInUse();
     t = std::chrono::steady_clock::now();
     manager.LoadMarks(0, guid.ToText(), 1);
     const double loadSeconds = vt::bench::SecondsSince(t);
-    const size_t heapLoaded = mallinfo2().uordblks;
+    const size_t heapLoaded = HeapInUse();
     manager.SetKeyMapSwitch(false);
-    const size_t heapHeld = mallinfo2().uordblks;
+    const size_t heapHeld = HeapInUse();
     printf("marks: the document's marks alone: %.0f B a message held, %.0f B with the load's key map\n",
            double(heapHeld - heapBefore) / double(kMessages),
            double(heapLoaded - heapBefore) / double(kMessages));

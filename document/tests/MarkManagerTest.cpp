@@ -14,6 +14,13 @@
 namespace document_test {
 namespace {
 
+// The heap in use: small blocks and the large ones the allocator maps on their own (blocks of
+// marks among them).
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 constexpr int64_t T = kBaseMs;
 
 class MarkManagerTest : public DocumentTest {
@@ -88,13 +95,13 @@ TEST_F(MarkManagerTest, ARecordingsMessagesCostABoundedSizeEach) {
   CGVantrelMarkDataManager manager(nullptr);
   manager.SetKeyMapSwitch(true);
   manager.RebuildKeyMap();
-  const size_t before = mallinfo2().uordblks;
+  const size_t before = HeapInUse();
   manager.LoadMarks(0, guid, 1);
   manager.SetKeyMapSwitch(false);
-  const size_t after = mallinfo2().uordblks;
+  const size_t after = HeapInUse();
   ASSERT_EQ(manager.CountMarks(0, MARK_SOURCE_RECORDER), kMessages);
   // Each mark held its four texts as strings beside its fields: above 320 bytes with the comment
-  // (a mark's own fields take 160 bytes, its comment 48).
+  // (a mark's own fields take 144 bytes, its comment 48).
   EXPECT_LE(double(after > before ? after - before : 0) / kMessages, 280.0) << "bytes a mark";
   const auto* first = static_cast<const CGVantrelMarkData*>(manager.GetFirstChild());
   int sharedTitles = 0, sharedUsers = 0, i = 0;
@@ -122,7 +129,7 @@ TEST_F(MarkManagerTest, RecordsMatchTheirGoldenBytes) {
   m->m_operationTime = TickTime::FromPreciseTime(PreciseTime{1700000100, 0.5});
   m->m_messageNo = 7;
   m->m_writeGroupMask = kWrittenToAllGroups;
-  m->m_batchGuid = RecordingGuid(1);
+  m->SetBatchGuid(RecordingGuid(1));
   ASSERT_TRUE(manager_.AddMark(m));
 
   std::array<uint8_t, kSavedMarkBytes> saved{};
