@@ -78,34 +78,43 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   CVTImportList* list = session ? m_importManager->GetImportList() : nullptr;
   COperationLog* log = session ? m_importManager->GetOperationLog() : nullptr;
 
-  size_t failed = 0;
-  for (size_t k = 1; k <= n; ++k) {
-    const std::string& path = paths[k - 1];
-    progress.SetWindowText(vt::FormatC("%zu / %zu", k, n));
-    CVTDataStorage* storage = m_currentStorage;
-    bool done = false;
-    std::string booked = StoredPathOf(path);
+  size_t failed = 0, k = 0;
+  // Each file is booked, logged and counted once its move has committed.
+  auto told = [&](const std::string& path, bool done) {
+    ++k;
+    const std::string booked = StoredPathOf(path);
     int code = vt::LOG_TRASH;
     switch (kind) {
       case BatchKind::Trash:
-        done = storage && storage->MoveFileToTrash(path) == STORE_OK;
         if (done && list && list->IsOpen()) list->SetTrashedStatus(booked);
         break;
       case BatchKind::Restore:
-        done = storage && storage->RestoreFile(path, nullptr) == STORE_OK;
         if (done && list && list->IsOpen()) list->SetRestoredStatus(booked);
         code = vt::LOG_REVERSE;
         break;
       case BatchKind::Purge:
-        done = storage && storage->PurgeFile(path) == STORE_OK;
         if (done && list && list->IsOpen()) list->SetDeletedStatus(booked);
         code = vt::LOG_DELETE;
         break;
     }
     if (done && log && log->IsOpen()) log->WriteWithText(code, booked);
     if (!done) ++failed;
-    vt::PumpBriefly(1);
+    progress.SetWindowText(vt::FormatC("%zu / %zu", k, n));
     progress.SetProgressPercent(100.0 * double(k) / double(n));
+    vt::PumpBriefly(1);
+  };
+  CVTDataStorage* storage = m_currentStorage;
+  if (kind == BatchKind::Trash && storage) {
+    // The files move in groups that share the flushes of a durable move; each is told as its
+    // group ends.
+    storage->MoveFilesToTrash(paths, [&](const std::string& path, int rc) { told(path, rc == STORE_OK); });
+  } else {
+    for (const std::string& path : paths) {
+      bool done = false;
+      if (storage && kind == BatchKind::Restore) done = storage->RestoreFile(path, nullptr) == STORE_OK;
+      if (storage && kind == BatchKind::Purge) done = storage->PurgeFile(path) == STORE_OK;
+      told(path, done);
+    }
   }
 
   if (session) m_importManager->CloseSession();
