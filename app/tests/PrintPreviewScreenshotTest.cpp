@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
 #include <functional>
 #include <string>
 
 #include "GraphFrameFixture.h"
+#include "app/tests/ModalWatch.h"
 #include "app/tests/ScreenshotTest.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
@@ -34,37 +32,26 @@ class PrintPreviewScreenshotTest : public GraphFrameFixture<vt_test::ScreenshotT
     vt::PdfPrintTarget target(printed.path());
     vt::ScriptedCommonDialogs dialogs;
     dialogs.QueuePrint(vt::PrintRange::All);
-    // The preview is looked for every 50 ms rather than once after a fixed wait: on a busy machine
-    // it opens later, and a look that came too early left the modal preview open until the test's
-    // timeout. When no preview shows within the limit, whatever modal window stands instead is
-    // closed, so the test fails at once with its reason.
-    constexpr int kLookMs = 50, kMostMs = 15000;
+    // The preview is modal: it is looked for from inside its loop, and a preview that does not
+    // show fails the test at once (ModalWatch).
     bool shown = false;
-    int waited = 0;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-      auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (modal && modal->objectName() == QStringLiteral("dialog.preview")) {
-        look.stop();
-        shown = true;
-        vt::PumpBriefly(200);
-        EXPECT_TRUE(SaveScreen(picture));
-        auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("preview.print"));
-        EXPECT_NE(print, nullptr) << "the preview has no Print button";
-        if (print)
-          print->click();
-        else
-          modal->reject();
-        return;
-      }
-      if ((waited += kLookMs) < kMostMs) return;
-      look.stop();
-      ADD_FAILURE() << "no print preview within " << kMostMs << " ms";
-      if (modal) modal->reject();
-    });
-    look.start(kLookMs);
-    EXPECT_TRUE(open());
-    look.stop();
+    {
+      const vt_test::ModalWatch watch(
+          "the print preview",
+          [](QWidget* modal) { return modal->objectName() == QStringLiteral("dialog.preview"); },
+          [&](QWidget* modal) {
+            shown = true;
+            vt::PumpBriefly(200);
+            EXPECT_TRUE(SaveScreen(picture));
+            auto* print = modal->findChild<QAbstractButton*>(QStringLiteral("preview.print"));
+            EXPECT_NE(print, nullptr) << "the preview has no Print button";
+            if (print)
+              print->click();
+            else
+              modal->close();
+          });
+      EXPECT_TRUE(open());
+    }
     EXPECT_TRUE(shown);
     EXPECT_EQ(target.Files().size(), 1u);
     if (target.Files().size() != 1u) return "";
