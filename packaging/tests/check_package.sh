@@ -2,8 +2,9 @@
 # Makes the Debian package of a built tree and checks it as a package: its files (the program, its
 # private libraries, desktop entry, icon, AppStream metadata, manual page, copyright and changelog;
 # nothing under /usr/local or /home, no headers), its control data (version of the build,
-# dependencies found from the binaries, among them the C++ runtime, Qt and SQLite), and lintian
-# with no error and no warning.
+# dependencies found from the binaries, among them the C++ runtime, Qt and SQLite, and the Qt
+# translations that put message-box buttons in the user's language), the modes and owners of its
+# files as dpkg-deb lists them (no root needed), and lintian with no error and no warning.
 # Skips (exit 77) where dpkg-deb, dpkg-shlibdeps or lintian is missing.
 #   check_package.sh BUILD_DIR
 set -euo pipefail
@@ -14,7 +15,7 @@ for tool in dpkg-deb dpkg-shlibdeps lintian; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-deb=$("$here/make-deb.sh" "$build" "$work")
+deb=$("$here/tests/package_of_tree.sh" "$build" "$work")
 fail() { echo "FAIL: $*"; exit 1; }
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
@@ -22,19 +23,36 @@ for f in /usr/bin/vantrel /usr/lib/vantrel/libmsgdesk.so /usr/lib/vantrel/libshe
          /usr/lib/vantrel/libformshift.so /usr/lib/vantrel/libformcast32.so /usr/lib/vantrel/libvtbase.so \
          /usr/lib/vantrel/libvtgui.so /usr/share/applications/vantrel.desktop \
          /usr/share/icons/hicolor/scalable/apps/vantrel.svg /usr/share/metainfo/com.morvane.Vantrel.metainfo.xml \
-         /usr/share/man/man1/vantrel.1.gz /usr/share/doc/vantrel/copyright /usr/share/doc/vantrel/changelog.gz; do
+         /usr/share/man/man1/vantrel.1.gz /usr/share/doc/vantrel/copyright /usr/share/doc/vantrel/changelog.Debian.gz; do
   grep -qx "$f" <<<"$files" || fail "$f is not in the package"
 done
 if grep -E '^/(usr/local|home|root|tmp)/|^/usr/include/' <<<"$files"; then fail "files outside the package's places"; fi
 
 info=$(dpkg-deb -I "$deb")
-grep -qx " Version: $(cat "$build/vantrel-version.txt")" <<<"$info" || fail "the version is not the build's"
+# One version: the changelog's, whose upstream part is the build's (the About box's), with a revision.
+version=$(dpkg-parsechangelog -l "$here/../debian/changelog" -S Version)
+[ "${version%-*}" = "$(cat "$build/vantrel-version.txt")" ] || fail "the changelog's $version is not the build's version"
+[ "${version%-*}" != "$version" ] || fail "the version $version has no Debian revision"
+grep -qx " Version: $version" <<<"$info" || fail "the package's version is not $version"
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-for lib in libc6 libstdc\\+\\+6 libqt6widgets6 libsqlite3-0; do
+for lib in libc6 libstdc\\+\\+6 libqt6widgets6 libsqlite3-0 qt6-translations-l10n; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "no dependency on $lib: $depends"
 done
 # The private libraries are the package's own, never a dependency.
 if grep -Eq 'msgdesk|sheetwright|formshift' <<<"$depends"; then fail "a private library became a dependency"; fi
+
+# Modes and owners, as apt will make them: everything root's, folders 0755, the program 0755,
+# every other file 0644 (a program that cannot be run, or a file others may write, is refused).
+while read -r mode owner _ _ _ path _; do
+  path=${path#.}
+  [ "$owner" = root/root ] || fail "$path is owned by $owner"
+  case "$mode" in
+    d*) [ "$mode" = drwxr-xr-x ] || fail "folder $path has mode $mode" ;;
+    l*) ;;
+    *) if [ "$path" = /usr/bin/vantrel ]; then want=-rwxr-xr-x; else want=-rw-r--r--; fi
+       [ "$mode" = "$want" ] || fail "$path has mode $mode, not $want" ;;
+  esac
+done < <(dpkg-deb -c "$deb")
 
 # The installed program finds every library it loads, its own from the private folder.
 mkdir "$work/x"

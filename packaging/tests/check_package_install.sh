@@ -30,7 +30,7 @@ finish() {
 trap finish EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-deb=$("$here/make-deb.sh" "$build" "$work") || fail "the package could not be made"
+deb=$("$here/tests/package_of_tree.sh" "$build" "$work") || fail "the package could not be made"
 installed=1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "apt could not install $deb"; }
@@ -38,19 +38,8 @@ mapfile -t owned < <(dpkg -L vantrel)
 [ "$(command -v vantrel)" = /usr/bin/vantrel ] || fail "vantrel is not found on the PATH"
 
 # A user's session: a fresh home, nothing of the test's own environment pointing elsewhere.
-env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
-    QT_QPA_PLATFORM=xcb out="$out" picture="$here/../app/tests/xvfb_picture.sh" \
-    mainwindow="$here/../app/tests/xvfb_main_window.sh" \
-    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  vantrel &
-  pid=$!
-  if ! "$mainwindow"; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
-  "$picture" "$out/package-start.png" || echo "no picture could be taken"
-  kill -TERM $pid
-  wait $pid
-  rc=$?
-  [ $rc -eq 0 ] || { echo "FAIL: exit code $rc after SIGTERM"; exit 1; }
-' || fail "the installed program did not run as it should"
+"$here/tests/run_installed.sh" "$work/home" "$work/run" "$out/package-start.png" ||
+  fail "the installed program did not run as it should"
 [ -s "$work/home/.local/share/Morvane/Vantrel/DATA/VTConfiguration" ] ||
   fail "the installed program kept no settings under the home folder"
 

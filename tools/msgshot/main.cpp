@@ -1,10 +1,14 @@
 // msgshot: shows the Msgdesk box for message 10003 (OK and Cancel) on the offscreen platform,
 // saves a picture of it to the PNG path given on the command line, and closes it with Esc.
-// It lets a person (or a CI artefact) look at a real box without a display.
+// It lets a person (or a CI artefact) look at a real box without a display. It prints the path and
+// then the buttons' texts as the box shows them ("buttons: OK|Cancel"), so that a check can read
+// which language the buttons took on the machine it runs on.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 
@@ -24,8 +28,10 @@ int main(int argc, char** argv) {
   QDir().mkpath(QFileInfo(path).absolutePath());
 
   bool saved = false;
+  QStringList buttons;
   vt::OnNextMessageBox([&](vt::MessageBoxDialog& box) {
     saved = box.grab().save(path, "PNG");
+    for (const QPushButton* button : box.Buttons()) buttons << button->text().remove(u'&');
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&box, &escape);
   });
@@ -41,6 +47,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "msgshot: the box answered %d to Esc, expected %d\n", answer, vt::kIdCancel);
     return 1;
   }
-  std::printf("%s\n", argv[1]);
+  std::printf("%s\nbuttons: %s\n", argv[1], buttons.join(u'|').toUtf8().constData());
   return 0;
 }
