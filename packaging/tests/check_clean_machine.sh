@@ -12,7 +12,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd)
 out=$2
-msgshot=$3
+msgshot=$(realpath "$3")
 here=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" = 0 ] || { echo "SKIP: making a clean machine needs root"; exit 77; }
 for tool in debootstrap chroot mount Xvfb xwininfo dpkg-buildpackage dh; do
