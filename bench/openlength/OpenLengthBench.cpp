@@ -5,9 +5,9 @@
 // its first trend is painted:
 //  - first: the first open in this process after the import (the records' verdict not yet known
 //    to the process unless the import's own check of the stored copy told it),
-//  - again: best of three opens after it (the verdict known: nothing but the header, the tables
+//  - again: best of five opens after it (the verdict known: nothing but the header, the tables
 //    and the records shown is read),
-//  - checking every open: best of three opens with the verdict forgotten before each, so that each
+//  - checking every open: best of five opens with the verdict forgotten before each, so that each
 //    checks every record as a whole-file open of the reader did before (the reference of the most
 //    work, which the length of the file drives).
 // The window's open should not grow with the file: "again" at 100,000,000 records against
@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int kChannels = 4;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // Opens the window on the channels, paints it and closes it again: the seconds until the first
 // paint, or < 0 when it did not open.
