@@ -7,12 +7,14 @@
 #include "recorder/newer/CVTQRAdvFileAccess.h"
 #include "recorder/older/CVTQRFileAccess.h"
 
-CVTDataFileAccess* NewFileAccessFor(const std::string& path) {
+CVTDataFileAccess* NewFileAccessFor(const std::string& path, RecordCheck check) {
+  CVTDataFileAccess* reader = nullptr;
   if (vt::HasExtension(path, ".DAE") || vt::HasExtension(path, ".DAD"))
-    return new (std::nothrow) CVTQRAdvFileAccess;
-  if (vt::HasExtension(path, ".DEV") || vt::HasExtension(path, ".DDS"))
-    return new (std::nothrow) CVTQRFileAccess;
-  return nullptr;
+    reader = new (std::nothrow) CVTQRAdvFileAccess;
+  else if (vt::HasExtension(path, ".DEV") || vt::HasExtension(path, ".DDS"))
+    reader = new (std::nothrow) CVTQRFileAccess;
+  if (reader != nullptr && check == RecordCheck::AtFirstRead) reader->CheckRecordsAtFirstRead();
+  return reader;
 }
 
 int OpenFileAccessGuarded(CVTDataFileAccess* reader, const std::string& path) {
@@ -42,8 +44,13 @@ int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, 
 }
 
 int CreateFileAccess(const std::string& path, CVTDataFileAccess** reader, int* ioError) {
+  return CreateFileAccessChecking(path, RecordCheck::AtOpen, reader, ioError);
+}
+
+int CreateFileAccessChecking(const std::string& path, RecordCheck check, CVTDataFileAccess** reader,
+                             int* ioError) {
   if (reader) *reader = nullptr;
   if (ioError) *ioError = 0;
   if (!reader) return vt::FILE_ACCESS_UNSUPPORTED;
-  return OpenOrDiscardFileAccess(NewFileAccessFor(path), path, reader, ioError);
+  return OpenOrDiscardFileAccess(NewFileAccessFor(path, check), path, reader, ioError);
 }

@@ -17,6 +17,14 @@
 // on the file) *ioError, when given, is the errno of that call; otherwise it is 0.
 int CreateFileAccess(const std::string& path, CVTDataFileAccess** reader, int* ioError = nullptr);
 
+// When the records' own checks are made: by Open, as the import and the checks need, or at the
+// first read of records (CVTDataFileAccess::CheckRecordsAtFirstRead), as a stored file that is
+// shown needs.
+enum class RecordCheck { AtOpen, AtFirstRead };
+// CreateFileAccess with the records checked when `check` says.
+int CreateFileAccessChecking(const std::string& path, RecordCheck check, CVTDataFileAccess** reader,
+                             int* ioError = nullptr);
+
 // Runs reader->Open(path): an exhausted memory gives the readers' memory result (1), any other
 // exception escaping Open gives 31.
 int OpenFileAccessGuarded(CVTDataFileAccess* reader, const std::string& path);
@@ -24,6 +32,6 @@ int OpenFileAccessGuarded(CVTDataFileAccess* reader, const std::string& path);
 // The two halves of CreateFileAccess. NewFileAccessFor: the unopened reader for the path's
 // extension, null when the extension is not a recorder file's (or no memory). OpenOrDiscard:
 // opens the reader under the guard; on success stores it in *out, otherwise deletes it.
-CVTDataFileAccess* NewFileAccessFor(const std::string& path);
+CVTDataFileAccess* NewFileAccessFor(const std::string& path, RecordCheck check = RecordCheck::AtOpen);
 int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, CVTDataFileAccess** out,
                             int* ioError = nullptr);

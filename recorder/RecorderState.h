@@ -11,9 +11,17 @@ enum class RecorderFormat { Older, Newer };
 // Inline for the measured values, nearly all of them: every reserved value lies in
 // 0x7F7F..0x8006 (16-bit) or 0x7F7F7F7F..0x80058005 (32-bit).
 int RecorderStateOfReservedRaw(int32_t raw, int valueSize, RecorderFormat format);
+// Whether a raw value lies in the span of the reserved values (a measured value, nearly always,
+// does not), as one subtraction and one comparison, so that a run of values can be tested
+// without a branch per value.
+template <int kValueSize>
+inline bool RecorderRawInReservedSpan(int32_t raw) {
+  if constexpr (kValueSize == 2)
+    return uint16_t(uint16_t(raw) - 0x7F7Fu) <= uint16_t(0x8006u - 0x7F7Fu);
+  else
+    return uint32_t(raw) - 0x7F7F7F7Fu <= 0x80058005u - 0x7F7F7F7Fu;
+}
 inline int RecorderStateOfRaw(int32_t raw, int valueSize, RecorderFormat format) {
-  if (valueSize == 2 ? (uint16_t(raw) < 0x7F7F || uint16_t(raw) > 0x8006)
-                     : (uint32_t(raw) < 0x7F7F7F7Fu || uint32_t(raw) > 0x80058005u))
-    return 0;
+  if (!(valueSize == 2 ? RecorderRawInReservedSpan<2>(raw) : RecorderRawInReservedSpan<4>(raw))) return 0;
   return RecorderStateOfReservedRaw(raw, valueSize, format);
 }

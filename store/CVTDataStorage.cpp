@@ -479,13 +479,13 @@ int CVTDataStorage::StripUniqueSuffix(const std::string& name, std::string& out)
   return STORE_OK;
 }
 
-int CVTDataStorage::OpenStoredFile(const std::string& path, CVTDataFileAccess** reader) {
+int CVTDataStorage::OpenStoredFile(const std::string& path, CVTDataFileAccess** reader, RecordCheck check) {
   // The reader is chosen by the extension, which the old suffix hid.
   std::string name(vt::FileNamePart(path)), plain;
   std::size_t at = 0;
-  if (!EndsInUniqueSuffix(name, kOldUniqueMarker, at)) return CreateFileAccess(path, reader);
+  if (!EndsInUniqueSuffix(name, kOldUniqueMarker, at)) return CreateFileAccessChecking(path, check, reader);
   StripUniqueSuffix(name, plain);
-  return OpenOrDiscardFileAccess(NewFileAccessFor(plain), path, reader);
+  return OpenOrDiscardFileAccess(NewFileAccessFor(plain, check), path, reader);
 }
 
 std::string CVTDataStorage::MutexName(const std::string& databaseName) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/base/FileSystem.h"
+#include "recorder/FileAccessFactory.h"
 #include "recorder/TickTime.h"
 #include "store/CRDBConnection.h"
 #include "store/CVTSyncObject.h"
@@ -234,8 +235,9 @@ class CVTDataStorage {
   // any other name comes back unchanged. Only names of stored files carry such a suffix.
   static int StripUniqueSuffix(const std::string& name, std::string& out);
   // Opens a stored file through the reader factory, also one an older version named with its
-  // suffix after the extension.
-  static int OpenStoredFile(const std::string& path, CVTDataFileAccess** reader);
+  // suffix after the extension; `check` says when the records' own checks are made.
+  static int OpenStoredFile(const std::string& path, CVTDataFileAccess** reader,
+                            RecordCheck check = RecordCheck::AtOpen);
   // The relative path wanted, or the first alternative of its name that no file takes and that
   // alsoTaken (paths given out but not used yet) does not hold.
   std::string FreeRelativePath(const std::string& wanted,

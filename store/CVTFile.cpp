@@ -112,7 +112,9 @@ CVTDataFileAccess* CVTFile::GetFileAccess() {
   if (m_reader) return m_reader.get();
   if (m_path.empty()) return nullptr;  // never initialised: nothing to open, nothing to report
   CVTDataFileAccess* reader = nullptr;
-  const int opened = CVTDataStorage::OpenStoredFile(m_path, &reader);
+  // Only what the first screen needs is read at open: the records are checked when first read
+  // (RecordReader).
+  const int opened = CVTDataStorage::OpenStoredFile(m_path, &reader, RecordCheck::AtFirstRead);
   if (opened != vt::FILE_ACCESS_OK || reader == nullptr) {
     // A read that failed says nothing of the stored file: the read fails with the I/O result, and
     // only a file gone or refused marks the storage as holding abnormal files (which refuses its
@@ -124,6 +126,22 @@ CVTDataFileAccess* CVTFile::GetFileAccess() {
   m_reader.reset(reader);
   s_openReaders.fetch_add(1, std::memory_order_relaxed);
   return reader;
+}
+
+int CVTFile::RecordReader(CVTDataFileAccess** reader) {
+  vt::DataLockGuard guard(ReadLock());
+  *reader = GetFileAccess();
+  if (*reader == nullptr) return m_readerFailure;
+  const int checked = (*reader)->CheckRecords();
+  if (checked == vt::FILE_ACCESS_OK) return STORE_OK;
+  *reader = nullptr;
+  if (checked != vt::FILE_ACCESS_CRC_ERROR) return STORE_FAILED;  // not read: no verdict yet
+  // As GetFileAccess answers for a reader whose open failed; the next open of this file fails at
+  // once, its verdict being known.
+  CloseReader();
+  m_readerFailure = STORE_UNSUPPORTED_FILE;
+  if (m_storage != nullptr) m_storage->SetStatus(kStatusAbnormalFiles);
+  return m_readerFailure;
 }
 
 void CVTFile::CloseReader() {
@@ -231,8 +249,8 @@ int CVTFile::GetChannelDataType(int channelNo, int* out) {
 int CVTFile::ReadRecordsAt(int channelNo, int64_t position, int64_t count, CVTData* buffer) {
   vt::DataLockGuard guard(ReadLock());
   if (!m_loaded || buffer == nullptr) return STORE_FAILED;
-  CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return m_readerFailure;
+  CVTDataFileAccess* reader = nullptr;
+  if (const int r = RecordReader(&reader); r != STORE_OK) return r;
   const int index = reader->FindChannel(channelNo);
   if (index < 0) return STORE_INVALID_CHANNEL;
   if (count >= RECORD_RANGE_LIMIT) return STORE_RANGE_TOO_LARGE;
@@ -273,8 +291,8 @@ int CVTFile::ReadBlock(int channelNo, TickTime from, TickTime to, CVTData* buffe
   BlockRange(block, &first, &past);
   const int64_t records = past - first;
   if (records >= RECORD_RANGE_LIMIT || past > RECORD_RANGE_LIMIT) return STORE_RANGE_TOO_LARGE;
-  CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return m_readerFailure;
+  CVTDataFileAccess* reader = nullptr;
+  if (const int r = RecordReader(&reader); r != STORE_OK) return r;
   const int index = reader->FindChannel(channelNo);
   if (index < 0) return STORE_INVALID_CHANNEL;
   if (records <= 0) return STORE_OK;
@@ -336,8 +354,8 @@ int CVTFile::ReadColumnsOfBlock(const std::vector<int>& channelNos, TickTime fro
   int64_t first = 0, past = 0;
   BlockRange(block, &first, &past);
   if (past - first >= RECORD_RANGE_LIMIT || past > RECORD_RANGE_LIMIT) return STORE_RANGE_TOO_LARGE;
-  CVTDataFileAccess* reader = GetFileAccess();
-  if (reader == nullptr) return m_readerFailure;
+  CVTDataFileAccess* reader = nullptr;
+  if (const int r = RecordReader(&reader); r != STORE_OK) return r;
   m_columnIndexes.clear(), m_columnPlaces.clear();
   for (size_t k = 0; k < channelNos.size(); ++k)
     if (const int index = reader->FindChannel(channelNos[k]); index >= 0) {

@@ -52,6 +52,12 @@ class CVTFile : public CVTFileInterface {
   // STORE_OK when the loaded file's reader is open or opens; else what an operation that needs
   // it returns (STORE_IO_ERROR after a read that failed, STORE_UNSUPPORTED_FILE).
   int ReaderResult();
+  // The reader for a read of records, in *reader: the records' own checks, which the reader
+  // leaves from its open to the first read of records, made first (once a process for one file).
+  // STORE_OK; damaged records answer as a reader that could not open (the reader closed, the
+  // storage marked "ABNORMALFILES", STORE_UNSUPPORTED_FILE now and from every later operation); a
+  // check that could not read the file fails as a failed read of records does (STORE_FAILED).
+  int RecordReader(CVTDataFileAccess** reader);
 
   bool HasChannel(int channelNo) override;
   int GetTimeChangeCount() override;

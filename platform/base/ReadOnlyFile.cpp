@@ -17,14 +17,25 @@ namespace {
 
 std::atomic<uint64_t> g_bytesRead{0};
 
+FileContentIdentity IdentityOf(const struct stat& st) {
+  FileContentIdentity id;
+  id.device = uint64_t(st.st_dev);
+  id.inode = uint64_t(st.st_ino);
+  id.size = uint64_t(st.st_size);
+  id.changeSeconds = int64_t(st.st_ctim.tv_sec);
+  id.changeNanoseconds = int64_t(st.st_ctim.tv_nsec);
+  return id;
+}
+
 }  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), ioError_(other.ioError_) {
+    : fd_(other.fd_), size_(other.size_), identity_(other.identity_), ioError_(other.ioError_) {
   other.fd_ = -1;
   other.size_ = 0;
+  other.identity_ = {};
   other.ioError_ = 0;
 }
 
@@ -33,9 +44,11 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     Close();
     fd_ = other.fd_;
     size_ = other.size_;
+    identity_ = other.identity_;
     ioError_ = other.ioError_;
     other.fd_ = -1;
     other.size_ = 0;
+    other.identity_ = {};
     other.ioError_ = 0;
   }
   return *this;
@@ -62,6 +75,14 @@ bool ReadOnlyFile::Open(const std::string& path) {
   }
   fd_ = fd;
   size_ = uint64_t(st.st_size);
+  identity_ = IdentityOf(st);
+  return true;
+}
+
+bool ReadOnlyFile::CurrentIdentity(FileContentIdentity* out) const {
+  struct stat st {};
+  if (fd_ < 0 || out == nullptr || pointed::Fstat(fd_, &st) != 0) return false;
+  *out = IdentityOf(st);
   return true;
 }
 
@@ -69,6 +90,7 @@ void ReadOnlyFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   size_ = 0;
+  identity_ = {};
 }
 
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {

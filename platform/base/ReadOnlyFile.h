@@ -6,11 +6,25 @@
 // Tests make a read fail through its failure point (FaultPoint.h, fault_point::kRecorderRead), and
 // ReadOnlyFileTestHook counts the bytes the program read through every ReadOnlyFile of the process.
 #pragma once
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace vt {
+
+// What tells one file's content from another's without reading it: a file rewritten, grown or
+// cut, or replaced under the same name, has another identity (the change time moves with every
+// write and with every change of its status, and the system alone sets it).
+struct FileContentIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t changeSeconds = 0;
+  int64_t changeNanoseconds = 0;
+  bool operator==(const FileContentIdentity&) const = default;
+  auto operator<=>(const FileContentIdentity&) const = default;
+};
 
 class ReadOnlyFile {
  public:
@@ -28,6 +42,11 @@ class ReadOnlyFile {
   bool IsOpen() const { return fd_ >= 0; }
   // The size at open.
   uint64_t Size() const { return size_; }
+  // The identity at open.
+  const FileContentIdentity& Identity() const { return identity_; }
+  // The identity now (a status read of the open file); false when it cannot be read or no file
+  // is open.
+  bool CurrentIdentity(FileContentIdentity* out) const;
   // Exactly n bytes at offset; false on an error or when the range runs past the end (errno
   // ENODATA).
   bool ReadAt(uint64_t offset, void* buffer, std::size_t n) const;
@@ -41,6 +60,7 @@ class ReadOnlyFile {
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
+  FileContentIdentity identity_;
   mutable int ioError_ = 0;
 };
 

@@ -76,6 +76,7 @@ int CQRADVFileAccess::Open(const std::string& path) {
   if (m_file) return m_openResult;
   m_file.reset(new (std::nothrow) CQRAFile());
   if (!m_file) return m_openResult = vt::QRADV_NOT_OPEN;
+  m_file->DeferDataBlockCheck(m_deferDataCheck);
   m_openResult = MapQRAResult(m_file->Open(path));
   return m_openResult;
 }
@@ -83,6 +84,16 @@ int CQRADVFileAccess::Open(const std::string& path) {
 void CQRADVFileAccess::Close() {
   m_file.reset();
   m_openResult = vt::QRADV_NOT_OPEN;
+}
+
+int CQRADVFileAccess::CheckDataBlock() {
+  if (!IsOpen()) return vt::QRADV_NOT_OPEN;
+  return MapQRAResult(m_file->CheckDataBlock());
+}
+
+int CQRADVFileAccess::MessagesWithinRecords(bool* within) {
+  if (!IsOpen()) return vt::QRADV_NOT_OPEN;
+  return MapQRAResult(m_file->MessagesWithinRecords(within));
 }
 
 int64_t CQRADVFileAccess::BackFromLast(int64_t before) const {

@@ -18,6 +18,13 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   int Open(const std::string& path) override;
   // Closes the file and forgets it, so that the next Open reads a file afresh.
   void Close();
+  // Called before Open: the records' checksum is learnt at the first read of records
+  // (CQRAFile::DeferDataBlockCheck).
+  void DeferDataBlockCheck(bool defer) { m_deferDataCheck = defer; }
+  // The records' checksum: QRADV_OK, QRADV_CHECKSUM, or QRADV_READ_ERROR without a verdict.
+  int CheckDataBlock();
+  // Whether every message names a record of the file (CQRAFile::MessagesWithinRecords).
+  int MessagesWithinRecords(bool* within);
   int GetHeaderFields(vt::SQRAHeaderFields* out) override;
   int GetChannelCounts(int* count, int* range1, int* range2, int* range3) override;
   int GetGroupCounts(int* count, uint32_t* blockWord) override;
@@ -80,4 +87,5 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
 
   std::unique_ptr<CQRAFile> m_file;
   int m_openResult = vt::QRADV_NOT_OPEN;
+  bool m_deferDataCheck = false;
 };

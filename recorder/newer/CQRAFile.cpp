@@ -11,6 +11,7 @@
 
 #include "platform/base/ByteOrder.h"
 #include "platform/base/ReadOnlyFile.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "recorder/RecordRangeCache.h"
 #include "recorder/RecorderCalendarTime.h"
 #include "recorder/RecorderCrc.h"
@@ -100,6 +101,8 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
   // Regular files only, opened without blocking: a pipe under a recorder file's name is refused,
   // not waited on (the import would hang on it).
   Close();  // nothing read from an earlier file may serve this one
+  m_dataCheck = DataCheck::Unchecked;
+  m_recordSize = 0;
   if (!m_file.Open(path)) return vt::QRA_OPEN_FAILED;
   m_fileSize = m_file.Size();
   int r = ReadHeader();
@@ -278,7 +281,7 @@ int CQRAFile::ReadMessageTable() {
   if (VersionOver(L32(head + 4), kMessageLimit)) return vt::QRA_MESSAGE_VERSION;
   if (length < 8 + 16 + 2) return vt::QRA_BAD_HEADER;  // every ordinary block has a 24-byte head
   if (length > m_fileSize - m_pos || !ReadAt(m_pos + 8, head + 8, 16)) return vt::QRA_READ_ERROR;
-  if (const int r = CheckBlockInChunks(length); r != vt::QRA_OK) return r;
+  if (const int r = CheckBlockInChunks(m_pos, length); r != vt::QRA_OK) return r;
   const uint32_t n = L32(&head[12]);
   if (n > uint32_t(INT32_MAX) || 24 + uint64_t(n) * kMessageEntry + 2 > length) return vt::QRA_BAD_HEADER;
   m_messagesAt = m_pos + 24;
@@ -287,19 +290,19 @@ int CQRAFile::ReadMessageTable() {
   return vt::QRA_OK;
 }
 
-int CQRAFile::CheckBlockInChunks(uint64_t length) {
+int CQRAFile::CheckBlockInChunks(uint64_t at, uint64_t length) {
   std::vector<uint8_t> chunk(std::min<uint64_t>(kChunkBytes, length));
   uint16_t crc = 0xFFFF;
   uint64_t done = 0;
   const uint64_t covered = length - 2;
   while (done < covered) {
     const std::size_t n = std::size_t(std::min<uint64_t>(chunk.size(), covered - done));
-    if (!ReadAt(m_pos + done, chunk.data(), n)) return vt::QRA_READ_ERROR;
+    if (!ReadAt(at + done, chunk.data(), n)) return vt::QRA_READ_ERROR;
     crc = RecorderCrc16(chunk.data(), n, crc);
     done += n;
   }
   uint8_t stored[2];
-  if (!ReadAt(m_pos + covered, stored, 2)) return vt::QRA_READ_ERROR;
+  if (!ReadAt(at + covered, stored, 2)) return vt::QRA_READ_ERROR;
   if (crc != vt::LoadLe16(stored)) {
     m_lastError = vt::QRA_CRC_ERROR;
     return vt::QRA_CRC_ERROR;
@@ -497,11 +500,63 @@ int CQRAFile::ReadDataBlock() {
     if (c.valueOffset < 8 || uint64_t(c.valueOffset) + uint64_t(size) * perChannel > recordSize)
       return vt::QRA_BAD_HEADER;
   }
-  // The checksum covers every record; it is computed in chunks instead of holding the block.
-  if (const int c = CheckBlockInChunks(length); c != vt::QRA_OK) return c;
-  m_recordSize = recordSize;
-  m_firstRecordAt = m_pos + 16;
+  m_dataBlockAt = m_pos;
+  m_dataBlockLength = length;
   m_pos += length;
+  if (m_deferDataCheck) {
+    // Learnt at the first read of records, unless this file's verdict is known already.
+    const vt::DataBlockVerdicts::Verdict known = vt::DataBlockVerdicts::Find(m_file.Identity());
+    if (known == vt::DataBlockVerdicts::Verdict::Damaged) {
+      m_lastError = vt::QRA_CRC_ERROR;
+      return vt::QRA_CRC_ERROR;
+    }
+    if (known == vt::DataBlockVerdicts::Verdict::Sound) m_dataCheck = DataCheck::Sound;
+  } else if (const int c = CheckDataBlock(); c != vt::QRA_OK) {
+    return c;
+  }
+  m_recordSize = recordSize;
+  m_firstRecordAt = m_dataBlockAt + 16;
+  return vt::QRA_OK;
+}
+
+int CQRAFile::CheckDataBlock() {
+  if (m_dataCheck == DataCheck::Sound) return vt::QRA_OK;
+  if (m_dataCheck == DataCheck::Damaged) return vt::QRA_CRC_ERROR;
+  if (m_dataBlockLength == 0 || !m_file.IsOpen()) return vt::QRA_READ_ERROR;
+  // The checksum covers every record; it is computed in chunks instead of holding the block.
+  const int r = CheckBlockInChunks(m_dataBlockAt, m_dataBlockLength);
+  if (r != vt::QRA_OK && r != vt::QRA_CRC_ERROR) return r;  // not read: no verdict
+  m_dataCheck = r == vt::QRA_OK ? DataCheck::Sound : DataCheck::Damaged;
+  // Kept only when the file is still the one opened: what was read is then what it holds.
+  vt::FileContentIdentity now;
+  if (m_file.CurrentIdentity(&now) && now == m_file.Identity())
+    vt::DataBlockVerdicts::Keep(now, m_dataCheck == DataCheck::Sound);
+  return r;
+}
+
+int CQRAFile::MessagesWithinRecords(bool* within) {
+  if (within == nullptr) return vt::QRA_OUT_OF_RANGE;
+  *within = true;
+  constexpr uint32_t kPerPiece = 2048;
+  std::vector<uint8_t> piece;
+  const uint64_t records = m_dataInfo.recordCount;
+  for (uint32_t done = 0; done < m_messageCount;) {
+    const uint32_t n = std::min(kPerPiece, m_messageCount - done);
+    piece.resize(std::size_t(n) * kMessageEntry);
+    if (!m_file.IsOpen() ||
+        !ReadAt(m_messagesAt + uint64_t(done) * kMessageEntry, piece.data(), piece.size()))
+      return vt::QRA_READ_ERROR;
+    for (uint32_t i = 0; i < n; ++i) {
+      // The relative data number as a message hands it out; a negative one names no record.
+      const int64_t relative =
+          WrapSub(int64_t(L64(&piece[std::size_t(i) * kMessageEntry + 16])), m_dataInfo.startDataNo);
+      if (relative < 0 || uint64_t(relative) >= records) {
+        *within = false;
+        return vt::QRA_OK;
+      }
+    }
+    done += n;
+  }
   return vt::QRA_OK;
 }
 
@@ -655,15 +710,24 @@ void DecodeValues(const uint8_t* p, std::size_t rs, int64_t n, int32_t* values) 
 constexpr std::size_t kColumnPieceBytes = 512 * 1024;
 constexpr int64_t kColumnTile = 64;
 
-// One field of n records rs bytes apart, with the state of each value.
+// One field of n records rs bytes apart, with the state of each value. The values are decoded
+// first, noting without a branch whether any lies in the span of the reserved values; only a
+// tile that holds one has its states looked up one by one, the others are all 0.
 template <class V, bool kBigEndian>
 void DecodeColumn(const uint8_t* p, std::size_t rs, int64_t n, int32_t* values, uint8_t* states) {
+  bool mayBeReserved = false;
   for (int64_t i = 0; i < n; ++i, p += rs) {
     const int32_t v =
         sizeof(V) == 2 ? int32_t(int16_t(vt::Load16(p, kBigEndian))) : int32_t(vt::Load32(p, kBigEndian));
     values[i] = v;
-    states[i] = uint8_t(RecorderStateOfRaw(v, int(sizeof(V)), RecorderFormat::Newer));
+    mayBeReserved |= RecorderRawInReservedSpan<int(sizeof(V))>(v);
   }
+  if (!mayBeReserved) {
+    std::memset(states, 0, std::size_t(n));
+    return;
+  }
+  for (int64_t i = 0; i < n; ++i)
+    states[i] = uint8_t(RecorderStateOfRaw(values[i], int(sizeof(V)), RecorderFormat::Newer));
 }
 
 // Every target's field of n records, the first being record `at` of the column read.
@@ -707,6 +771,7 @@ int CQRAFile::ReadValues(int64_t start, int sub, int size, int offset, int64_t c
                          int32_t* seconds, int32_t* milliseconds) {
   if (start < 0 || count < 0 || start + count > int64_t(m_dataInfo.recordCount)) return vt::QRA_OUT_OF_RANGE;
   if (m_recordSize == 0) return vt::QRA_READ_ERROR;
+  if (const int c = CheckDataBlock(); c != vt::QRA_OK) return c;
   const int64_t at = int64_t(sub) * size + offset;
   const bool takeValue = size == 2 || size == 4;
   if (takeValue && (at < 0 || at + size > int64_t(m_recordSize))) return vt::QRA_OUT_OF_RANGE;
@@ -817,6 +882,7 @@ bool CQRAFile::UseColumns(int64_t start, int64_t count, int field, bool* failed)
 int CQRAFile::ReadColumns(int64_t start, int64_t count, const std::vector<ColumnTarget>& targets) {
   if (start < 0 || count < 0 || start + count > int64_t(m_dataInfo.recordCount)) return vt::QRA_OUT_OF_RANGE;
   if (m_recordSize == 0) return vt::QRA_READ_ERROR;
+  if (const int c = CheckDataBlock(); c != vt::QRA_OK) return c;
   const std::size_t rs = m_recordSize;
   for (const ColumnTarget& t : targets) {
     assert(t.values != nullptr && t.states != nullptr);

@@ -1,9 +1,11 @@
 // CQRAFile: the block reader of one newer-format recorder file. Open reads and checks the header
 // and every block in file order (version limits, CRC-16 of each block, and that every length,
 // count, offset and channel number fits the file), converts big-endian fields to host values,
-// maps and decodes the texts, and keeps the tables in memory. Only the data records stay on disk;
-// they are read on request in chunks of whole records, one channel at a time or, once a second
-// channel of a range is asked for, every channel of the range at once (RecordColumns).
+// maps and decodes the texts, and keeps the tables in memory (a reader that only shows a stored
+// file may leave the data block's checksum to its first read of records: DeferDataBlockCheck).
+// Only the data records stay on disk; they are read on request in chunks of whole records, one
+// channel at a time or, once a second channel of a range is asked for, every channel of the range
+// at once (RecordColumns).
 //
 // The tables are kept as typed entries rather than raw byte copies; each field is read from the
 // file bytes by offset in the file's byte order.
@@ -182,6 +184,19 @@ class CQRAFile {
 
   // With headerOnly the alarm and data blocks are neither read nor checked.
   int Open(const std::string& path, bool headerOnly = false);
+  // Called before Open: the checksum of the data block, which covers every record and so costs
+  // a read of the whole file, is not computed by Open but by the first read of records (or
+  // CheckDataBlock), unless this process already knows it for this very file (DataBlockVerdicts).
+  // Everything else is checked at open as always. A damaged block then fails that read, and every
+  // later one, with QRA_CRC_ERROR, as it failed Open before; a verdict known to be damaged still
+  // fails Open.
+  void DeferDataBlockCheck(bool defer) { m_deferDataCheck = defer; }
+  // The data block's checksum, computed once: QRA_OK, QRA_CRC_ERROR, or QRA_READ_ERROR when the
+  // file could not be read (no verdict).
+  int CheckDataBlock();
+  // Whether every message's data number, made relative to the start, names a record of the file:
+  // the message entries are read in pieces, none of them kept.
+  int MessagesWithinRecords(bool* within);
   void Close();
 
   const QRAHeader& GetHeader() const { return m_header; }
@@ -258,8 +273,8 @@ class CQRAFile {
   int ReadCheckedBlock(uint32_t length, std::vector<uint8_t>* block);
   // Checks the message block at m_pos in chunks and keeps where its entries start.
   int ReadMessageTable();
-  // The checksum of the block of length bytes at m_pos, read in chunks.
-  int CheckBlockInChunks(uint64_t length);
+  // The checksum of the block of length bytes at offset at, read in chunks.
+  int CheckBlockInChunks(uint64_t at, uint64_t length);
   int ReadTaggedSection();
   int ReadDataInfo();
   int ReadAlarms();
@@ -323,4 +338,9 @@ class CQRAFile {
   uint32_t m_recordSize = 0;
   uint64_t m_firstRecordAt = 0;
   int m_lastError = 0;
+  enum class DataCheck { Unchecked, Sound, Damaged };
+  bool m_deferDataCheck = false;
+  DataCheck m_dataCheck = DataCheck::Unchecked;
+  uint64_t m_dataBlockAt = 0;
+  uint64_t m_dataBlockLength = 0;
 };

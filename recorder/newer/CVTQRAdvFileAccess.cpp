@@ -207,9 +207,27 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   m_fileGroupCount = groupCount;
   // A file whose clock was changed gives each message the time of its record.
   m_messageTimesFromRecords = m_timeChangeCount != 0;
+  if (m_messageTimesFromRecords) {
+    // Its time-block walk reads every record: their checksum is learnt first, so that a damaged
+    // file fails here as it always did.
+    if (const int c = CheckRecords(); c != vt::FILE_ACCESS_OK) return c;
+    // A message whose record the file lacks has no time: the file is refused as the reading of
+    // every message time at open refused it, without holding the messages.
+    bool within = false;
+    if (const int r = m_reader.MessagesWithinRecords(&within); r != vt::QRADV_OK || !within)
+      return vt::FILE_ACCESS_TABLES_FAILED;
+  }
 
   if (ReadTimeBlocks() != 0) return vt::FILE_ACCESS_TABLES_FAILED;
   return vt::FILE_ACCESS_OK;
+}
+
+int CVTQRAdvFileAccess::CheckRecords() {
+  const int r = m_reader.CheckDataBlock();
+  if (r == vt::QRADV_OK) return vt::FILE_ACCESS_OK;
+  if (r == vt::QRADV_CHECKSUM) return vt::FILE_ACCESS_CRC_ERROR;
+  m_ioError = m_reader.GetIoError();
+  return m_ioError != 0 ? vt::FILE_ACCESS_IO_ERROR : vt::FILE_ACCESS_TABLES_FAILED;
 }
 
 int CVTQRAdvFileAccess::ReadMessage(int index) {

@@ -18,6 +18,8 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   ~CVTQRAdvFileAccess() override;
 
   int Open(const std::string& path) override;
+  void CheckRecordsAtFirstRead() override { m_reader.DeferDataBlockCheck(true); }
+  int CheckRecords() override;
   int GetLoggingNo() override;
   int GetGroupInfo(int groupIndex, std::string* name, int* channelCount, int* groupNo, int* inUse) override;
   int GetGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out) override;

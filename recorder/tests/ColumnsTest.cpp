@@ -155,3 +155,48 @@ TEST(Columns, EqualReadRecordsForEveryChannelInBothFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reserved values here and there among measured ones: the column path looks their states up only
+// in the stretches of records that hold one, and clears the states of all others, also in a
+// CVTColumns object that held states of another range before.
+TEST(Columns, StatesOfReservedValuesWhereverTheyLie) {
+  vt_test::ScopedTimeZone utc("UTC");
+  vt_test::TempFolder dir;
+  const int records[] = {0, 63, 64, 700, 1999, 2999};  // tile edges, a lone one, the last record
+  int types[2] = {0, 0};
+  for (int kind : {1, 2})
+    for (bool bigEndian : {false, true}) {
+      recgen::NewerFile m = recgen::SampleNewerFile(kind, bigEndian);
+      recgen::FillNewerRecords(m, 3000);
+      for (std::size_t k = 0; k < std::size(records); ++k) {
+        std::vector<int64_t>& values = m.records[size_t(records[k])].values;
+        for (std::size_t c = 0, v = 0; c < m.channels.size(); ++c)
+          for (int s = 0; s < m.ValuesPerChannel(); ++s, ++v) {
+            const bool wide = m.channels[c].ValueSize() == 4;
+            const bool lack = (k + c + size_t(s)) % 2 == 0;  // "LACK" (12) or the newer format's 14
+            values[v] = wide ? int32_t(lack ? 0x80048004u : 0x7F7F7F7Fu) : int16_t(lack ? 0x8004 : 0x7F7F);
+          }
+      }
+      const std::string what =
+          std::string("reserved ") + (bigEndian ? "be" : "le") + (kind == 1 ? ".DAE" : ".DAD");
+      const std::string path = dir.Write(what.substr(9), recgen::WriteNewerFile(m).bytes);
+      CVTDataFileAccess* opened = nullptr;
+      ASSERT_EQ(CreateFileAccess(path, &opened), 0) << what;
+      std::unique_ptr<CVTDataFileAccess> reader(opened);
+      vt::CVTColumns columns;
+      CompareRange(*reader, columns, 0, 3000, types, what);
+      int reserved = 0;
+      for (int k = 0; k < columns.GetChannelCount(); ++k)
+        for (uint8_t s : columns.GetColumn(k).states) reserved += s == 12 || s == 14;
+      EXPECT_EQ(reserved, int(std::size(records)) * int(m.channels.size())) << what;
+      // One record later: every reserved value moves to another place of the arrays.
+      CompareRange(*reader, columns, 1, 2999, types, what);
+      CompareRange(*reader, columns, 2, 130, types, what);
+    }
+  EXPECT_GT(types[0], 0);
+  EXPECT_GT(types[1], 0);
+}
+
+}  // namespace

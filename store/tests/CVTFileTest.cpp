@@ -4,12 +4,17 @@
 // batch goes away.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "StoredDataFixture.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReadOnlyFile.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "store/CVTBatch.h"
 
 namespace {
@@ -356,3 +361,67 @@ TEST_F(CVTFileTest, HeaderInformationComesFromTheReader) {
 }
 
 }  // namespace
+
+// Flips one bit of a stored file's byte, the file's checksums left as they were.
+void FlipStoredByte(const std::string& path, std::size_t at) {
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(std::streamoff(at));
+  char c = 0;
+  f.get(c);
+  f.seekp(std::streamoff(at));
+  f.put(char(c ^ 0x10));
+}
+
+TEST_F(CVTFileTest, DamagedRecordsFailTheFirstReadOfThemAsTheOpenDid) {
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  const recgen::NewerFile model = RecordingFile(1, 1, 10, T, 1000);
+  const std::string path = folder_ + "/" + Store(model, "ONE.DAE");
+  FlipStoredByte(path, recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0)));
+  vt::DataBlockVerdicts::ForgetAllForTests();  // as in a process that did not import it
+
+  // Loaded from the header and tables alone: nothing that shows a first screen reads a record.
+  ASSERT_EQ(batch_.Load(RecordingGuid(1)), STORE_OK);
+  CVTFile* file = batch_.GetFile(0);
+  EXPECT_EQ(file->GetChannelNo(0), 1);
+  EXPECT_NE(Status(), "ABNORMALFILES");
+  // The first read of records finds the damage and answers as a reader that could not open.
+  CVTData data;
+  EXPECT_EQ(file->ReadRecords(1, MsTime(T), MsTime(T + 9000), &data, 0, false), STORE_UNSUPPORTED_FILE);
+  EXPECT_EQ(data.GetCount(), 0);
+  EXPECT_FALSE(file->HasOpenReader());
+  EXPECT_EQ(Status(), "ABNORMALFILES");
+  // So does every later read, each way of reading, and a load made afresh.
+  EXPECT_EQ(file->ReadRecordsAt(1, 0, 5, &data), STORE_UNSUPPORTED_FILE);
+  EXPECT_EQ(file->ReadColumns({1}, MsTime(T), MsTime(T + 9000), 0, 100,
+                              [](const vt::SColumnPiece&) { return true; }),
+            STORE_UNSUPPORTED_FILE);
+  EXPECT_EQ(file->GetChannelCount(), 0) << "the reader no longer opens";
+  CVTBatch again(&storage_);
+  EXPECT_EQ(again.Load(RecordingGuid(1)), STORE_CORRUPTED);
+}
+
+TEST_F(CVTFileTest, AStoredFilesRecordsAreCheckedOnceAProcess) {
+  const recgen::NewerFile model = RecordingFile(1, 1, 20000, T, 1000);
+  const std::string path = folder_ + "/" + Store(model, "ONE.DAE");
+  uint64_t size = 0;
+  ASSERT_TRUE(vt::GetFileSize(path, size));
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  // The bytes read by a load of the batch, a read of a few records, and the batch let go.
+  auto loadAndRead = [&] {
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    CVTBatch batch(&storage_);
+    EXPECT_EQ(batch.Load(RecordingGuid(1)), STORE_OK);
+    const uint64_t load = vt::ReadOnlyFileTestHook::BytesRead();
+    CVTData data;
+    EXPECT_EQ(batch.ReadRecords(1, MsTime(T), MsTime(T + 4000), &data, 0, false), STORE_OK);
+    EXPECT_EQ(data.GetCount(), 5);
+    return std::make_pair(load, vt::ReadOnlyFileTestHook::BytesRead());
+  };
+  const auto [load1, read1] = loadAndRead();
+  EXPECT_LT(load1, size / 4) << "the load reads the header and tables only";
+  EXPECT_GE(read1, size * 9 / 10) << "the first read of records checks them all";
+  const auto [load2, read2] = loadAndRead();
+  EXPECT_LT(load2, size / 4);
+  EXPECT_LT(read2, size / 4) << "checked once: a window opened again reads what it shows";
+}

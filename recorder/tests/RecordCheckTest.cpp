@@ -1,0 +1,195 @@
+// When a newer file's records are checked: a reader opened for the import (the default) checks
+// every record at open; one opened for showing a stored file checks them at its first read of
+// records, once a process for one file (the verdict is kept by the file's identity), and answers
+// for damage as the open did. A message that names no record of a file with a changed clock
+// fails the open either way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "platform/base/ReadOnlyFile.h"
+#include "platform/base/Text.h"
+#include "recorder/CVTData.h"
+#include "recorder/DataBlockVerdicts.h"
+#include "recorder/FileAccessFactory.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+#include "tools/recgen/NewerRecorderFile.h"
+
+namespace {
+
+using recgen::NewerFile;
+using recgen::WrittenNewerFile;
+
+class RecordCheck_ : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vt::SetSystemLanguageOverride(vt::kLangEnglish);
+    vt::DataBlockVerdicts::ForgetAllForTests();
+  }
+  void TearDown() override {
+    vt::SetSystemLanguageOverride(0xFFFF);
+    vt::DataBlockVerdicts::ForgetAllForTests();
+  }
+  std::string Write(const WrittenNewerFile& w) {
+    return dir_.Write("f" + std::to_string(n_++) + ".DAE", w.bytes);
+  }
+  vt_test::ScopedTimeZone utc_{"UTC"};
+  vt_test::TempFolder dir_;
+  int n_ = 0;
+};
+
+// A file with its first record's first value byte changed and the checksums left as they were.
+WrittenNewerFile WithDamagedRecord(const NewerFile& m) {
+  WrittenNewerFile w = recgen::WriteNewerFile(m);
+  w.bytes.at(w.firstRecordAt + std::size_t(m.ValueOffset(0))) ^= 0x40;
+  return w;
+}
+
+// The outcome of opening a file and reading its first channel's records.
+struct Outcome {
+  int open = -1;
+  int read = -1;   // -1: not opened
+  int check = -1;  // CheckRecords after the read
+};
+
+Outcome OpenAndRead(const std::string& path, RecordCheck check) {
+  Outcome o;
+  CVTDataFileAccess* raw = nullptr;
+  o.open = CreateFileAccessChecking(path, check, &raw);
+  std::unique_ptr<CVTDataFileAccess> reader(raw);
+  if (!reader) return o;
+  CVTData data;
+  o.read = reader->ReadRecords(0, 0, 1, &data, true);
+  o.check = reader->CheckRecords();
+  return o;
+}
+
+TEST_F(RecordCheck_, DamagedFilesAnswerAsTheWholeOpenDid) {
+  NewerFile plain = recgen::SampleNewerFile(1, false, false);
+  NewerFile clock = recgen::TimeChangeNewerFile(false);
+  NewerFile late = clock;  // a message one past the last record (data numbers 100..104)
+  late.messages[0].dataNo = 105;
+  NewerFile early = clock;  // a message before the first record
+  early.messages[0].dataNo = 99;
+  NewerFile lastOne = clock;  // the last record: sound
+  lastOne.messages[0].dataNo = 104;
+  NewerFile lateUnchanged = plain;  // without a clock change a message's time is computed
+  lateUnchanged.messages[0].dataNo = plain.startDataNo + int64_t(plain.records.size()) + 5;
+  struct Case {
+    const char* what;
+    WrittenNewerFile file;
+    Outcome atOpen, atFirstRead;
+  } cases[] = {
+      {"sound", recgen::WriteNewerFile(plain), {0, 0, 0}, {0, 0, 0}},
+      {"record damaged", WithDamagedRecord(plain), {32, -1, -1}, {0, 1, 32}},
+      {"record damaged, clock changed", WithDamagedRecord(clock), {32, -1, -1}, {32, -1, -1}},
+      {"data checksum broken",
+       [&] {
+         WrittenNewerFile w = recgen::WriteNewerFile(plain);
+         w.BreakCrc("data");
+         return w;
+       }(),
+       {32, -1, -1},
+       {0, 1, 32}},
+      {"message past the last record, clock changed", recgen::WriteNewerFile(late), {1, -1, -1}, {1, -1, -1}},
+      {"message before the first record, clock changed",
+       recgen::WriteNewerFile(early),
+       {1, -1, -1},
+       {1, -1, -1}},
+      {"message at the last record, clock changed", recgen::WriteNewerFile(lastOne), {0, 0, 0}, {0, 0, 0}},
+      {"message past the last record, clock kept",
+       recgen::WriteNewerFile(lateUnchanged),
+       {0, 0, 0},
+       {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(c.file);
+    for (RecordCheck when : {RecordCheck::AtOpen, RecordCheck::AtFirstRead}) {
+      vt::DataBlockVerdicts::ForgetAllForTests();
+      const Outcome want = when == RecordCheck::AtOpen ? c.atOpen : c.atFirstRead;
+      const Outcome got = OpenAndRead(path, when);
+      const char* how = when == RecordCheck::AtOpen ? "checked at open" : "checked at first read";
+      EXPECT_EQ(got.open, want.open) << c.what << ", " << how;
+      EXPECT_EQ(got.read, want.read) << c.what << ", " << how;
+      EXPECT_EQ(got.check, want.check) << c.what << ", " << how;
+      // Once the damage is known, the next open of the same file fails as a whole open does.
+      if (want.check == vt::FILE_ACCESS_CRC_ERROR) {
+        EXPECT_EQ(OpenAndRead(path, when).open, vt::FILE_ACCESS_CRC_ERROR) << c.what << ", " << how;
+      }
+    }
+  }
+}
+
+// Rewrites path with bytes until its identity differs from before (the change time moves on
+// at the system's clock tick).
+void Rewrite(const std::string& path, const std::vector<uint8_t>& bytes) {
+  vt::ReadOnlyFile before;
+  ASSERT_TRUE(before.Open(path));
+  for (int i = 0; i < 200; ++i) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    vt::ReadOnlyFile after;
+    ASSERT_TRUE(after.Open(path));
+    if (!(after.Identity() == before.Identity())) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  FAIL() << "the file's identity did not change";
+}
+
+TEST_F(RecordCheck_, AFileIsCheckedOnceUntilItChanges) {
+  NewerFile m = recgen::SampleNewerFile(1, false, false);
+  recgen::FillNewerRecords(m, 20000);
+  const WrittenNewerFile sound = recgen::WriteNewerFile(m);
+  const std::size_t block = sound.bytes.size() - sound.dataAt;
+  const std::string path = Write(sound);
+  // The bytes one open and first read of a record take.
+  auto bytesOfOpenAndRead = [&] {
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    const Outcome o = OpenAndRead(path, RecordCheck::AtFirstRead);
+    EXPECT_EQ(o.open, 0);
+    EXPECT_EQ(o.read, 0);
+    return vt::ReadOnlyFileTestHook::BytesRead();
+  };
+  const uint64_t first = bytesOfOpenAndRead();
+  EXPECT_GE(first, block) << "the first read checks every record";
+  const uint64_t second = bytesOfOpenAndRead();
+  EXPECT_LT(second, block / 4) << "the verdict is kept: no record but those asked for is read again";
+
+  // A whole open always checks, and tells the others what it found.
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  CVTDataFileAccess* raw = nullptr;
+  ASSERT_EQ(CreateFileAccess(path, &raw), 0);
+  delete raw;
+  EXPECT_LT(bytesOfOpenAndRead(), block / 4);
+
+  // The same bytes written again: another change time, checked again.
+  Rewrite(path, sound.bytes);
+  EXPECT_GE(bytesOfOpenAndRead(), block);
+  // Damaged in place, same size: found at the first read.
+  WrittenNewerFile damaged = sound;
+  damaged.bytes.at(damaged.firstRecordAt + 4000 * std::size_t(m.RecordSize()) + 8) ^= 1;
+  Rewrite(path, damaged.bytes);
+  Outcome o = OpenAndRead(path, RecordCheck::AtFirstRead);
+  EXPECT_EQ(o.open, 0);
+  EXPECT_EQ(o.read, 1);
+  EXPECT_EQ(o.check, vt::FILE_ACCESS_CRC_ERROR);
+  // Cut short by one record (another size): refused at open for its length, as ever.
+  WrittenNewerFile cut = sound;
+  cut.Truncate(cut.bytes.size() - std::size_t(m.RecordSize()));
+  Rewrite(path, cut.bytes);
+  EXPECT_NE(OpenAndRead(path, RecordCheck::AtFirstRead).open, 0);
+  // Sound again: checked afresh and read.
+  Rewrite(path, sound.bytes);
+  o = OpenAndRead(path, RecordCheck::AtFirstRead);
+  EXPECT_EQ(o.read, 0);
+  EXPECT_EQ(o.check, 0);
+}
+
+}  // namespace
