@@ -64,6 +64,11 @@ int CVTDataStorage::BeginImportGroup() {
   groupCopies_.clear();
   groupBytes_ = 0;
   groupStartedNs_ = NowNs();
+  // Each file's savepoint keeps the pages it changes as they were, to undo the file alone. Those
+  // copies serve this process only (the journal alone restores the index after a cut), and some
+  // twenty pages a file outgrow the engine's memory for them: on disk they would cost more writes
+  // than the file's rows. Kept in memory for the group; its end gives the default back.
+  connection_->Execute("PRAGMA temp_store = MEMORY;");
   return STORE_OK;
 }
 
@@ -122,11 +127,15 @@ int CVTDataStorage::ImportFiles(const std::vector<std::string>& sources, const I
 int CVTDataStorage::EndImportGroup() {
   if (!groupLock_) return STORE_OK;
   const int rc = CommitImportGroup();
+  // A sort of the catalogue on this connection spills to disk again (no transaction is open).
+  if (connection_) connection_->Execute("PRAGMA temp_store = DEFAULT;");
   groupCopies_.clear();
   groupBytes_ = 0;
   groupBegun_ = false;
   groupLost_ = false;
   groupLock_.reset();
+  // The bytes of one large source are not kept for the next group.
+  if (sourceBytes_.capacity() > (2u << 20)) std::vector<uint8_t>().swap(sourceBytes_);
   return rc;
 }
 

@@ -161,13 +161,19 @@ bool GetFileInfo(const std::string& path, FileInfo& info) {
   return true;
 }
 
-bool GetFileStamp(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (pointed::Stat(path.c_str(), &st) != 0) return false;
+FileStamp StampOfStatus(const struct stat& st) {
+  FileStamp stamp;
   stamp.device = uint64_t(st.st_dev);
   stamp.inode = uint64_t(st.st_ino);
   stamp.size = uint64_t(st.st_size);
   stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
+bool GetFileStamp(const std::string& path, FileStamp& stamp) {
+  struct stat st;
+  if (pointed::Stat(path.c_str(), &st) != 0) return false;
+  stamp = StampOfStatus(st);
   return true;
 }
 
@@ -414,6 +420,24 @@ bool SameFileContents(const std::string& a, const std::string& b) {
     if (na < 0 || nb < 0 || na != nb) return false;
     if (na == 0) return true;
     if (std::memcmp(pa, pb, std::size_t(na)) != 0) return false;
+  }
+}
+
+bool FileHoldsBytes(const std::string& path, const void* data, std::size_t size) {
+  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  if (in.fd < 0) return false;
+  struct stat st;
+  if (pointed::Fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != size) return false;
+  constexpr std::size_t kPiece = 1 << 16;
+  std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
+  if (!piece) return false;
+  const char* expected = static_cast<const char*>(data);
+  for (std::size_t at = 0;;) {
+    const ssize_t n = ReadFully(in.fd, piece.get(), kPiece);
+    if (n < 0 || std::size_t(n) > size - at) return false;
+    if (n == 0) return at == size;
+    if (std::memcmp(piece.get(), expected + at, std::size_t(n)) != 0) return false;
+    at += std::size_t(n);
   }
 }
 
