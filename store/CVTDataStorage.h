@@ -281,7 +281,8 @@ class CVTDataStorage {
   // Books copies in the leftover list (on disk; false when the list cannot be written); removes
   // the listed copies no file row names (a removal that fails again stays listed); drops the list
   // when it holds the open group's copies alone.
-  bool NoteLeftovers(const std::vector<std::string>& relatives);
+  // Lists the relative paths as leftovers; unflushed when the caller flushes the file system next.
+  bool NoteLeftovers(const std::vector<std::string>& relatives, bool flush);
   void DropGroupLeftovers();
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);

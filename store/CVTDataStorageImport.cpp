@@ -716,7 +716,7 @@ bool CVTDataStorage::RowNamesPath(const std::string& relative) {
   return count > 0;
 }
 
-bool CVTDataStorage::NoteLeftovers(const std::vector<std::string>& relatives) {
+bool CVTDataStorage::NoteLeftovers(const std::vector<std::string>& relatives, bool flush) {
   const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
   std::string text;
   vt::ReadSmallFile(list, kLeftoverListLimit, text);
@@ -724,7 +724,7 @@ bool CVTDataStorage::NoteLeftovers(const std::vector<std::string>& relatives) {
   // stray copy of the same bytes) removes it.
   for (const std::string& relative : relatives)
     if (relative.find('\n') == std::string::npos) text += relative + "\n";
-  return vt::WriteFileAtomic(list, text);
+  return flush ? vt::WriteFileAtomic(list, text) : vt::WriteFileAtomicUnflushed(list, text);
 }
 
 void CVTDataStorage::DropGroupLeftovers() {

@@ -199,21 +199,20 @@ int CVTDataStorage::CommitImportGroup() {
     RemoveGroupCopies(placed);
     return STORE_FAILED;
   };
-  // The copies' bytes (and read-only mode) first: a name must never hold a cut copy.
-  bool flushed = true;
-  if (groupCopies_.size() >= kFileSystemFlushFrom) {
-    flushed = vt::FlushFileSystem(folder_);
-  } else {
-    for (const GroupCopy& copy : groupCopies_) flushed = flushed && vt::FlushFileToDisk(copy.staged);
-  }
-  if (!flushed) return undo(0);
-  // Listed (on disk) before any takes its name: a cut between the moves and the commit leaves
-  // whole copies that no row names, and the next start or import removes what the list names and
-  // no row does.
+  // The copies' bytes (and read-only mode) go to disk first, a name must never hold a cut copy,
+  // and their names are listed (on disk) before any takes its name: a cut between the moves and
+  // the commit leaves whole copies that no row names, and the next start or import removes what
+  // the list names and no row does. One flush of the file system takes the list with the copies.
   std::vector<std::string> relatives;
   relatives.reserve(groupCopies_.size());
   for (const GroupCopy& copy : groupCopies_) relatives.push_back(copy.relative);
-  if (!NoteLeftovers(relatives)) return undo(0);
+  if (groupCopies_.size() >= kFileSystemFlushFrom) {
+    if (!NoteLeftovers(relatives, false) || !vt::FlushFileSystem(folder_)) return undo(0);
+  } else {
+    bool flushed = true;
+    for (const GroupCopy& copy : groupCopies_) flushed = flushed && vt::FlushFileToDisk(copy.staged);
+    if (!flushed || !NoteLeftovers(relatives, true)) return undo(0);
+  }
   std::vector<std::string> folders;
   for (std::size_t i = 0; i < groupCopies_.size(); ++i) {
     const std::string destination = vt::JoinPath(folder_, groupCopies_[i].relative);

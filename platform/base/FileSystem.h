@@ -109,6 +109,10 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size);
 // What a writer killed midway or cut off by the power leaves beside path goes with
 // OwnedTemporaryFile::RemoveAbandonedOf(path).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// The same without flushing the file or its folder, for a caller that flushes the whole file
+// system (FlushFileSystem) before anything relies on the file. Until that flush a power cut may
+// leave the older file under the name, or an empty one.
+bool WriteFileAtomicUnflushed(const std::string& path, std::string_view data);
 bool CopyFileAtomic(const std::string& from, const std::string& to);
 
 // An output written whole before it takes its name is made with OwnedTemporaryFile::Create.

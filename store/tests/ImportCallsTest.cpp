@@ -89,6 +89,19 @@ TEST(ImportCalls, ASmallFileIsOpenedAndReadOnceAndItsCopyWrittenFromWhatWasCheck
   EXPECT_LE(writes, 4.0);
   std::printf("per file: %.2f opens, %.2f reads, %.2f writes, %.2f deletions\n", opens, reads, writes,
               deletions);
+  // Besides its one flush of the file system, a group flushes the index's commit and the copies'
+  // folder (and, the first time, the folders it makes), not the list of its copies' names on its
+  // own: that list goes to disk with the copies.
+  const auto flushes = [](const std::map<std::string, int64_t>& counts) {
+    int64_t n = 0;
+    for (const char* point : {"posix/io/sync/fsync", "posix/io/sync/fdatasync"})
+      if (const auto at = counts.find(point); at != counts.end()) n += at->second;
+    return n;
+  };
+  std::printf("flushes of a group: %lld of 10 files, %lld of 30\n", static_cast<long long>(flushes(few)),
+              static_cast<long long>(flushes(many)));
+  // The three folders made (FILES/<serial>/<year>/<month>), the copies' folder, the commit's five.
+  EXPECT_LE(flushes(many), 9);
 }
 
 }  // namespace
