@@ -21,9 +21,14 @@ Store& Verdicts() {
   return *store;
 }
 
+// A file read from memory (an import's image of its source) has no identity on disk: all zero.
+// Its verdict is neither kept nor looked up, or every such file would share one.
+bool HasIdentity(const FileContentIdentity& file) { return file.device != 0 || file.inode != 0; }
+
 }  // namespace
 
 DataBlockVerdicts::Verdict DataBlockVerdicts::Find(const FileContentIdentity& file) {
+  if (!HasIdentity(file)) return Verdict::Unknown;
   Store& s = Verdicts();
   std::lock_guard<std::mutex> lock(s.mutex);
   const auto it = s.sound.find(file);
@@ -32,6 +37,7 @@ DataBlockVerdicts::Verdict DataBlockVerdicts::Find(const FileContentIdentity& fi
 }
 
 void DataBlockVerdicts::Keep(const FileContentIdentity& file, bool sound) {
+  if (!HasIdentity(file)) return;
   Store& s = Verdicts();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.sound.size() >= kKept && s.sound.find(file) == s.sound.end()) s.sound.clear();

@@ -48,6 +48,9 @@ inline constexpr const char* kStorageLockFileName = "fileidx.lock";
 inline constexpr const char* kMoveIntentFileName = "move.vtintent";
 // The name (before the source's extension) of an import's temporary copy in the storage folder.
 inline constexpr const char* kImportCopyPrefix = ".import";
+// The largest source an import reads whole, once, and checks in memory; a larger one is copied
+// first and its copy checked, so that an import holds at most this much of a file in memory.
+inline constexpr uint64_t kWholeReadLimit = 8u << 20;
 // The copies under FILES that a failed import placed and then could not remove, one path
 // (relative to the storage folder) a line: the next import removes those no row names.
 inline constexpr const char* kLeftoverListFileName = "leftover.vtintent";
@@ -62,6 +65,9 @@ enum class ImportStep { Begun, CopyWritten, Indexed, FolderMade, CopyInPlace, Co
 enum class MoveStep { Begun, IndexChanged, FolderMade, IntentRecorded, FileMoved, Committed, Finished };
 
 class CVTDataFileAccess;
+namespace vt {
+class ReadOnlyFile;
+}
 
 // What a long maintenance operation reports as it advances: the step ("check", "index", "trash",
 // "copy") and the file it has reached.
@@ -277,7 +283,8 @@ class CVTDataStorage {
   // Books copies in the leftover list (on disk; false when the list cannot be written); removes
   // the listed copies no file row names (a removal that fails again stays listed); drops the list
   // when it holds the open group's copies alone.
-  bool NoteLeftovers(const std::vector<std::string>& relatives);
+  // Lists the relative paths as leftovers; unflushed when the caller flushes the file system next.
+  bool NoteLeftovers(const std::vector<std::string>& relatives, bool flush);
   void DropGroupLeftovers();
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);
@@ -309,6 +316,9 @@ class CVTDataStorage {
   std::string ImportCopyPath(const std::string& sourcePath, std::size_t k) const;
   // ImportFile inside the open group.
   int ImportIntoGroup(const std::string& sourcePath, std::string* copyPath);
+  // Reads the whole open source (size bytes) into sourceBytes_: STORE_OK, STORE_SHARE_VIOLATION
+  // when it ended early, STORE_IO_ERROR when its reads failed twice, STORE_FAILED without memory.
+  int ReadWholeSource(const vt::ReadOnlyFile& source, std::size_t size);
   // The savepoint of one file of the group: opened, released (kept), or rolled back and released.
   bool OpenFileSavepoint();
   bool KeepFileSavepoint();
@@ -377,4 +387,7 @@ class CVTDataStorage {
   uint64_t groupBytes_ = 0;
   int64_t groupStartedNs_ = 0;
   std::size_t rebuildFiles_ = 0;  // the rebuild's files since its last commit
+  // The bytes of the source an import reads whole (kept between files, so that a group of small
+  // files allocates them once).
+  std::vector<uint8_t> sourceBytes_;
 };

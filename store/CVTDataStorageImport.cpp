@@ -14,7 +14,9 @@
 // join the batch, and write the rows that hang on the file. A step that fails ends it with its
 // result; the rows written so far go with the caller's rollback.
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "platform/base/Text.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
@@ -713,7 +716,7 @@ bool CVTDataStorage::RowNamesPath(const std::string& relative) {
   return count > 0;
 }
 
-bool CVTDataStorage::NoteLeftovers(const std::vector<std::string>& relatives) {
+bool CVTDataStorage::NoteLeftovers(const std::vector<std::string>& relatives, bool flush) {
   const std::string list = vt::JoinPath(folder_, kLeftoverListFileName);
   std::string text;
   vt::ReadSmallFile(list, kLeftoverListLimit, text);
@@ -721,7 +724,7 @@ bool CVTDataStorage::NoteLeftovers(const std::vector<std::string>& relatives) {
   // stray copy of the same bytes) removes it.
   for (const std::string& relative : relatives)
     if (relative.find('\n') == std::string::npos) text += relative + "\n";
-  return vt::WriteFileAtomic(list, text);
+  return flush ? vt::WriteFileAtomic(list, text) : vt::WriteFileAtomicUnflushed(list, text);
 }
 
 void CVTDataStorage::DropGroupLeftovers() {
@@ -806,6 +809,21 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   return rc;
 }
 
+int CVTDataStorage::ReadWholeSource(const vt::ReadOnlyFile& source, std::size_t size) {
+  try {
+    sourceBytes_.resize(size);
+  } catch (const std::bad_alloc&) {
+    return STORE_FAILED;
+  }
+  // A read that fails is made once more at once (a flaky disk or share); failing again it is no
+  // verdict on the file, which the next run takes again. A source that ends early is being written.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (source.ReadAt(0, sourceBytes_.data(), size)) return STORE_OK;
+    if (errno == ENODATA) return STORE_SHARE_VIOLATION;
+  }
+  return STORE_IO_ERROR;
+}
+
 int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* copyPath) {
   assert(groupLock_);
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
@@ -816,10 +834,17 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
   RemoveLeftovers();
   if (GetIndexFileSize() >= INDEX_FILE_LIMIT) return STORE_INDEX_FILE_LIMIT;
   if (IsDiskFull()) return STORE_DISK_FULL;
-  // POSIX has no exclusive open: the best test is whether another program holds an advisory
-  // lock on the file. A program that has it open without a lock is not seen; what it changes
-  // while we import is (below).
-  switch (vt::TestFileLocks(sourcePath)) {
+  // One open of the source serves the lock test, the stamp and the read. POSIX has no exclusive
+  // open: the best test is whether another program holds an advisory lock on the file. A program
+  // that has it open without a lock is not seen; what it changes while we import is (below).
+  vt::ReadOnlyFile source;
+  if (!source.Open(sourcePath)) {
+    // Not a regular file: no copy of it could ever be made. A failed call says nothing about
+    // the file, and the next run tries it again.
+    if (source.IoError() != 0) return STORE_IO_ERROR;
+    return errno == EINVAL ? STORE_COPY_ERROR : STORE_FAILED;
+  }
+  switch (vt::TestDescriptorLocks(source.Descriptor())) {
     case vt::LockTest::Locked:
       return STORE_SHARE_VIOLATION;
     case vt::LockTest::Failed:
@@ -832,10 +857,13 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
   if (!OpenFileSavepoint()) return STORE_FAILED;
   ImportStepReached(ImportStep::Begun);
 
-  // The file is copied first and the copy is what the reader checks and what is stored: the
-  // source may change at any time, what was checked may not.
+  // What is checked is what is stored: the source may change at any time, what was checked may
+  // not. A file of up to kWholeReadLimit bytes is read once, whole; the readers check those bytes
+  // and the copy is written from them. A larger one is copied first (in the kernel where it can
+  // be) and the readers check the copy, so that no import holds a whole large file in memory.
   const std::string copied = ImportCopyPath(sourcePath, groupCopies_.size());
-  vt::FileStamp opened;
+  const bool whole = source.Size() <= kWholeReadLimit;
+  vt::FileStamp opened = source.Stamp();
   // A source that changed under the import is being written by someone: tried again later, and
   // never booked as damaged for being incomplete.
   auto changed = [&] {
@@ -847,7 +875,20 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     vt::DeleteFile(copied);
     return rc;
   };
-  switch (vt::CopyToTemporary(sourcePath, copied, opened)) {
+  vt::CopyOutcome copy = vt::CopyOutcome::Ok;
+  if (whole) {
+    const std::size_t size = std::size_t(source.Size());
+    if (int rc = ReadWholeSource(source, size); rc != STORE_OK) {
+      UndoFileSavepoint();
+      return changed() ? STORE_SHARE_VIOLATION : rc;
+    }
+    copy = vt::WriteNewCopy(copied, sourceBytes_.data(), size, source.PermissionBits(), true);
+  } else {
+    source.Close();
+    copy = vt::CopyToTemporary(sourcePath, copied, opened);
+  }
+  source.Close();
+  switch (copy) {
     case vt::CopyOutcome::Ok:
       break;
     case vt::CopyOutcome::SourceChanged:
@@ -859,6 +900,9 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
       return fail(STORE_COPY_ERROR);
   }
   ImportStepReached(ImportStep::CopyWritten);
+  // The readers open the copy by its name and read the bytes read already.
+  std::optional<vt::FileImage> image;
+  if (whole) image.emplace(copied, sourceBytes_.data(), std::size_t(opened.size));
 
   std::string relative;
   int rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
@@ -868,8 +912,9 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     // so that bytes a disk gave wrong once cannot book a good file for good. A copy that cannot
     // be read whole (or no longer equals its source) is no verdict at all.
     if (!UndoFileSavepoint()) return fail(STORE_FAILED);
-    if (!vt::SameFileContents(copied, sourcePath))
-      return fail(changed() ? STORE_SHARE_VIOLATION : STORE_FAILED);
+    const bool same = whole ? vt::FileHoldsBytes(sourcePath, sourceBytes_.data(), std::size_t(opened.size))
+                            : vt::SameFileContents(copied, sourcePath);
+    if (!same) return fail(changed() ? STORE_SHARE_VIOLATION : STORE_FAILED);
     if (!OpenFileSavepoint()) {
       vt::DeleteFile(copied);
       return STORE_FAILED;
@@ -891,8 +936,10 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
   ImportStepReached(ImportStep::FolderMade);
 
   if (changed()) return fail(STORE_SHARE_VIOLATION);
-  // Read-only now; flushed and placed with its group (CVTDataStorageImportGroup.cpp).
-  if (vt::CopyOutcome sealed = vt::SealCopy(copied, true, false); sealed != vt::CopyOutcome::Ok)
+  // Read-only now (a copy written from the bytes read is so already); flushed and placed with its
+  // group (CVTDataStorageImportGroup.cpp).
+  if (vt::CopyOutcome sealed = whole ? vt::CopyOutcome::Ok : vt::SealCopy(copied, true, false);
+      sealed != vt::CopyOutcome::Ok)
     return fail(sealed == vt::CopyOutcome::DiskFull ? STORE_DISK_FULL : STORE_COPY_ERROR);
   if (!KeepFileSavepoint()) return fail(STORE_FAILED);
   groupCopies_.push_back({copied, relative, opened.size});

@@ -64,6 +64,11 @@ int CVTDataStorage::BeginImportGroup() {
   groupCopies_.clear();
   groupBytes_ = 0;
   groupStartedNs_ = NowNs();
+  // Each file's savepoint keeps the pages it changes as they were, to undo the file alone. Those
+  // copies serve this process only (the journal alone restores the index after a cut), and some
+  // twenty pages a file outgrow the engine's memory for them: on disk they would cost more writes
+  // than the file's rows. Kept in memory for the group; its end gives the default back.
+  connection_->Execute("PRAGMA temp_store = MEMORY;");
   return STORE_OK;
 }
 
@@ -122,11 +127,15 @@ int CVTDataStorage::ImportFiles(const std::vector<std::string>& sources, const I
 int CVTDataStorage::EndImportGroup() {
   if (!groupLock_) return STORE_OK;
   const int rc = CommitImportGroup();
+  // A sort of the catalogue on this connection spills to disk again (no transaction is open).
+  if (connection_) connection_->Execute("PRAGMA temp_store = DEFAULT;");
   groupCopies_.clear();
   groupBytes_ = 0;
   groupBegun_ = false;
   groupLost_ = false;
   groupLock_.reset();
+  // The bytes of one large source are not kept for the next group.
+  if (sourceBytes_.capacity() > (2u << 20)) std::vector<uint8_t>().swap(sourceBytes_);
   return rc;
 }
 
@@ -190,21 +199,20 @@ int CVTDataStorage::CommitImportGroup() {
     RemoveGroupCopies(placed);
     return STORE_FAILED;
   };
-  // The copies' bytes (and read-only mode) first: a name must never hold a cut copy.
-  bool flushed = true;
-  if (groupCopies_.size() >= kFileSystemFlushFrom) {
-    flushed = vt::FlushFileSystem(folder_);
-  } else {
-    for (const GroupCopy& copy : groupCopies_) flushed = flushed && vt::FlushFileToDisk(copy.staged);
-  }
-  if (!flushed) return undo(0);
-  // Listed (on disk) before any takes its name: a cut between the moves and the commit leaves
-  // whole copies that no row names, and the next start or import removes what the list names and
-  // no row does.
+  // The copies' bytes (and read-only mode) go to disk first, a name must never hold a cut copy,
+  // and their names are listed (on disk) before any takes its name: a cut between the moves and
+  // the commit leaves whole copies that no row names, and the next start or import removes what
+  // the list names and no row does. One flush of the file system takes the list with the copies.
   std::vector<std::string> relatives;
   relatives.reserve(groupCopies_.size());
   for (const GroupCopy& copy : groupCopies_) relatives.push_back(copy.relative);
-  if (!NoteLeftovers(relatives)) return undo(0);
+  if (groupCopies_.size() >= kFileSystemFlushFrom) {
+    if (!NoteLeftovers(relatives, false) || !vt::FlushFileSystem(folder_)) return undo(0);
+  } else {
+    bool flushed = true;
+    for (const GroupCopy& copy : groupCopies_) flushed = flushed && vt::FlushFileToDisk(copy.staged);
+    if (!flushed || !NoteLeftovers(relatives, true)) return undo(0);
+  }
   std::vector<std::string> folders;
   for (std::size_t i = 0; i < groupCopies_.size(); ++i) {
     const std::string destination = vt::JoinPath(folder_, groupCopies_[i].relative);

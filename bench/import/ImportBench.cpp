@@ -1,13 +1,18 @@
 // Benchmark of the import: generated recorder files of about 20 KB and 1 MB, each set imported one
 // file at a time into a fresh storage, in import groups as the worker makes them (durable: each
-// group's copies, folders and commit flushed), against copying the same files with `cp` and reading
-// them once with `cat > /dev/null` in the same run, which flushes nothing; `cp` + `cat` + `sync -f`
-// is printed beside it for scale. The sources are read once before timing so both sides find them
-// cached. Each side runs three times on fresh destinations; the best times are compared.
+// group's copies, folders and commit flushed), against the least work a durable import must do,
+// written here (LeastDurableImport: each source read once and written under a temporary name, one
+// flush of the file system a group, the renames, one flush of the folder and one SQLite
+// transaction of the file's rows with journal TRUNCATE and synchronous FULL, grouped as the
+// program groups), in the same run and on the same files. `cp` + `cat` + `sync -f` is printed
+// beside it, for scale. The sources are read once before timing so every side finds them cached.
+// Each side runs three times, in turn, on fresh destinations; the best times are compared.
 //
 // The small files are also imported through the import worker (one automatic run over their
-// folder, with its import list, operation log and the flush at the end of the run), against `cp`
-// plus one read plus one flush (`sync -f`) of the copy's file system.
+// folder, with its import list, operation log and the flush at the end of the run) and through
+// `vtstore import-folder --mode manual` (a process of its own), each against the same reference.
+// The system calls of the import, the worker and the reference are counted per file by kind
+// (SystemCallCounts.cpp).
 //
 // Scaling: many small files (runs of ten files of one recording) into an empty storage, and as
 // many files of one recording, each timed by tenths: the time per file of the last tenth against
@@ -23,15 +28,22 @@
 //
 // Sizes (environment): VT_BENCH_IMPORT_FILES, the files of each scaling run (default 20000);
 // VT_BENCH_IMPORT_SMALL, the small files of the ratios (default 2000); VT_BENCH_IMPORT_LARGE, the
-// large files (default 200). A quick run: VT_BENCH_IMPORT_FILES=2000 VT_BENCH_IMPORT_SMALL=500.
+// large files (default 200). A quick run: VT_BENCH_IMPORT_FILES=2000 VT_BENCH_IMPORT_SMALL=500;
+// VT_BENCH_IMPORT_FILES=0 leaves the scaling runs out.
 //
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -49,6 +61,11 @@ namespace {
 
 constexpr int kRuns = 3;
 constexpr int kFilesPerRecording = 10;
+constexpr int kChannels = 20;
+// The program's import groups: a group ends at this many files or bytes (CVTDataStorageImportGroup.cpp;
+// its third bound, half a second, the reference does not imitate).
+constexpr std::size_t kGroupFiles = 256;
+constexpr uint64_t kGroupBytes = 32u << 20;
 
 // A size from the environment, or its default.
 int SizeFromEnvironment(const char* name, int fallback) {
@@ -63,7 +80,7 @@ bool Generate(const std::string& folder, int count, std::size_t bytes,
               int perRecording = kFilesPerRecording) {
   if (!vt::CreateFolders(folder)) return false;
   recgen::SizedOptions o;
-  o.channels = 20;
+  o.channels = kChannels;
   o.records = 1;
   const std::size_t overhead = recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes.size();
   o.records = 2;
@@ -135,6 +152,215 @@ double CopyAndRead(const std::string& source, const std::string& destination) {
   return vt::bench::SecondsSince(start);
 }
 
+// The counts of a stretch of the run: after - before.
+vt::bench::SystemCallCounts CallsSince(const vt::bench::SystemCallCounts& before) {
+  const vt::bench::SystemCallCounts now = vt::bench::CurrentSystemCallCounts();
+  vt::bench::SystemCallCounts d;
+  d.flushes = now.flushes - before.flushes;
+  d.fileSystemFlushes = now.fileSystemFlushes - before.fileSystemFlushes;
+  d.renames = now.renames - before.renames;
+  d.unlinks = now.unlinks - before.unlinks;
+  d.opens = now.opens - before.opens;
+  d.reads = now.reads - before.reads;
+  d.writes = now.writes - before.writes;
+  d.bytesRead = now.bytesRead - before.bytesRead;
+  d.bytesWritten = now.bytesWritten - before.bytesWritten;
+  return d;
+}
+
+// Prints the calls of a run per file by kind; returns the calls per file (every kind but bytes).
+double ReportCallsPerFile(const char* label, const vt::bench::SystemCallCounts& c, int files) {
+  const double n = files > 0 ? double(files) : 1;
+  const double total =
+      double(c.flushes + c.fileSystemFlushes + c.renames + c.unlinks + c.opens + c.reads + c.writes) / n;
+  printf(
+      "  %s, calls per file: %.2f (flushes %.3f, file system flushes %.3f, renames %.2f, deletions %.2f, "
+      "opens %.2f, reads %.2f, writes %.2f; KB read %.1f, KB written %.1f)\n",
+      label, total, double(c.flushes) / n, double(c.fileSystemFlushes) / n, double(c.renames) / n,
+      double(c.unlinks) / n, double(c.opens) / n, double(c.reads) / n, double(c.writes) / n,
+      double(c.bytesRead) / n / 1024, double(c.bytesWritten) / n / 1024);
+  return total;
+}
+
+// The least work a durable import must do, written out with the program's grouping (kGroupFiles
+// files or kGroupBytes bytes a group) into its own folder: each source read once, whole, and
+// written under a temporary name; at a group's end one flush of the file system, the renames to
+// the stored names, one flush of their folder, and one SQLite transaction of the group's rows in
+// a plain database (the engine's own file format and VFS) with journal TRUNCATE and synchronous
+// FULL. The rows are those a file of the benchmark gives the index: its file row, one row a
+// channel, its display group with a row a place, and a batch row for the first file of each
+// recording. Nothing is checked: the data are taken as they are.
+class LeastDurableImport {
+ public:
+  explicit LeastDurableImport(std::string folder) : folder_(std::move(folder)), stored_(folder_ + "/FILES") {}
+  ~LeastDurableImport() {
+    for (sqlite3_stmt* s : {file_, tag_, group_, place_, batch_}) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+
+  // Makes the folder and the database (not timed); false when it cannot.
+  bool Prepare() {
+    if (!vt::CreateFolders(stored_)) return false;
+    if (sqlite3_open_v2((folder_ + "/index.db").c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        "unix") != SQLITE_OK)
+      return false;
+    const char* schema =
+        "PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL;"
+        "CREATE TABLE file (serial TEXT, batch INTEGER, id INTEGER PRIMARY KEY, name TEXT, path TEXT,"
+        " header TEXT, power INTEGER, start_factor INTEGER, stop_factor INTEGER, start_time INTEGER,"
+        " end_time INTEGER, trigger_time INTEGER, start_no INTEGER, end_no INTEGER, mem_no INTEGER,"
+        " trigger_no INTEGER, changes INTEGER);"
+        "CREATE TABLE tag (file INTEGER, channel INTEGER, name TEXT, interval INTEGER, tag_no TEXT,"
+        " tag_name TEXT, unit TEXT);"
+        "CREATE TABLE display_group (file INTEGER, number INTEGER, name TEXT);"
+        "CREATE TABLE display_channel (file INTEGER, number INTEGER, channel INTEGER);"
+        "CREATE TABLE batch (id INTEGER PRIMARY KEY, guid TEXT, serial TEXT, start_time INTEGER,"
+        " stop_time INTEGER, latest INTEGER);";
+    return sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           Prepared("INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);", file_) &&
+           Prepared("INSERT INTO tag VALUES(?,?,?,?,?,?,?);", tag_) &&
+           Prepared("INSERT INTO display_group VALUES(?,?,?);", group_) &&
+           Prepared("INSERT INTO display_channel VALUES(?,?,?);", place_) &&
+           Prepared("INSERT INTO batch VALUES(?,?,?,?,?,?);", batch_);
+  }
+
+  // Imports every file; false when a call failed.
+  bool Run(const std::vector<std::string>& files) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      const std::string temp = folder_ + "/.copy-" + std::to_string(group_files_.size());
+      if (!ReadAndStage(files[k], temp)) return false;
+      group_files_.push_back({temp, stored_ + "/" + std::string(vt::FileNamePart(files[k])), int(k)});
+      if (group_files_.size() >= kGroupFiles || group_bytes_ >= kGroupBytes) {
+        if (!EndGroup()) return false;
+      }
+    }
+    return EndGroup();
+  }
+
+ private:
+  struct Staged {
+    std::string temp, name;
+    int index;
+  };
+
+  bool Prepared(const char* sql, sqlite3_stmt*& statement) {
+    return sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
+  }
+
+  bool ReadAndStage(const std::string& source, const std::string& temp) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0) return false;
+    bytes_.resize(std::size_t(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes_.size()) {
+      const ssize_t n = ::read(in, bytes_.data() + done, bytes_.size() - done);
+      if (n <= 0) break;
+      done += std::size_t(n);
+    }
+    ::close(in);
+    if (done != bytes_.size()) return false;
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+    if (out < 0) return false;
+    for (std::size_t at = 0; at < done;) {
+      const ssize_t n = ::write(out, bytes_.data() + at, done - at);
+      if (n <= 0) {
+        ::close(out);
+        return false;
+      }
+      at += std::size_t(n);
+    }
+    group_bytes_ += done;
+    return ::close(out) == 0;
+  }
+
+  bool Step(sqlite3_stmt* s) {
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    return ok;
+  }
+
+  bool WriteRows(const Staged& f) {
+    const int64_t id = int64_t(f.index) + 1;
+    static const std::string header(96, 'H');
+    sqlite3_bind_text(file_, 1, "S5T812345", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(file_, 2, id / kFilesPerRecording + 1);
+    sqlite3_bind_null(file_, 3);
+    sqlite3_bind_text(file_, 4, f.name.c_str() + f.name.rfind('/') + 1, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(file_, 5, f.name.c_str() + folder_.size() + 1, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(file_, 6, header.c_str(), int(header.size()), SQLITE_STATIC);
+    for (int c = 7; c <= 17; ++c) sqlite3_bind_int64(file_, c, id * 1000 + c);
+    if (!Step(file_)) return false;
+    const int64_t fileId = sqlite3_last_insert_rowid(db_);
+    if (f.index % kFilesPerRecording == 0) {
+      sqlite3_bind_null(batch_, 1);
+      sqlite3_bind_text(batch_, 2, "12345678-9ABC-DEF0-0102-030405060708", -1, SQLITE_STATIC);
+      sqlite3_bind_text(batch_, 3, "S5T812345", -1, SQLITE_STATIC);
+      for (int c = 4; c <= 6; ++c) sqlite3_bind_int64(batch_, c, id * 1000 + c);
+      if (!Step(batch_)) return false;
+    }
+    for (int channel = 0; channel < kChannels; ++channel) {
+      const std::string tag = "TAG" + std::to_string(channel + 1);
+      sqlite3_bind_int64(tag_, 1, fileId);
+      sqlite3_bind_int(tag_, 2, channel + 1);
+      sqlite3_bind_text(tag_, 3, "CH001", -1, SQLITE_STATIC);
+      sqlite3_bind_int(tag_, 4, 1000);
+      sqlite3_bind_text(tag_, 5, "", -1, SQLITE_STATIC);
+      sqlite3_bind_text(tag_, 6, tag.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(tag_, 7, "V", -1, SQLITE_STATIC);
+      if (!Step(tag_)) return false;
+    }
+    for (int place = 0; place < std::min(kChannels, 16); ++place) {
+      sqlite3_bind_int64(place_, 1, fileId);
+      sqlite3_bind_int(place_, 2, 1);
+      sqlite3_bind_int(place_, 3, place + 1);
+      if (!Step(place_)) return false;
+    }
+    sqlite3_bind_int64(group_, 1, fileId);
+    sqlite3_bind_int(group_, 2, 1);
+    sqlite3_bind_text(group_, 3, "Group 1", -1, SQLITE_STATIC);
+    return Step(group_);
+  }
+
+  bool EndGroup() {
+    if (group_files_.empty()) return true;
+    const int folder = ::open(stored_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool ok = folder >= 0 && ::syncfs(folder) == 0;
+    for (const Staged& f : group_files_) ok = ok && ::rename(f.temp.c_str(), f.name.c_str()) == 0;
+    ok = ok && ::fsync(folder) == 0;
+    if (folder >= 0) ::close(folder);
+    ok = ok && sqlite3_exec(db_, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const Staged& f : group_files_) ok = ok && WriteRows(f);
+    ok = ok && sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    group_files_.clear();
+    group_bytes_ = 0;
+    return ok;
+  }
+
+  std::string folder_, stored_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt *file_ = nullptr, *tag_ = nullptr, *group_ = nullptr, *place_ = nullptr, *batch_ = nullptr;
+  std::vector<Staged> group_files_;
+  uint64_t group_bytes_ = 0;
+  std::vector<char> bytes_;
+};
+
+// The reference's time for files into a new folder, or -1; calls receives its system calls.
+double ReferenceImport(const std::vector<std::string>& files, const std::string& folder,
+                       vt::bench::SystemCallCounts& calls) {
+  LeastDurableImport reference(folder);
+  if (!reference.Prepare()) return -1;
+  const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
+  auto start = std::chrono::steady_clock::now();
+  if (!reference.Run(files)) {
+    fprintf(stderr, "import_bench: the reference import failed: %s\n", strerror(errno));
+    return -1;
+  }
+  const double t = vt::bench::SecondsSince(start);
+  calls = CallsSince(before);
+  return t;
+}
+
 // One automatic run of the import worker over source into a new storage; the time or -1.
 double WorkerRun(const std::string& source, const std::string& storageFolder, const std::string& base,
                  int expected) {
@@ -171,56 +397,101 @@ double CopyReadAndSync(const std::string& source, const std::string& destination
   return vt::bench::SecondsSince(start);
 }
 
-// The ratio of the best worker time to the best reference time for the files of source, or -1.
-double MeasureWorker(const std::string& work, const std::string& source, int count) {
-  // The worker leaves a file written in the last two seconds for a later run (it may still be
-  // being written): the sources must be older than that.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  double bestWorker = 1e30, bestCopy = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const std::string storage = vt::JoinPath(work, "worker-storage-" + std::to_string(run));
-    const std::string copy = vt::JoinPath(work, "worker-copy-" + std::to_string(run));
-    double c = CopyReadAndSync(source, copy);
-    double w = WorkerRun(source, storage, vt::JoinPath(work, "worker-root"), count);
-    vt::RemoveTree(storage);
-    vt::RemoveTree(copy);
-    if (w < 0 || c < 0) return -1;
-    bestWorker = std::min(bestWorker, w);
-    bestCopy = std::min(bestCopy, c);
-  }
-  printf("worker: %d files, automatic run %.3f s, cp + cat + sync %.3f s\n", count, bestWorker, bestCopy);
-  return bestWorker / bestCopy;
+// `vtstore import-folder --mode manual` over source, a process of its own, into a new storage of
+// a data root of its own; the time of that command or -1. The program is the build's vtstore, or
+// the one VT_BENCH_VTSTORE names (another build's, to compare).
+double VtstoreRun(const std::string& source, const std::string& root) {
+  const std::string env = "VANTREL_ROOT='" + root + "' ";
+  const char* named = getenv("VT_BENCH_VTSTORE");
+  const std::string program = named && *named ? named : VT_VTSTORE_PROGRAM;
+  if (system((env + "'" + program + "' create Bench > /dev/null").c_str()) != 0) return -1;
+  const std::string import =
+      env + "'" + program + "' import-folder Bench '" + source + "' --mode manual > /dev/null";
+  auto start = std::chrono::steady_clock::now();
+  if (system(import.c_str()) != 0) return -1;
+  return vt::bench::SecondsSince(start);
 }
 
-// The ratio of the best import time to the best reference time, or -1.
-double Measure(const char* label, const std::string& work, const std::string& source, int count,
-               std::size_t bytes) {
+// What one set of files measured: the best time of each side, and the calls per file.
+struct Measured {
+  double import = 1e30, reference = 1e30, synced = 1e30, worker = 1e30, vtstore = 1e30;
+  double importCalls = -1, referenceCalls = -1, workerCalls = -1;
+  bool ok = false;
+};
+
+// Every side over the files of source, in turn, kRuns times. withWorkers: also the worker's
+// automatic run and vtstore's manual run (the small files).
+Measured Measure(const char* label, const std::string& work, const std::string& source, int count,
+                 std::size_t bytes, bool withWorkers) {
+  Measured m;
   if (!Generate(source, count, bytes)) {
     fprintf(stderr, "import_bench: cannot write the %s files\n", label);
-    return -1;
+    return m;
   }
   const std::vector<std::string> files = FilesOf(source);
-  const std::string warm = "cat '" + source + "'/* > /dev/null";
-  if (system(warm.c_str()) != 0) return -1;
-  double bestImport = 1e30, bestCopy = 1e30, bestSynced = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    const std::string storage = vt::JoinPath(work, std::string(label) + "-storage-" + std::to_string(run));
-    const std::string copy = vt::JoinPath(work, std::string(label) + "-copy-" + std::to_string(run));
-    double c = CopyAndRead(source, copy);
-    vt::RemoveTree(copy);
-    // The same copy made durable, for scale: the import flushes what it stores, cp + cat does not.
-    double synced = CopyReadAndSync(source, copy);
-    vt::RemoveTree(copy);
-    double i = ImportAll(files, storage);
-    vt::RemoveTree(storage);
-    if (i < 0 || c < 0 || synced < 0) return -1;
-    bestImport = std::min(bestImport, i);
-    bestCopy = std::min(bestCopy, c);
-    bestSynced = std::min(bestSynced, synced);
+  uint64_t total = 0;
+  for (const std::string& f : files) {
+    uint64_t size = 0;
+    vt::GetFileSize(f, size);
+    total += size;
   }
-  printf("%s: %d files, import %.3f s, cp + cat %.3f s (%.2fx), cp + cat + sync %.3f s (%.2fx)\n", label,
-         count, bestImport, bestCopy, bestImport / bestCopy, bestSynced, bestImport / bestSynced);
-  return bestImport / bestCopy;
+  const std::string warm = "cat '" + source + "'/* > /dev/null";
+  if (system(warm.c_str()) != 0) return m;
+  // The worker leaves a file written in the last two seconds for a later run (it may still be
+  // being written): the sources must be older than that.
+  if (withWorkers) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  vt::bench::SystemCallCounts importCalls, referenceCalls, workerCalls;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string tag = std::string(label) + "-" + std::to_string(run);
+    const std::string reference = vt::JoinPath(work, tag + "-reference");
+    const std::string storage = vt::JoinPath(work, tag + "-storage");
+    const std::string copy = vt::JoinPath(work, tag + "-copy");
+    vt::bench::SystemCallCounts calls;
+    const double r = ReferenceImport(files, reference, calls);
+    vt::RemoveTree(reference);
+    if (r >= 0 && r < m.reference) referenceCalls = calls;
+    const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
+    const double i = ImportAll(files, storage);
+    calls = CallsSince(before);
+    vt::RemoveTree(storage);
+    if (i >= 0 && i < m.import) importCalls = calls;
+    // The same files copied and made durable, for scale.
+    const double c = CopyReadAndSync(source, copy);
+    vt::RemoveTree(copy);
+    if (i < 0 || r < 0 || c < 0) return m;
+    m.import = std::min(m.import, i);
+    m.reference = std::min(m.reference, r);
+    m.synced = std::min(m.synced, c);
+    if (!withWorkers) continue;
+    const vt::bench::SystemCallCounts workerBefore = vt::bench::CurrentSystemCallCounts();
+    const double w = WorkerRun(source, storage, vt::JoinPath(work, "worker-root"), count);
+    calls = CallsSince(workerBefore);
+    vt::RemoveTree(storage);
+    const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
+    const double v = VtstoreRun(source, root);
+    vt::RemoveTree(root);
+    if (w < 0 || v < 0) {
+      fprintf(stderr, "import_bench: the worker (%.3f) or vtstore (%.3f) failed\n", w, v);
+      return m;
+    }
+    if (w < m.worker) workerCalls = calls;
+    m.worker = std::min(m.worker, w);
+    m.vtstore = std::min(m.vtstore, v);
+  }
+  printf("%s: %d files of %.1f KB, import %.3f s, reference %.3f s (%.2fx), cp + cat + sync %.3f s (%.2fx)\n",
+         label, count, double(total) / double(count) / 1024, m.import, m.reference, m.import / m.reference,
+         m.synced, m.import / m.synced);
+  m.importCalls = ReportCallsPerFile("import", importCalls, count);
+  m.referenceCalls = ReportCallsPerFile("reference", referenceCalls, count);
+  if (withWorkers) {
+    printf(
+        "%s: worker's automatic run %.3f s (%.2fx the reference), vtstore import-folder --mode manual "
+        "%.3f s (%.2fx)\n",
+        label, m.worker, m.worker / m.reference, m.vtstore, m.vtstore / m.reference);
+    m.workerCalls = ReportCallsPerFile("worker", workerCalls, count);
+  }
+  m.ok = true;
+  return m;
 }
 
 // The mean time per item of each tenth of a series of per-item times.
@@ -523,39 +794,53 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const char* scaleText = getenv("VT_BENCH_IMPORT_FILES");
+  const bool scaling = !(scaleText && std::string(scaleText) == "0");
   const int scaleCount = SizeFromEnvironment("VT_BENCH_IMPORT_FILES", 20000);
   const int smallCount = SizeFromEnvironment("VT_BENCH_IMPORT_SMALL", 2000);
   const int largeCount = SizeFromEnvironment("VT_BENCH_IMPORT_LARGE", 200);
-  Scaling scaling;
-  const bool scaled = MeasureScaling(work, scaleCount, scaling);
-  const double small = Measure("small", work, vt::JoinPath(work, "small-src"), smallCount, 20 * 1024);
-  const double worker = small < 0 ? -1 : MeasureWorker(work, vt::JoinPath(work, "small-src"), smallCount);
-  const double large = Measure("large", work, vt::JoinPath(work, "large-src"), largeCount, 1024 * 1024);
+  Scaling scaled;
+  const bool scaledOk = !scaling || MeasureScaling(work, scaleCount, scaled);
+  const Measured small = Measure("small", work, vt::JoinPath(work, "small-src"), smallCount, 20 * 1024, true);
+  const Measured large =
+      Measure("large", work, vt::JoinPath(work, "large-src"), largeCount, 1024 * 1024, false);
   if (argc <= 1) vt::RemoveTree(work);
   vt::bench::Report report("import");
   const auto measured = [](const Flatness& f) { return f.elapsed >= 0 && f.cpu >= 0 && f.calls >= 0; };
-  if (!scaled || !measured(scaling.manyRecordings) || !measured(scaling.oneRecording) ||
-      !measured(scaling.rebuild) || !measured(scaling.trash) || !measured(scaling.trashGrouped) ||
-      small < 0 || worker < 0 || large < 0) {
+  if (!scaledOk ||
+      (scaling && (!measured(scaled.manyRecordings) || !measured(scaled.oneRecording) ||
+                   !measured(scaled.rebuild) || !measured(scaled.trash) || !measured(scaled.trashGrouped))) ||
+      !small.ok || !large.ok || small.importCalls < 0) {
     report.Failed("an import, a rebuild, a move or a copy failed, or the system calls were not counted");
     return report.ExitCode();
   }
-  const std::string n = std::to_string(scaleCount);
-  // Elapsed time is what the user waits; on a loaded machine it wanders, so each series also shows
-  // its processor time and its system calls per file, which a cost that grows moves as well.
-  const auto flat = [&](const std::string& what, const Flatness& f) {
-    report.AtMost(what + ", time per file, last tenth / first", f.elapsed, 1.2);
-    report.Info(what + ", processor time per file, last tenth / first", f.cpu);
-    report.AtMost(what + ", system calls per file, last tenth / first", f.calls, 1.2);
-  };
-  flat(n + " files of short recordings", scaling.manyRecordings);
-  flat(n + " files of one recording", scaling.oneRecording);
-  flat("rebuild of " + n + " files", scaling.rebuild);
-  flat("move of " + n + " files to the deleted data", scaling.trash);
-  flat("move of " + n + " files to the deleted data in groups", scaling.trashGrouped);
-  const std::string s = std::to_string(smallCount);
-  report.AtMost("small files (" + s + " x 20 KB), import / (cp + cat)", small, 3);
-  report.AtMost("small files through the worker, run / (cp + cat + sync)", worker, 3);
-  report.AtMost("large files (" + std::to_string(largeCount) + " x 1 MB), import / (cp + cat)", large, 1.5);
+  if (scaling) {
+    const std::string n = std::to_string(scaleCount);
+    // Elapsed time is what the user waits; on a loaded machine it wanders, so each series also
+    // shows its processor time and its system calls per file, which a cost that grows moves as well.
+    const auto flat = [&](const std::string& what, const Flatness& f) {
+      report.AtMost(what + ", time per file, last tenth / first", f.elapsed, 1.2);
+      report.Info(what + ", processor time per file, last tenth / first", f.cpu);
+      report.AtMost(what + ", system calls per file, last tenth / first", f.calls, 1.2);
+    };
+    flat(n + " files of short recordings", scaled.manyRecordings);
+    flat(n + " files of one recording", scaled.oneRecording);
+    flat("rebuild of " + n + " files", scaled.rebuild);
+    flat("move of " + n + " files to the deleted data", scaled.trash);
+    flat("move of " + n + " files to the deleted data in groups", scaled.trashGrouped);
+  }
+  const std::string s = std::to_string(smallCount) + " small files";
+  report.AtMost(s + ", import / least durable import", small.import / small.reference, 2);
+  report.AtMost(s + ", worker's automatic run / least durable import", small.worker / small.reference, 2);
+  report.AtMost(s + ", vtstore import-folder --mode manual / least durable import",
+                small.vtstore / small.reference, 2);
+  report.Info(s + ", import / (cp + cat + sync)", small.import / small.synced);
+  report.AtMost(s + ", import: system calls per file", small.importCalls, 25, "calls");
+  report.AtMost(s + ", worker: system calls per file", small.workerCalls, 25, "calls");
+  report.Info(s + ", least durable import: system calls per file", small.referenceCalls, "calls");
+  const std::string l = std::to_string(largeCount) + " large files";
+  report.AtMost(l + ", import / least durable import", large.import / large.reference, 1.3);
+  report.Info(l + ", import / (cp + cat + sync)", large.import / large.synced);
+  report.Info(l + ", import: system calls per file", large.importCalls, "calls");
   return report.ExitCode();
 }

@@ -2,6 +2,7 @@
 #include "bench/kit/BenchKit.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -10,6 +11,31 @@
 #include "platform/base/WorkFolder.h"
 
 namespace vt::bench {
+
+namespace {
+
+// The runtime folder of this run (see BenchKit.h), made before main and removed at exit.
+class OwnRuntimeFolder {
+ public:
+  OwnRuntimeFolder() {
+    std::string made;
+    if (!vt::CreateUniqueFolder(vt::WorkFolder::SystemTempFolder(), "bench-runtime-", made)) return;
+    path_ = made;
+    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+  }
+  ~OwnRuntimeFolder() {
+    if (!path_.empty()) vt::RemoveTree(path_);
+  }
+  OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
+  OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
+
+ private:
+  std::string path_;
+};
+
+const OwnRuntimeFolder g_runtimeFolder;
+
+}  // namespace
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,6 +2,12 @@
 // $TMPDIR (or /tmp) and removed afterwards unless the caller named it, and the report: one line
 // per measure, saying the figure, its target and the verdict, in a form scripts/bench collects.
 //
+// Every run of a benchmark has a runtime folder of its own: before main, the kit sets
+// XDG_RUNTIME_DIR to a new private folder below $TMPDIR (or /tmp), removed at exit, which the
+// processes the benchmark starts inherit. The named mutexes (a storage's lock is named by the
+// storage's name, and every benchmark names its storage alike) then never make runs of different
+// benchmarks, or of the same one twice, wait on one another.
+//
 // A report line reads
 //   bench <benchmark>: <measure> = <value> <unit> (target <= <limit>) ok|OVER
 // or, for a figure printed only as information,

@@ -73,8 +73,8 @@ bool SyncFolderOf(const std::string& path) {
 
 // The last steps of every file written whole under a temporary name, open at file: it gets its
 // mode (none: keeps the one it has) and is synced, then closed.
-bool SealFile(Fd& file, std::optional<mode_t> mode) {
-  const bool ok = (!mode || pointed::Fchmod(file.fd, *mode) == 0) && ::fsync(file.fd) == 0;
+bool SealFile(Fd& file, std::optional<mode_t> mode, bool flush = true) {
+  const bool ok = (!mode || pointed::Fchmod(file.fd, *mode) == 0) && (!flush || ::fsync(file.fd) == 0);
   return ::close(std::exchange(file.fd, -1)) == 0 && ok;
 }
 
@@ -87,7 +87,7 @@ int OpenTemporaryToSeal(const std::string& temporary) {
 // Without replace nothing at to is ever replaced (false, errno EEXIST). A sync that fails is
 // reported: a power cut may still undo the rename. A name that was free goes again then; a file
 // that was replaced cannot come back, and the new one stays in its place, whole.
-bool RenameSealed(const std::string& from, const std::string& to, bool replace) {
+bool RenameSealed(const std::string& from, const std::string& to, bool replace, bool flush = true) {
   bool existed = false;
   if (replace) {
     existed = NameTaken(to);
@@ -101,7 +101,7 @@ bool RenameSealed(const std::string& from, const std::string& to, bool replace) 
     }
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
   }
-  if (SyncFolderOf(to)) return true;
+  if (!flush || SyncFolderOf(to)) return true;
   if (!existed) {
     const int saved = errno;
     ::unlink(to.c_str());
@@ -161,13 +161,19 @@ bool GetFileInfo(const std::string& path, FileInfo& info) {
   return true;
 }
 
-bool GetFileStamp(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (pointed::Stat(path.c_str(), &st) != 0) return false;
+FileStamp StampOfStatus(const struct stat& st) {
+  FileStamp stamp;
   stamp.device = uint64_t(st.st_dev);
   stamp.inode = uint64_t(st.st_ino);
   stamp.size = uint64_t(st.st_size);
   stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
+bool GetFileStamp(const std::string& path, FileStamp& stamp) {
+  struct stat st;
+  if (pointed::Stat(path.c_str(), &st) != 0) return false;
+  stamp = StampOfStatus(st);
   return true;
 }
 
@@ -417,18 +423,38 @@ bool SameFileContents(const std::string& a, const std::string& b) {
   }
 }
 
-// Writes through `fill` into a temporary file beside `path`, syncs it and renames it over path.
+bool FileHoldsBytes(const std::string& path, const void* data, std::size_t size) {
+  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  if (in.fd < 0) return false;
+  struct stat st;
+  if (pointed::Fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != size) return false;
+  constexpr std::size_t kPiece = 1 << 16;
+  std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
+  if (!piece) return false;
+  const char* expected = static_cast<const char*>(data);
+  for (std::size_t at = 0;;) {
+    const ssize_t n = ReadFully(in.fd, piece.get(), kPiece);
+    if (n < 0 || std::size_t(n) > size - at) return false;
+    if (n == 0) return at == size;
+    if (std::memcmp(piece.get(), expected + at, std::size_t(n)) != 0) return false;
+    at += std::size_t(n);
+  }
+}
+
+// Writes through `fill` into a temporary file beside `path`, syncs it (unless flush is false) and
+// renames it over path.
 // The temporary is locked while it is written and until it has its name (OwnedTemporaryFile): the
 // lock goes with the process, whatever ends it, so a temporary nobody holds is one a killed or
 // cut-off writer left (OwnedTemporaryFile::RemoveAbandonedOf). It is sealed through a descriptor
 // of its own, so that the lock is held until the rename.
 template <typename Fill>
-static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fill) {
+static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fill, bool flush = true) {
   OwnedTemporaryFile temporary;
   if (!temporary.CreateForRewrite(path)) return false;
   if (fill(temporary.Descriptor())) {
     Fd file(OpenTemporaryToSeal(temporary.Path()));
-    if (file.fd >= 0 && SealFile(file, mode) && RenameSealed(temporary.Path(), path, true)) return true;
+    if (file.fd >= 0 && SealFile(file, mode, flush) && RenameSealed(temporary.Path(), path, true, flush))
+      return true;
   }
   int saved = errno;
   ::unlink(temporary.Path().c_str());
@@ -436,12 +462,20 @@ static bool WriteThroughTemporary(const std::string& path, mode_t mode, Fill fil
   return false;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data) {
+static bool WriteDataThroughTemporary(const std::string& path, std::string_view data, bool flush) {
   mode_t mode = kNewFileMode;
   struct stat st;
   if (pointed::Stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  return WriteThroughTemporary(path, mode,
-                               [&](int fd) { return vt::WriteAllBytes(fd, data.data(), data.size()); });
+  return WriteThroughTemporary(
+      path, mode, [&](int fd) { return vt::WriteAllBytes(fd, data.data(), data.size()); }, flush);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view data) {
+  return WriteDataThroughTemporary(path, data, true);
+}
+
+bool WriteFileAtomicUnflushed(const std::string& path, std::string_view data) {
+  return WriteDataThroughTemporary(path, data, false);
 }
 
 bool CopyFileAtomic(const std::string& from, const std::string& to) {

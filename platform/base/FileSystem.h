@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace vt {
 
 struct FileInfo {
@@ -53,6 +55,8 @@ bool IsRegularFile(const std::string& path);
 bool GetFileInfo(const std::string& path, FileInfo& info);
 bool GetFileSize(const std::string& path, uint64_t& size);
 bool GetFileStamp(const std::string& path, FileStamp& stamp);
+// The stamp of a status the caller has read already (stat or fstat).
+FileStamp StampOfStatus(const struct stat& st);
 // Sets a file's modification time (nanoseconds since 1970, UTC).
 bool SetModifiedTime(const std::string& path, int64_t modifiedNs);
 
@@ -98,11 +102,17 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
 // Whether two files hold the same bytes, read side by side in small pieces: memory stays bounded
 // whatever their size. False also when either cannot be read.
 bool SameFileContents(const std::string& a, const std::string& b);
+// Whether the regular file at path holds exactly the size bytes at data, read piece by piece.
+bool FileHoldsBytes(const std::string& path, const void* data, std::size_t size);
 // Writes every byte to an open descriptor, retrying interrupted writes; false on any failure.
 bool WriteAllBytes(int fd, const char* data, std::size_t size);
 // What a writer killed midway or cut off by the power leaves beside path goes with
 // OwnedTemporaryFile::RemoveAbandonedOf(path).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// The same without flushing the file or its folder, for a caller that flushes the whole file
+// system (FlushFileSystem) before anything relies on the file. Until that flush a power cut may
+// leave the older file under the name, or an empty one.
+bool WriteFileAtomicUnflushed(const std::string& path, std::string_view data);
 bool CopyFileAtomic(const std::string& from, const std::string& to);
 
 // An output written whole before it takes its name is made with OwnedTemporaryFile::Create.

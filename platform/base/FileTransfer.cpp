@@ -66,6 +66,19 @@ bool CopyBytes(int in, int out, off_t size, off_t& copied) {
   return true;
 }
 
+// Creates temp for writing, never through a link or over a file another call still writes. A file
+// of that name is what a process killed while copying left: it goes, and the name is taken again.
+// The descriptor, or -1 with errno set.
+int CreateReplacingStale(const std::string& temp) {
+  const auto create = [&] {
+    return RetryInterrupted(
+        [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+  };
+  int fd = create();
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = create();
+  return fd;
+}
+
 CopyOutcome FailureOf(int error) {
   errno = error;
   if (error == EEXIST) return CopyOutcome::TargetExists;
@@ -84,13 +97,8 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
     CloseKeepingErrno(in);
     return CopyOutcome::Failed;
   }
-  opened.device = uint64_t(st.st_dev);
-  opened.inode = uint64_t(st.st_ino);
-  opened.size = uint64_t(st.st_size);
-  opened.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
-  ::unlink(temp.c_str());  // left behind by a process that was killed while copying
-  const int out =
-      RetryInterrupted([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+  opened = StampOfStatus(st);
+  const int out = CreateReplacingStale(temp);
   if (out < 0) {
     CloseKeepingErrno(in);
     return IsDiskFullError(errno) ? CopyOutcome::DiskFull : CopyOutcome::Failed;
@@ -111,6 +119,34 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
   if (ok && copied == st.st_size) return CopyOutcome::Ok;
   ::unlink(temp.c_str());
   if (ok) return CopyOutcome::SourceChanged;
+  return FailureOf(error);
+}
+
+CopyOutcome WriteNewCopy(const std::string& temp, const void* bytes, std::size_t size, unsigned mode,
+                         bool readOnly) {
+  const int out = CreateReplacingStale(temp);
+  if (out < 0) return FailureOf(errno);
+  const auto* p = static_cast<const char*>(bytes);
+  bool ok = true;
+  for (std::size_t at = 0; ok && at < size;) {
+    const ssize_t w = ::write(out, p + at, size - at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = EIO;  // no progress and no error: never taken for a whole copy
+    ok = w > 0;
+    if (ok) at += std::size_t(w);
+  }
+  const mode_t bits =
+      mode_t(mode & 07777) & (readOnly ? ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode_t(07777));
+  ok = ok && pointed::Fchmod(out, bits) == 0;
+  // Started now, flushed with its group: see CopyToTemporary.
+  if (ok) ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+  int error = ok ? 0 : errno;
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) return CopyOutcome::Ok;
+  ::unlink(temp.c_str());
   return FailureOf(error);
 }
 
@@ -161,6 +197,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 LockTest TestFileLocks(const std::string& path) {
   const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) return LockTest::Failed;
+  const LockTest result = TestDescriptorLocks(fd);
+  ::close(fd);
+  return result;
+}
+
+LockTest TestDescriptorLocks(int fd) {
   LockTest result = LockTest::Free;
   // Record locks: would a write lock over the whole file conflict with anyone's lock?
   struct flock fl {};
@@ -177,7 +219,6 @@ LockTest TestFileLocks(const std::string& path) {
   } else {
     pointed::Flock(fd, LOCK_UN);
   }
-  ::close(fd);
   return result;
 }
 

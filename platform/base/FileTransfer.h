@@ -34,6 +34,12 @@ CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readO
 // does and, when flush is set, flushes it. Deletes temp on failure.
 CopyOutcome SealCopy(const std::string& temp, bool readOnly, bool flush);
 
+// Writes size bytes into a new file temp (replacing a stale temporary file of that name), with the
+// permission bits mode, less every write bit when readOnly is set, and starts writing it to disk
+// (it is flushed later, with the others of its group). Deletes temp on every failure.
+CopyOutcome WriteNewCopy(const std::string& temp, const void* bytes, std::size_t size, unsigned mode,
+                         bool readOnly);
+
 // Copies from into the temporary name temp (replacing a stale temporary file), gives it the
 // source's permission bits without write permission when readOnly is set, and renames it to to
 // without replacing. On every failure the temporary file is deleted again. beforeRename, when
@@ -51,5 +57,7 @@ enum class LockTest { Free, Locked, Failed };
 // writing, without locking it, is not seen. Failed when the file cannot be opened for reading or a
 // lock cannot be asked about.
 LockTest TestFileLocks(const std::string& path);
+// The same question about a file the caller has open already (for reading is enough).
+LockTest TestDescriptorLocks(int fd);
 
 }  // namespace vt

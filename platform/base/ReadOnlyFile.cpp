@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/base/FaultPoint.h"
 #include "platform/base/PointedCalls.h"
@@ -26,14 +27,38 @@ FileContentIdentity IdentityOf(const struct stat& st) {
   id.changeNanoseconds = int64_t(st.st_ctim.tv_nsec);
   return id;
 }
+// The FileImage of this thread, if one lives.
+struct ImageOfThread {
+  const std::string* path = nullptr;
+  const uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+};
+thread_local ImageOfThread t_image;
 
 }  // namespace
+
+FileImage::FileImage(const std::string& path, const uint8_t* bytes, std::size_t size) : path_(path) {
+  if (t_image.path) return;
+  t_image = {&path_, bytes, size};
+  active_ = true;
+}
+
+FileImage::~FileImage() {
+  if (active_) t_image = {};
+}
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), identity_(other.identity_), ioError_(other.ioError_) {
+    : fd_(other.fd_),
+      image_(other.image_),
+      size_(other.size_),
+      identity_(other.identity_),
+      stamp_(other.stamp_),
+      permissionBits_(other.permissionBits_),
+      ioError_(other.ioError_) {
   other.fd_ = -1;
+  other.image_ = nullptr;
   other.size_ = 0;
   other.identity_ = {};
   other.ioError_ = 0;
@@ -43,10 +68,14 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    image_ = other.image_;
     size_ = other.size_;
     identity_ = other.identity_;
+    stamp_ = other.stamp_;
+    permissionBits_ = other.permissionBits_;
     ioError_ = other.ioError_;
     other.fd_ = -1;
+    other.image_ = nullptr;
     other.size_ = 0;
     other.identity_ = {};
     other.ioError_ = 0;
@@ -57,6 +86,13 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
   ioError_ = 0;
+  if (t_image.path && *t_image.path == path) {
+    // Never a null pointer for an open image, even of an empty file.
+    static const uint8_t kNoBytes = 0;
+    image_ = t_image.size ? t_image.bytes : &kNoBytes;
+    size_ = t_image.size;
+    return true;
+  }
   // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -76,6 +112,8 @@ bool ReadOnlyFile::Open(const std::string& path) {
   fd_ = fd;
   size_ = uint64_t(st.st_size);
   identity_ = IdentityOf(st);
+  stamp_ = StampOfStatus(st);
+  permissionBits_ = unsigned(st.st_mode & 07777);
   return true;
 }
 
@@ -89,11 +127,23 @@ bool ReadOnlyFile::CurrentIdentity(FileContentIdentity* out) const {
 void ReadOnlyFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  image_ = nullptr;
   size_ = 0;
   identity_ = {};
+  stamp_ = {};
+  permissionBits_ = 0;
 }
 
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
+  if (image_) {
+    if (offset > size_ || n > size_ - offset) {
+      errno = ENODATA;
+      return false;
+    }
+    if (n) std::memcpy(buffer, image_ + offset, n);
+    g_bytesRead.fetch_add(n, std::memory_order_relaxed);
+    return true;
+  }
   if (fd_ < 0) return false;
   auto* p = static_cast<uint8_t*>(buffer);
   std::size_t done = 0;

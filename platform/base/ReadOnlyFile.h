@@ -3,6 +3,9 @@
 // waiting for a writer) and accepts regular files only; reads are positioned (no shared file
 // position) and either deliver every requested byte or fail.
 //
+// A file whose bytes a caller has read already may be opened from them instead (FileImage): the
+// import reads a source once and checks what it read, and the readers open it by its path as ever.
+//
 // Tests make a read fail through its failure point (FaultPoint.h, fault_point::kRecorderRead), and
 // ReadOnlyFileTestHook counts the bytes the program read through every ReadOnlyFile of the process.
 #pragma once
@@ -10,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/base/FileSystem.h"
 
 namespace vt {
 
@@ -36,10 +41,11 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
 
   // Opens a regular file (closing any file open before); false when it cannot be opened or is
-  // not a regular file, and nothing stays open.
+  // not a regular file, and nothing stays open. A path that a FileImage of this thread holds opens
+  // over the image's bytes, and nothing is opened on disk.
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || image_ != nullptr; }
   // The size at open.
   uint64_t Size() const { return size_; }
   // The identity at open.
@@ -47,6 +53,12 @@ class ReadOnlyFile {
   // The identity now (a status read of the open file); false when it cannot be read or no file
   // is open.
   bool CurrentIdentity(FileContentIdentity* out) const;
+  // The file's identity, size and modification time at open (all 0 over a FileImage), and its
+  // descriptor (-1 over a FileImage or when closed), for a caller that asks more of the open file.
+  const FileStamp& Stamp() const { return stamp_; }
+  int Descriptor() const { return fd_; }
+  // The permission bits at open (07777 of st_mode; 0 over a FileImage).
+  unsigned PermissionBits() const { return permissionBits_; }
   // Exactly n bytes at offset; false on an error or when the range runs past the end (errno
   // ENODATA).
   bool ReadAt(uint64_t offset, void* buffer, std::size_t n) const;
@@ -59,9 +71,30 @@ class ReadOnlyFile {
 
  private:
   int fd_ = -1;
+  const uint8_t* image_ = nullptr;  // the bytes of a FileImage, when opened from one
   uint64_t size_ = 0;
   FileContentIdentity identity_;
+  FileStamp stamp_;
+  unsigned permissionBits_ = 0;
   mutable int ioError_ = 0;
+};
+
+// The bytes of one file, read already, that every ReadOnlyFile which this thread opens by exactly
+// that path reads instead of the file, for as long as the object lives (the bytes must outlive
+// every ReadOnlyFile opened from them). One image at a time per thread; a second one while the
+// first lives is refused (Active is false) and changes nothing.
+class FileImage {
+ public:
+  FileImage(const std::string& path, const uint8_t* bytes, std::size_t size);
+  ~FileImage();
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+
+  bool Active() const { return active_; }
+
+ private:
+  std::string path_;
+  bool active_ = false;
 };
 
 // Process-wide test count of every ReadOnlyFile's reads.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "platform/base/FaultPoint.h"
 #include "testing/FaultPlan.h"
@@ -89,6 +90,58 @@ TEST(ReadOnlyFile, AReadFailedAtItsPointFailsOnceAndKeepsItsError) {
   EXPECT_TRUE(f.ReadAt(0, b, 1));
   ReadOnlyFileTestHook::ResetBytesRead();
   EXPECT_EQ(ReadOnlyFileTestHook::BytesRead(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A file image: a ReadOnlyFile of this thread opened by exactly its path reads the image's bytes
+// and nothing on disk (the path need not even exist); another path, another thread, or the same
+// path once the image is gone, opens the file system's file. One image at a time.
+TEST(ReadOnlyFile, OpensAFileImageInPlaceOfTheFileWhileTheImageLives) {
+  TempFolder dir;
+  const std::string onDisk = dir.Write("b.DAE", std::string("disk"));
+  const std::string bytes = "0123456789";
+  const std::string imaged = dir / "never-written.DAE";
+  ReadOnlyFileTestHook::ResetBytesRead();
+  {
+    vt::FileImage image(imaged, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(image.Active());
+    vt::FileImage second(onDisk, nullptr, 0);
+    EXPECT_FALSE(second.Active());
+    ReadOnlyFile f;
+    ASSERT_TRUE(f.Open(imaged));
+    EXPECT_EQ(f.Size(), 10u);
+    EXPECT_EQ(f.Descriptor(), -1);
+    char b[10] = {};
+    ASSERT_TRUE(f.ReadAt(6, b, 4));
+    EXPECT_EQ(std::string(b, 4), "6789");
+    EXPECT_FALSE(f.ReadAt(8, b, 3));
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(f.IoError(), 0);
+    ReadOnlyFile moved(std::move(f));
+    ASSERT_TRUE(moved.ReadAt(0, b, 2));
+    EXPECT_EQ(std::string(b, 2), "01");
+    // Another path opens from disk; so does the image's path on another thread.
+    ReadOnlyFile other;
+    ASSERT_TRUE(other.Open(onDisk));
+    EXPECT_EQ(other.Size(), 4u);
+    EXPECT_GE(other.Descriptor(), 0);
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = ReadOnlyFile().Open(imaged); }).join();
+    EXPECT_FALSE(elsewhere);
+  }
+  EXPECT_EQ(ReadOnlyFileTestHook::BytesRead(), 6u);
+  ReadOnlyFile after;
+  EXPECT_FALSE(after.Open(imaged));
+  // An image of an empty file opens and reads nothing.
+  vt::FileImage empty(imaged, nullptr, 0);
+  ASSERT_TRUE(after.Open(imaged));
+  EXPECT_EQ(after.Size(), 0u);
+  char b = 0;
+  EXPECT_TRUE(after.ReadAt(0, &b, 0));
+  EXPECT_FALSE(after.ReadAt(0, &b, 1));
 }
 
 }  // namespace
