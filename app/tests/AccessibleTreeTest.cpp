@@ -32,10 +32,12 @@
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/GAccessible.h"
+#include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetAccessible.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostWidget.h"
 
 namespace {
@@ -221,6 +223,37 @@ TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithIts
     QAccessibleInterface* button = cancel(host);
     ASSERT_NE(button, nullptr);
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+// The first object below iface with the role whose state is checked as given; null when none.
+QAccessibleInterface* FindCheck(QAccessibleInterface* iface, bool checked) {
+  if (iface->role() == QAccessible::CheckBox && iface->state().checked == checked) return iface;
+  for (int i = 0; i < iface->childCount(); ++i)
+    if (QAccessibleInterface* found = FindCheck(iface->child(i), checked)) return found;
+  return nullptr;
+}
+
+// The toggle action works the cell as a click does. (Qt hands the announcements of the change to
+// a listener only where a platform bridge is active, so they are heard in the bus test.)
+TEST_F(AccessibleDialogsTest, AToggledCheckBoxCellChangesTheLinesUse) {
+  SImportFolderEntry folders[8];
+  folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
+  CDlgImportFolder dialog(0, folders, 1);
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    QAccessibleInterface* host =
+        QAccessible::queryAccessibleInterface(dynamic_cast<vt::HostWidget*>(d.Host()));
+    QAccessibleInterface* use = FindCheck(host, true);  // the first line's use
+    ASSERT_NE(use, nullptr);
+    ASSERT_EQ(use->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    use->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    vt::PumpBriefly(50);
+    EXPECT_FALSE(use->state().checked);
+    int stored = -1;
+    dialog.m_root->Column(CGVTImportFolderRoot::kUseId)->GetLineIntValue(0, &stored);
+    EXPECT_EQ(stored, 0);  // the line's use itself, not only what is read
+    d.EndDialog(2);
   });
   EXPECT_EQ(dialog.DoModal(), 2);
 }

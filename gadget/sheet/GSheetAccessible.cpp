@@ -50,7 +50,7 @@ vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CG
     int checked = 0;
     column->GetLineIntValue(line, &checked);
     cell.state |= vt::kAccessCheckable | (checked ? vt::kAccessChecked : 0u);
-    cell.name = text.empty() ? title : title + " " + text;
+    cell.name = text.empty() || text == title ? title : title + " " + text;
     cell.pressable = true;
   } else if (IsKindOfClass(column, GCLASS(CGSPushButtons))) {
     cell.role = vt::AccessRole::PushButton;
