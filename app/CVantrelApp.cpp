@@ -19,8 +19,10 @@
 #include "document/ui/WaitProgressWindow.h"
 #include "export/ConversionTexts.h"
 #include "export/ImportConversion.h"
+#include "gadget/GAccessible.h"
 #include "gadget/GSkin.h"
 #include "gadget/sheet/CGList.h"
+#include "gadget/sheet/GSheetAccessible.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/skin/SkinArt.h"
@@ -50,6 +52,7 @@
 #include "store/CVTImportManager.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/NgAccessible.h"
 #include "trend/NgSheetArt.h"
 #include "trend/TrendSkinArt.h"
 
@@ -294,6 +297,10 @@ void CVantrelApp::ApplySkins() {
   SetAlarmGroupSkin(kAlarmGroupSkin);
   RegisterTrendSkinArt();
   vt::RegisterNgSheetArt();
+  // What a screen reader reads of the drawn windows.
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  InstallTrendAccessible();
 }
 
 void CVantrelApp::ApplyTimeZone() {

@@ -14,7 +14,13 @@
 #include "platform/base/WindowHandles.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ScopedWaitCursor.h"
+#include "platform/gui/StringTable.h"
 #include "platform/gui/qt/ReportView.h"
+
+namespace {
+// The Search pane's title, the report list's name for a screen reader.
+constexpr uint32_t kIdsSearchPane = 141;
+}  // namespace
 
 namespace {
 
@@ -95,6 +101,7 @@ CListReportWnd::CListReportWnd(CListDoc* doc, QWidget* parent)
       m_observer(std::make_unique<CListDocObserver>(this)) {
   m_view->SetSource(m_source.get());
   m_view->setObjectName(QStringLiteral("reportList"));
+  m_view->setAccessibleName(QString::fromStdString(vt::LoadString(kIdsSearchPane)));
   vt::ReportView::Hooks hooks;
   hooks.headerClicked = [this](int id) { OnHeaderClicked(id); };
   hooks.columnToggled = [this](int id, bool shown, int width) { OnColumnToggled(id, shown, width); };

@@ -59,6 +59,13 @@ const Entries kTargetsByKind[10] = {
 const QDateTime kEarliest(QDate(1990, 1, 1), QTime(0, 0, 0), Qt::UTC);
 const QDateTime kLatest(QDate(2030, 12, 31), QTime(23, 59, 59), Qt::UTC);
 
+// A label's text as a control's name: without the colon that ends it.
+QString LabelName(const QLabel* label) {
+  QString name = label->text();
+  while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
+  return name;
+}
+
 QDateTimeEdit* NewPicker(QWidget* parent, const char* name, const QString& format) {
   auto* picker = new QDateTimeEdit(parent);
   picker->setObjectName(QString::fromLatin1(name));
@@ -116,8 +123,21 @@ CListSearchContentsWnd::CListSearchContentsWnd(CListDoc* doc, QWidget* parent) :
   grid->setContentsMargins(m, m, m, m);
   grid->setHorizontalSpacing(m);
   grid->setVerticalSpacing(m);
-  grid->addWidget(new QLabel(Text(800), this), 0, 0);
-  grid->addWidget(new QLabel(Text(801), this), 1, 0);
+  auto* timeLabel = new QLabel(Text(800), this);
+  auto* stringLabel = new QLabel(Text(801), this);
+  grid->addWidget(timeLabel, 0, 0);
+  grid->addWidget(stringLabel, 1, 0);
+  // A screen reader names each box by the label of its row.
+  timeLabel->setBuddy(m_timeCondition);
+  stringLabel->setBuddy(m_searchString);
+  m_alarmLabel->setBuddy(m_alarmKind);
+  m_recentLabel->setBuddy(m_count);
+  const std::pair<QWidget*, const QLabel*> labelled[] = {
+      {m_timeCondition, timeLabel}, {m_startDate, timeLabel}, {m_startTime, timeLabel},
+      {m_endDate, timeLabel},       {m_endTime, timeLabel},   {m_count, m_recentLabel},
+      {m_unit, m_recentLabel},      {m_target, stringLabel},  {m_searchString, stringLabel},
+      {m_alarmKind, m_alarmLabel}};
+  for (const auto& [w, label] : labelled) w->setAccessibleName(LabelName(label));
   grid->addWidget(m_alarmLabel, 2, 0);
   grid->addWidget(m_timeCondition, 0, 1);
   grid->addWidget(m_target, 1, 1);

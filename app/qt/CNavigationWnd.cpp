@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kImageWidth = 16;
+constexpr int IDS_NAVIGATION = 140;
 constexpr int IDS_DATA = 154;
 constexpr int IDS_GRAPH = 155;
 constexpr int IDS_ALL_DATA = 500;
@@ -141,6 +142,11 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
   m_graphTree->setObjectName(QStringLiteral("navigation.graphTree"));
   m_dataButton->setObjectName(QStringLiteral("navigation.data"));
   m_graphButton->setObjectName(QStringLiteral("navigation.graph"));
+  // A screen reader names the trees after the pane, and tells which of the two is shown.
+  m_dataTree->setAccessibleName(Text(IDS_NAVIGATION));
+  m_dataTree->setAccessibleDescription(Text(IDS_DATA));
+  m_graphTree->setAccessibleName(Text(IDS_NAVIGATION));
+  m_graphTree->setAccessibleDescription(Text(IDS_GRAPH));
   for (QTreeWidget* tree : {m_dataTree, m_graphTree}) {
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);

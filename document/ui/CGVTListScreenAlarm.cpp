@@ -113,6 +113,13 @@ void CGVTListScreenAlarm::DrawRow(vt::DeviceContext* dc, const vt::Rect& rect, i
   cells.Text(kTimeWidth, 0, kNoFit, item->GetTimeText());
 }
 
+std::vector<std::string> CGVTListScreenAlarm::GetRowTexts(int row) {
+  const CGVantrelAlarmData* item = m_items.At(row);
+  if (!item) return {};
+  return {item->GetStatusText(), item->GetChannelLabel(), item->GetLevelText(), item->GetTypeText(),
+          item->GetTimeText()};
+}
+
 void CGVTListScreenAlarm::BuildPrintRows() {
   m_printRows.clear();
   const int n = GetRowCount();

@@ -58,6 +58,7 @@ class CGVTListScreenAlarm : public CGListScreen {
   void PrintRow(vt::DeviceContext* dc, const vt::Rect& rect, int printRow, int flags) override;
   int32_t GetPrintRowCount() override { return int32_t(m_printRows.size()); }
   int32_t GetItemCount() override { return m_items.Count(); }
+  std::vector<std::string> GetRowTexts(int row) override;
   // Types 1-8 give their cell, any other type 0 (no icon).
   virtual int GetIconIndex(int32_t alarmType);
 

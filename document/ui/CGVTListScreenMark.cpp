@@ -106,6 +106,13 @@ void CGVTListScreenMark::DrawRow(vt::DeviceContext* dc, const vt::Rect& rect, in
   cells.Text(kOperationWidth, kInset, kNoFit, item->GetOperationTimeText());
 }
 
+std::vector<std::string> CGVTListScreenMark::GetRowTexts(int row) {
+  const CGVantrelMarkData* item = m_items.At(row);
+  if (!item) return {};
+  return {item->GetTimeText(), item->GetTitle(),     item->GetComment(),
+          item->GetUserName(), item->GetGroupText(), item->GetOperationTimeText()};
+}
+
 void CGVTListScreenMark::BuildPrintRows() {
   m_printRows.clear();
   const int n = GetRowCount();

@@ -28,6 +28,7 @@ class CGVTListScreenMark : public CGListScreen {
   TickTime GetSelectedEndTime() override { return m_secondTime; }
   void SelectRange(int a, int b) override;
   void DrawRow(vt::DeviceContext* dc, const vt::Rect& rect, int row, bool selected) override;
+  std::vector<std::string> GetRowTexts(int row) override;
   // The row's time lies between the two times, both ends included.
   bool IsRowSelected(int row) override;
   int32_t GetContentWidth() override;

@@ -14,6 +14,8 @@ vt::CVantrelViewBase::~CVantrelViewBase() {
   if (host && host->Client() == this) host->SetClient(nullptr);
 }
 
+CGRoot* vt::CVantrelViewBase::HeldRoot() const { return root_; }
+
 void vt::CVantrelViewBase::DestroyRoot() {
   // Deleting the root unlinks it from the graph document; it is not pooled.
   delete root_;

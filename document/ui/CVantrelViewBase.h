@@ -8,6 +8,7 @@
 #include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CGVantrelSheetRoot.h"
 #include "document/ui/CVantrelDoc.h"
+#include "gadget/CGRootHolder.h"
 #include "platform/gui/Document.h"
 #include "platform/gui/PrintJob.h"
 
@@ -15,11 +16,13 @@ namespace vt {
 
 class CGVantrelPrintRoot;
 
-class CVantrelViewBase : public vt::View, public vt::PrintClient {
+class CVantrelViewBase : public vt::View, public vt::PrintClient, public CGRootHolder {
  public:
   ~CVantrelViewBase() override;
   CVantrelDoc* GetVantrelDoc() const { return static_cast<CVantrelDoc*>(GetDocument()); }
   CGSkRoot* GetRoot() const { return root_; }
+  // What the window shows, for a screen reader.
+  CGRoot* HeldRoot() const override;
   void OnActivateView(bool activate) override;
 
   // vt::HostClient

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gadget/CGScroll.h"
 #include "recorder/TickTime.h"
@@ -115,6 +116,8 @@ class CGListScreen : public CGScroll {
   virtual void PrintRowAt(vt::DeviceContext* dc, const vt::Rect& rect, int printRow);
   virtual int32_t GetPrintRowCount() = 0;
   virtual int32_t GetItemCount() = 0;
+  // The texts of a row's cells as shown, for a screen reader; none by default.
+  virtual std::vector<std::string> GetRowTexts(int row) { return (void)row, std::vector<std::string>(); }
 
   // The row under a point in the parent's coordinates, kept within the rows (-1 without rows).
   int RowFromPoint(int x, int y);

@@ -165,6 +165,29 @@ void CommandBars::FillToolBar(QToolBar* bar, int toolbarId) {
     bar->addAction(action);
     tickActions_.push_back(action);
   }
+  NameToolButtons(bar);
+}
+
+void CommandBars::NameToolButtons(QToolBar* bar) {
+  // A screen reader reads a tool button by its action's text, which carries the menu's
+  // shortcut and mnemonic; the button is named by its tip instead, and where two buttons would
+  // share a name each takes its longer prompt, so that every name is read once.
+  std::map<QString, int> uses;
+  auto shortName = [](const QAction* action) {
+    QString name = action->toolTip().isEmpty() ? action->text() : action->toolTip();
+    name = name.section(QLatin1Char('\t'), 0, 0);
+    name.remove(QLatin1Char('&'));
+    return name.trimmed();
+  };
+  for (QAction* action : bar->actions())
+    if (!action->isSeparator()) ++uses[shortName(action)];
+  for (QAction* action : bar->actions()) {
+    QWidget* button = bar->widgetForAction(action);
+    if (!button || action->isSeparator()) continue;
+    const QString name = shortName(action);
+    const bool shared = uses[name] > 1 && !action->statusTip().isEmpty();
+    button->setAccessibleName(shared ? action->statusTip() : name);
+  }
 }
 
 void CommandBars::InstallAccelerators(int acceleratorsId) {

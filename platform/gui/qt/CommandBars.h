@@ -56,6 +56,8 @@ class CommandBars : public QObject {
   // ownActions: the menu's command items are actions of its own (a context menu), not the
   // window's shared ones.
   void Fill(QMenu* menu, int menuId, std::size_t& index, int level, bool ownActions = false);
+  // Names the bar's buttons for a screen reader: the tip without the shortcut, each name once.
+  void NameToolButtons(QToolBar* bar);
   void OnTriggered(int id);
 
   QWidget* window_;

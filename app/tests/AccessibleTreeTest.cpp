@@ -1,0 +1,334 @@
+// What a screen reader finds in the drawn windows, walked through Qt's accessibility interfaces
+// from each host widget as an assistive client walks them: every gadget dialog, the tool
+// windows and a graph window show each control a user can read or act on with a role and a
+// name, no hidden editor, and the import folder dialog's table, buttons and drop-down as such;
+// a press through the accessible action works the button.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GraphFrameFixture.h"
+#include "app/dialogs/CDlgDefaultCnf.h"
+#include "app/dialogs/CDlgDstConfig.h"
+#include "app/dialogs/CDlgFileConvert.h"
+#include "app/dialogs/CDlgImportFolder.h"
+#include "document/ui/CDlgCalculate.h"
+#include "document/ui/CDlgCursorControl.h"
+#include "document/ui/CDlgEditMark.h"
+#include "document/ui/CDlgGraphColor.h"
+#include "document/ui/CDlgGraphConfiguration.h"
+#include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/CDlgPrintConfig.h"
+#include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/GAccessible.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/GSheetAccessible.h"
+#include "platform/base/Numbers.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/HostWindow.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostWidget.h"
+
+namespace {
+
+struct Seen {
+  QAccessible::Role role;
+  std::string name;
+  std::string value;
+  QStringList actions;
+  QAccessible::State state;
+  std::string path;  // the roles and names from the host down
+};
+
+bool ActsOrEdits(const Seen& s) {
+  switch (s.role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::PageTab:
+      return true;
+    default:
+      // Every focusable widget offers to take the focus; that alone is no control.
+      return std::any_of(s.actions.begin(), s.actions.end(),
+                         [](const QString& a) { return a != QAccessibleActionInterface::setFocusAction(); });
+  }
+}
+
+void Walk(QAccessibleInterface* iface, const std::string& path, std::vector<Seen>* out, int depth = 0) {
+  if (!iface || !iface->isValid() || depth > 16) return;
+  Seen s{iface->role(),
+         iface->text(QAccessible::Name).toStdString(),
+         iface->text(QAccessible::Value).toStdString(),
+         {},
+         iface->state(),
+         {}};
+  if (QAccessibleActionInterface* a = iface->actionInterface()) s.actions = a->actionNames();
+  s.path = path + "/" + std::to_string(static_cast<int>(s.role)) + ":" + s.name;
+  out->push_back(s);
+  for (int i = 0; i < iface->childCount(); ++i) {
+    QAccessibleInterface* child = iface->child(i);
+    EXPECT_EQ(child ? child->parent() : nullptr, iface) << s.path << " child " << i;
+    Walk(child, s.path, out, depth + 1);
+  }
+}
+
+std::vector<Seen> WalkHost(vt::HostWindow* host) {
+  std::vector<Seen> seen;
+  auto* widget = dynamic_cast<vt::HostWidget*>(host);
+  EXPECT_NE(widget, nullptr);
+  if (widget) Walk(QAccessible::queryAccessibleInterface(widget), "", &seen);
+  if (std::getenv("VT_DUMP_ACCESSIBLE"))
+    for (const Seen& s : seen) std::printf("%s = %s\n", s.path.c_str(), s.value.c_str());
+  return seen;
+}
+
+// Every control a user can act on has a name; nothing hidden is in the tree. The count of them.
+int CheckControls(const std::vector<Seen>& seen) {
+  int controls = 0;
+  for (const Seen& s : seen) {
+    EXPECT_FALSE(s.state.invisible) << s.path;
+    if (!ActsOrEdits(s)) continue;
+    ++controls;
+    EXPECT_NE(s.role, QAccessible::NoRole) << s.path;
+    EXPECT_FALSE(s.name.empty()) << s.path;
+  }
+  return controls;
+}
+
+const Seen* Find(const std::vector<Seen>& seen, QAccessible::Role role, const std::string& name) {
+  for (const Seen& s : seen)
+    if (s.role == role && s.name == name) return &s;
+  return nullptr;
+}
+
+int Count(const std::vector<Seen>& seen, QAccessible::Role role) {
+  return static_cast<int>(
+      std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.role == role; }));
+}
+
+class AccessibleDialogsTest : public dialog_test::DialogsTest {
+ protected:
+  void SetUp() override {
+    DialogsTest::SetUp();
+    InstallGadgetAccessible();
+    InstallSheetAccessible();
+  }
+};
+
+TEST_F(AccessibleDialogsTest, EveryControlOfEveryGadgetDialogHasARoleAndAName) {
+  SDisplayDefaults defaults;
+  SDstRule rule;
+  SGraphConfiguration record;
+  record.groups.resize(1);
+  record.groups[0].SetName("Group 1");
+  record.groups[0].tags.resize(1);
+  record.groups[0].tags[0].bytes[0] = 1;
+  vt::PutI32(record.groups[0].tags[0].bytes.data(), 52, 1);
+  vt::SPrintSettings print;
+  SImportFolderEntry folders[8];
+  folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
+  struct Case {
+    const char* name;
+    int templateId;
+    std::function<int()> run;
+  };
+  const Case cases[] = {
+      {"display defaults", CDlgDefaultCnf::kTemplateId,
+       [&] { return CDlgDefaultCnf(0, &defaults).DoModal(); }},
+      {"daylight saving", CDlgDstConfig::kTemplateId, [&] { return CDlgDstConfig(0, &rule).DoModal(); }},
+      {"file conversion", CDlgFileConvert::kTemplateId, [&] { return CDlgFileConvert(0).DoModal(); }},
+      {"display settings", CDlgGraphConfiguration::kTemplateId,
+       [&] { return CDlgGraphConfiguration(&record).DoModal(); }},
+      {"graph colours", CDlgGraphColor::kTemplateId, [&] { return CDlgGraphColor(0).DoModal(); }},
+      {"mark", CDlgEditMark::kTemplateId, [&] { return CDlgEditMark(nullptr, 0).DoModal(); }},
+      {"print settings", CDlgPrintConfig::kTemplateId, [&] { return CDlgPrintConfig(0, print).DoModal(); }},
+      {"graph name", CDlgGraphNameInput::kTemplateId, [&] { return CDlgGraphNameInput(0).DoModal(); }},
+      {"import folders", CDlgImportFolder::kTemplateId,
+       [&] { return CDlgImportFolder(0, folders, 1).DoModal(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int controls = 0;
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      controls = CheckControls(WalkHost(d.Host()));
+      d.EndDialog(2);
+    });
+    EXPECT_EQ(c.run(), 2);
+    EXPECT_GT(controls, 1);
+  }
+}
+
+TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithItsButtons) {
+  SImportFolderEntry folders[8];
+  folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
+  folders[1] = SImportFolderEntry{false, true, "/srv/other", 0};
+  CDlgImportFolder dialog(0, folders, 1);
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    const std::vector<Seen> seen = WalkHost(d.Host());
+    CheckControls(seen);
+    // The interval drop-down is named by its label.
+    const Seen* interval = nullptr;
+    for (const Seen& s : seen)
+      if (s.role == QAccessible::ComboBox &&
+          s.path.find(std::to_string(int(QAccessible::Table))) == std::string::npos)
+        interval = &s;
+    ASSERT_NE(interval, nullptr);
+    EXPECT_FALSE(interval->name.empty());
+    for (const char* name : {"Create", "OK", "Cancel"}) {
+      const Seen* button = Find(seen, QAccessible::PushButton, name);
+      ASSERT_NE(button, nullptr) << name;
+      EXPECT_EQ(button->actions, QStringList{QAccessibleActionInterface::pressAction()}) << name;
+      EXPECT_FALSE(button->state.disabled) << name;
+    }
+    // Delete waits for a selected line: disabled, and offers no press.
+    const Seen* remove = Find(seen, QAccessible::PushButton, "Delete");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_TRUE(remove->state.disabled);
+    EXPECT_TRUE(remove->actions.isEmpty());
+    // A table: a row of titles, a row per folder, the folder as a cell, the check boxes as such.
+    EXPECT_EQ(Count(seen, QAccessible::Table), 1);
+    EXPECT_EQ(Count(seen, QAccessible::Row), 3);
+    EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Folder"), nullptr);
+    EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Subfolder"), nullptr);
+    EXPECT_NE(Find(seen, QAccessible::Cell, "/srv/in"), nullptr);
+    EXPECT_NE(Find(seen, QAccessible::Cell, "/srv/other"), nullptr);
+    int checked = 0, unchecked = 0;
+    for (const Seen& s : seen)
+      if (s.role == QAccessible::CheckBox) (s.state.checked ? checked : unchecked)++;
+    EXPECT_EQ(checked, 2);  // use on the first line, subfolders on the second
+    EXPECT_EQ(unchecked, 2);
+
+    // Cancel pressed through its accessible action ends the dialog as a click does.
+    QAccessibleInterface* host =
+        QAccessible::queryAccessibleInterface(dynamic_cast<vt::HostWidget*>(d.Host()));
+    std::function<QAccessibleInterface*(QAccessibleInterface*)> cancel = [&](QAccessibleInterface* i) {
+      if (i->role() == QAccessible::PushButton && i->text(QAccessible::Name) == "Cancel") return i;
+      for (int n = 0; n < i->childCount(); ++n)
+        if (QAccessibleInterface* found = cancel(i->child(n))) return found;
+      return static_cast<QAccessibleInterface*>(nullptr);
+    };
+    QAccessibleInterface* button = cancel(host);
+    ASSERT_NE(button, nullptr);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+// The first object below iface with the role whose state is checked as given; null when none.
+QAccessibleInterface* FindCheck(QAccessibleInterface* iface, bool checked) {
+  if (iface->role() == QAccessible::CheckBox && iface->state().checked == checked) return iface;
+  for (int i = 0; i < iface->childCount(); ++i)
+    if (QAccessibleInterface* found = FindCheck(iface->child(i), checked)) return found;
+  return nullptr;
+}
+
+// The toggle action works the cell as a click does. (Qt hands the announcements of the change to
+// a listener only where a platform bridge is active, so they are heard in the bus test.)
+TEST_F(AccessibleDialogsTest, AToggledCheckBoxCellChangesTheLinesUse) {
+  SImportFolderEntry folders[8];
+  folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
+  CDlgImportFolder dialog(0, folders, 1);
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    QAccessibleInterface* host =
+        QAccessible::queryAccessibleInterface(dynamic_cast<vt::HostWidget*>(d.Host()));
+    QAccessibleInterface* use = FindCheck(host, true);  // the first line's use
+    ASSERT_NE(use, nullptr);
+    ASSERT_EQ(use->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    use->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    vt::PumpBriefly(50);
+    EXPECT_FALSE(use->state().checked);
+    int stored = -1;
+    dialog.m_root->Column(CGVTImportFolderRoot::kUseId)->GetLineIntValue(0, &stored);
+    EXPECT_EQ(stored, 0);  // the line's use itself, not only what is read
+    d.EndDialog(2);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+}  // namespace
+
+namespace graph_frame_test {
+namespace {
+
+class AccessibleGraphWindowTest : public GraphFrameFixture<> {};
+
+TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryControl) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
+  ASSERT_TRUE(Frame().Router().Execute(CDlgCalculate::kCommandId));
+  Settle();
+
+  std::vector<Seen> graph;
+  for (QMdiSubWindow* sub : Area()->subWindowList())
+    for (vt::HostWidget* host : sub->findChildren<vt::HostWidget*>())
+      if (host->isVisible()) {
+        std::vector<Seen> seen = WalkHost(host);
+        graph.insert(graph.end(), seen.begin(), seen.end());
+      }
+  EXPECT_GT(CheckControls(graph), 0);
+  EXPECT_GT(Count(graph, QAccessible::PageTab), 0);
+
+  for (vt::HostWindow* tool : {Frame().GetCursorControl()->Host(), Frame().GetStatistics()->Host()}) {
+    const std::vector<Seen> seen = WalkHost(tool);
+    CheckControls(seen);
+    EXPECT_EQ(Count(seen, QAccessible::Table), 1);
+    EXPECT_GT(Count(seen, QAccessible::ColumnHeader), 1);
+  }
+}
+
+}  // namespace
+}  // namespace graph_frame_test
+
+namespace graph_frame_test {
+namespace {
+
+class AccessibleMainWindowTest : public GraphFrameFixture<> {};
+
+TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutShortcuts) {
+  ShowFrameOverTheScreen();
+  QWidget* window = Frame().Widget();
+  for (const char* name : {"navigation.dataTree", "navigation.graphTree", "reportList", "search.string",
+                           "search.10", "search.11", "search.12", "search.13", "search.14", "search.15",
+                           "search.16", "search.17", "search.18"}) {
+    auto* w = window->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(iface, nullptr) << name;
+    const QString spoken = iface->text(QAccessible::Name);
+    EXPECT_FALSE(spoken.isEmpty()) << name;
+    EXPECT_FALSE(spoken.endsWith(QLatin1Char(':'))) << name;
+  }
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+    std::map<QString, int> uses;
+    for (QAction* action : bar->actions()) {
+      QWidget* button = bar->widgetForAction(action);
+      if (!button || action->isSeparator()) continue;
+      const QString spoken = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+      EXPECT_FALSE(spoken.isEmpty()) << action->objectName().toStdString();
+      EXPECT_FALSE(spoken.contains(QLatin1Char('\t'))) << spoken.toStdString();
+      EXPECT_FALSE(spoken.contains(QLatin1Char('&'))) << spoken.toStdString();
+      ++uses[spoken];
+    }
+    for (const auto& [spoken, n] : uses) EXPECT_EQ(n, 1) << spoken.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace graph_frame_test

@@ -1,0 +1,195 @@
+// The accessible table of a sheet (see GSheetAccessible.h).
+#include "gadget/sheet/GSheetAccessible.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "gadget/CGRoot.h"
+#include "gadget/GAccessible.h"
+#include "gadget/sheet/CGList.h"
+#include "gadget/sheet/CGSColumn.h"
+#include "gadget/sheet/CGSKeyGadget.h"
+#include "gadget/sheet/CGSLabels.h"
+#include "gadget/sheet/CGSheet.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/GSheetButtons.h"
+#include "gadget/sheet/GSheetRecords.h"
+
+namespace {
+
+// More lines than these: only the lines in view are read.
+constexpr int kAllLinesUpTo = 200;
+// Parts of a column's key: 0 is its title; a line's cell is the line plus this.
+constexpr uint64_t kLinePart = 16;
+
+// The leaf columns below gadget, in creation order.
+void CollectColumns(CGCore* gadget, std::vector<CGSheetArray*>* out) {
+  ForEachShownChild(gadget, [&](CGPrimitive* child) {
+    const size_t before = out->size();
+    CollectColumns(child, out);
+    if (out->size() == before && IsKindOfClass(child, GCLASS(CGSheetArray)))
+      out->push_back(static_cast<CGSheetArray*>(child));
+  });
+}
+
+std::string CellText(CGSheetArray* column, int line) {
+  std::string text;
+  column->GetLineValueText(line, &text);
+  if (text.empty()) column->GetLineText(line, &text);
+  return text;
+}
+
+vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CGPrimitive* focus) {
+  vt::AccessNode cell;
+  FillAccessBasics(column, &cell);
+  cell.key = AccessKeyOf(column, kLinePart + static_cast<uint64_t>(line));
+  column->GetLineRect(line, &cell.bounds);
+  const std::string text = CellText(column, line);
+  if (IsKindOfClass(column, GCLASS(CGSToggleButtons))) {
+    cell.role = vt::AccessRole::CheckBox;
+    int checked = 0;
+    column->GetLineIntValue(line, &checked);
+    cell.state |= vt::kAccessCheckable | (checked ? vt::kAccessChecked : 0u);
+    cell.name = text.empty() || text == title ? title : title + " " + text;
+    cell.pressable = true;
+  } else if (IsKindOfClass(column, GCLASS(CGSPushButtons))) {
+    cell.role = vt::AccessRole::PushButton;
+    cell.name = text.empty() || text == "..." ? title : text;
+    cell.pressable = true;
+  } else if (IsKindOfClass(column, GCLASS(CGSComboBoxs))) {
+    cell.role = vt::AccessRole::ComboBox;
+    cell.name = title;
+    cell.value = text;
+    cell.pressable = true;
+  } else if (IsKindOfClass(column, GCLASS(CGSKeyGadget))) {
+    cell.role = vt::AccessRole::Edit;
+    cell.name = title;
+    cell.value = text;
+    cell.pressable = true;
+  } else {
+    cell.role = vt::AccessRole::Cell;
+    cell.name = text;
+    cell.description = title;
+  }
+  if (cell.pressable) cell.state |= vt::kAccessFocusable;
+  if (!column->HasLineState(line, GSTYLE_ENABLED)) cell.state |= vt::kAccessDisabled;
+  if (column->IsLineSelected(line)) cell.state |= vt::kAccessSelected;
+  cell.state |= vt::kAccessSelectable;
+  if (focus == column && column->FocusLine() == line) cell.state |= vt::kAccessFocused;
+  return cell;
+}
+
+int DescribeSheet(CGPrimitive* gadget, vt::AccessNode* node) {
+  auto* sheet = static_cast<CGSheet*>(gadget);
+  node->role = vt::AccessRole::Table;
+  std::vector<CGSheetArray*> columns;
+  CollectColumns(sheet, &columns);
+  CGSheetArray* header = sheet->m_lineHeader;
+  columns.erase(std::remove(columns.begin(), columns.end(), header), columns.end());
+  if (header && !(header->GetEffectiveStyle() & GSTYLE_VISIBLE)) header = nullptr;
+  if (header) columns.insert(columns.begin(), header);
+  if (columns.empty()) return GACCESS_NODE;
+  CGRoot* root = gadget->GetRootGadget();
+  CGPrimitive* focus = root ? AccessFocusGadget(root) : nullptr;
+
+  vt::AccessNode titles;
+  titles.key = AccessKeyOf(sheet, 1);
+  titles.role = vt::AccessRole::Row;
+  titles.bounds = node->bounds;
+  std::vector<std::string> names;
+  for (CGSheetArray* column : columns) {
+    vt::AccessNode title;
+    FillAccessBasics(column, &title);
+    title.role = vt::AccessRole::ColumnHeader;
+    column->GetText(&title.name);
+    if (sheet->m_columnHeader) {
+      vt::Rect strip;
+      sheet->m_columnHeader->GetAbsoluteRect(&strip);
+      title.bounds.top = strip.top, title.bounds.bottom = strip.bottom;
+    } else {
+      title.bounds.bottom = title.bounds.top;
+    }
+    names.push_back(title.name);
+    titles.children.push_back(std::move(title));
+  }
+  node->children.push_back(std::move(titles));
+
+  int first = 0, last = sheet->m_lineCount - 1;
+  if (sheet->m_lineCount > kAllLinesUpTo) columns.back()->GetVisibleLines(&first, &last);
+  for (int line = first; line <= last; ++line) {
+    vt::AccessNode row;
+    row.key = AccessKeyOf(sheet, kLinePart + static_cast<uint64_t>(line));
+    row.role = vt::AccessRole::Row;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (!columns[i]->HasLineState(line, GSTYLE_VISIBLE)) continue;
+      row.children.push_back(Cell(columns[i], line, names[i], focus));
+    }
+    if (row.children.empty()) continue;
+    row.bounds = row.children.front().bounds;
+    row.bounds.right = row.children.back().bounds.right;
+    row.name = row.children.front().name;
+    if (row.name.empty()) row.name = std::to_string(line + 1);
+    // A control under a column without a title is named by its line.
+    for (vt::AccessNode& cell : row.children)
+      if (cell.pressable && cell.name.empty()) cell.name = row.name;
+    if (sheet->m_selectionFirst >= 0 && line >= std::min(sheet->m_selectionFirst, sheet->m_selectionLast) &&
+        line <= std::max(sheet->m_selectionFirst, sheet->m_selectionLast))
+      row.state |= vt::kAccessSelected;
+    node->children.push_back(std::move(row));
+  }
+  return GACCESS_NODE;
+}
+
+int DescribeList(CGPrimitive* gadget, vt::AccessNode* node) {
+  auto* list = static_cast<CGList*>(gadget);
+  node->role = vt::AccessRole::Table;
+  CGListScreen* screen = nullptr;
+  for (CGCore* c = list->GetFirstChild(); c && !screen; c = list->NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGListScreen))) screen = static_cast<CGListScreen*>(c);
+  if (list->m_header) {
+    vt::AccessNode titles;
+    titles.key = AccessKeyOf(list, 1);
+    titles.role = vt::AccessRole::Row;
+    list->m_header->GetAbsoluteRect(&titles.bounds);
+    ForEachShownChild(list->m_header, [&](CGPrimitive* button) {
+      vt::AccessNode title;
+      FillAccessBasics(button, &title);
+      title.role = vt::AccessRole::ColumnHeader;
+      button->GetText(&title.name);
+      title.pressable = true;  // a title sorts the list
+      titles.children.push_back(std::move(title));
+    });
+    node->children.push_back(std::move(titles));
+  }
+  if (!screen) return GACCESS_NODE;
+  const int count = screen->GetRowCount();
+  int first = 0, last = count - 1;
+  if (count > kAllLinesUpTo) screen->GetVisibleRows(&first, &last);
+  for (int row = first; row <= last; ++row) {
+    vt::AccessNode line;
+    line.key = AccessKeyOf(screen, kLinePart + static_cast<uint64_t>(row));
+    line.role = vt::AccessRole::Row;
+    screen->GetRowRect(row, &line.bounds);
+    line.state = vt::kAccessSelectable | (screen->IsRowSelected(row) ? vt::kAccessSelected : 0u);
+    uint64_t column = 0;
+    for (const std::string& text : screen->GetRowTexts(row)) {
+      vt::AccessNode cell;
+      cell.key = AccessKeyOf(screen, (kLinePart + static_cast<uint64_t>(row)) << 8 | ++column);
+      cell.role = vt::AccessRole::Cell;
+      cell.bounds = line.bounds;
+      cell.name = text;
+      cell.state = line.state;
+      line.children.push_back(std::move(cell));
+    }
+    if (!line.children.empty()) line.name = line.children.front().name;
+    node->children.push_back(std::move(line));
+  }
+  return GACCESS_NODE;
+}
+
+}  // namespace
+
+void InstallSheetAccessible() {
+  RegisterAccessDescriber(GCLASS(CGSheet), DescribeSheet);
+  RegisterAccessDescriber(GCLASS(CGList), DescribeList);
+}

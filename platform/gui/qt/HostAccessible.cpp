@@ -1,0 +1,453 @@
+// The host widget's accessible object and the objects of its drawn nodes (see HostAccessible.h),
+// and the factory that gives every host widget its object.
+#include "platform/gui/qt/HostAccessible.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+
+#include "platform/gui/qt/HostWidget.h"
+
+namespace vt {
+
+namespace {
+
+// Announces the changes after the input that may have caused them has been handled.
+class InputWatch : public QObject {
+ public:
+  InputWatch(QWidget* host, HostAccessible* accessible) : QObject(host), accessible_(accessible) {
+    host->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonRelease:
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::Show:
+        if (!queued_) {
+          queued_ = true;
+          QTimer::singleShot(0, this, [this] {
+            queued_ = false;
+            accessible_->Announce();
+          });
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  HostAccessible* accessible_;
+  bool queued_ = false;
+};
+
+const AccessNode* FindFocused(const AccessNode& node) {
+  if (node.state & kAccessFocused) return &node;
+  for (const AccessNode& child : node.children)
+    if (const AccessNode* found = FindFocused(child)) return found;
+  return nullptr;
+}
+
+void CollectKeys(const AccessNode& node, std::map<AccessKey, const AccessNode*>* out) {
+  (*out)[node.key] = &node;
+  for (const AccessNode& child : node.children) CollectKeys(child, out);
+}
+
+// The last child (the one drawn on top) whose rectangle holds the screen point.
+QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, int y) {
+  for (int i = parent->childCount() - 1; i >= 0; --i) {
+    QAccessibleInterface* c = parent->child(i);
+    if (c && c->rect().contains(x, y)) return c;
+  }
+  return nullptr;
+}
+
+bool IsField(const AccessNode& node) {
+  return node.role == AccessRole::Edit || node.role == AccessRole::ComboBox;
+}
+
+QAccessibleInterface* MakeHostAccessible(const QString& className, QObject* object) {
+  (void)className;
+  if (auto* host = qobject_cast<HostWidget*>(object)) return new HostAccessible(host);
+  return nullptr;
+}
+
+void InstallHostAccessibleFactory() { QAccessible::installFactory(MakeHostAccessible); }
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallHostAccessibleFactory)
+
+QAccessible::Role ToQtRole(AccessRole role) {
+  switch (role) {
+    case AccessRole::Grouping:
+      return QAccessible::Grouping;
+    case AccessRole::Label:
+      return QAccessible::StaticText;
+    case AccessRole::PushButton:
+      return QAccessible::PushButton;
+    case AccessRole::CheckBox:
+      return QAccessible::CheckBox;
+    case AccessRole::RadioButton:
+      return QAccessible::RadioButton;
+    case AccessRole::Edit:
+      return QAccessible::EditableText;
+    case AccessRole::ComboBox:
+      return QAccessible::ComboBox;
+    case AccessRole::Table:
+      return QAccessible::Table;
+    case AccessRole::Row:
+      return QAccessible::Row;
+    case AccessRole::Cell:
+      return QAccessible::Cell;
+    case AccessRole::ColumnHeader:
+      return QAccessible::ColumnHeader;
+    case AccessRole::List:
+      return QAccessible::List;
+    case AccessRole::ListItem:
+      return QAccessible::ListItem;
+    case AccessRole::PageTabList:
+      return QAccessible::PageTabList;
+    case AccessRole::PageTab:
+      return QAccessible::PageTab;
+    case AccessRole::Graphic:
+      return QAccessible::Graphic;
+    case AccessRole::ProgressBar:
+      return QAccessible::ProgressBar;
+  }
+  return QAccessible::NoRole;
+}
+
+QAccessible::State ToQtState(const AccessNode& node) {
+  QAccessible::State s;
+  s.focusable = (node.state & kAccessFocusable) != 0;
+  s.focused = (node.state & kAccessFocused) != 0;
+  s.checkable = (node.state & kAccessCheckable) != 0;
+  s.checked = (node.state & kAccessChecked) != 0;
+  s.disabled = (node.state & kAccessDisabled) != 0;
+  s.selectable = (node.state & kAccessSelectable) != 0;
+  s.selected = (node.state & kAccessSelected) != 0;
+  s.readOnly = (node.state & kAccessReadOnly) != 0;
+  s.editable = node.role == AccessRole::Edit && !s.readOnly;
+  s.hasPopup = node.role == AccessRole::ComboBox;
+  return s;
+}
+
+// ---- HostAccessible ----
+
+HostAccessible::HostAccessible(HostWidget* host) : QAccessibleWidget(host, QAccessible::Client) {
+  watcher_ = new InputWatch(host, this);
+}
+
+HostAccessible::~HostAccessible() {
+  // The node objects belong to Qt's cache; they go with the host's object.
+  for (const auto& [key, item] : items_) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(item));
+  for (QAccessible::Id id : vanished_) QAccessible::deleteAccessibleInterface(id);
+  items_.clear();
+  delete watcher_.data();
+}
+
+HostWidget* HostAccessible::Host() const { return static_cast<HostWidget*>(widget()); }
+
+QList<QWidget*> HostAccessible::ShownWidgets() const {
+  QList<QWidget*> shown;
+  if (!widget()) return shown;
+  for (QObject* o : widget()->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && !w->isWindow() && w->isVisible()) shown.append(w);
+  }
+  return shown;
+}
+
+void HostAccessible::Rebuild() const {
+  HostWidget* host = Host();
+  const QList<QWidget*> shown = ShownWidgets();
+  if (host && host->PresentCount() == builtAtPresent_ && shown == builtWidgets_) return;
+  AccessNode fresh;
+  fresh.key = AccessKey{reinterpret_cast<uintptr_t>(host), 0};
+  AccessibleProvider* provider = GetAccessibleProvider();
+  if (host && provider && host->Client()) provider->Describe(host->Client(), &fresh);
+  tree_ = std::move(fresh);
+  builtAtPresent_ = host ? host->PresentCount() : -1;
+  builtWidgets_ = shown;
+  // An editor is named after the field it stands in for.
+  if (const AccessNode* edited = EditedNode())
+    for (QWidget* w : shown)
+      if (w->accessibleName().isEmpty() || w->property("vtAccessibleNamed").toBool()) {
+        w->setAccessibleName(QString::fromStdString(edited->name));
+        w->setProperty("vtAccessibleNamed", true);
+      }
+  DropVanished();
+}
+
+void HostAccessible::DropVanished() const {
+  for (auto it = items_.begin(); it != items_.end();) {
+    if (FindAccessNode(tree_, it->first)) {
+      ++it;
+      continue;
+    }
+    vanished_.push_back(QAccessible::uniqueId(it->second));
+    it = items_.erase(it);
+  }
+  if (vanished_.empty() || dropQueued_ || !widget()) return;
+  // Deleted after the current call: a caller up the stack may still hold one.
+  dropQueued_ = true;
+  QTimer::singleShot(0, widget(), [this] {
+    dropQueued_ = false;
+    std::vector<QAccessible::Id> ids;
+    ids.swap(vanished_);
+    for (QAccessible::Id id : ids) QAccessible::deleteAccessibleInterface(id);
+  });
+}
+
+const AccessNode& HostAccessible::Tree() const {
+  Rebuild();
+  return tree_;
+}
+
+const AccessNode* HostAccessible::EditedNode() const {
+  if (builtWidgets_.isEmpty()) return nullptr;
+  for (const AccessNode& child : tree_.children)
+    if ((child.state & kAccessFocused) && IsField(child)) return &child;
+  return nullptr;
+}
+
+QAccessibleInterface* HostAccessible::ItemFor(const AccessKey& key) const {
+  Rebuild();
+  if (!FindAccessNode(tree_, key) || key == tree_.key) return nullptr;
+  auto it = items_.find(key);
+  if (it != items_.end()) return it->second;
+  auto* item = new DrawnAccessible(this, widget(), key);
+  QAccessible::registerAccessibleInterface(item);
+  items_[key] = item;
+  return item;
+}
+
+QAccessibleInterface* HostAccessible::ParentOf(const AccessKey& key) const {
+  std::function<const AccessNode*(const AccessNode&)> find = [&](const AccessNode& n) -> const AccessNode* {
+    for (const AccessNode& c : n.children) {
+      if (c.key == key) return &n;
+      if (const AccessNode* p = find(c)) return p;
+    }
+    return nullptr;
+  };
+  const AccessNode* parent = find(Tree());
+  if (!parent || parent == &tree_) return const_cast<HostAccessible*>(this);
+  return ItemFor(parent->key);
+}
+
+int HostAccessible::childCount() const {
+  const AccessNode& tree = Tree();
+  int n = 0;
+  const AccessNode* edited = EditedNode();
+  for (const AccessNode& c : tree.children)
+    if (&c != edited) ++n;
+  return n + static_cast<int>(builtWidgets_.size());
+}
+
+QAccessibleInterface* HostAccessible::child(int index) const {
+  const AccessNode& tree = Tree();
+  const AccessNode* edited = EditedNode();
+  int n = 0;
+  for (const AccessNode& c : tree.children) {
+    if (&c == edited) continue;
+    if (n++ == index) return ItemFor(c.key);
+  }
+  index -= n;
+  if (index >= 0 && index < builtWidgets_.size())
+    return QAccessible::queryAccessibleInterface(builtWidgets_[index]);
+  return nullptr;
+}
+
+int HostAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  for (int i = 0, n = childCount(); i < n; ++i)
+    if (this->child(i) == child) return i;
+  return -1;
+}
+
+QAccessibleInterface* HostAccessible::childAt(int x, int y) const { return ChildAtPoint(this, x, y); }
+
+QAccessibleInterface* HostAccessible::focusChild() const {
+  const AccessNode& tree = Tree();
+  for (QWidget* w : builtWidgets_)
+    if (w->hasFocus()) return QAccessible::queryAccessibleInterface(w);
+  if (const AccessNode* focused = FindFocused(tree); focused && focused != &tree)
+    return ItemFor(focused->key);
+  return nullptr;
+}
+
+bool HostAccessible::Act(const AccessKey& key, AccessAction action) const {
+  HostWidget* host = Host();
+  AccessibleProvider* provider = GetAccessibleProvider();
+  if (!host || !provider || !host->Client()) return false;
+  const bool done = provider->Act(host->Client(), key, action);
+  const_cast<HostAccessible*>(this)->Announce();
+  return done;
+}
+
+void HostAccessible::Announce() {
+  if (!widget()) return;
+  const AccessNode old = tree_;
+  const AccessKey oldFocus = FindFocused(old) ? FindFocused(old)->key : AccessKey{};
+  builtAtPresent_ = -1;
+  Rebuild();
+  std::map<AccessKey, const AccessNode*> before;
+  CollectKeys(old, &before);
+  std::map<AccessKey, const AccessNode*> after;
+  CollectKeys(tree_, &after);
+  if (before.size() != after.size() ||
+      !std::equal(before.begin(), before.end(), after.begin(),
+                  [](const auto& a, const auto& b) { return a.first == b.first; })) {
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+  }
+  for (const auto& [key, node] : after) {
+    auto was = before.find(key);
+    if (was == before.end() || key == tree_.key) continue;
+    QAccessibleInterface* item = ItemFor(key);
+    if (!item) continue;
+    if (was->second->name != node->name) {
+      QAccessibleEvent e(item, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&e);
+    }
+    if (was->second->value != node->value) {
+      QAccessibleValueChangeEvent e(item, QString::fromStdString(node->value));
+      QAccessible::updateAccessibility(&e);
+    }
+    const uint32_t changed = was->second->state ^ node->state;
+    if (changed & (kAccessChecked | kAccessDisabled | kAccessSelected)) {
+      QAccessible::State s;
+      s.checked = (changed & kAccessChecked) != 0;
+      s.disabled = (changed & kAccessDisabled) != 0;
+      s.selected = (changed & kAccessSelected) != 0;
+      QAccessibleStateChangeEvent e(item, s);
+      QAccessible::updateAccessibility(&e);
+    }
+  }
+  const AccessNode* focused = FindFocused(tree_);
+  if (focused && !(focused->key == oldFocus) && widget()->hasFocus()) {
+    if (QAccessibleInterface* item = ItemFor(focused->key)) {
+      QAccessibleEvent e(item, QAccessible::Focus);
+      QAccessible::updateAccessibility(&e);
+    }
+  }
+}
+
+// ---- DrawnAccessible ----
+
+DrawnAccessible::DrawnAccessible(const HostAccessible* host, QWidget* widget, const AccessKey& key)
+    : widget_(widget), host_(host), key_(key) {}
+
+const AccessNode* DrawnAccessible::Node() const {
+  if (!widget_) return nullptr;
+  return FindAccessNode(host_->Tree(), key_);
+}
+
+bool DrawnAccessible::isValid() const { return Node() != nullptr; }
+
+QWindow* DrawnAccessible::window() const { return widget_ ? widget_->window()->windowHandle() : nullptr; }
+
+QAccessibleInterface* DrawnAccessible::parent() const {
+  if (!Node()) return nullptr;
+  return host_->ParentOf(key_);
+}
+
+int DrawnAccessible::childCount() const {
+  const AccessNode* node = Node();
+  return node ? static_cast<int>(node->children.size()) : 0;
+}
+
+QAccessibleInterface* DrawnAccessible::child(int index) const {
+  const AccessNode* node = Node();
+  if (!node || index < 0 || index >= static_cast<int>(node->children.size())) return nullptr;
+  return host_->ItemFor(node->children[static_cast<size_t>(index)].key);
+}
+
+int DrawnAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  const AccessNode* node = Node();
+  auto* drawn = dynamic_cast<const DrawnAccessible*>(child);
+  if (!node || !drawn) return -1;
+  for (size_t i = 0; i < node->children.size(); ++i)
+    if (node->children[i].key == drawn->key_) return static_cast<int>(i);
+  return -1;
+}
+
+QAccessibleInterface* DrawnAccessible::childAt(int x, int y) const { return ChildAtPoint(this, x, y); }
+
+QString DrawnAccessible::text(QAccessible::Text t) const {
+  const AccessNode* node = Node();
+  if (!node) return QString();
+  switch (t) {
+    case QAccessible::Name:
+      return QString::fromStdString(node->name);
+    case QAccessible::Value:
+      return QString::fromStdString(node->value);
+    case QAccessible::Description:
+      return QString::fromStdString(node->description);
+    default:
+      return QString();
+  }
+}
+
+QRect DrawnAccessible::rect() const {
+  const AccessNode* node = Node();
+  if (!node || !widget_) return QRect();
+  const Rect& b = node->bounds;
+  return QRect(widget_->mapToGlobal(QPoint(b.left, b.top)), QSize(b.Width(), b.Height()));
+}
+
+QAccessible::Role DrawnAccessible::role() const {
+  const AccessNode* node = Node();
+  return node ? ToQtRole(node->role) : QAccessible::NoRole;
+}
+
+QAccessible::State DrawnAccessible::state() const {
+  const AccessNode* node = Node();
+  if (!node) {
+    QAccessible::State gone;
+    gone.invalid = true;
+    return gone;
+  }
+  QAccessible::State s = ToQtState(*node);
+  if (widget_ && !widget_->isVisible()) s.invisible = true;
+  return s;
+}
+
+void* DrawnAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+  const AccessNode* node = Node();
+  if (type == QAccessible::TextInterface && node && IsField(*node))
+    return static_cast<QAccessibleTextInterface*>(this);
+  return nullptr;
+}
+
+QString DrawnAccessible::text(int startOffset, int endOffset) const {
+  const QString value = text(QAccessible::Value);
+  if (endOffset < 0 || endOffset > value.size()) endOffset = static_cast<int>(value.size());
+  startOffset = std::clamp(startOffset, 0, endOffset);
+  return value.mid(startOffset, endOffset - startOffset);
+}
+
+int DrawnAccessible::characterCount() const { return static_cast<int>(text(QAccessible::Value).size()); }
+
+QStringList DrawnAccessible::actionNames() const {
+  const AccessNode* node = Node();
+  if (!node || !node->pressable || (node->state & kAccessDisabled)) return {};
+  if (node->role == AccessRole::CheckBox || node->role == AccessRole::RadioButton) return {toggleAction()};
+  return {pressAction()};
+}
+
+void DrawnAccessible::doAction(const QString& actionName) {
+  if (!actionNames().contains(actionName)) return;
+  host_->Act(key_, actionName == toggleAction() ? AccessAction::Toggle : AccessAction::Press);
+}
+
+}  // namespace vt

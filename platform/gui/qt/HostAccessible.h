@@ -1,0 +1,131 @@
+// The accessible objects of a host window's drawn content: HostAccessible stands for the host
+// widget and holds the latest snapshot of its client's accessible tree (AccessibleProvider.h);
+// DrawnAccessible stands for one node of it, found again by its key in every later snapshot.
+//
+// The snapshot is made again when the window has presented new pixels, when an in-place editor
+// was shown or hidden, or after a key or a click. After input the old and the new tree are
+// compared, and the focus moving to another node, a node's value, name or checked state changing
+// are announced as Qt's accessibility events, so that a screen reader speaks as the user moves.
+// Objects of nodes that vanished answer as invalid and are deleted after the current call.
+//
+// The in-place editors (real Qt controls) appear only while shown, named after the field they
+// edit, in place of the field's node.
+#pragma once
+#include <QAccessibleActionInterface>
+#include <QAccessibleInterface>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <map>
+#include <vector>
+
+#include "platform/gui/AccessibleProvider.h"
+
+namespace vt {
+
+class HostWidget;
+class DrawnAccessible;
+
+class HostAccessible : public QAccessibleWidget {
+ public:
+  explicit HostAccessible(HostWidget* host);
+  ~HostAccessible() override;
+
+  int childCount() const override;
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
+
+  // The current snapshot (made again first when stale).
+  const AccessNode& Tree() const;
+  // The object of the node with the key (made on first use); null when no node has it.
+  QAccessibleInterface* ItemFor(const AccessKey& key) const;
+  // The parent's object of the node with the key: this for a top node.
+  QAccessibleInterface* ParentOf(const AccessKey& key) const;
+  HostWidget* Host() const;
+  bool Act(const AccessKey& key, AccessAction action) const;
+  // Compares a new snapshot with the old one and announces focus, value, name and state changes.
+  void Announce();
+
+ private:
+  void Rebuild() const;
+  // The shown child widgets (the open in-place editors).
+  QList<QWidget*> ShownWidgets() const;
+  // The node an open editor stands in for (focused), or null.
+  const AccessNode* EditedNode() const;
+  void DropVanished() const;
+
+  mutable AccessNode tree_;
+  mutable int builtAtPresent_ = -1;
+  mutable QList<QWidget*> builtWidgets_;
+  mutable std::map<AccessKey, DrawnAccessible*> items_;
+  mutable std::vector<QAccessible::Id> vanished_;
+  mutable bool dropQueued_ = false;
+  QPointer<QObject> watcher_;  // goes with the widget when the widget goes first
+};
+
+class DrawnAccessible : public QAccessibleInterface,
+                        public QAccessibleActionInterface,
+                        public QAccessibleTextInterface {
+ public:
+  DrawnAccessible(const HostAccessible* host, QWidget* widget, const AccessKey& key);
+
+  bool isValid() const override;
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int index) const override;
+  int childCount() const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QString text(QAccessible::Text t) const override;
+  void setText(QAccessible::Text t, const QString& text) override { (void)t, (void)text; }
+  QRect rect() const override;
+  QAccessible::Role role() const override;
+  QAccessible::State state() const override;
+  void* interface_cast(QAccessible::InterfaceType type) override;
+
+  QStringList actionNames() const override;
+  void doAction(const QString& actionName) override;
+  QStringList keyBindingsForAction(const QString& actionName) const override {
+    return (void)actionName, QStringList();
+  }
+
+  // The text of a field or a drop-down (its value), read only: a screen reader reads a field's
+  // content through this.
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    (void)selectionIndex, *startOffset = *endOffset = 0;
+  }
+  int selectionCount() const override { return 0; }
+  void addSelection(int startOffset, int endOffset) override { (void)startOffset, (void)endOffset; }
+  void removeSelection(int selectionIndex) override { (void)selectionIndex; }
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+    (void)selectionIndex, (void)startOffset, (void)endOffset;
+  }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int position) override { (void)position; }
+  QString text(int startOffset, int endOffset) const override;
+  int characterCount() const override;
+  QRect characterRect(int offset) const override { return (void)offset, rect(); }
+  int offsetAtPoint(const QPoint& point) const override { return (void)point, 0; }
+  void scrollToSubstring(int startIndex, int endIndex) override { (void)startIndex, (void)endIndex; }
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = 0, *endOffset = characterCount();
+    return (void)offset, QString();
+  }
+
+  const AccessKey& Key() const { return key_; }
+  // The node in the host's current snapshot, or null.
+  const AccessNode* Node() const;
+
+ private:
+  QPointer<QWidget> widget_;  // the host widget; the host's interface lives as long as it
+  const HostAccessible* host_;
+  AccessKey key_;
+};
+
+// Qt's role and state of a node.
+QAccessible::Role ToQtRole(AccessRole role);
+QAccessible::State ToQtState(const AccessNode& node);
+
+}  // namespace vt

@@ -1,0 +1,107 @@
+// The accessible plot and legend of a trend panel (see NgAccessible.h).
+#include "trend/NgAccessible.h"
+
+#include <string>
+
+#include "gadget/CGLabel.h"
+#include "gadget/CGSkPageController.h"
+#include "gadget/GAccessible.h"
+#include "recorder/ZoneTime.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgChannel.h"
+#include "trend/CGNgCursorValue.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgWaveform.h"
+#include "trend/TrendRecords.h"
+
+namespace {
+
+std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
+
+std::string ChannelName(CGNgChannel* channel) {
+  std::string number, tag;
+  channel->GetName(&number, NAME_CHANNEL_NO);
+  channel->GetName(&tag, NAME_TAG);
+  if (tag.empty() || tag == number) return number;
+  return number.empty() ? tag : number + " " + tag;
+}
+
+std::string ValueAt(CGNgChannel* channel, const PreciseTime& t) {
+  double value = 0;
+  uint16_t status = 0;
+  channel->ReadValueAt(t, &value, &status);
+  std::string unit;
+  channel->GetUnit(&unit);
+  std::string text =
+      FormatCursorValue(NgFirstState(status), value, channel->GetDecimals(), channel->IsExponent());
+  return unit.empty() ? text : text + " " + unit;
+}
+
+// The title of the tab page that holds gadget, or empty.
+std::string GroupOf(const CGCore* gadget) {
+  auto* page = static_cast<CGTabPage*>(gadget->FindAncestorOfClass(GCLASS(CGTabPage)));
+  return page ? page->m_title : std::string();
+}
+
+int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
+  auto* panel = static_cast<CGNgWaveform*>(gadget);
+  CGNgGraph* graph = panel->m_graph;
+  node->role = vt::AccessRole::Grouping;
+  if (!graph || !graph->m_screen) return GACCESS_NODE;
+  CGNgGraphScreen* screen = graph->m_screen;
+
+  vt::AccessNode plot;
+  FillAccessBasics(screen, &plot);
+  plot.role = vt::AccessRole::Graphic;
+  PreciseTime start, end;
+  graph->GetVisibleRange(&start, &end);
+  const std::string group = GroupOf(panel);
+  plot.name = (group.empty() ? std::string() : group + ", ") + TimeText(start) + " - " + TimeText(end);
+  CGNgGraphCursor* cursor = screen->m_cursor;
+  const bool cursors = cursor && (cursor->GetStyle() & GSTYLE_VISIBLE) && cursor->m_timeA.seconds != 0;
+  if (cursors) plot.description = "A " + TimeText(cursor->m_timeA) + ", B " + TimeText(cursor->m_timeB);
+  uint64_t part = 1;
+  for (CGNgChannel* channel : graph->m_channels) {
+    ++part;
+    if (!channel || !channel->IsShown()) continue;
+    vt::AccessNode trace;
+    trace.key = AccessKeyOf(screen, part);
+    trace.bounds = plot.bounds;
+    trace.role = vt::AccessRole::Label;
+    trace.name = ChannelName(channel);
+    if (cursors)  // read after the name, as the cursor-control window shows them
+      trace.value = trace.description =
+          "A " + ValueAt(channel, cursor->m_timeA) + ", B " + ValueAt(channel, cursor->m_timeB);
+    plot.children.push_back(std::move(trace));
+  }
+  node->children.push_back(std::move(plot));
+
+  if (CGNgLegendList* legend = graph->m_legend; legend && (legend->GetEffectiveStyle() & GSTYLE_VISIBLE)) {
+    vt::AccessNode list;
+    FillAccessBasics(legend, &list);
+    list.role = vt::AccessRole::List;
+    if (legend->m_title) legend->m_title->GetText(&list.name);
+    part = 1;
+    for (CGNgChannel* channel : graph->m_channels) {
+      ++part;
+      if (!channel) continue;
+      vt::AccessNode item;
+      item.key = AccessKeyOf(legend, part);
+      item.bounds = list.bounds;
+      item.role = vt::AccessRole::ListItem;
+      std::string unit;
+      channel->GetUnit(&unit);
+      item.name = ChannelName(channel) + (unit.empty() ? std::string() : " " + unit);
+      item.state = vt::kAccessCheckable | (channel->IsShown() ? vt::kAccessChecked : 0u);
+      list.children.push_back(std::move(item));
+    }
+    node->children.push_back(std::move(list));
+  }
+  // The Y axes, splitter and overlay are drawn parts of the plot, not read on their own.
+  return GACCESS_NODE;
+}
+
+}  // namespace
+
+void InstallTrendAccessible() { RegisterAccessDescriber(GCLASS(CGNgWaveform), DescribePanel); }
