@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QPointer>
+#include <QScreen>
+#include <QTreeView>
+#include <algorithm>
 #include <atomic>
 
 #include "platform/gui/MessageBox.h"
@@ -44,8 +49,35 @@ QStringList QtFilters(const std::string& filter) {
   return out;
 }
 
+// Qt's own dialog (used where the desktop offers none) gives its detail columns widths from sample
+// texts, so a longer size, type or date is cut. Whenever a folder has been listed those columns
+// take the width of their texts, the names keep the width Qt gave them, and the dialog widens
+// (within its screen) until every column shows.
+void FitDetailColumns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!view || !model) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view, &dialog] {
+    // The rows of the folder just listed reach the view through the event loop.
+    QMetaObject::invokeMethod(
+        view,
+        [view, &dialog] {
+          QHeaderView* header = view->header();
+          for (int column = 1; column < header->count(); ++column) view->resizeColumnToContents(column);
+          const int missing = header->length() - view->viewport()->width();
+          if (missing <= 0) return;
+          int width = dialog.width() + missing;
+          if (const QScreen* screen = dialog.screen())
+            width = std::min(width, screen->availableGeometry().width());
+          dialog.resize(width, dialog.height());
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 // Shows a file dialog modally; true for OK.
 bool RunFileDialog(QFileDialog& dialog) {
+  FitDetailColumns(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);
   return dialog.exec() == QDialog::Accepted;
