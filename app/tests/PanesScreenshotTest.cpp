@@ -80,13 +80,16 @@ TEST_F(PanesScreenshotTest, PanesStayReadableUnderADarkPalette) {
   vt_test::ScopedDarkPalette dark;
   CNavigationWnd* navigation = ShowAllDataFirstFileCurrent();
   ASSERT_NE(navigation, nullptr);
-  navigation->DataTree()->clearSelection();
   Show();
   ASSERT_TRUE(SaveScreen("panes_dark_palette.png"));
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  // Texts on the screen: an unselected tree row, the report list's second row, a property row.
-  auto* view = Frame().Widget()->findChild<vt::ReportView*>();
-  auto* grid = Frame().Widget()->findChild<vt::PropertyGrid*>();
+  // Texts on the screen: a tree row other than the current one, the report list's second row, a
+  // property row.
+  // (Neither class has a meta-object of its own: found by name.)
+  auto* view =
+      static_cast<vt::ReportView*>(Frame().Widget()->findChild<QWidget*>(QStringLiteral("reportList")));
+  auto* grid =
+      static_cast<vt::PropertyGrid*>(Frame().Widget()->findChild<QWidget*>(QStringLiteral("propertyGrid")));
   ASSERT_TRUE(view && grid && grid->topLevelItemCount() > 0);
   QTreeWidget* tree = navigation->DataTree();
   const struct {
