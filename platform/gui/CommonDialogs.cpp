@@ -50,34 +50,49 @@ QStringList QtFilters(const std::string& filter) {
 }
 
 // Qt's own dialog (used where the desktop offers none) gives its detail columns widths from sample
-// texts, so a longer size, type or date is cut. Whenever a folder has been listed those columns
-// take the width of their texts, the names keep the width Qt gave them, and the dialog widens
-// (within its screen) until every column shows.
-void FitDetailColumns(QFileDialog& dialog) {
+// texts, so a longer size, type or date is cut while the names keep room for 26 letters. Once a
+// folder is listed, every column but the names takes the width of its texts, the names take the
+// rest of the view (at least their own texts' width) and, when that is still too little, the
+// dialog widens within its screen; the view's share of the growth is measured again each time.
+void FitDetailColumns(QFileDialog& dialog, QTreeView* view, int passes) {
+  QHeaderView* header = view->header();
+  if (header->count() < 2) return;
+  int others = 0;
+  for (int column = 1; column < header->count(); ++column) {
+    view->resizeColumnToContents(column);
+    others += header->sectionSize(column);
+  }
+  // (Public through the base class; the tree view measures its own rows.)
+  const int names =
+      std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0), header->sectionSizeHint(0));
+  header->resizeSection(0, std::max(names, view->viewport()->width() - others));
+  const int missing = header->length() - view->viewport()->width();
+  if (missing <= 0 || passes <= 1) return;
+  const QScreen* screen = dialog.screen();
+  const int widest = screen ? screen->availableGeometry().width() : dialog.width() + missing;
+  if (dialog.width() >= widest) return;
+  dialog.resize(std::min(widest, dialog.width() + missing), dialog.height());
+  QMetaObject::invokeMethod(
+      view, [&dialog, view, passes] { FitDetailColumns(dialog, view, passes - 1); }, Qt::QueuedConnection);
+}
+
+void FitDetailColumnsWhenListed(QFileDialog& dialog) {
   auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   auto* model = dialog.findChild<QFileSystemModel*>();
   if (!view || !model) return;
-  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view, &dialog] {
-    // The rows of the folder just listed reach the view through the event loop.
+  // The rows of the folder just listed reach the view through the event loop; a folder listed
+  // before the dialog shows is fitted once the dialog's loop runs, at its shown size.
+  const auto fit = [&dialog, view] {
     QMetaObject::invokeMethod(
-        view,
-        [view, &dialog] {
-          QHeaderView* header = view->header();
-          for (int column = 1; column < header->count(); ++column) view->resizeColumnToContents(column);
-          const int missing = header->length() - view->viewport()->width();
-          if (missing <= 0) return;
-          int width = dialog.width() + missing;
-          if (const QScreen* screen = dialog.screen())
-            width = std::min(width, screen->availableGeometry().width());
-          dialog.resize(width, dialog.height());
-        },
-        Qt::QueuedConnection);
-  });
+        view, [&dialog, view] { FitDetailColumns(dialog, view, 4); }, Qt::QueuedConnection);
+  };
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, fit);
+  fit();
 }
 
 // Shows a file dialog modally; true for OK.
 bool RunFileDialog(QFileDialog& dialog) {
-  FitDetailColumns(dialog);
+  FitDetailColumnsWhenListed(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);
   return dialog.exec() == QDialog::Accepted;
