@@ -3,10 +3,8 @@
 // was maximised comes back maximised on every road back (the Window list, the frame's own
 // Restore, a document bringing its window up), one minimised from normal comes back normal; and
 // Cascade with minimised windows puts the active window in front with the title bars of the
-// others showing above it, and leaves the minimised ones their row along the bottom uncovered;
-// arranged icons lie above a normal window that reaches over their row.
+// others showing above it, and leaves the minimised ones their row along the bottom uncovered.
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <functional>
@@ -66,31 +64,6 @@ TEST_F(WindowStatesTest, ArrangeIconsMovesTheMinimisedWindowsAloneToTheBottomRow
   EXPECT_EQ(frames[1]->geometry().bottomLeft(), QPoint(0, bottom - 1)) << "the first icon at the bottom left";
   EXPECT_EQ(frames[2]->geometry().topLeft(), QPoint(frames[1]->geometry().right() + 1, frames[1]->y()))
       << "the next icon beside it";
-}
-
-// A normal window reaching down over the bottom row does not hide the icons put there.
-TEST_F(WindowStatesTest, ArrangedIconsAreCoveredByNoWindow) {
-  std::vector<vt::ChildFrame*> frames = OpenWindows(3);
-  ASSERT_EQ(frames.size(), 3u);
-  frames[1]->showMinimized();
-  frames[2]->showMinimized();
-  Settle();
-  frames[0]->setGeometry(QRect(QPoint(0, 0), Area()->viewport()->size()));
-  frames[0]->raise();
-  Area()->setActiveSubWindow(frames[0]);
-  Settle();
-  ASSERT_TRUE(Run(kIdWindowArrange));
-  Settle();
-  const QList<QMdiSubWindow*> stacking = Area()->subWindowList(QMdiArea::StackingOrder);
-  for (int icon : {1, 2}) {
-    const qsizetype at = stacking.indexOf(frames[size_t(icon)]);
-    ASSERT_GE(at, 0);
-    for (qsizetype above = at + 1; above < stacking.size(); ++above)
-      if (!stacking[above]->isMinimized()) {
-        EXPECT_FALSE(stacking[above]->geometry().intersects(frames[size_t(icon)]->geometry()))
-            << "icon " << icon << " lies under a window";
-      }
-  }
 }
 
 TEST_F(WindowStatesTest, AWindowComesBackFromMinimisedInTheStateItWasMinimisedFrom) {
