@@ -396,6 +396,9 @@ void CListDoc::SetColumnLayout(const vt::SColumnLayout& layout) {
     return;
   set->m_visible = layout.visible;
   set->m_order = layout.order;
+  // A width other than the one the set gave the view was measured there (by the user's drag).
+  for (size_t i = 0; i < layout.widths.size(); ++i)
+    if (layout.widths[i] != set->m_width[i]) set->m_fitWidth[i] = 0;
   set->m_width = layout.widths;
 }
 

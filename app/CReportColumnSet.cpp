@@ -34,13 +34,18 @@ CReportColumnSet::CReportColumnSet(int listKind, vt::Profile* profile)
   assert(info);
   const int count = info ? info->columnCount : 0;
   const std::string section = Section(listKind);
+  int defaults = 0;
   for (int i = 0; i < count; ++i) {
     m_visible.push_back(profile ? profile->GetInt(section, Entry("Show", i), 1) == 1 : 1);
     m_order.push_back(profile ? profile->GetInt(section, Entry("Order", i), i) : i);
     const int stored = profile ? profile->GetInt(section, Entry("Width", i), kNoWidth) : kNoWidth;
     m_width.push_back(stored == kNoWidth ? kDefaultWidth : stored);
     m_fitWidth.push_back(stored == kNoWidth ? 1 : 0);
+    if (stored == kDefaultWidth) ++defaults;
   }
+  // Earlier versions stored the default of every column of a list that was never shown; a set
+  // whose every width is that default was never measured and is fitted like an unstored one.
+  if (count > 1 && defaults == count) m_fitWidth.assign(size_t(count), 1);
 }
 
 CReportColumnSet::~CReportColumnSet() { Save(); }
@@ -51,7 +56,10 @@ void CReportColumnSet::Save() const {
   for (int i = 0; i < Count(); ++i) {
     m_profile->WriteInt(section, Entry("Show", i), m_visible[i] ? 1 : 0);
     m_profile->WriteInt(section, Entry("Order", i), m_order[i]);
-    m_profile->WriteInt(section, Entry("Width", i), m_width[i]);
+    // A width nobody measured (the list never showed this column with rows, nor did the user
+    // size it) stays unstored, so the next start fits it to its texts instead of taking 100.
+    if (!m_fitWidth[i] || m_width[i] != kDefaultWidth)
+      m_profile->WriteInt(section, Entry("Width", i), m_width[i]);
   }
 }
 

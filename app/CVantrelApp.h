@@ -89,6 +89,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   // Imports one file in a file-open run (File > Open, a file dropped on the main window): a
   // running import is stopped, to be restarted afterwards; the run's end shows the file.
   virtual void OpenDocumentFile(const std::string& path);
+  // The folder of the storage that imports go to when its index cannot be reached (its file system
+  // is gone or fails): an import that failed then failed there, not on its file. Empty otherwise.
+  std::string UnreachableImportStorage() const;
   void OnImportTimer();
   // The worker's completion callback (on the worker's thread): only reads results and posts.
   static void OnImportFinished(void* app);

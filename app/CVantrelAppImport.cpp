@@ -15,10 +15,12 @@
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/Timer.h"
+#include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 
 namespace {
@@ -134,6 +136,12 @@ void CVantrelApp::OpenDocumentFile(const std::string& path) {
   m_importManager->SetFile(0, path);
   m_importManager->SetMode(IMPORT_MODE_FILE_OPEN);
   m_importManager->Start();
+}
+
+std::string CVantrelApp::UnreachableImportStorage() const {
+  const CVTDataStorage* storage = m_workerStorage ? m_workerStorage : m_currentStorage;
+  if (!storage || storage->GetIndexPath().empty() || vt::FileExists(storage->GetIndexPath())) return {};
+  return storage->GetFolder();
 }
 
 void CVantrelApp::OnAutoImportSettings() {

@@ -2,12 +2,12 @@
 #include "trend/CGNgCursorValue.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
+#include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Path.h"
 #include "trend/CGNgChannel.h"
@@ -24,10 +24,9 @@ void SetCursorValueOpacity(int percent) {
 std::string FormatCursorValue(int state, double value, int decimals, int exponent) {
   if (state == 7) return "-OVER";
   if (state != 0) return "+OVER";
-  char format[32], text[512];
-  std::snprintf(format, sizeof format, "%%.%dl%c", std::max(decimals, 0), exponent ? 'e' : 'f');
-  std::snprintf(text, sizeof text, format, value);
-  std::string out = text;
+  // '.' whatever the process locale: one number form in the whole graph window.
+  std::string out = exponent ? vt::FormatC("%.*e", std::max(decimals, 0), value)
+                             : vt::FormatC("%.*f", std::max(decimals, 0), value);
   if (exponent) TrimExponentText(&out);
   return out;
 }

@@ -10,6 +10,7 @@
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
+#include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgYAxisManager.h"
@@ -99,9 +100,10 @@ void CGTrip::SetExponent(int exponent) {
 }
 
 void CGTrip::GetText(std::string* out) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, m_format.c_str(), m_value);
-  *out = buffer;
+  // m_format records the form; the text is written with '.' whatever the process locale, as the
+  // cursor values and axis labels beside the tag are.
+  *out = m_exponent ? vt::FormatC("%.*e", std::max(m_decimals, 0), m_value)
+                    : vt::FormatC("%.*f", std::max(m_decimals, 0), m_value);
   if (m_exponent == 1) TrimExponentText(out);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/TextLimits.h"
+#include "platform/gui/qt/WhiteSurface.h"
 #include "recorder/SharedTimeZone.h"
 #include "store/CatalogueLookups.h"
 #include "store/StoreClock.h"
@@ -82,9 +83,8 @@ QDateTimeEdit* NewPicker(QWidget* parent, const char* name, const QString& forma
 CListSearchContentsWnd::CListSearchContentsWnd(CListDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
   setObjectName(QStringLiteral("searchConditions"));
   setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  setPalette(palette);
+  vt::SetWhiteSurface(this, QPalette::Window);
+  vt::SetWhiteSurface(this, QPalette::Base);  // the controls' backgrounds are white too
 
   m_timeCondition = new QComboBox(this);
   Fill(m_timeCondition, {{3094, 0}, {1000, 1}, {1001, 2}, {1002, 3}, {1003, 4}, {1004, 5}, {1005, 6}});
@@ -321,6 +321,7 @@ CListWnd::CListWnd(CListDoc* listDoc, CNavigationDoc* navigationDoc, QWidget* pa
   m_contents = new CListSearchContentsWnd(listDoc);
   m_host->setWidget(m_contents);
   m_host->setBackgroundRole(QPalette::Base);
+  vt::SetWhiteSurface(m_host, QPalette::Base);
   m_report = new CListReportWnd(listDoc, m_splitter);
   m_splitter->addWidget(m_host);
   m_splitter->addWidget(m_report);

@@ -65,6 +65,8 @@ constexpr int kMsgDiskFull = 10215;
 constexpr int kMsgIndexLimit = 10101;
 constexpr int kMsgInstrumentLimit = 10102;
 constexpr int kMsgFileNotOpened = 10202;
+constexpr int kMsgTooManyFiles = 10203;
+constexpr int kMsgAreaAccessFailed = 10216;
 
 constexpr const char* kWorkspaceSection = "Workspace";
 
@@ -98,6 +100,7 @@ class MainFrameWindow : public vt::MdiFrameWindow {
  protected:
   vt::LResult OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) override;
   void OnDropFile(const std::string& path) override;
+  void OnDropRefused(const std::vector<std::string>& paths, DropRefusal why) override;
   void OnClose() override;
   void OnActiveChildChanged() override;
 
@@ -196,6 +199,14 @@ vt::LResult MainFrameWindow::OnMessage(uint32_t message, vt::WParam wParam, vt::
 
 void MainFrameWindow::OnDropFile(const std::string& path) { owner_.app.OpenDocumentFile(path); }
 
+void MainFrameWindow::OnDropRefused(const std::vector<std::string>& paths, DropRefusal why) {
+  // One file is imported from a drop; the user is told which others were not, and why.
+  std::string names;
+  for (const std::string& path : paths) names += (names.empty() ? "" : "\n") + path;
+  DisplayMessage2(Handle(), why == DropRefusal::kPathTooLong ? kMsgFileNotOpened : kMsgTooManyFiles,
+                  vt::kMbOk, names.c_str());
+}
+
 void MainFrameWindow::OnClose() {
   // Every modified graph window is asked first; the loop ends and the application takes the
   // frame down with its windows.
@@ -244,7 +255,13 @@ void CMainFrame::Impl::OnImportResult(int result, int mode) {
     default:
       break;
   }
-  if (mode == IMPORT_MODE_FILE_OPEN) DisplayMessage(Handle(), kMsgFileNotOpened, vt::kMbOk);
+  if (mode != IMPORT_MODE_FILE_OPEN) return;
+  // A storage whose file system has gone fails every import: the storage is named, not the file.
+  const std::string storage = app.UnreachableImportStorage();
+  if (!storage.empty())
+    DisplayMessage2(Handle(), kMsgAreaAccessFailed, vt::kMbOk, storage.c_str());
+  else
+    DisplayMessage(Handle(), kMsgFileNotOpened, vt::kMbOk);
 }
 
 void CMainFrame::Impl::OnConvertDone(const void* document) {

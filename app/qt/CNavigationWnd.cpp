@@ -18,6 +18,7 @@
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/Raster.h"
 #include "platform/gui/qt/TextLimits.h"
+#include "platform/gui/qt/WhiteSurface.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class CaptionLabel : public QLabel {
     gradient.setColorAt(0, QColor(241, 193, 94));
     gradient.setColorAt(1, QColor(249, 216, 157));
     p.fillRect(rect(), gradient);
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(Qt::black);  // on the gradient's own light colours, whatever the palette
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     p.setPen(QColor(242, 149, 54));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -150,9 +151,7 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
   for (QTreeWidget* tree : {m_dataTree, m_graphTree}) {
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
-    QPalette palette = tree->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    tree->setPalette(palette);
+    vt::SetWhiteSurface(tree, QPalette::Base);
   }
   m_dataTree->hide();
   m_dataTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);

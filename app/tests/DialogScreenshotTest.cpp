@@ -1,6 +1,7 @@
-// Pictures of the automatic-import folder dialog and of the import progress window during a
-// manual import, taken from the whole screen. Runs only when VT_SCREENSHOT_DIR names the folder
-// for the pictures (xvfb_dialogs.sh runs it under a virtual X server); skipped otherwise.
+// Pictures of the automatic-import folder dialog, of the import progress window during a manual
+// import, and of the conversion and "Save graph as" dialogs, taken from the whole screen. Runs only
+// when VT_SCREENSHOT_DIR names the folder for the pictures (xvfb_dialogs.sh runs it under a virtual
+// X server); skipped otherwise.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "app/dialogs/CDlgFileConvert.h"
 #include "app/tests/ScreenshotTest.h"
 #include "document/ui/CDlgDataConvert.h"
+#include "document/ui/CDlgGraphNameInput.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -115,6 +117,11 @@ TEST_F(DialogScreenshotTest, ConversionDialogs) {
     trend.SetOption(option);
     picture(CDlgDataConvert::kTemplateId, "trend_convert_dialog.png");
     EXPECT_EQ(trend.DoModal(), 2);
+
+    CDlgGraphNameInput name(app->GetMainWindow());
+    name.m_name = "Line 1 boiler";
+    picture(CDlgGraphNameInput::kTemplateId, "graph_name_dialog.png");
+    EXPECT_EQ(name.DoModal(), 2);
   }
   app->ExitInstance();
 }

@@ -1,7 +1,8 @@
 // The dialogs that size their label columns and value fields from measured texts, each built and
 // shown in turn: every label's and field's text, measured on the dialog window's own context in
 // the font it is drawn with, lies inside the label's margins (and a value label's frame) or the
-// field's frame and inset, and the caption lies whole in its title bar. The storage operation
+// field's frame and inset, each label's text stands clear of a field beside it, and the caption
+// lies whole in its title bar. The storage operation
 // dialog shows the widest area name there is, 30 capital W, in every mode, in its name labels
 // and typed into its name fields.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/CDlgDAreaMessage.h"
@@ -31,6 +33,7 @@
 #include "gadget/CGRoot.h"
 #include "gadget/CGTextEdit.h"
 #include "gadget/ClassRecords.h"
+#include "gadget/GText.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/DialogWindow.h"
@@ -45,7 +48,12 @@ const std::string kWidestName(30, 'W');
 struct LabelCheck {
   int labels = 0;                 // visible labels and fields with a text
   std::vector<std::string> cuts;  // "text: width > room" for each one its text overruns
+  // The labels' texts (where the text ends) and the fields, to find a text touching a field.
+  std::vector<std::pair<std::string, vt::Rect>> texts, fields;
 };
+
+// The room a label's text keeps from a field that starts beside it.
+constexpr int kClearOfField = 4;
 
 // The text's width in font on dc.
 int TextWidth(vt::DeviceContext* dc, CGFont* font, const std::string& text) {
@@ -84,6 +92,20 @@ void CheckLabels(CGCore* node, vt::DeviceContext* dc, LabelCheck* check) {
       ++check->labels;
       const int width = TextWidth(dc, font, text);
       if (width > room) check->cuts.push_back(vt::FormatC("%s: %d > %d", text.c_str(), width, room));
+      vt::Rect r;
+      gadget->GetAbsoluteRect(&r);
+      if (auto* label = dynamic_cast<CGLabel*>(gadget)) {
+        const int align = label->GetAlignment();
+        const int end = align == kAlignRight    ? r.right - label->GetMargin()
+                        : align == kAlignCenter ? (r.left + r.right + width) / 2
+                                                : r.left + label->GetMargin() + width;
+        check->texts.push_back({text, vt::Rect{r.left, r.top, end, r.bottom}});
+      }
+    }
+    if (dynamic_cast<CGTextEdit*>(gadget)) {
+      vt::Rect r;
+      gadget->GetAbsoluteRect(&r);
+      check->fields.push_back({text, r});
     }
     CheckLabels(c, dc, check);
   }
@@ -196,6 +218,11 @@ TEST_F(DialogTextFitTest, NoCaptionLabelOrFieldOfAMeasuredDialogIsCut) {
     EXPECT_EQ(c.run(), 2);
     EXPECT_TRUE(!c.labelled || check.labels > 0);
     EXPECT_EQ(check.cuts, std::vector<std::string>{});
+    for (const auto& [label, t] : check.texts)
+      for (const auto& [field, f] : check.fields)
+        if (f.top < t.bottom && t.top < f.bottom && f.left >= t.left) {
+          EXPECT_GE(f.left - t.right, kClearOfField) << "\"" << label << "\" beside its field";
+        }
     EXPECT_FALSE(caption.empty());
     EXPECT_EQ(captionCut, "");
   }

@@ -301,7 +301,10 @@ TEST_F(ListLimitTest, ColumnLayoutsLiveInTheProfile) {
     CReportColumnSet set(LIST_KIND_FILE, &profile);
     EXPECT_EQ(set.m_visible[3], 0);
     EXPECT_EQ(set.m_width[2], 140);
-    EXPECT_EQ(set.m_fitWidth, std::vector<uint8_t>(8, 0));  // every width is stored now
+    // The width set is stored; the others were never measured and are fitted again.
+    EXPECT_EQ(set.m_fitWidth, (std::vector<uint8_t>{1, 1, 0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(profile.GetInt("ReportColumn\\5", "Width_02", -1), 140);
+    EXPECT_EQ(profile.GetInt("ReportColumn\\5", "Width_00", -1), -1);
     EXPECT_EQ(set.VisibleOrder(), (std::vector<int>{0, 2, 1, 4, 5, 6, 7}));
     EXPECT_EQ(profile.GetInt("ReportColumn\\5", "Order_01", -1), 2);
     const std::vector<std::vector<int>> broken = {
@@ -314,5 +317,27 @@ TEST_F(ListLimitTest, ColumnLayoutsLiveInTheProfile) {
     set.m_order = {0, 2, 1, 4, 5, 6, 7, 3};
   }
 }
+
+// A list that was never shown stores no widths (the next start fits the columns to their texts);
+// a profile that earlier stored the default for every column is fitted as if it held none.
+TEST_F(ListLimitTest, WidthsNeverMeasuredAreNotStored) {
+  {
+    vt::Profile first;
+    CReportColumnSet never(LIST_KIND_FILE, &first);
+  }
+  vt::Profile profile;
+  EXPECT_EQ(profile.GetInt("ReportColumn\\5", "Width_00", -1), -1);
+  EXPECT_EQ(profile.GetInt("ReportColumn\\5", "Show_00", -1), 1);
+  for (int i = 0; i < 8; ++i) profile.WriteInt("ReportColumn\\5", "Width_0" + std::to_string(i), 100);
+  {
+    CReportColumnSet set(LIST_KIND_FILE, &profile);
+    EXPECT_EQ(set.m_fitWidth, std::vector<uint8_t>(8, 1));
+  }
+  profile.WriteInt("ReportColumn\\5", "Width_03", 180);
+  CReportColumnSet set(LIST_KIND_FILE, &profile);
+  EXPECT_EQ(set.m_fitWidth, std::vector<uint8_t>(8, 0));  // one width of the user's: all kept
+  EXPECT_EQ(set.m_width[3], 180);
+}
+
 }  // namespace
 }  // namespace list_test

@@ -84,12 +84,14 @@ class ModalBoxes : public vt::MessageBoxProvider {
   struct Box {
     int number;
     bool busy;
+    std::string text;
   };
   explicit ModalBoxes(const CVantrelApp& app) : app_(app) { previous_ = vt::SetMessageBoxProvider(this); }
   ~ModalBoxes() override { vt::SetMessageBoxProvider(previous_); }
   int Show(const vt::MessageBoxRequest& request) override {
     // "W10102\n...": a letter, the number, a line break.
-    boxes.push_back({std::stoi(request.text.substr(1, request.text.find('\n') - 1)), app_.m_busy.load()});
+    boxes.push_back(
+        {std::stoi(request.text.substr(1, request.text.find('\n') - 1)), app_.m_busy.load(), request.text});
     vt::PumpBriefly(30);
     vt::PumpBriefly(30);
     return vt::kIdOk;
@@ -263,7 +265,9 @@ TEST_F(MainFrameTest, MenuOpeningLeavesTheReportListFocusAlone) {
   }
 }
 
+// The others are named after the drop, with the reason they were not taken.
 TEST_F(MainFrameTest, DroppedFilesImportOnlyTheFirst) {
+  ModalBoxes boxes(*app_);
   QMimeData data;
   data.setUrls(
       {QUrl::fromLocalFile("/in/a.dae"), QUrl::fromLocalFile("/in/b.dae"), QUrl::fromLocalFile("/in/c.dds")});
@@ -273,6 +277,36 @@ TEST_F(MainFrameTest, DroppedFilesImportOnlyTheFirst) {
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&Window(), &drop);
   EXPECT_EQ(app_->opened, std::vector<std::string>{"/in/a.dae"});
+  EXPECT_TRUE(boxes.boxes.empty()) << "no box inside the drop";
+  Settle();
+  ASSERT_EQ(boxes.Numbers(), std::vector<int>{10203});
+  EXPECT_NE(boxes.boxes[0].text.find("\n/in/b.dae\n/in/c.dds"), std::string::npos) << boxes.boxes[0].text;
+}
+
+// With the storage's file system gone a file-open import fails on the storage, not on its file:
+// the storage is named (its index unreachable) instead of "File could not be opened.".
+TEST_F(MainFrameTest, FailedFileOpenOnAnUnreachableStorageNamesTheStorage) {
+  ModalBoxes boxes(*app_);
+  CVTDataStorage storage;
+  const std::string folder = root_ + "/gone";
+  ASSERT_EQ(storage.Create(folder, "Gone"), STORE_OK);
+  app_->m_workerStorage = &storage;
+  Post(WM_VT_IMPORTRESULT, 1, 2);
+  Settle();
+  EXPECT_EQ(boxes.Numbers(), std::vector<int>{10202});  // reachable: the file is blamed
+  boxes.boxes.clear();
+  ASSERT_TRUE(vt::RemoveTree(folder));
+  for (int result : {1, 26, 42}) {
+    Post(WM_VT_IMPORTRESULT, vt::WParam(result), 2);
+    Settle();
+  }
+  ASSERT_EQ(boxes.Numbers(), (std::vector<int>{10216, 10216, 10216}));
+  EXPECT_NE(boxes.boxes[0].text.find(folder), std::string::npos) << boxes.boxes[0].text;
+  Post(WM_VT_IMPORTRESULT, 1, 0);  // an automatic run still says nothing
+  Settle();
+  EXPECT_EQ(boxes.boxes.size(), 3u);
+  app_->m_workerStorage = nullptr;
+  storage.Close();
 }
 
 TEST_F(MainFrameTest, EveryWindowShowsTheProgramsIcon) {

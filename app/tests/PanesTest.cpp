@@ -1,12 +1,15 @@
 // The three panes over the catalogue fixture: the navigation tree and what selecting its nodes
 // shows, the search conditions' date range through the display zone, the property grid and its
-// copy, and renaming an instrument in place (its box counts characters, whatever their size).
+// copy, and renaming an instrument in place (its box counts characters, whatever their size); the
+// panes' texts under a dark desktop palette.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,7 +22,9 @@
 #include "app/qt/CListWnd.h"
 #include "app/qt/CNavigationWnd.h"
 #include "app/qt/MainFrameArt.h"
+#include "app/tests/DarkPalette.h"
 #include "app/tests/TypedKeys.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/PropertyGrid.h"
 #include "platform/gui/qt/ReportView.h"
@@ -261,6 +266,67 @@ TEST_F(PanesTest, TheRenameBoxCountsCharactersAndRefusesTypingPastThem) {
     EXPECT_EQ(nav_->FindNode(CNavigationDoc::NODE_INSTRUMENT, "QR1001")->text(0), kept) << typed << " typed";
     navDoc_->RebuildInstruments();  // and the storage keeps it so
     EXPECT_EQ(nav_->FindNode(CNavigationDoc::NODE_INSTRUMENT, "QR1001")->text(0), kept) << typed << " typed";
+  }
+}
+
+}  // namespace
+}  // namespace list_test
+
+namespace list_test {
+namespace {
+
+// The panes keep their white backgrounds under a dark palette, so their texts are set dark with
+// them: the Navigation tree and its caption, the report list's rows, the search conditions' labels
+// and the property grid's groups and rows all read at a contrast of 4.5 or more.
+TEST_F(PanesTest, TextsStayReadableUnderADarkPalette) {
+  vt_test::ScopedDarkPalette dark;
+  Select(CNavigationDoc::NODE_FILE, "QR1001");
+  ASSERT_GT(listDoc_->GetItemCount(), 1);
+  listDoc_->m_currentItem = 0;
+  listDoc_->Notify(LIST_NOTIFY_CURRENT);
+  for (QWidget* w : {static_cast<QWidget*>(nav_.get()), static_cast<QWidget*>(search_.get()),
+                     static_cast<QWidget*>(props_.get())})
+    w->show();
+  vt::PumpBriefly(50);
+  struct Text {
+    std::string what;
+    QWidget* widget;
+    QRect rect;
+  };
+  std::vector<Text> texts;
+  const auto itemText = [](QTreeWidget* tree, QTreeWidgetItem* item, int column) {
+    QRect r = tree->visualItemRect(item);
+    const int left = column == 0 ? tree->iconSize().width() + 6 : tree->header()->sectionPosition(column);
+    return QRect(r.left() + left, r.top(), r.width() - left, r.height());
+  };
+  for (int i = 0; i < Tree()->topLevelItemCount() && i < 4; ++i)
+    texts.push_back({"navigation row " + std::to_string(i), Tree()->viewport(),
+                     itemText(Tree(), Tree()->topLevelItem(i), 0)});
+  auto* caption = nav_->findChild<QLabel*>(QStringLiteral("navigation.caption"));
+  ASSERT_NE(caption, nullptr);
+  texts.push_back({"navigation caption", caption, caption->rect()});
+  vt::ReportView* view = search_->Report()->View();
+  for (int row = 1; row < 3; ++row)  // row 0 is current and selected
+    for (int column = 1; column < view->model()->columnCount(); ++column) {
+      const QModelIndex index = view->model()->index(row, column);
+      if (view->isColumnHidden(column) || index.data().toString().isEmpty()) continue;
+      texts.push_back({"report row " + std::to_string(row), view->viewport(), view->visualRect(index)});
+      break;
+    }
+  for (QLabel* label : search_->Conditions()->findChildren<QLabel*>())
+    if (label->isVisible() && !label->text().isEmpty())
+      texts.push_back({"search label " + label->text().toStdString(), label, label->rect()});
+  vt::PropertyGrid* grid = props_->Grid();
+  ASSERT_EQ(grid->topLevelItemCount(), 1);
+  QTreeWidgetItem* group = grid->topLevelItem(0);
+  texts.push_back({"property group", grid->viewport(), grid->visualItemRect(group)});
+  for (int i = 0; i < 3; ++i)
+    texts.push_back(
+        {"property row " + std::to_string(i), grid->viewport(), itemText(grid, group->child(i), 1)});
+  ASSERT_GE(texts.size(), 12u);
+  for (const Text& t : texts) {
+    const QImage image = t.widget->grab().toImage();
+    EXPECT_GE(vt_test::TextContrast(image, t.rect), 4.5) << t.what;
   }
 }
 

@@ -51,10 +51,13 @@ void CGVTGraphNameInputRoot::OnEditEnd(int closeCode) {
 }
 
 CGVTGraphNameInputRoot* CreateGraphNameInputRoot(vt::DeviceContext* dc) {
-  const int a = CaptionWidth(dc), width = a + 220;
+  // The caption's last letter would touch the box's frame at a + 5: the box starts kLabelGap
+  // further right and the root is as much wider.
+  constexpr int kLabelGap = 8;
+  const int a = CaptionWidth(dc), width = a + 220 + kLabelGap;
   auto* root = new CGVTGraphNameInputRoot(width, 80);
   new CGLabel(root, 5, 10, a, 20, 0, kAlignLeft, 0x02000000, kIdsName);
-  new CGSkText(root, a + 5, 10, 200, 20, CGVTGraphNameInputRoot::kNameId, 0x02000000, 0x02FFFFFF,
+  new CGSkText(root, a + 5 + kLabelGap, 10, 200, 20, CGVTGraphNameInputRoot::kNameId, 0x02000000, 0x02FFFFFF,
                CDlgGraphNameInput::kNameChars);
   (new CGSkPushButton(root, width / 2 - 95, 40, 80, 25, CGVTGraphNameInputRoot::kOkId, GSTYLE_ACTIVE, kIdsOk))
       ->AddEventCallback(GEVENT_CLICKED, &OnOkClicked, nullptr, 0);

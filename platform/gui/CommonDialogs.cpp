@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QPointer>
+#include <QScreen>
+#include <QTreeView>
+#include <algorithm>
 #include <atomic>
 
 #include "platform/gui/MessageBox.h"
@@ -44,8 +49,50 @@ QStringList QtFilters(const std::string& filter) {
   return out;
 }
 
+// Qt's own dialog (used where the desktop offers none) gives its detail columns widths from sample
+// texts, so a longer size, type or date is cut while the names keep room for 26 letters. Once a
+// folder is listed, every column but the names takes the width of its texts, the names take the
+// rest of the view (at least their own texts' width) and, when that is still too little, the
+// dialog widens within its screen; the view's share of the growth is measured again each time.
+void FitDetailColumns(QFileDialog& dialog, QTreeView* view, int passes) {
+  QHeaderView* header = view->header();
+  if (header->count() < 2) return;
+  int others = 0;
+  for (int column = 1; column < header->count(); ++column) {
+    view->resizeColumnToContents(column);
+    others += header->sectionSize(column);
+  }
+  // (Public through the base class; the tree view measures its own rows.)
+  const int names =
+      std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0), header->sectionSizeHint(0));
+  header->resizeSection(0, std::max(names, view->viewport()->width() - others));
+  const int missing = header->length() - view->viewport()->width();
+  if (missing <= 0 || passes <= 1) return;
+  const QScreen* screen = dialog.screen();
+  const int widest = screen ? screen->availableGeometry().width() : dialog.width() + missing;
+  if (dialog.width() >= widest) return;
+  dialog.resize(std::min(widest, dialog.width() + missing), dialog.height());
+  QMetaObject::invokeMethod(
+      view, [&dialog, view, passes] { FitDetailColumns(dialog, view, passes - 1); }, Qt::QueuedConnection);
+}
+
+void FitDetailColumnsWhenListed(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!view || !model) return;
+  // The rows of the folder just listed reach the view through the event loop; a folder listed
+  // before the dialog shows is fitted once the dialog's loop runs, at its shown size.
+  const auto fit = [&dialog, view] {
+    QMetaObject::invokeMethod(
+        view, [&dialog, view] { FitDetailColumns(dialog, view, 4); }, Qt::QueuedConnection);
+  };
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, fit);
+  fit();
+}
+
 // Shows a file dialog modally; true for OK.
 bool RunFileDialog(QFileDialog& dialog) {
+  FitDetailColumnsWhenListed(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);
   return dialog.exec() == QDialog::Accepted;

@@ -1,9 +1,12 @@
 // Trips: index and colour by level, only the selected channel's trips drawn and hit, levels
 // outside the axis, the record round trip, the tag drag with its clamp, the shrunk tag font, the
-// highlight colour and the dotted line's phase.
+// highlight colour and the dotted line's phase; the tag's number form beside the other numbers of
+// the window under a decimal-comma locale.
 #include <gtest/gtest.h>
 
 #include "platform/gui/RecordingDc.h"
+#include "testing/ScopedDecimalCommaLocale.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGTrip.h"
 #include "trend/testing/FakeNgChannel.h"
@@ -175,4 +178,29 @@ TEST_F(TripsTest, PrintsSolidLinesAndWhiteTags) {
   ASSERT_EQ(tags.size(), 1u);
   EXPECT_EQ(tags[0].points[2], (vt::Point{1600 - 18 - 120, lines[0].rect.top}));  // the point at the level
   EXPECT_EQ(dc.RecordsOf(vt::DcOp::TextOut).at(0).text, "50.000");  // the channel's three decimals
+}
+
+// Under a German locale (as Qt puts it in force from LANG=de_DE.UTF-8) every number of the graph
+// window keeps one form, the '.' of the axis labels: a trip tag reading "25,0" beside a cursor
+// value "6093.39" is two forms in one window.
+TEST_F(TripsTest, OneNumberFormBesideTheCursorValuesUnderADecimalCommaLocale) {
+  CGNgTrip* trip = trips->GetTrip(1);
+  const struct {
+    double value;
+    int decimals, exponent;
+    const char* text;
+  } cases[] = {
+      {25.0, 1, 0, "25.0"}, {6093.39, 2, 0, "6093.39"}, {-0.5, 3, 0, "-0.500"}, {1234.5, 2, 1, "1.23E3"}};
+  vt_test::ScopedDecimalCommaLocale german;
+  if (!german.ok()) GTEST_SKIP() << "no de_DE locale could be built";
+  for (const auto& c : cases) {
+    trip->SetDecimals(c.decimals);
+    trip->SetExponent(c.exponent);
+    trip->SetValue(c.value);
+    std::string tag;
+    trip->GetText(&tag);
+    EXPECT_EQ(tag, c.text) << "trip tag";
+    EXPECT_EQ(FormatCursorValue(0, c.value, c.decimals, c.exponent), c.text) << "cursor value";
+  }
+  EXPECT_EQ(axis->FormatLabel(2.5).find(','), std::string::npos) << axis->FormatLabel(2.5);
 }

@@ -7,7 +7,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
-#include "testing/TempFolder.h"
+#include "testing/ScopedDecimalCommaLocale.h"
 
 namespace {
 
@@ -42,11 +42,8 @@ TEST(Numbers, ParsingTakesWholeNumbersOnly) {
 
 // Under a decimal-comma locale (as Qt sets it from a German environment) the output stays "C".
 TEST(Numbers, FormattingIgnoresADecimalCommaLocale) {
-  vt_test::TempFolder dir;
-  std::string command = "localedef -i de_DE -f UTF-8 " + dir.path() + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef could not build de_DE";
-  setenv("LOCPATH", dir.path().c_str(), 1);
-  ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  vt_test::ScopedDecimalCommaLocale german;
+  if (!german.ok()) GTEST_SKIP() << "no de_DE locale could be built";
   char plain[32];
   std::snprintf(plain, sizeof plain, "%.2f", 1.5);
   EXPECT_STREQ(plain, "1,50");  // the locale really is in force
@@ -55,8 +52,6 @@ TEST(Numbers, FormattingIgnoresADecimalCommaLocale) {
   double d = 0;
   EXPECT_TRUE(vt::ParseDouble("1.5", d));
   EXPECT_EQ(d, 1.5);
-  setlocale(LC_ALL, "C");
-  unsetenv("LOCPATH");
 }
 
 TEST(Numbers, LongOutputIsNotCut) {

@@ -11,6 +11,7 @@
 
 #include "platform/gui/BitmapRegistry.h"
 #include "platform/gui/qt/Raster.h"
+#include "platform/gui/qt/WhiteSurface.h"
 
 namespace vt {
 
@@ -19,9 +20,7 @@ DockPane::DockPane() : holder_(new QWidget) {
   setAllowedAreas(Qt::AllDockWidgetAreas);
   holder_->setObjectName(QStringLiteral("paneHolder"));
   holder_->setAutoFillBackground(true);
-  QPalette palette = holder_->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  holder_->setPalette(palette);
+  SetWhiteSurface(holder_, QPalette::Window);
   auto* layout = new QVBoxLayout(holder_);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   layout->setSpacing(0);

@@ -36,6 +36,15 @@ std::string FirstLocalFile(const QMimeData* data) {
   return first.toLocalFile().toStdString();
 }
 
+// The local files among the dropped items after the first.
+std::vector<std::string> OtherLocalFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  const QList<QUrl> urls = data->urls();
+  for (qsizetype i = 1; i < urls.size(); ++i)
+    if (urls[i].isLocalFile()) paths.push_back(urls[i].toLocalFile().toStdString());
+  return paths;
+}
+
 // Tells the view of a child frame that its frame became the active child or stopped being it. A
 // frame that is closing has let its view go already.
 void TellView(QMdiSubWindow* window, bool activate) {
@@ -144,6 +153,7 @@ int MdiFrameWindow::ArrangeIcons() {
       rowHeight = 0;
     }
     w->move(x, bottom - icon.height());
+    w->raise();  // above a normal window that reaches down over the rows
     x += icon.width();
     rowHeight = std::max(rowHeight, icon.height());
   }
@@ -153,6 +163,8 @@ int MdiFrameWindow::ArrangeIcons() {
 LResult MdiFrameWindow::OnMessage(uint32_t, WParam, LParam) { return 0; }
 
 void MdiFrameWindow::OnDropFile(const std::string&) {}
+
+void MdiFrameWindow::OnDropRefused(const std::vector<std::string>&, DropRefusal) {}
 
 void MdiFrameWindow::OnClose() { hide(); }
 
@@ -173,8 +185,17 @@ void MdiFrameWindow::dropEvent(QDropEvent* event) {
   const std::string path = FirstLocalFile(event->mimeData());
   if (path.empty()) return;
   event->acceptProposedAction();
-  if (path.size() > std::size_t(kMaxDropPath)) return;
-  OnDropFile(path);
+  const auto tell = [this](std::vector<std::string> paths, DropRefusal why) {
+    if (paths.empty()) return;
+    QMetaObject::invokeMethod(
+        this, [this, paths = std::move(paths), why] { OnDropRefused(paths, why); }, Qt::QueuedConnection);
+  };
+  if (path.size() > std::size_t(kMaxDropPath)) {
+    tell({path}, DropRefusal::kPathTooLong);  // not imported rather than under a cut-short name
+  } else {
+    OnDropFile(path);
+  }
+  tell(OtherLocalFiles(event->mimeData()), DropRefusal::kOneFileAtATime);
 }
 
 void MdiFrameWindow::Track(QMdiSubWindow* window) {

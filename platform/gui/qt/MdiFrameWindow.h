@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/WindowHandles.h"
 #include "platform/gui/CommandRouter.h"
@@ -85,6 +86,12 @@ class MdiFrameWindow : public QMainWindow {
   virtual LResult OnMessage(uint32_t message, WParam wParam, LParam lParam);
   // The one file taken from a drop.
   virtual void OnDropFile(const std::string& path);
+  // Why dropped files were not taken: the frame takes one file at a time, or the path is longer
+  // than kMaxDropPath.
+  enum class DropRefusal { kOneFileAtATime, kPathTooLong };
+  // The local files of a drop that were not taken, told after the drop has ended (a message box
+  // shown inside the drop would hold the dragging program). The default does nothing.
+  virtual void OnDropRefused(const std::vector<std::string>& paths, DropRefusal why);
   // The close box, Alt+F4 or Exit of an enabled frame (restored first when minimised). The
   // default closes the window.
   virtual void OnClose();

@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 
+#include "platform/gui/qt/WhiteSurface.h"
+
 namespace vt {
 
 namespace {
@@ -23,9 +25,7 @@ PropertyGrid::PropertyGrid(QWidget* parent) : QTreeWidget(parent) {
   header()->setStretchLastSection(true);
   header()->setSectionResizeMode(0, QHeaderView::Interactive);
   header()->resizeSection(0, 140);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Base, Qt::white);
-  setPalette(palette);
+  SetWhiteSurface(this, QPalette::Base);
 }
 
 QTreeWidgetItem* PropertyGrid::AddGroup(const QString& caption, QTreeWidgetItem* parent) {
@@ -36,6 +36,7 @@ QTreeWidgetItem* PropertyGrid::AddGroup(const QString& caption, QTreeWidgetItem*
   font.setBold(true);
   item->setFont(0, font);
   item->setBackground(0, palette().color(QPalette::Button));
+  item->setForeground(0, palette().color(QPalette::ButtonText));
   item->setExpanded(true);
   return item;
 }

@@ -13,6 +13,7 @@
 #include <cassert>
 
 #include "platform/gui/qt/TextLimits.h"
+#include "platform/gui/qt/WhiteSurface.h"
 
 namespace vt {
 
@@ -107,9 +108,7 @@ ReportView::ReportView(QWidget* parent)
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   setSortingEnabled(false);
   setContextMenuPolicy(Qt::CustomContextMenu);
-  QPalette p = palette();
-  p.setColor(QPalette::Base, Qt::white);
-  setPalette(p);
+  SetWhiteSurface(this, QPalette::Base);
 
   QHeaderView* h = header();
   h->setSectionsMovable(true);

@@ -1,14 +1,24 @@
 // Common dialogs: the file-name buffer rule of multiple selections (one character past the
-// limit refuses the whole selection), the program's filter strings, and the scripted provider.
+// limit refuses the whole selection), the program's filter strings, the scripted provider, and
+// the detail columns of Qt's own Open dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 #include <string>
 #include <vector>
 
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
+#include "testing/TempFolder.h"
 
 namespace vt {
 namespace {
@@ -72,6 +82,52 @@ TEST(CommonDialogsTest, TheFolderBoxIsOnlyReportedWhenShown) {
   EXPECT_FALSE(plain.checked);
   EXPECT_EQ(ChooseFolder(request).button, kIdCancel);  // the script has run out
   EXPECT_EQ(script.FolderRequests().size(), 3u);
+}
+
+// Qt's own Open dialog over a folder of recorder files: once the folder is listed, the size,
+// type and date columns are as wide as their texts and every column shows in the view (the date
+// column was cut at its sample width).
+TEST(CommonDialogsTest, TheOpenDialogsColumnsFitTheirTexts) {
+  vt_test::TempFolder folder;
+  for (const char* name : {"A.DAE", "LINE 1 BOILER.DAD", "B.DDS"}) folder.Write(name, std::string(3000, 'x'));
+  std::vector<std::string> problems;
+  bool inspected = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!view || !model) {
+      problems.push_back("not Qt's own dialog");
+      dialog->reject();
+      return;
+    }
+    const QModelIndex root = view->rootIndex();
+    if (model->rowCount(root) < 3) return;  // still listing
+    PumpBriefly(100);                       // the fit follows the listing
+    QHeaderView* header = view->header();
+    for (int column = 1; column < header->count(); ++column)
+      for (int row = 0; row < model->rowCount(root); ++row) {
+        const QString text = model->index(row, column, root).data().toString();
+        const int needed = view->fontMetrics().horizontalAdvance(text);
+        if (header->sectionSize(column) < needed)
+          problems.push_back(text.toStdString() + " cut to " + std::to_string(header->sectionSize(column)));
+      }
+    if (header->length() > view->viewport()->width())
+      problems.push_back("columns reach past the view: " + std::to_string(header->length()) + " > " +
+                         std::to_string(view->viewport()->width()));
+    inspected = true;
+    dialog->reject();
+  });
+  poll.start(20);
+  OpenFileRequest request;
+  request.folder = folder.path();
+  request.filter = "Data files (*.DAE;*.DAD;*.DDS)|*.DAE;*.DAD;*.DDS||";
+  QtCommonDialogs real;
+  EXPECT_EQ(real.ChooseFilesToOpen(request).button, kIdCancel);
+  EXPECT_TRUE(inspected);
+  EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -23,11 +23,17 @@ namespace {
 class RecordingFrame : public vt::MdiFrameWindow {
  public:
   std::vector<std::string> dropped;
+  std::vector<std::string> refused;  // "more " and the path, or "long " and its length
   int closes = 0;
   Qt::WindowStates stateAtClose;
 
  protected:
   void OnDropFile(const std::string& path) override { dropped.push_back(path); }
+  void OnDropRefused(const std::vector<std::string>& paths, DropRefusal why) override {
+    for (const std::string& path : paths)
+      refused.push_back(why == DropRefusal::kPathTooLong ? "long " + std::to_string(path.size())
+                                                         : "more " + path);
+  }
   void OnClose() override {
     ++closes;
     stateAtClose = windowState();
@@ -125,26 +131,34 @@ TEST(MdiFrameWindow, ChildrenGoingWithTheFrameNoLongerReachIt) {
   EXPECT_FALSE(reachedFrame);
 }
 
+// The files not taken are told after the drop, with the reason.
 TEST(MdiFrameWindow, DropTakesOnlyTheFirstLocalFileOfAtMost260Characters) {
   RecordingFrame frame;
   const std::string at260 = "/" + std::string(259, 'x');
   struct Case {
     QList<QUrl> urls;
-    std::vector<std::string> taken;
+    std::vector<std::string> taken, refused;
   };
   const Case cases[] = {
       {{QUrl::fromLocalFile("/data/one.dae"), QUrl::fromLocalFile("/data/two.dae"),
-        QUrl::fromLocalFile("/data/three.dad")},
-       {"/data/one.dae"}},
-      {{QUrl::fromLocalFile(QString::fromStdString(at260))}, {at260}},
+        QUrl("https://example.org/c.dae"), QUrl::fromLocalFile("/data/three.dad")},
+       {"/data/one.dae"},
+       {"more /data/two.dae", "more /data/three.dad"}},
+      {{QUrl::fromLocalFile(QString::fromStdString(at260))}, {at260}, {}},
       // Longer than 260: not imported at all, rather than under a cut-short name.
-      {{QUrl::fromLocalFile(QString::fromStdString(at260 + "y"))}, {}},
-      {{QUrl("https://example.org/a.dae"), QUrl::fromLocalFile("/data/b.dae")}, {}},
+      {{QUrl::fromLocalFile(QString::fromStdString(at260 + "y")), QUrl::fromLocalFile("/data/b.dae")},
+       {},
+       {"long 261", "more /data/b.dae"}},
+      {{QUrl("https://example.org/a.dae"), QUrl::fromLocalFile("/data/b.dae")}, {}, {}},
   };
   for (const Case& c : cases) {
     frame.dropped.clear();
+    frame.refused.clear();
     Drop(frame, c.urls);
     EXPECT_EQ(frame.dropped, c.taken);
+    EXPECT_TRUE(frame.refused.empty()) << "told inside the drop";
+    Settle();
+    EXPECT_EQ(frame.refused, c.refused);
   }
 }
 

@@ -1,0 +1,18 @@
+// WhiteSurface: see WhiteSurface.h.
+#include "platform/gui/qt/WhiteSurface.h"
+
+#include <QWidget>
+
+namespace vt {
+
+void SetWhiteSurface(QWidget* widget, QPalette::ColorRole background) {
+  const QPalette::ColorRole text = background == QPalette::Window ? QPalette::WindowText : QPalette::Text;
+  QPalette palette = widget->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, background, Qt::white);
+    palette.setColor(group, text, group == QPalette::Disabled ? QColor(128, 128, 128) : QColor(Qt::black));
+  }
+  widget->setPalette(palette);
+}
+
+}  // namespace vt
