@@ -1,6 +1,7 @@
 // CExcel97Imp: the spreadsheet output (see CExcel97Imp.h).
 #include "formshift/CExcel97Imp.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -33,7 +34,10 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
   if (!formshift::SplitExtension(path, stem, extension)) return 1;
   if (!formshift::FirstFreeName(stem, "", extension, candidate)) return 1;
   // The writer's limit is the output's, whatever name the workbook is written under meanwhile.
-  if (candidate.size() > kWriterPathLimit) return 1;
+  if (candidate.size() > kWriterPathLimit) {
+    errno = ENAMETOOLONG;
+    return 1;
+  }
   m_stem = stem;
   m_extension = extension;
   // What killed writers left in this folder goes now, never a temporary of a writer still running.

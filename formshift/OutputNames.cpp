@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/FileTransfer.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
 
@@ -33,13 +34,20 @@ std::string Candidate(const std::string& stem, const std::string& middle, const 
 
 bool FirstFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
                    std::string& name, long* number) {
+  // A look at a free name leaves its ENOENT: a caller that reads errno after a later failure
+  // must not take it for that failure's reason.
+  const int before = errno;
   for (long n = 0;; ++n) {
     std::string candidate = Candidate(stem, middle, extension, n);
-    if (candidate.size() >= kMaxPath) return false;
+    if (candidate.size() >= kMaxPath) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     switch (vt::NameExistence(candidate)) {
       case vt::Existence::Absent:
         name = std::move(candidate);
         if (number) *number = n;
+        errno = before;
         return true;
       case vt::Existence::Present:
         break;

@@ -117,15 +117,6 @@ bool PublishFile(const std::string& temporary, const std::string& path, bool rep
 // name was taken) leaves the temporary file where it is.
 bool PublishFileUnderFreeName(const std::string& temporary,
                               const std::function<bool(std::string& next)>& nextName, std::string& name);
-// The same for files that take their names together (the files of one output, numbered alike):
-// nextNames gives a set of names, one for each temporary in order; the first set at which every
-// name is free is taken whole, each file renamed without replacing. When another writer takes
-// one of the set's names meanwhile, the files renamed go back to their temporary names and the
-// next set is tried. names is the set taken. False (errno set; EEXIST when every set was taken)
-// leaves the temporary files where they are.
-bool PublishFilesUnderFreeNames(const std::vector<std::string>& temporaries,
-                                const std::function<bool(std::vector<std::string>& next)>& nextNames,
-                                std::vector<std::string>& names);
 
 // Whether anything at all stands at path, a symbolic link included (also one leading nowhere).
 // An error reads as free: NameExistence tells the two apart.

@@ -9,6 +9,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 
@@ -51,5 +52,16 @@ enum class LockTest { Free, Locked, Failed };
 // writing, without locking it, is not seen. Failed when the file cannot be opened for reading or a
 // lock cannot be asked about.
 LockTest TestFileLocks(const std::string& path);
+
+// PublishFileUnderFreeName (FileSystem.h) for files that take their names together (the files of
+// one output, numbered alike):
+// nextNames gives a set of names, one for each temporary in order; the first set at which every
+// name is free is taken whole, each file renamed without replacing. When another writer takes
+// one of the set's names meanwhile, the files renamed go back to their temporary names and the
+// next set is tried. names is the set taken. False (errno set; EEXIST when every set was taken)
+// leaves the temporary files where they are.
+bool PublishFilesUnderFreeNames(const std::vector<std::string>& temporaries,
+                                const std::function<bool(std::vector<std::string>& next)>& nextNames,
+                                std::vector<std::string>& names);
 
 }  // namespace vt

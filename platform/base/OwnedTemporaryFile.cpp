@@ -312,6 +312,8 @@ bool OwnedTemporaryFile::CreateForRewrite(const std::string& path) { return Make
 
 bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
   Release();
+  // What the looks on the way leave (a register folder that exists already) is no caller's error.
+  const int before = errno;
   if (!forRewrite && FaultFires(fault_point::kTemporaryCreate)) return false;
   const std::string pattern = JoinPath(
       FolderOf(path), std::string(kTag) + NewOwner() + "~" + CutName(path) + std::string(kMarker) + "XXXXXX");
@@ -343,6 +345,7 @@ bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
     const std::string record = JoinPath(folder, RecordName(held));
     if (WriteFileAtomic(record, path_)) record_ = record;
   }
+  errno = before;
   return true;
 }
 

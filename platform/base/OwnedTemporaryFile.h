@@ -5,7 +5,7 @@
 // An output written whole under a hidden temporary name beside its final name stays there for
 // good when its writer is killed midway or the power goes. Every temporary is named by one rule,
 // ".~vt-<owner>~<name>.tmpXXXXXX": the tag "~vt-" says it is the program's, <owner> (16 random hex
-// digits, one per Create) joins it to its writer, <name> is the final name (cut to 150 bytes). The
+// digits, one per Create) joins it to its writer, <name> is the final name (cut to 200 bytes). The
 // writer holds an exclusive lock on the temporary it made for as long as it works on it; the lock
 // goes with the process, whatever ends it, works across logins and after a crash, and is never
 // handed to a later process the way a process id is. A writer that puts a finished file in place by

@@ -8,7 +8,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -57,11 +56,6 @@ bool IsValidUtf8(std::string_view s);
 std::string AsciiUpper(std::string_view s);
 std::string AsciiLower(std::string_view s);
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
-
-// A message of the string table with its placeholders "%1" to "%9" filled in one pass: "%n" is
-// the n-th value, and a placeholder inside a value (a file named "out%2.pdf") stays as it is. A
-// placeholder without a value, and any other "%", stay too.
-std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> values);
 
 // Code page numbers as Windows names them: 1252, 1251, 932, 936, 949, 65001 (UTF-8).
 // Invalid input bytes become U+FFFD when decoding; characters the code page lacks become '?'

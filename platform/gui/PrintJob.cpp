@@ -14,7 +14,7 @@
 #include "platform/base/AppendFile.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
-#include "platform/base/Text.h"
+#include "platform/base/Placeholders.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrinterDc.h"
