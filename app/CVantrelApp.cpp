@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -29,6 +32,7 @@
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Placeholders.h"
 #include "platform/base/WorkFolder.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/CommandRouter.h"
@@ -132,6 +136,10 @@ bool CVantrelApp::InitInstance() {
       m_singleInstance->Claim(title + "_MUTEX", kMainFrameWindowClass, [] {
         if (vt::Application* loop = vt::Application::Current()) loop->BringMainWindowToFront();
       });
+  if (claim == vt::SingleInstance::Outcome::Failed) {
+    TellStartFailure(errno);
+    return false;
+  }
   if (claim != vt::SingleInstance::Outcome::First) return false;
   StartStep("single instance");
 
@@ -276,7 +284,23 @@ int CVantrelApp::ExitInstance() {
   m_graphManager.reset();
   CloseSearchConditionStore(m_conditionStore);
   m_storageManager.reset();
-  return 0;
+  return m_exitCode;
+}
+
+void CVantrelApp::TellStartFailure(int error) {
+  // Without its runtime folder the program cannot tell whether it runs already: it does not
+  // start, and says so, where a start from a desktop shows it and where a shell or a session log
+  // keeps it, and ends with a failure.
+  std::string folder;
+  const bool usable = vt::UserRuntimeFolder(&folder);
+  if (!usable) error = errno;
+  const std::string text = vt::FillPlaceholders(
+      usable ? "Vantrel cannot start: the lock in its runtime folder %1 cannot be made (%2)."
+             : "Vantrel cannot start: its runtime folder %1 cannot be used (%2).",
+      {folder, std::strerror(error)});
+  std::fprintf(stderr, "%s\n", text.c_str());
+  vt::MessageBox(0, text, vt::LoadString(IDS_APP_TITLE), vt::kMbOk | vt::kMbIconError);
+  m_exitCode = 1;
 }
 
 void CVantrelApp::OnSystemShutdown() {

@@ -231,12 +231,17 @@ class CVantrelApp : public vt::GraphWindowHost {
   void SetConversionFolder(const std::string& folder) override;
 
  private:
+  // A start that cannot claim its runtime folder: tells the user why (error: the system's error
+  // of the claim) and makes the exit code 1.
+  void TellStartFailure(int error);
+
   bool StorageNeedsAttention() const;
   enum class BatchKind { Trash, Restore, Purge };
   bool RunBatchOperation(BatchKind kind, const std::vector<std::string>& paths);
 
   vt::AppFactory m_factory;
   std::unique_ptr<vt::SingleInstance> m_singleInstance;
+  int m_exitCode = 0;  // what ExitInstance returns: 1 after a start that could not go on
   // Fonts and image plugins loaded beside the storage's opening; done once the main window is made.
   std::unique_ptr<vt::GuiWarmUp> m_guiWarmUp;
   std::unique_ptr<CMainFrame> m_mainFrame;

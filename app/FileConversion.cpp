@@ -71,13 +71,13 @@ void FileConversion::Finish() {
   worker_.join();
   lastResult_ = result_.load();
   converted_ = converter_->GetConvertedFileList();
-  const char* reason = ConvertFailureText(converter_->LastFailure());
+  const std::string reason = ConvertFailureReason(converter_->LastFailure(), converter_->LastSystemError());
   converter_.reset();
   // A failure whose reason is the file (nothing to write, a workbook limit) names it on a line of
   // its own below the message.
   if (lastResult_ == kConvertFailed) {
-    if (*reason)
-      DisplayMessage2(owner_, kMsgConversionError, kMbOk, reason);
+    if (!reason.empty())
+      DisplayMessage2(owner_, kMsgConversionError, kMbOk, reason.c_str());
     else
       DisplayMessage(owner_, kMsgConversionError, kMbOk);
   }

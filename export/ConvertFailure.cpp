@@ -1,6 +1,8 @@
 // The reasons of a failed conversion and their texts (see ConvertFailure.h).
 #include "export/ConvertFailure.h"
 
+#include <cstring>
+
 #include "export/ConversionTexts.h"
 
 namespace vt {
@@ -16,9 +18,19 @@ const char* ConvertFailureText(ConvertFailure failure) {
     case ConvertFailure::EarlyTime:
       return vtexport::text::kTimeBeforeWorkbookDates;
     case ConvertFailure::Other:
+    case ConvertFailure::FileSystem:
       break;
   }
   return "";
+}
+
+std::string ConvertFailureReason(ConvertFailure failure, int systemError) {
+  if (failure == ConvertFailure::FileSystem) return systemError != 0 ? std::strerror(systemError) : "";
+  return ConvertFailureText(failure);
+}
+
+ConvertFailure OutputCallFailure(int error) {
+  return error != 0 ? ConvertFailure::FileSystem : ConvertFailure::Other;
 }
 
 ConvertFailure NumberCellRefusal(bool workbook, bool exponent, int decimals) {

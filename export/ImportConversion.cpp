@@ -9,7 +9,7 @@ ImportConverter MakeImportConverter() {
     VTFileConverter queue(source, destinationFolder, format == vt::IMPORT_CONVERT_TEXT ? 1 : 0);
     const int result = queue.RunJobs();
     writtenPaths = queue.GetConvertedFileList();
-    reason = result == 0 ? "" : vt::ConvertFailureText(queue.LastFailure());
+    reason = result == 0 ? "" : vt::ConvertFailureReason(queue.LastFailure(), queue.LastSystemError());
     return result;
   };
 }

@@ -24,6 +24,7 @@ void VTFileConverter::AddJob(const std::string& destination, const std::string& 
 int VTFileConverter::RunJobs() {
   std::deque<vt::SConvertJob> jobs = jobs_;
   lastFailure_ = vt::ConvertFailure::Other;
+  lastSystemError_ = 0;
   const size_t total = jobs.size();
   size_t done = 0;
   while (!jobs.empty()) {
@@ -48,6 +49,7 @@ int VTFileConverter::RunJobs() {
     if (progress_) progress_(done, total, result);
     if (result != vt::CONVERT_DONE) {
       lastFailure_ = converter.Failure();
+      lastSystemError_ = converter.SystemError();
       return result;
     }
     // The job's log holds exactly the files it finished (a job it cancelled deleted its own and

@@ -42,6 +42,8 @@ class VTFileConverter : public CovnertedFileLogManager {
   void CancelJobs();
   // Why the job that failed the last run failed (Other when none failed for a reason of its file).
   vt::ConvertFailure LastFailure() const { return lastFailure_; }
+  // The system's error of a FileSystem failure (0 otherwise).
+  int LastSystemError() const { return lastSystemError_; }
 
   bool HasMutex() const { return mutex_.HasHandle(); }
   void SetConverterSetup(ConverterSetup setup) { setup_ = std::move(setup); }
@@ -51,6 +53,7 @@ class VTFileConverter : public CovnertedFileLogManager {
   std::deque<vt::SConvertJob> jobs_;
   std::atomic<bool> cancel_{false};
   vt::ConvertFailure lastFailure_ = vt::ConvertFailure::Other;
+  int lastSystemError_ = 0;
   VTSingleFileConverter* current_ = nullptr;
   CVTMutex mutex_;
   ConverterSetup setup_;

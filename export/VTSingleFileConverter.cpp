@@ -2,6 +2,7 @@
 #include "export/VTSingleFileConverter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <new>
 
@@ -202,12 +203,24 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
     return vt::CONVERT_FAILED;
   }
   CreateFolderTree(destination_);
+  // A call that opens, starts a file of or closes the output and fails for a reason of the file
+  // system (a folder that cannot be made or written, a full disk) leaves the system's error.
+  auto output = [&](auto call) {
+    errno = 0;
+    if (call() == FCONV_OK) return true;
+    const int error = errno;
+    if (failure_ == vt::ConvertFailure::Other) {
+      failure_ = vt::OutputCallFailure(error);
+      systemError_ = failure_ == vt::ConvertFailure::FileSystem ? error : 0;
+    }
+    return false;
+  };
   bool failed = false;
   for (size_t b = 0; b < grid.size() && !cancel_ && !failed; ++b) {
     const std::string path = grid.size() == 1
                                  ? destination_ + title + extension
                                  : destination_ + title + vt::FormatC("_%04d", int(b + 1)) + extension;
-    if (writer.Open(format_, path) != FCONV_OK) {
+    if (!output([&] { return writer.Open(format_, path); })) {
       failed = true;
       break;
     }
@@ -215,7 +228,7 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
       std::string name = SheetName(format_, grid[b][j].columnCaptions);
       // A sheet needs a name: a piece without captions is named by its place in the row band.
       if (workbook && name.empty()) name = vt::FormatC("%d", int(j + 1));
-      if (writer.AddSheet(name) != FCONV_OK) {
+      if (!output([&] { return writer.AddSheet(name); })) {
         failed = true;
         break;
       }
@@ -243,7 +256,7 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
         failure_ = vt::ConvertFailure::ListRows;
         return false;
       }
-      if (writer.AddSheet(vtexport::text::Load(name)) != FCONV_OK) return false;
+      if (!output([&] { return writer.AddSheet(vtexport::text::Load(name)); })) return false;
       return WritePiece(writer, list) || cancel_;
     };
     if (b == 0) {
@@ -264,7 +277,7 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
       failed = true;
       break;
     }
-    if (writer.Close() != FCONV_OK) failed = true;
+    if (!output([&] { return writer.Close(); })) failed = true;
   }
   if (cancel_ || failed) {
     writer.DeleteConvertedFile();

@@ -50,6 +50,8 @@ class VTSingleFileConverter : public CovnertedFileLogManager {
   void Cancel();
   // Why the last Convert failed (Other when it did not fail, or failed for no reason of the file).
   vt::ConvertFailure Failure() const { return failure_; }
+  // The system's error of a FileSystem failure (0 otherwise).
+  int SystemError() const { return systemError_; }
 
   const std::string& Destination() const { return destination_; }
   FILE_FORMAT_TYPE Format() const { return format_; }
@@ -88,6 +90,7 @@ class VTSingleFileConverter : public CovnertedFileLogManager {
   int step_;
   std::atomic<bool> cancel_{false};
   vt::ConvertFailure failure_ = vt::ConvertFailure::Other;
+  int systemError_ = 0;
   std::shared_ptr<IFileConversionFormatter> current_;
   CVTMutex mutex_;
   WriterFactory writerFactory_;

@@ -1,6 +1,7 @@
 // CExcel97Imp: the spreadsheet output (see CExcel97Imp.h).
 #include "formshift/CExcel97Imp.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -18,6 +19,8 @@ int OneBased(int position) { return position < 0 || position == INT_MAX ? 0 : po
 
 constexpr int kDateFormat = 0;  // yyyy/m/d
 constexpr int kTimeFormat = 5;  // h:mm:ss
+// The longest path the workbook writer takes.
+constexpr std::size_t kWriterPathLimit = 218;
 
 }  // namespace
 
@@ -30,6 +33,11 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
   std::string stem, extension, candidate;
   if (!formshift::SplitExtension(path, stem, extension)) return 1;
   if (!formshift::FirstFreeName(stem, "", extension, candidate)) return 1;
+  // The writer's limit is the output's, whatever name the workbook is written under meanwhile.
+  if (candidate.size() > kWriterPathLimit) {
+    errno = ENAMETOOLONG;
+    return 1;
+  }
   m_stem = stem;
   m_extension = extension;
   // What killed writers left in this folder goes now, never a temporary of a writer still running.
@@ -43,7 +51,7 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
     RemoveTemporary();
     return 1;
   }
-  m_workbook = excel_create_file(m_temporary.Companion().c_str());
+  m_workbook = excel_create_file(WriterPath().c_str());
   if (!m_workbook) {
     RemoveTemporary();
     return 1;
@@ -54,6 +62,17 @@ int CExcel97Imp::Open(FILE_FORMAT_TYPE, const char* path, bool singleFile) {
   }
   m_path = candidate;
   return 0;
+}
+
+std::string CExcel97Imp::WriterPath() {
+  // The companion's name can be longer than the output's (by the tag, the owner and the unique
+  // part), so a companion that the writer would refuse beside an output that it takes is reached
+  // through the folder held instead.
+  const std::string& companion = m_temporary.Companion();
+  if (companion.size() <= kWriterPathLimit) return companion;
+  const std::string folder(vt::ParentPath(companion));
+  if (!m_folder.Open(folder)) return companion;
+  return m_folder.PathOf(vt::FileNamePart(companion));
 }
 
 bool CExcel97Imp::CloseWorkbook() {
@@ -69,6 +88,7 @@ void CExcel97Imp::RemoveTemporary() {
   for (const std::string& path : {m_temporary.Companion(), m_temporary.Path()})
     if (!path.empty() && vt::NameExistence(path) != vt::Existence::Absent) vt::DeleteFile(path);
   m_temporary.Release();
+  m_folder.Close();
 }
 
 int CExcel97Imp::Close() {

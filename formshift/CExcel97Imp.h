@@ -17,6 +17,7 @@
 #include <string>
 
 #include "formshift/IFileConverterImp.h"
+#include "platform/base/HeldFolder.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "sheetwright/Sheetwright.h"
 
@@ -42,6 +43,9 @@ class CExcel97Imp : public IFileConverterImp {
   int WriteDateTime(int row, int column, int32_t seconds, int format);
   // Closes the workbook into its temporary; true when the writer reports it written whole.
   bool CloseWorkbook();
+  // The path under which the writer is given the companion of the temporary: one it takes
+  // whenever it would take the output's own path.
+  std::string WriterPath();
   // Removes the temporary (when it still stands) and forgets it.
   void RemoveTemporary();
 
@@ -55,4 +59,6 @@ class CExcel97Imp : public IFileConverterImp {
   // Held while the workbook is written, so that the program removes what a kill left and never
   // what is being written; the workbook stands in its companion until it takes its name.
   vt::OwnedTemporaryFile m_temporary;
+  // The folder of the temporary, held while the writer reaches the companion through it.
+  vt::HeldFolder m_folder;
 };

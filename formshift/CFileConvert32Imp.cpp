@@ -1,6 +1,7 @@
 // CFileConvert32Imp: the text outputs (see CFileConvert32Imp.h).
 #include "formshift/CFileConvert32Imp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -42,52 +43,100 @@ int CFileConvert32Imp::Open(FILE_FORMAT_TYPE type, const char* path, bool single
 }
 
 bool CFileConvert32Imp::OpenTemporary(const std::string& path) {
-  if (!m_temporary.Create(path)) return false;
-  m_handle = FCvtOpen(m_temporary.Path().c_str(), m_kind);
-  if (m_handle != -1) return true;
-  vt::DeleteFile(m_temporary.Path());
-  m_temporary.Release();
+  auto temporary = std::make_unique<vt::OwnedTemporaryFile>();
+  if (!temporary->Create(path)) return false;
+  m_handle = FCvtOpen(temporary->Path().c_str(), m_kind);
+  if (m_handle != -1) {
+    m_temporary = std::move(temporary);
+    return true;
+  }
+  vt::DeleteFile(temporary->Path());
   return false;
 }
 
-int CFileConvert32Imp::CloseFile(bool publish) {
+void CFileConvert32Imp::RemoveTemporary(vt::OwnedTemporaryFile& temporary) {
+  if (!temporary.Path().empty() && vt::NameExistence(temporary.Path()) != vt::Existence::Absent)
+    vt::DeleteFile(temporary.Path());
+  temporary.Release();
+}
+
+int CFileConvert32Imp::CloseFile(bool keep) {
   // Formcast32 frees a handle at every close, failed or not: keeping it would let a later close
   // reach a file that another converter opened under the same number.
   const bool closed = FCvtClose(m_handle) == 0;
   m_handle = -1;
-  const std::string temporary = m_temporary.Path();
+  std::unique_ptr<vt::OwnedTemporaryFile> temporary = std::move(m_temporary);
   std::string name = std::exchange(m_path, std::string());
-  if (temporary.empty()) return closed ? 0 : 1;
+  if (!temporary) return closed ? 0 : 1;
   int result = closed ? 0 : 1;
-  if (!publish) {
-    // Discarded: the file never takes a name.
-  } else if (closed && m_singleFile) {
-    if (!vt::PublishFile(temporary, m_basePath, true)) result = 1;
-  } else if (closed && !name.empty()) {
-    std::string stem, extension;
-    if (formshift::SplitExtension(m_basePath, stem, extension) &&
-        formshift::PublishUnderFreeName(temporary, stem, m_sheetPart, extension, name))
-      m_finishedFiles.push_back(name);
-    else
-      result = 1;
+  if (!keep || !closed) {
+    // Discarded or incomplete: the file never takes a name.
+  } else if (m_singleFile) {
+    if (!vt::PublishFile(temporary->Path(), m_basePath, true)) result = 1;
+  } else if (!name.empty()) {
+    // Whole: it waits for the output's other files, to take its name with them.
+    m_waiting.push_back({std::move(temporary), m_sheetPart, m_number});
+    return result;
   }
   // An incomplete file, or one that is not to be logged, leaves nothing behind.
-  if (vt::NameExistence(temporary) != vt::Existence::Absent) vt::DeleteFile(temporary);
-  m_temporary.Release();
+  RemoveTemporary(*temporary);
   return result;
 }
 
+int CFileConvert32Imp::PublishWaiting() {
+  std::vector<Waiting> waiting = std::exchange(m_waiting, {});
+  if (waiting.empty()) return 0;
+  std::string stem, extension;
+  bool published = formshift::SplitExtension(m_basePath, stem, extension);
+  // Every sheet of its own takes one number with the others, from the highest number found free
+  // when the sheets began; a sheet that repeats another's name takes the next free name after.
+  std::vector<std::size_t> together, repeats;
+  std::vector<std::string> temporaries, middles;
+  long first = 0;
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    if (std::find(middles.begin(), middles.end(), waiting[i].middle) != middles.end()) {
+      repeats.push_back(i);
+      continue;
+    }
+    together.push_back(i);
+    temporaries.push_back(waiting[i].temporary->Path());
+    middles.push_back(waiting[i].middle);
+    first = std::max(first, waiting[i].number);
+  }
+  std::vector<std::string> names(waiting.size()), taken;
+  published = published &&
+              formshift::PublishTogetherUnderFreeNumber(temporaries, stem, middles, extension, first, taken);
+  for (std::size_t j = 0; published && j < together.size(); ++j) names[together[j]] = taken[j];
+  for (std::size_t i : repeats) {
+    published = published && formshift::FirstFreeName(stem, waiting[i].middle, extension, names[i]) &&
+                formshift::PublishUnderFreeName(waiting[i].temporary->Path(), stem, waiting[i].middle,
+                                                extension, names[i]);
+    if (!published) names[i].clear();
+  }
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    if (!names[i].empty()) m_finishedFiles.push_back(names[i]);
+    RemoveTemporary(*waiting[i].temporary);
+  }
+  return published ? 0 : 1;
+}
+
 int CFileConvert32Imp::Close() {
-  if (CloseFile() != 0) return 1;
+  if (CloseFile() != 0) {
+    // The files finished before are whole: they take their names, and the failure is reported.
+    PublishWaiting();
+    return 1;
+  }
+  const int result = PublishWaiting();
   m_basePath.clear();
   m_rows = 0;
   m_columns = 0;
-  return 0;
+  return result;
 }
 
 void CFileConvert32Imp::Discard() {
   // A file opened in place (single-file mode over a device) is closed as it stands.
   CloseFile(false);
+  for (Waiting& file : std::exchange(m_waiting, {})) RemoveTemporary(*file.temporary);
   m_basePath.clear();
   m_rows = 0;
   m_columns = 0;
@@ -109,12 +158,14 @@ int CFileConvert32Imp::AddSheet(const char* name) {
   if (stem.size() + sheetPart.size() + extension.size() >= formshift::kMaxPath) return 1;
   // The name is taken for good only when the file is whole; never an existing file's, never
   // through a link.
-  if (!formshift::FirstFreeName(stem, sheetPart, extension, candidate)) return 1;
+  long number = 0;
+  if (!formshift::FirstFreeName(stem, sheetPart, extension, candidate, &number)) return 1;
   if (!OpenTemporary(candidate)) return 1;
   // A file whose size is refused stays open until the next close but is not logged.
   if (FCvtInit(m_handle, 0, 0, m_rows, m_columns) != 0) return 1;
   m_path = std::move(candidate);
   m_sheetPart = sheetPart;
+  m_number = number;
   return 0;
 }
 

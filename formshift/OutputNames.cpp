@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/FileTransfer.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
 
@@ -32,13 +33,21 @@ std::string Candidate(const std::string& stem, const std::string& middle, const 
 }  // namespace
 
 bool FirstFreeName(const std::string& stem, const std::string& middle, const std::string& extension,
-                   std::string& name) {
+                   std::string& name, long* number) {
+  // A look at a free name leaves its ENOENT: a caller that reads errno after a later failure
+  // must not take it for that failure's reason.
+  const int before = errno;
   for (long n = 0;; ++n) {
     std::string candidate = Candidate(stem, middle, extension, n);
-    if (candidate.size() >= kMaxPath) return false;
+    if (candidate.size() >= kMaxPath) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     switch (vt::NameExistence(candidate)) {
       case vt::Existence::Absent:
         name = std::move(candidate);
+        if (number) *number = n;
+        errno = before;
         return true;
       case vt::Existence::Present:
         break;
@@ -68,6 +77,24 @@ bool PublishUnderFreeName(const std::string& temporary, const std::string& stem,
         return next.size() < kMaxPath;
       },
       name);
+}
+
+bool PublishTogetherUnderFreeNumber(const std::vector<std::string>& temporaries, const std::string& stem,
+                                    const std::vector<std::string>& middles, const std::string& extension,
+                                    long first, std::vector<std::string>& names) {
+  long n = first;
+  return vt::PublishFilesUnderFreeNames(
+      temporaries,
+      [&](std::vector<std::string>& next) {
+        next.clear();
+        for (const std::string& middle : middles) {
+          next.push_back(Candidate(stem, middle, extension, n));
+          if (next.back().size() >= kMaxPath) return false;
+        }
+        ++n;
+        return true;
+      },
+      names);
 }
 
 std::string BareFileName(std::string_view path) {

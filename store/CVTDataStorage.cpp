@@ -391,7 +391,11 @@ bool CVTDataStorage::IsWorkingFileName(const std::string& name) {
 
 int CVTDataStorage::ExportFile(const std::string& relativePath, const std::string& destination) {
   std::string source = vt::JoinPath(folder_, relativePath);
-  if (!vt::FileExists(source)) return STORE_FAILED;
+  // Only a stored file, as the moves take it: a path that leaves its top folder, or a link
+  // planted in the storage, would copy a file from elsewhere out under a recorder file's name.
+  if (!IsStoredFileWithoutLink(folder_, relativePath, kFilesFolder) &&
+      !IsStoredFileWithoutLink(folder_, relativePath, kTrashFolder))
+    return STORE_FAILED;
   // Whole or not at all: a folder too full or read-only for the copy, or a kill, leaves no cut
   // recorder file under the destination's name and the file the user agreed to replace as it was.
   // The stored copy is read-only; the user's copy is not. Its write right is given before it takes

@@ -36,23 +36,6 @@ constexpr const char* kTrash = "TRASH";
 constexpr std::size_t kMoveGroupFiles = 256;
 constexpr const char* kMoveSavepoint = "vt_move_file";
 
-// Whether the relative path lies below the top folder and cannot leave it: "top/" followed by
-// parts that are neither empty, "." nor "..". A path of another storage or of the index itself
-// can only be reached through such parts (or from outside, which the prefix excludes).
-bool IsPathUnder(const std::string& path, const char* top) {
-  const std::string prefix = std::string(top) + '/';
-  if (path.compare(0, prefix.size(), prefix) != 0 || path.find('\0') != std::string::npos) return false;
-  std::size_t start = prefix.size();
-  for (;;) {
-    const std::size_t slash = path.find('/', start);
-    const std::string_view part(path.data() + start,
-                                (slash == std::string::npos ? path.size() : slash) - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
-  }
-}
-
 // The same relative path under the other top folder (the first five characters exchanged).
 std::string Mirrored(const std::string& path, const char* top) { return top + path.substr(5); }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/FileDurability.h"
@@ -122,3 +123,40 @@ void TrimTrailingBackslashes(std::string& path) {
 void GuidToString(const vt::Guid& guid, std::string& out) { out = guid.ToText(); }
 
 void NewGuidString(std::string& out) { GuidToString(vt::Guid::Create(), out); }
+
+bool IsPathUnder(const std::string& path, const char* top) {
+  const std::string prefix = std::string(top) + '/';
+  if (path.compare(0, prefix.size(), prefix) != 0 || path.find('\0') != std::string::npos) return false;
+  std::size_t start = prefix.size();
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view part(path.data() + start,
+                                (slash == std::string::npos ? path.size() : slash) - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+bool IsStoredFileWithoutLink(const std::string& storageFolder, const std::string& relativePath,
+                             const char* top) {
+  if (!IsPathUnder(relativePath, top)) {
+    errno = EINVAL;
+    return false;
+  }
+  // Each part from the top folder down is looked at itself, never through a link.
+  for (std::size_t end = relativePath.find('/');; end = relativePath.find('/', end + 1)) {
+    const bool last = end == std::string::npos;
+    const std::string path = vt::JoinPath(storageFolder, relativePath.substr(0, end));
+    errno = 0;
+    std::string target;
+    const bool kept = last ? vt::IsRegularFile(path)
+                           : vt::FollowLinks(path, target) == vt::LinkEnd::NotALink && vt::FolderExists(path);
+    if (!kept) {
+      // A part that is there but of another kind: a link, or anything a stored file's road is not.
+      if (errno == 0) errno = ELOOP;
+      return false;
+    }
+    if (last) return true;
+  }
+}

@@ -41,3 +41,15 @@ void TrimTrailingBackslashes(std::string& path);
 void GuidToString(const vt::Guid& guid, std::string& out);
 // A new random GUID, as GuidToString writes it.
 void NewGuidString(std::string& out);
+// Whether the storage-relative path lies below the top folder ("FILES" or "TRASH") and cannot
+// leave it: "top/" followed by parts that are neither empty, "." nor "..". A path of another
+// storage or of the index itself can only be reached through such parts (or from outside, which
+// the prefix excludes).
+bool IsPathUnder(const std::string& path, const char* top);
+// Whether the stored file at the storage-relative path (below top, as IsPathUnder takes it) is a
+// regular file of the storage folder reached through no symbolic link: a link planted in the
+// storage, as a file or as one of its folders, would lead a copy out of the storage to a file
+// elsewhere. False (errno: ELOOP for a link or a part of another kind, EINVAL for a path not below
+// top, else the failed look's own) when not.
+bool IsStoredFileWithoutLink(const std::string& storageFolder, const std::string& relativePath,
+                             const char* top);

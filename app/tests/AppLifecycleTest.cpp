@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,16 +16,19 @@
 #include "export/ConversionTexts.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RuntimeFolderTestHook.h"
 #include "platform/base/WorkFolder.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CDataAreaManager.h"
 #include "store/CSearchConditionStore.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTGraphManager.h"
 #include "store/CVTImportManager.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "trend/CGAlarmGroup.h"
 
@@ -269,6 +274,27 @@ TEST_F(AppLifecycleTest, RefusedStartAsksTheFirstInstanceAndExitsCleanly) {
                                              "deleted settings"};
   EXPECT_EQ(journal_.Events(), expected);
   EXPECT_FALSE(vt::PathExists(root_ + "/Morvane"));  // nothing made on disk, no settings written
+}
+
+// A start that cannot claim its runtime folder says why, in a box and on the error output, and
+// ends with a failure, having made nothing.
+TEST_F(AppLifecycleTest, AStartWithoutItsRuntimeFolderSaysWhyAndFails) {
+  const std::string plain = root_ + "/plain";
+  ASSERT_TRUE(vt::WriteFileAtomic(plain, "a file, not a folder"));
+  vt_test::ScopedEnv noSession("XDG_RUNTIME_DIR", std::nullopt);
+  vt::SetRuntimeFolderFallbackBase(plain);
+  vt::MessageBoxCapture boxes;
+  auto app = std::make_unique<CVantrelApp>(RecordingFactory());
+  EXPECT_FALSE(app->InitInstance());
+  EXPECT_EQ(app->ExitInstance(), 1);
+  app.reset();
+  vt::SetRuntimeFolderFallbackBase("");
+  const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: its runtime folder " + plain + "/vantrel-" +
+                                       std::to_string(::geteuid()) + " cannot be used (" +
+                                       std::strerror(ENOTDIR) + ").");
+  EXPECT_FALSE(vt::PathExists(root_ + "/Morvane"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,6 +139,38 @@ TEST(ConversionFailure, AFailedReadOfTheSourceFailsTheJob) {
       EXPECT_GT(failed, 5);
     }
   }
+}
+
+// A conversion that fails for a reason of the file system names it with the system's own text:
+// a folder that cannot be made where a file stands, and a disk too full for the output's file.
+TEST(ConversionFailure, AFileSystemFailureNamesItsReason) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder folder;
+  const std::string source = export_test::SampleFile(folder, true, "rec");
+  ASSERT_TRUE(vt::WriteFileAtomic(folder / "plain", "a file, not a folder"));
+  for (int text = 0; text <= 1; ++text) {
+    SCOPED_TRACE(text ? "text" : "workbook");
+    {
+      VTFileConverter queue(source, folder / "plain/out", text);
+      EXPECT_EQ(queue.RunJobs(), vt::CONVERT_FAILED);
+      EXPECT_EQ(vt::ConvertFailureReason(queue.LastFailure(), queue.LastSystemError()),
+                std::strerror(ENOTDIR));
+    }
+    {
+      const std::string out = folder / ("full" + std::to_string(text));
+      vt_test::FaultArm full(vt_test::FaultPlan::Nth(vt::fault_point::kTemporaryCreate, 1, ENOSPC));
+      VTFileConverter queue(source, out, text);
+      EXPECT_EQ(queue.RunJobs(), vt::CONVERT_FAILED);
+      EXPECT_EQ(full.Fired(), 1);
+      EXPECT_EQ(vt::ConvertFailureReason(queue.LastFailure(), queue.LastSystemError()),
+                std::strerror(ENOSPC));
+      EXPECT_TRUE(Files(out).empty());
+    }
+  }
+  // A failure of the data keeps its own words.
+  EXPECT_EQ(vt::ConvertFailureReason(vt::ConvertFailure::NoData, 0),
+            vt::ConvertFailureText(vt::ConvertFailure::NoData));
+  EXPECT_EQ(vt::ConvertFailureReason(vt::ConvertFailure::Other, EIO), "");
 }
 
 }  // namespace

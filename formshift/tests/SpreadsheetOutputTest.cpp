@@ -9,6 +9,8 @@
 #include "FormshiftTestSupport.h"
 #include "formshift/CFileConverter.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Numbers.h"
+#include "platform/base/Paths.h"
 
 namespace formshift::test {
 namespace {
@@ -87,6 +89,42 @@ TEST_F(SpreadsheetOutputTest, TakesTheFirstFreeName) {
   EXPECT_EQ(Entries(folder_.path()),
             (std::vector<std::string>{"a.xls", "a_1.xls", "a_2.xls", "temp", "v1.5"}));
   EXPECT_TRUE(Entries(Path("v1.5")).empty());
+}
+
+// The writer takes destinations of up to 218 bytes: every output path it takes converts, whatever
+// hidden name the workbook is written under until it is whole, with a long title as in a deep
+// folder; one byte more is refused and leaves nothing.
+TEST_F(SpreadsheetOutputTest, OutputPathsUpToTheWritersLimitConvert) {
+  struct Case {
+    std::size_t length;
+    bool longTitle;  // the file name takes all the folder leaves; else a short name, deep down
+  };
+  const Case cases[] = {{187, true}, {187, false}, {218, true}, {218, false}, {219, true}, {219, false}};
+  for (const Case& k : cases) {
+    const std::string folder = Path(vt::FormatC("%zu-%d", k.length, int(k.longTitle)));
+    const std::size_t nameLength = k.longTitle ? k.length - folder.size() - 1 : 6;
+    // A short name's folder is padded with a deep path to the length asked for.
+    std::string deep = folder;
+    for (std::size_t rest; (rest = k.length - nameLength - 1 - deep.size()) > 0;)
+      deep += "/" + std::string(rest <= 61 ? rest - 1 : 59, 'd');
+    ASSERT_TRUE(vt::CreateFolders(deep));
+    const std::string path = deep + "/" + std::string(nameLength - 4, 't') + ".xls";
+    ASSERT_EQ(path.size(), k.length);
+    CFileConverter c;
+    const bool takes = k.length <= 218;
+    ASSERT_EQ(c.Open(FILE_FORMAT_EXCEL97, path.c_str(), false), takes ? FCONV_OK : FCONV_ERROR)
+        << k.length << " " << k.longTitle;
+    EXPECT_EQ(c.AddSheet("S"), takes ? FCONV_OK : FCONV_ERROR);
+    EXPECT_EQ(c.WriteDouble(0, 0, 1.0, 0), takes ? FCONV_OK : FCONV_ERROR);
+    EXPECT_EQ(c.Close(), FCONV_OK);
+    EXPECT_EQ(Log(c), takes ? std::vector<std::string>{path} : std::vector<std::string>{});
+    EXPECT_EQ(Entries(deep), takes ? std::vector<std::string>{std::string(vt::FileNamePart(path))}
+                                   : std::vector<std::string>{});
+    EXPECT_TRUE(Entries(Path("temp")).empty());
+    if (!takes) continue;
+    std::optional<std::vector<std::string>> lines = ReadWorkbook(path);
+    if (lines) ExpectLines(*lines, {"sheet 0 \"S\"", "cell 0 0 0 number 1.0 \"0\""});
+  }
 }
 
 TEST_F(SpreadsheetOutputTest, CellRules) {

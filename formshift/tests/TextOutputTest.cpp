@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "formshift/CFileConverter.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
+#include "platform/base/Paths.h"
 #include "testing/ChildProcess.h"
 
 namespace formshift::test {
@@ -92,10 +95,12 @@ TEST_F(TextOutputTest, FileNamesAndLogOrder) {
   ASSERT_EQ(c.Init(65536, 256), FCONV_OK);
   for (const char* sheet : {"1", "2", "", "3", "3"}) ASSERT_EQ(c.AddSheet(sheet), FCONV_OK) << sheet;
   ASSERT_EQ(c.Close(), FCONV_OK);
-  EXPECT_EQ(Log(c), (std::vector<std::string>{Path("data_1.txt"), Path("data_2.txt"), Path("data.txt"),
+  // The older data_3.txt moves the output's files to the number 1 together; the sheet that
+  // repeats a name takes the next free one after.
+  EXPECT_EQ(Log(c), (std::vector<std::string>{Path("data_1_1.txt"), Path("data_2_1.txt"), Path("data_1.txt"),
                                               Path("data_3_1.txt"), Path("data_3_2.txt")}));
   EXPECT_EQ(vt_test::ReadFileBytes(Path("data_3.txt")), "mine");
-  EXPECT_EQ(vt_test::ReadFileBytes(Path("data_1.txt")), "");
+  EXPECT_EQ(vt_test::ReadFileBytes(Path("data_1_1.txt")), "");
 
   // Formats 1 and 2 write the same layout; a sheet name of the fullest length still fits.
   for (FILE_FORMAT_TYPE type : {FILE_FORMAT_KIND33, FILE_FORMAT_KIND3}) {
@@ -105,6 +110,80 @@ TEST_F(TextOutputTest, FileNamesAndLogOrder) {
     ASSERT_EQ(k.WriteDouble(0, 0, 2.0, 1), FCONV_OK);
     ASSERT_EQ(k.Close(), FCONV_OK);
     EXPECT_EQ(vt_test::ReadFileBytes(Path("k_" + std::to_string(int(type)) + ".csv")), "2.0\r\n");
+  }
+}
+
+// The three files of a conversion (the values and the two lists) carry one number: the first at
+// which all three names are free, whichever of them an older file holds.
+TEST_F(TextOutputTest, TheFilesOfOneOutputCarryOneNumber) {
+  struct Case {
+    std::vector<const char*> older;
+    const char* number;  // of the files written, "" for none
+  } cases[] = {
+      {{"000001.txt"}, "_1"},
+      {{"000001_Mark list.txt"}, "_1"},
+      {{"000001.txt", "000001_Alarm list_1.txt", "000001_2.txt"}, "_3"},
+      {{"000001_1.txt"}, ""},  // numbered names of the values file are another sheet's
+  };
+  int round = 0;
+  for (const Case& k : cases) {
+    const std::string folder = Path(std::to_string(++round));
+    ASSERT_TRUE(vt::CreateFolder(folder));
+    for (const char* name : k.older) ASSERT_TRUE(vt::WriteFileAtomic(folder + "/" + name, "older"));
+    CFileConverter c;
+    ASSERT_EQ(c.Open(FILE_FORMAT_TEXT, (folder + "/000001.txt").c_str(), false), FCONV_OK);
+    for (const char* sheet : {"", "Alarm list", "Mark list"}) {
+      ASSERT_EQ(c.AddSheet(sheet), FCONV_OK);
+      ASSERT_EQ(c.WriteString(0, 0, sheet), FCONV_OK);
+    }
+    ASSERT_EQ(c.Close(), FCONV_OK);
+    const std::string n = k.number;
+    EXPECT_EQ(Log(c), (std::vector<std::string>{folder + "/000001" + n + ".txt",
+                                                folder + "/000001_Alarm list" + n + ".txt",
+                                                folder + "/000001_Mark list" + n + ".txt"}))
+        << k.older[0];
+    for (const char* name : k.older) EXPECT_EQ(vt_test::ReadFileBytes(folder + "/" + name), "older");
+    EXPECT_EQ(vt_test::ReadFileBytes(folder + "/000001_Alarm list" + n + ".txt"), "Alarm list\r\n");
+  }
+}
+
+// Two conversions of one file into one folder at once: each one's three files carry one number,
+// and the lists beside a values file are its own conversion's.
+TEST_F(TextOutputTest, TwoConversionsAtOnceKeepTheirNumbersApart) {
+  for (int round = 0; round < 20; ++round) {
+    const std::string folder = Path("round" + std::to_string(round));
+    ASSERT_TRUE(vt::CreateFolder(folder));
+    std::vector<std::string> logs[2];
+    std::atomic<int> ready{0};
+    auto convert = [&](int who) {
+      CFileConverter c;
+      const std::string mark = "conversion " + std::to_string(who);
+      bool ok = c.Open(FILE_FORMAT_TEXT, (folder + "/000001.txt").c_str(), false) == FCONV_OK;
+      for (const char* sheet : {"", "Alarm list", "Mark list"})
+        ok = ok && c.AddSheet(sheet) == FCONV_OK && c.WriteString(0, 0, mark.c_str()) == FCONV_OK;
+      // Both have found the same free names before either takes them.
+      ++ready;
+      while (ready.load() < 2) std::this_thread::yield();
+      ok = ok && c.Close() == FCONV_OK;
+      if (ok) logs[who] = Log(c);
+    };
+    std::thread other(convert, 1);
+    convert(0);
+    other.join();
+    std::set<std::string> numbers;
+    for (int who = 0; who < 2; ++who) {
+      ASSERT_EQ(logs[who].size(), 3u) << "round " << round << ", conversion " << who;
+      const std::string values(vt::FileNamePart(logs[who][0]));
+      const std::string n = values.substr(6, values.size() - 6 - 4);  // "" or "_<n>"
+      numbers.insert(n);
+      EXPECT_EQ(logs[who], (std::vector<std::string>{folder + "/000001" + n + ".txt",
+                                                     folder + "/000001_Alarm list" + n + ".txt",
+                                                     folder + "/000001_Mark list" + n + ".txt"}))
+          << "round " << round;
+      for (const std::string& file : logs[who])
+        EXPECT_EQ(vt_test::ReadFileBytes(file), "conversion " + std::to_string(who) + "\r\n") << file;
+    }
+    EXPECT_EQ(numbers, (std::set<std::string>{"", "_1"})) << "round " << round;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -511,14 +512,54 @@ bool PublishFile(const std::string& temporary, const std::string& path, bool rep
 
 bool PublishFileUnderFreeName(const std::string& temporary, const std::function<bool(std::string&)>& nextName,
                               std::string& name) {
-  Fd file(OpenTemporaryToSeal(temporary));
-  if (file.fd < 0 || !SealFile(file, std::nullopt)) return false;
-  for (std::string candidate; nextName(candidate);) {
-    if (RenameSealed(temporary, candidate, false)) {
-      name = std::move(candidate);
+  std::vector<std::string> names;
+  const bool published = PublishFilesUnderFreeNames(
+      {temporary},
+      [&](std::vector<std::string>& next) {
+        next.resize(1);
+        return nextName(next[0]);
+      },
+      names);
+  if (published) name = std::move(names[0]);
+  return published;
+}
+
+bool PublishFilesUnderFreeNames(const std::vector<std::string>& temporaries,
+                                const std::function<bool(std::vector<std::string>& next)>& nextNames,
+                                std::vector<std::string>& names) {
+  for (const std::string& temporary : temporaries) {
+    Fd file(OpenTemporaryToSeal(temporary));
+    if (file.fd < 0 || !SealFile(file, std::nullopt)) return false;
+  }
+  for (std::vector<std::string> candidates; nextNames(candidates);) {
+    assert(candidates.size() == temporaries.size());
+    // A set of which one name is taken already is passed over without a rename.
+    bool free = true;
+    for (const std::string& candidate : candidates) {
+      const Existence existence = NameExistence(candidate);
+      if (existence == Existence::Error) return false;
+      free = free && existence == Existence::Absent;
+    }
+    if (!free) continue;
+    std::size_t renamed = 0;
+    while (renamed < temporaries.size() && RenameSealed(temporaries[renamed], candidates[renamed], false))
+      ++renamed;
+    if (renamed == temporaries.size()) {
+      names = std::move(candidates);
       return true;
     }
-    if (errno != EEXIST) return false;
+    // A name taken meanwhile (another writer's set): the files renamed go back under their
+    // temporary names, which no one else takes, and the next set is tried.
+    const int saved = errno;
+    while (renamed > 0) {
+      --renamed;
+      if (!RenameNoReplace(candidates[renamed], temporaries[renamed])) {
+        errno = saved == EEXIST ? EIO : saved;
+        return false;
+      }
+    }
+    errno = saved;
+    if (saved != EEXIST) return false;
   }
   errno = EEXIST;
   return false;

@@ -9,6 +9,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 
@@ -59,5 +60,16 @@ enum class LockTest { Free, Locked, Failed };
 LockTest TestFileLocks(const std::string& path);
 // The same question about a file the caller has open already (for reading is enough).
 LockTest TestDescriptorLocks(int fd);
+
+// PublishFileUnderFreeName (FileSystem.h) for files that take their names together (the files of
+// one output, numbered alike):
+// nextNames gives a set of names, one for each temporary in order; the first set at which every
+// name is free is taken whole, each file renamed without replacing. When another writer takes
+// one of the set's names meanwhile, the files renamed go back to their temporary names and the
+// next set is tried. names is the set taken. False (errno set; EEXIST when every set was taken)
+// leaves the temporary files where they are.
+bool PublishFilesUnderFreeNames(const std::vector<std::string>& temporaries,
+                                const std::function<bool(std::vector<std::string>& next)>& nextNames,
+                                std::vector<std::string>& names);
 
 }  // namespace vt

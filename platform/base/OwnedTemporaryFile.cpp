@@ -52,7 +52,11 @@ constexpr std::string_view kTag = ".~vt-";
 constexpr std::size_t kOwnerDigits = 16;
 // Older builds' owners were "<machine>-<boot>-<pid>-<start>", at most 59 characters.
 constexpr std::size_t kMaxOwner = 64;
-constexpr std::size_t kNameCut = 200;  // so that the temporary name stays within 255 bytes
+// The final name is cut so that a temporary's name (32 bytes more) stays within 255 bytes, and so
+// that a path to it through a held folder (HeldFolder.h) stays within what a writer that takes
+// the final name's path takes (the workbook writer: 218 bytes). Older builds cut at 200.
+constexpr std::size_t kNameCut = 150;
+constexpr std::size_t kOlderNameCut = 200;
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kRewriteMode = 0600;
 constexpr std::size_t kMaxRecordBytes = 8192;
@@ -63,7 +67,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The final name as temporaries carry it.
-std::string CutName(const std::string& path) { return std::string(FileNamePart(path).substr(0, kNameCut)); }
+std::string CutName(const std::string& path, std::size_t cut = kNameCut) {
+  return std::string(FileNamePart(path).substr(0, cut));
+}
 
 std::string NewOwner() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -306,6 +312,8 @@ bool OwnedTemporaryFile::CreateForRewrite(const std::string& path) { return Make
 
 bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
   Release();
+  // What the looks on the way leave (a register folder that exists already) is no caller's error.
+  const int before = errno;
   if (!forRewrite && FaultFires(fault_point::kTemporaryCreate)) return false;
   const std::string pattern = JoinPath(
       FolderOf(path), std::string(kTag) + NewOwner() + "~" + CutName(path) + std::string(kMarker) + "XXXXXX");
@@ -337,6 +345,7 @@ bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
     const std::string record = JoinPath(folder, RecordName(held));
     if (WriteFileAtomic(record, path_)) record_ = record;
   }
+  errno = before;
   return true;
 }
 
@@ -388,12 +397,16 @@ int OwnedTemporaryFile::RemoveAbandonedIn(const std::string& folder) {
 
 int OwnedTemporaryFile::RemoveAbandonedOf(const std::string& path) {
   // ".<name>.tmpXXXXXX" as older builds named them, and the tagged ".~vt-<owner>~<name>.tmpXXXXXX".
-  const std::string tail = CutName(path) + std::string(kMarker);
+  const std::string tails[] = {CutName(path) + std::string(kMarker),
+                               CutName(path, kOlderNameCut) + std::string(kMarker)};
   return RemoveAbandonedWhere(FolderOf(path), [&](const std::string& name) {
     if (!IsTemporaryName(name)) return false;
     const std::string_view owner = OwnerOf(name);
     const std::size_t start = owner.empty() ? 1 : kTag.size() + owner.size() + 1;
-    return name.size() == start + tail.size() + kUniquePart && name.compare(start, tail.size(), tail) == 0;
+    for (const std::string& tail : tails)
+      if (name.size() == start + tail.size() + kUniquePart && name.compare(start, tail.size(), tail) == 0)
+        return true;
+    return false;
   });
 }
 

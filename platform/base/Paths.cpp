@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RuntimeFolderTestHook.h"
 #include "platform/base/Text.h"
 
 namespace vt {
@@ -24,24 +25,51 @@ std::string ProgramRoot() {
   return WithoutTrailingSlash(base) + "/.local/share";
 }
 
-// A folder only this user may enter.
+// A folder only this user may enter; false (errno set) when dir cannot be made or is not one.
 static bool UsableFolder(const std::string& dir) {
   if (pointed::Mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
-  if (pointed::Lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+  if (pointed::Lstat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;  // a file, or a link planted there
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;  // another user's
     return false;
   }
   if ((st.st_mode & 077) != 0 && pointed::Chmod(dir.c_str(), 0700) != 0) return false;
   return true;
 }
 
+static std::string g_runtimeFallbackBase = "/tmp";
+
+// How many folders of the user's own are tried below the fallback base after the first: another
+// user who made the first name (or the next ones) never keeps the program from its folder.
+constexpr int kRuntimeAlternatives = 16;
+
 bool UserRuntimeFolder(std::string* dir) {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') {
     *dir = std::string(xdg) + "/vantrel";
     if (UsableFolder(*dir)) return true;
   }
-  *dir = "/tmp/vantrel-" + std::to_string(::geteuid());
-  return UsableFolder(*dir);
+  // The same names in the same order at every start, so that every start of this user finds the
+  // same folder; the first one's failure is the one told.
+  const std::string first = g_runtimeFallbackBase + "/vantrel-" + std::to_string(::geteuid());
+  *dir = first;
+  if (UsableFolder(first)) return true;
+  const int reason = errno;
+  for (int n = 1; n <= kRuntimeAlternatives; ++n) {
+    *dir = first + "." + std::to_string(n);
+    if (UsableFolder(*dir)) return true;
+  }
+  *dir = first;
+  errno = reason;
+  return false;
+}
+
+void SetRuntimeFolderFallbackBase(const std::string& base) {
+  g_runtimeFallbackBase = base.empty() ? "/tmp" : base;
 }
 
 std::string ProgramFolder() {

@@ -14,6 +14,7 @@
 #include "platform/base/AppendFile.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
+#include "platform/base/Placeholders.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrinterDc.h"
@@ -289,13 +290,11 @@ PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info) {
   }
   if (surface->End()) return PrintOutcome::Printed;
   // A job that ended badly is no print: the user hears of it, with the system's reason.
-  std::string text = LoadString(kIdsPrintFailed);
   std::string target = surface->TargetName();
   if (target.empty()) target = CurrentPrinterSetup().printerName;
-  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, target);
   const int error = surface->Error();
-  if (const size_t at = text.find("%2"); at != std::string::npos)
-    text.replace(at, 2, error ? std::strerror(error) : "");
+  const std::string text =
+      FillPlaceholders(LoadString(kIdsPrintFailed), {target, error ? std::strerror(error) : ""});
   MessageBox(client.PrintOwner(), text, LoadString(128), kMbOk | kMbIconWarning);
   return PrintOutcome::Failed;
 }

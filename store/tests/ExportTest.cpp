@@ -130,4 +130,29 @@ TEST_F(ExportTest, ExportIsWholeOrLeavesTheDestinationAsItWas) {
   }
 }
 
+// Export copies only a stored file of the storage: a link planted in it, as the file or as one
+// of its folders, and a path that leaves the storage, are refused, and nothing reaches the
+// destination; the file outside stays as it was.
+TEST_F(ExportTest, ALinkPlantedInTheStorageIsRefused) {
+  const std::string outside = Path("outside/secret.DAE");
+  ASSERT_TRUE(vt::CreateFolders(Path("outside/S9/2024/1")));
+  ASSERT_TRUE(vt::WriteFileAtomic(outside, "not a stored file"));
+  ASSERT_TRUE(vt::WriteFileAtomic(Path("outside/S9/2024/1/000009.DAE"), "not a stored file"));
+  ASSERT_EQ(::symlink(outside.c_str(), (folder_ + "/FILES/S1/2024/1/000003.DAE").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("outside/S9").c_str(), (folder_ + "/FILES/S9").c_str()), 0);
+  ASSERT_TRUE(CreateFolderTree(folder_ + "/TRASH/S1/2024"));
+  ASSERT_EQ(::symlink(Path("outside/S9/2024").c_str(), (folder_ + "/TRASH/S1/2024/1").c_str()), 0);
+  const char* refused[] = {"FILES/S1/2024/1/000003.DAE", "FILES/S9/2024/1/000009.DAE",
+                           "TRASH/S1/2024/1/000009.DAE", "FILES/../../outside/secret.DAE", "FILES/S1/2024/1"};
+  for (const char* path : refused) {
+    const std::string destination = Path("out/copy.DAE");
+    EXPECT_EQ(storage_.ExportFile(path, destination), STORE_FAILED) << path;
+    EXPECT_FALSE(vt::PathExists(destination)) << path;
+  }
+  EXPECT_EQ(vt_test::ReadFileBytes(outside), "not a stored file");
+  // The stored file itself goes out as ever.
+  EXPECT_EQ(storage_.ExportFile(kStored, Path("out/copy.DAE")), STORE_OK);
+  EXPECT_EQ(vt_test::ReadFileBytes(Path("out/copy.DAE")), recorded_);
+}
+
 }  // namespace

@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
   const int result = queue.RunJobs();
   for (const std::string& path : queue.GetConvertedFileList()) std::printf("%s\n", path.c_str());
   if (result != vt::CONVERT_DONE) {
-    const char* reason = vt::ConvertFailureText(queue.LastFailure());
-    std::fprintf(stderr, "vtconvert: %s (%d)%s%s\n", ResultText(result), result, *reason ? ": " : "", reason);
+    const std::string reason = vt::ConvertFailureReason(queue.LastFailure(), queue.LastSystemError());
+    std::fprintf(stderr, "vtconvert: %s (%d)%s%s\n", ResultText(result), result, reason.empty() ? "" : ": ",
+                 reason.c_str());
   }
   return result;
 }

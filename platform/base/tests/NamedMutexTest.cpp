@@ -13,17 +13,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/base/FaultPoint.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RuntimeFolderTestHook.h"
 #include "platform/base/Thread.h"
 #include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -180,6 +184,57 @@ TEST_F(NamedMutexTest, RuntimeFolderIsPrivate) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// Without a session runtime folder, a name in /tmp that another user took first (a folder of
+// theirs, a file or a link planted there) never keeps this user from a folder: the next name of
+// the user's own is taken, the same at every look, private. With none left, the failure says why.
+TEST_F(NamedMutexTest, AnotherUsersFallbackFolderIsPassedOver) {
+  vt_test::TempFolder base;
+  vt_test::ScopedEnv noSession("XDG_RUNTIME_DIR", std::nullopt);
+  vt::SetRuntimeFolderFallbackBase(base.path());
+  const std::string first = base / ("vantrel-" + std::to_string(::geteuid()));
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> plant;  // false: cannot be planted here
+  } cases[] = {
+      {"another user's folder",
+       [](const std::string& at) {
+         // Only root can give a folder away; elsewhere the case is not made.
+         return ::geteuid() == 0 && ::mkdir(at.c_str(), 0777) == 0 && ::chown(at.c_str(), 65534, 65534) == 0;
+       }},
+      {"a link to a folder",
+       [&](const std::string& at) { return ::symlink(base.path().c_str(), at.c_str()) == 0; }},
+      {"a file", [](const std::string& at) { return vt::WriteFileAtomic(at, "someone's"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vt::RemoveTree(base.path()) && vt::CreateFolder(base.path()));
+    if (!c.plant(first)) continue;
+    ASSERT_TRUE(c.plant(first + ".1"));
+    std::string folder, again;
+    ASSERT_TRUE(vt::UserRuntimeFolder(&folder));
+    EXPECT_EQ(folder, first + ".2");
+    ASSERT_TRUE(vt::UserRuntimeFolder(&again));
+    EXPECT_EQ(again, folder);
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    NamedMutex mutex;
+    EXPECT_TRUE(mutex.Create(Name("passed over")));
+  }
+  // A base where no folder can be made: the first name's failure is told.
+  const std::string plain = base / "plain";
+  ASSERT_TRUE(vt::WriteFileAtomic(plain, "a file, not a folder"));
+  vt::SetRuntimeFolderFallbackBase(plain);
+  std::string folder;
+  errno = 0;
+  EXPECT_FALSE(vt::UserRuntimeFolder(&folder));
+  EXPECT_EQ(errno, ENOTDIR);
+  EXPECT_EQ(folder, plain + "/vantrel-" + std::to_string(::geteuid()));
+  vt::SetRuntimeFolderFallbackBase("");
 }
 
 // A runtime folder left open to others whose mode cannot be changed is not used: the per-user one

@@ -126,7 +126,8 @@ const std::vector<QMenu*>& CommandBars::Menus(int menuId) {
     const MenuItem& top = items[index++];
     assert(top.level == 0 && top.kind == MenuItem::kPopup);
     auto* menu = new QMenu(QString::fromUtf8(top.text), window_);
-    menu->setObjectName(QStringLiteral("menu.%1.%2").arg(menuId).arg(menus.size()));
+    menu->setObjectName(
+        QStringLiteral("menu.%1.%2").arg(QString::number(menuId), QString::number(menus.size())));
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
     Fill(menu, menuId, index, 1);
     menus.push_back(menu);

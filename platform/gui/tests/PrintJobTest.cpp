@@ -312,9 +312,12 @@ TEST(PrintJobTest, AFailedWriteFailsThePrintAndKeepsTheOlderFile) {
   struct Case {
     const char* name;
     bool olderFile, readOnly;
+    const char* file = "graph.pdf";
   } cases[] = {{"over an older file", true, false},
                {"no older file", false, false},
-               {"read-only older file", true, true}};
+               {"read-only older file", true, true},
+               // The message names the file as it is named, placeholders and all.
+               {"a name like a message's placeholder", false, false, "out%2.pdf"}};
   int64_t writes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,7 +325,7 @@ TEST(PrintJobTest, AFailedWriteFailsThePrintAndKeepsTheOlderFile) {
     const std::string root = dir / (std::string(c.name) + " root");
     ASSERT_TRUE(vt::CreateFolders(folder));
     ASSERT_TRUE(vt::CreateFolders(root));
-    const std::string pdf = folder + "/graph.pdf";
+    const std::string pdf = folder + "/" + c.file;
     const auto prepare = [&] {
       vt::DeleteFile(pdf);
       if (!c.olderFile) return;
@@ -333,7 +336,7 @@ TEST(PrintJobTest, AFailedWriteFailsThePrintAndKeepsTheOlderFile) {
     };
     const auto expectOlderKept = [&] {
       if (c.olderFile) {
-        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"graph.pdf"}) << "a file was left beside it";
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{c.file}) << "a file was left beside it";
         EXPECT_EQ(vt_test::ReadFileBytes(pdf), older);
       } else {
         EXPECT_TRUE(NamesIn(folder).empty()) << "a cut PDF was left";
