@@ -2,6 +2,7 @@
 // kept in the document, and the graph view's commands through its root.
 #include "document/ui/CVantrelViewBase.h"
 
+#include "document/ui/CGVantrelPrintRoot.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgWaveform.h"
@@ -9,7 +10,9 @@
 using namespace vt_ui;
 
 vt::CVantrelViewBase::~CVantrelViewBase() {
-  DestroyRoot();
+  // The roots go as when the document goes first: a job's root left by a job that never ended
+  // with the view's own.
+  vt::CVantrelViewBase::OnDocumentGone();
   vt::HostWindow* host = GetHostWindow();
   if (host && host->Client() == this) host->SetClient(nullptr);
 }
@@ -18,6 +21,12 @@ void vt::CVantrelViewBase::DestroyRoot() {
   // Deleting the root unlinks it from the graph document; it is not pooled.
   delete root_;
   root_ = nullptr;
+}
+
+void vt::CVantrelViewBase::OnDocumentGone() {
+  delete printRoot_;
+  printRoot_ = nullptr;
+  DestroyRoot();
 }
 
 void vt::CVantrelViewBase::AdoptRoot(CGSkRoot* root) {
@@ -93,6 +102,13 @@ CVantrelGraphView::~CVantrelGraphView() {
   CVantrelDoc* doc = GetVantrelDoc();
   if (doc && doc->GetGadgetDocument() && doc->GetGadgetDocument()->GetGraphView() == this)
     doc->GetGadgetDocument()->SetGraphView(nullptr);
+}
+
+void CVantrelGraphView::OnDocumentGone() {
+  CVantrelDoc* doc = GetVantrelDoc();
+  if (doc && doc->GetGadgetDocument() && doc->GetGadgetDocument()->GetGraphView() == this)
+    doc->GetGadgetDocument()->SetGraphView(nullptr);
+  vt::CVantrelViewBase::OnDocumentGone();
 }
 
 void CVantrelGraphView::OnInitialUpdate() {
