@@ -2,6 +2,7 @@
 // kept in the document, and the graph view's commands through its root.
 #include "document/ui/CVantrelViewBase.h"
 
+#include "document/LongWait.h"
 #include "document/ui/CGVantrelPrintRoot.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
@@ -42,7 +43,14 @@ void vt::CVantrelViewBase::OnActivateView(bool activate) {
 }
 
 void vt::CVantrelViewBase::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
-  if (root_) root_->OnPaint(dc, area);
+  if (!root_) return;
+  if (vt::LongWait::Running()) {
+    // A wait lets the window system in to show its progress window; a document may be half
+    // loaded then, so the view paints once the wait is over.
+    if (vt::HostWindow* host = GetHostWindow()) host->Invalidate(&area);
+    return;
+  }
+  root_->OnPaint(dc, area);
 }
 void vt::CVantrelViewBase::OnSize(int32_t cx, int32_t cy) {
   if (root_) root_->OnSize(cx, cy);
@@ -78,7 +86,8 @@ void vt::CVantrelViewBase::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t f) {
   if (root_) root_->OnKeyUp(vk, repeat, f);
 }
 void vt::CVantrelViewBase::OnTimer(uint32_t id) {
-  if (root_) root_->OnTimer(id);
+  // Not in a wait (see OnPaint): the timer comes again.
+  if (root_ && !vt::LongWait::Running()) root_->OnTimer(id);
 }
 vt::LResult vt::CVantrelViewBase::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {
   return root_ ? root_->OnMessage(message, wParam, lParam) : 0;
