@@ -54,7 +54,10 @@ bool CGVantrelDoc::AddGroups(const std::vector<vt::SVantrelGroupEntry>& entries,
       DisplayMessage(MainWindow(), 10212, vt::kMbOk);
       ok = false;
     } else if (g->GetChannelCount() > 0) {
-      m_marks->LoadMarksForTags(target, entry.messageGroups);
+      // The marks' load reads every message of the group with its write groups: the channels'
+      // message groups come from that read, not from a query over the messages of their own.
+      for (const auto& [batch, group] : entry.messageGroups)
+        g->SetMessageGroupMask(batch, m_marks->LoadMarks(target, batch, group));
     }
     // A group left empty keeps its own name for the entry that fills it next.
     if (g->GetChannelCount() == 0) g->SetNumber(target + 1);

@@ -147,7 +147,6 @@ bool CGVantrelGroupData::LoadEntry(const vt::SVantrelGroupEntry& entry, vt::Wind
     }
     if (slot >= total) break;
   }
-  for (const auto& [batch, group] : entry.messageGroups) SetMessageGroupMask(batch, group);
   return true;
 }
 
@@ -191,8 +190,7 @@ bool CGVantrelGroupData::AddChannels(const std::vector<vt::SVantrelChannelKey>& 
   return true;
 }
 
-void CGVantrelGroupData::SetMessageGroupMask(const std::string& batchGuid, int displayGroup) {
-  const uint64_t mask = CGVantrelMarkDataManager::GetBatchMessageGroupMask(batchGuid, displayGroup);
+void CGVantrelGroupData::SetMessageGroupMask(const std::string& batchGuid, uint64_t mask) {
   vt::Guid guid;
   if (!vt::Guid::Parse(batchGuid, guid)) return;
   for (CGVantrelNgChannel* c : m_channels)

@@ -91,7 +91,9 @@ class CGVantrelGroupData : public CGCore {
   bool RestoreGroup(const SGraphGroup& entry);
   // Appends channels after the existing ones.
   bool AddChannels(const std::vector<vt::SVantrelChannelKey>& keys, vt::WindowHandle owner);
-  void SetMessageGroupMask(const std::string& batchGuid, int displayGroup);
+  // The write groups of the messages the channels of a batch show (the marks' load of the same
+  // messages answers them).
+  void SetMessageGroupMask(const std::string& batchGuid, uint64_t mask);
   void ClearMessageGroupBits(uint64_t bits, const vt::Guid& batch);
 
   // Trace and axis records for the trend display: grouping 0 one axis per channel, 1 one axis

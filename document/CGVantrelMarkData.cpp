@@ -422,13 +422,14 @@ void CGVantrelMarkDataManager::SetKeyMapSwitch(bool on) {
   if (!on) keyMap_ = {};
 }
 
-void CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup) {
+uint64_t CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup) {
   vt::Guid guid;
   // Every recorder mark shows the same title, and a recording's messages come from a few users:
   // each mark shares the block of the text before when it is equal.
   static const SharedText kMessageTitle("Message");
   RecentTexts users;
   SharedText comment;
+  uint64_t writeGroups = 0;
   const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
     CGVantrelMarkData* mark = NewMark();
     if (!(comment == message.text)) comment = message.text;
@@ -442,10 +443,12 @@ void CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batc
     mark->m_source = MARK_SOURCE_RECORDER;
     mark->m_label = mark->m_title = kMessageTitle;
     mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
+    writeGroups |= mark->m_writeGroupMask;
     if (!AddMark(mark)) mark->Release();
     vt::LongWait::Tick();
   };
   ReadGroupMessages(batchGuid, displayGroup, &guid, take);
+  return writeGroups;
 }
 
 void CGVantrelMarkDataManager::LoadMarksForTags(int groupIndex,

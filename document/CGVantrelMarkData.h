@@ -103,7 +103,9 @@ class CGVantrelMarkDataManager : public CGSortCore {
 
   // Recorder marks of one display group of a batch (group -1: the messages written to all
   // groups), shown in document group groupIndex.
-  void LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup);
+  // Answers the write groups of the messages read (as GetBatchMessageGroupMask gives them, from
+  // the same read rather than a query of its own).
+  uint64_t LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup);
   void LoadMarksForTags(int groupIndex, const std::vector<std::pair<std::string, int>>& tags);
   void LoadMarksForGroupMask(int groupIndex, uint64_t mask, const vt::Guid& batch);
   // The union of the write groups of the batch's messages of that display group.

@@ -53,6 +53,8 @@ LongWait::~LongWait() {
   }
 }
 
+bool LongWait::Running() { return t_wait.depth > 0; }
+
 void LongWait::Tick() {
   WaitState& w = t_wait;
   if (w.depth == 0 || (w.ticks++ & 63) != 0) return;

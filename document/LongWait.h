@@ -37,6 +37,9 @@ class LongWait {
   // A step of the work of the thread's outermost wait; nothing without one. Cheap enough for a
   // loop over a million items: the clock is read at every 64th call.
   static void Tick();
+  // Whether the thread is inside a wait: the sink may let the window system show the progress
+  // window meanwhile, and what paints a document mid-load waits for the wait's end instead.
+  static bool Running();
 };
 
 }  // namespace vt

@@ -30,6 +30,7 @@
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CVTGraphManager.h"
+#include "store/testing/StoreTestSupport.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
@@ -259,6 +260,53 @@ TEST_F(SavedGraphsTest, SaveAsAndDisplaySettingsCommandsRunTheirDialogs) {
   EXPECT_EQ(d->CountGroupsWithData(), 2);
   EXPECT_TRUE(doc->IsModified());
   ResetSheetSkin();
+}
+
+// A saved graph whose stored form cannot be read (bytes of no known layout, or none at all) says
+// so and opens no window, rather than an empty window without a word; a sound graph chosen with
+// them still opens.
+TEST_F(SavedGraphsTest, ASavedGraphThatCannotBeReadSaysSoAndOpensNoWindow) {
+  Store(RecordingFile(1, 1, 300, kBaseMs, 1000), "A.DAE");
+  auto* doc = static_cast<CVantrelDoc*>(host_->graph.OpenNewDocument());
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  vt::SVantrelGroupEntry entry;
+  entry.keys = {{RecordingGuid(1).ToText(), 1, -1}};
+  ASSERT_TRUE(d->AddGroups({entry}, std::nullopt, std::nullopt));
+  for (const char* name : {"Damaged", "Emptied", "Sound"})
+    ASSERT_TRUE(d->SaveGraphAs([name](std::string* n) { return *n = name, true; })) << name;
+  {
+    vt::MessageBoxCapture no(vt::kIdNo);
+    for (vt::ChildFrame* f : Frames()) f->close();
+    QApplication::processEvents();
+  }
+  const std::string db = vt::JoinPath(root_, "graph.db");
+  host_->graphs.Close();
+  // The rows are changed through the system's shell on a copy with the engine's standard
+  // header, which then takes the database's place with its own header back.
+  const std::string head = store_test::ReadHead(db, 16);
+  const std::string copy = store_test::StandardCopy(db);
+  store_test::Shell(
+      copy,
+      "UPDATE graph_table SET graph_data = x'0102030405060708090A' WHERE graph_name = 'Damaged';"
+      "UPDATE graph_table SET graph_data = x'' WHERE graph_name = 'Emptied';");
+  ASSERT_EQ(store_test::Shell(copy,
+                              "SELECT length(graph_data) FROM graph_table WHERE graph_name <> 'Sound' "
+                              "ORDER BY graph_name;"),
+            "10\n0\n");
+  store_test::PatchHead(copy, head);
+  ASSERT_TRUE(vt::DeleteFile(db) && vt::MoveFile(copy, db));
+  ASSERT_EQ(host_->graphs.OpenDatabase(db), 0);
+
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  EXPECT_EQ(vt_app::OpenSavedGraphs(host_->graphs.GetGraphStorage(), {"Damaged", "Emptied", "Sound"}), 1);
+  QApplication::processEvents();
+  ASSERT_EQ(Frames().size(), 1u) << "the sound graph alone";
+  EXPECT_EQ(Frames()[0]->GetView()->GetDocument()->GetTitle(), "Sound");
+  const auto shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 2u) << "one message for each graph that cannot be read";
+  for (const auto& b : shown)
+    EXPECT_NE(b.request.text.find("The waveform cannot be displayed"), std::string::npos) << b.request.text;
 }
 
 class SavedGraphsAppTest : public vt_test::TempRootTest {};

@@ -24,11 +24,12 @@ GraphWindowSite::GraphWindowSite()
   graph_->SetFrameMaker(maker_.get());
 }
 
-// The template first (its documents and frames), then the area, then the application.
+// The area first: its frames close their views while the documents are there (a view's root
+// belongs to its document); then the template with its documents, then the application.
 GraphWindowSite::~GraphWindowSite() {
+  area_.reset();
   graph_.reset();
   maker_.reset();
-  area_.reset();
   app_.reset();
 }
 

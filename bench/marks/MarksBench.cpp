@@ -8,7 +8,9 @@
 // steps: the document's load with the views' update, and the first paint. Then the document's
 // steps alone are timed on a mark manager of their own: the query of the group's write groups,
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
-// records of the group.
+// records of the group. Last, the same recording without messages (made beside it) is opened and
+// painted the same way: the reference that does the least work, against which the open of the
+// recording with its messages is held (target: within 3x).
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
@@ -50,6 +52,8 @@ constexpr int kChannels = 4;
 constexpr int64_t kRecords = 1000000;
 constexpr int64_t kMessages = 1000000;
 constexpr const char* kArea = "MARKS";
+// The same recording without messages: the reference.
+constexpr const char* kPlainArea = "PLAIN";
 // Display group 1 of the generated file holds channels 1 and 2.
 constexpr int kGroupChannels[] = {1, 2};
 
@@ -81,7 +85,12 @@ int main(int argc, char** argv) {
     vt::Guid guid;
     const vt::bench::BenchRecording recording{
         .dataKind = 1, .channels = kChannels, .samples = kRecords, .messages = kMessages};
-    return vt::bench::MakeStorage(storage, argv[2], kArea, recording, &guid) ? 0 : 1;
+    if (!vt::bench::MakeStorage(storage, argv[2], kArea, recording, &guid)) return 1;
+    storage.Close();
+    CVTDataStorage plain;
+    vt::bench::BenchRecording without = recording;
+    without.messages = 0;
+    return vt::bench::MakeStorage(plain, argv[2], kPlainArea, without, &guid) ? 0 : 1;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   vt::Application loop(argc, argv);
@@ -194,7 +203,46 @@ int main(int argc, char** argv) {
     manager.RemoveAllMarks();
   }
   CVTBatchCache::Instance().Clear();
-  CVTBatchCache::Instance().SetStorage(nullptr);
   storage.Close();
+
+  // The reference: the same recording without messages, opened and painted the same way.
+  CVTDataStorage plain;
+  vt::Guid plainGuid;
+  if (!vt::bench::OpenStorage(plain, work.Path(), kPlainArea, &plainGuid)) {
+    report.Failed("cannot open the reference storage");
+    return report.ExitCode();
+  }
+  CVTBatchCache::Instance().SetStorage(&plain);
+  {
+    auto* plainDoc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+    if (!plainDoc) {
+      report.Failed("the reference window did not open");
+      return report.ExitCode();
+    }
+    auto* plainView = static_cast<CVantrelGraphView*>(plainDoc->GetViews()[0]);
+    QApplication::processEvents();
+    plainView->GetHostWindow()->UpdateWindow();
+    vt::SVantrelGroupEntry plainEntry;
+    for (int c : kGroupChannels) plainEntry.keys.push_back({plainGuid.ToText(), c, 1});
+    plainEntry.messageGroups = {{plainGuid.ToText(), 1}};
+    t = std::chrono::steady_clock::now();
+    const bool plainAdded =
+        plainDoc->GetGadgetDocument()->AddGroups({plainEntry}, std::nullopt, std::nullopt);
+    QApplication::processEvents();
+    plainView->GetHostWindow()->UpdateWindow();
+    const double reference = vt::bench::SecondsSince(t);
+    if (!plainAdded) {
+      report.Failed("the reference window did not load its group");
+      return report.ExitCode();
+    }
+    printf("marks: open to first paint %.2f s with %lld messages, %.2f s without (the reference)\n",
+           load + firstPaint, (long long)kMessages, reference);
+    report.AtMost("open to first paint with the messages / without them", (load + firstPaint) / reference, 3);
+    delete plainView->GetFrame();
+    graph.ReleaseDocument(plainDoc);
+  }
+  CVTBatchCache::Instance().Clear();
+  CVTBatchCache::Instance().SetStorage(nullptr);
+  plain.Close();
   return report.ExitCode();
 }

@@ -60,8 +60,11 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
     CGVantrelMarkDataManager manager(nullptr);
     manager.SetKeyMapSwitch(keyMap);
     manager.RebuildKeyMap();
-    manager.LoadMarks(0, guid, 1);
-    manager.LoadMarks(2, guid, 3);
+    // The load answers the same write groups from the messages it reads (a graph window's
+    // channels take them from there).
+    EXPECT_EQ(manager.LoadMarks(0, guid, 1), 0x5u | kWrittenToAllGroups);
+    EXPECT_EQ(manager.LoadMarks(2, guid, 3), 0x5u | kWrittenToAllGroups);
+    EXPECT_EQ(manager.LoadMarks(3, guid, 2), kWrittenToAllGroups);
     ASSERT_EQ(manager.CountChildren(), 2) << keyMap;
     auto* first = static_cast<CGVantrelMarkData*>(manager.GetFirstChild());
     EXPECT_EQ(first->GetId(), 1194);

@@ -2,6 +2,8 @@
 // kept in the document, and the graph view's commands through its root.
 #include "document/ui/CVantrelViewBase.h"
 
+#include "document/LongWait.h"
+#include "document/ui/CGVantrelPrintRoot.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgWaveform.h"
@@ -9,7 +11,9 @@
 using namespace vt_ui;
 
 vt::CVantrelViewBase::~CVantrelViewBase() {
-  DestroyRoot();
+  // The roots go as when the document goes first: a job's root left by a job that never ended
+  // with the view's own.
+  vt::CVantrelViewBase::OnDocumentGone();
   vt::HostWindow* host = GetHostWindow();
   if (host && host->Client() == this) host->SetClient(nullptr);
 }
@@ -20,6 +24,12 @@ void vt::CVantrelViewBase::DestroyRoot() {
   // Deleting the root unlinks it from the graph document; it is not pooled.
   delete root_;
   root_ = nullptr;
+}
+
+void vt::CVantrelViewBase::OnDocumentGone() {
+  delete printRoot_;
+  printRoot_ = nullptr;
+  DestroyRoot();
 }
 
 void vt::CVantrelViewBase::AdoptRoot(CGSkRoot* root) {
@@ -35,7 +45,14 @@ void vt::CVantrelViewBase::OnActivateView(bool activate) {
 }
 
 void vt::CVantrelViewBase::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
-  if (root_) root_->OnPaint(dc, area);
+  if (!root_) return;
+  if (vt::LongWait::Running()) {
+    // A wait lets the window system in to show its progress window; a document may be half
+    // loaded then, so the view paints once the wait is over.
+    if (vt::HostWindow* host = GetHostWindow()) host->Invalidate(&area);
+    return;
+  }
+  root_->OnPaint(dc, area);
 }
 void vt::CVantrelViewBase::OnSize(int32_t cx, int32_t cy) {
   if (root_) root_->OnSize(cx, cy);
@@ -71,7 +88,8 @@ void vt::CVantrelViewBase::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t f) {
   if (root_) root_->OnKeyUp(vk, repeat, f);
 }
 void vt::CVantrelViewBase::OnTimer(uint32_t id) {
-  if (root_) root_->OnTimer(id);
+  // Not in a wait (see OnPaint): the timer comes again.
+  if (root_ && !vt::LongWait::Running()) root_->OnTimer(id);
 }
 vt::LResult vt::CVantrelViewBase::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {
   return root_ ? root_->OnMessage(message, wParam, lParam) : 0;
@@ -95,6 +113,13 @@ CVantrelGraphView::~CVantrelGraphView() {
   CVantrelDoc* doc = GetVantrelDoc();
   if (doc && doc->GetGadgetDocument() && doc->GetGadgetDocument()->GetGraphView() == this)
     doc->GetGadgetDocument()->SetGraphView(nullptr);
+}
+
+void CVantrelGraphView::OnDocumentGone() {
+  CVantrelDoc* doc = GetVantrelDoc();
+  if (doc && doc->GetGadgetDocument() && doc->GetGadgetDocument()->GetGraphView() == this)
+    doc->GetGadgetDocument()->SetGraphView(nullptr);
+  vt::CVantrelViewBase::OnDocumentGone();
 }
 
 void CVantrelGraphView::OnInitialUpdate() {

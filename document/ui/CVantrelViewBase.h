@@ -52,11 +52,15 @@ class CVantrelViewBase : public vt::View, public vt::PrintClient, public CGRootH
   void OnEndPrinting(vt::DeviceContext* dc, vt::PrintInfo& info) override;
   vt::WindowHandle PrintOwner() const override;
   bool HandlePrintCommand(int id);
+  // The frame stays while a print or preview of the view runs: the job holds the view.
+  bool CanClose() const override { return jobs_ == 0; }
   bool UpdatePrintCommand(int id, vt::CommandStatus& status);
   CGVantrelPrintRoot* GetPrintRoot() const { return printRoot_; }
 
  protected:
   void DestroyRoot();
+  // The roots (the view's and a job's) go while the document they belong to is there.
+  void OnDocumentGone() override;
   // A root attaches itself to the window as its client; the view takes that place back so that
   // the focus reaches the document, and passes every message on to the root.
   void AdoptRoot(CGSkRoot* root);
@@ -65,6 +69,8 @@ class CVantrelViewBase : public vt::View, public vt::PrintClient, public CGRootH
   virtual bool CanPrint() const = 0;
   CGSkRoot* root_ = nullptr;
   CGVantrelPrintRoot* printRoot_ = nullptr;
+  // Print and preview jobs of the view running now.
+  int jobs_ = 0;
 };
 
 }  // namespace vt
@@ -88,6 +94,7 @@ class CVantrelGraphView : public vt::CVantrelViewBase, public vt::GraphViewLink 
  protected:
   vt::CGVantrelPrintRoot* MakePrintRoot() override;
   bool CanPrint() const override;
+  void OnDocumentGone() override;
 };
 
 // The list view: the alarm and mark lists of the document.

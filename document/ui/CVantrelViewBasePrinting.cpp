@@ -25,6 +25,12 @@ vt::WindowHandle vt::CVantrelViewBase::PrintOwner() const {
 bool vt::CVantrelViewBase::HandlePrintCommand(int id) {
   if (id != ID_FILE_PRINT && id != ID_FILE_PRINT_DIRECT && id != ID_FILE_PRINT_PREVIEW) return false;
   if (!CanPrint()) return true;
+  // The job holds this view: its frame stays open until the job ends (CanClose).
+  struct Running {
+    int& jobs;
+    explicit Running(int& j) : jobs(j) { ++jobs; }
+    ~Running() { --jobs; }
+  } running(jobs_);
   if (id == ID_FILE_PRINT_PREVIEW) {
     vt::RunPrintPreview(*this, PrintOwner());
     return true;

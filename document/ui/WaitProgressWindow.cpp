@@ -2,6 +2,7 @@
 #include "document/ui/WaitProgressWindow.h"
 
 #include "document/ui/CDlgProgressbar.h"
+#include "platform/gui/PumpUntil.h"
 
 namespace vt_ui {
 
@@ -9,6 +10,13 @@ namespace {
 
 // The sweep of the busy bar: 4 per step, past the end once, then from the start again.
 constexpr double kSweepStep = 4, kSweepEnd = 100;
+// "Loading data…": the caption, so that the window never stands there with the program's bare
+// name while a graph window takes its data.
+constexpr uint32_t kIdsLoading = 61720;
+
+// The thread is busy with the wait: the window system is let in briefly so that the window is
+// mapped, exposed and painted (what would paint a document mid-load waits, see LongWait).
+void LetTheWindowShow() { vt::PumpBriefly(1); }
 
 }  // namespace
 
@@ -20,14 +28,16 @@ WaitProgressWindow::~WaitProgressWindow() = default;
 void WaitProgressWindow::Show() {
   if (!window_) window_ = std::make_unique<CDlgProgressbar>(parent_ ? parent_() : 0, 0);
   value_ = 0;
-  window_->ShowProgressPercent(0);
+  window_->ShowProgressPercent(kIdsLoading);
   window_->SetProgressPercent(value_);
+  LetTheWindowShow();
 }
 
 void WaitProgressWindow::Step() {
   if (!window_) return;
   value_ = value_ > kSweepEnd ? 0 : value_ + kSweepStep;
   window_->SetProgressPercent(value_);
+  LetTheWindowShow();
 }
 
 void WaitProgressWindow::Hide() {

@@ -326,6 +326,11 @@ bool DeviceContext::ShownPart(Point from, Point to, ShownLine* shown) const {
   return true;
 }
 
+bool DeviceContext::Shows(const Rect& box, int32_t w) const {
+  const int32_t m = std::max(w, 1) + 1;
+  return !IntersectRects(InflateRect(box, m, m), DrawableArea()).IsEmpty();
+}
+
 void DeviceContext::LineTo(int32_t x, int32_t y) {
   DrawStraightLine(position_, Point{x, y});
   position_ = Point{x, y};
@@ -394,7 +399,7 @@ Rect BoundsOf(const Point* points, int count, int32_t margin) {
 }  // namespace
 
 void DeviceContext::Polygon(const Point* points, int count) {
-  if (!points || count < 2) return;
+  if (!points || count < 2 || !Shows(BoundsOf(points, count, 0), pen_.width)) return;
   DcPainter p(*this);
   if (!p) return;
   std::vector<QPoint> q;
@@ -430,7 +435,7 @@ void DeviceContext::Rectangle(const Rect& r) {
 }
 
 void DeviceContext::Ellipse(const Rect& r) {
-  if (r.IsEmpty()) return;
+  if (r.IsEmpty() || !Shows(r, pen_.width)) return;
   DcPainter p(*this);
   if (!p) return;
   p->setPen(PenOnDevice(ToQPen(pen_), p->transform()));

@@ -161,6 +161,10 @@ class DeviceContext {
     double x0, y0, x1, y1;
   };
   bool ShownPart(Point from, Point to, ShownLine* shown) const;
+  // Whether a shape within box, widened by the pen width w, can touch the drawable area: a shape
+  // wholly outside (a marker of a value off its scale) is not given to the painter, as lines
+  // are cut.
+  bool Shows(const Rect& box, int32_t w) const;
   // A one-pixel line (solid or dashed) on the pixel surface, end pixel left out.
   void DrawThinLine(Point from, Point to);
   bool BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const Raster& src, ColorRef srcBk, int32_t sx,

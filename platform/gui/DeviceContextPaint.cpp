@@ -120,7 +120,9 @@ void DeviceContext::FillPathGradient(const Path& path, Point p0, Argb c0, Point 
 }
 
 void DeviceContext::DrawPath(const Path& path, Argb color, float width) {
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty() ||
+      !Shows(ToRect(QtPathOf(path).boundingRect().toAlignedRect()), int32_t(std::ceil(width))))
+    return;
   DcPainter p(*this);
   if (!p) return;
   QPen pen(ToQColor(color));

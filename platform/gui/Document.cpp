@@ -49,6 +49,7 @@ void Document::RemoveView(View* view) {
 }
 
 bool Document::CloseView(std::unique_ptr<View>& view, const std::function<void()>& destroyFrame) {
+  if (view && !view->CanClose()) return false;
   Document* doc = view ? view->GetDocument() : nullptr;
   const bool last = doc && doc->GetViews().size() == 1;
   if (last && !doc->SaveModified()) return false;
@@ -67,9 +68,17 @@ DocTemplate::DocTemplate(std::string titleBase, DocumentFactory makeDocument, Vi
       makeView_(std::move(makeView)) {}
 
 DocTemplate::~DocTemplate() {
-  // Frames still open at exit close their views before the templates go; what is left here has
-  // no view.
-  for (auto& d : documents_) d->views_.clear();
+  // Frames still open at exit close their views before the templates go. A view whose frame is
+  // still open here lets go of its document now, while the document is there, and is detached,
+  // so that it never reaches the document when its frame goes later.
+  for (auto& d : documents_) {
+    const std::vector<View*> views = d->views_;
+    d->views_.clear();
+    for (View* v : views) {
+      v->OnDocumentGone();
+      v->document_ = nullptr;
+    }
+  }
 }
 
 Document* DocTemplate::OpenNewDocument() {

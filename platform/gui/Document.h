@@ -59,8 +59,17 @@ class View : public HostClient, public CommandTarget {
   // about; a frame that was already active as it was made tells its view again once the view
   // has made its content.
   virtual void OnActivateView(bool activate) { (void)activate; }
+  // Whether the view's frame may close now; a view whose print or preview is running keeps its
+  // frame (the job holds the view) until the job ends.
+  virtual bool CanClose() const { return true; }
+
+ protected:
+  // The document goes while the view's frame is still open (its template went first): the view
+  // lets go of what it holds of the document. It is no longer attached when this returns.
+  virtual void OnDocumentGone() {}
 
  private:
+  friend class DocTemplate;
   Document* document_ = nullptr;
   ViewFrame* frame_ = nullptr;
 };

@@ -996,6 +996,7 @@ class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
   void Show() override {
     vt_ui::WaitProgressWindow::Show();
     shownOnScreen = Window() && Window()->IsWindowVisible() && !Window()->IsParentEnabled();
+    title = Window() ? Window()->GetWindowText() : std::string();
     // What the user sees meanwhile, left for a look.
     QApplication::processEvents();
     const vt::Rect client = Window()->GetClientRect();
@@ -1007,6 +1008,7 @@ class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
       }
   }
   bool shownOnScreen = false;
+  std::string title;
 };
 
 // A display group opened with its messages, as a catalogue row opens it, with the wait
@@ -1039,6 +1041,7 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
   vt::SetLongWaitThreshold(threshold);
   vt::SetWaitProgress(previous);
   EXPECT_TRUE(wait.shownOnScreen);
+  EXPECT_EQ(wait.title, "Loading data…") << "a caption of its own, not the program's bare name";
   ASSERT_NE(wait.Window(), nullptr);
   EXPECT_FALSE(wait.Window()->IsWindowVisible());
   EXPECT_TRUE(wait.Window()->IsParentEnabled());

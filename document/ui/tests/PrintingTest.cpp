@@ -115,9 +115,29 @@ class PrintingTest : public DocumentTest {
     return view;
   }
 
+  // Ten red channels whose ramps run off their scales within minutes, over two hours and a minute,
+  // in group 0 printed at an hour a page: three pages.
+  CVantrelGraphView* OpenOffScaleGraph() {
+    const int channels = 10, seconds = 2 * 3600 + 60;
+    recgen::NewerFile model = RecordingFile(300, 1, seconds, kBaseMs, 1000);
+    while (int(model.channels.size()) < channels) {
+      recgen::NewerChannel c = model.channels[model.channels.size() % 2];
+      c.number = uint16_t(model.channels.size() + 1);
+      model.channels.push_back(c);
+    }
+    for (recgen::NewerChannel& c : model.channels) c.colour = kRed;
+    recgen::FillNewerRecords(model, seconds);
+    Store(model, "OVER.DAE");
+    vt::SVantrelGroupEntry e;
+    for (int i = 1; i <= channels; ++i) e.keys.push_back({RecordingGuid(300).ToText(), i, -1});
+    return PrintedHourly(OpenGroup(e, "Graph 1"));
+  }
+
   // OpenGraph over two hours and a minute, group 0 printed at one hour a page: three pages.
-  CVantrelGraphView* OpenHourlyGraph() {
-    CVantrelGraphView* view = OpenGraph(2 * 3600 + 60);
+  CVantrelGraphView* OpenHourlyGraph() { return PrintedHourly(OpenGraph(2 * 3600 + 60)); }
+
+  // The view (null passes) with group 0 printed at one hour a page.
+  static CVantrelGraphView* PrintedHourly(CVantrelGraphView* view) {
     if (!view) return nullptr;
     vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
     settings.pageSpan = 1;
@@ -223,45 +243,38 @@ void ExpectTheHeaderOnEveryPage(const std::string& pdf, int pages, const vt::Rec
   }
 }
 
+// The pages of the view's print (all pages) to a PDF in dir: the file, or empty.
+std::string PrintAllPages(CVantrelGraphView* view, const vt_test::TempFolder& dir) {
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::All);
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  if (!view->OnCommand(kPrint) || target.Files().size() != 1) return {};
+  return target.Files()[0];
+}
+
+// Every path point of every page lies on the paper.
+void ExpectNothingOffThePaper(const std::string& pdf, size_t pageCount) {
+  const std::vector<vt::PdfPagePaths> pages = vt::PdfPathPoints(pdf);
+  ASSERT_EQ(pages.size(), pageCount);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    EXPECT_GT(pages[p].points.size(), 500u) << "the page's paths were not read";
+    EXPECT_EQ(vt::PdfPointsOffPage(pages[p]), 0) << "of " << pages[p].points.size() << " path points";
+  }
+}
+
 // A printed page holds what it shows and nothing else: traces whose values run off their scales
 // (the recording's ramps leave them within minutes) are drawn at coordinates far below the plot,
 // which a page used to record segment by segment, each under a clip of its own. Every path point
 // of every page of a three-page print lies on the paper, and the traces still reach it.
 TEST_F(PrintingTest, APrintedPageDrawsNothingOffThePaper) {
-  const int channels = 10, seconds = 2 * 3600 + 60;
-  recgen::NewerFile model = RecordingFile(300, 1, seconds, kBaseMs, 1000);
-  while (int(model.channels.size()) < channels) {
-    recgen::NewerChannel c = model.channels[model.channels.size() % 2];
-    c.number = uint16_t(model.channels.size() + 1);
-    model.channels.push_back(c);
-  }
-  for (recgen::NewerChannel& c : model.channels) c.colour = kRed;
-  recgen::FillNewerRecords(model, seconds);
-  Store(model, "OVER.DAE");
-  vt::SVantrelGroupEntry e;
-  for (int i = 1; i <= channels; ++i) e.keys.push_back({RecordingGuid(300).ToText(), i, -1});
-  CVantrelGraphView* view = OpenGroup(e, "Graph 1");
+  CVantrelGraphView* view = OpenOffScaleGraph();
   ASSERT_NE(view, nullptr);
-  vt::SPrintSettings settings = Gadgets(view)->GetPrintSettings();
-  settings.pageSpan = 1;
-  settings.printedGroups[0] = 1;
-  Gadgets(view)->SetPrintSettings(settings);
-
   vt_test::TempFolder dir;
-  vt::PdfPrintTarget target(dir.path());
-  vt::ScriptedCommonDialogs dialogs;
-  dialogs.QueuePrint(vt::PrintRange::All);
-  vt::MessageBoxCapture boxes(vt::kIdOk);
-  ASSERT_TRUE(view->OnCommand(kPrint));
-  ASSERT_EQ(target.Files().size(), 1u);
-  const std::string pdf = target.Files()[0];
-  const std::vector<vt::PdfPagePaths> pages = vt::PdfPathPoints(pdf);
-  ASSERT_EQ(pages.size(), 3u);
-  for (size_t p = 0; p < pages.size(); ++p) {
-    SCOPED_TRACE("page " + std::to_string(p + 1));
-    EXPECT_GT(pages[p].points.size(), 100u) << "the page's paths were not read";
-    EXPECT_EQ(vt::PdfPointsOffPage(pages[p]), 0) << "of " << pages[p].points.size() << " path points";
-  }
+  const std::string pdf = PrintAllPages(view, dir);
+  ASSERT_FALSE(pdf.empty());
+  ExpectNothingOffThePaper(pdf, 3);
   // The first page's traces (red ramps) are on the paper.
   const std::string png = (PrintArtefacts() / "off-scale-traces.png").string();
   ASSERT_TRUE(vt::PdfFirstPageToPng(pdf, png, 60));
@@ -273,6 +286,22 @@ TEST_F(PrintingTest, APrintedPageDrawsNothingOffThePaper) {
       red += qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
     }
   EXPECT_GT(red, 20);
+}
+
+// The cursors' markers are drawn where the cursor meets each trace: on a page whose values are off
+// their scales, that is far above or below the plot. They are cut to the page as the traces are,
+// so no page holds a marker's curve off the paper.
+TEST_F(PrintingTest, CursorMarkersOfValuesOffTheirScalesStayOnThePaper) {
+  CVantrelGraphView* view = OpenOffScaleGraph();
+  ASSERT_NE(view, nullptr);
+  CGVantrelDoc* doc = Gadgets(view);
+  // Both cursors on the last page, where every ramp is off its scale.
+  doc->SetCursors(MsTime(kBaseMs + (2 * 3600 + 10) * 1000LL), MsTime(kBaseMs + (2 * 3600 + 40) * 1000LL));
+  ASSERT_TRUE(doc->HasCursor());
+  vt_test::TempFolder dir;
+  const std::string pdf = PrintAllPages(view, dir);
+  ASSERT_FALSE(pdf.empty());
+  ExpectNothingOffThePaper(pdf, 3);
 }
 
 TEST_F(PrintingTest, AGraphPrintsItsPagesWithTheHeader) {
