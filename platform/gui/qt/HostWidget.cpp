@@ -244,7 +244,9 @@ void HostWidget::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
     return;
   }
-  client_->OnKeyDown(vk, uint32_t(std::max(1, e->count())), e->isAutoRepeat() ? kKeyRepeatFlag : 0);
+  const bool shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+  client_->OnKeyDown(vk, uint32_t(std::max(1, e->count())),
+                     (e->isAutoRepeat() ? kKeyRepeatFlag : 0) | (shift ? kKeyShiftFlag : 0));
 }
 
 void HostWidget::keyReleaseEvent(QKeyEvent* e) {
