@@ -13,6 +13,7 @@
 #include "platform/gui/InPlaceCombo.h"
 #include "platform/gui/InPlaceEdit.h"
 #include "platform/gui/MemoryDc.h"
+#include "platform/gui/PixelRatio.h"
 #include "platform/gui/VirtualKeys.h"
 
 namespace {
@@ -95,7 +96,16 @@ bool CGRoot::AllocateBackDC(int width, int height) {
   m_backWidth = width;
   m_backHeight = height;
   if (width <= 0 || height <= 0) return false;  // nothing to paint: not a shortage
-  m_backBitmap = vt::Bitmap::Create(width, height, 32);
+  // As many device pixels as the window it is copied to (a scaled screen draws text and lines
+  // at its real resolution).
+  double ratio = 1.0;
+  if (m_windowDC) {
+    ratio = vt::PixelRatioOf(*m_windowDC);
+  } else if (vt::DeviceContext* dc = m_host ? m_host->GetDC() : nullptr) {
+    ratio = vt::PixelRatioOf(*dc);
+    m_host->ReleaseDC(dc);
+  }
+  m_backBitmap = vt::CreateBitmapAtRatio(width, height, 32, ratio);
   if (!m_backBitmap) {
     ShowOutOfMemoryMessage("AllocateBackDC()");
     return false;
