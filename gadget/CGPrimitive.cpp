@@ -366,6 +366,10 @@ int FocusField(CGPrimitive* gadget) {
 
 void CarryEditOn(CGPrimitive* gadget, int closeCode) {
   if (closeCode != kEditEndTab && closeCode != kEditEndShiftTab) return;
+  // A root worked by keyboard walks every control, buttons included.
+  if (CGRoot* root = gadget->GetRootGadget();
+      root && root->GetKeyFocus() && root->GetKeyFocus()->CarryOn(gadget, closeCode == kEditEndTab))
+    return;
   s_focusFound = nullptr;
   const int found = closeCode == kEditEndTab ? gadget->FocusNext() : gadget->FocusPrevious();
   CGPrimitive* next = found ? s_focusFound : nullptr;

@@ -13,6 +13,7 @@
 #include "platform/gui/InPlaceCombo.h"
 #include "platform/gui/InPlaceEdit.h"
 #include "platform/gui/MemoryDc.h"
+#include "platform/gui/PixelRatio.h"
 #include "platform/gui/VirtualKeys.h"
 
 namespace {
@@ -59,6 +60,7 @@ void CGRoot::Unbind() {
   m_shortcuts.clear();
   m_wheelTarget = nullptr;
   m_tipOwner = nullptr;
+  m_keyFocus.reset();
 }
 
 void CGRoot::Release() {
@@ -94,7 +96,16 @@ bool CGRoot::AllocateBackDC(int width, int height) {
   m_backWidth = width;
   m_backHeight = height;
   if (width <= 0 || height <= 0) return false;  // nothing to paint: not a shortage
-  m_backBitmap = vt::Bitmap::Create(width, height, 32);
+  // As many device pixels as the window it is copied to (a scaled screen draws text and lines
+  // at its real resolution).
+  double ratio = 1.0;
+  if (m_windowDC) {
+    ratio = vt::PixelRatioOf(*m_windowDC);
+  } else if (vt::DeviceContext* dc = m_host ? m_host->GetDC() : nullptr) {
+    ratio = vt::PixelRatioOf(*dc);
+    m_host->ReleaseDC(dc);
+  }
+  m_backBitmap = vt::CreateBitmapAtRatio(width, height, 32, ratio);
   if (!m_backBitmap) {
     ShowOutOfMemoryMessage("AllocateBackDC()");
     return false;
@@ -122,6 +133,7 @@ void CGRoot::PaintFromDC(vt::DeviceContext* dc) {
     Paint(m_backDC.get());
     m_fullRedraw = 0;
   }
+  if (m_backDC && m_keyFocus) m_keyFocus->DrawFocus(m_backDC.get());
   if (m_backDC && dc)
     dc->BitBlt(client.left, client.top, client.Width(), client.Height(), *m_backDC, 0, 0,
                vt::RasterOp::SrcCopy);
@@ -189,6 +201,11 @@ void CGRoot::ReturnWindowDC() {
   --m_windowDCCount;
   if (m_windowDCCount <= 0) {
     m_windowDCCount = 0;
+    // The ring goes on top of whatever the borrowers drew, in the buffer and on the window.
+    if (m_keyFocus && m_windowDC && m_backDC) {
+      m_keyFocus->DrawFocus(m_backDC.get());
+      m_keyFocus->DrawFocus(m_windowDC);
+    }
     if (m_windowDC && m_host) m_host->ReleaseDC(m_windowDC);
     m_windowDC = nullptr;
   }
@@ -197,6 +214,7 @@ void CGRoot::ReturnWindowDC() {
 // ---- input ----
 
 void CGRoot::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
+  if (m_keyFocus) m_keyFocus->OnMousePress(x, y);
   BringOwnerToFront();
   CloseInPlaceEditors();
   HideToolTip();
@@ -270,6 +288,7 @@ void CGRoot::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
   if (!GetFirstChild() || !m_backDC) return;
   BorrowedDC borrow(this);
   if (AnyEditorOpen()) return;
+  if (m_keyFocus && m_keyFocus->OnKeyDown(vk, (flags & vt::kKeyShiftFlag) != 0)) return;
   if (!m_shortcuts.empty()) {
     std::string text;
     if (repeat < 2) {
@@ -486,6 +505,7 @@ void CGRoot::ForgetGadget(CGPrimitive* gadget) {
     HideToolTip();
   }
   if (m_wheelTarget == gadget) m_wheelTarget = nullptr;
+  if (m_keyFocus) m_keyFocus->Forget(gadget);
   std::erase_if(m_shortcuts, [gadget](const Shortcut& s) { return s.target == gadget; });
 }
 

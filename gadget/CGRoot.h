@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gadget/CGGroup.h"
+#include "gadget/GadgetKeyFocus.h"
 #include "platform/gui/HostClient.h"
 #include "platform/gui/PrintInfo.h"
 
@@ -131,6 +132,10 @@ class CGRoot : public CGGroup, public vt::HostClient {
   CGPrimitive* GetPendingRedraw() const { return m_pendingRedraw; }
   // A gadget that goes: no editor, queued edit end, tooltip, wheel or shortcut reaches it.
   void ForgetGadget(CGPrimitive* gadget);
+  // The keyboard focus of a root worked without a mouse (null: keys are only routed); the root
+  // owns it until it is replaced or the root is unbound from its host.
+  void SetKeyFocus(std::unique_ptr<vt::GadgetKeyFocus> focus) { m_keyFocus = std::move(focus); }
+  vt::GadgetKeyFocus* GetKeyFocus() const { return m_keyFocus.get(); }
 
   vt::HostWindow* GetHost() const { return m_host; }
   vt::DeviceContext* GetBackDCPtr() const;
@@ -174,6 +179,7 @@ class CGRoot : public CGGroup, public vt::HostClient {
   std::vector<Shortcut> m_shortcuts;
   CGPrimitive* m_wheelTarget = nullptr;
   CGPrimitive* m_pendingRedraw = nullptr;
+  std::unique_ptr<vt::GadgetKeyFocus> m_keyFocus;
   int m_createEditors;
   int m_fullRedraw = 1;
   CGPrimitive* m_tipOwner = nullptr;

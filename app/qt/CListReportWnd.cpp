@@ -11,6 +11,7 @@
 #include "app/AppMessages.h"
 #include "app/CListDoc.h"
 #include "app/CVantrelApp.h"
+#include "app/CatalogueActions.h"
 #include "platform/base/WindowHandles.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ScopedWaitCursor.h"
@@ -120,6 +121,9 @@ CListReportWnd::CListReportWnd(CListDoc* doc, QWidget* parent)
     m_doc->Notify(LIST_NOTIFY_CURRENT);
   };
   hooks.rowDoubleClicked = [this](int row) { OnDoubleClick(row); };
+  // The keyboard's ways to the same commands: Enter opens the row, Delete is Edit > Delete.
+  hooks.rowEntered = [this](int row) { OnDoubleClick(row); };
+  hooks.deletePressed = [this] { PostCommand(vt::CatalogueActions::ID_EDIT_DELETE); };
   hooks.rowMenu = [this](int, QPoint global) {
     if (m_hooks.rowMenu) m_hooks.rowMenu(m_doc->m_listKind, global);
   };
@@ -267,13 +271,17 @@ bool CListReportWnd::OnLabelEdited(const std::string& text) {
   return true;
 }
 
+void CListReportWnd::PostCommand(int id) {
+  if (m_hooks.postCommand)
+    m_hooks.postCommand(id);
+  else if (CVantrelApp* app = CVantrelApp::Current())
+    app->PostCommand(id);
+}
+
 void CListReportWnd::OnDoubleClick(int) {
   const int kind = m_doc->m_listKind;
   if ((kind >= LIST_KIND_TAG && kind <= LIST_KIND_BATCH) || kind == LIST_KIND_GRAPH) {
-    if (m_hooks.postCommand)
-      m_hooks.postCommand(kCommandDisplay);
-    else if (CVantrelApp* app = CVantrelApp::Current())
-      app->PostCommand(kCommandDisplay);
+    PostCommand(kCommandDisplay);
   } else if (kind == LIST_KIND_CONDITION) {
     m_doc->LoadSavedCondition();
     // Whatever the load gave: the main frame moves the navigation to the loaded list.

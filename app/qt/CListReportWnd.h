@@ -69,6 +69,8 @@ class CListReportWnd : public QWidget {
   void OnColumnToggled(int columnId, bool shown, int width);
   bool OnLabelEdited(const std::string& text);
   void OnDoubleClick(int row);
+  // Runs a command through the hooks (the main frame's router), else the application's.
+  void PostCommand(int id);
   void SetStatus(const std::string& text);
   void FitColumnWidths();
   // The document's selected count and selection after the rows were reset.

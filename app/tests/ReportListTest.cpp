@@ -286,6 +286,28 @@ TEST_F(ReportListTest, DoubleClicksAndTheFocusFlag) {
   EXPECT_EQ(focus, (std::vector<bool>{true, false}));
 }
 
+// The keyboard's ways to the same commands: Enter (either key) on the focused row opens it as a
+// double-click does, and Delete runs Edit > Delete through the frame's route (which asks).
+TEST_F(ReportListTest, EnterOpensTheFocusedRowAndDeleteIsEditDelete) {
+  Open();
+  std::vector<int> commands;
+  CListReportWnd::Hooks hooks;
+  hooks.postCommand = [&](int id) { commands.push_back(id); };
+  wnd_->SetHooks(hooks);
+  vt::ReportView* view = wnd_->View();
+  Show(LIST_KIND_TRASH);
+  view->setCurrentIndex(view->model()->index(0, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(commands, std::vector<int>{});  // a deleted file opens nothing, as with a double-click
+  Show(LIST_KIND_FILE);
+  view->setCurrentIndex(view->model()->index(0, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(commands, (std::vector<int>{CListReportWnd::kCommandDisplay, CListReportWnd::kCommandDisplay,
+                                        vt::CatalogueActions::ID_EDIT_DELETE}));
+}
+
 // A refill resets the rows, and with them the view's selection: the document's count follows,
 // so the commands on a selection are no longer offered for rows that are gone.
 TEST_F(ReportListTest, RefillThatDropsTheSelectedRowsClearsTheSelectedCount) {

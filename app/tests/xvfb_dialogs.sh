@@ -4,6 +4,7 @@
 # are drawn by a real window system; the pictures go to the artefacts folder. Skips (exit 77)
 # without xvfb-run or an X server. With VT_WINDOW_MANAGER naming an installed window manager
 # (openbox), it runs in the virtual screen too, so that the pictures show the windows' captions.
+# VT_XVFB_SCREEN sets the virtual screen (default 1280x800x24).
 #   xvfb_dialogs.sh APP_TESTS ARTEFACT_FOLDER [GTEST_FILTER]   (default: every screenshot suite)
 set -u
 tests=$1
@@ -23,7 +24,7 @@ if [ -n "$wm" ] && ! command -v "$wm" >/dev/null 2>&1; then
 fi
 export tests out work filter wm
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" bash -c '
   touch "$work/x-started"
   if [ -n "$wm" ]; then
     "$wm" >/dev/null 2>&1 &

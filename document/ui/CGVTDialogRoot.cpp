@@ -5,6 +5,7 @@
 #include "gadget/CGStocker.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
+#include "gadget/sheet/DialogKeyboard.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"
@@ -29,6 +30,8 @@ CGCore* TakePooledRoot(const SGClassInfo* cls) {
 void AttachRootToDialog(vt::DialogWindow& dialog, CGRoot* root) {
   if (!root || !dialog.Host()) return;
   root->Attach(dialog.Host());
+  // Every control of a dialog can be reached and worked from the keyboard.
+  if (!root->GetKeyFocus()) root->SetKeyFocus(std::make_unique<vt::DialogKeyboard>(root));
   const vt::Rect r = root->Rect();
   dialog.SizeClientTo(r.Width(), r.Height());
   root->SetFullRedraw();

@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "platform/gui/qt/PixelOps.h"
 #include "platform/gui/qt/Raster.h"
 
 namespace vt {
@@ -35,8 +36,8 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 
 Bitmap::~Bitmap() = default;
 
-int32_t Bitmap::Width() const { return image_->width(); }
-int32_t Bitmap::Height() const { return image_->height(); }
+int32_t Bitmap::Width() const { return LogicalWidth(*image_); }
+int32_t Bitmap::Height() const { return LogicalHeight(*image_); }
 
 std::unique_ptr<Bitmap> Bitmap::Create(int32_t width, int32_t height, int bitsPerPixel) {
   if (width <= 0 || height <= 0) return nullptr;
@@ -74,12 +75,21 @@ std::unique_ptr<Bitmap> Bitmap::FromImage(const Raster& source, int bitsPerPixel
 
 ColorRef Bitmap::GetPixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return kNoColor;
+  x = std::min(ToDevice(x, RatioOf(*image_)), image_->width() - 1);
+  y = std::min(ToDevice(y, RatioOf(*image_)), image_->height() - 1);
   if (IsMonochrome()) return image_->pixelIndex(x, y) ? Rgb(255, 255, 255) : Rgb(0, 0, 0);
   return FromPixel(reinterpret_cast<const uint32_t*>(image_->constScanLine(y))[x]);
 }
 
 void Bitmap::SetPixel(int32_t x, int32_t y, ColorRef color) {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  if (RatioOf(*image_) != 1.0) {
+    const Rect d = ToDevice(Rect{x, y, x + 1, y + 1}, RatioOf(*image_));
+    FillImageRect(
+        *image_, d,
+        IsMonochrome() ? ((color & 0xFFFFFFu) == 0xFFFFFFu ? 0xFFFFFFFFu : 0xFF000000u) : ToPixel(color));
+    return;
+  }
   if (IsMonochrome()) {
     image_->setPixel(x, y, (color & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0);
     return;

@@ -156,7 +156,7 @@ void DeviceContext::SelectClipRect(const Rect* clip) {
 Rect DeviceContext::DrawableArea() const {
   Rect area;
   if (const QImage* s = Surface(); s && !s->isNull()) {
-    area = Rect{0, 0, s->width(), s->height()};
+    area = Rect{0, 0, LogicalWidth(*s), LogicalHeight(*s)};
   } else {
     area = Rect{0, 0, GetDeviceCaps(DeviceCap::HorzRes), GetDeviceCaps(DeviceCap::VertRes)};
   }
@@ -168,13 +168,14 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
   const Rect area = IntersectRects(r, DrawableArea());
   if (area.IsEmpty()) return;
   if (QImage* s = Surface(); s && !s->isNull()) {
+    const double ratio = RatioOf(*s);
     if (brush.kind == BrushKind::Solid) {
-      FillImageRect(*s, area, ToPixel(brush.color));
+      FillImageRect(*s, ToDevice(area, ratio), ToPixel(brush.color));
     } else {
       const uint32_t set = ToPixel(textColor_), clear = ToPixel(bkColor_);
       for (int32_t y = area.top; y < area.bottom; ++y)
         for (int32_t x = area.left; x < area.right; ++x)
-          PutImagePixel(*s, x, y, HalftoneBitSet(x, y) ? set : clear);
+          FillImageRect(*s, ToDevice(Rect{x, y, x + 1, y + 1}, ratio), HalftoneBitSet(x, y) ? set : clear);
     }
   } else if (DcPainter p(*this, true); p) {
     // area lies inside the clip already: a page records the fill without a clip of its own.
@@ -222,6 +223,7 @@ void DeviceContext::DrawThinLine(Point from, Point to) {
   const Rect area = DrawableArea();
   if (area.IsEmpty()) return;
   const uint32_t pixel = ToPixel(pen_.color);
+  const double ratio = RatioOf(*s);
   const bool xMajor = std::abs(dx) >= std::abs(dy);
   const int64_t major = steps, span = std::abs(xMajor ? dy : dx), half = major / 2;
   const int32_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1, minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
@@ -252,7 +254,10 @@ void DeviceContext::DrawThinLine(Point from, Point to) {
     const int32_t a = int32_t(majorFrom + majorSign * i), b = int32_t(minorFrom + minorSign * m);
     const Point p = xMajor ? Point{a, b} : Point{b, a};
     if (on(int32_t(i)) && area.Contains(p)) {
-      PutImagePixel(*s, p.x, p.y, pixel);
+      if (ratio == 1.0)
+        PutImagePixel(*s, p.x, p.y, pixel);
+      else
+        FillImageRect(*s, ToDevice(Rect{p.x, p.y, p.x + 1, p.y + 1}, ratio), pixel);
       box = UnionRects(box, Rect{p.x, p.y, p.x + 1, p.y + 1});
     }
   }
@@ -450,8 +455,10 @@ void DeviceContext::SetPixel(int32_t x, int32_t y, ColorRef color) {
 
 ColorRef DeviceContext::GetPixel(int32_t x, int32_t y) const {
   const QImage* s = Surface();
-  if (!s || s->isNull() || x < 0 || y < 0 || x >= s->width() || y >= s->height()) return kNoColor;
-  return FromPixel(GetImagePixel(*s, x, y));
+  if (!s || s->isNull() || x < 0 || y < 0 || x >= LogicalWidth(*s) || y >= LogicalHeight(*s)) return kNoColor;
+  const double ratio = RatioOf(*s);
+  return FromPixel(GetImagePixel(*s, std::min(ToDevice(x, ratio), s->width() - 1),
+                                 std::min(ToDevice(y, ratio), s->height() - 1)));
 }
 
 }  // namespace vt

@@ -44,6 +44,32 @@ QImage PrinterStandIn(const QImage& mapped, RasterOp rop) {
   return out;
 }
 
+// The pixels of from (device pixels of image) as a plain image of width x height, each pixel
+// taken from the nearest source pixel, in the source's format (a mask stays a mask, so that
+// its bits keep their meaning in the raster operations).
+QImage ResampleNearest(const QImage& image, const Rect& from, int32_t width, int32_t height) {
+  const Rect inside = IntersectRects(from, Rect{0, 0, image.width(), image.height()});
+  if (inside.IsEmpty() || width <= 0 || height <= 0) return QImage();
+  QImage part = image.copy(inside.left, inside.top, inside.Width(), inside.Height());
+  part.setDevicePixelRatio(1.0);
+  if (part.width() == width && part.height() == height) return part;
+  QImage out(width, height, part.format());
+  if (out.isNull()) return out;
+  if (IsMonoImage(part)) out.setColorTable(part.colorTable());
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t py = std::min(part.height() - 1, int32_t(int64_t(y) * part.height() / height));
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t px = std::min(part.width() - 1, int32_t(int64_t(x) * part.width() / width));
+      if (IsMonoImage(part))
+        out.setPixel(x, y, part.pixelIndex(px, py));
+      else
+        reinterpret_cast<uint32_t*>(out.scanLine(y))[x] =
+            reinterpret_cast<const uint32_t*>(part.constScanLine(py))[px];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool DeviceContext::BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const Raster& srcImage,
@@ -55,18 +81,35 @@ bool DeviceContext::BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const R
 
   // Destination pixels that have a source pixel and may be drawn.
   Rect area = IntersectRects(Rect{x, y, x + w, y + h}, DrawableArea());
-  area = IntersectRects(area, OffsetRect(Rect{0, 0, srcImage.width(), srcImage.height()}, x - sx, y - sy));
+  area = IntersectRects(
+      area, OffsetRect(Rect{0, 0, LogicalWidth(srcImage), LogicalHeight(srcImage)}, x - sx, y - sy));
   if (area.IsEmpty()) return true;
-  const int32_t dx = sx - x, dy = sy - y;  // source = destination + (dx, dy)
+  int32_t dx = sx - x, dy = sy - y;  // source = destination + (dx, dy), in the loops' pixels
 
   const bool srcMono = IsMonoImage(srcImage);
   const uint32_t text = ToPixel(textColor_), back = ToPixel(bkColor_), srcBack = ToPixel(srcBk) & 0xFFFFFFu;
+
+  // At a pixel ratio the loops run over the destination's device pixels, from the source part
+  // resampled to them (nothing to resample between two surfaces of one ratio).
+  const double destRatio = dest && !dest->isNull() ? RatioOf(*dest) : 1.0;
+  Rect pixels = area;
+  QImage part;
+  const QImage* src = &srcImage;
+  if (destRatio != 1.0 || RatioOf(srcImage) != 1.0) {
+    const Rect from = ToDevice(OffsetRect(area, dx, dy), RatioOf(srcImage));
+    pixels = ToDevice(area, destRatio);
+    part = ResampleNearest(srcImage, from, pixels.Width(), pixels.Height());
+    if (part.isNull()) return false;
+    src = &part;
+    dx = -pixels.left;
+    dy = -pixels.top;
+  }
 
   if (!dest || dest->isNull()) {
     QImage mapped(area.Width(), area.Height(), QImage::Format_RGB32);
     for (int32_t row = 0; row < area.Height(); ++row)
       for (int32_t col = 0; col < area.Width(); ++col) {
-        const uint32_t s = GetImagePixel(srcImage, area.left + col + dx, area.top + row + dy);
+        const uint32_t s = GetImagePixel(*src, area.left + col + dx, area.top + row + dy);
         mapped.setPixel(col, row, srcMono ? ((s & 0xFFFFFFu) ? back : text) : s);
       }
     DcPainter p(*this);
@@ -77,25 +120,24 @@ bool DeviceContext::BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const R
 
   // A blit within one surface reads from a copy, so overlapping moves come out right.
   QImage copy;
-  const QImage* src = &srcImage;
   if (src->constBits() == dest->constBits()) {
-    copy = srcImage.copy();
+    copy = src->copy();
     src = &copy;
   }
 
   const bool destMono = IsMonoImage(*dest);
   if (!srcMono && !destMono && rop == RasterOp::SrcCopy) {
-    for (int32_t row = area.top; row < area.bottom; ++row) {
-      const uint32_t* in = reinterpret_cast<const uint32_t*>(src->constScanLine(row + dy)) + area.left + dx;
-      uint32_t* out = reinterpret_cast<uint32_t*>(dest->scanLine(row)) + area.left;
-      std::memcpy(out, in, std::size_t(area.Width()) * 4);
+    for (int32_t row = pixels.top; row < pixels.bottom; ++row) {
+      const uint32_t* in = reinterpret_cast<const uint32_t*>(src->constScanLine(row + dy)) + pixels.left + dx;
+      uint32_t* out = reinterpret_cast<uint32_t*>(dest->scanLine(row)) + pixels.left;
+      std::memcpy(out, in, std::size_t(pixels.Width()) * 4);
     }
     Touched(area);
     return true;
   }
 
-  for (int32_t row = area.top; row < area.bottom; ++row) {
-    for (int32_t col = area.left; col < area.right; ++col) {
+  for (int32_t row = pixels.top; row < pixels.bottom; ++row) {
+    for (int32_t col = pixels.left; col < pixels.right; ++col) {
       const uint32_t s = GetImagePixel(*src, col + dx, row + dy) & 0xFFFFFFu;
       if (destMono) {
         // Colour to one bit: the source's background colour becomes white, all else black.
@@ -135,7 +177,9 @@ bool DeviceContext::StretchImpl(int32_t x, int32_t y, int32_t w, int32_t h, cons
   const bool destMono = dest && IsMonoImage(*dest);
 
   // Map the source part into the destination's colours first, then scale it.
-  QImage part = src.copy(sx, sy, sw, sh);
+  QImage part = RatioOf(src) == 1.0
+                    ? src.copy(sx, sy, sw, sh)
+                    : ResampleNearest(src, ToDevice(Rect{sx, sy, sx + sw, sy + sh}, RatioOf(src)), sw, sh);
   QImage mapped(sw, sh, QImage::Format_RGB32);
   if (part.isNull() || mapped.isNull()) return false;  // no memory for a source part that large
   const bool srcMono = IsMonoImage(part);
@@ -198,9 +242,13 @@ void DeviceContext::DrawFocusRect(const Rect& r) {
     Touched(IntersectRects(r, area));
     return;
   }
+  const double ratio = RatioOf(*s);
   auto invert = [&](int32_t x, int32_t y) {
     if (((x + y) & 1) != 0 || !area.Contains(Point{x, y})) return;
-    PutImagePixel(*s, x, y, GetImagePixel(*s, x, y) ^ 0x00FFFFFFu);
+    const Rect d = ToDevice(Rect{x, y, x + 1, y + 1}, ratio);
+    for (int32_t py = d.top; py < d.bottom; ++py)
+      for (int32_t px = d.left; px < d.right; ++px)
+        PutImagePixel(*s, px, py, GetImagePixel(*s, px, py) ^ 0x00FFFFFFu);
   };
   for (int32_t x = r.left; x < r.right; ++x) {
     invert(x, r.top);

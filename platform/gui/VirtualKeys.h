@@ -46,6 +46,8 @@ enum : uint32_t {
 
 // Key-message flag: the key was already down (auto-repeat).
 constexpr uint32_t kKeyRepeatFlag = 0x4000;
+// Key-message flag of our own: Shift was held with the key (Shift+Tab arrives as Tab with it).
+constexpr uint32_t kKeyShiftFlag = 0x0200;
 
 // 0 when the Qt key has no code here.
 uint32_t VirtualKeyFromQt(int qtKey);

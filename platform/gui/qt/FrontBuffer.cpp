@@ -1,5 +1,6 @@
 // Front image, nested window-context lending and paints.
 #include "platform/gui/qt/FrontBuffer.h"
+#include "platform/gui/qt/PixelOps.h"
 #include "platform/gui/qt/Raster.h"
 
 #include <QPainter>
@@ -12,19 +13,25 @@ namespace vt {
 
 namespace {
 
-QImage WhiteImage(int32_t width, int32_t height) {
-  QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+QImage WhiteImage(int32_t width, int32_t height, double ratio) {
+  QImage image(ToDevice(std::max(1, width), ratio), ToDevice(std::max(1, height), ratio),
+               QImage::Format_RGB32);
   image.fill(0xFFFFFFFFu);
+  image.setDevicePixelRatio(ratio);
   return image;
 }
 
 }  // namespace
 
-FrontBuffer::FrontBuffer(int32_t width, int32_t height) : image_(WhiteImage(width, height)) {}
+FrontBuffer::FrontBuffer(int32_t width, int32_t height) : image_(WhiteImage(width, height, 1.0)) {}
 
-void FrontBuffer::Resize(int32_t width, int32_t height) {
-  if (image_.width() == std::max(1, width) && image_.height() == std::max(1, height)) return;
-  QImage resized = WhiteImage(width, height);
+Rect FrontBuffer::Bounds() const { return Rect{0, 0, LogicalWidth(image_), LogicalHeight(image_)}; }
+
+void FrontBuffer::Resize(int32_t width, int32_t height, double ratio) {
+  if (!(ratio > 0.0)) ratio = 1.0;
+  const Rect now = Bounds();
+  if (now.right == std::max(1, width) && now.bottom == std::max(1, height) && Ratio() == ratio) return;
+  QImage resized = WhiteImage(width, height, ratio);
   {
     QPainter p(&resized);
     p.drawImage(0, 0, image_);

@@ -19,11 +19,14 @@ class HostClient;
 class FrontBuffer {
  public:
   FrontBuffer(int32_t width, int32_t height);
-  // New size; the old pixels stay at the top left, new ones are white. A borrowed context
-  // keeps working on the resized image.
-  void Resize(int32_t width, int32_t height);
+  // New size (in the window's pixels) and device pixel ratio; the old pixels stay at the top
+  // left, new ones are white. A borrowed context keeps working on the resized image.
+  void Resize(int32_t width, int32_t height, double ratio = 1.0);
+  // The image holds ratio x ratio device pixels for each window pixel (a scaled screen), so
+  // that what is drawn into it reaches the screen at its real resolution.
   const Raster& Image() const { return image_; }
-  Rect Bounds() const { return Rect{0, 0, image_.width(), image_.height()}; }
+  double Ratio() const { return image_.devicePixelRatio(); }
+  Rect Bounds() const;
 
   // A font that every fresh window context starts with (null: the context's default). The font
   // must outlive the buffer's borrows.

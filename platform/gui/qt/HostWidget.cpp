@@ -108,6 +108,14 @@ void HostWidget::RunHeldPaint() {
 }
 
 bool HostWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ScreenChangeInternal && front_.Ratio() != devicePixelRatioF()) {
+    // Another screen, another pixel ratio: the front image and the client's buffers start anew.
+    const bool handled = QWidget::event(e);
+    front_.Resize(width(), height(), devicePixelRatioF());
+    if (client_) client_->OnSize(width(), height());
+    Invalidate(nullptr);
+    return handled;
+  }
   if (e->type() == kPaintRequest) {
     if (holdPaintsWhileHidden_ && !isVisible()) {
       paintPosted_ = false;
@@ -130,7 +138,14 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   inPaintEvent_ = true;
   {
     QPainter painter(this);
-    for (const QRect& r : e->region()) painter.drawImage(r.topLeft(), front_.Image(), r);
+    const double ratio = front_.Ratio();
+    for (const QRect& r : e->region()) {
+      if (ratio == 1.0)
+        painter.drawImage(r.topLeft(), front_.Image(), r);
+      else  // the image's own device pixels, one to one on the screen's
+        painter.drawImage(QRectF(r), front_.Image(),
+                          QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    }
   }
   inPaintEvent_ = false;
   const QRegion system = e->region() - ownPresents_;
@@ -143,7 +158,7 @@ void HostWidget::paintEvent(QPaintEvent* e) {
 
 void HostWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  front_.Resize(width(), height());
+  front_.Resize(width(), height(), devicePixelRatioF());
   if (client_) client_->OnSize(width(), height());
   Invalidate(nullptr);
 }
@@ -244,7 +259,9 @@ void HostWidget::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
     return;
   }
-  client_->OnKeyDown(vk, uint32_t(std::max(1, e->count())), e->isAutoRepeat() ? kKeyRepeatFlag : 0);
+  const bool shift = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+  client_->OnKeyDown(vk, uint32_t(std::max(1, e->count())),
+                     (e->isAutoRepeat() ? kKeyRepeatFlag : 0) | (shift ? kKeyShiftFlag : 0));
 }
 
 void HostWidget::keyReleaseEvent(QKeyEvent* e) {

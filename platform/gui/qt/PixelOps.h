@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/gui/Brush.h"
@@ -16,6 +17,25 @@
 namespace vt {
 
 inline bool IsMonoImage(const QImage& image) { return image.format() == QImage::Format_Mono; }
+
+// A surface drawn at a device pixel ratio (a window on a scaled screen) holds ratio x ratio
+// device pixels for every pixel its drawing code names; 1 for every other surface.
+inline double RatioOf(const QImage& image) { return image.devicePixelRatio(); }
+inline int32_t ToDevice(int32_t v, double ratio) {
+  return ratio == 1.0 ? v : int32_t(std::lround(v * ratio));
+}
+// The device pixels of a rectangle of named pixels; neighbouring rectangles share their edges.
+inline Rect ToDevice(const Rect& r, double ratio) {
+  return Rect{ToDevice(r.left, ratio), ToDevice(r.top, ratio), ToDevice(r.right, ratio),
+              ToDevice(r.bottom, ratio)};
+}
+// The size in named pixels.
+inline int32_t LogicalWidth(const QImage& image) {
+  return RatioOf(image) == 1.0 ? image.width() : int32_t(std::lround(image.width() / RatioOf(image)));
+}
+inline int32_t LogicalHeight(const QImage& image) {
+  return RatioOf(image) == 1.0 ? image.height() : int32_t(std::lround(image.height() / RatioOf(image)));
+}
 
 inline uint32_t GetImagePixel(const QImage& image, int32_t x, int32_t y) {
   if (IsMonoImage(image)) return image.pixelIndex(x, y) ? 0xFFFFFFFFu : 0xFF000000u;

@@ -184,7 +184,11 @@ void QtInPlaceCombo::ShowDropDown(bool show) {
 bool QtInPlaceCombo::IsDroppedDown() const { return combo_ && combo_->popupShown; }
 
 void QtInPlaceCombo::Show(bool show) {
-  if (combo_) combo_->setVisible(show);
+  if (!combo_) return;
+  // A hidden editor keeps no keyboard focus: its host takes the keys again (Tab, Enter, Escape).
+  if (!show && combo_->hasFocus() && combo_->parentWidget())
+    combo_->parentWidget()->setFocus(Qt::OtherFocusReason);
+  combo_->setVisible(show);
 }
 
 bool QtInPlaceCombo::IsVisible() const { return combo_ && combo_->isVisible(); }

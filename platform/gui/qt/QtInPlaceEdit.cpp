@@ -168,7 +168,11 @@ void QtInPlaceEdit::ReplaceSelection(std::string_view utf8) {
 }
 
 void QtInPlaceEdit::Show(bool show) {
-  if (edit_) edit_->setVisible(show);
+  if (!edit_) return;
+  // A hidden editor keeps no keyboard focus: its host takes the keys again (Tab, Enter, Escape).
+  if (!show && edit_->hasFocus() && edit_->parentWidget())
+    edit_->parentWidget()->setFocus(Qt::OtherFocusReason);
+  edit_->setVisible(show);
 }
 
 bool QtInPlaceEdit::IsVisible() const { return edit_ && edit_->isVisible(); }

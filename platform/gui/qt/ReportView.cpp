@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -150,6 +151,25 @@ ReportView::ReportView(QWidget* parent)
 }
 
 ReportView::~ReportView() = default;
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && state() != EditingState) {
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid() &&
+        hooks_.rowEntered) {
+      hooks_.rowEntered(current.row());
+      event->accept();
+      return;
+    }
+    if (event->key() == Qt::Key_Delete && hooks_.deletePressed) {
+      hooks_.deletePressed();
+      event->accept();
+      return;
+    }
+  }
+  QTreeView::keyPressEvent(event);
+}
 
 void ReportView::SetSource(const ReportSource* source) {
   model_->source_ = source;

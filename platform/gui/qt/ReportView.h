@@ -50,6 +50,9 @@ class ReportView : public QTreeView {
     std::function<void()> selectionChanged;
     std::function<void(int row)> rowClicked;
     std::function<void(int row)> rowDoubleClicked;
+    // Enter on the focused row (outside a label edit), and the Delete key.
+    std::function<void(int row)> rowEntered;
+    std::function<void()> deletePressed;
     std::function<void(int row, QPoint global)> rowMenu;
     // An edit of column 0 ended with this text; true when it is taken.
     std::function<bool(int row, const std::string& text)> labelEdited;
@@ -109,6 +112,7 @@ class ReportView : public QTreeView {
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class ReportModel;

@@ -168,8 +168,10 @@ TEST(HostWidgetInput, KeysBecomeVirtualKeyCodes) {
     host.Send(new QKeyEvent(QEvent::KeyPress, c.key, c.modifiers));
     host.Send(new QKeyEvent(QEvent::KeyPress, c.key, c.modifiers, QString(), true));  // auto-repeat
     host.Send(new QKeyEvent(QEvent::KeyRelease, c.key, c.modifiers));
-    const std::vector<Call> expected{{"keydown", 0, int32_t(c.vk), 1},
-                                     {"keydown", kKeyRepeatFlag, int32_t(c.vk), 1},
+    // Shift held comes as a flag of the key-down (Shift+Tab is Tab with it).
+    const uint32_t shift = (c.modifiers & Qt::ShiftModifier) ? kKeyShiftFlag : 0;
+    const std::vector<Call> expected{{"keydown", shift, int32_t(c.vk), 1},
+                                     {"keydown", kKeyRepeatFlag | shift, int32_t(c.vk), 1},
                                      {"keyup", 0, int32_t(c.vk)}};
     EXPECT_EQ(host.client.calls, expected) << "Qt key " << c.key;
   }

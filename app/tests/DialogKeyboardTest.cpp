@@ -1,0 +1,312 @@
+// Every gadget dialog worked with the keyboard alone, through key events on its host widget:
+// Tab and Shift+Tab visit every control once and wrap, the focused control is ringed on the
+// window, Space presses the focused button, Enter and Escape end the dialog as its OK and Cancel
+// do; and the automatic-import folder dialog's every command (Create, the cells of its table,
+// the line selection and Delete) is reached and worked without the mouse.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/CDlgDefaultCnf.h"
+#include "app/dialogs/CDlgDstConfig.h"
+#include "app/dialogs/CDlgFileConvert.h"
+#include "app/dialogs/CDlgImportFolder.h"
+#include "document/ui/CDlgEditMark.h"
+#include "document/ui/CDlgGraphColor.h"
+#include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/CDlgPrintConfig.h"
+#include "document/ui/CDlgSelectGroup.h"
+#include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGButton.h"
+#include "gadget/CGRoot.h"
+#include "gadget/ClassRecords.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/DialogKeyboard.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/HostWindow.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/testing/ScriptedCommonDialogs.h"
+
+namespace {
+
+using dialog_test::DialogsTest;
+using dialog_test::GadgetOf;
+using Stop = vt::DialogKeyboard::Stop;
+using StopKind = vt::DialogKeyboard::StopKind;
+
+constexpr QRgb kRing = 0xFF0050A0;  // the ring's colour on the window
+
+CGRoot* RootOf(vt::DialogWindow& d) { return dynamic_cast<CGRoot*>(d.Host()->Client()); }
+
+vt::DialogKeyboard* KeyboardOf(vt::DialogWindow& d) {
+  CGRoot* root = RootOf(d);
+  return root ? dynamic_cast<vt::DialogKeyboard*>(root->GetKeyFocus()) : nullptr;
+}
+
+// A key as the keyboard gives it: to whatever has the focus in the dialog (the host, or the
+// in-place editor open over a field); then the posted end of an edit is let through.
+void Key(vt::DialogWindow& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  auto* host = dynamic_cast<QWidget*>(d.Host());
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && host && (focus == host || host->isAncestorOf(focus)) ? focus : host;
+  QTest::keyClick(target, key, mods);
+  for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+}
+
+// Ring pixels inside a rectangle of the window.
+int RingPixels(vt::DialogWindow& d, const vt::Rect& r) {
+  const QImage& image = dynamic_cast<vt::HostWidget*>(d.Host())->FrontImage();
+  int n = 0;
+  for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+    for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+      n += image.pixel(x, y) == kRing ? 1 : 0;
+  return n;
+}
+
+vt::Rect RectOf(CGPrimitive* p) {
+  vt::Rect r;
+  p->GetAbsoluteRect(&r);
+  return r;
+}
+
+struct Case {
+  const char* name;
+  int templateId;
+  std::function<int()> run;
+  std::vector<int> mustReach;  // gadget ids the walk must visit
+  int cancelId;                // the button that ends the dialog with 2
+  int enterResult;             // what Enter on the dialog gives; -1: an editor open for typing takes
+                               // Enter and Escape (the edit ends, Escape does nothing), the dialog stays
+};
+
+struct Walk {
+  std::vector<CGPrimitive*> visited;
+  std::vector<CGPrimitive*> stops;
+  std::vector<CGPrimitive*> backwards;
+  std::set<int> reached;  // the ids of the controls visited (a dialog may delete its root when it ends)
+  bool ringOnButton = false, ringLeftButton = false, hasToggle = false, toggled = false;
+};
+
+// Tabs once round (and once more), checks the ring on the first push button, Shift+Tabs round,
+// Space on the first check box or radio button that is off; then Tab to Cancel and Space.
+Walk WalkDialog(vt::DialogWindow& d, int cancelId) {
+  Walk w;
+  vt::DialogKeyboard* keys = KeyboardOf(d);
+  if (!keys) return w;
+  // A field that opens typing (the graph name) holds the focus first: Tab out of it.
+  for (const Stop& s : keys->Stops()) w.stops.push_back(s.gadget);
+  const size_t n = w.stops.size();
+  for (size_t i = 0; i <= n; ++i) {
+    Key(d, Qt::Key_Tab);
+    w.visited.push_back(keys->Focused());
+    const auto& all = keys->Stops();
+    const auto at =
+        std::find_if(all.begin(), all.end(), [&](const Stop& s) { return s.gadget == keys->Focused(); });
+    if (!w.ringOnButton && at != all.end() && at->kind == StopKind::Button) {
+      CGPrimitive* button = keys->Focused();
+      w.ringOnButton = RingPixels(d, RectOf(button)) > 0;
+      Key(d, Qt::Key_Tab);
+      w.visited.push_back(keys->Focused());
+      ++i;
+      w.ringLeftButton = RingPixels(d, RectOf(button)) == 0;
+    }
+  }
+  for (CGPrimitive* p : w.visited)
+    if (p) w.reached.insert(p->GetId());
+  for (size_t i = 0; i < n; ++i) {
+    Key(d, Qt::Key_Tab, Qt::ShiftModifier);
+    w.backwards.push_back(keys->Focused());
+  }
+  for (const Stop& s : keys->Stops()) {
+    int before = 0, after = 0;
+    if (!IsKindOfClass(s.gadget, GCLASS(CGToggleButton)) || (s.gadget->GetValue(&before), before != 0))
+      continue;
+    w.hasToggle = true;
+    for (size_t i = 0; i < n + 1 && keys->Focused() != s.gadget; ++i) Key(d, Qt::Key_Tab);
+    Key(d, Qt::Key_Space);
+    s.gadget->GetValue(&after);
+    w.toggled = before != after;
+    break;
+  }
+  CGPrimitive* cancel = GadgetOf(RootOf(d), cancelId);
+  for (size_t i = 0; i < n + 1 && keys->Focused() != cancel; ++i) Key(d, Qt::Key_Tab);
+  if (keys->Focused() == cancel) Key(d, Qt::Key_Space);
+  return w;
+}
+
+TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
+  SDisplayDefaults defaults{};
+  SDstRule rule{};
+  vt::SPrintSettings print;
+  SImportFolderEntry folders[8];
+  folders[0] = SImportFolderEntry{true, false, "/srv/in", 0};
+  const Case cases[] = {
+      {"display defaults",
+       CDlgDefaultCnf::kTemplateId,
+       [&] { return CDlgDefaultCnf(0, &defaults).DoModal(); },
+       {CGVTDefaultConfigRoot::kGridColorId, CGVTDefaultConfigRoot::kBackColorId,
+        CGVTDefaultConfigRoot::kOkId},
+       CGVTDefaultConfigRoot::kCancelId,
+       1},
+      {"daylight saving",
+       CDlgDstConfig::kTemplateId,
+       [&] { return CDlgDstConfig(0, &rule).DoModal(); },
+       {CGVTDstConfigRoot::kOkId},
+       CGVTDstConfigRoot::kCancelId,
+       1},
+      {"file conversion",
+       CDlgFileConvert::kTemplateId,
+       [&] {
+         CDlgFileConvert d(0);
+         d.m_folder = "/srv/vantrel/CONVERT";
+         return d.DoModal();
+       },
+       {CGVTFileConvertRoot::kBrowseId, CGVTFileConvertRoot::kOkId},
+       CGVTFileConvertRoot::kCancelId,
+       1},
+      {"graph colours",
+       CDlgGraphColor::kTemplateId,
+       [&] { return CDlgGraphColor(0).DoModal(); },
+       {CGVTGraphColorRoot::kGridId, CGVTGraphColorRoot::kBackId, CGVTGraphColorRoot::kOkId},
+       CGVTGraphColorRoot::kCancelId,
+       1},
+      {"mark",
+       CDlgEditMark::kTemplateId,
+       [&] { return CDlgEditMark(nullptr, 0).DoModal(); },
+       {CGVTEditMarkRoot::kTitleId, CGVTEditMarkRoot::kCommentId, CGVTEditMarkRoot::kOkId},
+       CGVTEditMarkRoot::kCancelId,
+       1},
+      {"print settings",
+       CDlgPrintConfig::kTemplateId,
+       [&] { return CDlgPrintConfig(0, print).DoModal(); },
+       {CGVTPrintConfigRoot::kOkId},
+       CGVTPrintConfigRoot::kCancelId,
+       1},
+      {"graph name",
+       CDlgGraphNameInput::kTemplateId,
+       [&] { return CDlgGraphNameInput(0).DoModal(); },
+       {CGVTGraphNameInputRoot::kNameId, CGVTGraphNameInputRoot::kOkId},
+       CGVTGraphNameInputRoot::kCancelId,
+       -1},
+      {"import folders",
+       CDlgImportFolder::kTemplateId,
+       [&] { return CDlgImportFolder(0, folders, 1).DoModal(); },
+       {CGVTImportFolderRoot::kIntervalId, CGVTImportFolderRoot::kUseId, CGVTImportFolderRoot::kSubfolderId,
+        CGVTImportFolderRoot::kConvertId, CGVTImportFolderRoot::kCreateId, CGVTImportFolderRoot::kOkId},
+       CGVTImportFolderRoot::kCancelId,
+       1},
+      {"message group",
+       CDlgSelectGroup::kTemplateId,
+       [&] { return CDlgSelectGroup(0).DoModal(); },
+       {CGVTSelectGroupRoot::kOkId},
+       CGVTSelectGroupRoot::kCancelId,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk walk;
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      ASSERT_NE(KeyboardOf(d), nullptr);
+      walk = WalkDialog(d, c.cancelId);
+      if (d.IsWindowVisible()) d.EndDialog(3);  // Space on Cancel did not end it
+    });
+    EXPECT_EQ(c.run(), 2);  // Space on Cancel
+    ASSERT_FALSE(walk.stops.empty());
+    // Tab visits every control once, in order, and wraps to the first.
+    std::vector<CGPrimitive*> round(walk.visited.begin(), walk.visited.begin() + long(walk.stops.size()));
+    std::set<CGPrimitive*> once(round.begin(), round.end());
+    EXPECT_EQ(once.size(), walk.stops.size());
+    EXPECT_EQ(std::set<CGPrimitive*>(walk.stops.begin(), walk.stops.end()), once);
+    EXPECT_EQ(walk.visited[walk.stops.size()], walk.visited[0]);
+    for (int id : c.mustReach) EXPECT_TRUE(walk.reached.count(id)) << "gadget " << id;
+    // Shift+Tab walks the same round backwards.
+    std::vector<CGPrimitive*> back(walk.backwards.rbegin(), walk.backwards.rend());
+    EXPECT_EQ(std::set<CGPrimitive*>(back.begin(), back.end()), once);
+    EXPECT_TRUE(walk.ringOnButton);
+    EXPECT_TRUE(walk.ringLeftButton);
+    EXPECT_EQ(walk.toggled, walk.hasToggle);
+  }
+  // Enter and Escape on each dialog as its OK and Cancel.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+      vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+        // An editor open for typing takes Enter itself (it ends the edit); the dialog then gets it.
+        Key(d, key);
+        if (c.enterResult < 0) Key(d, key);
+        if (d.IsWindowVisible()) d.EndDialog(3);
+      });
+      const int result = c.run();
+      if (c.enterResult < 0)
+        EXPECT_EQ(result, 3);
+      else
+        EXPECT_EQ(result, key == Qt::Key_Escape ? 2 : c.enterResult);
+    }
+  }
+}
+
+TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {
+  SImportFolderEntry table[8];
+  table[0] = SImportFolderEntry{true, false, "/f/0", 0};
+  table[1] = SImportFolderEntry{false, true, "/f/1", 2};
+  vt::ScriptedCommonDialogs script;
+  script.QueueFolder("/f/new", false);
+  CDlgImportFolder dialog(0, table, 2);
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    CGVTImportFolderRoot* root = dialog.m_root;
+    vt::DialogKeyboard* keys = KeyboardOf(d);
+    ASSERT_NE(keys, nullptr);
+    auto tabTo = [&](CGPrimitive* p) {
+      for (int i = 0; i < 30 && keys->Focused() != p; ++i) Key(d, Qt::Key_Tab);
+      return keys->Focused() == p;
+    };
+    // Create: the folder picker, then a new line.
+    ASSERT_TRUE(tabTo(root->Gadget(CGVTImportFolderRoot::kCreateId)));
+    Key(d, Qt::Key_Space);
+    EXPECT_EQ(root->LineCount(), 3);
+    // The Use cell of line 1: Down to it, Space turns it on.
+    ASSERT_TRUE(tabTo(root->Column(CGVTImportFolderRoot::kUseId)));
+    Key(d, Qt::Key_Down);
+    EXPECT_EQ(root->Column(CGVTImportFolderRoot::kUseId)->FocusLine(), 1);
+    int use = 0;
+    root->Column(CGVTImportFolderRoot::kUseId)->GetLineIntValue(1, &use);
+    EXPECT_EQ(use, 0);
+    Key(d, Qt::Key_Space);
+    root->Column(CGVTImportFolderRoot::kUseId)->GetLineIntValue(1, &use);
+    EXPECT_EQ(use, 1);
+    EXPECT_GT(RingPixels(d,
+                         [&] {
+                           vt::Rect cell;
+                           root->Column(CGVTImportFolderRoot::kUseId)->GetLineRect(1, &cell);
+                           return cell;
+                         }()),
+              0);
+    // Line 0 selected through the line header, then Delete.
+    ASSERT_TRUE(tabTo(root->Sheet()->m_lineHeader));
+    Key(d, Qt::Key_Up);
+    Key(d, Qt::Key_Space);
+    EXPECT_EQ(root->SelectedLine(), 0);
+    ASSERT_TRUE(tabTo(root->Gadget(CGVTImportFolderRoot::kDeleteId)));
+    Key(d, Qt::Key_Space);
+    EXPECT_EQ(root->LineCount(), 2);
+    ASSERT_TRUE(tabTo(root->Gadget(CGVTImportFolderRoot::kOkId)));
+    Key(d, Qt::Key_Space);
+  });
+  ASSERT_EQ(dialog.DoModal(), 1);
+  SImportFolderEntry stored[8];
+  int32_t interval = 0;
+  dialog.m_root->StoreValues(stored, &interval);
+  EXPECT_EQ(stored[0].folderPath, "/f/1");
+  EXPECT_TRUE(stored[0].inUse);  // turned on by Space
+  EXPECT_EQ(stored[1].folderPath, "/f/new");
+  EXPECT_EQ(stored[2].folderPath, "");
+}
+
+}  // namespace

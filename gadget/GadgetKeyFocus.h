@@ -1,0 +1,33 @@
+// The keyboard side of a root that the user works without a mouse: which gadget holds the
+// visible keyboard focus, how Tab, Shift+Tab, Space and the arrows move or press it, and the
+// ring that shows it.
+//
+// The root owns at most one; a root without it routes every key to its gadgets as before. The
+// root hands it the keys it gets while no in-place editor is open, the edits that end with Tab
+// or Shift+Tab (so that Tab goes on from a field to the next control, buttons included), the
+// presses of the mouse (the focus follows a click) and the gadgets that go; it asks it to draw
+// the ring whenever drawn pixels reach the window.
+#pragma once
+#include <cstdint>
+
+class CGPrimitive;
+
+namespace vt {
+
+class DeviceContext;
+
+class GadgetKeyFocus {
+ public:
+  virtual ~GadgetKeyFocus() = default;
+  // A key that reached the root with no editor open; true when it was used. shift: Shift held.
+  virtual bool OnKeyDown(uint32_t vk, bool shift) = 0;
+  // An edit of gadget ended with Tab (forward) or Shift+Tab; true when the focus moved on.
+  virtual bool CarryOn(CGPrimitive* gadget, bool forward) = 0;
+  // A mouse press at (x, y), root coordinates, before it is routed.
+  virtual void OnMousePress(int32_t x, int32_t y) = 0;
+  // Draws the ring, when one is shown, into dc (root coordinates); the clip is kept.
+  virtual void DrawFocus(DeviceContext* dc) = 0;
+  virtual void Forget(CGPrimitive* gadget) = 0;
+};
+
+}  // namespace vt

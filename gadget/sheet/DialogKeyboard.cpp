@@ -1,0 +1,268 @@
+// Tab walk, focus ring and Space of the gadget dialogs (see DialogKeyboard.h).
+#include "gadget/sheet/DialogKeyboard.h"
+
+#include "gadget/CGGroupBox.h"
+#include "gadget/CGRoot.h"
+#include "gadget/ClassRecords.h"
+#include "gadget/sheet/CGSKeyGadget.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/GSheetRecords.h"
+#include "platform/gui/DeviceContext.h"
+#include "platform/gui/VirtualKeys.h"
+
+namespace vt {
+
+namespace {
+
+// The ring: two pixels wide in a dark blue that stands out on the grey faces, the white cells
+// and the pressed looks alike.
+constexpr ColorRef kRingColor = 0x02A05000;
+constexpr int kRingWidth = 2;
+
+bool Shown(const CGPrimitive* p) { return p->HasEffectiveStyle(GSTYLE_ACTIVE); }
+
+// The column's first line from start on (cyclic) that takes the mouse; -1 when none does.
+int ActiveLineFrom(const CGSheetArray* column, int start) {
+  const int n = column->LineCount();
+  if (n <= 0) return -1;
+  if (start < 0 || start >= n) start = 0;
+  for (int i = 0; i < n; ++i) {
+    const int line = (start + i) % n;
+    if (column->HasLineState(line, GSTYLE_ACTIVE)) return line;
+  }
+  return -1;
+}
+
+// A column of a sheet that a click works: toggles, push buttons, cyclic and colour cells, the
+// line header (which selects lines). Text and value columns only show.
+bool IsClickedColumn(const CGCore* c) {
+  return IsKindOfClass(c, GCLASS(CGSToggleButtons)) || IsKindOfClass(c, GCLASS(CGSPushButtons)) ||
+         IsKindOfClass(c, GCLASS(CGSCyclicLabels)) || IsKindOfClass(c, GCLASS(CGSColors)) ||
+         IsKindOfClass(c, GCLASS(CGSLine));
+}
+
+void Collect(CGPrimitive* parent, std::vector<DialogKeyboard::Stop>* out) {
+  using Kind = DialogKeyboard::StopKind;
+  for (CGCore* c = parent->GetFirstChild(); c; c = parent->NextChild(c)) {
+    if (!IsPrimitive(c)) continue;
+    auto* p = static_cast<CGPrimitive*>(c);
+    if (!Shown(p)) continue;
+    // Scroll bars follow the wheel and the focus line; a column header only sorts or sizes.
+    if (IsKindOfClass(c, GCLASS(CGScrollBar)) || IsKindOfClass(c, GCLASS(CGScrollButton)) ||
+        IsKindOfClass(c, GCLASS(CGSColumn)))
+      continue;
+    if (IsKindOfClass(c, GCLASS(CGButton))) {
+      out->push_back({p, Kind::Button});
+    } else if (IsKindOfClass(c, GCLASS(CGSkRadioGroupBox))) {
+      // A choice framed with its own fields: chosen by its title, then its fields.
+      out->push_back({p, Kind::Button});
+      Collect(p, out);
+    } else if (IsKindOfClass(c, GCLASS(CGTextEdit)) || IsKindOfClass(c, GCLASS(CGComboBox))) {
+      if (p->CanFocus()) out->push_back({p, Kind::Field});
+    } else if (IsKindOfClass(c, GCLASS(CGSheetArray)) && !IsKindOfClass(c, GCLASS(CGSGroup))) {
+      auto* column = static_cast<CGSheetArray*>(p);
+      if (ActiveLineFrom(column, 0) < 0) continue;
+      if (IsKindOfClass(c, GCLASS(CGSKeyGadget)))
+        out->push_back({p, Kind::CellField});
+      else if (IsClickedColumn(c))
+        out->push_back({p, Kind::Cell});
+    } else {
+      Collect(p, out);
+    }
+  }
+}
+
+bool IsColumn(DialogKeyboard::StopKind kind) {
+  return kind == DialogKeyboard::StopKind::Cell || kind == DialogKeyboard::StopKind::CellField;
+}
+
+// Makes an active line of the column the sheet's focus line, the current one when it is active.
+int SettleFocusLine(CGSheetArray* column) {
+  CGSheet* sheet = column->GetSheet();
+  const int line = ActiveLineFrom(column, column->FocusLine());
+  if (sheet && line >= 0) sheet->m_focusLine = line;
+  return line;
+}
+
+}  // namespace
+
+std::vector<DialogKeyboard::Stop> DialogKeyboard::Stops() const {
+  std::vector<Stop> stops;
+  if (root_) Collect(root_, &stops);
+  return stops;
+}
+
+int DialogKeyboard::IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const {
+  for (size_t i = 0; i < stops.size(); ++i)
+    if (stops[i].gadget == gadget) return int(i);
+  return -1;
+}
+
+Rect DialogKeyboard::FocusRect() const {
+  Rect r{};
+  if (!focused_) return r;
+  if (IsColumn(kind_)) {
+    auto* column = static_cast<CGSheetArray*>(focused_);
+    if (!column->InLines(column->FocusLine())) return Rect{};
+    column->GetLineRect(column->FocusLine(), &r);
+  } else {
+    focused_->GetAbsoluteRect(&r);
+    if (IsKindOfClass(focused_, GCLASS(CGSkRadioGroupBox)))  // its title line
+      r.bottom = std::min(r.bottom, r.top + static_cast<CGGroupBox*>(focused_)->TitleHeight());
+  }
+  return r;
+}
+
+void DialogKeyboard::DrawFocus(DeviceContext* dc) {
+  if (!dc || !RingShown() || !Shown(focused_)) return;
+  const Rect r = FocusRect();
+  // Inside the control, clear of its bevel where there is room.
+  const int inset = (r.Width() > 12 && r.Height() > 12 && !IsColumn(kind_)) ? 2 : 1;
+  const Rect ring{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
+  if (ring.Width() <= 2 * kRingWidth || ring.Height() <= 2 * kRingWidth) return;
+  KeptClip keep(dc);
+  focused_->ClipToVisibleRect(dc);
+  dc->FillSolidRect(Rect{ring.left, ring.top, ring.right, ring.top + kRingWidth}, kRingColor);
+  dc->FillSolidRect(Rect{ring.left, ring.bottom - kRingWidth, ring.right, ring.bottom}, kRingColor);
+  dc->FillSolidRect(Rect{ring.left, ring.top, ring.left + kRingWidth, ring.bottom}, kRingColor);
+  dc->FillSolidRect(Rect{ring.right - kRingWidth, ring.top, ring.right, ring.bottom}, kRingColor);
+}
+
+void DialogKeyboard::Land(const Stop& stop) {
+  CGPrimitive* old = focused_;
+  focused_ = stop.gadget;
+  kind_ = stop.kind;
+  shown_ = true;
+  // The old ring goes with a redraw of its control (the root then draws the new one).
+  if (old && old != focused_ && root_) root_->RedrawPrimitive(old);
+  switch (kind_) {
+    case StopKind::Field:
+      focused_->Activate(1);
+      focused_->BeginEdit();
+      break;
+    case StopKind::CellField: {
+      auto* column = static_cast<CGSheetArray*>(focused_);
+      if (SettleFocusLine(column) < 0) break;
+      column->Activate(1);
+      column->BeginEdit();
+      break;
+    }
+    case StopKind::Cell: {
+      auto* column = static_cast<CGSheetArray*>(focused_);
+      if (SettleFocusLine(column) >= 0) column->ScrollToLine(column->FocusLine());
+      if (root_) root_->RedrawPrimitive(focused_);
+      break;
+    }
+    case StopKind::Button:
+      if (root_) root_->RedrawPrimitive(focused_);
+      break;
+  }
+}
+
+bool DialogKeyboard::Move(bool forward) {
+  const std::vector<Stop> stops = Stops();
+  if (stops.empty()) return false;
+  const int n = int(stops.size());
+  const int at = IndexOf(stops, focused_);
+  int next;
+  if (at < 0)
+    next = forward ? 0 : n - 1;
+  else
+    next = forward ? (at + 1) % n : (at + n - 1) % n;
+  Land(stops[size_t(next)]);
+  return true;
+}
+
+bool DialogKeyboard::Press() {
+  if (!focused_ || !root_ || !Shown(focused_)) return false;
+  shown_ = true;
+  if (kind_ == StopKind::Field || kind_ == StopKind::CellField) {
+    Land(Stop{focused_, kind_});
+    return true;
+  }
+  if (kind_ == StopKind::Cell) {
+    auto* column = static_cast<CGSheetArray*>(focused_);
+    if (SettleFocusLine(column) < 0) return false;
+    column->ScrollToLine(column->FocusLine());
+  }
+  const Rect r = FocusRect();
+  if (r.IsEmpty()) return false;
+  const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  pressing_ = true;
+  root_->OnLButtonDown(kMkLButton, x, y);
+  root_->OnLButtonUp(0, x, y);
+  pressing_ = false;
+  return true;
+}
+
+bool DialogKeyboard::MoveLine(int delta) {
+  if (!focused_ || !IsColumn(kind_)) return false;
+  auto* column = static_cast<CGSheetArray*>(focused_);
+  CGSheet* sheet = column->GetSheet();
+  if (!sheet) return false;
+  int line = column->FocusLine();
+  for (int i = 0; i < column->LineCount(); ++i) {
+    line += delta;
+    if (!column->InLines(line)) return true;  // at the first or last line: stay
+    if (column->HasLineState(line, GSTYLE_ACTIVE)) break;
+  }
+  if (!column->InLines(line)) return true;
+  sheet->m_focusLine = line;
+  column->ScrollToLine(line);
+  shown_ = true;
+  if (root_) root_->RedrawPrimitive(focused_);
+  return true;
+}
+
+bool DialogKeyboard::OnKeyDown(uint32_t vk, bool shift) {
+  switch (vk) {
+    case kVkTab:
+      return Move(!shift);
+    case kVkSpace:
+      return Press();
+    case kVkUp:
+      return MoveLine(-1);
+    case kVkDown:
+      return MoveLine(1);
+    default:
+      return false;
+  }
+}
+
+bool DialogKeyboard::CarryOn(CGPrimitive* gadget, bool forward) {
+  if (!gadget) return false;
+  // The walk goes on from the control whose edit ended, wherever the focus was before.
+  const std::vector<Stop> stops = Stops();
+  const int at = IndexOf(stops, gadget);
+  if (at < 0) return false;
+  focused_ = gadget;
+  kind_ = stops[size_t(at)].kind;
+  return Move(forward);
+}
+
+void DialogKeyboard::OnMousePress(int32_t x, int32_t y) {
+  if (pressing_) return;
+  // The focus follows the click; the ring shows again with the next key.
+  CGPrimitive* old = focused_;
+  const bool wasShown = RingShown();
+  shown_ = false;
+  for (const Stop& stop : Stops()) {
+    Rect r;
+    stop.gadget->GetAbsoluteRect(&r);
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+      focused_ = stop.gadget;
+      kind_ = stop.kind;
+      break;
+    }
+  }
+  if (wasShown && old && root_) root_->RedrawPrimitive(old);
+}
+
+void DialogKeyboard::Forget(CGPrimitive* gadget) {
+  if (focused_ == gadget) {
+    focused_ = nullptr;
+    shown_ = false;
+  }
+}
+
+}  // namespace vt

@@ -1,0 +1,61 @@
+// The keyboard of a gadget dialog or tool window: Tab and Shift+Tab walk every control the user
+// can act on (fields, drop-downs, push buttons, check boxes and radio buttons, and the columns of
+// a sheet that toggle, press or edit), a ring shows which one holds the focus, and Space works
+// it as a click does; Up and Down move the focus line of a sheet.
+//
+// A control is worked through the root's own mouse handling (a press and a release at the
+// middle of the control or of its cell on the focus line), so a key does exactly what a click
+// does and nothing else. A field opens its in-place editor as soon as the walk reaches it, as
+// Tab already carries an open editor from field to field; Tab out of an editor goes on to the
+// next control, buttons included. The walk follows the tree, first to last, and wraps.
+#pragma once
+#include <vector>
+
+#include "gadget/GadgetKeyFocus.h"
+#include "platform/gui/Geometry.h"
+
+class CGRoot;
+class CGPrimitive;
+
+namespace vt {
+
+class DialogKeyboard : public GadgetKeyFocus {
+ public:
+  enum class StopKind { Button, Field, Cell, CellField };
+  struct Stop {
+    CGPrimitive* gadget;
+    StopKind kind;
+  };
+
+  explicit DialogKeyboard(CGRoot* root) : root_(root) {}
+
+  bool OnKeyDown(uint32_t vk, bool shift) override;
+  bool CarryOn(CGPrimitive* gadget, bool forward) override;
+  void OnMousePress(int32_t x, int32_t y) override;
+  void DrawFocus(DeviceContext* dc) override;
+  void Forget(CGPrimitive* gadget) override;
+
+  // The controls in walk order, as they stand now (hidden and disabled ones left out).
+  std::vector<Stop> Stops() const;
+  CGPrimitive* Focused() const { return focused_; }
+  bool RingShown() const { return shown_ && focused_; }
+  // The ring's rectangle in root coordinates (empty without a focused control).
+  Rect FocusRect() const;
+  // Moves the focus to the next (or previous) control; false when there is none.
+  bool Move(bool forward);
+  // Works the focused control as a click does (a field opens its editor).
+  bool Press();
+
+ private:
+  int IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const;
+  void Land(const Stop& stop);
+  bool MoveLine(int delta);
+
+  CGRoot* root_;
+  CGPrimitive* focused_ = nullptr;
+  StopKind kind_ = StopKind::Button;
+  bool shown_ = false;
+  bool pressing_ = false;  // our own press is being routed
+};
+
+}  // namespace vt

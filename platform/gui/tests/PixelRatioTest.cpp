@@ -1,0 +1,134 @@
+// Drawing at a device pixel ratio: a surface at 1.5 takes the same calls as one at 1 and comes
+// out 1.5 times as large in device pixels, with fills and blits on whole device pixels that
+// tile without gaps, and text drawn at the real resolution, as sharp as at 1 and not the 1x
+// picture enlarged.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/gui/DeviceContext.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/LogFont.h"
+#include "platform/gui/MemoryDc.h"
+#include "platform/gui/PixelRatio.h"
+#include "platform/gui/qt/Raster.h"
+
+namespace vt {
+namespace {
+
+struct Canvas {
+  Canvas(int w, int h, double ratio) : bitmap(CreateBitmapAtRatio(w, h, 32, ratio)) {
+    bitmap->Image().fill(0xFFFFFFFFu);
+    dc.SelectBitmap(bitmap.get());
+  }
+  const QImage& Image() const { return bitmap->Image(); }
+  std::unique_ptr<Bitmap> bitmap;
+  MemoryDc dc;
+};
+
+std::unique_ptr<Font> Arial(int height) {
+  LogFont log;
+  log.height = -height;
+  log.SetFaceName("Arial");
+  return Font::Create(log);
+}
+
+// The label of the cursor-control window's units, black on white.
+void DrawLabel(DeviceContext& dc, const Font* font) {
+  dc.SelectFont(font);
+  dc.SetBkMode(BkMode::Transparent);
+  dc.SetTextColor(Rgb(0, 0, 0));
+  dc.TextOut(4, 3, "[V] 6093.39 Wg");
+}
+
+// Share of the ink pixels that are neither ink nor paper: the soft edge of the glyphs.
+double SoftEdge(const QImage& image) {
+  int ink = 0, soft = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int g = qGray(image.pixel(x, y));
+      if (g < 255) ++ink;
+      if (g > 40 && g < 215) ++soft;
+    }
+  return ink ? double(soft) / ink : 1.0;
+}
+
+// The bounding box of the ink, in device pixels.
+QRect Ink(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST(PixelRatio, SurfacesKeepTheirNamedSizeAndFillWholeDevicePixels) {
+  for (double ratio : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    Canvas c(41, 23, ratio);
+    EXPECT_EQ(c.bitmap->Width(), 41);
+    EXPECT_EQ(c.bitmap->Height(), 23);
+    EXPECT_EQ(PixelRatioOf(c.dc), ratio);
+    EXPECT_EQ(c.Image().width(), int(std::lround(41 * ratio)));
+    // Two fills side by side cover their device pixels once, with no gap between them.
+    c.dc.FillSolidRect(Rect{0, 0, 13, 23}, Rgb(255, 0, 0));
+    c.dc.FillSolidRect(Rect{13, 0, 41, 23}, Rgb(0, 0, 255));
+    int red = 0, blue = 0, other = 0;
+    for (int y = 0; y < c.Image().height(); ++y)
+      for (int x = 0; x < c.Image().width(); ++x) {
+        const QRgb p = c.Image().pixel(x, y) & 0xFFFFFF;
+        (p == 0xFF0000 ? red : p == 0x0000FF ? blue : other)++;
+      }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(red, int(std::lround(13 * ratio)) * c.Image().height());
+    EXPECT_EQ(c.dc.GetPixel(12, 5), Rgb(255, 0, 0));
+    EXPECT_EQ(c.dc.GetPixel(13, 5), Rgb(0, 0, 255));
+    EXPECT_EQ(c.dc.GetPixel(41, 5), kNoColor);
+    // A one-pixel line is one named pixel thick: ratio device pixels, rounded.
+    c.dc.SelectPen(Pen{PenStyle::Solid, 1, Rgb(0, 255, 0)});
+    c.dc.MoveTo(0, 10);
+    c.dc.LineTo(41, 10);
+    int green = 0;
+    for (int y = 0; y < c.Image().height(); ++y) green += (c.Image().pixel(3, y) & 0xFFFFFF) == 0x00FF00;
+    EXPECT_EQ(green, int(std::lround(11 * ratio)) - int(std::lround(10 * ratio)));
+  }
+}
+
+TEST(PixelRatio, BlitsCopyDevicePixelsOneToOneAndEnlargePlainBitmaps) {
+  Canvas back(30, 20, 1.5), window(30, 20, 1.5);
+  back.dc.FillSolidRect(Rect{0, 0, 30, 20}, Rgb(10, 20, 30));
+  std::unique_ptr<Font> font = Arial(12);
+  DrawLabel(back.dc, font.get());
+  window.dc.BitBlt(0, 0, 30, 20, back.dc, 0, 0, RasterOp::SrcCopy);
+  EXPECT_EQ(window.Image(), back.Image());  // every device pixel, text included
+  // A plain (1x) picture covers the same named pixels on the scaled surface.
+  std::unique_ptr<Bitmap> skin = Bitmap::Create(4, 4, 24);
+  skin->Image().fill(0xFFFF00FFu);
+  window.dc.BitBlt(10, 10, 4, 4, *skin, 0, 0, RasterOp::SrcCopy);
+  EXPECT_EQ(window.dc.GetPixel(10, 10), Rgb(255, 0, 255));
+  EXPECT_EQ(window.dc.GetPixel(13, 13), Rgb(255, 0, 255));
+  EXPECT_NE(window.dc.GetPixel(14, 13), Rgb(255, 0, 255));
+  EXPECT_EQ(Ink(window.Image()).isEmpty(), false);
+}
+
+TEST(PixelRatio, TextAtOneAndAHalfIsSharpNotTheEnlargedPictureOfOne) {
+  std::unique_ptr<Font> font = Arial(12);
+  Canvas one(110, 20, 1.0), scaled(110, 20, 1.5);
+  DrawLabel(one.dc, font.get());
+  DrawLabel(scaled.dc, font.get());
+  // What a screen at 1.5 showed before: the 1x picture enlarged.
+  const QImage enlarged =
+      one.Image().scaled(scaled.Image().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const double sharp = SoftEdge(scaled.Image()), soft = SoftEdge(enlarged), base = SoftEdge(one.Image());
+  EXPECT_LT(sharp, soft * 0.8) << "sharp " << sharp << ", enlarged " << soft << ", at 1 " << base;
+  EXPECT_LT(sharp, base * 1.25) << "as sharp as at 1: " << sharp << " against " << base;
+  // The same text in the same place, 1.5 times as large.
+  const QRect a = Ink(one.Image()), b = Ink(scaled.Image());
+  ASSERT_FALSE(a.isEmpty());
+  EXPECT_NEAR(b.left(), a.left() * 1.5, 2.5);
+  EXPECT_NEAR(b.right(), a.right() * 1.5, 3.5);
+  EXPECT_NEAR(b.height(), a.height() * 1.5, 3.0);
+}
+
+}  // namespace
+}  // namespace vt
