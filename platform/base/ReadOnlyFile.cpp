@@ -10,6 +10,7 @@
 
 #include "platform/base/FaultPoint.h"
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
@@ -45,7 +46,7 @@ bool ReadOnlyFile::Open(const std::string& path) {
   Close();
   ioError_ = 0;
   // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) ioError_ = errno;
     return false;
