@@ -125,6 +125,7 @@ bool CVantrelApp::InitInstance() {
   // The end of the session ends the program without asking anything; watched from the start,
   // so that a signal during start-up is taken once the loop runs instead of killing the process.
   vt::InstallSessionEnd([this] {
+    m_sessionEnding = true;
     OnSystemShutdown();
     vt::Application::Quit(0);
   });

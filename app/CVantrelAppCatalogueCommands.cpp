@@ -10,6 +10,8 @@
 // moved is neither logged as moved nor marked so in the import list. Any failure is reported
 // once at the end.
 
+#include <cstdio>
+
 #include "app/CListDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
@@ -29,6 +31,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
+#include "store/StoredFileMoves.h"
 
 namespace {
 
@@ -36,14 +39,6 @@ constexpr int kMsgLongProcessing = 10016;
 constexpr int kMsgProcessingFailed = 10220;
 constexpr uint32_t kIdsExportFolderTitle = 201;
 constexpr size_t kAskAbove = 500;
-
-// The stored file's path for a path of the deleted data: the top folder is exchanged, nothing
-// else ("TRASH/S1/2023/11/A.DAE" -> "FILES/S1/2023/11/A.DAE").
-std::string StoredPathOf(const std::string& path) {
-  if (path.size() > 5 && path.compare(0, 5, "TRASH") == 0 && (path[5] == '/' || path[5] == '\\'))
-    return "FILES" + path.substr(5);
-  return path;
-}
 
 }  // namespace
 
@@ -78,54 +73,46 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   CVTImportList* list = session ? m_importManager->GetImportList() : nullptr;
   COperationLog* log = session ? m_importManager->GetOperationLog() : nullptr;
 
-  size_t failed = 0, k = 0;
-  // Each file is booked, logged and counted once its move has committed.
-  auto told = [&](const std::string& path, bool done) {
+  size_t k = 0;
+  // Each file is booked, logged and counted once its group has committed; the end of the session
+  // ends the operation at the next group's end, and the program then ends as at any other time.
+  auto told = [&](const std::string&, bool) {
     ++k;
-    const std::string booked = StoredPathOf(path);
-    int code = vt::LOG_TRASH;
-    switch (kind) {
-      case BatchKind::Trash:
-        if (done && list && list->IsOpen()) list->SetTrashedStatus(booked);
-        break;
-      case BatchKind::Restore:
-        if (done && list && list->IsOpen()) list->SetRestoredStatus(booked);
-        code = vt::LOG_REVERSE;
-        break;
-      case BatchKind::Purge:
-        if (done && list && list->IsOpen()) list->SetDeletedStatus(booked);
-        code = vt::LOG_DELETE;
-        break;
-    }
-    if (done && log && log->IsOpen()) log->WriteWithText(code, booked);
-    if (!done) ++failed;
     progress.SetWindowText(vt::FormatC("%zu / %zu", k, n));
     progress.SetProgressPercent(100.0 * double(k) / double(n));
     vt::PumpBriefly(1);
   };
-  CVTDataStorage* storage = m_currentStorage;
-  if (kind == BatchKind::Trash && storage) {
-    // The files move in groups that share the flushes of a durable move; each is told as its
-    // group ends.
-    storage->MoveFilesToTrash(paths, [&](const std::string& path, int rc) { told(path, rc == STORE_OK); });
+  vt::SStoredFileMovesOutcome outcome;
+  if (m_currentStorage) {
+    const vt::StoredFileMove move = kind == BatchKind::Trash     ? vt::StoredFileMove::Trash
+                                    : kind == BatchKind::Restore ? vt::StoredFileMove::Restore
+                                                                 : vt::StoredFileMove::Purge;
+    // The end of the session reaches the loop as a posted call once its signal was read: the events
+    // are taken once more at each group's end, so that a signal during a group ends the operation
+    // at that group's end.
+    outcome = vt::RunStoredFileMoves(*m_currentStorage, list, log, move, paths, told, [this] {
+      vt::PumpBriefly(1);
+      return m_sessionEnding;
+    });
   } else {
-    for (const std::string& path : paths) {
-      bool done = false;
-      if (storage && kind == BatchKind::Restore) done = storage->RestoreFile(path, nullptr) == STORE_OK;
-      if (storage && kind == BatchKind::Purge) done = storage->PurgeFile(path) == STORE_OK;
-      told(path, done);
-    }
+    outcome.failed = n;
   }
+  if (outcome.left > 0)
+    std::fprintf(stderr,
+                 "vantrel: the end of the session stopped the operation on the chosen files: %zu of %zu "
+                 "done, %zu failed, %zu left as they were\n",
+                 outcome.moved, n, outcome.failed, outcome.left);
+  const size_t failed = outcome.failed;
 
   if (session) m_importManager->CloseSession();
   m_busy = wasBusy;
-  if (importRan && m_settings && m_settings->IsAutoImportConfigured())
+  if (importRan && !m_sessionEnding && m_settings && m_settings->IsAutoImportConfigured())
     StartAutoImport(IMPORT_MODE_AUTOMATIC, false, false);
   progress.EnableParent(true);
   progress.EnableWindow(false);
   progress.ShowWindow(false);
-  if (failed > 0) DisplayMessage(frame, kMsgProcessingFailed, vt::kMbOk);
-  return failed == 0;
+  if (failed > 0 && !m_sessionEnding) DisplayMessage(frame, kMsgProcessingFailed, vt::kMbOk);
+  return failed == 0 && outcome.left == 0;
 }
 
 bool CVantrelApp::ChooseExportFolder(std::string* folder) {

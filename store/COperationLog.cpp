@@ -48,6 +48,7 @@ constexpr SLogMessage kMessages[] = {
     {10327, vt::LOG_LEVEL_ERROR, "CONVERT ERROR FILE="},
     {10328, vt::LOG_LEVEL_WARNING, "IMPORT LIST RECREATED FILE="},
     {10329, vt::LOG_LEVEL_ERROR, "CONVERT ERROR REASON="},
+    {10330, vt::LOG_LEVEL_WARNING, "OPERATION STOPPED FILES LEFT="},
 };
 
 const char* LevelLetter(int level) {

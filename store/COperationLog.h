@@ -60,6 +60,9 @@ enum LOG_MESSAGE : int {
   // Why the conversion of the 10327 line right before failed, where the reason is the file's own
   // (argument: the reason's text).
   LOG_CONVERT_ERROR_REASON = 10329,
+  // A move of chosen stored files ended early at the end of the session (argument: how many of
+  // the chosen files it left as they were; each file it moved has its own line before).
+  LOG_OPERATION_STOPPED = 10330,
 };
 
 }  // namespace vt

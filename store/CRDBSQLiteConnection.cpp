@@ -38,6 +38,12 @@ int MapSQLiteResult(int engineResult) {
   }
 }
 
+int MapSQLiteResultAfterReads(int engineResult, uint64_t readFailuresBefore) {
+  const int mapped = MapSQLiteResult(engineResult);
+  const bool failed = mapped != RDB_OK && mapped != RDB_ROW;
+  return failed && vtstore::FailedDatabaseReads() != readFailuresBefore ? RDB_IO_ERROR : mapped;
+}
+
 std::unique_ptr<CRDBConnection> NewRDBConnection(const std::string& dbmsName) {
   if (dbmsName.rfind(kDbmsSQLite, 0) == 0) return std::make_unique<CRDBSQLiteConnection>();
   return nullptr;
@@ -60,13 +66,14 @@ int CRDBSQLiteConnection::OpenWithFlags(const std::string& path, int flags) {
   if (handle_) return RDB_ALREADY_OPEN;
   vtstore::InstallDataFileVfs();
   sqlite3* handle = nullptr;
+  const uint64_t reads = vtstore::FailedDatabaseReads();
   int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     // The engine calls any failed open of the file "cannot open"; one the disk failed is an I/O
     // error, which its callers must not take for a verdict on the file.
     const bool ioError = (rc & 0xFF) == SQLITE_CANTOPEN && handle && sqlite3_system_errno(handle) == EIO;
     sqlite3_close(handle);
-    return ioError ? RDB_IO_ERROR : MapSQLiteResult(rc);
+    return ioError ? RDB_IO_ERROR : MapSQLiteResultAfterReads(rc, reads);
   }
   handle_ = handle;
   lostResult_ = RDB_OK;
@@ -114,10 +121,11 @@ int CRDBSQLiteConnection::Execute(const std::string& sql) {
   if (lostResult_ != RDB_OK) return lostResult_;
   const bool wasInTransaction = InTransaction();
   char* error = nullptr;
+  const uint64_t reads = vtstore::FailedDatabaseReads();
   int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
   sqlite3_free(error);
   NoteFailure(wasInTransaction, rc);
-  return MapSQLiteResult(rc);
+  return MapSQLiteResultAfterReads(rc, reads);
 }
 
 void CRDBSQLiteConnection::NoteFailure(bool wasInTransaction, int engineResult) {

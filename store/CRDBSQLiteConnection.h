@@ -17,6 +17,7 @@
 // the error that lost it) until the owner's rollback, which ends the mark. A failed transaction
 // thus leaves the database exactly as before it began, whatever the caller ignored.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,3 +94,7 @@ class CRDBSQLiteConnection : public CRDBConnection {
 
 // The engine's result code as an RDB_RESULT.
 int MapSQLiteResult(int engineResult);
+// The same for a call made while the count of failed database reads (DataFileVfs.h) stood at
+// readFailuresBefore: a failure of a call during which a read failed is an I/O error, whatever
+// the engine made of the bytes it did not get.
+int MapSQLiteResultAfterReads(int engineResult, uint64_t readFailuresBefore);

@@ -11,6 +11,7 @@
 
 #include "platform/base/FaultPoint.h"
 #include "store/CRDBSQLiteConnection.h"
+#include "store/DataFileVfs.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ int Step(CRDBSQLiteConnection& connection, sqlite3_stmt* statement) {
   if (int lost = connection.LostTransactionResult(); lost != RDB_OK) return lost;
   if (vt::FaultFires(vt::fault_point::kStatementStep)) return RDB_IO_ERROR;
   const bool wasInTransaction = connection.InTransaction();
+  const uint64_t reads = vtstore::FailedDatabaseReads();
   const int rc = sqlite3_step(statement);
   connection.NoteFailure(wasInTransaction, rc);
-  return MapSQLiteResult(rc);
+  return MapSQLiteResultAfterReads(rc, reads);
 }
 
 }  // namespace
@@ -42,11 +44,12 @@ int CRDBSQLiteStatement::Prepare(const std::string& sql) {
     sql_ = sql;
     return RDB_OK;
   }
+  const uint64_t reads = vtstore::FailedDatabaseReads();
   int rc = sqlite3_prepare_v2(connection_->Handle(), sql.data(), int(sql.size()), &statement_, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
-    return MapSQLiteResult(rc);
+    return MapSQLiteResultAfterReads(rc, reads);
   }
   // An empty text (or one of comments only) prepares no statement; Execute then refuses.
   sql_ = sql;

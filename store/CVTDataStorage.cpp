@@ -105,8 +105,12 @@ int CVTDataStorage::Open() {
   NameMutex(name);
   AddOwnIndexes();
   // After the rebuild's swap, so the rows asked are those of the index now in place. A failure
-  // here leaves the intent for the next move; the storage opens all the same.
-  FinishInterruptedMove();
+  // here leaves the intent for the next move; the storage opens all the same, unless the intent
+  // could not be read: what moved is not known then, and nothing may work on the storage.
+  if (FinishInterruptedMove() == STORE_IO_ERROR) {
+    Close();
+    return STORE_IO_ERROR;
+  }
   // Copies an import placed and never committed (a cut, a kill) go at the start.
   if (vt::FileExists(vt::JoinPath(folder_, kLeftoverListFileName))) {
     StorageLock guard(*this);
@@ -367,6 +371,7 @@ int CVTDataStorage::NewFilePath(const std::string& topFolder, const std::string&
   // there yet.
   std::vector<std::string> pending;
   for (const GroupCopy& copy : groupCopies_) pending.push_back(copy.relative);
+  pending.insert(pending.end(), movePending_.begin(), movePending_.end());
   relativePath = FreeRelativePath(folder + fileName, pending);
   return STORE_OK;
 }

@@ -82,6 +82,8 @@ struct SStorageSeams {
   std::function<int(const std::string& path, CVTDataFileAccess** reader)> openReader = {};
   std::function<void(ImportStep)> onImportStep = {};
   std::function<void(MoveStep)> onMoveStep = {};
+  // The files a grouped move takes at the most under one commit (0: the program's own number).
+  std::size_t moveGroupFiles = 0;
   // Each step of a rebuild that changes files ("index", "commit", "move", "swap", ...).
   std::function<void(const char* step)> onRebuildStep = {};
 };
@@ -201,9 +203,20 @@ class CVTDataStorage {
   // and tells each file's result once its group has ended: STORE_OK, what its own failure gave
   // (its rows and its file then stay), or STORE_FAILED for every file of a group whose folders,
   // intent, renames, flushes or commit failed (its files then stay, or are put back, under FILES).
-  // Returns STORE_OK when every file moved, STORE_FAILED otherwise.
+  // After each group's files were told, goOn (when given) is asked whether to go on: false ends
+  // the move there, with the files of the later groups left as they are and not told. Returns
+  // STORE_OK when every file moved, STORE_INTERRUPTED when goOn ended it, STORE_FAILED otherwise.
   using MoveTold = std::function<void(const std::string& relativePath, int result)>;
-  int MoveFilesToTrash(const std::vector<std::string>& relativePaths, const MoveTold& tell);
+  using MoveGoOn = std::function<bool()>;
+  int MoveFilesToTrash(const std::vector<std::string>& relativePaths, const MoveTold& tell,
+                       const MoveGoOn& goOn = {});
+  // Restore and purge of several files, in groups as MoveFilesToTrash moves them: each file's
+  // result is what RestoreFile or PurgeFile would give it, or STORE_FAILED for every file of a group
+  // whose folders, intent, renames, flushes or commit failed.
+  int RestoreFiles(const std::vector<std::string>& trashPaths, const MoveTold& tell,
+                   const MoveGoOn& goOn = {});
+  int PurgeFiles(const std::vector<std::string>& relativePaths, const MoveTold& tell,
+                 const MoveGoOn& goOn = {});
   int RestoreFile(const std::string& trashPath, std::string* copyPath);
   int PurgeFile(const std::string& relativePath);
   // Finishes or undoes a move or purge that a killed process left half-done, from the intent it
@@ -213,6 +226,10 @@ class CVTDataStorage {
   // Whether a name in the storage folder itself is one of the storage's own working files (the
   // lock file, a move's intent, an import's temporary copy), which no copy of the storage takes.
   static bool IsWorkingFileName(const std::string& name);
+  // Whether a relative path names a file below FILES that cannot leave it ("FILES/" and parts that
+  // are neither empty, "." nor ".."): what every reader of the index's file rows asks before it
+  // opens the file a row names, as the moves do.
+  static bool IsStoredFilePath(const std::string& relativePath);
   // Whether a serial number can name a folder under FILES and TRASH.
   static bool IsSafeFolderName(const std::string& name);
   // Whether an import's result is a verdict on the file's contents (not a recorder file, a
@@ -276,8 +293,14 @@ class CVTDataStorage {
   // Import helpers (CVTDataStorageImport.cpp).
   void ImportStepReached(ImportStep step);
   void MoveStepReached(MoveStep step);  // CVTDataStorageTrash.cpp
-  // One group of MoveFilesToTrash, with the lock held; results receives each file's result.
-  void MoveGroupToTrash(const std::string* paths, std::size_t count, std::vector<int>& results);
+  // The grouped moves of kind "trash", "restore" or "purge"; MoveGroup makes one group under the
+  // lock, results receiving each file's result, and ChangeRowsInGroup one file's rows inside it
+  // (to: where the file goes, empty when nothing moves; reserved: the group's names taken so far).
+  int MoveFilesInGroups(const char* kind, const std::vector<std::string>& paths, const MoveTold& tell,
+                        const MoveGoOn& goOn);
+  void MoveGroup(const char* kind, const std::string* paths, std::size_t count, std::vector<int>& results);
+  int ChangeRowsInGroup(const std::string& kind, const std::string& path,
+                        const std::vector<std::string>& reserved, std::string& to);
   // After a move's failed commit: the move finished or undone as the index now has it.
   int SettleFailedCommit(CRDBConnection* db);
   // Books copies in the leftover list (on disk; false when the list cannot be written); removes
@@ -384,6 +407,8 @@ class CVTDataStorage {
   bool groupBegun_ = false;
   bool groupLost_ = false;
   std::vector<GroupCopy> groupCopies_;
+  // The stored paths a grouped restore gave out to its earlier files, whose files are not there yet.
+  std::vector<std::string> movePending_;
   uint64_t groupBytes_ = 0;
   int64_t groupStartedNs_ = 0;
   std::size_t rebuildFiles_ = 0;  // the rebuild's files since its last commit

@@ -120,6 +120,8 @@ int CVTDataStorage::CheckFiles(int64_t totals[8]) {
     rows->GetInt64(2, contDataId);
     Progress("check", filePath);
 
+    // A row that names a file outside FILES is no stored file: nothing outside is opened.
+    if (!IsStoredFilePath(filePath)) return kFault;
     ReaderHolder holder;
     const std::string path = vt::JoinPath(folder_, filePath);
     const int opened =

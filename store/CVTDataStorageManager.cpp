@@ -583,16 +583,36 @@ int CVTDataStorageManager::CreateStorage(const std::string& name) {
       return rc;
     }
   }
-  if (int rc = Run("INSERT INTO datastorage_list VALUES(?,?);", {name, dir}); rc != RDB_OK) {
-    DeleteFolderTree(building);
+  return ListBuiltStorage(name, dir, building, folder, [](int rc) {
     return rc == RDB_CONSTRAINT ? STORE_EXISTS : BusyOr(rc, STORE_FAILED);
+  });
+}
+
+int CVTDataStorageManager::ListBuiltStorage(const std::string& name, const std::string& dir,
+                                            const std::string& building, const std::string& folder,
+                                            const std::function<int(int)>& failedInsert) {
+  if (int rc = Run("INSERT INTO datastorage_list VALUES(?,?);", {name, dir}); rc != RDB_OK) {
+    connection_->Rollback();
+    auto count = connection_->CreateStatement();
+    int listed = -1;
+    if (!count ||
+        count->Prepare(
+            "SELECT COUNT(*) FROM datastorage_list WHERE datastorage_name = ? AND datastorage_dir = ?;") !=
+            RDB_OK ||
+        count->BindText(0, name) != RDB_OK || count->BindText(1, dir) != RDB_OK ||
+        count->Execute() != RDB_OK || count->Fetch() != RDB_ROW || count->GetInt(0, listed) != RDB_OK)
+      listed = -1;
+    count.reset();
+    if (listed == 0) DeleteFolderTree(building);
+    if (listed > 0 && vt::MoveFile(building, folder)) vt::FlushFolderToDisk(dataRoot_);
+    return failedInsert(rc);
   }
   if (!vt::MoveFile(building, folder)) {
     if (Run("DELETE FROM datastorage_list WHERE datastorage_name = ?;", {name}) == RDB_OK)
       DeleteFolderTree(building);
     return STORE_FAILED;
   }
-  // The final name on disk before the creation is told done; without it a cut could still leave
+  // The final name on disk before the storage is told made; without it a cut could still leave
   // the folder under its temporary name (which the next start would finish, but not tell).
   return vt::FlushFolderToDisk(dataRoot_) ? STORE_OK : STORE_FAILED;
 }

@@ -155,6 +155,14 @@ class CVTDataStorageManager {
   int CopyTree(const std::string& source, const std::string& destination, bool storageRoot);
   // Runs work with the data root's lock held, after the recovery of cut-off creations.
   int RunUnderRootLock(const std::function<int()>& work);
+  // Lists a storage built whole under its temporary folder name (building) and gives it its final
+  // folder; STORE_OK, or failedInsert's result for the insert's engine result. A list commit that
+  // failed at its last flush has happened all the same, so the row is read again: listed, the
+  // storage gets its folder (and is still told failed); not listed, the built folder goes; when the
+  // list cannot tell, the folder keeps its temporary name for the next holder of the root's lock,
+  // which names or removes it as after a cut.
+  int ListBuiltStorage(const std::string& name, const std::string& dir, const std::string& building,
+                       const std::string& folder, const std::function<int(int)>& failedInsert);
   // The restore proper, with the data root's lock held.
   int RestoreUnderRootLock(const std::string& backupFolder, const std::string& newName);
   void Step(const char* step) const {

@@ -207,13 +207,5 @@ int CVTDataStorageManager::RestoreUnderRootLock(const std::string& backupFolder,
     if (!vt::FlushFileToDisk(restored.GetIndexPath())) return fail(STORE_FAILED);
   }
   Step("list");
-  if (Run("INSERT INTO datastorage_list VALUES(?,?);", {newName, dir}) != RDB_OK) return fail(STORE_FAILED);
-  Step("rename");
-  if (!vt::MoveFile(building, folder)) {
-    if (Run("DELETE FROM datastorage_list WHERE datastorage_name = ?;", {newName}) == RDB_OK)
-      DeleteFolderTree(building);
-    return STORE_FAILED;
-  }
-  // The final name on disk before the restore is told done (as a creation's).
-  return vt::FlushFolderToDisk(dataRoot_) ? STORE_OK : STORE_FAILED;
+  return ListBuiltStorage(newName, dir, building, folder, [](int) { return STORE_FAILED; });
 }

@@ -20,11 +20,13 @@
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
+#include "store/MoveQueries.h"
 
 namespace {
 
@@ -39,12 +41,6 @@ constexpr const char* kMoveSavepoint = "vt_move_file";
 // The same relative path under the other top folder (the first five characters exchanged).
 std::string Mirrored(const std::string& path, const char* top) { return top + path.substr(5); }
 
-std::string Sql(const char* format, int64_t a, int64_t b = 0) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return buffer;
-}
-
 // The current UTC time on the index's time scale.
 int64_t NowTicks() {
   using namespace std::chrono;
@@ -55,8 +51,7 @@ int64_t NowTicks() {
 // Whether the index has the row a relative path names: a file row for a path under FILES, a trash
 // row for one under TRASH (the path compared as a bound value).
 int HasRow(CRDBConnection* db, const std::string& path, bool& present) {
-  const char* sql = IsPathUnder(path, kFiles) ? "SELECT COUNT(*) FROM file WHERE file_path = ?;"
-                                              : "SELECT COUNT(*) FROM trash WHERE file_path = ?;";
+  const char* sql = IsPathUnder(path, kFiles) ? move_sql::kFileRowCount : move_sql::kTrashRowCount;
   auto q = db->CreateStatement();
   int count = 0;
   if (!q || q->Prepare(sql) != RDB_OK || q->BindText(0, path) != RDB_OK || q->Execute() != RDB_OK ||
@@ -84,9 +79,7 @@ bool RecordIntent(const std::string& folder, const MoveIntent& intent) {
 }
 
 // False for a file this program did not write as an intent.
-bool ReadIntent(const std::string& folder, MoveIntent& intent) {
-  std::string text;
-  if (!vt::ReadWholeFile(IntentPath(folder), text)) return false;
+bool ParseIntent(const std::string& text, MoveIntent& intent) {
   std::vector<std::string> fields;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\0', start);
@@ -105,6 +98,16 @@ bool ReadIntent(const std::string& folder, MoveIntent& intent) {
   return intent.kind == "trash" || intent.kind == "restore" || intent.kind == "purge";
 }
 
+// What reading an intent found: one of ours, a file this program did not write as an intent, or
+// nothing known (the read failed).
+enum class IntentRead { Ours, NotOurs, Failed };
+
+IntentRead ReadIntent(const std::string& folder, MoveIntent& intent) {
+  std::string text;
+  if (!vt::ReadWholeFile(IntentPath(folder), text)) return IntentRead::Failed;
+  return ParseIntent(text, intent) ? IntentRead::Ours : IntentRead::NotOurs;
+}
+
 // Rolls the transaction back and moves the file back to where the index has it again; the
 // intent goes only once the file is back, otherwise the next open or move tries again.
 void UndoMove(CRDBConnection* db, const std::string& folder, const std::string& from, const std::string& to) {
@@ -120,6 +123,12 @@ bool FlushMove(const std::string& from, const std::string& to) {
   return vt::ParentPath(from) == vt::ParentPath(to) || vt::FlushFolderOf(from);
 }
 
+// The name a purged file takes in its folder from its move until the commit, after which it goes.
+std::string PartingPath(const std::string& relativePath) {
+  return relativePath.substr(0, relativePath.find_last_of('/') + 1) + "." +
+         std::string(vt::FileNamePart(relativePath)) + ".vtpurge";
+}
+
 // The relative path's folder part; false when it has none.
 bool FolderPart(const std::string& path, std::string& folder) {
   std::size_t slash = path.find_last_of('/');
@@ -130,14 +139,17 @@ bool FolderPart(const std::string& path, std::string& folder) {
 
 }  // namespace
 
+bool CVTDataStorage::IsStoredFilePath(const std::string& relativePath) {
+  return IsPathUnder(relativePath, kFiles);
+}
+
 int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string* fileName) {
   CRDBConnection* db = connection_.get();
   if (!db) return STORE_STORAGE_NOT_OPEN;
   auto q = db->CreateStatement();
   if (!q) return STORE_FAILED;
-  if (q->Prepare("SELECT file_id, cont_data_id, file_name, stop_factor FROM file WHERE file_path = ?;") !=
-          RDB_OK ||
-      q->BindText(0, relativePath) != RDB_OK || q->Execute() != RDB_OK)
+  if (q->Prepare(move_sql::kFileRow) != RDB_OK || q->BindText(0, relativePath) != RDB_OK ||
+      q->Execute() != RDB_OK)
     return STORE_FAILED;
   int rc = q->Fetch();
   if (rc == RDB_OK) return STORE_OK;  // no such stored file: nothing to do
@@ -153,18 +165,15 @@ int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string*
   if (fileId < 0) return STORE_FAILED;
   if (fileName) *fileName = name;
 
-  for (const char* table : {"message_write_group", "display_channel", "tag", "message", "display_group",
-                            "batch_comment", "alarm", "file"}) {
-    char sql[128];
-    std::snprintf(sql, sizeof sql, "DELETE FROM %s WHERE file_id = %" PRId64 ";", table, fileId);
-    if (db->Execute(sql) != RDB_OK) return STORE_FAILED;
-  }
+  for (const char* table : move_sql::kFileTables)
+    if (db->Execute(move_sql::TableSql(move_sql::kDeleteFileRows, table, fileId)) != RDB_OK)
+      return STORE_FAILED;
 
   // The batch id is bound, not written into the text: a statement is kept for its text, and one
   // text per batch would fill the connection's kept statements, so that every statement after them
   // were prepared anew for every file.
-  if (q->Prepare("SELECT file_id FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;") != RDB_OK ||
-      q->BindInt64(0, batchId) != RDB_OK || q->Execute() != RDB_OK)
+  if (q->Prepare(move_sql::kBatchFilesLatestFirst) != RDB_OK || q->BindInt64(0, batchId) != RDB_OK ||
+      q->Execute() != RDB_OK)
     return STORE_FAILED;
   rc = q->Fetch();
   if (rc != RDB_ROW && rc != RDB_OK) return STORE_FAILED;
@@ -173,42 +182,20 @@ int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string*
     q->GetInt64(0, latest);
     q->Finalize();
     if (latest < 0) return STORE_FAILED;
-    std::vector<std::string> updates = {
-        Sql("UPDATE  continuous_data_info SET latest_file_id = %" PRId64 " WHERE cont_data_id  = %" PRId64
-            " ;",
-            latest, batchId),
-        Sql("UPDATE continuous_data_info SET start_time = (SELECT MIN(start_time) FROM file WHERE cont_data_id = "
-            "%" PRId64 " ) WHERE cont_data_id = %" PRId64 ";",
-            batchId, batchId),
-        Sql("UPDATE continuous_data_info SET stop_time = (SELECT MAX(end_time) FROM file WHERE cont_data_id = "
-            "%" PRId64 " ) WHERE cont_data_id = %" PRId64 ";",
-            batchId, batchId)};
-    if (stopFactor == 1)
-      updates.push_back(Sql(
-          "UPDATE continuous_data_info SET stop_username = ''WHERE cont_data_id = %" PRId64 ";", batchId));
-    updates.push_back(
-        // The files without a time change add nothing to the sum; leaving them out lets the
-        // partial index of the files with one answer (0 when none is left, as the sum of zeros).
-        Sql("UPDATE continuous_data_info SET chng_time_cnt = COALESCE((SELECT SUM(chng_time_cnt) FROM file "
-            "WHERE cont_data_id = %" PRId64 " AND chng_time_cnt <> 0), 0) WHERE cont_data_id = %" PRId64 ";",
-            batchId, batchId));
-    char power[320];
-    std::snprintf(power, sizeof power,
-                  "UPDATE continuous_data_info SET power_failure = (SELECT  0 < COUNT(*) FROM file WHERE "
-                  "cont_data_id = %" PRId64
-                  " AND (stop_factor = %d OR start_factor = %d) ) WHERE cont_data_id = "
-                  "%" PRId64 ";",
-                  batchId, 3, 3, batchId);
-    updates.push_back(power);
+    using move_sql::BatchSql;
+    std::vector<std::string> updates = {BatchSql(move_sql::kSetLatestFile, latest, batchId),
+                                        BatchSql(move_sql::kSetStartTime, batchId, batchId),
+                                        BatchSql(move_sql::kSetStopTime, batchId, batchId)};
+    if (stopFactor == 1) updates.push_back(BatchSql(move_sql::kClearStopUser, batchId));
+    updates.push_back(BatchSql(move_sql::kSetTimeChanges, batchId, batchId));
+    updates.push_back(BatchSql(move_sql::kSetPowerFailure, batchId, batchId));
     for (const std::string& sql : updates)
       if (db->Execute(sql) != RDB_OK) return STORE_FAILED;
   } else {
     q->Finalize();
-    for (const char* table : {"batch_text", "continuous_data_info"}) {
-      char sql[128];
-      std::snprintf(sql, sizeof sql, "DELETE FROM %s WHERE cont_data_id = %" PRId64 ";", table, batchId);
-      if (db->Execute(sql) != RDB_OK) return STORE_FAILED;
-    }
+    for (const char* table : move_sql::kBatchTables)
+      if (db->Execute(move_sql::TableSql(move_sql::kDeleteBatchRows, table, batchId)) != RDB_OK)
+        return STORE_FAILED;
   }
   return STORE_OK;
 }
@@ -250,6 +237,8 @@ void CVTDataStorage::MoveStepReached(MoveStep step) {
 }
 
 int CVTDataStorage::FinishInterruptedMove() {
+  // A temporary of an intent that a kill or a cut stopped before it took its name recorded no move.
+  vt::OwnedTemporaryFile::RemoveAbandonedOf(IntentPath(folder_));
   // An intent whose status cannot be read may be there: nothing may move until it is known.
   if (const vt::Existence e = vt::PathExistence(IntentPath(folder_)); e != vt::Existence::Present)
     return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
@@ -260,8 +249,16 @@ int CVTDataStorage::FinishInterruptedMove() {
   if (const vt::Existence e = vt::PathExistence(IntentPath(folder_)); e != vt::Existence::Present)
     return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   MoveIntent intent;
-  // An intent that cannot be read is one whose writing never finished: nothing moved after it.
-  if (!ReadIntent(folder_, intent)) return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
+  // An intent that cannot be read now is kept, and nothing moves until it is known; one that is no
+  // intent of ours (no move was ever recorded by it) goes.
+  switch (ReadIntent(folder_, intent)) {
+    case IntentRead::Failed:
+      return STORE_IO_ERROR;
+    case IntentRead::NotOurs:
+      return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
+    case IntentRead::Ours:
+      break;
+  }
   // Reading the index rolls back what the killed process left in its journal, so the rows tell
   // whether its commit happened: a move to TRASH writes the trash row, a restore and a purge
   // delete the row of the path they started from. The files of a group share the one commit; each
@@ -300,7 +297,9 @@ int CVTDataStorage::SettleMoveBeforeRebuild() {
   // The index cannot tell whether the move committed: undone, no file is lost (a purge undone
   // can be done again, a file purged wrongly cannot be brought back).
   MoveIntent intent;
-  if (ReadIntent(folder_, intent)) {
+  const IntentRead read = ReadIntent(folder_, intent);
+  if (read == IntentRead::Failed) return STORE_IO_ERROR;
+  if (read == IntentRead::Ours) {
     for (const auto& [fromPath, toPath] : intent.moves) {
       const std::string from = vt::JoinPath(folder_, fromPath);
       const std::string to = vt::JoinPath(folder_, toPath);
@@ -380,27 +379,100 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
   return STORE_OK;
 }
 
-int CVTDataStorage::MoveFilesToTrash(const std::vector<std::string>& relativePaths, const MoveTold& tell) {
+int CVTDataStorage::MoveFilesToTrash(const std::vector<std::string>& relativePaths, const MoveTold& tell,
+                                     const MoveGoOn& goOn) {
+  return MoveFilesInGroups("trash", relativePaths, tell, goOn);
+}
+
+int CVTDataStorage::RestoreFiles(const std::vector<std::string>& trashPaths, const MoveTold& tell,
+                                 const MoveGoOn& goOn) {
+  return MoveFilesInGroups("restore", trashPaths, tell, goOn);
+}
+
+int CVTDataStorage::PurgeFiles(const std::vector<std::string>& relativePaths, const MoveTold& tell,
+                               const MoveGoOn& goOn) {
+  return MoveFilesInGroups("purge", relativePaths, tell, goOn);
+}
+
+int CVTDataStorage::MoveFilesInGroups(const char* kind, const std::vector<std::string>& paths,
+                                      const MoveTold& tell, const MoveGoOn& goOn) {
   int overall = STORE_OK;
   std::vector<int> results;
-  for (std::size_t at = 0; at < relativePaths.size(); at += kMoveGroupFiles) {
-    const std::size_t count = std::min(kMoveGroupFiles, relativePaths.size() - at);
-    MoveGroupToTrash(&relativePaths[at], count, results);
+  const std::size_t groupFiles = seams_.moveGroupFiles > 0 ? seams_.moveGroupFiles : kMoveGroupFiles;
+  for (std::size_t at = 0; at < paths.size(); at += groupFiles) {
+    // Asked between groups only: a group is all or nothing, and the lock goes with its end.
+    if (at > 0 && goOn && !goOn()) return STORE_INTERRUPTED;
+    const std::size_t count = std::min(groupFiles, paths.size() - at);
+    MoveGroup(kind, &paths[at], count, results);
     for (std::size_t k = 0; k < count; ++k) {
       if (results[k] != STORE_OK) overall = STORE_FAILED;
-      tell(relativePaths[at + k], results[k]);
+      tell(paths[at + k], results[k]);
     }
   }
+  if (goOn && !paths.empty()) goOn();  // the last group's end is told as every other's
   return overall;
+}
+
+int CVTDataStorage::ChangeRowsInGroup(const std::string& kind, const std::string& path,
+                                      const std::vector<std::string>& reserved, std::string& to) {
+  CRDBConnection* db = connection_.get();
+  if (kind == "trash") {
+    if (!IsPathUnder(path, kFiles)) return STORE_FAILED;
+    // A name taken in TRASH already, or by a file of this group, gets a suffix, as on import.
+    to = FreeRelativePath(Mirrored(path, kTrash), reserved);
+    bool stored = false, taken = false;
+    if (HasRow(db, path, stored) != STORE_OK || !stored || HasRow(db, to, taken) != STORE_OK)
+      return STORE_FAILED;
+    if (taken) return vt::PathExists(vt::JoinPath(folder_, to)) ? STORE_COPY_ERROR : STORE_FAILED;
+    std::string fileName;
+    return DeleteFileRows(path, &fileName) == STORE_OK ? AddTrashRow(to, fileName, path) : STORE_FAILED;
+  }
+  if (kind == "restore") {
+    bool deleted = false;
+    if (!IsPathUnder(path, kTrash) || HasRow(db, path, deleted) != STORE_OK || !deleted) return STORE_FAILED;
+    auto q = db->CreateStatement();
+    if (!q || q->Prepare(move_sql::kDeleteTrashRow) != RDB_OK || q->BindText(0, path) != RDB_OK ||
+        q->Execute() != RDB_OK)
+      return STORE_FAILED;
+    q.reset();
+    // Indexed again, the file gets its FILES path anew, clear of the paths the group's earlier
+    // files took (their files are not there yet).
+    movePending_ = reserved;
+    const int rc = ImportDataFile(&to, vt::JoinPath(folder_, path), false);
+    movePending_.clear();
+    return rc == STORE_OK && IsPathUnder(to, kFiles) ? STORE_OK : STORE_FAILED;
+  }
+  const bool stored = IsPathUnder(path, kFiles);
+  if (!stored && !IsPathUnder(path, kTrash)) return STORE_PATH_NOT_STORED;
+  bool present = false;
+  if (HasRow(db, path, present) != STORE_OK) return STORE_FAILED;
+  if (!present) return STORE_PATH_NOT_STORED;
+  // A look at the file that fails is no answer: taken for "gone", the rows would go and the file
+  // stay with no row naming it.
+  const vt::Existence there = vt::PathExistence(vt::JoinPath(folder_, path));
+  if (there == vt::Existence::Error) return STORE_IO_ERROR;
+  // The file leaves under a temporary name first (none when it is gone already), so that a commit
+  // that fails, or a process killed before it, can put it back.
+  if (there == vt::Existence::Present) {
+    to = PartingPath(path);
+    vt::DeleteFile(vt::JoinPath(folder_, to));
+  }
+  if (stored) return DeleteFileRows(path, nullptr);
+  auto q = db->CreateStatement();
+  return q && q->Prepare(move_sql::kDeleteTrashRow) == RDB_OK && q->BindText(0, path) == RDB_OK &&
+                 q->Execute() == RDB_OK
+             ? STORE_OK
+             : STORE_FAILED;
 }
 
 // The group's files are moved as one: each file's rows change in a savepoint of its own (a file
 // that fails there keeps its rows and its place, and the others go on), then, for the files whose
-// rows changed, their TRASH folders are made, the intent records every pair, the files are renamed,
-// the folders on both sides flushed, and only then the index commits: a commit never names a file
-// that a cut can take back, and a cut before it leaves an intent that puts every file back.
-void CVTDataStorage::MoveGroupToTrash(const std::string* paths, std::size_t count,
-                                      std::vector<int>& results) {
+// rows changed, their target folders are made, the intent records every pair, the files are
+// renamed, the folders on both sides flushed, and only then the index commits: a commit never names
+// a file that a cut can take back, and a cut before it leaves an intent that puts every file back.
+// A purge's files are deleted from their parting names once the commit is made.
+void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::size_t count,
+                               std::vector<int>& results) {
   results.assign(count, STORE_FAILED);
   StorageLock guard(*this);
   CRDBConnection* db = connection_.get();
@@ -412,33 +484,22 @@ void CVTDataStorage::MoveGroupToTrash(const std::string* paths, std::size_t coun
   MoveStepReached(MoveStep::Begun);
   struct Move {
     std::size_t index;
-    std::string from, to;
+    std::string from, to;  // to empty: nothing to move (a purged file that was gone already)
   };
   std::vector<Move> moves;
-  std::vector<std::string> reserved;  // the TRASH names the group's files will take
+  std::vector<std::string> reserved;  // the names the group's files will take
   const std::string savepoint = std::string("SAVEPOINT ") + kMoveSavepoint + ";";
   const std::string release = std::string("RELEASE ") + kMoveSavepoint + ";";
   const std::string rollback = std::string("ROLLBACK TO ") + kMoveSavepoint + ";";
   // A savepoint the engine cannot take, keep or undo may have taken the whole transaction with it.
   bool lost = false;
   for (std::size_t i = 0; i < count && !lost; ++i) {
-    const std::string& path = paths[i];
-    if (!IsPathUnder(path, kFiles)) continue;
-    // A name taken in TRASH already, or by a file of this group, gets a suffix, as on import.
-    const std::string trashPath = FreeRelativePath(Mirrored(path, kTrash), reserved);
-    bool stored = false, taken = false;
-    if (HasRow(db, path, stored) != STORE_OK || !stored || HasRow(db, trashPath, taken) != STORE_OK) continue;
-    if (taken) {
-      results[i] = vt::PathExists(vt::JoinPath(folder_, trashPath)) ? STORE_COPY_ERROR : STORE_FAILED;
-      continue;
-    }
     if (db->Execute(savepoint) != RDB_OK) {
       lost = true;
       break;
     }
-    std::string fileName;
-    int rc =
-        DeleteFileRows(path, &fileName) == STORE_OK ? AddTrashRow(trashPath, fileName, path) : STORE_FAILED;
+    std::string to;
+    const int rc = ChangeRowsInGroup(kind, paths[i], reserved, to);
     if (rc != STORE_OK) {
       results[i] = rc;
       lost = db->Execute(rollback) != RDB_OK || db->Execute(release) != RDB_OK;
@@ -448,8 +509,8 @@ void CVTDataStorage::MoveGroupToTrash(const std::string* paths, std::size_t coun
       lost = true;
       break;
     }
-    reserved.push_back(trashPath);
-    moves.push_back({i, path, trashPath});
+    if (!to.empty()) reserved.push_back(to);
+    moves.push_back({i, paths[i], to});
   }
   auto failAll = [&](int rc) {
     for (const Move& m : moves) results[m.index] = rc;
@@ -460,27 +521,28 @@ void CVTDataStorage::MoveGroupToTrash(const std::string* paths, std::size_t coun
     return;
   }
   MoveStepReached(MoveStep::IndexChanged);
-  std::vector<std::string> trashFolders;
-  MoveIntent intent{"trash", {}};
+  std::vector<std::string> targetFolders;
+  MoveIntent intent{kind, {}};
   for (const Move& m : moves) {
+    if (m.to.empty()) continue;
     std::string folder;
     if (!FolderPart(m.to, folder)) {
       db->Rollback();
       failAll(STORE_FAILED);
       return;
     }
-    if (std::find(trashFolders.begin(), trashFolders.end(), folder) == trashFolders.end())
-      trashFolders.push_back(folder);
+    if (std::find(targetFolders.begin(), targetFolders.end(), folder) == targetFolders.end())
+      targetFolders.push_back(folder);
     intent.moves.emplace_back(m.from, m.to);
   }
-  for (const std::string& folder : trashFolders)
+  for (const std::string& folder : targetFolders)
     if (!CreateFolderTreeDurably(vt::JoinPath(folder_, folder))) {
       db->Rollback();
       failAll(STORE_FAILED);
       return;
     }
   MoveStepReached(MoveStep::FolderMade);
-  if (!RecordIntent(folder_, intent)) {
+  if (!intent.moves.empty() && !RecordIntent(folder_, intent)) {
     db->Rollback();
     failAll(STORE_FAILED);
     return;
@@ -493,23 +555,26 @@ void CVTDataStorage::MoveGroupToTrash(const std::string* paths, std::size_t coun
     db->Rollback();
     bool back = true;
     for (std::size_t k = 0; k < moved; ++k)
-      back = vt::RenameNoReplace(vt::JoinPath(folder_, moves[k].to), vt::JoinPath(folder_, moves[k].from)) &&
-             back;
+      if (!moves[k].to.empty())
+        back =
+            vt::RenameNoReplace(vt::JoinPath(folder_, moves[k].to), vt::JoinPath(folder_, moves[k].from)) &&
+            back;
     if (back) vt::DeleteFile(IntentPath(folder_));
     failAll(STORE_FAILED);
   };
   for (; moved < moves.size(); ++moved)
-    if (!vt::RenameNoReplace(vt::JoinPath(folder_, moves[moved].from),
-                             vt::JoinPath(folder_, moves[moved].to))) {
+    if (!moves[moved].to.empty() && !vt::RenameNoReplace(vt::JoinPath(folder_, moves[moved].from),
+                                                         vt::JoinPath(folder_, moves[moved].to))) {
       const std::size_t failed = moves[moved].index;
       undo();
-      results[failed] = STORE_COPY_ERROR;
+      results[failed] = std::string_view(kind) == "purge" ? STORE_FAILED : STORE_COPY_ERROR;
       return;
     }
   MoveStepReached(MoveStep::FileMoved);
   std::vector<std::string> folders;
   for (const Move& m : moves)
     for (const std::string* path : {&m.to, &m.from}) {
+      if (m.to.empty()) continue;
       std::string folder(vt::ParentPath(vt::JoinPath(folder_, *path)));
       if (std::find(folders.begin(), folders.end(), folder) == folders.end())
         folders.push_back(std::move(folder));
@@ -520,14 +585,25 @@ void CVTDataStorage::MoveGroupToTrash(const std::string* paths, std::size_t coun
       return;
     }
   if (db->Commit() != RDB_OK) {
-    SettleFailedCommit(db);
+    if (intent.moves.empty())
+      db->Rollback();
+    else
+      SettleFailedCommit(db);
     failAll(STORE_FAILED);
     return;
   }
   MoveStepReached(MoveStep::Committed);
-  vt::DeleteFile(IntentPath(folder_));
-  MoveStepReached(MoveStep::Finished);
   failAll(STORE_OK);
+  // A purged file that cannot be deleted now keeps the intent: the next open or move deletes it.
+  bool gone = true;
+  if (std::string_view(kind) == "purge")
+    for (const Move& m : moves)
+      if (!m.to.empty() && !vt::DeleteFile(vt::JoinPath(folder_, m.to))) {
+        results[m.index] = STORE_FAILED;
+        gone = false;
+      }
+  if (gone && !intent.moves.empty()) vt::DeleteFile(IntentPath(folder_));
+  MoveStepReached(MoveStep::Finished);
 }
 
 int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyPath) {
@@ -543,8 +619,8 @@ int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyP
   if (db->BeginTransaction() != RDB_OK) return STORE_FAILED;
   MoveStepReached(MoveStep::Begun);
   auto q = db->CreateStatement();
-  if (!q || q->Prepare("DELETE FROM trash WHERE file_path = ?;") != RDB_OK ||
-      q->BindText(0, trashPath) != RDB_OK || q->Execute() != RDB_OK) {
+  if (!q || q->Prepare(move_sql::kDeleteTrashRow) != RDB_OK || q->BindText(0, trashPath) != RDB_OK ||
+      q->Execute() != RDB_OK) {
     q.reset();
     db->Rollback();
     return STORE_FAILED;
@@ -607,8 +683,8 @@ int CVTDataStorage::PurgeFile(const std::string& relativePath) {
     rc = DeleteFileRows(relativePath, nullptr);
   } else {
     auto q = db->CreateStatement();
-    if (!q || q->Prepare("DELETE FROM trash WHERE file_path = ?;") != RDB_OK ||
-        q->BindText(0, relativePath) != RDB_OK || q->Execute() != RDB_OK)
+    if (!q || q->Prepare(move_sql::kDeleteTrashRow) != RDB_OK || q->BindText(0, relativePath) != RDB_OK ||
+        q->Execute() != RDB_OK)
       rc = STORE_FAILED;
   }
   if (rc != STORE_OK) {
@@ -619,8 +695,7 @@ int CVTDataStorage::PurgeFile(const std::string& relativePath) {
   // The file leaves under a temporary name first, so that a commit that fails (or a process
   // killed before it) can put it back.
   const std::string path = vt::JoinPath(folder_, relativePath);
-  const std::string partingPath = relativePath.substr(0, relativePath.find_last_of('/') + 1) + "." +
-                                  std::string(vt::FileNamePart(path)) + ".vtpurge";
+  const std::string partingPath = PartingPath(relativePath);
   const std::string parting = vt::JoinPath(folder_, partingPath);
   // A look at the file that fails is no answer: taken for "gone", the rows were deleted and the
   // file stayed below FILES or TRASH with no row naming it.

@@ -62,6 +62,9 @@ int CVTFile::Init(const std::string& relativePath, int64_t fileId, int64_t batch
                   TickTime trigger) {
   vt::DataLockGuard guard(ReadLock());
   if (m_storage == nullptr) return STORE_FAILED;
+  // A row that names a file outside FILES names no stored file: it is taken as missing, and no
+  // file outside the storage is opened.
+  if (!CVTDataStorage::IsStoredFilePath(relativePath)) return STORE_FILE_MISSING;
   m_path = vt::JoinPath(m_storage->GetFolder(), relativePath);
   switch (vt::FileExistence(m_path)) {
     case vt::Existence::Present:

@@ -60,6 +60,9 @@ const char* ShownHeader(const unsigned char* onDisk) {
   return nullptr;  // anything else passes unchanged (and is refused by the engine)
 }
 
+// Reads of main database files that failed on this thread (FailedDatabaseReads).
+thread_local uint64_t t_failedReads = 0;
+
 int HeaderClose(sqlite3_file* f) {
   if (const char* name = reinterpret_cast<HeaderFile*>(f)->name) {
     std::lock_guard<std::mutex> hold(OpenMutex());
@@ -79,6 +82,7 @@ int HeaderClose(sqlite3_file* f) {
 int HeaderRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   sqlite3_file* real = Real(f);
   int rc = real->pMethods->xRead(real, buffer, amount, offset);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) ++t_failedReads;
   if (offset >= kHeaderSize || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) return rc;
   unsigned char header[kHeaderSize];
   auto* out = static_cast<unsigned char*>(buffer);
@@ -87,7 +91,13 @@ int HeaderRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) 
   } else {
     // A read that covers the header only partly (or ended early): look at the whole header.
     int hrc = real->pMethods->xRead(real, header, kHeaderSize, 0);
-    if (hrc != SQLITE_OK) return rc;  // a short file has no header to exchange
+    if (hrc == SQLITE_IOERR_SHORT_READ) return rc;  // a short file has no header to exchange
+    if (hrc != SQLITE_OK) {
+      // The header could not be read: the bytes given would show the engine a header it takes
+      // for no database of its own.
+      ++t_failedReads;
+      return SQLITE_IOERR_READ;
+    }
   }
   const char* shown = ShownHeader(header);
   if (!shown) return rc;
@@ -206,6 +216,8 @@ int VfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 }
 
 }  // namespace
+
+uint64_t FailedDatabaseReads() { return t_failedReads; }
 
 bool IsDatabaseFileOpen(const std::string& path) {
   std::lock_guard<std::mutex> hold(OpenMutex());

@@ -31,4 +31,9 @@ bool InstallDataFileVfs();
 // any descriptor of a file drops the locks the engine holds on it.
 bool IsDatabaseFileOpen(const std::string& path);
 
+// How many reads of a main database file failed on the calling thread so far. The engine may take
+// a failed read for something else (a page it could not read for a damaged one, say); the wrapper
+// compares the count before and after a call, so that such a failure is told as an I/O error.
+uint64_t FailedDatabaseReads();
+
 }  // namespace vtstore

@@ -115,7 +115,10 @@ void PickShortLength(uint32_t seed) {
   if (gPlan.kill) std::raise(SIGKILL);
   if (gPlan.shortTransfer) PickShortLength(uint32_t(call));
   gFired.fetch_add(1, std::memory_order_relaxed);
-  *failinfo = reinterpret_cast<void*>(intptr_t(gPlan.error));
+  // The library keeps one failure detail for each point, which threads that fail the point at
+  // once would write together: written as an atomic, it is no race.
+  std::atomic_ref<void*>(*failinfo).store(reinterpret_cast<void*>(intptr_t(gPlan.error)),
+                                          std::memory_order_relaxed);
   return 1;
 }
 

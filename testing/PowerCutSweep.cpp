@@ -2,6 +2,7 @@
 // and the recovery after each cut.
 #include "testing/PowerCutSweep.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -77,7 +78,9 @@ std::vector<PowerCutPlan> PowerCutSweep::Plans(int64_t points) const {
   // that is where a road that told success must have made its work last.
   static constexpr PowerCutLoss kTurns[] = {PowerCutLoss::All, PowerCutLoss::Torn, PowerCutLoss::Subset,
                                             PowerCutLoss::None};
-  const auto picked = Stride(last, options_.pointsPerRoad);
+  // The picks between the first point and the road's end move with the seed the failure sweeps
+  // take (VT_SWEEP_SEED), so that runs in turn cut at other points and one is made again by it.
+  const auto picked = Stride(last, options_.pointsPerRoad, StrideSeed());
   for (std::size_t i = 0; i < picked.size(); ++i) {
     const PowerCutLoss loss = picked[i] == last ? PowerCutLoss::All : kTurns[i % std::size(kTurns)];
     plans.push_back({at(picked[i]), loss, uint32_t(picked[i])});
@@ -94,6 +97,9 @@ void PowerCutSweep::Run(const FaultSweep::Prepare& prepare, const FaultSweep::Ch
     return;
   const FaultRun& clean = folders.clean();
   cutPoints_ = clean.cutPoints;
+  if (!FullSweep() && !std::getenv(kByHand))
+    std::printf("%s: power-cut stride seed %u (VT_SWEEP_SEED=%u makes the same cuts)\n", road_.c_str(),
+                unsigned(StrideSeed()), unsigned(StrideSeed()));
 
   runsCut_ = 0;
   for (const auto& plan : Plans(cutPoints_)) {

@@ -12,8 +12,9 @@
 //   }
 //
 // Without VT_SWEEP a stride of the cut points is cut (at most pointsPerRoad of them, the first and
-// the road's end among them), each with one kind of loss in turn; VT_SWEEP=full cuts at every point
-// with every kind of loss (the seeded ones with the point's number as the seed). VT_CUT=<plan> runs
+// the road's end among them, the others placed by the seed of the failure sweeps' stride, printed
+// and taken from VT_SWEEP_SEED when set), each with one kind of loss in turn; VT_SWEEP=full cuts at every
+// point with every kind of loss (the seeded ones with the point's number as the seed). VT_CUT=<plan> runs
 // that one plan alone.
 #pragma once
 #include <functional>

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +167,32 @@ TEST_F(CatalogueActionsTest, BatchOperationsBookOnlyWhatSucceeded) {
   // The main window is usable again and nothing holds the program busy.
   EXPECT_TRUE(app_->GetMainFrame()->Widget()->isEnabled());
   EXPECT_FALSE(app_->m_busy.load());
+}
+
+// The end of the session (SIGTERM) during a move of chosen files ends it at its group's end: the
+// files of that group are moved, booked and logged, the rest stay as they were, the log says how
+// many, and no message waits for the user.
+TEST_F(CatalogueActionsTest, TheEndOfTheSessionEndsABatchOperationAtItsGroupsEnd) {
+  vt::MessageBoxCapture boxes;
+  bool raised = false;
+  app_->m_currentStorage->SetSeams({.onMoveStep =
+                                        [&](MoveStep step) {
+                                          if (step == MoveStep::Committed && !raised) {
+                                            raised = true;
+                                            std::raise(SIGTERM);
+                                          }
+                                        },
+                                    .moveGroupFiles = 1});
+  EXPECT_FALSE(app_->MoveFilesToTrash({stored_[0], stored_[1], stored_[2]}));
+  app_->m_currentStorage->SetSeams({});
+  EXPECT_TRUE(raised);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(Statuses(),
+            (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
+  EXPECT_TRUE(vt::FileExists(Stored(stored_[2])));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"TRASH: FILE=" + stored_[0]}));
+  EXPECT_NE(vt_test::ReadLogs(root_ + "/Morvane/Vantrel/LOG").find("OPERATION STOPPED FILES LEFT=2"),
+            std::string::npos);
 }
 
 TEST_F(CatalogueActionsTest, MoreThanFiveHundredFilesAskFirst) {

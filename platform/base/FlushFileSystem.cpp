@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
 bool FlushFileSystem(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) return false;
   bool ok = pointed::Syncfs(fd) == 0;
   ::close(fd);

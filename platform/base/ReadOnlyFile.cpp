@@ -11,6 +11,7 @@
 
 #include "platform/base/FaultPoint.h"
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RetryInterrupted.h"
 
 namespace vt {
 
@@ -94,7 +95,7 @@ bool ReadOnlyFile::Open(const std::string& path) {
     return true;
   }
   // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) ioError_ = errno;
     return false;

@@ -139,6 +139,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
       {10327, 0, "CONVERT ERROR FILE="},
       {10328, 1, "IMPORT LIST RECREATED FILE="},
       {10329, 0, "CONVERT ERROR REASON="},
+      {10330, 1, "OPERATION STOPPED FILES LEFT="},
   };
   for (const Row& row : rows) {
     int level = -1;
@@ -147,7 +148,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
     EXPECT_EQ(level, row.level) << row.code;
     EXPECT_EQ(text, row.text) << row.code;
   }
-  for (int code : {1, 10300, 10325, 10330, 99999})
+  for (int code : {1, 10300, 10325, 10331, 99999})
     EXPECT_FALSE(LookUpLogMessage(code, nullptr, nullptr)) << code;
 }
 

@@ -424,6 +424,26 @@ TEST_F(CVTBatchTest, HeaderTakesTheStartFromTheFirstFileAndTheRestFromTheLatest)
   EXPECT_EQ(h.dataCount, 25);       // by interval, not the 20 records
 }
 
+// A file row whose path leaves FILES ("..") names no stored file, whatever lies where it leads: the
+// batch load takes the file as missing and the check as a fault, and neither opens the file
+// outside the storage (a sound copy of the recording lies there).
+TEST_F(CVTBatchTest, ARowWhosePathLeavesTheStorageIsNoStoredFile) {
+  const std::string stored = Store(RecordingFile(3, 1, 10, T, 1000), "E.DAE");
+  ASSERT_TRUE(vt::CreateFolders(folder_ + "/../outside"));
+  std::string bytes;
+  ASSERT_TRUE(vt::ReadWholeFile(folder_ + "/" + stored, bytes));
+  ASSERT_TRUE(vt::WriteFileAtomic(folder_ + "/../outside/E.DAE", bytes));
+  CVTBatch sound(&storage_);
+  ASSERT_EQ(sound.Load(RecordingGuid(3)), STORE_OK);
+  ASSERT_EQ(storage_.CheckStorage(), STORE_OK);
+  // The row points outside while the stored file stays, so that the file counts still agree.
+  Sql("UPDATE file SET file_path = 'FILES/../../outside/E.DAE';");
+  CVTBatch outside(&storage_);
+  EXPECT_EQ(outside.Load(RecordingGuid(3)), STORE_CORRUPTED);
+  EXPECT_EQ(storage_.CheckStorage(), STORE_CORRUPTED);
+  EXPECT_EQ(Status(), "CORRUPTED");
+}
+
 TEST_F(CVTBatchTest, LoadFailuresAndTheStatusTheyLeave) {
   CVTBatch unknown(&storage_);
   EXPECT_EQ(unknown.Load(RecordingGuid(99)), STORE_FAILED);

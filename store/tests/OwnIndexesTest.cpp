@@ -14,6 +14,7 @@
 #include "store/CVTImportList.h"
 #include "store/ImportQueries.h"
 #include "store/IndexSchema.h"
+#include "store/MoveQueries.h"
 
 namespace {
 
@@ -142,18 +143,19 @@ std::vector<std::string> Plan(CRDBConnection& db, const std::string& sql) {
 
 TEST_F(OwnIndexesTest, EveryPerFileQuestionIsAnsweredThroughAnIndex) {
   using namespace import_sql;
-  const std::vector<std::string> questions = {
+  std::vector<std::string> questions = {
       kStoredDuplicate, kDeletedDuplicate, kCandidates, kFirstFile, kTagCount, kStartsUpTo, kEndsFrom,
       kFirstByStart, kLastByStart, kJoinedBatch, kHighestEnd, kFilesNamed,
-      // The move to the deleted data (CVTDataStorageTrash.cpp), with the ids it writes in.
-      "SELECT file_id, cont_data_id, file_name, stop_factor FROM file WHERE file_path = ?;",
-      "SELECT COUNT(*) FROM trash WHERE file_path = ?;", "DELETE FROM message_write_group WHERE file_id = 7;",
-      "DELETE FROM display_channel WHERE file_id = 7;", "DELETE FROM tag WHERE file_id = 7;",
-      "DELETE FROM message WHERE file_id = 7;", "DELETE FROM display_group WHERE file_id = 7;",
-      "DELETE FROM batch_comment WHERE file_id = 7;", "DELETE FROM alarm WHERE file_id = 7;",
-      "DELETE FROM file WHERE file_id = 7;",
-      "SELECT file_id FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC;",
-      "DELETE FROM trash WHERE file_path = ?;"};
+      // The moves to and from the deleted data and the purge, as the moves ask them (with ids).
+      move_sql::kFileRowCount, move_sql::kTrashRowCount, move_sql::kFileRow, move_sql::kBatchFilesLatestFirst,
+      move_sql::kDeleteTrashRow};
+  for (const char* table : move_sql::kFileTables)
+    questions.push_back(move_sql::TableSql(move_sql::kDeleteFileRows, table, 7));
+  for (const char* table : move_sql::kBatchTables)
+    questions.push_back(move_sql::TableSql(move_sql::kDeleteBatchRows, table, 7));
+  for (const char* sql : {move_sql::kSetLatestFile, move_sql::kSetStartTime, move_sql::kSetStopTime,
+                          move_sql::kClearStopUser, move_sql::kSetTimeChanges, move_sql::kSetPowerFailure})
+    questions.push_back(move_sql::BatchSql(sql, 7, 7));
   auto db = NewRDBConnection("SQLite");
   ASSERT_EQ(db->Open(storage_.GetIndexPath()), RDB_OK);
   for (const std::string& sql : questions) {
@@ -178,19 +180,18 @@ TEST_F(OwnIndexesTest, TheBatchAFileLeavesIsSummedUpFromItsOwnIndexes) {
     const char* sql;
     const char* index;
   } cases[] = {
-      {"SELECT MIN(start_time) FROM file WHERE cont_data_id = 7 ;", "vt_idx_file_batch_start_time"},
-      {"SELECT MAX(end_time) FROM file WHERE cont_data_id = 7 ;", "vt_idx_file_batch_end_time"},
-      {"SELECT COALESCE((SELECT SUM(chng_time_cnt) FROM file WHERE cont_data_id = 7 AND chng_time_cnt <> 0), 0);",
-       "vt_idx_file_batch_time_changes"},
-      {"SELECT  0 < COUNT(*) FROM file WHERE cont_data_id = 7 AND (stop_factor = 3 OR start_factor = 3) ;",
-       "vt_idx_file_batch_power_failure"},
+      {move_sql::kSetStartTime, "vt_idx_file_batch_start_time"},
+      {move_sql::kSetStopTime, "vt_idx_file_batch_end_time"},
+      {move_sql::kSetTimeChanges, "vt_idx_file_batch_time_changes"},
+      {move_sql::kSetPowerFailure, "vt_idx_file_batch_power_failure"},
   };
   auto db = NewRDBConnection("SQLite");
   ASSERT_EQ(db->Open(storage_.GetIndexPath()), RDB_OK);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sql);
+    const std::string sql = move_sql::BatchSql(c.sql, 7, 7);
+    SCOPED_TRACE(sql);
     bool found = false;
-    for (const std::string& line : Plan(*db, c.sql)) found |= line.find(c.index) != std::string::npos;
+    for (const std::string& line : Plan(*db, sql)) found |= line.find(c.index) != std::string::npos;
     EXPECT_TRUE(found) << "not answered through " << c.index;
   }
 }

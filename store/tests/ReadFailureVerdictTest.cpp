@@ -2,7 +2,8 @@
 // the failure made at the readers' own reads (every read from the Nth on, the disk gone bad), an
 // import never answers with a verdict on the file (which the import list would book for good), and
 // a rebuild stops with the old index and every file where it was, never moving a good file to
-// TRASH; a clean rebuild after it keeps every file.
+// TRASH; a clean rebuild after it keeps every file. A storage whose index could not be read at its
+// open is unreadable, never damaged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +33,14 @@ VT_FAULT_ROAD(ReadFailureVerdict) {
   CVTDataStorage storage;
   if (storage.SetPaths(folder + "/storage") != STORE_OK) return 100;
   int result = -1;
-  if (road.args()[1] == "import") {
+  if (road.args()[1] == "open") {
+    // The storage opened and its status read, as the list of storages does for each.
+    result = road.Run([&] {
+      std::string status;
+      const int opened = storage.Open();
+      return opened != STORE_OK ? opened : storage.GetStatus(status);
+    });
+  } else if (road.args()[1] == "import") {
     if (storage.Open() != STORE_OK) return 101;
     std::string copy;
     result = road.Run([&] { return storage.ImportFile(folder + "/S3.DAE", &copy); });
@@ -92,6 +100,26 @@ TEST_F(ReadFailureVerdict, AnImportWhoseReadsFailGivesNoVerdictOnTheFile) {
     ioErrors += result == STORE_IO_ERROR ? 1 : 0;
   }
   EXPECT_GT(ioErrors, 0) << "no read of the file failed";
+}
+
+// One failed read while the index is opened and its status read, at each read of the road: the
+// storage is unreadable now, never damaged (which the list would show as CORRUPTED).
+TEST_F(ReadFailureVerdict, AnOpenWhoseReadFailsIsAnIoErrorNeverAVerdict) {
+  VT_REQUIRE_FAULTS();
+  std::map<std::string, int64_t> counts;
+  ASSERT_EQ(Run("open", std::nullopt, nullptr, &counts), STORE_OK);
+  const int64_t reads = counts.count("posix/io/rw/pread") ? counts.at("posix/io/rw/pread") : 0;
+  ASSERT_GT(reads, 0);
+  int ioErrors = 0;
+  for (int64_t n = 1; n <= reads; ++n) {
+    const auto plan = vt_test::FaultPlan::Parse("posix/io/rw/pread@" + std::to_string(n) + ":EIO");
+    ASSERT_TRUE(plan);
+    SCOPED_TRACE(plan->Text());
+    const int result = Run("open", plan);
+    EXPECT_TRUE(result == STORE_OK || result == STORE_IO_ERROR) << result;
+    ioErrors += result == STORE_IO_ERROR ? 1 : 0;
+  }
+  EXPECT_GT(ioErrors, 0) << "no read of the index failed";
 }
 
 TEST_F(ReadFailureVerdict, ARebuildWhoseReadsFailKeepsTheOldIndexAndMovesNothing) {

@@ -11,6 +11,7 @@
 #include "ImportTestSupport.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
@@ -19,18 +20,22 @@ namespace {
 
 using store_test::ImportFixture;
 
-// Runs a move: "trash", "restore" or "purge" of one path, or "group", the move to TRASH in one
-// group of the paths given separated by '|'.
+// Runs a move: "trash", "restore" or "purge" of one path, or "group", "restore group" or "purge
+// group", the move to TRASH, the restore or the purge in one group of the paths given separated
+// by '|'.
 int RunMove(CVTDataStorage& storage, const std::string& kind, const std::string& path) {
   std::string copy;
-  if (kind == "group") {
+  if (kind.find("group") != std::string::npos) {
     std::vector<std::string> paths;
     for (std::size_t at = 0; at <= path.size();) {
       const std::size_t end = std::min(path.find('|', at), path.size());
       paths.push_back(path.substr(at, end - at));
       at = end + 1;
     }
-    return storage.MoveFilesToTrash(paths, [](const std::string&, int) {});
+    const auto ignore = [](const std::string&, int) {};
+    return kind == "group"           ? storage.MoveFilesToTrash(paths, ignore)
+           : kind == "restore group" ? storage.RestoreFiles(paths, ignore)
+                                     : storage.PurgeFiles(paths, ignore);
   }
   return kind == "trash"     ? storage.MoveFileToTrash(path)
          : kind == "restore" ? storage.RestoreFile(path, &copy)
@@ -48,6 +53,13 @@ VT_TEST_CHILD(KilledMove) {
     if (++reached == stop) std::raise(SIGKILL);
   }});
   return RunMove(storage, args.at(1), args.at(2)) == STORE_OK ? 0 : 3;
+}
+// Starts writing an intent in the storage folder args[0] and is killed before it takes its name.
+VT_TEST_CHILD(KilledIntentWriter) {
+  vt::OwnedTemporaryFile temporary;
+  if (!temporary.CreateForRewrite(vt::JoinPath(args.at(0), kMoveIntentFileName))) return 2;
+  std::raise(SIGKILL);
+  return 0;
 }
 using store_test::SameFile;
 
@@ -166,6 +178,68 @@ TEST_F(TrashTest, AGroupMoveLeavesTheRowsOfMovesOneByOneAndTellsEachFile) {
   EXPECT_FALSE(vt::PathExists(vt::JoinPath(folder_, "move.vtintent")));
 }
 
+// Restores and purges in a group leave the rows and files that the same moves one by one leave,
+// and tell each file what the single move would: a restore of a path without its trash row fails,
+// a purge of a path of neither top folder or of no row is not stored. Two deleted files that both
+// go back to one stored name in a group take two names.
+TEST_F(TrashTest, GroupedRestoresAndPurgesLeaveWhatTheMovesOneByOneLeave) {
+  ImportBatch();
+  for (int k : {0, 1, 2}) ASSERT_EQ(storage_.MoveFileToTrash(copies_[k]), STORE_OK);
+  const std::string trashed = Rows();
+  ASSERT_EQ(storage_.RestoreFile("TRASH" + copies_[2].substr(5), nullptr), STORE_OK);
+  ASSERT_EQ(storage_.RestoreFile("TRASH" + copies_[0].substr(5), nullptr), STORE_OK);
+  ASSERT_EQ(storage_.PurgeFile(copies_[0]), STORE_OK);
+  ASSERT_EQ(storage_.PurgeFile("TRASH" + copies_[1].substr(5)), STORE_OK);
+  const std::string oneByOne = Rows();
+  const std::vector<std::string> filesOneByOne = StoredFiles();
+  for (int k : {0, 1}) ASSERT_EQ(Import(sources_by_k_[k]), STORE_OK);
+  for (int k : {0, 1, 2}) ASSERT_EQ(storage_.MoveFileToTrash(copies_[k]), STORE_OK);
+  ASSERT_EQ(Rows(), trashed);
+
+  storage_.SetSeams({.moveGroupFiles = 3});
+  std::vector<std::pair<std::string, int>> told;
+  auto tell = [&](const std::string& path, int rc) { told.emplace_back(path, rc); };
+  const std::vector<std::string> restores = {"TRASH" + copies_[2].substr(5), copies_[1],
+                                             "TRASH" + copies_[0].substr(5), "TRASH" + copies_[2].substr(5)};
+  EXPECT_EQ(storage_.RestoreFiles(restores, tell), STORE_FAILED);
+  const std::vector<std::string> purges = {copies_[0], "OTHER/x", "TRASH" + copies_[1].substr(5),
+                                           "FILES/NONE/2023/11/X.DAE"};
+  EXPECT_EQ(storage_.PurgeFiles(purges, tell), STORE_FAILED);
+  const std::vector<std::pair<std::string, int>> expected = {
+      {restores[0], STORE_OK}, {restores[1], STORE_FAILED},
+      {restores[2], STORE_OK}, {restores[3], STORE_FAILED},
+      {purges[0], STORE_OK},   {purges[1], STORE_PATH_NOT_STORED},
+      {purges[2], STORE_OK},   {purges[3], STORE_PATH_NOT_STORED}};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(Rows(), oneByOne);
+  EXPECT_EQ(StoredFiles(), filesOneByOne);
+  EXPECT_FALSE(vt::PathExists(vt::JoinPath(folder_, "move.vtintent")));
+
+  // A recording of another name stored and deleted under the name the first one had.
+  ASSERT_EQ(storage_.MoveFileToTrash(copies_[2]), STORE_OK);
+  recgen::SizedOptions other;
+  other.guid.data1 = 77;
+  other.records = 10;
+  other.startSeconds = 1700000200;
+  std::string otherCopy;
+  ASSERT_EQ(
+      Import(Source(std::string(vt::FileNamePart(copies_[2])), recgen::SizedNewerFile(other)), &otherCopy),
+      STORE_OK);
+  ASSERT_EQ(otherCopy, copies_[2]);
+  ASSERT_EQ(storage_.MoveFileToTrash(otherCopy), STORE_OK);
+  const std::string both = Query("SELECT file_path FROM trash ORDER BY file_path;");
+  std::vector<std::string> paths;
+  for (std::size_t at = 0; at < both.size(); at = both.find('\n', at) + 1)
+    paths.push_back(both.substr(at, both.find('\n', at) - at));
+  ASSERT_EQ(paths.size(), 2u) << both;
+  told.clear();
+  EXPECT_EQ(storage_.RestoreFiles(paths, tell), STORE_OK);
+  EXPECT_EQ(Query("SELECT COUNT(DISTINCT file_path) FROM file WHERE file_path LIKE 'FILES/%';"), "2\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM trash;"), "0\n");
+  for (const std::string& f : StoredFiles()) EXPECT_EQ(f.rfind("FILES/", 0), 0u) << f;
+  EXPECT_EQ(StoredFiles().size(), 2u);
+}
+
 // A group whose second rename fails puts the first file back and changes no row: the failing file
 // is told as a single move's failed rename is, the others as a failed commit.
 TEST_F(TrashTest, AGroupWhoseRenameFailsLeavesEveryFileWhereItWas) {
@@ -261,6 +335,55 @@ TEST_F(TrashTest, AnIntentThatCannotBeLookedAtStopsEveryMove) {
   EXPECT_EQ(vt::NameExistence(intent), vt::Existence::Present);
   ASSERT_TRUE(vt::DeleteFile(intent));
   EXPECT_EQ(storage_.MoveFileToTrash(copies_[0]), STORE_OK);
+}
+
+// An intent that is there and cannot be read is kept, and fails every move and the open: taken
+// for one whose writing never finished, it was deleted, and a move it recorded was never finished
+// or undone. (A folder in its place is an intent that no read can give.)
+TEST_F(TrashTest, AnIntentThatCannotBeReadIsKeptAndFailsTheMovesAndTheOpen) {
+  ImportBatch();
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  ASSERT_TRUE(vt::CreateFolders(intent));
+  std::string copy;
+  EXPECT_EQ(storage_.MoveFileToTrash(copies_[0]), STORE_FAILED);
+  EXPECT_EQ(storage_.RestoreFiles({"TRASH" + copies_[0].substr(5)}, [](const std::string&, int) {}),
+            STORE_FAILED);
+  storage_.Close();
+  EXPECT_EQ(storage_.Open(), STORE_IO_ERROR);
+  EXPECT_FALSE(storage_.IsOpen());
+  EXPECT_TRUE(vt::FolderExists(intent));
+  ASSERT_TRUE(vt::RemoveTree(intent));
+  ASSERT_EQ(storage_.Open(), STORE_OK);
+  EXPECT_EQ(storage_.MoveFileToTrash(copies_[0]), STORE_OK);
+}
+
+// The temporary of an intent whose writer was killed before it took its name goes with the next
+// open or move, as with the next import.
+TEST_F(TrashTest, AnIntentsTemporaryLeftByAKillGoesWithTheNextOpenOrMove) {
+  ImportBatch();
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open" : "move");
+    const pid_t child = vt_test::SpawnChild("KilledIntentWriter", {folder_});
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(vt_test::WaitChild(child), -1);
+    auto temporaries = [&] {
+      std::vector<vt::FolderEntry> entries;
+      vt::ListFolder(folder_, entries);
+      int n = 0;
+      for (const auto& e : entries)
+        n += vt::OwnedTemporaryFile::IsTemporaryName(e.name) &&
+             e.name.find(kMoveIntentFileName) != std::string::npos;
+      return n;
+    };
+    ASSERT_EQ(temporaries(), 1);
+    if (open) {
+      storage_.Close();
+      ASSERT_EQ(storage_.Open(), STORE_OK);
+    } else {
+      ASSERT_EQ(storage_.MoveFileToTrash(copies_[1]), STORE_OK);
+    }
+    EXPECT_EQ(temporaries(), 0);
+  }
 }
 
 TEST_F(TrashTest, ACommitThatFailsPutsTheFileBackWhereTheIndexSaysItIs) {
@@ -448,6 +571,19 @@ TEST_F(TrashKillTest, AKilledGroupMoveIsFinishedOrUndoneForEveryFileOfIt) {
   ImportBatch();
   WalkKills("group", copies_[2] + "|" + copies_[0], [&] {
     for (int k : {2, 0}) ASSERT_EQ(storage_.RestoreFile("TRASH" + copies_[k].substr(5), nullptr), STORE_OK);
+  });
+}
+
+TEST_F(TrashKillTest, AKilledGroupRestoreOrPurgeIsFinishedOrUndoneForEveryFileOfIt) {
+  ImportBatch();
+  const std::string trash0 = "TRASH" + copies_[0].substr(5), trash2 = "TRASH" + copies_[2].substr(5);
+  for (int k : {2, 0}) ASSERT_EQ(storage_.MoveFileToTrash(copies_[k]), STORE_OK);
+  WalkKills("restore group", trash2 + "|" + trash0, [&] {
+    for (int k : {2, 0}) ASSERT_EQ(storage_.MoveFileToTrash(copies_[k]), STORE_OK);
+  });
+  WalkKills("purge group", trash0 + "|" + trash2, [&] {
+    for (int k : {0, 2}) ASSERT_EQ(Import(sources_by_k_[k]), STORE_OK);
+    for (int k : {2, 0}) ASSERT_EQ(storage_.MoveFileToTrash(copies_[k]), STORE_OK);
   });
 }
 

@@ -1,0 +1,39 @@
+// The main window's moves of chosen stored files (to the deleted data, back from it, or away for
+// good), with their bookings: each file that moved is booked in the import list and written to the
+// operation log once the storage's group that moved it has committed, and the bookings of one
+// group share one commit of the list, made after the index's. A stop asked for (the end of the
+// session) ends the moves at the next group's end; what moved until then stays moved and booked.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CVTDataStorage;
+class CVTImportList;
+class COperationLog;
+
+namespace vt {
+
+enum class StoredFileMove { Trash, Restore, Purge };
+
+struct SStoredFileMovesOutcome {
+  std::size_t moved = 0;    // files moved and booked (or moved while the list could not book)
+  std::size_t failed = 0;   // files told a failure
+  std::size_t left = 0;     // files not reached because a stop was asked for
+  bool listFailed = false;  // a group's bookings did not commit
+};
+
+// The stored file's path that the import list books for a path of the move: a path of the
+// deleted data names its stored file ("TRASH/S1/2023/11/A.DAE" -> "FILES/S1/2023/11/A.DAE").
+std::string BookedPathOf(const std::string& path);
+
+// Moves the files in the storage's groups; list and log may be null or closed. told is called for
+// each file once its group has ended (done: moved); stopWanted is asked at each group's end.
+SStoredFileMovesOutcome RunStoredFileMoves(
+    CVTDataStorage& storage, CVTImportList* list, COperationLog* log, StoredFileMove kind,
+    const std::vector<std::string>& paths,
+    const std::function<void(const std::string& path, bool done)>& told,
+    const std::function<bool()>& stopWanted);
+
+}  // namespace vt
