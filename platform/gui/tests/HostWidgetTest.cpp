@@ -168,8 +168,9 @@ TEST(HostWidgetInput, KeysBecomeVirtualKeyCodes) {
     host.Send(new QKeyEvent(QEvent::KeyPress, c.key, c.modifiers));
     host.Send(new QKeyEvent(QEvent::KeyPress, c.key, c.modifiers, QString(), true));  // auto-repeat
     host.Send(new QKeyEvent(QEvent::KeyRelease, c.key, c.modifiers));
-    // Shift held comes as a flag of the key-down (Shift+Tab is Tab with it).
-    const uint32_t shift = (c.modifiers & Qt::ShiftModifier) ? kKeyShiftFlag : 0;
+    // Shift held comes as a flag of the key-down (Shift+Tab is Tab with it). The Shift key's own
+    // event comes without it: Qt reports a modifier key's event as the modifiers before it.
+    const uint32_t shift = (c.modifiers & Qt::ShiftModifier) && c.key != Qt::Key_Shift ? kKeyShiftFlag : 0;
     const std::vector<Call> expected{{"keydown", shift, int32_t(c.vk), 1},
                                      {"keydown", kKeyRepeatFlag | shift, int32_t(c.vk), 1},
                                      {"keyup", 0, int32_t(c.vk)}};
