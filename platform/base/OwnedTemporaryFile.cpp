@@ -187,12 +187,6 @@ bool OwnerHasTemporaries(const std::string& folder, std::string_view owner) {
 
 bool IsTodaysOwner(std::string_view owner) { return owner.size() == kOwnerDigits; }
 
-// The writer's record goes with its last temporary.
-void DropOwnerRecordIfLast(const std::string& folder, std::string_view owner) {
-  if (IsTodaysOwner(owner) && !OwnerHasTemporaries(folder, owner))
-    ::unlink(OwnerRecordPath(folder, owner).c_str());
-}
-
 // The owner an owner record's name carries; empty when the name is not of that shape.
 std::string_view RecordedOwnerOf(std::string_view name) {
   if (name.size() != kTag.size() + kOwnerDigits + kOwnerRecordEnd.size() ||
@@ -321,7 +315,6 @@ Judged RemoveIfAbandoned(const std::string& folder, const std::string& name, con
     result = Judged::Gone;
   } else if (!FaultFires(fault_point::kTemporaryRemove) && ::unlink(path.c_str()) == 0) {
     result = Judged::Removed;
-    DropOwnerRecordIfLast(folder, owner);
   } else {
     result = errno == ENOENT ? Judged::Gone : Judged::Unknown;
   }
@@ -596,13 +589,12 @@ int OwnedTemporaryFile::RemoveAbandoned() {
       // Only a folder that is there, on the device recorded, proves an absent name gone: a share
       // or a stick not mounted yet shows no folder at all, or a bare mount point on another device.
       if (judged == Judged::Gone && !FolderOnDevice(path, device)) judged = Judged::Unknown;
-      // The writer's companions go with it.
+      // The writer's companions go with it, and its owner record with the last of them.
       const std::string owner(OwnerOf(name));
       if ((judged == Judged::Removed || judged == Judged::Gone) && !owner.empty()) {
         removed += RemoveAbandonedWhere(
             FolderOf(path),
             [&](const std::string& other) { return other != name && OwnerOf(other) == owner; }, true);
-        DropOwnerRecordIfLast(FolderOf(path), owner);
       }
     }
     if (judged == Judged::Removed) ++removed;
