@@ -148,9 +148,14 @@ void Check(const vt_test::FaultStep& step, const std::string& extension, std::mu
   EXPECT_EQ(out["trend." + extension], kOlder) << "the older file changed";
   out.erase("trend." + extension);
   std::multiset<std::string> outputs;
+  // A failed run whose every removal failed leaves its writers' owner records (hidden, 83 bytes):
+  // the text writer does not sweep its folder, the next workbook conversion into it does.
+  const bool removalsFailed = step.plan && step.plan->point == "posix/io/dir/unlink";
   for (const auto& [name, bytes] : out) {
-    const bool temporary = vt::OwnedTemporaryFile::IsTemporaryName(name);
-    EXPECT_FALSE(temporary && step.kind != vt_test::FaultStep::Kind::Failed)
+    // A temporary and its writer's owner record.
+    const bool record = vt::OwnedTemporaryFile::IsOwnerRecordName(name);
+    const bool temporary = vt::OwnedTemporaryFile::IsTemporaryName(name) || record;
+    EXPECT_FALSE(temporary && step.kind != vt_test::FaultStep::Kind::Failed && !(record && removalsFailed))
         << "a temporary file stays: " << name;
     if (!temporary) outputs.insert(bytes);
   }
@@ -235,9 +240,12 @@ TEST(TrendConversionSweep, AFailedReadOfTheStoredDataFailsTheRun) {
     auto out = vt_test::SnapshotFolder(folder / "out");
     EXPECT_EQ(out[std::string("trend.") + c.extension], kOlder);
     out.erase(std::string("trend.") + c.extension);
-    // A recorded temporary is the next start's to remove; an output under a name is not.
+    // A recorded temporary (with its writer's owner record) is the next start's to remove; an
+    // output under a name is not.
     for (const auto& [name, bytes] : out)
-      EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(name)) << "an output was left: " << name;
+      EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(name) ||
+                  vt::OwnedTemporaryFile::IsOwnerRecordName(name))
+          << "an output was left: " << name;
   }
 }
 

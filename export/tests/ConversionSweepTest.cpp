@@ -76,10 +76,12 @@ void Check(const vt_test::FaultStep& step, std::multiset<std::string>& cleanOutp
   out.erase("rec.xls");
   std::multiset<std::string> outputs;
   for (const auto& [name, bytes] : out) {
-    EXPECT_FALSE(vt::OwnedTemporaryFile::IsTemporaryName(name) &&
-                 step.kind != vt_test::FaultStep::Kind::Failed)
+    // A temporary and its writer's owner record.
+    const bool temporary =
+        vt::OwnedTemporaryFile::IsTemporaryName(name) || vt::OwnedTemporaryFile::IsOwnerRecordName(name);
+    EXPECT_FALSE(temporary && step.kind != vt_test::FaultStep::Kind::Failed)
         << "a temporary file stays: " << name;
-    if (!vt::OwnedTemporaryFile::IsTemporaryName(name)) outputs.insert(bytes);
+    if (!temporary) outputs.insert(bytes);
   }
   switch (step.kind) {
     case vt_test::FaultStep::Kind::Clean:

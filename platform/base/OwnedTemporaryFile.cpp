@@ -24,11 +24,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,113 @@ std::string_view OwnerOf(std::string_view name) {
   const std::string_view owner = name.substr(kTag.size(), end - kTag.size());
   for (char c : owner)
     if (c != '-' && !std::isxdigit(static_cast<unsigned char>(c))) return {};
+  return owner;
+}
+
+// The owner record of a writer: ".~vt-<owner>~.owner" beside its temporaries, naming the machine
+// and its boot. A lock proves a live writer only where locks travel; on a folder shared between
+// machines whose locks do not (sshfs, SMB without byte-range locks, NFS without lock), a lock
+// taken here says nothing of a writer elsewhere. So the lock decides only for a writer of this
+// boot of this machine; one elsewhere (or of an earlier boot) is taken for gone only after a day
+// in which neither its record nor its temporary changed.
+constexpr std::string_view kOwnerRecordEnd = "~.owner";
+constexpr std::size_t kMaxOwnerRecordBytes = 512;
+constexpr int64_t kForeignWriterSeconds = 24 * 60 * 60;
+
+std::string OwnerRecordPath(const std::string& folder, std::string_view owner) {
+  return JoinPath(folder, std::string(kTag) + std::string(owner) + std::string(kOwnerRecordEnd));
+}
+
+// The first line of a system file, without its line end; empty when it cannot be read.
+std::string SystemLine(const char* path) {
+  std::string text;
+  if (ReadSmallFile(path, 4096, text) != SmallFileRead::Read) return {};
+  return text.substr(0, text.find('\n'));
+}
+
+const std::string& ThisMachine() {
+  static const std::string machine = [] {
+    std::string id = SystemLine("/etc/machine-id");
+    return id.empty() ? SystemLine("/var/lib/dbus/machine-id") : id;
+  }();
+  return machine;
+}
+
+const std::string& ThisBoot() {
+  static const std::string boot = SystemLine("/proc/sys/kernel/random/boot_id");
+  return boot;
+}
+
+std::string OwnerRecordText() { return "machine " + ThisMachine() + "\nboot " + ThisBoot() + "\n"; }
+
+// Writes the record of a new owner beside its temporaries-to-be; false (errno set) when it cannot.
+bool WriteOwnerRecord(const std::string& path) {
+  const int fd = RetryInterrupted([&] {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+  });
+  if (fd < 0) return false;
+  const std::string text = OwnerRecordText();
+  const bool written = WriteAllBytes(fd, text.data(), text.size());
+  const int saved = errno;
+  ::close(fd);
+  if (!written) {
+    ::unlink(path.c_str());
+    errno = saved;
+  }
+  return written;
+}
+
+// What an owner's record says of its writer.
+enum class Writer { Running, Gone, Unproven };
+
+// The verdict on the writer of owner, one of whose temporaries (last changed at changed, a time in
+// seconds; 0 for none) no one holds the lock of.
+Writer JudgeWriter(const std::string& folder, std::string_view owner, int64_t changed) {
+  const std::string path = OwnerRecordPath(folder, owner);
+  struct stat st {};
+  std::string text;
+  if (pointed::Lstat(path.c_str(), &st) != 0) return Writer::Unproven;
+  // A record that cannot be read is judged as one of elsewhere.
+  if (!S_ISREG(st.st_mode) || ReadSmallFile(path, kMaxOwnerRecordBytes, text) != SmallFileRead::Read)
+    text.clear();
+  auto field = [&](std::string_view key) {
+    const std::string start = std::string(key) + " ";
+    std::size_t at = text.compare(0, start.size(), start) == 0 ? 0 : text.find("\n" + start);
+    if (at == std::string::npos) return std::string();
+    at += (at == 0 ? 0 : 1) + start.size();
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  if (!ThisBoot().empty() && field("boot") == ThisBoot() && field("machine") == ThisMachine()) {
+    // A writer of this boot of this machine: its lock, not held, said it is gone (or it released
+    // this one, a companion whose first temporary's lock the owner's state judges).
+    return Writer::Gone;
+  }
+  // A writer elsewhere (or of an earlier boot of a machine that may be a clone of this one):
+  // gone only when neither its record nor its temporary changed for a day.
+  const int64_t now = static_cast<int64_t>(::time(nullptr));
+  const int64_t newest = std::max<int64_t>(st.st_mtime, changed);
+  return now - newest > kForeignWriterSeconds ? Writer::Gone : Writer::Running;
+}
+
+// Whether owner (of the program's shape of today, 16 hex digits) has a temporary left in folder.
+bool OwnerHasTemporaries(const std::string& folder, std::string_view owner) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(folder, entries)) return true;
+  for (const FolderEntry& entry : entries)
+    if (OwnerOf(entry.name) == owner) return true;
+  return false;
+}
+
+bool IsTodaysOwner(std::string_view owner) { return owner.size() == kOwnerDigits; }
+
+// The owner an owner record's name carries; empty when the name is not of that shape.
+std::string_view RecordedOwnerOf(std::string_view name) {
+  if (name.size() != kTag.size() + kOwnerDigits + kOwnerRecordEnd.size() ||
+      name.substr(0, kTag.size()) != kTag || name.substr(kTag.size() + kOwnerDigits) != kOwnerRecordEnd)
+    return {};
+  const std::string_view owner = name.substr(kTag.size(), kOwnerDigits);
+  for (char c : owner)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
   return owner;
 }
 
@@ -171,14 +280,18 @@ Judged OwnerState(const std::string& folder, std::string_view owner, const std::
 // holds, of an owner none of whose temporaries is held. With record (the "<device>-<inode>" of a
 // register's record), only while the name still leads to that file, of this user. Gone when the
 // name is absent or leads elsewhere by now; Unknown whenever the file could not be removed (a
-// folder mounted read-only, a busy file) or cannot be judged.
-Judged RemoveIfAbandoned(const std::string& folder, const std::string& name, const std::string* record) {
+// folder mounted read-only, a busy file) or cannot be judged. A name of the program's shape whose
+// owner record is missing is removed only when vouched for (a register's record names its owner,
+// or it is named after a file of the program's own): a user's file may be named so.
+Judged RemoveIfAbandoned(const std::string& folder, const std::string& name, const std::string* record,
+                         bool vouched) {
   const std::string path = JoinPath(folder, name);
   const int fd = OpenToJudge(path);
   // No such name, or a link standing there now.
   if (fd < 0) return errno == ENOENT || errno == ELOOP ? Judged::Gone : Judged::Unknown;
   struct stat st {};
   Judged result = Judged::Unknown;
+  Writer writer = Writer::Unproven;
   const std::string_view owner = OwnerOf(name);
   if (pointed::Fstat(fd, &st) != 0) {
     // Unknown.
@@ -190,6 +303,12 @@ Judged RemoveIfAbandoned(const std::string& folder, const std::string& name, con
     // Not a file a writer of ours made (or no longer as it made it): never removed.
   } else if (!LockDescriptor(fd, false)) {
     result = Judged::Held;
+  } else if (IsTodaysOwner(owner) && (writer = JudgeWriter(folder, owner, st.st_mtime)) == Writer::Running) {
+    // The lock may not travel to here: the record says the writer is still at work.
+    result = Judged::Held;
+  } else if (IsTodaysOwner(owner) && writer == Writer::Unproven && !record && !vouched) {
+    // A name of the program's shape without a record of its writer: not proven the program's
+    // (a user's file may be named so), never removed. A register's record proves it made.
   } else if (!owner.empty() && (result = OwnerState(folder, owner, name)) != Judged::Gone) {
     // A companion of a held temporary, or an owner that cannot be judged.
   } else if (!PathStillNames(path, fd)) {
@@ -206,14 +325,22 @@ Judged RemoveIfAbandoned(const std::string& folder, const std::string& name, con
 // Removes the abandoned temporaries in folder whose names pass take; returns how many went. What
 // went is made durable, so that a power cut soon after does not bring it back.
 template <typename Take>
-int RemoveAbandonedWhere(const std::string& folder, Take take) {
+int RemoveAbandonedWhere(const std::string& folder, Take take, bool vouched = false) {
   std::vector<FolderEntry> entries;
   if (!ListFolder(folder, entries)) return 0;
   int removed = 0;
   for (const FolderEntry& entry : entries)
     if (!entry.isFolder && take(entry.name) &&
-        RemoveIfAbandoned(folder, entry.name, nullptr) == Judged::Removed)
+        RemoveIfAbandoned(folder, entry.name, nullptr, vouched) == Judged::Removed)
       ++removed;
+  // An owner record left without temporaries (its writer was cut off between making the two, or
+  // the removal of the record after the last of them failed) goes once its writer is judged gone.
+  for (const FolderEntry& entry : entries) {
+    const std::string_view owner = RecordedOwnerOf(entry.name);
+    if (!entry.isFolder && !owner.empty() && JudgeWriter(folder, owner, 0) == Writer::Gone &&
+        !OwnerHasTemporaries(folder, owner))
+      ::unlink(JoinPath(folder, entry.name).c_str());
+  }
   if (removed > 0) FlushFolderToDisk(folder);
   return removed;
 }
@@ -315,13 +442,24 @@ bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
   // What the looks on the way leave (a register folder that exists already) is no caller's error.
   const int before = errno;
   if (!forRewrite && FaultFires(fault_point::kTemporaryCreate)) return false;
+  // The owner record first, so that no temporary of its owner stands without it. A file rewritten
+  // in place has none: its temporaries are named after a file of the program's own, whose removal
+  // (RemoveAbandonedOf) vouches for them.
+  const std::string owner = NewOwner();
+  const std::string ownerRecord = forRewrite ? std::string() : OwnerRecordPath(FolderOf(path), owner);
+  if (!forRewrite && !WriteOwnerRecord(ownerRecord)) return false;
   const std::string pattern = JoinPath(
-      FolderOf(path), std::string(kTag) + NewOwner() + "~" + CutName(path) + std::string(kMarker) + "XXXXXX");
+      FolderOf(path), std::string(kTag) + owner + "~" + CutName(path) + std::string(kMarker) + "XXXXXX");
   struct stat held {};
   for (int attempt = 0; lock_ < 0; ++attempt) {
     std::string name = pattern;
     const int fd = CreateUniqueFile(name, forRewrite ? kRewriteMode : kNewFileMode);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      const int saved = errno;
+      if (!forRewrite) ::unlink(ownerRecord.c_str());
+      errno = saved;
+      return false;
+    }
     // Nobody holds the new name yet, so a sweep may take it first: the lock is waited for, and the
     // file is ours only while the name still leads to it.
     struct stat named {};
@@ -329,6 +467,7 @@ bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
     const int looked = locked ? pointed::Lstat(name.c_str(), &named) : -1;
     if (looked == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
       path_ = std::move(name);
+      ownerRecord_ = ownerRecord;
       lock_ = fd;
       break;
     }
@@ -337,9 +476,15 @@ bool OwnedTemporaryFile::Make(const std::string& path, bool forRewrite) {
     const bool unknown = !locked || (looked != 0 && saved != ENOENT);
     if (unknown) ::unlink(name.c_str());
     ::close(fd);
-    errno = unknown ? saved : EAGAIN;
-    if (unknown || attempt == 3) return false;
+    if (unknown || attempt == 3) {
+      if (!forRewrite) ::unlink(ownerRecord.c_str());
+      errno = unknown ? saved : EAGAIN;
+      return false;
+    }
   }
+  // A sweep of this machine may have taken the record while it stood alone (or with a new name
+  // not yet locked): it is made again, at best.
+  if (!forRewrite && !NameTaken(ownerRecord)) WriteOwnerRecord(ownerRecord);
   std::string folder;
   if (!forRewrite && RegisterFolder(folder)) {
     const std::string record = JoinPath(folder, RecordName(held));
@@ -370,7 +515,15 @@ void OwnedTemporaryFile::Release() {
       (lock_ >= 0 && pointed::Fstat(lock_, &held) == 0 && pointed::Lstat(path_.c_str(), &named) == 0 &&
        held.st_dev == named.st_dev && held.st_ino == named.st_ino) ||
       (!companion_.empty() && NameTaken(companion_));
-  if (!record_.empty() && !standing) DeleteFile(record_);
+  // The writer's owner record stays with a temporary left standing, so that a sweep can judge
+  // it; one that could not be removed keeps the register's record, whose sweep then finds the
+  // temporary gone and removes the owner record with it.
+  // Once more after a failure: a record left is removed only by a later sweep of its folder.
+  bool ownerRecordGone = true;
+  for (int attempt = 0; attempt < 2 && !ownerRecord_.empty() && !standing; ++attempt)
+    if ((ownerRecordGone = ::unlink(ownerRecord_.c_str()) == 0 || errno == ENOENT)) break;
+  ownerRecord_.clear();
+  if (!record_.empty() && !standing && ownerRecordGone) DeleteFile(record_);
   record_.clear();
   if (lock_ >= 0) ::close(lock_);
   lock_ = -1;
@@ -391,6 +544,8 @@ bool OwnedTemporaryFile::IsTemporaryName(const std::string& name) {
   return true;
 }
 
+bool OwnedTemporaryFile::IsOwnerRecordName(const std::string& name) { return !RecordedOwnerOf(name).empty(); }
+
 int OwnedTemporaryFile::RemoveAbandonedIn(const std::string& folder) {
   return RemoveAbandonedWhere(folder, [](const std::string& name) { return !OwnerOf(name).empty(); });
 }
@@ -399,15 +554,18 @@ int OwnedTemporaryFile::RemoveAbandonedOf(const std::string& path) {
   // ".<name>.tmpXXXXXX" as older builds named them, and the tagged ".~vt-<owner>~<name>.tmpXXXXXX".
   const std::string tails[] = {CutName(path) + std::string(kMarker),
                                CutName(path, kOlderNameCut) + std::string(kMarker)};
-  return RemoveAbandonedWhere(FolderOf(path), [&](const std::string& name) {
-    if (!IsTemporaryName(name)) return false;
-    const std::string_view owner = OwnerOf(name);
-    const std::size_t start = owner.empty() ? 1 : kTag.size() + owner.size() + 1;
-    for (const std::string& tail : tails)
-      if (name.size() == start + tail.size() + kUniquePart && name.compare(start, tail.size(), tail) == 0)
-        return true;
-    return false;
-  });
+  return RemoveAbandonedWhere(
+      FolderOf(path),
+      [&](const std::string& name) {
+        if (!IsTemporaryName(name)) return false;
+        const std::string_view owner = OwnerOf(name);
+        const std::size_t start = owner.empty() ? 1 : kTag.size() + owner.size() + 1;
+        for (const std::string& tail : tails)
+          if (name.size() == start + tail.size() + kUniquePart && name.compare(start, tail.size(), tail) == 0)
+            return true;
+        return false;
+      },
+      true);
 }
 
 int OwnedTemporaryFile::RemoveAbandoned() {
@@ -427,16 +585,17 @@ int OwnedTemporaryFile::RemoveAbandoned() {
     const std::string name(FileNamePart(path));
     Judged judged = Judged::Gone;  // no record of ours names anything but a temporary
     if (IsUsablePath(path) && IsTemporaryName(name) && RecordedDevice(entry.name, device)) {
-      judged = RemoveIfAbandoned(FolderOf(path), name, &entry.name);
+      judged = RemoveIfAbandoned(FolderOf(path), name, &entry.name, true);
       // Only a folder that is there, on the device recorded, proves an absent name gone: a share
       // or a stick not mounted yet shows no folder at all, or a bare mount point on another device.
       if (judged == Judged::Gone && !FolderOnDevice(path, device)) judged = Judged::Unknown;
-      // The writer's companions go with it.
+      // The writer's companions go with it, and its owner record with the last of them.
       const std::string owner(OwnerOf(name));
-      if ((judged == Judged::Removed || judged == Judged::Gone) && !owner.empty())
-        removed += RemoveAbandonedWhere(FolderOf(path), [&](const std::string& other) {
-          return other != name && OwnerOf(other) == owner;
-        });
+      if ((judged == Judged::Removed || judged == Judged::Gone) && !owner.empty()) {
+        removed += RemoveAbandonedWhere(
+            FolderOf(path),
+            [&](const std::string& other) { return other != name && OwnerOf(other) == owner; }, true);
+      }
     }
     if (judged == Judged::Removed) ++removed;
     if (judged == Judged::Removed || judged == Judged::Gone) DeleteFile(record);

@@ -13,6 +13,16 @@
 // the same owner: a lock says nothing about a file renamed onto a name, the owner's held lock does.
 // So a temporary is abandoned when no temporary of its owner in its folder is locked by anyone.
 //
+// A lock proves a live writer only where locks travel: on a folder shared between machines whose
+// locks do not (sshfs, SMB without byte-range locks, NFS without lock) a lock taken here succeeds
+// on another machine's live temporary. So each writer's temporaries have an owner record beside
+// them, ".~vt-<owner>~.owner", naming the machine and its boot, made before them and removed with
+// the last of them. The lock decides only for a writer of this boot of this machine; another's
+// temporary (or an earlier boot's) goes only once neither it nor its record changed for a day. A
+// name of this shape without an owner record is not proven the program's (a user's file may be
+// named so) and is never removed, unless the register names it or it is named after a file of the
+// program's own (RemoveAbandonedOf; a file rewritten in place has no owner record).
+//
 // Removals take only names of this shape (and of the shapes older builds gave: ".<name>.tmpXXXXXX"
 // and ".~vt-<machine>-<boot>-<pid>-<start>~<name>.tmpXXXXXX"), only regular files, only when the
 // lock says abandoned, and only while the name still leads to the file judged. Beside the names,
@@ -68,10 +78,15 @@ class OwnedTemporaryFile {
   // Removes the abandoned temporaries of the program's tagged shape in folder; returns how many.
   static int RemoveAbandonedIn(const std::string& folder);
   // Removes the abandoned temporaries of the final name path, of every shape; returns how many.
+  // For a file of the program's own: a temporary of its name goes on its lock alone when it has
+  // no owner record (one rewritten in place has none).
   static int RemoveAbandonedOf(const std::string& path);
   // Whether a file name has the shape of a temporary name (".<name>.tmpXXXXXX", the program's
   // tagged names among them).
   static bool IsTemporaryName(const std::string& name);
+  // Whether a file name is that of a writer's owner record, ".~vt-<owner>~.owner", which stands
+  // beside its temporaries while it has any (see OwnedTemporaryFile.cpp).
+  static bool IsOwnerRecordName(const std::string& name);
 
  private:
   bool Make(const std::string& path, bool forRewrite);
@@ -79,7 +94,8 @@ class OwnedTemporaryFile {
   std::string path_;
   std::string companion_;
   std::string record_;
-  int lock_ = -1;  // descriptor of the file, holding the lock
+  std::string ownerRecord_;  // beside the temporary; empty for a file rewritten in place
+  int lock_ = -1;            // descriptor of the file, holding the lock
 };
 
 // Copies from to to whole: into a recorded temporary beside to, renamed to to only once it is

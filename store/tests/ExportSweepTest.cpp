@@ -93,7 +93,9 @@ void CheckExportStep(const vt_test::FaultStep& step, const std::string& road) {
   }
   for (const auto& [name, bytes] : out) {
     if (name != "000001.DAE") {
-      EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(name)) << name;
+      EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(name) ||
+                  vt::OwnedTemporaryFile::IsOwnerRecordName(name))
+          << name;
     }
   }
 }

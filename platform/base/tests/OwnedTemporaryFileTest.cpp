@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +35,22 @@ VT_TEST_CHILD(AbandonedTemporaryWriter) {
   if (args.size() > 1 && !temporary->CreateCompanion()) return 3;
   std::fflush(nullptr);
   ::_exit(0);
+}
+
+// The owner record beside a temporary of the tagged shape: ".~vt-<owner>~.owner".
+std::string OwnerRecordOf(const std::string& temporaryName) {
+  return temporaryName.substr(0, temporaryName.find('~', 5)) + "~.owner";
+}
+
+bool IsOwnerRecord(const std::string& name) {
+  return name.rfind(".~vt-", 0) == 0 && name.size() > 7 && name.compare(name.size() - 7, 7, "~.owner") == 0;
+}
+
+// The names in folder but owner records.
+std::vector<std::string> TemporaryNames(const std::string& folder) {
+  std::vector<std::string> names = vt_test::FolderNames(folder);
+  std::erase_if(names, IsOwnerRecord);
+  return names;
 }
 
 class OwnedTemporaryFileTest : public vt_test::TempRootTest {
@@ -80,7 +98,7 @@ TEST_F(OwnedTemporaryFileTest, SweepKeepsTheRecordsItCouldNotActOn) {
     ASSERT_TRUE(vt::WriteFileAtomic(lookalike, "mine"));
     ASSERT_EQ(vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {Path("out/000002.DAE")})),
               0);
-    ASSERT_EQ(vt_test::FolderNames(Path("out")).size(), 3u);
+    ASSERT_EQ(vt_test::FolderNames(Path("out")).size(), 4u);  // with the killed writer's owner record
     ASSERT_EQ(Records().size(), 1u);
 
     c.beforeFirst();
@@ -114,13 +132,17 @@ TEST_F(OwnedTemporaryFileTest, SweepDropsTheRecordsOfFilesProvenGone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {Path("out/A.DAE")})), 0);
-    const std::vector<std::string> names = vt_test::FolderNames(Path("out"));
+    const std::vector<std::string> names = TemporaryNames(Path("out"));
     ASSERT_EQ(names.size(), 1u);
     const std::string temporary = Path("out/" + names[0]);
     c.change(temporary);
     EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 0);
     EXPECT_TRUE(Records().empty());
     EXPECT_EQ(vt_test::ReadFileBytes(temporary), c.left);
+    // With the last of its writer's temporaries its owner record went: no litter in the folder.
+    if (*c.left == '\0') {
+      EXPECT_EQ(vt_test::FolderNames(Path("out")), std::vector<std::string>{});
+    }
     ASSERT_TRUE(vt::RemoveTree(Path("out")) && vt::CreateFolder(Path("out")));
   }
 }
@@ -267,16 +289,20 @@ TEST_F(OwnedTemporaryFileTest, OneJudgeForEveryShapeOfTemporary) {
   const auto left = [&] {
     std::vector<std::string> names;
     for (const std::string& name : vt_test::FolderNames(out))
-      if (name != heldName && name != vt::FileNamePart(held.Companion())) names.push_back(name);
+      if (name != heldName && name != vt::FileNamePart(held.Companion()) && name != OwnerRecordOf(heldName))
+        names.push_back(name);
     return names;
   };
-  ASSERT_EQ(left().size(), 6u);  // the killed A's two, the killed B's one, three older ones
+  // The killed A's two and its owner record, the killed B's one and its record, three older ones.
+  ASSERT_EQ(left().size(), 8u);
 
-  // A's: the killed writer's temporary and companion and both older shapes; B's stay.
+  // A's: the killed writer's temporary and companion and both older shapes, and with the last of
+  // the killed writer's temporaries its owner record; B's stay.
   EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedOf(out + "/A.xls"), 4);
   std::vector<std::string> names = left();
-  ASSERT_EQ(names.size(), 2u);
-  for (const std::string& name : names) EXPECT_NE(name.find("B.xls.tmp"), std::string::npos) << name;
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names)
+    EXPECT_TRUE(name.find("B.xls.tmp") != std::string::npos || IsOwnerRecord(name)) << name;
   // The folder: B's tagged one, never the untagged older one.
   EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedIn(out), 1);
   EXPECT_EQ(left(), std::vector<std::string>{".B.xls.tmpAb12Cd"});
@@ -296,11 +322,112 @@ TEST_F(OwnedTemporaryFileTest, StartSweepTakesTheCompanionsOfAKilledWriter) {
   ASSERT_EQ(
       vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {Path("out/A.xls"), "companion"})),
       0);
-  ASSERT_EQ(vt_test::FolderNames(Path("out")).size(), 2u);
+  ASSERT_EQ(vt_test::FolderNames(Path("out")).size(), 3u);  // with its owner record
   ASSERT_EQ(Records().size(), 1u);
   EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 2);
   EXPECT_TRUE(vt_test::FolderNames(Path("out")).empty());
   EXPECT_TRUE(Records().empty());
+}
+
+// A folder shared between machines whose locks do not travel (sshfs, SMB without byte-range
+// locks, NFS without lock): a lock taken here succeeds on another machine's live temporary. That
+// is simulated by a killed writer (its lock is free, as a lock of elsewhere looks here) whose owner
+// record is made to name another machine or boot: a bind mount on this machine would keep the
+// locks. Every sweep (the folder's, the final name's, the register's) judges alike: the lock
+// decides only for a writer of this boot of this machine, another's temporary goes only after a
+// day unchanged, and a name of the program's shape with no owner record is never removed.
+TEST_F(OwnedTemporaryFileTest, SharedFolderWhoseLocksDoNotTravel) {
+  const std::string out = Path("out");
+  const auto recordText = [](const std::string& machine, const std::string& boot) {
+    return "machine " + machine + "\nboot " + boot + "\n";
+  };
+  const auto field = [](const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key + " ") + key.size() + 1;
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  const std::string elsewhere = "0123456789abcdef0123456789abcdef";
+  const struct Case {
+    const char* name;
+    // What the record says of the killed writer ("" as written), and how old its files are.
+    std::function<std::string(const std::string& machine, const std::string& boot)> record;
+    int days;
+    bool registered;  // whether the register's entry of the temporary stays
+    bool removed;
+  } cases[] = {
+      {"this machine's, writer gone", nullptr, 0, true, true},
+      {"this machine's, writer gone, no register entry", nullptr, 0, false, true},
+      {"another machine's, live", [&](auto&, auto& boot) { return recordText(elsewhere, boot); }, 0, true,
+       false},
+      {"this machine's of an earlier boot, a day not passed",
+       [&](auto& machine, auto&) { return recordText(machine, elsewhere); }, 0, true, false},
+      {"another machine's, unchanged for two days",
+       [&](auto&, auto&) { return recordText(elsewhere, elsewhere); }, 2, true, true},
+      {"the owner record unreadable, a day not passed", [&](auto&, auto&) { return std::string(600, 'x'); },
+       0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(
+        vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {out + "/A.xls", "companion"})),
+        0);
+    std::vector<std::string> names = vt_test::FolderNames(out);
+    ASSERT_EQ(names.size(), 3u);
+    std::string record;
+    for (const std::string& name : names)
+      if (IsOwnerRecord(name)) record = out + "/" + name;
+    ASSERT_FALSE(record.empty());
+    if (c.record) {
+      const std::string text = vt_test::ReadFileBytes(record);
+      ASSERT_TRUE(vt_test::WriteFileBytes(record, c.record(field(text, "machine"), field(text, "boot"))));
+    }
+    if (c.days > 0) {
+      const struct timeval then[2] = {{::time(nullptr) - c.days * 86400 - 60, 0},
+                                      {::time(nullptr) - c.days * 86400 - 60, 0}};
+      for (const std::string& name : names) ASSERT_EQ(::utimes((out + "/" + name).c_str(), then), 0);
+    }
+    // Without a register entry (another login's register, or one not written) only the owner
+    // record proves the name the program's.
+    if (!c.registered) {
+      ASSERT_TRUE(vt::RemoveTree(Path("Morvane/Vantrel/.temporaries-" + std::to_string(::geteuid()))));
+    }
+    const int removed = vt::OwnedTemporaryFile::RemoveAbandonedIn(out) +
+                        vt::OwnedTemporaryFile::RemoveAbandonedOf(out + "/A.xls") +
+                        vt::OwnedTemporaryFile::RemoveAbandoned();
+    EXPECT_EQ(removed, c.removed ? 2 : 0);
+    EXPECT_EQ(vt_test::FolderNames(out), c.removed ? std::vector<std::string>{} : names);
+    ASSERT_TRUE(vt::RemoveTree(out) && vt::CreateFolder(out));
+    ASSERT_TRUE(vt::RemoveTree(Path("Morvane/Vantrel/.temporaries-" + std::to_string(::geteuid()))));
+  }
+}
+
+// A name the program did not make is never removed: a user's file named like a temporary has
+// neither a register entry nor its owner record, however old. An owner record left alone (its
+// writer cut off before its temporary was made) goes once its writer is judged gone.
+TEST_F(OwnedTemporaryFileTest, NamesThatAreNotProvenOursStay) {
+  const std::string out = Path("out");
+  const std::string user = ".~vt-0123456789abcdef~notes.txt.tmpAbC123";
+  ASSERT_TRUE(vt_test::WriteFileBytes(out + "/" + user, "notes"));
+  const struct timeval then[2] = {{::time(nullptr) - 3 * 86400, 0}, {::time(nullptr) - 3 * 86400, 0}};
+  ASSERT_EQ(::utimes((out + "/" + user).c_str(), then), 0);
+  // A killed writer's record standing alone, and one of another machine's live writer.
+  ASSERT_EQ(vt_test::WaitChild(vt_test::SpawnChild("AbandonedTemporaryWriter", {out + "/B.xls"})), 0);
+  std::string lone;
+  for (const std::string& name : vt_test::FolderNames(out)) {
+    if (name != user && !IsOwnerRecord(name)) {
+      ASSERT_TRUE(vt::DeleteFile(out + "/" + name));
+    } else if (name != user) {
+      lone = name;
+    }
+  }
+  ASSERT_FALSE(lone.empty());
+  const std::string foreign = ".~vt-fedcba9876543210~.owner";
+  ASSERT_TRUE(
+      vt_test::WriteFileBytes(out + "/" + foreign, "machine 0123456789abcdef\nboot 0123456789abcdef\n"));
+
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandonedIn(out), 0);
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 0);
+  EXPECT_EQ(vt_test::FolderNames(out), (std::vector<std::string>{user, foreign}));
+  EXPECT_EQ(vt_test::ReadFileBytes(out + "/" + user), "notes");
 }
 
 }  // namespace
