@@ -328,9 +328,11 @@ TEST_F(ChannelSummaryTest, TheFirstRefillOfAHundredChannelsReadsTheFileOnce) {
     return RefillAll(manager, kChannels, 1500, from, to);
   };
   const PreciseTime from = PreciseTime::AddSeconds(start, 0.02), to = PreciseTime::AddSeconds(end, -0.03);
+  // The first read of the stored file's records checks them in one walk of the file (once a
+  // process); the values are then read in one more walk, not one a channel.
   const uint64_t first = refill(from, to);
   EXPECT_GT(first, fileBytes * 9 / 10);
-  EXPECT_LT(first, fileBytes * 12 / 10) << "the stored file was walked more than once";
+  EXPECT_LT(first, fileBytes * 22 / 10) << "the stored file was walked more than twice";
   CGNgDataBuff* b0 = manager.GetBuffer(0);
   EXPECT_EQ(b0->m_fillMode, NgFillMode::kColumns);
   // Away to a part of the range and back: the way back reads nothing.
@@ -432,9 +434,10 @@ TEST_F(ChannelSummaryTest, ZoomStepsShowWhatAFreshRefillShowsAndReadEachBlockOnc
                         to = PreciseTime::AddSeconds(centre, span / 2);
       const uint64_t bytes = refill(from, to);
       if (first) {
-        // Two blocks of the 160,000 records (100,002 of them), read once: five eighths of the file.
+        // Two blocks of the 160,000 records (100,002 of them), read once: five eighths of the file,
+        // after the one walk of the whole file that checks its records at their first read.
         EXPECT_NE(manager.GetBuffer(0)->m_fillMode, NgFillMode::kColumns);
-        EXPECT_LT(bytes, fileBytes * 3 / 4) << "each channel read its blocks on its own";
+        EXPECT_LT(bytes, fileBytes + fileBytes * 3 / 4) << "each channel read its blocks on its own";
         first = false;
       }
       expectFresh(from, to, "span " + std::to_string(span));
