@@ -17,6 +17,7 @@
 #include "formshift/tests/FormshiftTestSupport.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 
@@ -63,10 +64,13 @@ VT_TEST_CHILD(WaitingWorkbook) {
   return c.Close() == FCONV_OK && c.GetConvertedFileNum() == 1 ? 0 : 6;
 }
 
+// The program's temporaries in a folder; the owner records beside them (the writers' machine and
+// boot) are not temporaries and are left out.
 std::vector<std::string> Tagged(const std::string& folder) {
   std::vector<std::string> names;
   for (const std::string& name : Entries(folder))
-    if (name.rfind(".~vt-", 0) == 0) names.push_back(name);
+    if (name.rfind(".~vt-", 0) == 0 && !vt::OwnedTemporaryFile::IsOwnerRecordName(name))
+      names.push_back(name);
   return names;
 }
 

@@ -354,8 +354,10 @@ TEST(PrintJobTest, AFailedWriteFailsThePrintAndKeepsTheOlderFile) {
       writes = clean.counts.count("posix/io/rw/write") ? clean.counts.at("posix/io/rw/write") : 0;
     }
     ASSERT_GE(writes, 2) << "the PDF's writes were not counted";
-    // The disk fills at the first write, in the middle, and at the last.
-    for (const int64_t nth : {int64_t(1), writes / 2, writes}) {
+    // The disk fills at the PDF's first write, in the middle, and at the last. The first write of
+    // the road is the temporary's owner record (machine and boot), made before the PDF's
+    // temporary: a disk full then is a print that does not start.
+    for (const int64_t nth : {int64_t(2), writes / 2, writes}) {
       SCOPED_TRACE("write " + std::to_string(nth) + " of " + std::to_string(writes));
       prepare();
       const vt_test::FaultRun run = vt_test::RunFaultRoad(
