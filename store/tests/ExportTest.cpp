@@ -98,8 +98,11 @@ TEST_F(ExportTest, ExportIsWholeOrLeavesTheDestinationAsItWas) {
       vt_test::WaitChild(child);
       ASSERT_TRUE(vt::FileExists(sign)) << "the export never got under way";
       ASSERT_TRUE(vt::DeleteFile(sign));
-      EXPECT_EQ(vt_test::FolderNames(Path("out")).size(), c.old ? 2u : 1u)
-          << "the cut copy stands under a hidden name";
+      // The writer's owner record (its machine and boot) stands beside its temporary.
+      std::size_t names = 0;
+      for (const std::string& name : vt_test::FolderNames(Path("out")))
+        names += !vt::OwnedTemporaryFile::IsOwnerRecordName(name);
+      EXPECT_EQ(names, c.old ? 2u : 1u) << "the cut copy stands under a hidden name";
     } else {
       // The folder's refusals through the temporary's failure points (where they are built in).
       std::optional<vt_test::FaultArm> refusal;
