@@ -15,20 +15,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 for tool in apt-get dpkg-deb dpkg-shlibdeps xvfb-run xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-if dpkg-query -W -f='${Status}' vantrel 2>/dev/null | grep -q "install ok installed"; then
-  echo "SKIP: a vantrel package is installed on this machine already"; exit 77
-fi
-
-work=$(mktemp -d)
-mkdir -p "$work/home" "$work/run" "$out"
-chmod 700 "$work/run"
-installed=0
-finish() {
-  [ $installed = 1 ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vantrel >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$here/tests/installed_check_setup.sh"
 
 deb=$("$here/tests/package_of_tree.sh" "$build" "$work") || fail "the package could not be made"
 installed=1

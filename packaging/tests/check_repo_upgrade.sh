@@ -20,20 +20,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 for tool in apt-get apt-ftparchive gpg dpkg-buildpackage dh xvfb-run xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-if dpkg-query -W -f='${Status}' vantrel 2>/dev/null | grep -q "install ok installed"; then
-  echo "SKIP: a vantrel package is installed on this machine already"; exit 77
-fi
-
-work=$(mktemp -d)
-mkdir -p "$work/home" "$work/run" "$work/lists/partial" "$out"
-chmod 700 "$work/run" "$work"
-installed=0
-finish() {
-  [ $installed = 1 ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vantrel >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$here/tests/installed_check_setup.sh"
+mkdir -p "$work/lists/partial"
 apt_own() {
   DEBIAN_FRONTEND=noninteractive apt-get -q -o Dir::Etc::SourceList="$work/sources.list" \
     -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$work/lists" "$@"
