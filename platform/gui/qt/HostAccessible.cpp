@@ -294,7 +294,9 @@ bool HostAccessible::Act(const AccessKey& key, AccessAction action) const {
 }
 
 void HostAccessible::Announce() {
-  if (!widget()) return;
+  // With no assistive client listening nobody hears an announcement: the tree is not rebuilt
+  // after every key and click then, only when a client asks for it.
+  if (!widget() || !QAccessible::isActive()) return;
   const AccessNode old = tree_;
   const AccessKey oldFocus = FindFocused(old) ? FindFocused(old)->key : AccessKey{};
   builtAtPresent_ = -1;
