@@ -1,7 +1,7 @@
 // The import and the moves of deleted data are on disk before they are reported: every flush
 // they make (the copy's bytes, the folders of new names, the commits of the index and the import
-// list) is checked, and one that fails makes the file, and so the run, fail. What a cut-off
-// import leaves in the storage folder goes at the next import.
+// list) is checked, in its order, and one that fails makes the file, and so the run, fail. What a
+// cut-off import leaves in the storage folder goes at the next import.
 #include <gtest/gtest.h>
 
 #include "StoreSweepChecks.h"

@@ -2,7 +2,8 @@
 // trashed file restored, and a trashed file purged, with every file call failed in turn (a stride of each
 // point's calls; VT_SWEEP=full fails every one). After a failed run: the index passes the integrity check,
 // and every row names a file that lies where the row says with the bytes of its source. After the clean
-// re-run: the move is done, and FILES and TRASH hold exactly the files the rows name.
+// re-run: the move is done, and FILES and TRASH hold exactly the files the rows name. A step of the
+// index's statements failed in a group of moves fails that file alone when it falls in the file's rows.
 #include <gtest/gtest.h>
 
 #include <set>
