@@ -10,6 +10,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
+#include "store/CVTDataStorage.h"
 
 namespace vt {
 
@@ -97,6 +98,12 @@ bool ConvertStoredFiles(int format, const std::vector<std::string>& storedPaths,
                         const std::string& storageFolder, std::string* settingsFolder) {
   FileConversion* conversion = GetFileConversion();
   if (!conversion || conversion->IsRunning()) return false;
+  // Only files below the storage's FILES, as every reader of the index's rows takes them: a row
+  // whose path leaves it ("..") would have a file from elsewhere read and written out.
+  std::vector<std::string> sources;
+  for (const std::string& path : storedPaths)
+    if (CVTDataStorage::IsStoredFilePath(path)) sources.push_back(storageFolder + "/" + path);
+  if (sources.empty()) return false;
   std::string folder =
       settingsFolder && !settingsFolder->empty() ? *settingsFolder : DefaultFileConvertFolder();
   if (!FolderExists(folder)) CreateFolder(folder);
@@ -106,8 +113,6 @@ bool ConvertStoredFiles(int format, const std::vector<std::string>& storedPaths,
   if (dialog.DoModal() != 1 || !dialog.m_root) return false;
   folder = dialog.m_root->m_folder;
   const int step = dialog.m_root->m_stepCount;
-  std::vector<std::string> sources;
-  for (const std::string& path : storedPaths) sources.push_back(storageFolder + "/" + path);
   if (settingsFolder) *settingsFolder = folder;
   return conversion->Start(sources, folder, format, step);
 }

@@ -74,8 +74,9 @@ void ReleaseFileConversion();
 
 // The conversion command after the catalogue's selection was taken: the file-conversion dialog
 // with the settings' folder (or the default one, made when missing), then the stored files
-// relative to storageFolder converted into the chosen folder, which the settings remember.
-// False when the dialog was cancelled or nothing was started.
+// relative to storageFolder converted into the chosen folder, which the settings remember. A path
+// that does not stay below the storage's FILES is left out. False when the dialog was cancelled or
+// nothing was started (none of the paths is a stored file's: no dialog opens).
 bool ConvertStoredFiles(int format, const std::vector<std::string>& storedPaths,
                         const std::string& storageFolder, std::string* settingsFolder);
 

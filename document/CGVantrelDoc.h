@@ -10,6 +10,7 @@
 // while it exists. User-interface thread only.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -273,6 +274,13 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   int GetNameKind() const override { return m_tagMode; }
   void AddBatchInUse(const vt::Guid& batch) override { RegisterBatch(batch); }
   void ProcessPendingEvents() override {}
+  // Posts ShowStoredDataReadFailure to the user-interface thread, once a load.
+  void NoteStoredDataReadFailure() override;
+  // When a read of the shown stored data failed since the last load (a stored file found damaged
+  // at its first read of records), says so once a load with message 10212, as a load that cannot
+  // show the waveform does: the window shows no data there, never an empty plot taken for data.
+  // Runs after the drawing or printing that read (posted), never inside it.
+  void ShowStoredDataReadFailure();
 
   // Display state saved with a graph.
   uint32_t m_gridColour = 0x025E5E5E;
@@ -342,6 +350,11 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   vt::WindowHandle MainWindow() const;
   void SetCursor(bool cursorB, TickTime t);
   void FinishLoad(bool scaleChanged, int hint);
+  // A failed read of stored data since the last load, and whether it was told; alive_ goes with
+  // the document, so that a posted call finds it gone.
+  std::atomic<bool> readFailureNoted_{false};
+  bool readFailureTold_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   void SetCurrentPrintRange();
   void CleanWriteGroups(CGCore* moved);
   // Restores the record's groups into the reset groups; false after message 10212.

@@ -5,10 +5,12 @@
 // n being the number of groups with data. An entry refused at message 10105 leaves its group
 // empty, and the next entry fills it.
 #include <cstdint>
+#include <memory>
 
 #include "document/CGVantrelDoc.h"
 #include "document/LongWait.h"
 #include "msgdesk/Msgdesk.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "store/CVTBatchCache.h"
 
@@ -88,7 +90,23 @@ bool CGVantrelDoc::AddToCurrentGroup(const std::vector<vt::SVantrelChannelKey>& 
   return true;
 }
 
+void CGVantrelDoc::NoteStoredDataReadFailure() {
+  if (readFailureNoted_.exchange(true)) return;
+  vt::Application::PostCall([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) ShowStoredDataReadFailure();
+  });
+}
+
+void CGVantrelDoc::ShowStoredDataReadFailure() {
+  if (!readFailureNoted_ || readFailureTold_) return;
+  readFailureTold_ = true;
+  DisplayMessage(MainWindow(), 10212, vt::kMbOk);
+}
+
 void CGVantrelDoc::FinishLoad(bool scaleChanged, int hint) {
+  // What this load shows is read afresh: a failure of its reads is told again.
+  readFailureNoted_ = false;
+  readFailureTold_ = false;
   if (graphView_) graphView_->StoreGraphState();
   SetModified();
   RebuildChannelMaps();

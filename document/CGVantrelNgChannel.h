@@ -181,7 +181,10 @@ class CGVantrelNgChannel : public CGNgChannel {
   // conversion does, fails rather than write them without values. The cache and the summaries
   // note the failures.
   bool HasReadFailed() const { return readFailed_; }
-  void NoteReadFailure() { readFailed_ = true; }
+  void NoteReadFailure() {
+    if (!readFailed_ && owner_) owner_->NoteStoredDataReadFailure();
+    readFailed_ = true;
+  }
   void SetMarkGroupMask(uint64_t mask) { m_markGroupMask = mask; }
   uint64_t GetMarkGroupMask() const { return m_markGroupMask; }
   int GetAxisIndex() const { return m_axisIndex; }

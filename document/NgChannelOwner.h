@@ -16,6 +16,9 @@ class NgChannelOwner {
   virtual void AddBatchInUse(const Guid& batch) = 0;
   // Called at most every 20 ms while the statistics walk a long span.
   virtual void ProcessPendingEvents() = 0;
+  // A read of a channel's stored data failed, the first since its binding (any thread: a
+  // conversion reads on its worker).
+  virtual void NoteStoredDataReadFailure() {}
 };
 
 }  // namespace vt

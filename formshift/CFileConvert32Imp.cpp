@@ -10,6 +10,7 @@
 #include "formshift/SharedTimeZone.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
+#include "platform/base/Paths.h"
 
 CFileConvert32Imp::~CFileConvert32Imp() { Close(); }
 
@@ -30,6 +31,10 @@ int CFileConvert32Imp::Open(FILE_FORMAT_TYPE type, const char* path, bool single
   }
   if (!path || std::strlen(path) >= formshift::kMaxPath) return 1;
   m_basePath = path;
+  // What killed or failed writers left in the output's folder (temporaries, an owner record whose
+  // removal failed) goes now, never a temporary of a writer still running.
+  const std::string folder(vt::ParentPath(path));
+  vt::OwnedTemporaryFile::RemoveAbandonedIn(folder.empty() ? "." : folder);
   if (!singleFile) return 0;
   // The one file of single-file mode is the path itself and is not logged. Only a regular file
   // is replaced whole, and only one that may be written; anything else there (a device) is

@@ -1,7 +1,7 @@
 // Failure plans and their arming through libfiu (see FaultPlan.h).
 //
-// Arming enables every point of FilePoints() and LookPoints() (and the plan's "/reduce" twin) with
-// one external callback: libfiu asks it at each call of an enabled point, so it counts the calls of
+// Arming enables every point of FilePoints(), LookPoints() and StepPoints() (and the plan's "/reduce" twin)
+// with one external callback: libfiu asks it at each call of an enabled point, so it counts the calls of
 // every point and decides the plan's. The callback runs inside the wrapped C call, possibly on several
 // threads at once: it only touches atomics and never allocates.
 #include "testing/FaultPlan.h"
@@ -251,6 +251,11 @@ const std::vector<std::string>& LookPoints() {
   return points;
 }
 
+const std::vector<std::string>& StepPoints() {
+  static const std::vector<std::string> points = {vt::fault_point::kStatementStep};
+  return points;
+}
+
 bool HasShortTransfer(const std::string& point) {
   for (const char* p : {"posix/io/rw/read", "posix/io/rw/pread", "posix/io/rw/readv", "posix/io/rw/write",
                         "posix/io/rw/pwrite", "posix/io/rw/writev"})
@@ -300,11 +305,12 @@ FaultArm::FaultArm(const FaultPlan& plan) { Arm(plan); }
 
 void FaultArm::Arm(const std::optional<FaultPlan>& plan) {
   auto& names = ArmedNames();
-  // The looks are counted in every run, so that a sweep that asks for them (FaultSweepOptions::
-  // looks) finds their calls in its clean run and plans their failures; a point missing from the
-  // clean counts is never failed.
+  // The looks and our steps are counted in every run, so that a sweep that asks for them
+  // (FaultSweepOptions::looks, points) finds their calls in its clean run and plans their failures;
+  // a point missing from the clean counts is never failed.
   names = FilePoints();
   names.insert(names.end(), LookPoints().begin(), LookPoints().end());
+  names.insert(names.end(), StepPoints().begin(), StepPoints().end());
   gPlanIndex = -1;
   if (plan) {
     gPlan = *plan;

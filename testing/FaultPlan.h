@@ -63,6 +63,10 @@ const std::vector<std::string>& FilePoints();
 // Our points of the looks at names and file systems (stat, lstat, syncfs, statvfs): a sweep adds
 // them with FaultSweepOptions::looks (every road whose callers tell a failed look from an answer).
 const std::vector<std::string>& LookPoints();
+// Our own steps that every arming counts beside the file calls, so that a sweep that names them in
+// its points finds their calls in its clean run: a step of a database statement (the engine's
+// call under it stays untouched). No sweep fails them unless it names them.
+const std::vector<std::string>& StepPoints();
 // Whether the point has a "/reduce" twin (reads and writes), so a short transfer can be planned.
 bool HasShortTransfer(const std::string& point);
 // The errors a sweep gives a point's failures in turn (writes see ENOSPC, opens EACCES, ...).

@@ -98,13 +98,23 @@ int RunFaultRoadChild(const std::vector<std::string>& args, FaultRoadBody body);
   VT_TEST_CHILD(name) { return ::vt_test::RunFaultRoadChild(args, &name##_fault_road); } \
   static int name##_fault_road([[maybe_unused]] ::vt_test::FaultRoad& road)
 
+// A cut point a road passed under the power-cut layer: the call ("fsync", "fsync of the folder"
+// (fsync and fdatasync alike), "rename", "unlink", "link", "syncfs", "sync"), its path relative to
+// the road's folder, and a rename's new name.
+struct PassedCutPoint {
+  std::string call;
+  std::string path;
+  std::string to;
+};
+
 // One run of a road, as the parent sees it.
 struct FaultRun {
   int exitCode = -1;      // the road's result; -1 when the child crashed, hung or was killed
   bool reported = false;  // the child reached its end and told what it saw
   int64_t fired = 0;  // calls the plan made fail (0: the plan's call was never made); 1 for a power cut made
   std::map<std::string, int64_t> counts;
-  int64_t cutPoints = 0;  // under the power-cut layer: the cut points the road passed
+  int64_t cutPoints = 0;               // under the power-cut layer: the cut points the road passed
+  std::vector<PassedCutPoint> passed;  // and which, in order (of a run that reached its end)
 };
 // Runs the road in a child under the preload, with the plan armed (counting only without one).
 FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& args,

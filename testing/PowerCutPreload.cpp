@@ -140,6 +140,9 @@ class Layer {
   std::string report;
   bool trace = false;  // VT_POWERCUT_TRACE: each cut point told on the standard error
   int64_t points = 0;
+  // Each cut point passed, in order, for the report: "<call>\t<path>\t<renamed to>" (paths
+  // relative to the root), so that a test sees the order of a road's flushes and renames.
+  std::string passed;
   std::map<std::string, Entry> armedNames;  // the names below the root at arming
   std::set<InodeKey> known;                 // every inode below the root, then or since
   std::map<InodeKey, DirtyFile> dirty;
@@ -149,8 +152,9 @@ class Layer {
   void Arm();
   void Finish(int result);
   // Counts a cut point, and cuts the power when it is the planned one.
-  // what names the call and its path, for VT_POWERCUT_TRACE.
-  void Point(const char* what, const std::string& path);
+  // what names the call and its path (and a rename's new name), for the report and
+  // VT_POWERCUT_TRACE.
+  void Point(const char* what, const std::string& path, const std::string& to = std::string());
   [[noreturn]] void Cut(int exitCode);
 
   // The path relative to the root ("" for the root), or false when it lies elsewhere.
@@ -275,6 +279,7 @@ void Layer::Arm() {
   struct stat st;
   if (::stat(root.c_str(), &st) == 0) known.insert({st.st_dev, st.st_ino});
   points = 0;
+  passed.clear();
   armed = true;
 }
 
@@ -286,7 +291,7 @@ void Layer::Finish(int result) {
     Cut(result);
   }
   armed = false;
-  WriteReport("points " + std::to_string(points) + "\n");
+  WriteReport("points " + std::to_string(points) + "\n" + passed);
 }
 
 bool Layer::Relative(const std::string& absolute, std::string& relative) const {
@@ -371,11 +376,15 @@ void Layer::SyncAll() {
   for (auto& change : names) change.durable = true;
 }
 
-void Layer::Point(const char* what, const std::string& path) {
+void Layer::Point(const char* what, const std::string& path, const std::string& to) {
   if (!armed || cutting) return;
   ++points;
+  std::string relative;
+  const std::string& shown = !path.empty() && path[0] == '/' && Relative(path, relative) ? relative : path;
+  passed += std::string("passed ") + what + "\t" + shown + "\t" + to + "\n";
   if (trace) {
-    const std::string line = "cut point " + std::to_string(points) + ": " + what + " " + path + "\n";
+    const std::string line = "cut point " + std::to_string(points) + ": " + what + " " + shown +
+                             (to.empty() ? "" : " -> " + to) + "\n";
     [[maybe_unused]] ssize_t n = REAL(write)(2, line.data(), line.size());
   }
   if (hasPlan && plan.at == points) {
@@ -675,7 +684,7 @@ int Rename(int fromDir, const char* from, int toDir, const char* to, unsigned fl
   std::string a, b;
   const bool inA = l.Resolve(fromDir, from, a), inB = l.Resolve(toDir, to, b);
   if (!Active() || (!inA && !inB)) return call();
-  l.Point("rename", inB ? b : a);
+  l.Point("rename", inA ? a : from, inB ? b : to);
   struct stat moved, victim;
   const bool hasMoved = ::lstat(inA ? (l.root + "/" + a).c_str() : from, &moved) == 0;
   const bool hasVictim = inB && ::lstat((l.root + "/" + b).c_str(), &victim) == 0;

@@ -32,14 +32,23 @@ FaultRun RunPowerCutRoad(const std::string& road, const std::vector<std::string>
   FaultRun run;
   run.exitCode = WaitChild(pid);
   std::istringstream in(ReadFileBytes(report));
-  std::string word;
-  while (in >> word) {
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
     if (word == "points") {
-      in >> run.cutPoints;
+      words >> run.cutPoints;
       run.reported = true;
     } else if (word == "cut") {
-      in >> word;
       run.fired = 1;
+    } else if (word == "passed") {
+      // "passed <call>\t<path>\t<renamed to>"
+      const std::size_t call = line.find(' ') + 1, path = line.find('\t', call),
+                        to = line.find('\t', path + 1);
+      if (path == std::string::npos || to == std::string::npos) continue;
+      run.passed.push_back(
+          {line.substr(call, path - call), line.substr(path + 1, to - path - 1), line.substr(to + 1)});
     }
   }
   return run;

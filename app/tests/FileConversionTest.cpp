@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,23 +135,43 @@ TEST_F(FileConversionTest, ExitJoinsARunningConversion) {
   EXPECT_EQ(finished_.size(), 1u);
 }
 
+// The command converts the stored files the rows name, and only those: a row whose path leaves
+// the storage's FILES (here to a recorder file beside the storage) is left out, and a selection
+// of such rows alone opens no dialog and starts nothing.
 TEST_F(FileConversionTest, TheCommandTakesTheDialogsFolderAndStep) {
   vt::SetFileConversion(std::move(conversion_));
-  const std::string storage = folder_.path();
+  const std::string storage = folder_ / "storage";
+  ASSERT_TRUE(vt::CreateFolders(storage + "/FILES"));
+  ASSERT_TRUE(vt::CopyFile(folder_ / "a.DAE", storage + "/FILES/a.DAE", true));
   std::string settingsFolder = folder_ / "conv";  // missing: made before the dialog opens
   vt::OnNextDialog(CDlgFileConvert::kTemplateId, [&](vt::DialogWindow& d) {
     EXPECT_EQ(d.GetWindowText(), "To Text[File]");
     EXPECT_TRUE(vt::FolderExists(settingsFolder));
     d.EndDialog(1);
   });
-  ASSERT_TRUE(vt::ConvertStoredFiles(1, {"a.DAE"}, storage, &settingsFolder));
+  const std::vector<std::string> rows = {"FILES/a.DAE", "FILES/../../b.DAD", "../b.DAD",
+                                         "FILES/./../../b.DAD"};
+  ASSERT_TRUE(vt::ConvertStoredFiles(1, rows, storage, &settingsFolder));
   EXPECT_EQ(settingsFolder, folder_ / "conv");
   ASSERT_TRUE(vt::PumpUntil([&] { return !vt::GetFileConversion()->IsRunning(); }, 20000));
   EXPECT_EQ(vt::GetFileConversion()->LastResult(), 0);
   EXPECT_TRUE(vt::FileExists(folder_ / "conv/a.txt"));
+  std::vector<vt::FolderEntry> written;
+  ASSERT_TRUE(vt::ListFolder(folder_ / "conv", written));
+  for (const vt::FolderEntry& entry : written)
+    EXPECT_EQ(entry.name.rfind("a", 0), 0u) << entry.name << ": a file outside the storage was converted";
+  // Rows that all leave FILES: no dialog (the one cancelled here serves the next call).
+  auto opened = std::make_shared<bool>(false);
+  vt::OnNextDialog(CDlgFileConvert::kTemplateId, [opened](vt::DialogWindow& d) {
+    *opened = true;
+    d.EndDialog(2);
+  });
+  EXPECT_FALSE(vt::ConvertStoredFiles(1, {"FILES/../../b.DAD", "../b.DAD"}, storage, &settingsFolder));
+  EXPECT_FALSE(*opened) << "a dialog opened for rows that name no stored file";
   // Cancel in the dialog starts nothing.
-  vt::OnNextDialog(CDlgFileConvert::kTemplateId, [&](vt::DialogWindow& d) { d.EndDialog(2); });
-  EXPECT_FALSE(vt::ConvertStoredFiles(1, {"a.DAE"}, storage, &settingsFolder));
+  if (*opened) vt::OnNextDialog(CDlgFileConvert::kTemplateId, [](vt::DialogWindow& d) { d.EndDialog(2); });
+  EXPECT_FALSE(vt::ConvertStoredFiles(1, {"FILES/a.DAE"}, storage, &settingsFolder));
+  EXPECT_TRUE(*opened);
   vt::ReleaseFileConversion();
 }
 

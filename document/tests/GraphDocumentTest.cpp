@@ -14,8 +14,11 @@
 #include "document/testing/DocumentFixture.h"
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "gadget/CGPrimitive.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
+#include "recorder/DataBlockVerdicts.h"
+#include "testing/TempFolder.h"
 
 namespace document_test {
 namespace {
@@ -641,6 +644,40 @@ TEST_F(GraphDocumentTest, ALoadPastTheThresholdShowsTheProgressUntilItEnds) {
   EXPECT_EQ(sink.events, "SH");
   vt::SetLongWaitThreshold(before);
   vt::SetWaitProgress(previous);
+}
+
+// A stored file whose records are damaged loads (its header and tables are whole) and fails its
+// first read of records, the one the window's drawing makes: the window then says that the
+// waveform cannot be shown (10212), once, after the drawing, rather than show an empty plot.
+TEST_F(GraphDocumentTest, AStoredFileThatFailsItsFirstReadIsToldOnce) {
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  const recgen::NewerFile model = RecordingFile(1, 1, 100, T, 1000);
+  const std::string path = folder_ + "/" + Store(model, "A.DAE");
+  // One bit of a record flipped, the file's checksums left as they were.
+  {
+    ASSERT_TRUE(vt::SetReadOnly(path, false));
+    std::string bytes = vt_test::ReadFileBytes(path);
+    bytes[recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0))] ^= 0x10;
+    ASSERT_TRUE(vt_test::WriteFileBytes(path, bytes));
+  }
+  vt::DataBlockVerdicts::ForgetAllForTests();  // as in a process that did not import it
+  vt::MessageBoxCapture capture;
+  ASSERT_TRUE(doc->AddGroups({Entry({Key(1, 1), Key(1, 2)})}, std::nullopt, std::nullopt));
+  EXPECT_EQ(BoxNumbers(capture), std::vector<int>{});
+  // The drawing's reads of both channels.
+  for (int c = 0; c < 2; ++c) {
+    CGVantrelNgChannel* channel = doc->GetGroup(0)->GetChannel(c);
+    PreciseTime begin, end;
+    channel->GetDataRange(&begin, &end);
+    double mins[10], maxs[10];
+    uint16_t words[10];
+    channel->ReadMinMaxColumns(PreciseTime::ToSeconds(begin), 10.0, 0, 10, mins, maxs, words);
+    EXPECT_TRUE(channel->HasReadFailed());
+  }
+  EXPECT_EQ(BoxNumbers(capture), std::vector<int>{}) << "a box shown in the middle of the drawing";
+  doc->ShowStoredDataReadFailure();
+  doc->ShowStoredDataReadFailure();
+  EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
 }
 
 }  // namespace

@@ -148,14 +148,12 @@ void Check(const vt_test::FaultStep& step, const std::string& extension, std::mu
   EXPECT_EQ(out["trend." + extension], kOlder) << "the older file changed";
   out.erase("trend." + extension);
   std::multiset<std::string> outputs;
-  // A failed run whose every removal failed leaves its writers' owner records (hidden, 83 bytes):
-  // the text writer does not sweep its folder, the next workbook conversion into it does.
-  const bool removalsFailed = step.plan && step.plan->point == "posix/io/dir/unlink";
   for (const auto& [name, bytes] : out) {
-    // A temporary and its writer's owner record.
-    const bool record = vt::OwnedTemporaryFile::IsOwnerRecordName(name);
-    const bool temporary = vt::OwnedTemporaryFile::IsTemporaryName(name) || record;
-    EXPECT_FALSE(temporary && step.kind != vt_test::FaultStep::Kind::Failed && !(record && removalsFailed))
+    // A temporary and its writer's owner record: a failed run may leave them, the next conversion
+    // into the folder removes them.
+    const bool temporary =
+        vt::OwnedTemporaryFile::IsTemporaryName(name) || vt::OwnedTemporaryFile::IsOwnerRecordName(name);
+    EXPECT_FALSE(temporary && step.kind != vt_test::FaultStep::Kind::Failed)
         << "a temporary file stays: " << name;
     if (!temporary) outputs.insert(bytes);
   }

@@ -398,5 +398,40 @@ TEST_F(TextOutputTest, TemporariesOfKilledConversionsGoAndNothingElse) {
   }
 }
 
+// What a failed text conversion left in its folder (an owner record whose removal failed, beside
+// no temporary of its writer) goes when the next conversion opens there; a live writer's temporary
+// and record stay.
+TEST_F(TextOutputTest, TheNextOpenRemovesWhatAFailedWriterLeft) {
+  vt_test::ScopedEnv programRoot("VANTREL_ROOT", Path(""));
+  ASSERT_TRUE(vt::CreateFolders(Path("Morvane/Vantrel")));
+  ASSERT_TRUE(vt::CreateFolders(Path("out")));
+  // A writer gone, whose record stayed: its record's bytes put back after its release.
+  std::string record, recordBytes;
+  {
+    vt::OwnedTemporaryFile gone;
+    ASSERT_TRUE(gone.Create(Path("out/A.txt")));
+    for (const std::string& name : Entries(Path("out")))
+      if (vt::OwnedTemporaryFile::IsOwnerRecordName(name)) record = Path("out/" + name);
+    ASSERT_FALSE(record.empty());
+    recordBytes = vt_test::ReadFileBytes(record);
+    ASSERT_TRUE(vt::DeleteFile(gone.Path()));
+    gone.Release();
+  }
+  ASSERT_TRUE(vt_test::WriteFileBytes(record, recordBytes));
+  vt::OwnedTemporaryFile live;
+  ASSERT_TRUE(live.Create(Path("out/B.txt")));
+  const std::vector<std::string> liveEntries = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(Path("out")))
+      if (Path("out/" + name) != record) names.push_back(name);
+    return names;
+  }();
+  ASSERT_EQ(liveEntries.size(), 2u);  // the live writer's temporary and record
+  CFileConverter c;
+  ASSERT_EQ(c.Open(FILE_FORMAT_TEXT, Path("out/C.txt").c_str(), false), FCONV_OK);
+  EXPECT_EQ(c.Close(), FCONV_OK);
+  EXPECT_EQ(Entries(Path("out")), liveEntries);
+}
+
 }  // namespace
 }  // namespace formshift::test

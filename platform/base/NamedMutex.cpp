@@ -52,6 +52,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RetryInterrupted.h"
 #include "platform/base/Thread.h"
 
 namespace vt {
@@ -113,10 +114,7 @@ void ForgetIfUnused(Registry& registry, const std::shared_ptr<Entry>& entry) {
 
 void WriteMarker(int fd, char marker) {
   if (fd < 0) return;
-  ssize_t n;
-  do {
-    n = ::pwrite(fd, &marker, 1, 0);
-  } while (n < 0 && errno == EINTR);
+  RetryInterrupted([&] { return ::pwrite(fd, &marker, 1, 0); });
 }
 
 // Releases the file lock of an owned entry. Called with the registry mutex held.
@@ -163,11 +161,8 @@ uint64_t HashName(std::string_view name) {
 }
 
 int OpenFile(const std::string& path, mode_t mode = 0600) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryInterrupted(
+      [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode); });
 }
 
 bool SetPresenceLock(int fd, short type, bool wait) {
@@ -176,11 +171,8 @@ bool SetPresenceLock(int fd, short type, bool wait) {
   fl.l_whence = SEEK_SET;
   fl.l_start = 0;
   fl.l_len = 1;
-  int rc;
-  do {
-    rc = pointed::RecordLock(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  return RetryInterrupted([&] { return pointed::RecordLock(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl); }) ==
+         0;
 }
 
 // Whether fd is the file that path names now (not unlinked, not replaced).
@@ -240,10 +232,7 @@ void RemoveFilesIfLastHolder(const Entry& entry) {
   if (!SetPresenceLock(entry.presenceFd, F_WRLCK, /*wait=*/false)) return;
   // Nobody else holds the name: the marker is stable, and a joiner now waits for this lock.
   char marker = 0;
-  ssize_t n;
-  do {
-    n = ::pread(entry.lockFd, &marker, 1, 0);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = RetryInterrupted([&] { return ::pread(entry.lockFd, &marker, 1, 0); });
   const bool abandoned = n == 1 && marker == kOwnedMarker;
   if (!abandoned && StillNamedBy(entry.lockFd, entry.lockPath)) ::unlink(entry.lockPath.c_str());
   if (StillNamedBy(entry.presenceFd, entry.presencePath)) ::unlink(entry.presencePath.c_str());
@@ -311,9 +300,7 @@ bool NamedMutex::CreateOnFile(std::string_view name, const std::string& lockPath
   // Readable and writable by whoever may use the folder (the umask has the last word).
   int fd = OpenFile(lockPath, 0666);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    do {
-      fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
+    fd = RetryInterrupted([&] { return ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); });
   }
   if (fd < 0) return false;
   struct stat st {};
@@ -374,10 +361,7 @@ NamedMutex::WaitResult NamedMutex::Lock(uint32_t timeoutMs) {
   bool abandoned = false;
   if (taken) {
     char marker = 0;
-    ssize_t n;
-    do {
-      n = ::pread(entry->lockFd, &marker, 1, 0);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = RetryInterrupted([&] { return ::pread(entry->lockFd, &marker, 1, 0); });
     abandoned = n == 1 && marker == kOwnedMarker;
     WriteMarker(entry->lockFd, kOwnedMarker);
   }

@@ -371,10 +371,8 @@ bool CopyPieces(int in, int out) {
 // Copies the open regular file in (whose status is source) into the temporary, with the source's
 // permission bits (and the owner's write right when writable).
 bool FillTemporary(int in, const struct stat& source, const std::string& temporary, bool writable) {
-  int out;
-  do {
-    out = ::open(temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  } while (out < 0 && errno == EINTR);
+  const int out =
+      RetryInterrupted([&] { return ::open(temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
   if (out < 0) return false;
   const mode_t mode = (source.st_mode & 07777) | (writable ? S_IWUSR : 0);
   const bool copied = CopyPieces(in, out) && pointed::Fchmod(out, mode) == 0;
@@ -404,10 +402,7 @@ bool CopyFileWhole(const std::string& from, const std::string& to, bool replace,
     errno = EEXIST;
     return false;
   }
-  int in;
-  do {
-    in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (in < 0 && errno == EINTR);
+  const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
   if (in < 0) return false;
   struct stat source {};
   struct stat existing {};

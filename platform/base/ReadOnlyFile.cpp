@@ -20,13 +20,7 @@ namespace {
 std::atomic<uint64_t> g_bytesRead{0};
 
 FileContentIdentity IdentityOf(const struct stat& st) {
-  FileContentIdentity id;
-  id.device = uint64_t(st.st_dev);
-  id.inode = uint64_t(st.st_ino);
-  id.size = uint64_t(st.st_size);
-  id.changeSeconds = int64_t(st.st_ctim.tv_sec);
-  id.changeNanoseconds = int64_t(st.st_ctim.tv_nsec);
-  return id;
+  return FileContentIdentity::Of(StampOfStatus(st), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec));
 }
 // The FileImage of this thread, if one lives.
 struct ImageOfThread {
@@ -54,14 +48,16 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : fd_(other.fd_),
       image_(other.image_),
       size_(other.size_),
-      identity_(other.identity_),
       stamp_(other.stamp_),
+      changeSeconds_(other.changeSeconds_),
+      changeNanoseconds_(other.changeNanoseconds_),
       permissionBits_(other.permissionBits_),
       ioError_(other.ioError_) {
   other.fd_ = -1;
   other.image_ = nullptr;
   other.size_ = 0;
-  other.identity_ = {};
+  other.stamp_ = {};
+  other.changeSeconds_ = other.changeNanoseconds_ = 0;
   other.ioError_ = 0;
 }
 
@@ -71,14 +67,16 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     fd_ = other.fd_;
     image_ = other.image_;
     size_ = other.size_;
-    identity_ = other.identity_;
     stamp_ = other.stamp_;
+    changeSeconds_ = other.changeSeconds_;
+    changeNanoseconds_ = other.changeNanoseconds_;
     permissionBits_ = other.permissionBits_;
     ioError_ = other.ioError_;
     other.fd_ = -1;
     other.image_ = nullptr;
     other.size_ = 0;
-    other.identity_ = {};
+    other.stamp_ = {};
+    other.changeSeconds_ = other.changeNanoseconds_ = 0;
     other.ioError_ = 0;
   }
   return *this;
@@ -112,8 +110,9 @@ bool ReadOnlyFile::Open(const std::string& path) {
   }
   fd_ = fd;
   size_ = uint64_t(st.st_size);
-  identity_ = IdentityOf(st);
   stamp_ = StampOfStatus(st);
+  changeSeconds_ = int64_t(st.st_ctim.tv_sec);
+  changeNanoseconds_ = int64_t(st.st_ctim.tv_nsec);
   permissionBits_ = unsigned(st.st_mode & 07777);
   return true;
 }
@@ -130,8 +129,8 @@ void ReadOnlyFile::Close() {
   fd_ = -1;
   image_ = nullptr;
   size_ = 0;
-  identity_ = {};
   stamp_ = {};
+  changeSeconds_ = changeNanoseconds_ = 0;
   permissionBits_ = 0;
 }
 

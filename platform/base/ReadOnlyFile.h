@@ -20,7 +20,8 @@ namespace vt {
 
 // What tells one file's content from another's without reading it: a file rewritten, grown or
 // cut, or replaced under the same name, has another identity (the change time moves with every
-// write and with every change of its status, and the system alone sets it).
+// write and with every change of its status, and the system alone sets it). It is a FileStamp's
+// file and size with the change time in place of the modification time, which a program may set.
 struct FileContentIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -29,6 +30,11 @@ struct FileContentIdentity {
   int64_t changeNanoseconds = 0;
   bool operator==(const FileContentIdentity&) const = default;
   auto operator<=>(const FileContentIdentity&) const = default;
+
+  // The identity of a file whose stamp and change time were read in one status read.
+  static FileContentIdentity Of(const FileStamp& stamp, int64_t changeSeconds, int64_t changeNanoseconds) {
+    return {stamp.device, stamp.inode, stamp.size, changeSeconds, changeNanoseconds};
+  }
 };
 
 class ReadOnlyFile {
@@ -48,8 +54,10 @@ class ReadOnlyFile {
   bool IsOpen() const { return fd_ >= 0 || image_ != nullptr; }
   // The size at open.
   uint64_t Size() const { return size_; }
-  // The identity at open.
-  const FileContentIdentity& Identity() const { return identity_; }
+  // The identity at open (all 0 over a FileImage).
+  FileContentIdentity Identity() const {
+    return FileContentIdentity::Of(stamp_, changeSeconds_, changeNanoseconds_);
+  }
   // The identity now (a status read of the open file); false when it cannot be read or no file
   // is open.
   bool CurrentIdentity(FileContentIdentity* out) const;
@@ -73,8 +81,9 @@ class ReadOnlyFile {
   int fd_ = -1;
   const uint8_t* image_ = nullptr;  // the bytes of a FileImage, when opened from one
   uint64_t size_ = 0;
-  FileContentIdentity identity_;
-  FileStamp stamp_;
+  FileStamp stamp_;  // with the change time below, the status read at open
+  int64_t changeSeconds_ = 0;
+  int64_t changeNanoseconds_ = 0;
   unsigned permissionBits_ = 0;
   mutable int ioError_ = 0;
 };

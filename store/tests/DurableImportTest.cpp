@@ -1,7 +1,7 @@
 // The import and the moves of deleted data are on disk before they are reported: every flush
 // they make (the copy's bytes, the folders of new names, the commits of the index and the import
-// list) is checked, and one that fails makes the file, and so the run, fail. What a cut-off
-// import leaves in the storage folder goes at the next import.
+// list) is checked, in its order, and one that fails makes the file, and so the run, fail. What a
+// cut-off import leaves in the storage folder goes at the next import.
 #include <gtest/gtest.h>
 
 #include "StoreSweepChecks.h"
@@ -13,6 +13,7 @@
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
 #include "testing/FaultSweep.h"
+#include "testing/PowerCutSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -63,8 +64,68 @@ VT_FAULT_ROAD(StoreSyncedImport) {
   return road.Run([&] { return store_test::RunWorkerToEnd(worker); });
 }
 
+// The road's flushes and renames must come in their order, or a cut between two of them leaves a
+// row that names no whole file: each copy's bytes, and the list of the copies' names, flushed
+// before it takes its name, its folder flushed after the rename, the index's commit (its first flush after
+// the rename) after that folder's flush, and the import list's commit after the index's.
+void CheckFlushOrder(const std::vector<vt_test::PassedCutPoint>& passed) {
+  std::string seen;
+  for (const auto& p : passed) seen += p.call + " " + p.path + (p.to.empty() ? "" : " -> " + p.to) + "\n";
+  SCOPED_TRACE("the road's cut points:\n" + seen);
+  constexpr std::size_t kNone = std::string::npos;
+  const auto first = [&](std::size_t from, const auto& is) {
+    for (std::size_t i = from; i < passed.size(); ++i)
+      if (is(passed[i])) return i;
+    return kNone;
+  };
+  const auto flushOf = [](const std::string& prefix) {
+    return [prefix](const vt_test::PassedCutPoint& p) {
+      return p.call == "fsync" && p.path.compare(0, prefix.size(), prefix) == 0;
+    };
+  };
+  int copies = 0;
+  for (std::size_t at = 0; at < passed.size(); ++at) {
+    const vt_test::PassedCutPoint& rename = passed[at];
+    if (rename.call != "rename" || rename.to.rfind("STORAGE/FILES/", 0) != 0) continue;
+    ++copies;
+    SCOPED_TRACE(rename.to);
+    const std::size_t copyFlushed =
+        first(0, [&](const auto& p) { return p.call == "fsync" && p.path == rename.path; });
+    EXPECT_LT(copyFlushed, at) << "the copy was not flushed before it took its name";
+    // The list of the copies' names is on disk (renamed in, its folder flushed) before any takes it.
+    const std::string list = std::string("STORAGE/") + kLeftoverListFileName;
+    const std::size_t listed = first(0, [&](const auto& p) { return p.call == "rename" && p.to == list; });
+    EXPECT_LT(listed, at) << "the copy took its name before the list of names was made";
+    EXPECT_LT(first(listed + 1,
+                    [&](const auto& p) { return p.call == "fsync of the folder" && p.path == "STORAGE"; }),
+              at)
+        << "the list of names was not flushed before the copy took its name";
+    const std::string folder = rename.to.substr(0, rename.to.rfind('/'));
+    const std::size_t folderFlushed =
+        first(at + 1, [&](const auto& p) { return p.call == "fsync of the folder" && p.path == folder; });
+    ASSERT_NE(folderFlushed, kNone) << "the copy's folder was not flushed after the rename";
+    const std::size_t indexCommitted = first(at + 1, flushOf("STORAGE/fileidx.db"));
+    ASSERT_NE(indexCommitted, kNone) << "no commit of the index after the rename";
+    EXPECT_GT(indexCommitted, folderFlushed) << "the index committed before the copy's folder was flushed";
+    const std::size_t listCommitted = first(at + 1, flushOf(std::string("STORAGE/") + kImportListFileName));
+    ASSERT_NE(listCommitted, kNone) << "no commit of the import list after the rename";
+    EXPECT_GT(listCommitted, indexCommitted) << "the import list committed before the index";
+  }
+  EXPECT_EQ(copies, 2);
+}
+
 TEST(DurableImport, EveryFlushOfARunIsMadeAndOneThatFailsFailsTheRun) {
   VT_REQUIRE_FAULTS();
+  VT_REQUIRE_POWER_CUT();
+  {
+    // A clean run under the power-cut layer (no cut) shows the order of its flushes and renames.
+    vt_test::TempFolder folder;
+    const vt_test::FaultRun run = vt_test::RunPowerCutRoad(
+        "StoreSyncedImport", MakeSyncFixture(folder.path()), folder.path(), std::nullopt);
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(run.reported);
+    CheckFlushOrder(run.passed);
+  }
   vt_test::FaultSweep sweep("StoreSyncedImport",
                             {{std::begin(kSyncPoints), std::end(kSyncPoints)}, 1000, false, false});
   sweep.Run(MakeSyncFixture, [](const vt_test::FaultStep& step) {

@@ -11,6 +11,7 @@
 // refused by a restore. After the clean re-run: the road completes as a clean run.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "ImportTestSupport.h"
@@ -264,6 +265,66 @@ TEST(MaintenanceSweep, ARebuiltListKeepsAStorageWhoseIndexFailedToReadOnce) {
   sweep.Run([](const std::string& folder) { return MakeRootFixture(folder, "open-rebuild"); },
             [](const vt_test::FaultStep& step) { CheckRootStep(step, "open-rebuild"); });
   EXPECT_GT(sweep.RunsFailed(), 0);
+}
+
+// A restore whose storage list's commit fails at a flush (the last flushes of the road, the list's
+// commit and the data root's folder, each failed once): a commit whose last flush failed has
+// happened all the same, and is settled as the index's commits are: the list is asked whether it
+// holds the row, and the restored folder takes its name when it does and goes when it does not.
+// Right after the failed run the list's rows and the folders agree.
+TEST(MaintenanceSweep, ARestoreWhoseListCommitFailsAtAFlushLeavesListAndFolderAgreeing) {
+  VT_REQUIRE_FAULTS();
+  std::map<std::string, int64_t> clean;
+  {
+    vt_test::TempFolder folder;
+    const auto run = vt_test::RunFaultRoad("StoreRootMaintenance", MakeRootFixture(folder.path(), "restore"),
+                                           std::nullopt);
+    ASSERT_EQ(run.exitCode, 0);
+    clean = run.counts;
+  }
+  int listedThoughFailed = 0, runs = 0;
+  for (const auto& [point, last] : {std::pair{"posix/io/sync/fdatasync", 5}, {"posix/io/sync/fsync", 2}}) {
+    const int64_t calls = clean.count(point) ? clean.at(point) : 0;
+    for (int64_t n = std::max<int64_t>(1, calls - last + 1); n <= calls; ++n) {
+      const vt_test::FaultPlan plan = vt_test::FaultPlan::Nth(point, n, EIO);
+      SCOPED_TRACE(plan.Text());
+      vt_test::TempFolder folder;
+      const auto run =
+          vt_test::RunFaultRoad("StoreRootMaintenance", MakeRootFixture(folder.path(), "restore"), plan);
+      ASSERT_TRUE(run.reported);
+      ++runs;
+      const std::string data = folder / "data";
+      const std::string rows = ListRows(data);
+      std::set<std::string> listedDirs;
+      bool restoredListed = false;
+      for (std::size_t at = 0; at < rows.size();) {
+        const std::size_t end = rows.find('\n', at);
+        const std::string row = rows.substr(at, end - at);
+        at = end + 1;
+        const std::string name = row.substr(0, row.find('|')), dir = row.substr(row.find('|') + 1);
+        listedDirs.insert(dir);
+        if (name == "Restored") restoredListed = true;
+        EXPECT_EQ(
+            QueryStoreDatabase(data + "/" + dir + "/fileidx.db", "SELECT database_name FROM database_info;"),
+            name + "\n")
+            << row << ": a listed storage without its folder";
+      }
+      std::vector<vt::FolderEntry> entries;
+      ASSERT_TRUE(vt::ListFolder(data, entries));
+      for (const auto& entry : entries) {
+        if (!entry.isFolder) continue;
+        EXPECT_TRUE(listedDirs.count(entry.name)) << entry.name << ": a folder no row lists (" << rows << ")";
+      }
+      // A restore told done is listed.
+      if (run.exitCode == 0) {
+        EXPECT_TRUE(restoredListed) << rows;
+      }
+      if (restoredListed && run.exitCode == 1) ++listedThoughFailed;
+    }
+  }
+  EXPECT_GE(runs, 5);
+  // The list's commit failed at its last flush at least once, and was kept.
+  EXPECT_GT(listedThoughFailed, 0);
 }
 
 // A power cut at each sync, rename and unlink of the data root's opening (with its storage list, or

@@ -2,10 +2,12 @@
 // trashed file restored, and a trashed file purged, with every file call failed in turn (a stride of each
 // point's calls; VT_SWEEP=full fails every one). After a failed run: the index passes the integrity check,
 // and every row names a file that lies where the row says with the bytes of its source. After the clean
-// re-run: the move is done, and FILES and TRASH hold exactly the files the rows name.
+// re-run: the move is done, and FILES and TRASH hold exactly the files the rows name. A step of the
+// index's statements failed in a group of moves fails that file alone when it falls in the file's rows.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "StoreSweepChecks.h"
 #include "platform/base/FaultPoint.h"
@@ -56,8 +58,18 @@ VT_FAULT_ROAD(StoreTrash) {
       if (QueryStoreDatabase(folder + "/STORAGE/fileidx.db", "SELECT COUNT(*) FROM file WHERE file_path = '" +
                                                                  road.args()[k] + "';") != "0\n")
         paths.push_back(road.args()[k]);
-    return road.Run(
-        [&] { return storage.MoveFilesToTrash(paths, [](const std::string&, int) {}) == STORE_OK ? 0 : 1; });
+    // What the group tells of each file goes to folder/told ("<path> <result>" lines), once the
+    // road is disarmed.
+    std::string told;
+    const int result = road.Run([&] {
+      return storage.MoveFilesToTrash(paths,
+                                      [&](const std::string& path, int rc) {
+                                        told += path + " " + std::to_string(rc) + "\n";
+                                      }) == STORE_OK
+                 ? 0
+                 : 1;
+    });
+    return vt_test::WriteFileBytes(folder + "/told", told) ? result : 4;
   }
   const std::string table = what == "trash" ? "file" : "trash";
   const std::string listed = QueryStoreDatabase(
@@ -115,6 +127,50 @@ TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
     std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;
   }
+}
+
+// A step of the index's statements that fails inside a group of moves to the trash, at each step
+// in turn: where it fails inside one file's rows, that file's savepoint is undone and the group goes
+// on, so that the other file is moved and the failed one stays whole where it was, with its rows,
+// and is told as failed; anywhere else the whole group fails and nothing moves. What a file is
+// told is what the index and the folders say of it.
+TEST(TrashSweep, AStatementThatFailsInAGroupFailsOnlyItsFile) {
+  VT_REQUIRE_FAULTS();
+  vt_test::FaultSweep sweep(
+      "StoreTrash",
+      {{vt::fault_point::kStatementStep}, 1, true, false, {{vt::fault_point::kStatementStep, 1000}}});
+  int oneOfTwo = 0;
+  sweep.Run([](const std::string& folder) { return MakeTrashFixture(folder, "trash group"); },
+            [&](const vt_test::FaultStep& step) {
+              CheckTrashStep(step, "trash group");
+              if (step.kind != vt_test::FaultStep::Kind::Failed) return;
+              SCOPED_TRACE(step.Describe());
+              const std::string storage = step.folder + "/STORAGE/";
+              const std::string told = vt_test::ReadFileBytes(step.folder + "/told");
+              std::istringstream lines(told);
+              std::string path;
+              int rc = 0, moved = 0, kept = 0;
+              while (lines >> path >> rc) {
+                const std::string stored = QueryStoreDatabase(
+                    storage + "fileidx.db", "SELECT COUNT(*) FROM file WHERE file_path = '" + path + "';");
+                if (rc == STORE_OK) {
+                  ++moved;
+                  EXPECT_EQ(stored, "0\n") << path << " told moved keeps its row";
+                  EXPECT_FALSE(vt::PathExists(storage + path)) << path << " told moved stays";
+                } else {
+                  ++kept;
+                  EXPECT_EQ(stored, "1\n") << path << " told failed lost its row";
+                  EXPECT_TRUE(vt::IsRegularFile(storage + path)) << path << " told failed is gone";
+                }
+              }
+              EXPECT_EQ(moved + kept, 2) << told;
+              EXPECT_EQ(step.run.exitCode, kept > 0 ? 1 : 0) << told;
+              if (moved == 1 && kept == 1) ++oneOfTwo;
+            });
+  std::printf("%s\n", sweep.Summary().c_str());
+  EXPECT_GT(sweep.RunsFailed(), 0);
+  // Each file's rows fail at least once on their own.
+  EXPECT_GE(oneOfTwo, 2) << sweep.Summary();
 }
 
 // A purge whose look at its file fails stops with the rows in place: the rows taken for those of

@@ -180,6 +180,32 @@ TEST_F(OwnedTemporaryFileTest, ReleaseKeepsTheRecordOfATemporaryLeftStanding) {
   }
 }
 
+// A release whose owner record cannot go keeps the register's record: the next start's sweep,
+// which finds the folder through it, then finds the temporary gone and removes the owner record
+// with the register's record. Forgotten at the release, the owner record would stay for good (no
+// start would look in that folder again). The record is made unremovable by a folder put under its
+// name (its unlink fails with EISDIR, as a failed removal would), then given back as the record.
+TEST_F(OwnedTemporaryFileTest, ReleaseKeepsTheRegisterWhileTheOwnerRecordStays) {
+  std::string record, recordBytes;
+  {
+    vt::OwnedTemporaryFile temporary;
+    ASSERT_TRUE(temporary.Create(Path("out/A.DAE")));
+    ASSERT_EQ(Records().size(), 1u);
+    for (const std::string& name : vt_test::FolderNames(Path("out")))
+      if (IsOwnerRecord(name)) record = Path("out/" + name);
+    ASSERT_FALSE(record.empty());
+    recordBytes = vt_test::ReadFileBytes(record);
+    ASSERT_TRUE(vt::DeleteFile(temporary.Path()));
+    ASSERT_TRUE(vt::DeleteFile(record) && vt::CreateFolder(record));
+  }
+  EXPECT_EQ(Records().size(), 1u) << "the register forgot a folder that still holds an owner record";
+  ASSERT_TRUE(vt::RemoveTree(record));
+  ASSERT_TRUE(vt_test::WriteFileBytes(record, recordBytes));
+  EXPECT_EQ(vt::OwnedTemporaryFile::RemoveAbandoned(), 0);  // no temporary left to remove
+  EXPECT_EQ(vt_test::FolderNames(Path("out")), std::vector<std::string>{});
+  EXPECT_TRUE(Records().empty());
+}
+
 // What a whole copy does with what stands at its destination.
 TEST_F(OwnedTemporaryFileTest, CopyWholeReplacesOnlyAWritableFile) {
   const struct Case {

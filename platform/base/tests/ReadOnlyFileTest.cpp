@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,42 @@ TEST(ReadOnlyFile, ReadsRangesAndRefusesWhatLiesPastTheEnd) {
   EXPECT_EQ(std::string(b, 2), "01");
   g.Close();
   EXPECT_FALSE(g.ReadAt(0, b, 1));
+}
+
+// The identity at open is the stamp's file and size with the change time: a change of mode moves
+// the identity (the system sets the change time) and leaves the stamp; a write moves both; a move
+// keeps both with the file.
+TEST(ReadOnlyFile, TheIdentityIsTheStampsFileWithItsChangeTime) {
+  vt_test::TempFolder folder;
+  const std::string path = folder.Write("data", "twelve bytes");
+  vt::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(path));
+  const vt::FileContentIdentity opened = file.Identity();
+  const vt::FileStamp stamp = file.Stamp();
+  EXPECT_EQ(opened.device, stamp.device);
+  EXPECT_EQ(opened.inode, stamp.inode);
+  EXPECT_EQ(opened.size, 12u);
+  EXPECT_EQ(stamp.size, 12u);
+  vt::FileContentIdentity now;
+  ASSERT_TRUE(file.CurrentIdentity(&now));
+  EXPECT_EQ(now, opened);
+  // A moved object takes the identity and stamp along.
+  vt::ReadOnlyFile moved(std::move(file));
+  EXPECT_EQ(moved.Identity(), opened);
+  EXPECT_EQ(moved.Stamp(), stamp);
+  EXPECT_EQ(file.Identity(), vt::FileContentIdentity{});
+  // The change time moves with a change of mode: the identity does, the stamp does not.
+  struct timespec pause = {0, 20 * 1000 * 1000};
+  ::nanosleep(&pause, nullptr);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(moved.CurrentIdentity(&now));
+  EXPECT_NE(now, opened);
+  vt::ReadOnlyFile again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_EQ(again.Identity(), now);
+  EXPECT_EQ(again.Stamp(), stamp);
+  moved.Close();
+  EXPECT_EQ(moved.Identity(), vt::FileContentIdentity{});
 }
 
 TEST(ReadOnlyFile, RefusesWhatIsNotARegularFile) {
