@@ -18,23 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "GadgetDialogCases.h"
 #include "GraphFrameFixture.h"
-#include "app/dialogs/CDlgDefaultCnf.h"
-#include "app/dialogs/CDlgDstConfig.h"
-#include "app/dialogs/CDlgFileConvert.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
-#include "document/ui/CDlgEditMark.h"
-#include "document/ui/CDlgGraphColor.h"
-#include "document/ui/CDlgGraphConfiguration.h"
-#include "document/ui/CDlgGraphNameInput.h"
-#include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetAccessible.h"
-#include "platform/base/Numbers.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -129,37 +121,8 @@ class AccessibleDialogsTest : public dialog_test::DialogsTest {
 };
 
 TEST_F(AccessibleDialogsTest, EveryControlOfEveryGadgetDialogHasARoleAndAName) {
-  SDisplayDefaults defaults;
-  SDstRule rule;
-  SGraphConfiguration record;
-  record.groups.resize(1);
-  record.groups[0].SetName("Group 1");
-  record.groups[0].tags.resize(1);
-  record.groups[0].tags[0].bytes[0] = 1;
-  vt::PutI32(record.groups[0].tags[0].bytes.data(), 52, 1);
-  vt::SPrintSettings print;
-  SImportFolderEntry folders[8];
-  folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
-  struct Case {
-    const char* name;
-    int templateId;
-    std::function<int()> run;
-  };
-  const Case cases[] = {
-      {"display defaults", CDlgDefaultCnf::kTemplateId,
-       [&] { return CDlgDefaultCnf(0, &defaults).DoModal(); }},
-      {"daylight saving", CDlgDstConfig::kTemplateId, [&] { return CDlgDstConfig(0, &rule).DoModal(); }},
-      {"file conversion", CDlgFileConvert::kTemplateId, [&] { return CDlgFileConvert(0).DoModal(); }},
-      {"display settings", CDlgGraphConfiguration::kTemplateId,
-       [&] { return CDlgGraphConfiguration(&record).DoModal(); }},
-      {"graph colours", CDlgGraphColor::kTemplateId, [&] { return CDlgGraphColor(0).DoModal(); }},
-      {"mark", CDlgEditMark::kTemplateId, [&] { return CDlgEditMark(nullptr, 0).DoModal(); }},
-      {"print settings", CDlgPrintConfig::kTemplateId, [&] { return CDlgPrintConfig(0, print).DoModal(); }},
-      {"graph name", CDlgGraphNameInput::kTemplateId, [&] { return CDlgGraphNameInput(0).DoModal(); }},
-      {"import folders", CDlgImportFolder::kTemplateId,
-       [&] { return CDlgImportFolder(0, folders, 1).DoModal(); }},
-  };
-  for (const Case& c : cases) {
+  const vt_test::GadgetDialogCases cases;
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
     SCOPED_TRACE(c.name);
     int controls = 0;
     vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
