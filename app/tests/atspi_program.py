@@ -183,10 +183,21 @@ def top_window(app, wanted_role, name):
     return None
 
 
+def mapped(title):
+    """Whether the X server shows a window of the title (Qt reports a window shown before the
+    window manager has mapped it)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return True if found.returncode == 0 else None
+
+
 def main_window(app, out):
     frame = wait_for(lambda: top_window(app, "frame", "Vantrel"))
     if not check(frame is not None, "the main window is not on the bus"):
         return None
+    if not check(wait_for(lambda: mapped("Vantrel"), 30) is not None, "the main window was not mapped"):
+        return None
+    pump(1)
     save(out, "main-window", frame)
     check_controls(frame, "main window")
     check(find(frame, "tree", "Navigation") is not None, "no tree named Navigation")
@@ -206,22 +217,38 @@ def main_window(app, out):
     return frame
 
 
+def select_in_tree(tree, wanted, limit=15):
+    """Moves the tree's selection down with the arrow key to the first node whose name is wanted."""
+    for _ in range(limit):
+        current = next((c for c in walk(tree) if role(c) == "table cell" and
+                        c.getState().contains(pyatspi.STATE_SELECTED)), None)
+        if current is not None and wanted((current.name or "").strip()):
+            return current
+        keys("Down")
+    return None
+
+
 def open_file_list(frame):
-    """Selects the instrument's File node; the report list then lists the files."""
+    """Selects the instrument's File node with the keyboard; the report list then lists the files.
+    (A click on a node may start its renaming a moment later.)"""
     tree = find(frame, "tree", "Navigation")
     instrument = wait_for(lambda: next((c for c in walk(tree) if role(c) == "table cell" and
                                         (c.name or "").startswith("AX1")), None))
     if not check(instrument is not None, "the imported instrument is not in the Navigation tree"):
         return False
-    # Selected with a click, opened with the arrow key (a click on the current node would rename it).
-    click(instrument)
-    keys("Escape", "Right")
+    e = tree.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height - 8), "click", "1"],
+                   check=False)  # below the nodes: the tree takes the focus
+    keys("Home")
+    if not check(select_in_tree(tree, lambda n: n.startswith("AX1")) is not None,
+                 "the arrow keys do not reach the instrument"):
+        return False
+    keys("Right")  # opens it
     files = wait_for(lambda: next((c for c in walk(tree) if role(c) == "table cell" and
                                    (c.name or "").strip() == "File"), None), 10)
     if not check(files is not None, "the instrument shows no File node"):
         return False
-    click(files)
-    return True
+    return check(select_in_tree(tree, lambda n: n == "File") is not None, "the arrow keys do not reach File")
 
 
 def search_boxes(frame, out):
