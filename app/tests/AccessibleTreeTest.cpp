@@ -9,6 +9,7 @@
 #include <QAccessibleActionInterface>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
@@ -233,6 +234,10 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
   ShowFrameOverTheScreen();
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
+  // Cursors at both ends of the data, as a file's display places them.
+  PreciseTime begin, end;
+  doc->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
+  ASSERT_TRUE(doc->GetGadgetDocument()->SetCursorsFromTimes(begin, end));
   Settle();
   ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
   ASSERT_TRUE(Frame().Router().Execute(CDlgCalculate::kCommandId));
@@ -254,6 +259,13 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
     EXPECT_EQ(Count(seen, QAccessible::Table), 1);
     EXPECT_GT(Count(seen, QAccessible::ColumnHeader), 1);
   }
+  // The cursor control's time boxes read the times they show (date and time with milliseconds).
+  const QRegularExpression shownTime(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+  int times = 0;
+  for (const Seen& s : WalkHost(Frame().GetCursorControl()->Host()))
+    if (s.role == QAccessible::StaticText && shownTime.match(QString::fromStdString(s.name)).hasMatch())
+      ++times;
+  EXPECT_EQ(times, 2);
 }
 
 }  // namespace
