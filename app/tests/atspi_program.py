@@ -298,6 +298,26 @@ def graph_window(app, frame, out):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
         check(len(items) == 4 and all(role(i) == "list item" and i.name for i in items),
               "the legend's channels are not its items")
+    cursor_control(app, graph, out)
+
+
+def cursor_control(app, graph, out):
+    """Window > Cursor control: its sheet a table with column headers, its cursor times read."""
+    keys("alt+w", "u")
+    tool = wait_for(lambda: next((w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
+                                  if role(w) == "dialog" and (w.name or "").startswith("Control[") and
+                                  showing(w)), None), 10)
+    if not check(tool is not None, "Window > Cursor control showed no tool window"):
+        return
+    pump(0.5)
+    save(out, "cursor-control", tool)
+    check_controls(tool, "cursor control")
+    table = find(tool, "table")
+    check(table is not None and len([a for a in walk(table) if role(a) == "table column header"]) >= 4,
+          "the cursor control's channels are no table with its column headers")
+    times = [a.name for a in walk(tool) if role(a) == "label" and a.name.count("/") == 2 and a.name.count(":") == 2]
+    check(len(times) == 2, "the cursor control does not read both cursor times: %s" % times)
+    click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
 
 
 def import_folder_dialog(app, out, settings, folder):

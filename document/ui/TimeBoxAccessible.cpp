@@ -10,12 +10,27 @@
 
 namespace {
 
+// A step button, named by the way it moves the time.
+void AddStepButton(CGPrimitive* button, const char* name, vt::AccessNode* box) {
+  if (!button || !button->HasEffectiveStyle(GSTYLE_VISIBLE)) return;
+  vt::AccessNode node;
+  FillAccessBasics(button, &node);
+  node.role = vt::AccessRole::PushButton;
+  node.name = name;
+  node.state |= vt::kAccessFocusable;
+  node.pressable = true;
+  box->children.push_back(std::move(node));
+}
+
 int DescribeTimeBox(CGPrimitive* gadget, vt::AccessNode* node) {
-  std::string text = static_cast<CGVTTimeLabelVolume*>(gadget)->m_text;
+  auto* box = static_cast<CGVTTimeLabelVolume*>(gadget);
+  std::string text = box->m_text;
   if (text.empty()) return GACCESS_SKIP;
   std::replace(text.begin(), text.end(), '\n', ' ');  // the date over the time
   node->role = vt::AccessRole::Label;
   node->name = text;
+  AddStepButton(box->TimeDownButton(), "Earlier", node);
+  AddStepButton(box->TimeUpButton(), "Later", node);
   return GACCESS_NODE;
 }
 
