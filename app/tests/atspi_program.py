@@ -5,7 +5,8 @@
   1. the main window: the Navigation tree, the report list, the search boxes named by their
      labels, the tool buttons named without their shortcut and each name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
-     shown time range, with the traces as its children, the legend a list;
+     shown time range, with the traces as its children, the legend a list; its cursor control
+     window: a table, both cursor times read, its step buttons named;
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
      no password field; Tab is announced as a focus event of the control it reaches; a check box
