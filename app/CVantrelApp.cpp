@@ -18,6 +18,7 @@
 #include "app/SearchConditionStoreHolder.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
+#include "document/ui/TimeBoxAccessible.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WaitProgressWindow.h"
 #include "export/ConversionTexts.h"
@@ -326,6 +327,7 @@ void CVantrelApp::ApplySkins() {
   InstallGadgetAccessible();
   InstallSheetAccessible();
   InstallTrendAccessible();
+  InstallTimeBoxAccessible();
 }
 
 void CVantrelApp::ApplyTimeZone() {

@@ -291,6 +291,8 @@ CGPrimitive* AccessFocusGadget(const CGRoot* root) {
     return edit->GetGadget();
   if (CCombo* combo = root->GetComboEditor(); combo && combo->Control() && combo->Control()->IsVisible())
     return combo->GetGadget();
+  // No editor open: the control the keyboard walk stands on (Tab, Shift+Tab, a click).
+  if (vt::GadgetKeyFocus* keys = root->GetKeyFocus()) return keys->FocusedGadget();
   return nullptr;
 }
 

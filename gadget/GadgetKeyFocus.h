@@ -28,6 +28,9 @@ class GadgetKeyFocus {
   // Draws the ring, when one is shown, into dc (root coordinates); the clip is kept.
   virtual void DrawFocus(DeviceContext* dc) = 0;
   virtual void Forget(CGPrimitive* gadget) = 0;
+  // The gadget that holds the keyboard focus (a sheet's column: on its focus line), or null; what
+  // a screen reader is told has the focus.
+  virtual CGPrimitive* FocusedGadget() const { return nullptr; }
 };
 
 }  // namespace vt

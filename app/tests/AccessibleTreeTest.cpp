@@ -9,6 +9,7 @@
 #include <QAccessibleActionInterface>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
@@ -18,23 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "GadgetDialogCases.h"
 #include "GraphFrameFixture.h"
-#include "app/dialogs/CDlgDefaultCnf.h"
-#include "app/dialogs/CDlgDstConfig.h"
-#include "app/dialogs/CDlgFileConvert.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
-#include "document/ui/CDlgEditMark.h"
-#include "document/ui/CDlgGraphColor.h"
-#include "document/ui/CDlgGraphConfiguration.h"
-#include "document/ui/CDlgGraphNameInput.h"
-#include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetAccessible.h"
-#include "platform/base/Numbers.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -129,37 +122,8 @@ class AccessibleDialogsTest : public dialog_test::DialogsTest {
 };
 
 TEST_F(AccessibleDialogsTest, EveryControlOfEveryGadgetDialogHasARoleAndAName) {
-  SDisplayDefaults defaults;
-  SDstRule rule;
-  SGraphConfiguration record;
-  record.groups.resize(1);
-  record.groups[0].SetName("Group 1");
-  record.groups[0].tags.resize(1);
-  record.groups[0].tags[0].bytes[0] = 1;
-  vt::PutI32(record.groups[0].tags[0].bytes.data(), 52, 1);
-  vt::SPrintSettings print;
-  SImportFolderEntry folders[8];
-  folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
-  struct Case {
-    const char* name;
-    int templateId;
-    std::function<int()> run;
-  };
-  const Case cases[] = {
-      {"display defaults", CDlgDefaultCnf::kTemplateId,
-       [&] { return CDlgDefaultCnf(0, &defaults).DoModal(); }},
-      {"daylight saving", CDlgDstConfig::kTemplateId, [&] { return CDlgDstConfig(0, &rule).DoModal(); }},
-      {"file conversion", CDlgFileConvert::kTemplateId, [&] { return CDlgFileConvert(0).DoModal(); }},
-      {"display settings", CDlgGraphConfiguration::kTemplateId,
-       [&] { return CDlgGraphConfiguration(&record).DoModal(); }},
-      {"graph colours", CDlgGraphColor::kTemplateId, [&] { return CDlgGraphColor(0).DoModal(); }},
-      {"mark", CDlgEditMark::kTemplateId, [&] { return CDlgEditMark(nullptr, 0).DoModal(); }},
-      {"print settings", CDlgPrintConfig::kTemplateId, [&] { return CDlgPrintConfig(0, print).DoModal(); }},
-      {"graph name", CDlgGraphNameInput::kTemplateId, [&] { return CDlgGraphNameInput(0).DoModal(); }},
-      {"import folders", CDlgImportFolder::kTemplateId,
-       [&] { return CDlgImportFolder(0, folders, 1).DoModal(); }},
-  };
-  for (const Case& c : cases) {
+  const vt_test::GadgetDialogCases cases;
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
     SCOPED_TRACE(c.name);
     int controls = 0;
     vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
@@ -270,6 +234,10 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
   ShowFrameOverTheScreen();
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
+  // Cursors at both ends of the data, as a file's display places them.
+  PreciseTime begin, end;
+  doc->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
+  ASSERT_TRUE(doc->GetGadgetDocument()->SetCursorsFromTimes(begin, end));
   Settle();
   ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
   ASSERT_TRUE(Frame().Router().Execute(CDlgCalculate::kCommandId));
@@ -291,6 +259,13 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
     EXPECT_EQ(Count(seen, QAccessible::Table), 1);
     EXPECT_GT(Count(seen, QAccessible::ColumnHeader), 1);
   }
+  // The cursor control's time boxes read the times they show (date and time with milliseconds).
+  const QRegularExpression shownTime(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+  int times = 0;
+  for (const Seen& s : WalkHost(Frame().GetCursorControl()->Host()))
+    if (s.role == QAccessible::StaticText && shownTime.match(QString::fromStdString(s.name)).hasMatch())
+      ++times;
+  EXPECT_EQ(times, 2);
 }
 
 }  // namespace

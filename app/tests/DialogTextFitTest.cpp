@@ -10,23 +10,12 @@
 #include <QApplication>
 #include <QFontMetrics>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "GadgetDialogCases.h"
 #include "app/dialogs/CDlgDAreaMessage.h"
-#include "app/dialogs/CDlgDefaultCnf.h"
-#include "app/dialogs/CDlgDstConfig.h"
-#include "app/dialogs/CDlgFileConvert.h"
-#include "app/dialogs/CDlgImportFolder.h"
-#include "document/ui/CDlgDataConvert.h"
-#include "document/ui/CDlgEditMark.h"
-#include "document/ui/CDlgGraphColor.h"
-#include "document/ui/CDlgGraphConfiguration.h"
-#include "document/ui/CDlgGraphNameInput.h"
-#include "document/ui/CDlgPrintConfig.h"
-#include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/CGVTDialogRoot.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGLabel.h"
@@ -38,11 +27,8 @@
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
-#include "trend/RecordBytes.h"
 
 namespace {
-
-const std::string kWidestName(30, 'W');
 
 // What the labels and fields of one dialog show.
 struct LabelCheck {
@@ -136,71 +122,8 @@ LabelCheck CheckDialog(vt::DialogWindow& dialog) {
 class DialogTextFitTest : public dialog_test::DialogsTest {};
 
 TEST_F(DialogTextFitTest, NoCaptionLabelOrFieldOfAMeasuredDialogIsCut) {
-  // Two areas, both with the widest name, so that every mode shows it wherever it shows a name.
-  SDataAreaInfo areas[2];
-  areas[0].name = areas[1].name = kWidestName;
-  areas[0].folder = areas[1].folder = "/srv/vantrel/DATA/" + kWidestName;
-  auto operation = [&](int mode) {
-    return [&, mode] {
-      CDlgDAreaMessage d;
-      d.mode = mode, d.current = 0, d.selected = 1, d.count = 2, d.areas = areas;
-      return d.DoModal();
-    };
-  };
-  SDisplayDefaults defaults;
-  SDstRule rule;
-  SGraphConfiguration record;
-  record.groups.resize(1);  // a group with one tag has a page
-  record.groups[0].SetName("Group 1");
-  record.groups[0].tags.resize(1);
-  record.groups[0].tags[0].bytes[0] = 1;
-  vt::PutI32(record.groups[0].tags[0].bytes.data(), 52, 1);
-  SDataConvertOption option;
-  option.outputPath = "/srv/vantrel/CONVERT/Line 1.txt";
-  vt::SPrintSettings print;
-  SImportFolderEntry folders[8];
-  struct Case {
-    const char* name;
-    int templateId;
-    std::function<int()> run;
-    bool labelled = true;  // false: a dialog of check boxes only, with its caption to check
-  };
-  const Case cases[] = {
-      {"create area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_CREATE)},
-      {"rename area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_RENAME)},
-      {"switch area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_SWITCH)},
-      {"delete area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_DELETE)},
-      {"check area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_CHECK)},
-      {"back up area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_BACKUP)},
-      {"restore area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_RESTORE)},
-      {"area size", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_CALCULATE)},
-      {"rebuild area", CDlgDAreaMessage::kTemplateId, operation(vt::AREA_MODE_REBUILD)},
-      {"display defaults", CDlgDefaultCnf::kTemplateId,
-       [&] { return CDlgDefaultCnf(0, &defaults).DoModal(); }},
-      {"daylight saving", CDlgDstConfig::kTemplateId, [&] { return CDlgDstConfig(0, &rule).DoModal(); }},
-      {"file conversion", CDlgFileConvert::kTemplateId,
-       [&] {
-         CDlgFileConvert d(0);
-         d.m_folder = "/srv/vantrel/CONVERT";
-         return d.DoModal();
-       }},
-      {"trend conversion", CDlgDataConvert::kTemplateId,
-       [&] {
-         CDlgDataConvert d(0);
-         d.SetOption(option);
-         return d.DoModal();
-       }},
-      {"display settings", CDlgGraphConfiguration::kTemplateId,
-       [&] { return CDlgGraphConfiguration(&record).DoModal(); }},
-      {"graph colours", CDlgGraphColor::kTemplateId, [&] { return CDlgGraphColor(0).DoModal(); }},
-      {"mark", CDlgEditMark::kTemplateId, [&] { return CDlgEditMark(nullptr, 0).DoModal(); }},
-      {"print settings", CDlgPrintConfig::kTemplateId, [&] { return CDlgPrintConfig(0, print).DoModal(); }},
-      {"graph name", CDlgGraphNameInput::kTemplateId, [&] { return CDlgGraphNameInput(0).DoModal(); }},
-      {"import folders", CDlgImportFolder::kTemplateId,
-       [&] { return CDlgImportFolder(0, folders, 1).DoModal(); }},
-      {"message group", CDlgSelectGroup::kTemplateId, [&] { return CDlgSelectGroup(0).DoModal(); }, false},
-  };
-  for (const Case& c : cases) {
+  const vt_test::GadgetDialogCases cases;
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
     SCOPED_TRACE(c.name);
     LabelCheck check;
     std::string caption = "none", captionCut;
@@ -211,7 +134,7 @@ TEST_F(DialogTextFitTest, NoCaptionLabelOrFieldOfAMeasuredDialogIsCut) {
       if (auto* op = dynamic_cast<CDlgDAreaMessage*>(&d))
         for (int id : {CGVTDAreaMessageRoot::kNewNameId, CGVTDAreaMessageRoot::kRenameId,
                        CGVTDAreaMessageRoot::kBackupNameId, CGVTDAreaMessageRoot::kRestoreNameId})
-          op->m_root->SetEditText(id, kWidestName);
+          op->m_root->SetEditText(id, vt_test::GadgetDialogCases::WidestName());
       check = CheckDialog(d);
       d.EndDialog(2);
     });

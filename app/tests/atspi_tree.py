@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads the accessible tree of one process from the desktop's accessibility bus, as a screen reader
 walks it, and prints one line per object: its depth as indentation, then role | name | value |
-states | actions. Only showing objects are followed. Exits 2 when the process is not on the bus.
+states | actions | description. Only showing objects are followed. Exits 2 when the process is not on the bus.
 
   atspi_tree.py PID
 """
@@ -43,6 +43,7 @@ def dump(acc, depth, out):
         states = acc.getState().getStates()
         role = acc.getRoleName()
         name = acc.name or ""
+        description = acc.description or ""
     except Exception:
         return
     if depth > 1 and pyatspi.STATE_SHOWING not in states:
@@ -50,8 +51,8 @@ def dump(acc, depth, out):
     kept = [label for state, label in KEPT_STATES.items() if state in states]
     if pyatspi.STATE_ENABLED not in states and pyatspi.STATE_SENSITIVE not in states:
         kept.append("disabled")
-    out.append("%s%s | %s | %s | %s | %s" % ("  " * depth, role, name, value_of(acc), ",".join(kept),
-                                             ",".join(actions_of(acc))))
+    out.append("%s%s | %s | %s | %s | %s | %s" % ("  " * depth, role, name, value_of(acc), ",".join(kept),
+                                                  ",".join(actions_of(acc)), description))
     for i in range(acc.childCount):
         try:
             child = acc.getChildAtIndex(i)

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Runs the accessibility-bus tests of the application tests (AtspiTreeTest) under a virtual X
-# server with a private session bus and accessibility bus of their own, as a desktop with a
-# screen reader runs them: the program's windows are read over the bus by a small pyatspi
-# client. The pictures go to the artefacts folder. Skips (exit 77) where the tools are missing or
-# no X server can be started.
-#   xvfb_accessibility.sh APP_TESTS ARTEFACT_FOLDER
+# The drawn windows read over the desktop's accessibility bus, as a screen reader reads them,
+# under a virtual X server with a window manager, a private session bus and an accessibility bus
+# of their own. First the real program: one automatic import of two generated recorder files from
+# a settings file written beforehand, then atspi_program.py works it with keys and clicks
+# (xdotool) and reads its main window, a graph window and the Automatic import folder setting
+# dialog over the bus (pyatspi). Then the accessibility-bus tests of the application tests
+# (AtspiTreeTest). The trees read and the screens go to the artefact folder. Skips (exit 77)
+# where the tools are missing or no X server can be started.
+#   xvfb_accessibility.sh PROGRAM VTRECGEN APP_TESTS ARTEFACT_FOLDER
 set -u
-tests=$1
-out=$2
-for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+prog=$1
+recgen=$2
+tests=$3
+out=$4
+for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool import openbox; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (packages xvfb, dbus, at-spi2-core)"
+    echo "SKIP: $tool is not installed (packages xvfb, dbus, at-spi2-core, xdotool, imagemagick, openbox)"
     exit 77
   fi
 done
@@ -21,27 +26,51 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
-export tests out work
+"$(dirname "$0")/xvfb_import_fixture.sh" "$work" "$recgen" AX1 || exit 1
+here=$(cd "$(dirname "$0")" && pwd)
+export prog tests out work here
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
-  NO_AT_BRIDGE=0 VT_ATSPI_TREE="$(cd "$(dirname "$0")" && pwd)/atspi_tree.py"
+  NO_AT_BRIDGE=0 VT_ATSPI_TREE="$here/atspi_tree.py"
 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   touch "$work/x-started"
+  openbox >/dev/null 2>&1 &
+  wm=$!
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
   bus=$!
   # The accessibility bus is up once the launcher answers on the session bus.
+  up=0
   for _ in $(seq 1 50); do
     if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
-      export VT_ATSPI_BUS=1
+      up=1
       break
     fi
     sleep 0.1
   done
+  end() { kill "$bus" "$wm" 2>/dev/null; exit "$1"; }
+  [ $up -eq 1 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
+
+  # The real program, its own runtime folder and data root.
+  VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" "$prog" &
+  pid=$!
+  logs="$work/root/Morvane/Vantrel/LOG"
+  for _ in $(seq 1 300); do
+    grep -rqs "FINISH IMPORT" "$logs" && break
+    sleep 0.1
+  done
+  "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; kill -KILL $pid; end 1; }
+  /usr/bin/python3 "$here/atspi_program.py" $pid "$out" "$work/root/Morvane/Vantrel/DATA/VTConfiguration" "$work/in"
+  rc=$?
+  kill -TERM $pid 2>/dev/null
+  wait $pid
+  if [ $rc -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end 77; fi
+  [ $rc -eq 0 ] || end $rc
+
+  export VT_ATSPI_BUS=1
   "$tests" --gtest_filter="AtspiTreeTest.*" | tee "$work/run.log"
   rc=${PIPESTATUS[0]}
-  kill "$bus" 2>/dev/null
   # A test that skipped itself (no bus answered) makes the whole run a skip.
-  if [ $rc -eq 0 ] && grep -q "^\[  SKIPPED \]" "$work/run.log"; then exit 77; fi
-  exit $rc
+  if [ $rc -eq 0 ] && grep -q "^\[  SKIPPED \]" "$work/run.log"; then end 77; fi
+  end $rc
 '
 rc=$?
 if [ ! -e "$work/x-started" ]; then

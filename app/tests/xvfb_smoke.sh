@@ -18,14 +18,8 @@ for tool in xvfb-run xwininfo import pgrep; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-data="$work/root/Morvane/Vantrel/DATA"
-mkdir -p "$work/run" "$work/in" "$data" "$out"
-chmod 700 "$work/run"
-"$recgen" newer --records 50 --serial SMOKE1 --count 2 "$work/in" >/dev/null || { echo "FAIL: vtrecgen"; exit 1; }
-# An automatic run leaves alone what was written in its last seconds.
-touch -d "1 minute ago" "$work"/in/*
-printf 'Revision=101\r\n[S:Folder]\r\n\tUse=1\r\n\tSubFolder=0\r\n\tPath="%s"\r\n\tConvert=0\r\n[E:Folder]\r\n[S:Interval]\r\n\tInterval=1\r\n[E:Interval]\r\n' \
-  "$work/in" >"$data/VTConfiguration"
+mkdir -p "$out"
+"$(dirname "$0")/xvfb_import_fixture.sh" "$work" "$recgen" SMOKE1 || exit 1
 picture=$(dirname "$0")/xvfb_picture.sh
 mainwindow=$(dirname "$0")/xvfb_main_window.sh
 export prog out work picture mainwindow

@@ -34,6 +34,7 @@ class DialogKeyboard : public GadgetKeyFocus {
   void OnMousePress(int32_t x, int32_t y) override;
   void DrawFocus(DeviceContext* dc) override;
   void Forget(CGPrimitive* gadget) override;
+  CGPrimitive* FocusedGadget() const override { return focused_; }
 
   // The controls in walk order, as they stand now (hidden and disabled ones left out).
   std::vector<Stop> Stops() const;

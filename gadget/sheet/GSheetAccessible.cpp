@@ -19,7 +19,9 @@ namespace {
 
 // More lines than these: only the lines in view are read.
 constexpr int kAllLinesUpTo = 200;
-// Parts of a column's key: 0 is its title; a line's cell is the line plus this.
+// Parts of a column's key: its title; a line's cell is the line plus kLinePart. The column itself
+// (part 0) stands for no node: the focus on a column is the cell on its focus line, not the title.
+constexpr uint64_t kTitlePart = 1;
 constexpr uint64_t kLinePart = 16;
 
 // The leaf columns below gadget, in creation order.
@@ -100,6 +102,7 @@ int DescribeSheet(CGPrimitive* gadget, vt::AccessNode* node) {
   for (CGSheetArray* column : columns) {
     vt::AccessNode title;
     FillAccessBasics(column, &title);
+    title.key = AccessKeyOf(column, kTitlePart);
     title.role = vt::AccessRole::ColumnHeader;
     column->GetText(&title.name);
     if (sheet->m_columnHeader) {
@@ -129,9 +132,12 @@ int DescribeSheet(CGPrimitive* gadget, vt::AccessNode* node) {
     row.bounds.right = row.children.back().bounds.right;
     row.name = row.children.front().name;
     if (row.name.empty()) row.name = std::to_string(line + 1);
-    // A control under a column without a title is named by its line.
+    // A control under a column without a title, and the line's own header (the keyboard stops
+    // on it to select the line), are named by the line.
+    const auto lineHeader = reinterpret_cast<uintptr_t>(header);
     for (vt::AccessNode& cell : row.children)
-      if (cell.pressable && cell.name.empty()) cell.name = row.name;
+      if ((cell.pressable || (header && cell.key.owner == lineHeader)) && cell.name.empty())
+        cell.name = row.name;
     if (sheet->m_selectionFirst >= 0 && line >= std::min(sheet->m_selectionFirst, sheet->m_selectionLast) &&
         line <= std::max(sheet->m_selectionFirst, sheet->m_selectionLast))
       row.state |= vt::kAccessSelected;

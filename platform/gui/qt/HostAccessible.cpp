@@ -2,6 +2,8 @@
 // and the factory that gives every host widget its object.
 #include "platform/gui/qt/HostAccessible.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -16,7 +18,9 @@ namespace vt {
 
 namespace {
 
-// Announces the changes after the input that may have caused them has been handled.
+// Announces the changes after the input that may have caused them has been handled, and after
+// the window painted what came of work posted meanwhile (the keyboard's focus carried on from a
+// closed editor, a value set when an edit ended).
 class InputWatch : public QObject {
  public:
   InputWatch(QWidget* host, HostAccessible* accessible) : QObject(host), accessible_(accessible) {
@@ -30,6 +34,7 @@ class InputWatch : public QObject {
       case QEvent::FocusIn:
       case QEvent::FocusOut:
       case QEvent::Show:
+      case QEvent::Paint:
         if (!queued_) {
           queued_ = true;
           QTimer::singleShot(0, this, [this] {
@@ -74,13 +79,63 @@ bool IsField(const AccessNode& node) {
   return node.role == AccessRole::Edit || node.role == AccessRole::ComboBox;
 }
 
+// The drop-down opened over a drawn field: read under the field's name with its choice as the
+// value, as the drawn field reads while no editor is open. (Qt's own combo box object on this
+// platform reads its choice as its name and leaves the label to a relation with a label widget,
+// which a drawn field has not.)
+class InPlaceComboAccessible : public QAccessibleWidget {
+ public:
+  explicit InPlaceComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Combo()->currentText();
+    if (t == QAccessible::Name && !Combo()->accessibleName().isEmpty()) return Combo()->accessibleName();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.hasPopup = true;
+    s.expandable = true;
+    s.expanded = Combo()->view() && Combo()->view()->isVisible();
+    return s;
+  }
+  QStringList actionNames() const override {
+    return QAccessibleWidget::actionNames() << showMenuAction() << pressAction();
+  }
+  void doAction(const QString& actionName) override {
+    if (actionName == showMenuAction() || actionName == pressAction())
+      Combo()->showPopup();
+    else
+      QAccessibleWidget::doAction(actionName);
+  }
+
+ private:
+  QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
 QAccessibleInterface* MakeHostAccessible(const QString& className, QObject* object) {
   (void)className;
   if (auto* host = qobject_cast<HostWidget*>(object)) return new HostAccessible(host);
   return nullptr;
 }
 
-void InstallHostAccessibleFactory() { QAccessible::installFactory(MakeHostAccessible); }
+QAccessibleInterface* MakeInPlaceComboAccessible(const QString& className, QObject* object) {
+  (void)className;
+  if (auto* combo = qobject_cast<QComboBox*>(object);
+      combo && qobject_cast<HostWidget*>(combo->parentWidget()))
+    return new InPlaceComboAccessible(combo);
+  return nullptr;
+}
+
+// The factories installed last are asked first, and the widgets' own factory, which answers for
+// every combo box, is installed as the application is made: the in-place combo box's factory is
+// installed after it, once the event loop runs, and again (without effect) with each host's object.
+void InstallInPlaceComboFactory() { QAccessible::installFactory(MakeInPlaceComboAccessible); }
+
+void InstallHostAccessibleFactory() {
+  QAccessible::installFactory(MakeHostAccessible);
+  QTimer::singleShot(0, QCoreApplication::instance(), InstallInPlaceComboFactory);
+}
 
 }  // namespace
 
@@ -144,6 +199,7 @@ QAccessible::State ToQtState(const AccessNode& node) {
 // ---- HostAccessible ----
 
 HostAccessible::HostAccessible(HostWidget* host) : QAccessibleWidget(host, QAccessible::Client) {
+  InstallInPlaceComboFactory();
   watcher_ = new InputWatch(host, this);
 }
 
@@ -215,9 +271,9 @@ const AccessNode& HostAccessible::Tree() const {
 
 const AccessNode* HostAccessible::EditedNode() const {
   if (builtWidgets_.isEmpty()) return nullptr;
-  for (const AccessNode& child : tree_.children)
-    if ((child.state & kAccessFocused) && IsField(child)) return &child;
-  return nullptr;
+  // A field of the window or a cell of a table: the editor stands in for either.
+  const AccessNode* focused = FindFocused(tree_);
+  return focused && focused != &tree_ && IsField(*focused) ? focused : nullptr;
 }
 
 QAccessibleInterface* HostAccessible::ItemFor(const AccessKey& key) const {

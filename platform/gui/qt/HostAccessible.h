@@ -9,7 +9,7 @@
 // Objects of nodes that vanished answer as invalid and are deleted after the current call.
 //
 // The in-place editors (real Qt controls) appear only while shown, named after the field they
-// edit, in place of the field's node.
+// edit, in place of the field's node; an open drop-down reads its choice as its value.
 #pragma once
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>

@@ -1,0 +1,217 @@
+// What a screen reader hears as the user moves through the drawn windows, as Qt's accessibility
+// events while an assistive client listens: Tab in a gadget dialog announces the focus of the
+// control it reaches, Space on a check box the change of its checked state, typing in a field
+// the change of its text, and moving the graph's cursors the change of each trace's value text.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <functional>
+#include <string>
+
+#include "AccessibleEventLog.h"
+#include "GraphFrameFixture.h"
+#include "app/dialogs/CDlgImportFolder.h"
+#include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/GAccessible.h"
+#include "gadget/sheet/GSheetAccessible.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/HostWindow.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostWidget.h"
+
+namespace {
+
+using vt_test::AccessibleEventLog;
+
+// The host widget's accessible object, its tree read once as a client reads it on arrival.
+QAccessibleInterface* Read(QWidget* host) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host);
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+    for (int n = 0; i && n < i->childCount(); ++n) walk(i->child(n));
+  };
+  walk(iface);
+  return iface;
+}
+
+// A key to whatever has the focus in the window (the host, or an editor open over a field), then
+// the posted end of an edit and the announcements are let through.
+QWidget* FocusIn(QWidget* host) {
+  QWidget* focus = host->window()->focusWidget();
+  return focus && (focus == host || host->isAncestorOf(focus)) ? focus : host;
+}
+
+void Key(QWidget* host, Qt::Key key) {
+  QTest::keyClick(FocusIn(host), key);
+  for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+}
+
+// The dialog's host widget, given the keyboard focus as the dialog's window has it when shown.
+QWidget* Focus(vt::DialogWindow& d) {
+  auto* host = dynamic_cast<QWidget*>(d.Host());
+  host->setFocus();
+  vt::PumpBriefly(10);
+  return host;
+}
+
+bool Heard(const std::vector<AccessibleEventLog::Heard>& events, const QAccessibleInterface* object) {
+  for (const auto& h : events)
+    if (h.object == object) return true;
+  return false;
+}
+
+class AccessibleAnnounceTest : public dialog_test::DialogsTest {
+ protected:
+  void SetUp() override {
+    DialogsTest::SetUp();
+    InstallGadgetAccessible();
+    InstallSheetAccessible();
+  }
+};
+
+TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheControlReached) {
+  SImportFolderEntry folders[8];
+  folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
+  CDlgImportFolder dialog(0, folders, 1);
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    QWidget* host = Focus(d);
+    AccessibleEventLog log;
+    QAccessibleInterface* iface = Read(host);
+    int drawn = 0;
+    QAccessibleInterface* checkBox = nullptr;
+    // The walk: the drop-down, the line's header, its check boxes, button and drop-down, the
+    // dialog's buttons.
+    for (int tab = 0; tab < 10 && !checkBox; ++tab) {
+      log.Clear();
+      Key(host, Qt::Key_Tab);
+      QAccessibleInterface* focused = iface->focusChild();
+      ASSERT_NE(focused, nullptr) << "tab " << tab;
+      SCOPED_TRACE(std::to_string(tab) + ": " + std::to_string(int(focused->role())) + " " +
+                   focused->text(QAccessible::Name).toStdString());
+      EXPECT_TRUE(Heard(log.Of(QAccessible::Focus), focused)) << log.Text();
+      if (focused->object()) continue;  // an editor: Qt's own control announces itself
+      ++drawn;
+      EXPECT_FALSE(focused->text(QAccessible::Name).isEmpty());
+      if (focused->role() == QAccessible::CheckBox) checkBox = focused;
+    }
+    EXPECT_GT(drawn, 0);
+    ASSERT_NE(checkBox, nullptr);
+    const bool was = checkBox->state().checked;
+    log.Clear();
+    Key(host, Qt::Key_Space);
+    EXPECT_NE(checkBox->state().checked, was);
+    bool toldChecked = false;
+    for (const auto& h : log.Of(QAccessible::StateChanged))
+      toldChecked = toldChecked || (h.object == checkBox && h.changed.checked);
+    EXPECT_TRUE(toldChecked) << log.Text();
+    d.EndDialog(2);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+TEST_F(AccessibleAnnounceTest, TypingInAFieldAnnouncesItsTextUnderTheFieldsName) {
+  CDlgGraphNameInput dialog(0);
+  vt::OnNextDialog(CDlgGraphNameInput::kTemplateId, [&](vt::DialogWindow& d) {
+    QWidget* host = Focus(d);
+    AccessibleEventLog log;
+    QAccessibleInterface* iface = Read(host);
+    QAccessibleInterface* field = nullptr;
+    for (int tab = 0; tab < 4 && !field; ++tab) {
+      Key(host, Qt::Key_Tab);
+      QAccessibleInterface* focused = iface->focusChild();
+      if (focused && focused->role() == QAccessible::EditableText) field = focused;
+    }
+    ASSERT_NE(field, nullptr);
+    const QString name = field->text(QAccessible::Name);
+    EXPECT_FALSE(name.isEmpty());
+    log.Clear();
+    QWidget* editor = nullptr;  // the editor open over the field
+    for (QWidget* w : host->findChildren<QWidget*>())
+      if (w->isVisible() && QAccessible::queryAccessibleInterface(w)->role() == QAccessible::EditableText)
+        editor = w;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Line"));
+    vt::PumpBriefly(10);
+    int told = 0;
+    for (const auto& h : log.Events())
+      if ((h.type == QAccessible::TextInserted || h.type == QAccessible::TextUpdated ||
+           h.type == QAccessible::ValueChanged) &&
+          h.name == name)
+        ++told;
+    EXPECT_GE(told, 4) << log.Text();
+    d.EndDialog(2);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+}  // namespace
+
+namespace graph_frame_test {
+namespace {
+
+class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {};
+
+// The first object below iface with the role; null when none.
+QAccessibleInterface* FindRole(QAccessibleInterface* iface, QAccessible::Role role) {
+  if (!iface) return nullptr;
+  if (iface->role() == role) return iface;
+  for (int i = 0; i < iface->childCount(); ++i)
+    if (QAccessibleInterface* found = FindRole(iface->child(i), role)) return found;
+  return nullptr;
+}
+
+TEST_F(AccessibleCursorAnnounceTest, MovingTheCursorsAnnouncesEachTracesValueText) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  // Cursors at both ends of the data, as a file's display places them.
+  CGVantrelDoc* g = doc->GetGadgetDocument();
+  PreciseTime begin, end;
+  g->GetCurrentGroupRange(&begin, &end);
+  ASSERT_TRUE(g->SetCursorsFromTimes(begin, end));
+  Settle();
+  ASSERT_TRUE(g->HasCursor());
+  QAccessibleInterface* plot = nullptr;
+  vt::HostWidget* view = nullptr;
+  AccessibleEventLog log;
+  for (QMdiSubWindow* sub : Area()->subWindowList())
+    for (vt::HostWidget* host : sub->findChildren<vt::HostWidget*>())
+      if (host->isVisible() && !plot) {
+        plot = FindRole(Read(host), QAccessible::Graphic);
+        view = host;
+      }
+  ASSERT_NE(plot, nullptr);
+  ASSERT_GT(plot->childCount(), 0);
+  std::vector<QString> before;
+  for (int i = 0; i < plot->childCount(); ++i) before.push_back(plot->child(i)->text(QAccessible::Value));
+
+  // A drag across the plot, as the user moves the cursors with the mouse.
+  const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
+  const int y = r.center().y();
+  log.Clear();
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(r.left() + r.width() / 5, y));
+  QTest::mouseMove(view, QPoint(r.center().x(), y));
+  QTest::mouseMove(view, QPoint(r.right() - r.width() / 5, y));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(r.right() - r.width() / 5, y));
+  for (int i = 0; i < 5; ++i) vt::PumpBriefly(10);
+  int changed = 0;
+  for (int i = 0; i < plot->childCount(); ++i) {
+    QAccessibleInterface* trace = plot->child(i);
+    const QString now = trace->text(QAccessible::Value);
+    if (now == before[size_t(i)]) continue;
+    ++changed;
+    bool told = false;
+    for (const auto& h : log.Of(QAccessible::ValueChanged))
+      told = told || (h.object == trace && h.value == now);
+    EXPECT_TRUE(told) << trace->text(QAccessible::Name).toStdString() << "\n" << log.Text();
+  }
+  EXPECT_GT(changed, 0);
+}
+
+}  // namespace
+}  // namespace graph_frame_test

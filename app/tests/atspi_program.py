@@ -1,0 +1,405 @@
+#!/usr/bin/python3
+"""Works the running program as a screen reader's user does, over the desktop's accessibility bus
+(pyatspi) with the keys and clicks of the virtual X server (xdotool), and checks what is read:
+
+  1. the main window: the Navigation tree, the report list, the search boxes named by their
+     labels, the tool buttons named without their shortcut and each name once in its bar;
+  2. a graph window opened from the report list: the plot a graphic named with its group and the
+     shown time range, with the traces as its children, the legend a list; its cursor control
+     window: a table, both cursor times read, its step buttons named;
+  3. the Automatic import folder setting dialog opened from the menu: every control a user can
+     act on has a role and a name, the drop-down is named by its label, the folders are a table,
+     no password field; Tab is announced as a focus event of the control it reaches; a check box
+     toggled and Cancel pressed through their actions do what a click does.
+
+The trees read and the screens go to the artefact folder. Prints FAIL lines and exits 1 when a
+check fails, 2 when the program is not on the bus.
+
+  atspi_program.py PID ARTEFACT_FOLDER SETTINGS_FILE IMPORT_FOLDER
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import atspi_tree  # noqa: E402
+
+CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "text", "page tab", "spin button",
+                 "toggle button", "menu item", "password text"}
+FOCUS_EVENT = "object:state-changed:focused"
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL: " + what, flush=True)
+    return ok
+
+
+def pump(seconds):
+    """Lets the bus deliver its events for a while."""
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def wait_for(find, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = find()
+        if found is not None:
+            return found
+        pump(0.2)
+    return None
+
+
+def role(acc):
+    try:
+        return acc.getRoleName()
+    except Exception:
+        return ""
+
+
+def showing(acc):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def walk(acc, depth=0):
+    """The showing objects below acc (acc included), depth first."""
+    if acc is None or depth > 30:
+        return
+    yield acc
+    try:
+        count = acc.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = acc.getChildAtIndex(i)
+        except Exception:
+            continue
+        if child is not None and showing(child):
+            yield from walk(child, depth + 1)
+
+
+def find(acc, wanted_role, name=None, startswith=None):
+    for a in walk(acc):
+        if role(a) != wanted_role:
+            continue
+        if name is not None and a.name != name:
+            continue
+        if startswith is not None and not (a.name or "").startswith(startswith):
+            continue
+        return a
+    return None
+
+
+actions = atspi_tree.actions_of
+
+
+def act(acc, name):
+    action = acc.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == name:
+            return action.doAction(i)
+    return False
+
+
+def acts_or_edits(acc):
+    if role(acc) in CONTROL_ROLES:
+        return True
+    # Taking the focus alone makes no control.
+    return any(a not in ("SetFocus", "") for a in actions(acc))
+
+
+def check_controls(top, where):
+    """Every showing control below top has a role and a name; none is a password field."""
+    controls = 0
+    for a in walk(top):
+        if not acts_or_edits(a):
+            continue
+        controls += 1
+        name = a.name or ""
+        check(role(a) not in ("", "unknown"), "%s: a control without a role (%s)" % (where, name))
+        check(name.strip() != "", "%s: an unnamed %s" % (where, role(a)))
+        check(role(a) != "password text", "%s: a password field %s" % (where, name))
+    check(controls > 0, "%s: no control read" % where)
+
+
+def centre(acc):
+    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x + e.width // 2, e.y + e.height // 2
+
+
+def click(acc, times=1):
+    x, y = centre(acc)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", str(times), "--delay", "100", "1"],
+                   check=False)
+    pump(0.5)
+
+
+def keys(*names):
+    for name in names:
+        subprocess.run(["xdotool", "key", name], check=False)
+        pump(0.4)
+
+
+def save(out, name, acc):
+    lines = []
+    atspi_tree.dump(acc, 0, lines)
+    with open(os.path.join(out, name + ".txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    picture = os.path.join(out, name + ".png")
+    subprocess.run(["import", "-silent", "-window", "root", "png:" + picture], check=False)
+    return lines
+
+
+def program(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def top_window(app, wanted_role, name):
+    for i in range(app.childCount):
+        w = app.getChildAtIndex(i)
+        if w is not None and role(w) == wanted_role and w.name == name and showing(w):
+            return w
+    return None
+
+
+def mapped(title):
+    """Whether the X server shows a window of the title (Qt reports a window shown before the
+    window manager has mapped it)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return True if found.returncode == 0 else None
+
+
+def main_window(app, out):
+    frame = wait_for(lambda: top_window(app, "frame", "Vantrel"))
+    if not check(frame is not None, "the main window is not on the bus"):
+        return None
+    if not check(wait_for(lambda: mapped("Vantrel"), 30) is not None, "the main window was not mapped"):
+        return None
+    pump(1)
+    save(out, "main-window", frame)
+    check_controls(frame, "main window")
+    check(find(frame, "tree", "Navigation") is not None, "no tree named Navigation")
+    search = find(frame, "frame", "Search")
+    check(search is not None and any(role(a) in ("tree", "table") and a.name for a in walk(search)),
+          "no named report list in the Search pane")
+    check(find(frame, "text", "String to be searched") is not None,
+          "the search string box is not named by its label")
+    for bar in (a for a in walk(frame) if role(a) == "tool bar"):
+        names = [b.name for b in walk(bar) if role(b) == "push button"]
+        check(names, "tool bar %s: no buttons" % bar.name)
+        for name in names:
+            check(name and "\t" not in name and "&" not in name and "Ctrl+" not in name,
+                  "tool bar %s: button read as %r" % (bar.name, name))
+        for name in set(names):
+            check(names.count(name) == 1, "tool bar %s: %r read %d times" % (bar.name, name, names.count(name)))
+    return frame
+
+
+def select_in_tree(tree, wanted, limit=15):
+    """Moves the tree's selection down with the arrow key to the first node whose name is wanted."""
+    for _ in range(limit):
+        current = next((c for c in walk(tree) if role(c) == "table cell" and
+                        c.getState().contains(pyatspi.STATE_SELECTED)), None)
+        if current is not None and wanted((current.name or "").strip()):
+            return current
+        keys("Down")
+    return None
+
+
+def open_file_list(frame):
+    """Selects the instrument's File node with the keyboard; the report list then lists the files.
+    (A click on a node may start its renaming a moment later.)"""
+    tree = find(frame, "tree", "Navigation")
+    instrument = wait_for(lambda: next((c for c in walk(tree) if role(c) == "table cell" and
+                                        (c.name or "").startswith("AX1")), None))
+    if not check(instrument is not None, "the imported instrument is not in the Navigation tree"):
+        return False
+    e = tree.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height - 8), "click", "1"],
+                   check=False)  # below the nodes: the tree takes the focus
+    keys("Home")
+    if not check(select_in_tree(tree, lambda n: n.startswith("AX1")) is not None,
+                 "the arrow keys do not reach the instrument"):
+        return False
+    keys("Right")  # opens it
+    files = wait_for(lambda: next((c for c in walk(tree) if role(c) == "table cell" and
+                                   (c.name or "").strip() == "File"), None), 10)
+    if not check(files is not None, "the instrument shows no File node"):
+        return False
+    return check(select_in_tree(tree, lambda n: n == "File") is not None, "the arrow keys do not reach File")
+
+
+def search_boxes(frame, out):
+    """With a time condition chosen the date and time boxes show, each named by the row's label."""
+    search = find(frame, "frame", "Search")
+    time_condition = next((a for a in walk(search) if role(a) == "combo box" and
+                           a.getState().contains(pyatspi.STATE_SENSITIVE)), None)
+    if not check(time_condition is not None, "the Search pane shows no drop-down"):
+        return
+    click(time_condition)  # its list opens
+    keys("Down", "Return")
+    boxes = wait_for(lambda: [a for a in walk(search) if role(a) == "spin button"] or None, 5)
+    save(out, "main-window-time-condition", frame)
+    if check(boxes is not None and len(boxes) == 4, "choosing a time condition showed no four date and time boxes"):
+        for box in boxes:
+            check(box.name == "Time", "a date or time box read as %r, not by its label Time" % box.name)
+    click(time_condition)
+    keys("Up", "Return")
+
+
+def graph_window(app, frame, out):
+    if not open_file_list(frame):
+        return
+    search_boxes(frame, out)
+    row = wait_for(lambda: find(frame, "table cell", startswith="000001."), 10)
+    if not check(row is not None, "the report list does not list the imported file"):
+        return
+    click(row, times=2)
+    graph = wait_for(lambda: find(frame, "frame", "Graph 1"), 15)
+    if not check(graph is not None, "no graph window opened"):
+        return
+    pump(1)
+    save(out, "graph-window", graph)
+    check_controls(graph, "graph window")
+    check(find(graph, "page tab", "Group 1") is not None, "the graph window shows no page tab Group 1")
+    plot = find(graph, "image", startswith="Group 1, ")
+    if check(plot is not None, "no graphic named with its group"):
+        check(" - " in plot.name and plot.name.count("/") >= 4, "the plot's name holds no time range: %s" % plot.name)
+        traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
+        check(len(traces) == 4 and all(t.name.startswith("CH00") for t in traces),
+              "the plot's children are not its four traces: %s" % [t.name for t in traces])
+        # With the cursors shown each trace tells its values at both, after its name.
+        check(all(t.description.startswith("A ") and ", B " in t.description for t in traces),
+              "the traces do not tell their values at the cursors: %s" % [t.description for t in traces])
+    legend = find(graph, "list", "Legend")
+    if check(legend is not None, "the legend is no list"):
+        items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
+        check(len(items) == 4 and all(role(i) == "list item" and i.name for i in items),
+              "the legend's channels are not its items")
+    cursor_control(app, graph, out)
+
+
+def cursor_control(app, graph, out):
+    """Window > Cursor control: its sheet a table with column headers, its cursor times read."""
+    keys("alt+w", "u")
+    tool = wait_for(lambda: next((w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
+                                  if role(w) == "dialog" and (w.name or "").startswith("Control[") and
+                                  showing(w)), None), 10)
+    if not check(tool is not None, "Window > Cursor control showed no tool window"):
+        return
+    pump(0.5)
+    save(out, "cursor-control", tool)
+    check_controls(tool, "cursor control")
+    table = find(tool, "table")
+    check(table is not None and len([a for a in walk(table) if role(a) == "table column header"]) >= 4,
+          "the cursor control's channels are no table with its column headers")
+    times = [a.name for a in walk(tool) if role(a) == "label" and a.name.count("/") == 2 and a.name.count(":") == 2]
+    check(len(times) == 2, "the cursor control does not read both cursor times: %s" % times)
+    click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
+
+
+def import_folder_dialog(app, out, settings, folder):
+    keys("alt+f", "a", "s")
+    dialog = wait_for(lambda: top_window(app, "dialog", "Automatic import folder setting"), 15)
+    if not check(dialog is not None, "File > Automatic import > Folder specification showed no dialog"):
+        return
+    pump(0.5)
+    lines = save(out, "import-folder-dialog", dialog)
+    check_controls(dialog, "import folder dialog")
+    labels = {a.name for a in walk(dialog) if role(a) == "label"}
+    interval = find(dialog, "combo box", "Monitoring time")
+    check(interval is not None and "Monitoring time" in labels,
+          "the interval drop-down is not named by its label Monitoring time")
+    table = find(dialog, "table")
+    if check(table is not None, "the folders are no table"):
+        headers = {a.name for a in walk(table) if role(a) == "table column header"}
+        check({"Folder", "Subfolder"} <= headers, "the table's column headers: %s" % sorted(headers))
+        check(find(table, "table cell", folder) is not None, "the folder's line does not read %s" % folder)
+    check(not any("password text" in line for line in lines), "a password field in the dialog")
+
+    # Tab is heard: the control it reaches is announced as focused.
+    heard = []
+
+    def on_focus(event):
+        try:
+            if event.detail1 == 1:
+                heard.append((role(event.source), event.source.name or ""))
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
+    pump(0.3)
+    for _ in range(6):
+        keys("Tab")
+        pump(0.3)
+    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    with open(os.path.join(out, "import-folder-dialog-focus.txt"), "w") as f:
+        f.write("\n".join("%s | %s" % h for h in heard) + "\n")
+    check(any(r in CONTROL_ROLES and r != "combo box" and n for r, n in heard),
+          "Tab in the dialog announced no drawn control as focused: %s" % heard)
+    # A drop-down opened over a field is read under the field's name, not its choice.
+    titles = labels | {a.name for a in walk(dialog) if role(a) == "table column header"}
+    check(all(n in titles for r, n in heard if r == "combo box"),
+          "Tab in the dialog announced a drop-down not named by its label: %s" % heard)
+    # What the focus reaches is read with its name (the host window itself aside).
+    check(all(n.strip() for r, n in heard if r not in ("filler", "dialog")),
+          "Tab in the dialog announced an unnamed object: %s" % heard)
+
+    # A check box toggled through its action reads unchecked; Cancel pressed ends the dialog and
+    # keeps the folder's use.
+    use = find(dialog, "check box", "Yes")
+    if check(use is not None and "Toggle" in actions(use), "the line's use is no check box to toggle"):
+        act(use, "Toggle")
+        pump(0.5)
+        use = find(dialog, "check box", "Yes")
+        check(use is not None and not use.getState().contains(pyatspi.STATE_CHECKED),
+              "the toggled check box still reads checked")
+    cancel = find(dialog, "push button", "Cancel")
+    if check(cancel is not None and "Press" in actions(cancel), "Cancel offers no press"):
+        act(cancel, "Press")
+        gone = wait_for(lambda: None if top_window(app, "dialog", "Automatic import folder setting") else True, 10)
+        check(gone is not None, "the dialog is still shown after Cancel was pressed")
+        with open(settings, "rb") as f:
+            check(b"\tUse=1\r\n" in f.read(), "Cancel did not keep the folder's use")
+
+
+def main():
+    pid, out, settings, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    pyatspi.setTimeout(5000, 20000)
+    app = wait_for(lambda: program(pid), 30)
+    if app is None:
+        print("process %d is not on the accessibility bus" % pid, file=sys.stderr)
+        return 2
+    frame = main_window(app, out)
+    if frame is not None:
+        graph_window(app, frame, out)
+        import_folder_dialog(app, out, settings, folder)
+    print("%d checks failed" % len(failures) if failures else "all checks passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,39 @@
+// The accessible time box (see TimeBoxAccessible.h). As a digital value the box would read its
+// number, which it never shows; it shows its time text, which is what is read.
+#include "document/ui/TimeBoxAccessible.h"
+
+#include <algorithm>
+#include <string>
+
+#include "document/ui/CGVTTimeLabelVolume.h"
+#include "gadget/GAccessible.h"
+
+namespace {
+
+// A step button, named by the way it moves the time.
+void AddStepButton(CGPrimitive* button, const char* name, vt::AccessNode* box) {
+  if (!button || !button->HasEffectiveStyle(GSTYLE_VISIBLE)) return;
+  vt::AccessNode node;
+  FillAccessBasics(button, &node);
+  node.role = vt::AccessRole::PushButton;
+  node.name = name;
+  node.state |= vt::kAccessFocusable;
+  node.pressable = true;
+  box->children.push_back(std::move(node));
+}
+
+int DescribeTimeBox(CGPrimitive* gadget, vt::AccessNode* node) {
+  auto* box = static_cast<CGVTTimeLabelVolume*>(gadget);
+  std::string text = box->m_text;
+  if (text.empty()) return GACCESS_SKIP;
+  std::replace(text.begin(), text.end(), '\n', ' ');  // the date over the time
+  node->role = vt::AccessRole::Label;
+  node->name = text;
+  AddStepButton(box->TimeDownButton(), "Earlier", node);
+  AddStepButton(box->TimeUpButton(), "Later", node);
+  return GACCESS_NODE;
+}
+
+}  // namespace
+
+void InstallTimeBoxAccessible() { RegisterAccessDescriber(GCLASS(CGVTTimeLabelVolume), DescribeTimeBox); }
