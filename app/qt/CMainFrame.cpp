@@ -331,10 +331,13 @@ bool CMainFrame::Impl::CreateDockingWindows() {
 }
 
 void CMainFrame::Impl::SizePanesFor(const QSize& size) {
-  // An eighth of the width each beside the windows area; the Search pane keeps room for its
-  // form and a few rows of its list.
-  window->resizeDocks({navigation, properties},
-                      {std::min(220, size.width() / 8), std::min(240, size.width() / 8)}, Qt::Horizontal);
+  // An eighth of the width for the tree, a sixth for the properties' names and values beside the
+  // windows area (an eighth too on a work area narrower than 1200, where the graphs come first);
+  // the Search pane keeps room for its form and a few rows of its list.
+  window->resizeDocks(
+      {navigation, properties},
+      {std::min(220, size.width() / 8), std::min(240, size.width() / (size.width() >= 1200 ? 6 : 8))},
+      Qt::Horizontal);
   window->resizeDocks({search}, {std::clamp(size.height() / 4, 160, 260)}, Qt::Vertical);
 }
 
