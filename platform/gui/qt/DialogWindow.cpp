@@ -238,7 +238,14 @@ Rect DialogWindow::GetClientRect() const {
 
 Rect DialogWindow::GetWindowRect() const {
   if (!impl_->frame) return {};
-  const QRect g = impl_->frame->frameGeometry();
+  QRect g = impl_->frame->frameGeometry();
+  // A window manager frames a window only some time after it is first shown, keeping the frame's
+  // top-left where the window was put: until then the frame is taken to be like the parent's, so
+  // that a window placed beside this one does not cover its last rows.
+  const QWindow* handle = impl_->frame->windowHandle();
+  const QWindow* parent = impl_->parentWindow ? impl_->parentWindow->windowHandle() : nullptr;
+  if (parent && (!handle || handle->frameMargins().isNull()))
+    g.setSize(g.size().grownBy(parent->frameMargins()));
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
