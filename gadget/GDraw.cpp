@@ -8,6 +8,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/MemoryDc.h"
+#include "platform/gui/PixelRatio.h"
 
 namespace {
 
@@ -286,6 +287,9 @@ void BlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitma
     return;
   }
   if (dest.IsEmpty()) return;
+  // On a scaled surface at its device pixels, so that what lies under the clear parts keeps its
+  // resolution.
+  if (vt::BlendAtRatio(dc, *image, *mask, srcX, srcY, dest, &BlendPixel)) return;
   // The destination area is read, blended and written back; no size limit applies.
   std::unique_ptr<vt::Bitmap> area = vt::Bitmap::Create(dest.Width(), dest.Height(), 24);
   if (!area) return;

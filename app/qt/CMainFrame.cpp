@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
+#include <algorithm>
 #include <cassert>
 #include <map>
 #include <utility>
@@ -131,6 +133,9 @@ struct CMainFrame::Impl {
   std::map<const void*, Conversion> conversions;
   bool limitMessageShown = false;
   bool reportListFocused = false;
+  // False on a first start (no workspace saved, or none usable): the window then opens
+  // maximised with panes that leave the graph windows most of a small screen.
+  bool workspaceRestored = false;
   // TimeAxis > Time axis From To asks its range in this dialog, unless another picker (a
   // test's) was installed first.
   std::unique_ptr<vt_ui::QtFromToPicker> fromToPicker;
@@ -144,6 +149,9 @@ struct CMainFrame::Impl {
   void OnConvertDone(const void* document);
   bool CreateStatusBar();
   bool CreateDockingWindows();
+  // The panes' sizes on a first start in a window of this size: at most their usual widths and
+  // height, and never more than a share of the window, so that the windows area keeps most of it.
+  void SizePanesFor(const QSize& window);
   void AddFrameCommands();
   // Edit > Change name: an instrument node of the data tree, or the one selected row of the
   // saved conditions or saved graphs.
@@ -322,6 +330,17 @@ bool CMainFrame::Impl::CreateDockingWindows() {
   return true;
 }
 
+void CMainFrame::Impl::SizePanesFor(const QSize& size) {
+  // An eighth of the width for the tree, a sixth for the properties' names and values beside the
+  // windows area (an eighth too on a work area narrower than 1200, where the graphs come first);
+  // the Search pane keeps room for its form and a few rows of its list.
+  window->resizeDocks(
+      {navigation, properties},
+      {std::min(220, size.width() / 8), std::min(240, size.width() / (size.width() >= 1200 ? 6 : 8))},
+      Qt::Horizontal);
+  window->resizeDocks({search}, {std::clamp(size.height() / 4, 160, 260)}, Qt::Vertical);
+}
+
 bool CMainFrame::Impl::CanRenameInstrument() const {
   return navigationDoc.m_mode == CNavigationDoc::MODE_DATA &&
          navigationDoc.m_selectionKind == CNavigationDoc::NODE_INSTRUMENT;
@@ -475,7 +494,7 @@ bool CMainFrame::Create(const std::string& title) {
   QSize size(1024, 700);
   if (QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableSize());
   window.resize(size);
-  if (m_impl->app.m_profile) window.RestoreWorkspace(*m_impl->app.m_profile);
+  m_impl->workspaceRestored = m_impl->app.m_profile && window.RestoreWorkspace(*m_impl->app.m_profile);
   CreatePanes();
   window.Bars().UpdateAll();
   m_impl->navigationDoc.RefreshAndAnnounce();
@@ -486,7 +505,21 @@ void CMainFrame::PrepareArt() { vt::PrepareMainFrameArt(); }
 
 vt::WindowHandle CMainFrame::GetSafeHwnd() const { return m_impl->Handle(); }
 
-void CMainFrame::ShowWindow() { m_impl->window->show(); }
+void CMainFrame::ShowWindow() {
+  // The first start has no place of the user's: the whole work area serves the graph windows
+  // best, with the panes' shares of it.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!m_impl->workspaceRestored && screen) {
+    // Frame and all inside the work area, as far as the window system tells the frame before
+    // the window is shown.
+    m_impl->window->winId();
+    const QWindow* handle = m_impl->window->windowHandle();
+    m_impl->window->setGeometry(
+        screen->availableGeometry().marginsRemoved(handle ? handle->frameMargins() : QMargins()));
+    m_impl->SizePanesFor(screen->availableSize());
+  }
+  m_impl->window->show();
+}
 
 bool CMainFrame::IsWindowVisible() const { return m_impl->window && m_impl->window->isVisible(); }
 

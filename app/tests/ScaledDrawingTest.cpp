@@ -29,23 +29,13 @@ class ScaledDrawingTest : public vt_test::ScreenshotTest {
     if (IsSkipped()) return;
     if (QGuiApplication::primaryScreen()->devicePixelRatio() < 1.2)
       GTEST_SKIP() << "needs a scaled screen (QT_SCALE_FACTOR=1.5)";
-    master_ = new CGRootMaster;
-    master_->CreateManagers();
-    RegisterSkinArt();
-    const SGSkinDescriptor skin = BuiltinSkinDescriptor();
-    SetGadgetSkin(&skin);
-    RegisterSheetSkinArt();
-    SetSheetSkin(BuiltinSheetSkin());
+    skinned_ = std::make_unique<dialog_test::SkinnedDialogMaster>();
   }
   void TearDown() override {
-    if (master_) {
-      ResetGadgetSkin();
-      ResetSheetSkin();
-      delete master_;
-    }
+    skinned_.reset();
     vt_test::ScreenshotTest::TearDown();
   }
-  CGRootMaster* master_ = nullptr;
+  std::unique_ptr<dialog_test::SkinnedDialogMaster> skinned_;
 };
 
 // Share of the ink pixels that are neither ink nor paper: the soft edge of the glyphs.

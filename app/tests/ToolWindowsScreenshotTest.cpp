@@ -84,6 +84,14 @@ TEST_F(ToolWindowsScreenshotTest, GraphWindowWithBothToolWindows) {
   EXPECT_EQ(frame->GetStatistics()->GetRoot()->Calculate()->m_lineCount, 2);
   EXPECT_EQ(frame->GetCursorControl()->GetRoot()->Control()->m_sheet->m_lineCount, 4);
   EXPECT_TRUE(SaveScreen("tool_windows.png"));
+  // Framed by the window manager by now: neither window covers the other's rows.
+  const vt::Rect control = frame->GetCursorControl()->GetWindowRect();
+  const vt::Rect statistics = frame->GetStatistics()->GetWindowRect();
+  EXPECT_TRUE(control.right <= statistics.left || statistics.right <= control.left ||
+              control.bottom <= statistics.top || statistics.bottom <= control.top)
+      << "control " << control.left << ", " << control.top << " - " << control.right << ", " << control.bottom
+      << "; statistics " << statistics.left << ", " << statistics.top << " - " << statistics.right << ", "
+      << statistics.bottom;
 
   // The window layout counts as a change: the save question is answered No.
   vt::MessageBoxCapture boxes(vt::kIdNo);

@@ -1,7 +1,8 @@
 // Minimised graph windows through the real main window: Window > Arrange Icons moves the
-// minimised windows alone, to a row along the bottom of the area; a window minimised while it
-// was maximised comes back maximised on every road back (the Window list, the frame's own
-// Restore, a document bringing its window up), one minimised from normal comes back normal; and
+// minimised windows alone, to a row along the bottom of the area, in front of any normal window
+// that reaches over the row; a window minimised while it was maximised comes back maximised on
+// every road back (the Window list, the frame's own Restore, a document bringing its window up),
+// one minimised from normal comes back normal; and
 // Cascade with minimised windows puts the active window in front with the title bars of the
 // others showing above it, and leaves the minimised ones their row along the bottom uncovered.
 #include <QMainWindow>
@@ -64,6 +65,41 @@ TEST_F(WindowStatesTest, ArrangeIconsMovesTheMinimisedWindowsAloneToTheBottomRow
   EXPECT_EQ(frames[1]->geometry().bottomLeft(), QPoint(0, bottom - 1)) << "the first icon at the bottom left";
   EXPECT_EQ(frames[2]->geometry().topLeft(), QPoint(frames[1]->geometry().right() + 1, frames[1]->y()))
       << "the next icon beside it";
+}
+
+TEST_F(WindowStatesTest, ArrangeIconsLeavesNoIconBehindANormalWindow) {
+  // Where the normal window stands when Arrange Icons runs.
+  const struct {
+    const char* what;
+    QRect place;  // relative to the area: x, y in eighths of its size, width and height alike
+  } kCases[] = {{"over the whole area", {0, 0, 8, 8}},
+                {"over the bottom half", {0, 4, 8, 4}},
+                {"over the bottom right", {3, 5, 5, 3}}};
+  std::vector<vt::ChildFrame*> frames = OpenWindows(4);
+  ASSERT_EQ(frames.size(), 4u);
+  const QSize room = Area()->viewport()->size();
+  for (const auto& c : kCases) {
+    for (int i = 1; i < 4; ++i) frames[size_t(i)]->showMinimized();
+    Settle();
+    // The normal window comes to the front after the icons were made, over where they go.
+    frames[0]->setGeometry(c.place.x() * room.width() / 8, c.place.y() * room.height() / 8,
+                           c.place.width() * room.width() / 8, c.place.height() * room.height() / 8);
+    Area()->setActiveSubWindow(frames[0]);
+    frames[0]->raise();
+    Settle();
+    ASSERT_TRUE(Run(kIdWindowArrange)) << c.what;
+
+    const std::vector<vt::ChildFrame*> stack = vt::ChildFrame::FramesFrontToBack(Area());
+    for (int i = 1; i < 4; ++i) {
+      vt::ChildFrame* icon = frames[size_t(i)];
+      EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(icon->geometry())) << c.what << ": icon " << i;
+      for (vt::ChildFrame* w : stack) {
+        if (w == icon) break;  // the windows in front of this icon end here
+        EXPECT_FALSE(!w->isMinimized() && w->geometry().intersects(icon->geometry()))
+            << c.what << ": icon " << i << " lies behind the normal window";
+      }
+    }
+  }
 }
 
 TEST_F(WindowStatesTest, AWindowComesBackFromMinimisedInTheStateItWasMinimisedFrom) {

@@ -1,8 +1,11 @@
 // Surfaces at a device pixel ratio (see PixelRatio.h).
 #include "platform/gui/PixelRatio.h"
 
+#include <algorithm>
+
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/MemoryDc.h"
 #include "platform/gui/qt/PixelOps.h"
 #include "platform/gui/qt/Raster.h"
 
@@ -19,6 +22,38 @@ std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int b
   std::unique_ptr<Bitmap> b = Bitmap::Create(ToDevice(width, ratio), ToDevice(height, ratio), bitsPerPixel);
   if (b) b->Image().setDevicePixelRatio(ratio);
   return b;
+}
+
+bool BlendAtRatio(DeviceContext* dc, const Bitmap& image, const Bitmap& mask, int32_t srcX, int32_t srcY,
+                  const Rect& dest, BlendFunction blend) {
+  const double ratio = PixelRatioOf(*dc);
+  if (!(ratio > 1.0) || dest.IsEmpty()) return false;
+  std::unique_ptr<Bitmap> area = CreateBitmapAtRatio(dest.Width(), dest.Height(), 24, ratio);
+  if (!area) return false;
+  MemoryDc areaDc;
+  areaDc.SelectBitmap(area.get());
+  if (!areaDc.BitBlt(0, 0, dest.Width(), dest.Height(), *dc, dest.left, dest.top, RasterOp::SrcCopy))
+    return false;
+  areaDc.SelectBitmap(nullptr);
+  QImage& pixels = area->Image();
+  const int32_t w = std::min({dest.Width(), image.Width() - srcX, mask.Width() - srcX});
+  const int32_t h = std::min({dest.Height(), image.Height() - srcY, mask.Height() - srcY});
+  for (int32_t y = std::max(0, -srcY); y < h; ++y) {
+    const int32_t rowEnd = std::min(ToDevice(y + 1, ratio), pixels.height());
+    for (int32_t x = std::max(0, -srcX); x < w; ++x) {
+      const ColorRef mp = mask.GetPixel(srcX + x, srcY + y);
+      const int m = (RedOf(mp) + GreenOf(mp) + BlueOf(mp)) / 3;
+      if (m > 248) continue;  // clear: what lies there stays as sharp as it was drawn
+      const ColorRef ip = image.GetPixel(srcX + x, srcY + y);
+      const int32_t colEnd = std::min(ToDevice(x + 1, ratio), pixels.width());
+      for (int32_t row = ToDevice(y, ratio); row < rowEnd; ++row) {
+        auto* line = reinterpret_cast<uint32_t*>(pixels.scanLine(row));
+        for (int32_t col = ToDevice(x, ratio); col < colEnd; ++col)
+          line[col] = ToPixel(blend(FromPixel(line[col]), ip, m)) | 0xFF000000u;
+      }
+    }
+  }
+  return dc->BitBlt(dest.left, dest.top, dest.Width(), dest.Height(), *area, 0, 0, RasterOp::SrcCopy);
 }
 
 }  // namespace vt

@@ -1,8 +1,10 @@
-// The fixture of the dialog tests: a root master with the built-in gadget and sheet skins, a
-// click at the centre of a gadget of a dialog's root, and a root's gadgets and texts by id.
+// The fixture of the dialog tests: a root master with the built-in gadget and sheet skins (which
+// other fixtures hold through SkinnedDialogMaster), a click at the centre of a gadget of a
+// dialog's root, and a root's gadgets and texts by id.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "gadget/CGPrimitive.h"
@@ -18,10 +20,11 @@
 
 namespace dialog_test {
 
-class DialogsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    master_ = new CGRootMaster;
+// A root master of its own with the built-in gadget and sheet skins for as long as it lives;
+// the skins are reset and the master deleted with it.
+class SkinnedDialogMaster {
+ public:
+  SkinnedDialogMaster() : master_(new CGRootMaster) {
     master_->CreateManagers();
     RegisterSkinArt();
     const SGSkinDescriptor skin = BuiltinSkinDescriptor();
@@ -29,11 +32,30 @@ class DialogsTest : public testing::Test {
     RegisterSheetSkinArt();
     SetSheetSkin(BuiltinSheetSkin());
   }
-  void TearDown() override {
+  ~SkinnedDialogMaster() {
     ResetGadgetSkin();
     ResetSheetSkin();
     delete master_;
   }
+  SkinnedDialogMaster(const SkinnedDialogMaster&) = delete;
+  SkinnedDialogMaster& operator=(const SkinnedDialogMaster&) = delete;
+  CGRootMaster* Master() const { return master_; }
+
+ private:
+  CGRootMaster* master_;
+};
+
+class DialogsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    skinned_ = std::make_unique<SkinnedDialogMaster>();
+    master_ = skinned_->Master();
+  }
+  void TearDown() override {
+    master_ = nullptr;
+    skinned_.reset();
+  }
+  std::unique_ptr<SkinnedDialogMaster> skinned_;
   CGRootMaster* master_ = nullptr;
 };
 

@@ -11,16 +11,19 @@ namespace vt {
 
 namespace {
 
-// A new frame lies wholly inside the area: cascaded from the top left by one title bar for each
-// frame already open, and back at the top left where the next step would reach past the area.
+// A new frame lies wholly inside the area, where Window > Cascade would put it behind the frames
+// already open: one title bar down and right for each of them, back at the top left where the
+// next step would reach past the area. The first one fills the area, so that a graph has the
+// room of a small screen.
 void CascadeNewFrame(QMdiArea* area, QMdiSubWindow* frame) {
   const QSize room = area->viewport()->size();
   if (room.isEmpty() || frame->isMaximized() || frame->isMinimized()) return;
   int others = 0;
   for (QMdiSubWindow* w : area->subWindowList())
     if (w != frame && !w->isHidden()) ++others;
+  const int step = MdiFrameWindow::CascadeStep(frame);
   frame->setGeometry(
-      MdiFrameWindow::CascadeSlot(room, frame->size(), MdiFrameWindow::CascadeStep(frame), others));
+      MdiFrameWindow::CascadeSlot(room, MdiFrameWindow::CascadeSize(room, step, others), step, others));
 }
 
 }  // namespace
@@ -191,7 +194,7 @@ ViewFrame* MdiFrameMaker::MakeFrame(std::unique_ptr<View> view, const std::strin
   View* v = view.get();
   frame->SetView(std::move(view));
   v->Attach(v->GetDocument(), frame);
-  frame->resize(area_ ? area_->width() * 3 / 4 : 640, area_ ? area_->height() * 3 / 4 : 480);
+  frame->resize(640, 480);  // until the area, when there is one, gives it its place
   frame->show();
   if (area_) CascadeNewFrame(area_, frame);
   return frame;

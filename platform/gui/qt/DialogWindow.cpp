@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -52,6 +53,21 @@ class DialogFrame final : public QDialog {
   }
 
  protected:
+  void changeEvent(QEvent* e) override {
+    QDialog::changeEvent(e);
+    // A window manager that draws the boxes anyway (or a key of its own) minimises or maximises
+    // a progress window too: it comes back as it was, since the parent waits for it.
+    if (e->type() == QEvent::WindowStateChange && owner_.GetKind() == DialogWindow::Kind::Progress &&
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            setWindowState(windowState() &
+                           ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+          },
+          Qt::QueuedConnection);
+  }
+
   void closeEvent(QCloseEvent* e) override {
     // The close box asks; only the owner's OnCancel decides whether the window goes.
     e->ignore();
@@ -117,7 +133,8 @@ void DialogWindow::Make() {
       flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
       break;
     case Kind::Progress:
-      flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      // A dialog with a caption alone: no close, minimise or maximise box.
+      flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
       break;
   }
   auto* frame = new DialogFrame(*this, qtParent, flags);
@@ -221,7 +238,14 @@ Rect DialogWindow::GetClientRect() const {
 
 Rect DialogWindow::GetWindowRect() const {
   if (!impl_->frame) return {};
-  const QRect g = impl_->frame->frameGeometry();
+  QRect g = impl_->frame->frameGeometry();
+  // A window manager frames a window only some time after it is first shown, keeping the frame's
+  // top-left where the window was put: until then the frame is taken to be like the parent's, so
+  // that a window placed beside this one does not cover its last rows.
+  const QWindow* handle = impl_->frame->windowHandle();
+  const QWindow* parent = impl_->parentWindow ? impl_->parentWindow->windowHandle() : nullptr;
+  if (parent && (!handle || handle->frameMargins().isNull()))
+    g.setSize(g.size().grownBy(parent->frameMargins()));
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 

@@ -102,6 +102,11 @@ int MdiFrameWindow::CascadeStep(const QWidget* frame) {
   return std::max(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 16);
 }
 
+QSize MdiFrameWindow::CascadeSize(const QSize& room, int step, int behind) {
+  return QSize(std::max(room.width() - behind * step, room.width() * 2 / 3),
+               std::max(room.height() - behind * step, room.height() * 2 / 3));
+}
+
 QRect MdiFrameWindow::CascadeSlot(const QSize& room, const QSize& size, int step, int index) {
   assert(step > 0 && index >= 0);
   const QSize placed = size.boundedTo(room);
@@ -127,11 +132,7 @@ void MdiFrameWindow::CascadeChildren() {
   const QSize room(area_->viewport()->width(), ArrangeIcons());
   if (room.isEmpty()) return;
   const int step = CascadeStep(order.front());
-  const int behind = int(order.size()) - 1;
-  // Each child leaves room for the steps of those in front of it, down to two thirds of the area;
-  // more children than that start again at the top left.
-  const QSize size(std::max(room.width() - behind * step, room.width() * 2 / 3),
-                   std::max(room.height() - behind * step, room.height() * 2 / 3));
+  const QSize size = CascadeSize(room, step, int(order.size()) - 1);
   for (int i = 0; i < int(order.size()); ++i) {
     QMdiSubWindow* w = order[i];
     w->setGeometry(CascadeSlot(room, size, step, i));

@@ -72,6 +72,9 @@ class MdiFrameWindow : public QMainWindow {
   int ArrangeIcons();
   // The offset from one cascaded child to the next: one title bar of frame.
   static int CascadeStep(const QWidget* frame);
+  // The size of each of behind + 1 cascaded children: room for the steps of those in front of
+  // it, down to two thirds of the room; more children than that start again at the top left.
+  static QSize CascadeSize(const QSize& room, int step, int behind);
   // The place of the index-th cascaded child of size within room, back at the top left where
   // the next step would reach past the room.
   static QRect CascadeSlot(const QSize& room, const QSize& size, int step, int index);

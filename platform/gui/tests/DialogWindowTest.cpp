@@ -156,8 +156,20 @@ TEST(DialogWindowTest, AProgressWindowStaysUsableWhileItsParentIsDisabled) {
   EXPECT_FALSE(frame.isEnabled());
   EXPECT_TRUE(progress.IsWindowEnabled());
   EXPECT_TRUE(HostOf(progress)->isEnabled());
-  // No close box: the window ends only when its owner hides it.
-  EXPECT_FALSE(HostOf(progress)->window()->windowFlags() & Qt::WindowCloseButtonHint);
+  // A dialog with a caption alone: the window ends only when its owner hides it, and it can be
+  // neither minimised nor maximised while its parent waits for it.
+  QWidget* window = HostOf(progress)->window();
+  EXPECT_EQ(window->windowType(), Qt::Dialog);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
+  EXPECT_FALSE(window->windowFlags() &
+               (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  for (Qt::WindowState asked : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+    window->setWindowState(asked);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowState(), Qt::WindowNoState) << asked;
+    EXPECT_TRUE(progress.IsWindowVisible()) << asked;
+  }
   progress.EnableParent(true);
   EXPECT_TRUE(frame.isEnabled());
 }
