@@ -133,8 +133,9 @@ void DialogWindow::Make() {
       flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
       break;
     case Kind::Progress:
-      // A dialog with a caption alone: no close, minimise or maximise box.
-      flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      // A tool window of its parent with a caption alone: no close, minimise or maximise box,
+      // and no entry of its own in the task bar.
+      flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
       break;
   }
   auto* frame = new DialogFrame(*this, qtParent, flags);

@@ -156,10 +156,10 @@ TEST(DialogWindowTest, AProgressWindowStaysUsableWhileItsParentIsDisabled) {
   EXPECT_FALSE(frame.isEnabled());
   EXPECT_TRUE(progress.IsWindowEnabled());
   EXPECT_TRUE(HostOf(progress)->isEnabled());
-  // A dialog with a caption alone: the window ends only when its owner hides it, and it can be
-  // neither minimised nor maximised while its parent waits for it.
+  // A caption alone: the window ends only when its owner hides it, and it can be neither
+  // minimised nor maximised while its parent waits for it.
   QWidget* window = HostOf(progress)->window();
-  EXPECT_EQ(window->windowType(), Qt::Dialog);
+  EXPECT_EQ(window->windowType(), Qt::Tool);
   EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
   EXPECT_FALSE(window->windowFlags() &
                (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
