@@ -309,6 +309,7 @@ class CVTDataStorage {
   // Lists the relative paths as leftovers; unflushed when the caller flushes the file system next.
   bool NoteLeftovers(const std::vector<std::string>& relatives, bool flush);
   void DropGroupLeftovers();
+  void KeepCheckedVerdicts() const;
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);
   void RemoveLeftovers();

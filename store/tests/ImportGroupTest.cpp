@@ -12,7 +12,10 @@
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "platform/base/TimeEngine.h"
+#include "recorder/CVTData.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
@@ -209,6 +212,50 @@ TEST_F(ImportGroup, TheWorkerBooksAGroupOnlyOnceItCommitted) {
   EXPECT_EQ(store_test::QueryStoreDatabase(list, "SELECT COUNT(*) FROM import_file WHERE status = 1;"),
             "5\n");
   EXPECT_EQ(StoredFiles().size(), 5u);
+}
+
+// An imported file was checked whole by its import (a newer file's data block, every record): the
+// stored copy is those bytes, so the first reader that leaves the check to its first read of
+// records (a graph window) takes the import's verdict and reads no more than it shows. Alone, in a
+// group, and for a file too large to be read whole (whose copy the import checked on disk).
+TEST_F(ImportGroup, AStoredCopyKeepsItsImportsCheckAndIsNotReadWholeAgain) {
+  recgen::SizedOptions small;
+  small.channels = 20;
+  small.records = 2000;
+  recgen::SizedOptions large = small;
+  large.channels = 100;
+  large.records = 45000;  // past what an import reads whole
+  std::vector<std::string> copies(4);
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  small.guid.data1 = 1;
+  ASSERT_EQ(Import(Newer("ALONE.DAE", small), &copies[0]), STORE_OK);
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  small.guid.data1 = 2;
+  EXPECT_EQ(storage_.ImportFile(Newer("FIRST.DAE", small), &copies[1]), STORE_OK);
+  small.guid.data1 = 3;
+  EXPECT_EQ(storage_.ImportFile(Newer("SECOND.DAE", small), &copies[2]), STORE_OK);
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  large.guid.data1 = 4;
+  const std::string largeSource = Newer("LARGE.DAE", large);
+  uint64_t largeSize = 0;
+  ASSERT_TRUE(vt::GetFileSize(largeSource, largeSize));
+  ASSERT_GT(largeSize, kWholeReadLimit);
+  ASSERT_EQ(Import(largeSource, &copies[3]), STORE_OK);
+
+  for (const std::string& copy : copies) {
+    SCOPED_TRACE(copy);
+    const std::string path = vt::JoinPath(folder_, copy);
+    vt::FileContentIdentity identity;
+    ASSERT_TRUE(vt::ReadFileContentIdentity(path, &identity));
+    EXPECT_EQ(vt::DataBlockVerdicts::Find(identity), vt::DataBlockVerdicts::Verdict::Sound);
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    CVTDataFileAccess* reader = nullptr;
+    ASSERT_EQ(CVTDataStorage::OpenStoredFile(path, &reader, RecordCheck::AtFirstRead), 0);
+    CVTData data;
+    EXPECT_EQ(reader->ReadRecords(0, 0, 5, &data, false), 0);
+    delete reader;
+    EXPECT_LT(vt::ReadOnlyFileTestHook::BytesRead(), identity.size / 4) << "read whole again";
+  }
 }
 
 }  // namespace
