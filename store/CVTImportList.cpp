@@ -176,20 +176,44 @@ bool CVTImportList::EndTransaction(bool commit) {
   return false;
 }
 
+// A group's bookings follow the index's durable commit of its files, and a cut that takes them
+// back loses nothing the next run does not make again: it meets each of those files stored
+// already with no row booking it imported, and books it then (CVTImportManager::ImportOneFile), its
+// conversion with it. So their commit keeps the list whole (the journal is synced before the list
+// is written, and the list before the journal goes) but does not wait for the end of the journal
+// to reach the disk: that spares two of the five flushes of a durable commit at every group.
+// Every other write of the list (a status set from the main window, a booking alone) stays durable.
 bool CVTImportList::BeginBookings() {
   if (!connection_ || bookings_) return false;
-  if (connection_->BeginTransaction() != RDB_OK) return false;
+  bookingsSynchronous_ = -1;
+  if (auto statement = connection_->CreateStatement();
+      statement && statement->Prepare("PRAGMA synchronous;") == RDB_OK && statement->Execute() == RDB_OK &&
+      statement->Fetch() == RDB_ROW)
+    statement->GetInt(0, bookingsSynchronous_);
+  // 2 and 3 are the engine's full syncs; 1 syncs the journal and the list, not the journal's end.
+  if (bookingsSynchronous_ > 1) connection_->Execute("PRAGMA synchronous = NORMAL;");
+  if (connection_->BeginTransaction() != RDB_OK) {
+    RestoreSynchronous();
+    return false;
+  }
   bookings_ = true;
   bookingsLost_ = false;
   return true;
 }
 
+void CVTImportList::RestoreSynchronous() {
+  if (bookingsSynchronous_ > 1)
+    connection_->Execute("PRAGMA synchronous = " + std::to_string(bookingsSynchronous_) + ";");
+  bookingsSynchronous_ = -1;
+}
+
 bool CVTImportList::EndBookings() {
   if (!bookings_) return false;
   bookings_ = false;
-  if (!bookingsLost_ && connection_->Commit() == RDB_OK) return true;
-  connection_->Rollback();
-  return false;
+  const bool committed = !bookingsLost_ && connection_->Commit() == RDB_OK;
+  if (!committed) connection_->Rollback();
+  RestoreSynchronous();
+  return committed;
 }
 
 bool CVTImportList::UpdateFile(const std::string& path, const std::string& copyPath, int status) {
