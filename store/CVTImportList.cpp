@@ -51,7 +51,14 @@ int CVTImportList::Create(const std::string& path) {
     return 1;
   }
   vtstore::UseDurableCommits(*connection);
-  rc = connection->Execute(kCreateTable);
+  // The table, the marks' table and the index in one durable commit, not three (Open makes the
+  // last two in a list of any age, and finds them here).
+  rc = connection->BeginTransaction();
+  if (rc == RDB_OK) rc = connection->Execute(kCreateTable);
+  if (rc == RDB_OK) connection->Execute(kCreatePendingTable);
+  if (rc == RDB_OK) connection->Execute(kCreateCopyPathIndex);
+  if (rc == RDB_OK) rc = connection->Commit();
+  if (rc != RDB_OK) connection->Rollback();
   connection->Close();
   if (rc != RDB_OK) {
     // A file without the table would be taken for a damaged list and set aside by the next open:

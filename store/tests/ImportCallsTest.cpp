@@ -56,11 +56,14 @@ VT_FAULT_ROAD(ImportSmallFilesInAGroup) {
   });
 }
 
-// Writes of an import list made beforehand: the bookings of a group of 20 files ("bookings"), or
-// those and then a status set from the main window ("bookings and a status"). 0 when all stood.
+// The making of a new import list ("a new list"), or writes of one made beforehand: the bookings
+// of a group of 20 files ("bookings"), or those and then a status set from the main window
+// ("bookings and a status"). 0 when all stood.
 VT_FAULT_ROAD(ImportListWrites) {
   const std::string path = road.args()[0] + "/importlist.db";
   CVTImportListManager manager;
+  if (road.args()[1] == "a new list")
+    return road.Run([&] { return manager.Open(path) == 0 && manager.GetList() ? 0 : 1; });
   if (manager.Open(path) != 0 || !manager.GetList()) return 3;
   CVTImportList& list = *manager.GetList();
   const bool status = road.args()[1] == "bookings and a status";
@@ -132,10 +135,11 @@ TEST(ImportCalls, ASmallFileIsOpenedAndReadOnceAndItsCopyWrittenFromWhatWasCheck
 // commit keeps the list whole without waiting for its journal's end: the journal and the list are
 // flushed (and the journal's folder, when the journal is opened afresh), not the journal's header on
 // its own nor its truncation. A status set alone afterwards is as durable as ever.
-TEST(ImportCalls, AGroupsBookingsCostThreeFlushesOfTheListAndAStatusSetAloneStaysDurable) {
+// A new list is made in one commit.
+TEST(ImportCalls, AListIsMadeInOneCommitAGroupsBookingsCostThreeFlushesAndAStatusSetAloneStaysDurable) {
   VT_REQUIRE_FAULTS();
   std::map<std::string, int64_t> flushes;
-  for (const char* what : {"bookings", "bookings and a status"}) {
+  for (const char* what : {"a new list", "bookings", "bookings and a status"}) {
     vt_test::TempFolder folder;
     const vt_test::FaultRun run =
         vt_test::RunFaultRoad("ImportListWrites", {folder.path(), what}, std::nullopt);
@@ -147,6 +151,9 @@ TEST(ImportCalls, AGroupsBookingsCostThreeFlushesOfTheListAndAStatusSetAloneStay
               static_cast<long long>(flushes["bookings"]),
               static_cast<long long>(flushes["bookings and a status"] - flushes["bookings"]));
   EXPECT_LE(flushes["bookings"], 3);
+  // A new list is made in one durable commit (its tables and index together).
+  std::printf("flushes: %lld for a new list\n", static_cast<long long>(flushes["a new list"]));
+  EXPECT_LE(flushes["a new list"], 6);
   // The journal twice, its folder, the list, the truncated journal.
   EXPECT_GE(flushes["bookings and a status"] - flushes["bookings"], 5);
 }
