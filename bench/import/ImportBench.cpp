@@ -441,35 +441,42 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
   // being written): the sources must be older than that.
   if (withWorkers) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   vt::bench::SystemCallCounts importCalls, referenceCalls, workerCalls;
+  // Every side's tree stays until all have run: a file system without a journal skips, for a
+  // while, the inodes of files just deleted when it makes new ones, so a side that follows the
+  // removal of another's 2,000 files pays for creating its own what the first side of the first
+  // run never does.
+  struct Trees {
+    std::vector<std::string> made;
+    ~Trees() {
+      for (const std::string& tree : made) vt::RemoveTree(tree);
+    }
+  } trees;
   for (int run = 0; run < kRuns; ++run) {
     const std::string tag = std::string(label) + "-" + std::to_string(run);
     const std::string reference = vt::JoinPath(work, tag + "-reference");
     const std::string storage = vt::JoinPath(work, tag + "-storage");
     const std::string copy = vt::JoinPath(work, tag + "-copy");
+    const std::string workerStorage = vt::JoinPath(work, tag + "-worker-storage");
+    const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
+    trees.made.insert(trees.made.end(), {reference, storage, copy, workerStorage, root});
     vt::bench::SystemCallCounts calls;
     const double r = ReferenceImport(files, reference, calls);
-    vt::RemoveTree(reference);
     if (r >= 0 && r < m.reference) referenceCalls = calls;
     const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
     const double i = ImportAll(files, storage);
     calls = CallsSince(before);
-    vt::RemoveTree(storage);
     if (i >= 0 && i < m.import) importCalls = calls;
     // The same files copied and made durable, for scale.
     const double c = CopyReadAndSync(source, copy);
-    vt::RemoveTree(copy);
     if (i < 0 || r < 0 || c < 0) return m;
     m.import = std::min(m.import, i);
     m.reference = std::min(m.reference, r);
     m.synced = std::min(m.synced, c);
     if (!withWorkers) continue;
     const vt::bench::SystemCallCounts workerBefore = vt::bench::CurrentSystemCallCounts();
-    const double w = WorkerRun(source, storage, vt::JoinPath(work, "worker-root"), count);
+    const double w = WorkerRun(source, workerStorage, vt::JoinPath(work, "worker-root"), count);
     calls = CallsSince(workerBefore);
-    vt::RemoveTree(storage);
-    const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
     const double v = VtstoreRun(source, root);
-    vt::RemoveTree(root);
     if (w < 0 || v < 0) {
       fprintf(stderr, "import_bench: the worker (%.3f) or vtstore (%.3f) failed\n", w, v);
       return m;
