@@ -87,6 +87,37 @@ TEST_F(ImportGroup, AFileFailingInTheMiddleLeavesNoRowAndTheOthersStandWhole) {
   store_test::ExpectStorageChecks(folder_);
 }
 
+// A complete copy under a stored name that no row names (a killed import's, its list of leftovers
+// lost) goes when it holds the bytes being imported, and the import takes its name instead of a
+// suffixed one; another file's bytes under such a name stay.
+TEST_F(ImportGroup, AStrayCopyOfTheSameBytesGivesItsNameBack) {
+  const std::string first = Recording("a", "R.DAE", 1);
+  const std::string second = Recording("b", "R.DAE", 2);
+  std::string a;
+  ASSERT_EQ(Import(first, &a), STORE_OK);
+  const std::string folder(vt::ParentPath(a));
+  struct Case {
+    const char* what;
+    bool sameBytes;
+    const char* stored;
+  };
+  for (const Case& c :
+       {Case{"another file's bytes", false, "R-VT-2.DAE"}, Case{"its own bytes", true, "R-VT-1.DAE"}}) {
+    SCOPED_TRACE(c.what);
+    const std::string stray = vt::JoinPath(vt::JoinPath(folder_, folder), "R-VT-1.DAE");
+    ASSERT_TRUE(vt_test::WriteFileBytes(stray, c.sameBytes ? SmallRecording(2) : SmallRecording(3)));
+    std::string b;
+    ASSERT_EQ(Import(second, &b), STORE_OK);
+    EXPECT_EQ(b, vt::JoinPath(folder, c.stored));
+    EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, b), second));
+    EXPECT_EQ(vt::PathExists(stray), true);  // the other file's, or the new copy itself
+    ASSERT_EQ(storage_.PurgeFile(b), STORE_OK);
+    if (!c.sameBytes) {
+      ASSERT_TRUE(vt::DeleteFile(stray));
+    }
+  }
+}
+
 // A group whose copies cannot be flushed (one flush of their file system, or each its own), or
 // whose moves into place fail half-way, is undone whole.
 TEST_F(ImportGroup, AGroupThatCannotBeMadeDurableLeavesNothingAndIsTakenAgain) {
