@@ -134,6 +134,33 @@ int CVTImportList::GetStatus(const std::string& path) {
   return status;
 }
 
+bool CVTImportList::GetStatusesUnder(const std::string& folder,
+                                     std::unordered_map<std::string, int>& statuses) {
+  statuses.clear();
+  if (!connection_ || folder.empty()) return false;
+  // Every path that begins with the folder sorts (bytewise, as the key compares) from the folder
+  // up to the folder with its last byte raised by one.
+  std::string end = folder;
+  end.back() = char(static_cast<unsigned char>(end.back()) + 1);
+  auto statement = connection_->CreateStatement();
+  if (!statement ||
+      statement->Prepare(
+          "SELECT file_path, status FROM import_file WHERE file_path >= ? AND file_path < ?;") != RDB_OK ||
+      statement->BindText(0, folder) != RDB_OK || statement->BindText(1, end) != RDB_OK ||
+      statement->Execute() != RDB_OK)
+    return false;
+  int rc = statement->Fetch();
+  for (; rc == RDB_ROW; rc = statement->Fetch()) {
+    std::string path;
+    int status = IMPORT_STATUS_NONE;
+    if (statement->GetText(0, path) != RDB_OK || statement->GetInt(1, status) != RDB_OK) break;
+    statuses[path] = status;
+  }
+  // A read that ended early (a failed step or value) tells nothing: the scan asks path by path.
+  if (rc != RDB_OK) statuses.clear();
+  return rc == RDB_OK;
+}
+
 bool CVTImportList::HasImportedRowFor(const std::string& copyPath) {
   // A list that cannot answer claims the copy: the caller then keeps to the plain outcome.
   if (!connection_) return true;

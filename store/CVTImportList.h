@@ -17,6 +17,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/CRDBConnection.h"
@@ -67,6 +68,9 @@ class CVTImportList {
 
   // The status of a path; 0 when it has no row, the query fails or the list is not open.
   int GetStatus(const std::string& path);
+  // The statuses of every path listed under folder (which ends in a separator), in one read, for a
+  // scan of the folder; false when the list cannot tell (statuses then holds nothing).
+  bool GetStatusesUnder(const std::string& folder, std::unordered_map<std::string, int>& statuses);
   // Whether a row books that stored copy as imported (true also when the list cannot tell).
   bool HasImportedRowFor(const std::string& copyPath);
   // A new row in auto-commit; true when it was written or the path has a row already.
