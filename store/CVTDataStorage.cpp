@@ -369,21 +369,30 @@ int CVTDataStorage::NewFilePath(const std::string& topFolder, const std::string&
       topFolder + '/' + serialNo + '/' + std::to_string(year) + '/' + std::to_string(month) + '/';
   // The stored paths of the open import group's files are taken although their copies are not
   // there yet.
-  std::vector<std::string> pending;
-  for (const GroupCopy& copy : groupCopies_) pending.push_back(copy.relative);
-  pending.insert(pending.end(), movePending_.begin(), movePending_.end());
-  relativePath = FreeRelativePath(folder + fileName, pending);
+  // They are looked at where they are: a copy of every path of a group of hundreds, made for
+  // each of its files, cost as much as the rest of finding the name.
+  relativePath = FreeRelativePath(folder + fileName, [this](const std::string& relative) {
+    for (const GroupCopy& copy : groupCopies_)
+      if (copy.relative == relative) return true;
+    return std::find(movePending_.begin(), movePending_.end(), relative) != movePending_.end();
+  });
   return STORE_OK;
 }
 
 std::string CVTDataStorage::FreeRelativePath(const std::string& wanted,
                                              const std::vector<std::string>& alsoTaken) const {
+  return FreeRelativePath(wanted, [&alsoTaken](const std::string& relative) {
+    return std::find(alsoTaken.begin(), alsoTaken.end(), relative) != alsoTaken.end();
+  });
+}
+
+std::string CVTDataStorage::FreeRelativePath(const std::string& wanted,
+                                             const std::function<bool(const std::string&)>& alsoTaken) const {
   const std::string folder(vt::ParentPath(wanted));
   const std::string fileName(vt::FileNamePart(wanted));
   std::string name = fileName;
   auto taken = [&](const std::string& relative) {
-    return vt::PathExists(vt::JoinPath(folder_, relative)) ||
-           std::find(alsoTaken.begin(), alsoTaken.end(), relative) != alsoTaken.end();
+    return alsoTaken(relative) || vt::PathExists(vt::JoinPath(folder_, relative));
   };
   for (int n = 1; taken(vt::JoinPath(folder, name)); ++n) UniqueFileName(fileName, n, name);
   return vt::JoinPath(folder, name);

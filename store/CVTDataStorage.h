@@ -265,6 +265,9 @@ class CVTDataStorage {
   // alsoTaken (paths given out but not used yet) does not hold.
   std::string FreeRelativePath(const std::string& wanted,
                                const std::vector<std::string>& alsoTaken = {}) const;
+  // The same with the paths given out but not used yet answered by alsoTaken.
+  std::string FreeRelativePath(const std::string& wanted,
+                               const std::function<bool(const std::string&)>& alsoTaken) const;
   // The storage mutex's name for a database name.
   static std::string MutexName(const std::string& databaseName);
 
@@ -309,6 +312,7 @@ class CVTDataStorage {
   // Lists the relative paths as leftovers; unflushed when the caller flushes the file system next.
   bool NoteLeftovers(const std::vector<std::string>& relatives, bool flush);
   void DropGroupLeftovers();
+  void KeepCheckedVerdicts() const;
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);
   void RemoveLeftovers();
@@ -320,8 +324,9 @@ class CVTDataStorage {
   // copy under its temporary name, files written whole under a temporary name); once for each
   // connection, under the storage's lock.
   void RemoveWorkFiles();
+  // freePath: the stored path the file takes once they are gone.
   int RemoveStrayCopies(const std::string& serialNo, const std::string& fileName, TickTime time,
-                        const std::string& copiedPath);
+                        const std::string& copiedPath, std::string& freePath);
   // ImportDataFile with the file read from readPath while its name comes from sourcePath.
   int ImportDataFileFrom(std::string* copyPath, const std::string& sourcePath, const std::string& readPath,
                          bool inPlace);

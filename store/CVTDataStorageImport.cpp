@@ -683,28 +683,34 @@ void CVTDataStorage::ImportStepReached(ImportStep step) {
 // placing its copy and committing leaves behind. When it holds this import's bytes it is that
 // import's copy, and it goes, so that this import takes the name instead of a suffixed one.
 int CVTDataStorage::RemoveStrayCopies(const std::string& serialNo, const std::string& fileName, TickTime time,
-                                      const std::string& copiedPath) {
+                                      const std::string& copiedPath, std::string& freePath) {
   std::string first;
   int rc = NewFilePath(kFilesFolder, serialNo, fileName, first, time);
   if (rc != STORE_OK) return rc;
+  freePath = first;
   // NewFilePath skipped every taken name before the free one; look at those.
   std::string folder(vt::ParentPath(first));
   Statement named;
-  if (!Prepared(connection_.get(), named, import_sql::kFilesNamed)) return STORE_FAILED;
   std::string name = fileName;
+  bool removed = false;
   for (int n = 1;; ++n) {
     std::string relative = folder + '/' + name;
     if (relative == first) break;
+    if (!named && !Prepared(connection_.get(), named, import_sql::kFilesNamed)) return STORE_FAILED;
     std::string absolute = vt::JoinPath(folder_, relative);
     named->Reset();
     int count = 1;
     if (named->BindText(0, relative) != RDB_OK || named->Execute() != RDB_OK || named->Fetch() != RDB_ROW ||
         named->GetInt(0, count) != RDB_OK)
       return STORE_FAILED;
-    if (count == 0 && vt::SameFileContents(absolute, copiedPath)) vt::DeleteFile(absolute);
+    if (count == 0 && vt::SameFileContents(absolute, copiedPath)) {
+      vt::DeleteFile(absolute);
+      removed = true;
+    }
     UniqueFileName(fileName, n, name);
   }
-  return STORE_OK;
+  // A name freed here may come before the one found first.
+  return removed ? NewFilePath(kFilesFolder, serialNo, fileName, freePath, time) : STORE_OK;
 }
 
 bool CVTDataStorage::RowNamesPath(const std::string& relative) {
@@ -961,8 +967,7 @@ int CVTDataStorage::OpenImportReader(const std::string& readPath, CVTDataFileAcc
 
 int CVTDataStorage::NewStoredPath(const std::string& serialNo, const std::string& fileName, TickTime time,
                                   const std::string& readPath, std::string& relative) {
-  if (int rc = RemoveStrayCopies(serialNo, fileName, time, readPath); rc != STORE_OK) return rc;
-  return NewFilePath(kFilesFolder, serialNo, fileName, relative, time);
+  return RemoveStrayCopies(serialNo, fileName, time, readPath, relative);
 }
 
 bool CVTDataStorage::PathInStorage(const std::string& sourcePath, std::string& relative) const {

@@ -14,6 +14,8 @@
 //   before the commit leaves listed copies that the next start or import removes;
 // - whatever fails on the way (a flush, a move, the commit) undoes the group: its rows are rolled
 //   back and its copies removed, and the caller tells every file of it failed.
+// A committed group leaves its copies' checks behind (KeepCheckedVerdicts): a stored copy is the
+// bytes its import checked, and no reader of this process need read it whole to check it again.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -23,6 +25,8 @@
 #include "platform/base/FileTransfer.h"
 #include "platform/base/FlushFileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "store/CVTDataStorage.h"
 
 namespace {
@@ -231,5 +235,19 @@ int CVTDataStorage::CommitImportGroup() {
   if (connection_->Commit() != RDB_OK) return undo(groupCopies_.size());
   ImportStepReached(ImportStep::Committed);
   DropGroupLeftovers();
+  KeepCheckedVerdicts();
   return STORE_OK;
+}
+
+void CVTDataStorage::KeepCheckedVerdicts() const {
+  // Each copy holds the bytes its import checked whole (a newer recorder file's data block among
+  // them): the first reader of the stored file takes that verdict instead of reading the file
+  // whole again. The verdict is keyed by the copy as it stands now, after its move, which changed
+  // its change time; a copy that cannot be looked at simply has none.
+  for (const GroupCopy& copy : groupCopies_) {
+    vt::FileContentIdentity stored;
+    if (vt::ReadFileContentIdentity(vt::JoinPath(folder_, copy.relative), &stored) &&
+        stored.size == copy.bytes)
+      vt::DataBlockVerdicts::Keep(stored, true);
+  }
 }

@@ -51,7 +51,14 @@ int CVTImportList::Create(const std::string& path) {
     return 1;
   }
   vtstore::UseDurableCommits(*connection);
-  rc = connection->Execute(kCreateTable);
+  // The table, the marks' table and the index in one durable commit, not three (Open makes the
+  // last two in a list of any age, and finds them here).
+  rc = connection->BeginTransaction();
+  if (rc == RDB_OK) rc = connection->Execute(kCreateTable);
+  if (rc == RDB_OK) connection->Execute(kCreatePendingTable);
+  if (rc == RDB_OK) connection->Execute(kCreateCopyPathIndex);
+  if (rc == RDB_OK) rc = connection->Commit();
+  if (rc != RDB_OK) connection->Rollback();
   connection->Close();
   if (rc != RDB_OK) {
     // A file without the table would be taken for a damaged list and set aside by the next open:
@@ -127,6 +134,33 @@ int CVTImportList::GetStatus(const std::string& path) {
   return status;
 }
 
+bool CVTImportList::GetStatusesUnder(const std::string& folder,
+                                     std::unordered_map<std::string, int>& statuses) {
+  statuses.clear();
+  if (!connection_ || folder.empty()) return false;
+  // Every path that begins with the folder sorts (bytewise, as the key compares) from the folder
+  // up to the folder with its last byte raised by one.
+  std::string end = folder;
+  end.back() = char(static_cast<unsigned char>(end.back()) + 1);
+  auto statement = connection_->CreateStatement();
+  if (!statement ||
+      statement->Prepare(
+          "SELECT file_path, status FROM import_file WHERE file_path >= ? AND file_path < ?;") != RDB_OK ||
+      statement->BindText(0, folder) != RDB_OK || statement->BindText(1, end) != RDB_OK ||
+      statement->Execute() != RDB_OK)
+    return false;
+  int rc = statement->Fetch();
+  for (; rc == RDB_ROW; rc = statement->Fetch()) {
+    std::string path;
+    int status = IMPORT_STATUS_NONE;
+    if (statement->GetText(0, path) != RDB_OK || statement->GetInt(1, status) != RDB_OK) break;
+    statuses[path] = status;
+  }
+  // A read that ended early (a failed step or value) tells nothing: the scan asks path by path.
+  if (rc != RDB_OK) statuses.clear();
+  return rc == RDB_OK;
+}
+
 bool CVTImportList::HasImportedRowFor(const std::string& copyPath) {
   // A list that cannot answer claims the copy: the caller then keeps to the plain outcome.
   if (!connection_) return true;
@@ -176,20 +210,44 @@ bool CVTImportList::EndTransaction(bool commit) {
   return false;
 }
 
+// A group's bookings follow the index's durable commit of its files, and a cut that takes them
+// back loses nothing the next run does not make again: it meets each of those files stored
+// already with no row booking it imported, and books it then (CVTImportManager::ImportOneFile), its
+// conversion with it. So their commit keeps the list whole (the journal is synced before the list
+// is written, and the list before the journal goes) but does not wait for the end of the journal
+// to reach the disk: that spares two of the five flushes of a durable commit at every group.
+// Every other write of the list (a status set from the main window, a booking alone) stays durable.
 bool CVTImportList::BeginBookings() {
   if (!connection_ || bookings_) return false;
-  if (connection_->BeginTransaction() != RDB_OK) return false;
+  bookingsSynchronous_ = -1;
+  if (auto statement = connection_->CreateStatement();
+      statement && statement->Prepare("PRAGMA synchronous;") == RDB_OK && statement->Execute() == RDB_OK &&
+      statement->Fetch() == RDB_ROW)
+    statement->GetInt(0, bookingsSynchronous_);
+  // 2 and 3 are the engine's full syncs; 1 syncs the journal and the list, not the journal's end.
+  if (bookingsSynchronous_ > 1) connection_->Execute("PRAGMA synchronous = NORMAL;");
+  if (connection_->BeginTransaction() != RDB_OK) {
+    RestoreSynchronous();
+    return false;
+  }
   bookings_ = true;
   bookingsLost_ = false;
   return true;
 }
 
+void CVTImportList::RestoreSynchronous() {
+  if (bookingsSynchronous_ > 1)
+    connection_->Execute("PRAGMA synchronous = " + std::to_string(bookingsSynchronous_) + ";");
+  bookingsSynchronous_ = -1;
+}
+
 bool CVTImportList::EndBookings() {
   if (!bookings_) return false;
   bookings_ = false;
-  if (!bookingsLost_ && connection_->Commit() == RDB_OK) return true;
-  connection_->Rollback();
-  return false;
+  const bool committed = !bookingsLost_ && connection_->Commit() == RDB_OK;
+  if (!committed) connection_->Rollback();
+  RestoreSynchronous();
+  return committed;
 }
 
 bool CVTImportList::UpdateFile(const std::string& path, const std::string& copyPath, int status) {

@@ -10,12 +10,14 @@
 // goes when the conversion has run. A conversion killed midway is thus still marked, and is run at
 // the next automatic import; import_file stays as it was, for every program that reads the list.
 //
-// Every commit of the list is durable (DurableCommits.h). The worker books the files of one import
-// group between BeginBookings and EndBookings, in one commit of the list, made after the index's
-// commit of those files.
+// Every commit of the list is durable (DurableCommits.h), but one: the worker books the files of
+// one import group between BeginBookings and EndBookings, in one commit of the list, made after the
+// index's commit of those files; that commit keeps the list whole through a power cut, and a cut
+// may take it back, which the next run books again (CVTImportList.cpp).
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/CRDBConnection.h"
@@ -66,6 +68,9 @@ class CVTImportList {
 
   // The status of a path; 0 when it has no row, the query fails or the list is not open.
   int GetStatus(const std::string& path);
+  // The statuses of every path listed under folder (which ends in a separator), in one read, for a
+  // scan of the folder; false when the list cannot tell (statuses then holds nothing).
+  bool GetStatusesUnder(const std::string& folder, std::unordered_map<std::string, int>& statuses);
   // Whether a row books that stored copy as imported (true also when the list cannot tell).
   bool HasImportedRowFor(const std::string& copyPath);
   // A new row in auto-commit; true when it was written or the path has a row already.
@@ -98,11 +103,14 @@ class CVTImportList {
   // Opens a write's savepoint; ends it, kept when asked and able, else undone; true when kept.
   bool BeginWrite();
   bool EndTransaction(bool commit);
+  // Gives the connection back the syncs it had before the bookings.
+  void RestoreSynchronous();
 
   std::unique_ptr<CRDBConnection> connection_;
   std::string dbmsName_;
-  bool bookings_ = false;      // between BeginBookings and EndBookings
-  bool bookingsLost_ = false;  // the engine gave their transaction up
+  bool bookings_ = false;         // between BeginBookings and EndBookings
+  bool bookingsLost_ = false;     // the engine gave their transaction up
+  int bookingsSynchronous_ = -1;  // the syncs the connection had before the bookings (-1: unknown)
 };
 
 class CVTImportListManager {

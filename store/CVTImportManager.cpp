@@ -236,6 +236,10 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     return false;
   }
   std::string copyPath;  // a scan's own, the worker's copy path stays that of a file list
+  // The folder's rows are read once instead of a read of the list for every file: each path is met
+  // once a scan, and only its own file's outcome changes its row.
+  std::unordered_map<std::string, int> listedHere;
+  const bool listKnown = list_ && list_->GetStatusesUnder(base, listedHere);
   for (const vt::FolderEntry& entry : entries) {
     const std::string path = base + entry.name;
     if (entry.isFolder && !withSubfolders) continue;
@@ -256,7 +260,8 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     // conversion leaves it for the next run; the mark goes once the conversion has run.
     const vt::SPendingConversion conversion{path, base, convertMode};
     const bool converts = convertMode != vt::AUTO_IMPORT_CONVERT_NONE;
-    const bool isNew = ImportOneFile(path, copyPath, converts ? &conversion : nullptr);
+    const bool isNew =
+        ImportOneFile(path, copyPath, converts ? &conversion : nullptr, listKnown ? &listedHere : nullptr);
     if (ShouldStop()) return false;  // a marked conversion is the next run's
     if (isNew && converts) {
       ConvertImportedFile(base, path, convertMode);
@@ -350,13 +355,19 @@ bool CVTImportManager::EndImportGroup() {
 }
 
 bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath,
-                                     const vt::SPendingConversion* conversion) {
+                                     const vt::SPendingConversion* conversion,
+                                     const std::unordered_map<std::string, int>* listedHere) {
   // A group that has waited long enough (or holds enough) commits before the next file, also when
   // the run only passes listed files.
   if (storage_->IsImportGroupDue()) EndImportGroup();
   lastResult_ = -1;
   const int addedBefore = addedCount_;
-  const int listed = list_ ? list_->GetStatus(path) : IMPORT_STATUS_NONE;
+  int listed = IMPORT_STATUS_NONE;
+  if (listedHere) {
+    if (auto row = listedHere->find(path); row != listedHere->end()) listed = row->second;
+  } else if (list_) {
+    listed = list_->GetStatus(path);
+  }
   bool attempt = false;
   switch (mode_) {
     case IMPORT_MODE_AUTOMATIC:

@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -138,8 +139,10 @@ class CVTImportManager : public CZThread {
   bool RunPendingConversions();
   // True only for a new file of an automatic run (asks for its conversion). conversion: the one the
   // file's folder asks for, marked pending with its booking as imported (nullptr: none).
-  bool ImportOneFile(const std::string& path, std::string& copyPath,
-                     const vt::SPendingConversion* conversion);
+  // listedHere: the list's statuses of the folder being scanned, read at once (nullptr: the path's
+  // status is read now).
+  bool ImportOneFile(const std::string& path, std::string& copyPath, const vt::SPendingConversion* conversion,
+                     const std::unordered_map<std::string, int>* listedHere = nullptr);
   // Ends the open import group: its files booked and logged once it has committed, each told failed
   // when it has not (which stops the run). True when it committed (or none was open).
   bool EndImportGroup();

@@ -127,18 +127,27 @@ bool ImportGrouped(CVTDataStorage& storage, const std::string& file, std::string
   return true;
 }
 
+// The processor time of the calling thread, in seconds.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Imports every file into a new storage at storageFolder, in groups as the worker does; returns
-// the time (the last group's commit included) or -1.
-double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder) {
+// the time (the last group's commit included) or -1; cpu receives the thread's processor time.
+double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder, double& cpu) {
   CVTDataStorage storage;
   if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return -1;
   auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuSeconds();
   for (const std::string& file : files) {
     std::string copy;
     if (!ImportGrouped(storage, file, copy)) return -1;
   }
   if (storage.EndImportGroup() != STORE_OK) return -1;
   double t = vt::bench::SecondsSince(start);
+  cpu = ThreadCpuSeconds() - cpuStart;
   storage.Close();
   return t;
 }
@@ -345,18 +354,21 @@ class LeastDurableImport {
   std::vector<char> bytes_;
 };
 
-// The reference's time for files into a new folder, or -1; calls receives its system calls.
+// The reference's time for files into a new folder, or -1; calls receives its system calls, cpu
+// its processor time.
 double ReferenceImport(const std::vector<std::string>& files, const std::string& folder,
-                       vt::bench::SystemCallCounts& calls) {
+                       vt::bench::SystemCallCounts& calls, double& cpu) {
   LeastDurableImport reference(folder);
   if (!reference.Prepare()) return -1;
   const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
   auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuSeconds();
   if (!reference.Run(files)) {
     fprintf(stderr, "import_bench: the reference import failed: %s\n", strerror(errno));
     return -1;
   }
   const double t = vt::bench::SecondsSince(start);
+  cpu = ThreadCpuSeconds() - cpuStart;
   calls = CallsSince(before);
   return t;
 }
@@ -415,6 +427,9 @@ double VtstoreRun(const std::string& source, const std::string& root) {
 // What one set of files measured: the best time of each side, and the calls per file.
 struct Measured {
   double import = 1e30, reference = 1e30, synced = 1e30, worker = 1e30, vtstore = 1e30;
+  // The importing thread's processor time, the least of the runs: it moves much less with the
+  // disk's and the machine's load than the elapsed time.
+  double importCpu = 1e30, referenceCpu = 1e30;
   double importCalls = -1, referenceCalls = -1, workerCalls = -1;
   bool ok = false;
 };
@@ -441,35 +456,45 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
   // being written): the sources must be older than that.
   if (withWorkers) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   vt::bench::SystemCallCounts importCalls, referenceCalls, workerCalls;
+  // Every side's tree stays until all have run: a file system without a journal skips, for a
+  // while, the inodes of files just deleted when it makes new ones, so a side that follows the
+  // removal of another's 2,000 files pays for creating its own what the first side of the first
+  // run never does.
+  struct Trees {
+    std::vector<std::string> made;
+    ~Trees() {
+      for (const std::string& tree : made) vt::RemoveTree(tree);
+    }
+  } trees;
   for (int run = 0; run < kRuns; ++run) {
     const std::string tag = std::string(label) + "-" + std::to_string(run);
     const std::string reference = vt::JoinPath(work, tag + "-reference");
     const std::string storage = vt::JoinPath(work, tag + "-storage");
     const std::string copy = vt::JoinPath(work, tag + "-copy");
+    const std::string workerStorage = vt::JoinPath(work, tag + "-worker-storage");
+    const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
+    trees.made.insert(trees.made.end(), {reference, storage, copy, workerStorage, root});
     vt::bench::SystemCallCounts calls;
-    const double r = ReferenceImport(files, reference, calls);
-    vt::RemoveTree(reference);
+    double referenceCpu = 0, importCpu = 0;
+    const double r = ReferenceImport(files, reference, calls, referenceCpu);
     if (r >= 0 && r < m.reference) referenceCalls = calls;
     const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
-    const double i = ImportAll(files, storage);
+    const double i = ImportAll(files, storage, importCpu);
     calls = CallsSince(before);
-    vt::RemoveTree(storage);
     if (i >= 0 && i < m.import) importCalls = calls;
     // The same files copied and made durable, for scale.
     const double c = CopyReadAndSync(source, copy);
-    vt::RemoveTree(copy);
     if (i < 0 || r < 0 || c < 0) return m;
     m.import = std::min(m.import, i);
     m.reference = std::min(m.reference, r);
+    m.importCpu = std::min(m.importCpu, importCpu);
+    m.referenceCpu = std::min(m.referenceCpu, referenceCpu);
     m.synced = std::min(m.synced, c);
     if (!withWorkers) continue;
     const vt::bench::SystemCallCounts workerBefore = vt::bench::CurrentSystemCallCounts();
-    const double w = WorkerRun(source, storage, vt::JoinPath(work, "worker-root"), count);
+    const double w = WorkerRun(source, workerStorage, vt::JoinPath(work, "worker-root"), count);
     calls = CallsSince(workerBefore);
-    vt::RemoveTree(storage);
-    const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
     const double v = VtstoreRun(source, root);
-    vt::RemoveTree(root);
     if (w < 0 || v < 0) {
       fprintf(stderr, "import_bench: the worker (%.3f) or vtstore (%.3f) failed\n", w, v);
       return m;
@@ -481,6 +506,8 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
   printf("%s: %d files of %.1f KB, import %.3f s, reference %.3f s (%.2fx), cp + cat + sync %.3f s (%.2fx)\n",
          label, count, double(total) / double(count) / 1024, m.import, m.reference, m.import / m.reference,
          m.synced, m.import / m.synced);
+  printf("%s: processor time of the importing thread, import %.3f s, reference %.3f s (%.2fx)\n", label,
+         m.importCpu, m.referenceCpu, m.importCpu / m.referenceCpu);
   m.importCalls = ReportCallsPerFile("import", importCalls, count);
   m.referenceCalls = ReportCallsPerFile("reference", referenceCalls, count);
   if (withWorkers) {
@@ -517,13 +544,6 @@ double ReportTenths(const char* label, const std::vector<double>& seconds) {
   for (double t : tenths) printf(" %.0f", t * 1e6);
   printf("\n");
   return tenths.back() / tenths.front();
-}
-
-// The processor time of the calling thread, in seconds.
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // What one item cost beside its time: the system calls it made and the times its thread waited
@@ -834,6 +854,7 @@ int main(int argc, char** argv) {
   report.AtMost(s + ", worker's automatic run / least durable import", small.worker / small.reference, 2);
   report.AtMost(s + ", vtstore import-folder --mode manual / least durable import",
                 small.vtstore / small.reference, 2);
+  report.Info(s + ", import / least durable import, processor time", small.importCpu / small.referenceCpu);
   report.Info(s + ", import / (cp + cat + sync)", small.import / small.synced);
   report.AtMost(s + ", import: system calls per file", small.importCalls, 25, "calls");
   report.AtMost(s + ", worker: system calls per file", small.workerCalls, 25, "calls");

@@ -138,8 +138,9 @@ CopyOutcome WriteNewCopy(const std::string& temp, const void* bytes, std::size_t
   const mode_t bits =
       mode_t(mode & 07777) & (readOnly ? ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode_t(07777));
   ok = ok && pointed::Fchmod(out, bits) == 0;
-  // Started now, flushed with its group: see CopyToTemporary.
-  if (ok) ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // Not started here: a group's copies are small and many, and starting each one's writing cost the
+  // importing thread a request to the disk a file, as much as the rest of writing it; the flush of
+  // the group's file system writes them together.
   int error = ok ? 0 : errno;
   if (::close(out) != 0 && ok) {
     ok = false;

@@ -36,8 +36,8 @@ CopyOutcome PlaceCopy(const std::string& temp, const std::string& to, bool readO
 CopyOutcome SealCopy(const std::string& temp, bool readOnly, bool flush);
 
 // Writes size bytes into a new file temp (replacing a stale temporary file of that name), with the
-// permission bits mode, less every write bit when readOnly is set, and starts writing it to disk
-// (it is flushed later, with the others of its group). Deletes temp on every failure.
+// permission bits mode, less every write bit when readOnly is set; it is flushed later, with the
+// others of its group. Deletes temp on every failure.
 CopyOutcome WriteNewCopy(const std::string& temp, const void* bytes, std::size_t size, unsigned mode,
                          bool readOnly);
 

@@ -117,6 +117,13 @@ bool ReadOnlyFile::Open(const std::string& path) {
   return true;
 }
 
+bool ReadFileContentIdentity(const std::string& path, FileContentIdentity* out) {
+  struct stat st {};
+  if (out == nullptr || pointed::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *out = IdentityOf(st);
+  return true;
+}
+
 bool ReadOnlyFile::CurrentIdentity(FileContentIdentity* out) const {
   struct stat st {};
   if (fd_ < 0 || out == nullptr || pointed::Fstat(fd_, &st) != 0) return false;

@@ -37,6 +37,10 @@ struct FileContentIdentity {
   }
 };
 
+// The identity of the regular file at a path now (a status read, links followed); false when it
+// cannot be read or is no regular file.
+bool ReadFileContentIdentity(const std::string& path, FileContentIdentity* out);
+
 class ReadOnlyFile {
  public:
   ReadOnlyFile() = default;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,27 @@ TEST_F(ImportListTest, BooksAndChangesStatuses) {
   EXPECT_EQ(list.GetStatus("/src/B.DAE"), 1);
   EXPECT_TRUE(list.SetDeletedStatus("FILES/x"));
   EXPECT_EQ(list.GetStatus("/src/C.DAE"), 2);
+}
+
+// A scan reads its folder's statuses at once: every path under the folder (its subfolders' too,
+// bytes past ASCII included) and no path of a folder whose name only begins like it.
+TEST_F(ImportListTest, AFoldersStatusesAreReadAtOnce) {
+  CVTImportList list;
+  std::unordered_map<std::string, int> statuses{{"stale", 1}};
+  EXPECT_FALSE(list.GetStatusesUnder("/src/", statuses));  // not open
+  EXPECT_TRUE(statuses.empty());
+  const std::string path = Path("importlist.db");
+  ASSERT_EQ(list.Create(path), 0);
+  ASSERT_EQ(list.Open(path), 0);
+  const std::string under[] = {"/src/A.DAE", "/src/sub/B.DAE", "/src/\xC3\xA9\xFF.DAE"};
+  const std::string beside[] = {"/src", "/src0/C.DAE", "/src.DAE", "/srcX/D.DAE", "/sr/E.DAE", "/\xFF/F.DAE"};
+  int status = 1;
+  for (const std::string& p : under) EXPECT_TRUE(list.InsertFile(p, "", status++));
+  for (const std::string& p : beside) EXPECT_TRUE(list.InsertFile(p, "", 9));
+  ASSERT_TRUE(list.GetStatusesUnder("/src/", statuses));
+  EXPECT_EQ(statuses, (std::unordered_map<std::string, int>{{under[0], 1}, {under[1], 2}, {under[2], 3}}));
+  ASSERT_TRUE(list.GetStatusesUnder("/none/", statuses));
+  EXPECT_TRUE(statuses.empty());
 }
 
 TEST_F(ImportListTest, UnusableListBooksNothing) {

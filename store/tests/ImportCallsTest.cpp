@@ -13,6 +13,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/CVTDataStorage.h"
+#include "store/CVTImportList.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 #include "tools/recgen/SizedFiles.h"
@@ -55,6 +56,36 @@ VT_FAULT_ROAD(ImportSmallFilesInAGroup) {
   });
 }
 
+// The making of a new import list ("a new list"), or writes of one made beforehand: the bookings
+// of a group of 20 files ("bookings"), or those and then a status set from the main window
+// ("bookings and a status"). 0 when all stood.
+VT_FAULT_ROAD(ImportListWrites) {
+  const std::string path = road.args()[0] + "/importlist.db";
+  CVTImportListManager manager;
+  if (road.args()[1] == "a new list")
+    return road.Run([&] { return manager.Open(path) == 0 && manager.GetList() ? 0 : 1; });
+  if (manager.Open(path) != 0 || !manager.GetList()) return 3;
+  CVTImportList& list = *manager.GetList();
+  const bool status = road.args()[1] == "bookings and a status";
+  return road.Run([&] {
+    if (!list.BeginBookings()) return 1;
+    bool booked = true;
+    for (int k = 0; k < 20; ++k)
+      booked = list.InsertFile("/src/R" + std::to_string(k) + ".DAE", "FILES/R" + std::to_string(k) + ".DAE",
+                               IMPORT_STATUS_IMPORTED) &&
+               booked;
+    if (!list.EndBookings() || !booked) return 1;
+    return !status || list.SetTrashedStatus("FILES/R3.DAE") ? 0 : 1;
+  });
+}
+
+int64_t FlushesOf(const std::map<std::string, int64_t>& counts) {
+  int64_t n = 0;
+  for (const char* point : {"posix/io/sync/fsync", "posix/io/sync/fdatasync"})
+    if (const auto at = counts.find(point); at != counts.end()) n += at->second;
+  return n;
+}
+
 std::map<std::string, int64_t> CountsOf(int files) {
   vt_test::TempFolder folder;
   MakeSmallFiles(folder.path());
@@ -92,16 +123,39 @@ TEST(ImportCalls, ASmallFileIsOpenedAndReadOnceAndItsCopyWrittenFromWhatWasCheck
   // Besides its one flush of the file system, a group flushes the index's commit and the copies'
   // folder (and, the first time, the folders it makes), not the list of its copies' names on its
   // own: that list goes to disk with the copies.
-  const auto flushes = [](const std::map<std::string, int64_t>& counts) {
-    int64_t n = 0;
-    for (const char* point : {"posix/io/sync/fsync", "posix/io/sync/fdatasync"})
-      if (const auto at = counts.find(point); at != counts.end()) n += at->second;
-    return n;
-  };
+  const auto flushes = FlushesOf;
   std::printf("flushes of a group: %lld of 10 files, %lld of 30\n", static_cast<long long>(flushes(few)),
               static_cast<long long>(flushes(many)));
   // The three folders made (FILES/<serial>/<year>/<month>), the copies' folder, the commit's five.
   EXPECT_LE(flushes(many), 9);
+}
+
+// The worker books a group's files in one commit of its list after the index's durable commit of
+// them. A cut may take those bookings back (the next run books the files it finds stored), so the
+// commit keeps the list whole without waiting for its journal's end: the journal and the list are
+// flushed (and the journal's folder, when the journal is opened afresh), not the journal's header on
+// its own nor its truncation. A status set alone afterwards is as durable as ever.
+// A new list is made in one commit.
+TEST(ImportCalls, AListIsMadeInOneCommitAGroupsBookingsCostThreeFlushesAndAStatusSetAloneStaysDurable) {
+  VT_REQUIRE_FAULTS();
+  std::map<std::string, int64_t> flushes;
+  for (const char* what : {"a new list", "bookings", "bookings and a status"}) {
+    vt_test::TempFolder folder;
+    const vt_test::FaultRun run =
+        vt_test::RunFaultRoad("ImportListWrites", {folder.path(), what}, std::nullopt);
+    EXPECT_TRUE(run.reported);
+    EXPECT_EQ(run.exitCode, 0) << what;
+    flushes[what] = FlushesOf(run.counts);
+  }
+  std::printf("flushes: %lld for a group's bookings, %lld for a status set after them\n",
+              static_cast<long long>(flushes["bookings"]),
+              static_cast<long long>(flushes["bookings and a status"] - flushes["bookings"]));
+  EXPECT_LE(flushes["bookings"], 3);
+  // A new list is made in one durable commit (its tables and index together).
+  std::printf("flushes: %lld for a new list\n", static_cast<long long>(flushes["a new list"]));
+  EXPECT_LE(flushes["a new list"], 6);
+  // The journal twice, its folder, the list, the truncated journal.
+  EXPECT_GE(flushes["bookings and a status"] - flushes["bookings"], 5);
 }
 
 }  // namespace

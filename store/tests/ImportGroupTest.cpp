@@ -12,7 +12,10 @@
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "platform/base/TimeEngine.h"
+#include "recorder/CVTData.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
@@ -82,6 +85,37 @@ TEST_F(ImportGroup, AFileFailingInTheMiddleLeavesNoRowAndTheOthersStandWhole) {
   EXPECT_TRUE(vt::IsReadOnly(vt::JoinPath(folder_, a)));
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
   store_test::ExpectStorageChecks(folder_);
+}
+
+// A complete copy under a stored name that no row names (a killed import's, its list of leftovers
+// lost) goes when it holds the bytes being imported, and the import takes its name instead of a
+// suffixed one; another file's bytes under such a name stay.
+TEST_F(ImportGroup, AStrayCopyOfTheSameBytesGivesItsNameBack) {
+  const std::string first = Recording("a", "R.DAE", 1);
+  const std::string second = Recording("b", "R.DAE", 2);
+  std::string a;
+  ASSERT_EQ(Import(first, &a), STORE_OK);
+  const std::string folder(vt::ParentPath(a));
+  struct Case {
+    const char* what;
+    bool sameBytes;
+    const char* stored;
+  };
+  for (const Case& c :
+       {Case{"another file's bytes", false, "R-VT-2.DAE"}, Case{"its own bytes", true, "R-VT-1.DAE"}}) {
+    SCOPED_TRACE(c.what);
+    const std::string stray = vt::JoinPath(vt::JoinPath(folder_, folder), "R-VT-1.DAE");
+    ASSERT_TRUE(vt_test::WriteFileBytes(stray, c.sameBytes ? SmallRecording(2) : SmallRecording(3)));
+    std::string b;
+    ASSERT_EQ(Import(second, &b), STORE_OK);
+    EXPECT_EQ(b, vt::JoinPath(folder, c.stored));
+    EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, b), second));
+    EXPECT_EQ(vt::PathExists(stray), true);  // the other file's, or the new copy itself
+    ASSERT_EQ(storage_.PurgeFile(b), STORE_OK);
+    if (!c.sameBytes) {
+      ASSERT_TRUE(vt::DeleteFile(stray));
+    }
+  }
 }
 
 // A group whose copies cannot be flushed (one flush of their file system, or each its own), or
@@ -209,6 +243,50 @@ TEST_F(ImportGroup, TheWorkerBooksAGroupOnlyOnceItCommitted) {
   EXPECT_EQ(store_test::QueryStoreDatabase(list, "SELECT COUNT(*) FROM import_file WHERE status = 1;"),
             "5\n");
   EXPECT_EQ(StoredFiles().size(), 5u);
+}
+
+// An imported file was checked whole by its import (a newer file's data block, every record): the
+// stored copy is those bytes, so the first reader that leaves the check to its first read of
+// records (a graph window) takes the import's verdict and reads no more than it shows. Alone, in a
+// group, and for a file too large to be read whole (whose copy the import checked on disk).
+TEST_F(ImportGroup, AStoredCopyKeepsItsImportsCheckAndIsNotReadWholeAgain) {
+  recgen::SizedOptions small;
+  small.channels = 20;
+  small.records = 2000;
+  recgen::SizedOptions large = small;
+  large.channels = 100;
+  large.records = 45000;  // past what an import reads whole
+  std::vector<std::string> copies(4);
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  small.guid.data1 = 1;
+  ASSERT_EQ(Import(Newer("ALONE.DAE", small), &copies[0]), STORE_OK);
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  small.guid.data1 = 2;
+  EXPECT_EQ(storage_.ImportFile(Newer("FIRST.DAE", small), &copies[1]), STORE_OK);
+  small.guid.data1 = 3;
+  EXPECT_EQ(storage_.ImportFile(Newer("SECOND.DAE", small), &copies[2]), STORE_OK);
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  large.guid.data1 = 4;
+  const std::string largeSource = Newer("LARGE.DAE", large);
+  uint64_t largeSize = 0;
+  ASSERT_TRUE(vt::GetFileSize(largeSource, largeSize));
+  ASSERT_GT(largeSize, kWholeReadLimit);
+  ASSERT_EQ(Import(largeSource, &copies[3]), STORE_OK);
+
+  for (const std::string& copy : copies) {
+    SCOPED_TRACE(copy);
+    const std::string path = vt::JoinPath(folder_, copy);
+    vt::FileContentIdentity identity;
+    ASSERT_TRUE(vt::ReadFileContentIdentity(path, &identity));
+    EXPECT_EQ(vt::DataBlockVerdicts::Find(identity), vt::DataBlockVerdicts::Verdict::Sound);
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    CVTDataFileAccess* reader = nullptr;
+    ASSERT_EQ(CVTDataStorage::OpenStoredFile(path, &reader, RecordCheck::AtFirstRead), 0);
+    CVTData data;
+    EXPECT_EQ(reader->ReadRecords(0, 0, 5, &data, false), 0);
+    delete reader;
+    EXPECT_LT(vt::ReadOnlyFileTestHook::BytesRead(), identity.size / 4) << "read whole again";
+  }
 }
 
 }  // namespace
