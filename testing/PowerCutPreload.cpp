@@ -29,6 +29,7 @@
 #include <linux/fs.h>
 #include <stdarg.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -559,7 +560,12 @@ void Layer::Cut(int exitCode) {
     ::fchmod(fd, mode);
     ::close(fd);
   }
-  ::_exit(exitCode);
+  // The child stops as the power does: at once, through the kernel, with no exit handlers and none
+  // of a sanitizer's end-of-process checks, which would take the threads the cut stopped (or one
+  // that had ended and was not yet joined) for leaked ones. A sanitizer's report before the cut has
+  // ended the child already (halt_on_error, as scripts/test runs them).
+  ::syscall(SYS_exit_group, exitCode);
+  __builtin_unreachable();
 }
 
 // ---- The calls ------------------------------------------------------------------------------

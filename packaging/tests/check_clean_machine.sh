@@ -77,8 +77,21 @@ xpid=$!
 for _ in $(seq 1 50); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 mkdir -p "$root/home/user" "$root/run/user"
 chmod 700 "$root/run/user"
+# A package of a sanitizer's build keeps the options the suite runs it with (scripts/test), its
+# suppressions file copied into the machine: without them the sanitizer would judge the system
+# libraries' own memory calls.
+sanitizer=()
+for name in ASAN_OPTIONS TSAN_OPTIONS; do
+  value=${!name:-}
+  [ -n "$value" ] || continue
+  if [[ $value =~ suppressions=([^\ :]+) ]]; then
+    cp "${BASH_REMATCH[1]}" "$root/tmp/$name.supp" &&
+      value=${value//suppressions=${BASH_REMATCH[1]}/suppressions=/tmp/$name.supp}
+  fi
+  sanitizer+=("$name=$value")
+done
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/home/user XDG_RUNTIME_DIR=/run/user LANG=de_DE.UTF-8 \
-  DISPLAY="$display" QT_QPA_PLATFORM=xcb vantrel >"$work/program.log" 2>&1 &
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb ${sanitizer[@]+"${sanitizer[@]}"} vantrel >"$work/program.log" 2>&1 &
 pid=$!
 DISPLAY=$display "$here/../app/tests/xvfb_main_window.sh" ||
   { kill -KILL $pid; cat "$work/program.log"; fail "the main window did not appear on the clean machine"; }
@@ -94,7 +107,7 @@ rc=$?
 for case in "de_DE.UTF-8 OK|Abbrechen" "C.UTF-8 OK|Cancel"; do
   lang=${case%% *}
   want=${case#* }
-  said=$(in_root env LANG="$lang" HOME=/home/user XDG_RUNTIME_DIR=/run/user QT_QPA_PLATFORM=offscreen \
+  said=$(in_root env ${sanitizer[@]+"${sanitizer[@]}"} LANG="$lang" HOME=/home/user XDG_RUNTIME_DIR=/run/user QT_QPA_PLATFORM=offscreen \
            LD_LIBRARY_PATH=/usr/lib/vantrel "$msgshot" "/tmp/box-$lang.png" 2>"$work/msgshot.log")
   cp "$root/tmp/box-$lang.png" "$out/clean-machine-box-$lang.png" 2>/dev/null
   grep -qx "buttons: $want" <<<"$said" ||
