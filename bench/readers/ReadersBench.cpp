@@ -6,9 +6,9 @@
 // by range through the column path (ReadColumns, every channel of a range at once), against the
 // least work the format allows, in the same run: a plain loop that reads the file in 1 MiB
 // pieces, computes the checksum of every byte and decodes every sample of every record into an
-// array (target at most 1.5). The ratio to a plain read-and-sum pass is printed as information.
-// Best of three each. For the third: the peak memory of opening it, measured in a fresh process
-// (target under 64 MiB). The newer-file ratio is printed last.
+// array (target at most 1.5 for the older reader, 1.2 for the newer). The ratio to a plain read-and-sum pass
+// is printed as information. Best of three each. For the third: the peak memory of opening it, measured in a
+// fresh process (target under 64 MiB). The newer-file ratio is printed last.
 //
 // Usage: readers_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        readers_bench --open-peak FILE   (internal: prints the peak memory of one open, KiB)
@@ -267,7 +267,9 @@ int main(int argc, char** argv) {
   report.Info("newer, all channels / plain read-and-sum pass", newerRatio.toPlain);
   report.AtMost("older, all channels through the columns / checksum-and-decode loop", olderRatio.toDecode,
                 1.5);
+  // The newer reader fills the states only for tiles that hold a reserved value, so it stays
+  // closer to the loop than the older one.
   report.AtMost("newer, all channels through the columns / checksum-and-decode loop", newerRatio.toDecode,
-                1.5);
+                1.2);
   return report.ExitCode();
 }
