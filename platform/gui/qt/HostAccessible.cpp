@@ -75,6 +75,18 @@ QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, in
   return nullptr;
 }
 
+// What every drawn node's name gets before anyone reads it: texts from the string table may carry
+// blanks around them, which a screen reader would spell out; a table nobody labelled is named by
+// its window's title.
+void FinishNames(AccessNode* node, const std::string& title) {
+  if (node->role == AccessRole::Table && node->name.empty()) node->name = title;
+  const size_t first = node->name.find_first_not_of(" \t\n");
+  node->name = first == std::string::npos
+                   ? std::string()
+                   : node->name.substr(first, node->name.find_last_not_of(" \t\n") - first + 1);
+  for (AccessNode& child : node->children) FinishNames(&child, title);
+}
+
 bool IsField(const AccessNode& node) {
   return node.role == AccessRole::Edit || node.role == AccessRole::ComboBox;
 }
@@ -231,6 +243,7 @@ void HostAccessible::Rebuild() const {
   fresh.key = AccessKey{reinterpret_cast<uintptr_t>(host), 0};
   AccessibleProvider* provider = GetAccessibleProvider();
   if (host && provider && host->Client()) provider->Describe(host->Client(), &fresh);
+  FinishNames(&fresh, host ? host->window()->windowTitle().toStdString() : std::string());
   tree_ = std::move(fresh);
   builtAtPresent_ = host ? host->PresentCount() : -1;
   builtWidgets_ = shown;
