@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleFind.h"
 #include "GadgetDialogCases.h"
 #include "GraphFrameFixture.h"
 #include "app/dialogs/CDlgImportFolder.h"
@@ -283,6 +284,42 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
     if (s.role == QAccessible::StaticText && shownTime.match(QString::fromStdString(s.name)).hasMatch())
       ++times;
   EXPECT_EQ(times, 2);
+}
+
+using vt_test::FindRole;
+
+// A legend's item toggles as a click on its box does: the trace goes from the plot and comes back.
+TEST_F(AccessibleGraphWindowTest, ALegendItemsToggleHidesAndShowsItsTrace) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  ASSERT_NE(OpenGraph(), nullptr);
+  Settle();
+  QAccessibleInterface* host = nullptr;
+  for (QMdiSubWindow* sub : Area()->subWindowList())
+    for (vt::HostWidget* h : sub->findChildren<vt::HostWidget*>())
+      if (h->isVisible() && FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::List))
+        host = QAccessible::queryAccessibleInterface(h);
+  ASSERT_NE(host, nullptr);
+  QAccessibleInterface* legend = FindRole(host, QAccessible::List);
+  QAccessibleInterface* plot = FindRole(host, QAccessible::Graphic);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(legend->childCount(), 2);
+  const int traces = plot->childCount();
+  QAccessibleInterface* item = legend->child(1);
+  const QString name = item->text(QAccessible::Name);
+  ASSERT_TRUE(item->state().checked);
+  ASSERT_EQ(item->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    Settle();
+    item = legend->child(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name), name);
+    EXPECT_EQ(item->state().checked, shown);
+    plot = FindRole(host, QAccessible::Graphic);
+    EXPECT_EQ(plot->childCount(), shown ? traces : traces - 1);
+  }
 }
 
 }  // namespace
