@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -351,6 +352,13 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
     times.insert(QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QString::fromLatin1(name)))
                      ->text(QAccessible::Name));
   EXPECT_EQ(times.size(), 4u);
+  // Every window the program has made is listed to a reader, shown or not: each has a name of
+  // its own, none the dialog frame's placeholder.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowHandle()) {
+      EXPECT_FALSE(top->windowTitle().isEmpty()) << top->objectName().toStdString();
+      EXPECT_NE(top->windowTitle(), QStringLiteral("Dialog")) << top->objectName().toStdString();
+    }
   for (QToolBar* bar : window->findChildren<QToolBar*>()) {
     std::map<QString, int> uses;
     for (QAction* action : bar->actions()) {
