@@ -12,6 +12,7 @@
 #include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
+#include "trend/CGNgLegendManager.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/TrendRecords.h"
 
@@ -42,6 +43,40 @@ std::string ValueAt(CGNgChannel* channel, const PreciseTime& t) {
 std::string GroupOf(const CGCore* gadget) {
   auto* page = static_cast<CGTabPage*>(gadget->FindAncestorOfClass(GCLASS(CGTabPage)));
   return page ? page->m_title : std::string();
+}
+
+// The node of the legend's current tree that shows the channel of the trace at index, or null.
+CGNgChannelNode* LegendNodeOf(CGNgLegendList* legend, int index) {
+  const bool axis = legend->m_mode == LEGEND_AXIS;
+  vt::CGNgLegendManager* tree = axis ? static_cast<vt::CGNgLegendManager*>(legend->m_axisLegend)
+                                     : static_cast<vt::CGNgLegendManager*>(legend->m_channelLegend);
+  vt::CGNgLegendScreen* screen = tree ? tree->LegendScreen() : nullptr;
+  if (!screen || !screen->m_root) return nullptr;
+  int i = 0;
+  for (CGTreeNode* top = screen->m_root->FirstTreeChild(); top; top = top->NextTreeSibling(), ++i) {
+    if (!axis) {
+      if (i < legend->m_channelCount && legend->m_channels[i].position == index)
+        return static_cast<CGNgChannelNode*>(top);
+      continue;
+    }
+    if (i >= legend->m_axisCount) break;
+    int j = 0;
+    for (CGTreeNode* c = top->FirstTreeChild(); c; c = c->NextTreeSibling(), ++j)
+      if (j < legend->m_axes[i].channelCount && legend->m_axes[i].channels[j].position == index)
+        return static_cast<CGNgChannelNode*>(c);
+  }
+  return nullptr;
+}
+
+// The check box a click on which shows or hides the channel, where the legend shows it: the
+// item's toggle is that click. Empty when the node is scrolled or folded out of view.
+vt::Rect ShownBoxOf(CGNgChannelNode* node) {
+  vt::Rect visible;
+  if (!node || !node->IsShown() || !node->GetVisibleRect(&visible)) return vt::Rect{};
+  vt::Rect r;
+  node->GetAbsoluteRect(&r);
+  const int left = r.left + (node->InAxisLegend() ? 8 : 0);
+  return vt::IntersectRects(vt::Rect{left, r.top, left + 17, r.bottom}, visible);
 }
 
 int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
@@ -94,6 +129,10 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
       channel->GetUnit(&unit);
       item.name = ChannelName(channel) + (unit.empty() ? std::string() : " " + unit);
       item.state = vt::kAccessCheckable | (channel->IsShown() ? vt::kAccessChecked : 0u);
+      if (const vt::Rect box = ShownBoxOf(LegendNodeOf(legend, static_cast<int>(part) - 2)); !box.IsEmpty()) {
+        item.bounds = box;
+        item.pressable = true;
+      }
       list.children.push_back(std::move(item));
     }
     node->children.push_back(std::move(list));

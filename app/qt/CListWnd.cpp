@@ -60,12 +60,15 @@ const Entries kTargetsByKind[10] = {
 const QDateTime kEarliest(QDate(1990, 1, 1), QTime(0, 0, 0), Qt::UTC);
 const QDateTime kLatest(QDate(2030, 12, 31), QTime(23, 59, 59), Qt::UTC);
 
-// A label's text as a control's name: without the colon that ends it.
-QString LabelName(const QLabel* label) {
-  QString name = label->text();
-  while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
-  return name;
+// A text of the string table as a control's name: without the blanks around it and the colon
+// that ends a label. Every name of the pane passes here.
+QString SpokenName(QString text) {
+  text = text.trimmed();
+  while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char(' '))) text.chop(1);
+  return text;
 }
+
+QString LabelName(const QLabel* label) { return SpokenName(label->text()); }
 
 QDateTimeEdit* NewPicker(QWidget* parent, const char* name, const QString& format) {
   auto* picker = new QDateTimeEdit(parent);
@@ -133,11 +136,17 @@ CListSearchContentsWnd::CListSearchContentsWnd(CListDoc* doc, QWidget* parent) :
   m_alarmLabel->setBuddy(m_alarmKind);
   m_recentLabel->setBuddy(m_count);
   const std::pair<QWidget*, const QLabel*> labelled[] = {
-      {m_timeCondition, timeLabel}, {m_startDate, timeLabel}, {m_startTime, timeLabel},
-      {m_endDate, timeLabel},       {m_endTime, timeLabel},   {m_count, m_recentLabel},
-      {m_unit, m_recentLabel},      {m_target, stringLabel},  {m_searchString, stringLabel},
-      {m_alarmKind, m_alarmLabel}};
+      {m_timeCondition, timeLabel}, {m_count, m_recentLabel},      {m_unit, m_recentLabel},
+      {m_target, stringLabel},      {m_searchString, stringLabel}, {m_alarmKind, m_alarmLabel}};
   for (const auto& [w, label] : labelled) w->setAccessibleName(LabelName(label));
+  // The four time boxes follow the row's label, the start's pair before the dash and the end's
+  // after it: each is named by the label and its place, so that the four are told apart.
+  const std::pair<QWidget*, int> times[] = {
+      {m_startDate, 5040}, {m_startTime, 5041}, {m_endDate, 5042}, {m_endTime, 5043}};
+  for (const auto& [w, id] : times)
+    w->setAccessibleName(LabelName(timeLabel) + QStringLiteral(", ") + SpokenName(Text(id)));
+  for (QPushButton* button : {m_searchButton, m_saveButton})
+    button->setAccessibleName(SpokenName(button->text()));
   grid->addWidget(m_alarmLabel, 2, 0);
   grid->addWidget(m_timeCondition, 0, 1);
   grid->addWidget(m_target, 1, 1);

@@ -12,12 +12,14 @@
 #include <string>
 
 #include "AccessibleEventLog.h"
+#include "AccessibleFind.h"
 #include "GraphFrameFixture.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/GSheetAccessible.h"
+#include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -72,14 +74,24 @@ class AccessibleAnnounceTest : public dialog_test::DialogsTest {
   }
 };
 
-TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheControlReached) {
+// The import folder dialog with one folder line, its host focused and its tree read while a
+// client listens; body works it, and the dialog is ended after.
+void WithImportFolderDialog(
+    const std::function<void(QWidget* host, AccessibleEventLog& log, QAccessibleInterface* iface)>& body) {
   SImportFolderEntry folders[8];
   folders[0] = SImportFolderEntry{true, false, "/srv/in", 1};
   CDlgImportFolder dialog(0, folders, 1);
   vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
     QWidget* host = Focus(d);
     AccessibleEventLog log;
-    QAccessibleInterface* iface = Read(host);
+    body(host, log, Read(host));
+    d.EndDialog(2);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheControlReached) {
+  WithImportFolderDialog([](QWidget* host, AccessibleEventLog& log, QAccessibleInterface* iface) {
     int drawn = 0;
     QAccessibleInterface* checkBox = nullptr;
     // The walk: the drop-down, the line's header, its check boxes, button and drop-down, the
@@ -107,9 +119,7 @@ TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheC
     for (const auto& h : log.Of(QAccessible::StateChanged))
       toldChecked = toldChecked || (h.object == checkBox && h.changed.checked);
     EXPECT_TRUE(toldChecked) << log.Text();
-    d.EndDialog(2);
   });
-  EXPECT_EQ(dialog.DoModal(), 2);
 }
 
 TEST_F(AccessibleAnnounceTest, TypingInAFieldAnnouncesItsTextUnderTheFieldsName) {
@@ -147,6 +157,43 @@ TEST_F(AccessibleAnnounceTest, TypingInAFieldAnnouncesItsTextUnderTheFieldsName)
   EXPECT_EQ(dialog.DoModal(), 2);
 }
 
+// Counts the trees described through the installed provider.
+class CountingProvider : public vt::AccessibleProvider {
+ public:
+  CountingProvider() : inner_(vt::GetAccessibleProvider()) { vt::SetAccessibleProvider(this); }
+  ~CountingProvider() override { vt::SetAccessibleProvider(inner_); }
+  bool Describe(vt::HostClient* client, vt::AccessNode* root) override {
+    ++described;
+    return inner_->Describe(client, root);
+  }
+  bool Act(vt::HostClient* client, const vt::AccessKey& key, vt::AccessAction action) override {
+    return inner_->Act(client, key, action);
+  }
+  int described = 0;
+
+ private:
+  vt::AccessibleProvider* inner_;
+};
+
+// While a client listens, a repaint of what is shown (an expose) makes no new tree; a key that
+// moves the focus does, and is heard.
+TEST_F(AccessibleAnnounceTest, ARepaintOfWhatIsShownMakesNoNewTree) {
+  WithImportFolderDialog([](QWidget* host, AccessibleEventLog& log, QAccessibleInterface* iface) {
+    for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+    CountingProvider counting;
+    for (int i = 0; i < 5; ++i) {
+      host->repaint();
+      vt::PumpBriefly(5);
+    }
+    iface->childCount();  // a client reading the tree after the repaints
+    EXPECT_EQ(counting.described, 0);
+    log.Clear();
+    Key(host, Qt::Key_Tab);
+    EXPECT_GT(counting.described, 0);
+    EXPECT_TRUE(Heard(log.Of(QAccessible::Focus), iface->focusChild())) << log.Text();
+  });
+}
+
 }  // namespace
 
 namespace graph_frame_test {
@@ -154,14 +201,7 @@ namespace {
 
 class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {};
 
-// The first object below iface with the role; null when none.
-QAccessibleInterface* FindRole(QAccessibleInterface* iface, QAccessible::Role role) {
-  if (!iface) return nullptr;
-  if (iface->role() == role) return iface;
-  for (int i = 0; i < iface->childCount(); ++i)
-    if (QAccessibleInterface* found = FindRole(iface->child(i), role)) return found;
-  return nullptr;
-}
+using vt_test::FindRole;
 
 TEST_F(AccessibleCursorAnnounceTest, MovingTheCursorsAnnouncesEachTracesValueText) {
   StoreRecording(TwoTraceRecording(), "A.DAE");

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "AccessibleFind.h"
 #include "GadgetDialogCases.h"
 #include "GraphFrameFixture.h"
 #include "app/dialogs/CDlgImportFolder.h"
@@ -31,6 +34,7 @@
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/StringTable.h"
 #include "platform/gui/qt/HostWidget.h"
 
 namespace {
@@ -93,6 +97,8 @@ int CheckControls(const std::vector<Seen>& seen) {
   int controls = 0;
   for (const Seen& s : seen) {
     EXPECT_FALSE(s.state.invisible) << s.path;
+    // A text of the string table with blanks around it is read without them.
+    EXPECT_EQ(s.name, QString::fromStdString(s.name).trimmed().toStdString()) << s.path;
     if (!ActsOrEdits(s)) continue;
     ++controls;
     EXPECT_NE(s.role, QAccessible::NoRole) << s.path;
@@ -164,6 +170,8 @@ TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithIts
     EXPECT_TRUE(remove->actions.isEmpty());
     // A table: a row of titles, a row per folder, the folder as a cell, the check boxes as such.
     EXPECT_EQ(Count(seen, QAccessible::Table), 1);
+    // Named by the dialog's title.
+    EXPECT_NE(Find(seen, QAccessible::Table, vt::LoadString(3034)), nullptr);
     EXPECT_EQ(Count(seen, QAccessible::Row), 3);
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Folder"), nullptr);
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Subfolder"), nullptr);
@@ -258,7 +266,18 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
     CheckControls(seen);
     EXPECT_EQ(Count(seen, QAccessible::Table), 1);
     EXPECT_GT(Count(seen, QAccessible::ColumnHeader), 1);
+    // The table is named by the window's title.
+    EXPECT_EQ(Find(seen, QAccessible::Table, ""), nullptr);
   }
+  // The step buttons are named from the string table, as every text the program shows.
+  int earlier = 0, later = 0;
+  for (const Seen& s : WalkHost(Frame().GetCursorControl()->Host())) {
+    if (s.role != QAccessible::PushButton) continue;
+    earlier += s.name == vt::LoadString(5044);
+    later += s.name == vt::LoadString(5045);
+  }
+  EXPECT_EQ(earlier, 2);
+  EXPECT_EQ(later, 2);
   // The cursor control's time boxes read the times they show (date and time with milliseconds).
   const QRegularExpression shownTime(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
   int times = 0;
@@ -266,6 +285,42 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
     if (s.role == QAccessible::StaticText && shownTime.match(QString::fromStdString(s.name)).hasMatch())
       ++times;
   EXPECT_EQ(times, 2);
+}
+
+using vt_test::FindRole;
+
+// A legend's item toggles as a click on its box does: the trace goes from the plot and comes back.
+TEST_F(AccessibleGraphWindowTest, ALegendItemsToggleHidesAndShowsItsTrace) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  ASSERT_NE(OpenGraph(), nullptr);
+  Settle();
+  QAccessibleInterface* host = nullptr;
+  for (QMdiSubWindow* sub : Area()->subWindowList())
+    for (vt::HostWidget* h : sub->findChildren<vt::HostWidget*>())
+      if (h->isVisible() && FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::List))
+        host = QAccessible::queryAccessibleInterface(h);
+  ASSERT_NE(host, nullptr);
+  QAccessibleInterface* legend = FindRole(host, QAccessible::List);
+  QAccessibleInterface* plot = FindRole(host, QAccessible::Graphic);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(legend->childCount(), 2);
+  const int traces = plot->childCount();
+  QAccessibleInterface* item = legend->child(1);
+  const QString name = item->text(QAccessible::Name);
+  ASSERT_TRUE(item->state().checked);
+  ASSERT_EQ(item->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    Settle();
+    item = legend->child(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name), name);
+    EXPECT_EQ(item->state().checked, shown);
+    plot = FindRole(host, QAccessible::Graphic);
+    EXPECT_EQ(plot->childCount(), shown ? traces : traces - 1);
+  }
 }
 
 }  // namespace
@@ -281,7 +336,7 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
   QWidget* window = Frame().Widget();
   for (const char* name : {"navigation.dataTree", "navigation.graphTree", "reportList", "search.string",
                            "search.10", "search.11", "search.12", "search.13", "search.14", "search.15",
-                           "search.16", "search.17", "search.18"}) {
+                           "search.16", "search.17", "search.18", "search.19", "search.20"}) {
     auto* w = window->findChild<QWidget*>(QString::fromLatin1(name));
     ASSERT_NE(w, nullptr) << name;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -289,7 +344,21 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
     const QString spoken = iface->text(QAccessible::Name);
     EXPECT_FALSE(spoken.isEmpty()) << name;
     EXPECT_FALSE(spoken.endsWith(QLatin1Char(':'))) << name;
+    EXPECT_EQ(spoken, spoken.trimmed()) << name;
   }
+  // The four time boxes of one row are told apart by their names.
+  std::set<QString> times;
+  for (const char* name : {"search.11", "search.12", "search.13", "search.14"})
+    times.insert(QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QString::fromLatin1(name)))
+                     ->text(QAccessible::Name));
+  EXPECT_EQ(times.size(), 4u);
+  // Every window the program has made is listed to a reader, shown or not: each has a name of
+  // its own, none the dialog frame's placeholder.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowHandle()) {
+      EXPECT_FALSE(top->windowTitle().isEmpty()) << top->objectName().toStdString();
+      EXPECT_NE(top->windowTitle(), QStringLiteral("Dialog")) << top->objectName().toStdString();
+    }
   for (QToolBar* bar : window->findChildren<QToolBar*>()) {
     std::map<QString, int> uses;
     for (QAction* action : bar->actions()) {

@@ -67,6 +67,9 @@ TEST_F(AtspiTreeTest, AGraphWindowAndTheImportFolderDialogReadAsAScreenReaderHea
   EXPECT_TRUE(Has(graph, "image | ")) << graph;      // the plot
   EXPECT_TRUE(Has(graph, "list item | ")) << graph;  // the legend's channels
   EXPECT_FALSE(Has(graph, "password text")) << graph;
+  // The windows made ahead and not shown yet are listed under names of their own.
+  EXPECT_FALSE(Has(graph, "dialog | Dialog |")) << graph;
+  EXPECT_FALSE(Has(graph, "dialog |  |")) << graph;
   // The menus and tool buttons keep their names, without the shortcut.
   EXPECT_FALSE(Has(graph, "\\t")) << graph;
 

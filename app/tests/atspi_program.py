@@ -253,7 +253,8 @@ def open_file_list(frame):
 
 
 def search_boxes(frame, out):
-    """With a time condition chosen the date and time boxes show, each named by the row's label."""
+    """With a time condition chosen the date and time boxes show, each named by the row's label and
+    its place in the row."""
     search = find(frame, "frame", "Search")
     time_condition = next((a for a in walk(search) if role(a) == "combo box" and
                            a.getState().contains(pyatspi.STATE_SENSITIVE)), None)
@@ -264,8 +265,9 @@ def search_boxes(frame, out):
     boxes = wait_for(lambda: [a for a in walk(search) if role(a) == "spin button"] or None, 5)
     save(out, "main-window-time-condition", frame)
     if check(boxes is not None and len(boxes) == 4, "choosing a time condition showed no four date and time boxes"):
-        for box in boxes:
-            check(box.name == "Time", "a date or time box read as %r, not by its label Time" % box.name)
+        names = [box.name for box in boxes]
+        check(all(n.startswith("Time, ") for n in names) and len(set(names)) == 4,
+              "the date and time boxes are not told apart after their label Time: %s" % names)
     click(time_condition)
     keys("Up", "Return")
 
@@ -299,6 +301,16 @@ def graph_window(app, frame, out):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
         check(len(items) == 4 and all(role(i) == "list item" and i.name for i in items),
               "the legend's channels are not its items")
+        # An item toggles as a click on its box: its trace leaves the plot, and comes back.
+        if check(len(items) == 4 and all("Toggle" in actions(i) for i in items), "the legend's items do not toggle"):
+            for shown in (False, True):
+                act(find(graph, "list", "Legend").getChildAtIndex(1), "Toggle")
+                pump(0.5)
+                item = find(graph, "list", "Legend").getChildAtIndex(1)
+                plot = find(graph, "image", startswith="Group 1, ")
+                check(item.getState().contains(pyatspi.STATE_CHECKED) == shown and plot is not None and
+                      plot.childCount == (4 if shown else 3),
+                      "the toggled legend item does not %s its trace" % ("show" if shown else "hide"))
     cursor_control(app, graph, out)
 
 

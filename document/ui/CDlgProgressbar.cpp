@@ -21,7 +21,7 @@ namespace {
 
 // Posted to the window by HideProgress from another thread.
 constexpr uint32_t kWmHideProgress = vt::kWmUser + 200;
-constexpr uint32_t kIdsCancel = 3017;
+constexpr uint32_t kIdsCancel = 3017, kIdsProgress = 5046;
 // Mode 1 leaves room below the Cancel button, which ends 42 pixels down.
 constexpr int kRootWidth = 302, kRootHeight = 41, kRootHeightWithButton = 45;
 
@@ -102,6 +102,9 @@ void CGVTProgressbarRoot::OnTimer(uint32_t id) {
 CDlgProgressbar::CDlgProgressbar(vt::WindowHandle parent, int mode)
     : vt::DialogWindow(kTemplateId, parent, Kind::Progress), m_mode(mode), m_uiThread(vt::CurrentThreadId()) {
   Create();
+  // Made long before it is shown, it is among the program's windows a screen reader lists: named
+  // as what it is until a run gives it its title.
+  SetWindowText(vt::LoadString(kIdsProgress));
 }
 
 CDlgProgressbar::~CDlgProgressbar() {

@@ -7,16 +7,19 @@
 
 #include "document/ui/CGVTTimeLabelVolume.h"
 #include "gadget/GAccessible.h"
+#include "platform/gui/StringTable.h"
 
 namespace {
 
+constexpr uint32_t kIdsEarlier = 5044, kIdsLater = 5045;
+
 // A step button, named by the way it moves the time.
-void AddStepButton(CGPrimitive* button, const char* name, vt::AccessNode* box) {
+void AddStepButton(CGPrimitive* button, uint32_t nameId, vt::AccessNode* box) {
   if (!button || !button->HasEffectiveStyle(GSTYLE_VISIBLE)) return;
   vt::AccessNode node;
   FillAccessBasics(button, &node);
   node.role = vt::AccessRole::PushButton;
-  node.name = name;
+  node.name = vt::LoadString(nameId);
   node.state |= vt::kAccessFocusable;
   node.pressable = true;
   box->children.push_back(std::move(node));
@@ -29,8 +32,8 @@ int DescribeTimeBox(CGPrimitive* gadget, vt::AccessNode* node) {
   std::replace(text.begin(), text.end(), '\n', ' ');  // the date over the time
   node->role = vt::AccessRole::Label;
   node->name = text;
-  AddStepButton(box->TimeDownButton(), "Earlier", node);
-  AddStepButton(box->TimeUpButton(), "Later", node);
+  AddStepButton(box->TimeDownButton(), kIdsEarlier, node);
+  AddStepButton(box->TimeUpButton(), kIdsLater, node);
   return GACCESS_NODE;
 }
 

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "platform/gui/qt/HostWidget.h"
 
@@ -34,12 +35,15 @@ class InputWatch : public QObject {
       case QEvent::FocusIn:
       case QEvent::FocusOut:
       case QEvent::Show:
+        input_ = true;
+        [[fallthrough]];
       case QEvent::Paint:
         if (!queued_) {
           queued_ = true;
           QTimer::singleShot(0, this, [this] {
             queued_ = false;
-            accessible_->Announce();
+            const bool input = std::exchange(input_, false);
+            accessible_->Announce(input);
           });
         }
         break;
@@ -52,6 +56,7 @@ class InputWatch : public QObject {
  private:
   HostAccessible* accessible_;
   bool queued_ = false;
+  bool input_ = false;  // a key, click, focus change or show since the last announcement
 };
 
 const AccessNode* FindFocused(const AccessNode& node) {
@@ -73,6 +78,18 @@ QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, in
     if (c && c->rect().contains(x, y)) return c;
   }
   return nullptr;
+}
+
+// What every drawn node's name gets before anyone reads it: texts from the string table may carry
+// blanks around them, which a screen reader would spell out; a table nobody labelled is named by
+// its window's title.
+void FinishNames(AccessNode* node, const std::string& title) {
+  if (node->role == AccessRole::Table && node->name.empty()) node->name = title;
+  const size_t first = node->name.find_first_not_of(" \t\n");
+  node->name = first == std::string::npos
+                   ? std::string()
+                   : node->name.substr(first, node->name.find_last_not_of(" \t\n") - first + 1);
+  for (AccessNode& child : node->children) FinishNames(&child, title);
 }
 
 bool IsField(const AccessNode& node) {
@@ -223,16 +240,22 @@ QList<QWidget*> HostAccessible::ShownWidgets() const {
   return shown;
 }
 
+bool HostAccessible::Stale() const {
+  HostWidget* host = Host();
+  return !host || host->ChangeCount() != builtAtChange_ || ShownWidgets() != builtWidgets_;
+}
+
 void HostAccessible::Rebuild() const {
   HostWidget* host = Host();
   const QList<QWidget*> shown = ShownWidgets();
-  if (host && host->PresentCount() == builtAtPresent_ && shown == builtWidgets_) return;
+  if (host && host->ChangeCount() == builtAtChange_ && shown == builtWidgets_) return;
   AccessNode fresh;
   fresh.key = AccessKey{reinterpret_cast<uintptr_t>(host), 0};
   AccessibleProvider* provider = GetAccessibleProvider();
   if (host && provider && host->Client()) provider->Describe(host->Client(), &fresh);
+  FinishNames(&fresh, host ? host->window()->windowTitle().toStdString() : std::string());
   tree_ = std::move(fresh);
-  builtAtPresent_ = host ? host->PresentCount() : -1;
+  builtAtChange_ = host ? host->ChangeCount() : -1;
   builtWidgets_ = shown;
   // An editor is named after the field it stands in for.
   if (const AccessNode* edited = EditedNode())
@@ -345,17 +368,20 @@ bool HostAccessible::Act(const AccessKey& key, AccessAction action) const {
   AccessibleProvider* provider = GetAccessibleProvider();
   if (!host || !provider || !host->Client()) return false;
   const bool done = provider->Act(host->Client(), key, action);
-  const_cast<HostAccessible*>(this)->Announce();
+  const_cast<HostAccessible*>(this)->Announce(true);
   return done;
 }
 
-void HostAccessible::Announce() {
+void HostAccessible::Announce(bool afterInput) {
   // With no assistive client listening nobody hears an announcement: the tree is not rebuilt
   // after every key and click then, only when a client asks for it.
   if (!widget() || !QAccessible::isActive()) return;
+  // A paint of nothing the client asked to show anew (an expose, a window moved over this one)
+  // changes nothing a client reads; after input the tree is made again whatever was drawn.
+  if (!afterInput && !Stale()) return;
   const AccessNode old = tree_;
   const AccessKey oldFocus = FindFocused(old) ? FindFocused(old)->key : AccessKey{};
-  builtAtPresent_ = -1;
+  builtAtChange_ = -1;
   Rebuild();
   std::map<AccessKey, const AccessNode*> before;
   CollectKeys(old, &before);
@@ -499,7 +525,10 @@ int DrawnAccessible::characterCount() const { return static_cast<int>(text(QAcce
 QStringList DrawnAccessible::actionNames() const {
   const AccessNode* node = Node();
   if (!node || !node->pressable || (node->state & kAccessDisabled)) return {};
-  if (node->role == AccessRole::CheckBox || node->role == AccessRole::RadioButton) return {toggleAction()};
+  // A check box, and any other node with a checked state (a legend's item), toggles.
+  if (node->role == AccessRole::CheckBox || node->role == AccessRole::RadioButton ||
+      (node->state & kAccessCheckable))
+    return {toggleAction()};
   return {pressAction()};
 }
 

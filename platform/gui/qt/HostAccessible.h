@@ -2,8 +2,9 @@
 // widget and holds the latest snapshot of its client's accessible tree (AccessibleProvider.h);
 // DrawnAccessible stands for one node of it, found again by its key in every later snapshot.
 //
-// The snapshot is made again when the window has presented new pixels, when an in-place editor
-// was shown or hidden, or after a key or a click. After input the old and the new tree are
+// The snapshot is made again when the client asked to show something new (HostWidget's change
+// count), when an in-place editor was shown or hidden, or after a key or a click; a repaint of
+// what was shown already (an expose) makes none. After input the old and the new tree are
 // compared, and the focus moving to another node, a node's value, name or checked state changing
 // are announced as Qt's accessibility events, so that a screen reader speaks as the user moves.
 // Objects of nodes that vanished answer as invalid and are deleted after the current call.
@@ -45,10 +46,14 @@ class HostAccessible : public QAccessibleWidget {
   HostWidget* Host() const;
   bool Act(const AccessKey& key, AccessAction action) const;
   // Compares a new snapshot with the old one and announces focus, value, name and state changes.
-  void Announce();
+  // After input the snapshot is made again; otherwise (after a paint) only when the gadgets drew
+  // something since the last one or an editor was shown or hidden.
+  void Announce(bool afterInput);
 
  private:
   void Rebuild() const;
+  // The client asked to show something new, or an editor came or went, since the snapshot.
+  bool Stale() const;
   // The shown child widgets (the open in-place editors).
   QList<QWidget*> ShownWidgets() const;
   // The node an open editor stands in for (focused), or null.
@@ -56,7 +61,7 @@ class HostAccessible : public QAccessibleWidget {
   void DropVanished() const;
 
   mutable AccessNode tree_;
-  mutable int builtAtPresent_ = -1;
+  mutable int builtAtChange_ = -1;
   mutable QList<QWidget*> builtWidgets_;
   mutable std::map<AccessKey, DrawnAccessible*> items_;
   mutable std::vector<QAccessible::Id> vanished_;

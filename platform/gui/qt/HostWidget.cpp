@@ -59,7 +59,10 @@ void HostWidget::SetDefaultFont(std::unique_ptr<Font> font) {
 }
 
 void HostWidget::ReleaseDC(DeviceContext* dc) {
-  if (auto dirty = front_.Return(dc)) Present(*dirty);
+  if (auto dirty = front_.Return(dc)) {
+    ++changeCount_;
+    Present(*dirty);
+  }
 }
 
 void HostWidget::Present(const Rect& r) {
@@ -76,6 +79,7 @@ void HostWidget::Present(const Rect& r) {
 }
 
 void HostWidget::Invalidate(const Rect* r) {
+  ++changeCount_;
   invalid_ += r ? ToQRect(IntersectRects(*r, ClientRect())) : rect();
   PostPaint();
 }

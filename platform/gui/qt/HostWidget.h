@@ -75,6 +75,10 @@ class HostWidget : public QWidget, public HostWindow {
   const QImage& FrontImage() const { return front_.Image(); }
   // How many times drawn pixels were handed to the screen (for tests).
   int PresentCount() const { return presentCount_; }
+  // How many times the client asked to show something new: an invalidation, or pixels it drew
+  // and handed over itself. A repaint of what is shown already (an expose) counts none: what the
+  // accessible tree describes changed only when this did.
+  int ChangeCount() const { return changeCount_; }
   bool IsTimerRunning(uint32_t id) const { return timers_.count(id) != 0; }
 
  protected:
@@ -115,6 +119,7 @@ class HostWidget : public QWidget, public HostWindow {
   bool paintPosted_ = false;
   bool inPaintEvent_ = false;
   int presentCount_ = 0;
+  int changeCount_ = 0;
   std::map<uint32_t, int> timers_;  // caller's id -> Qt timer id
   bool captured_ = false;
   CursorId cursor_;
