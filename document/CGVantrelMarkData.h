@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "document/DocumentRecords.h"
+#include "document/MarkKeyTable.h"
 #include "document/NgExchangeRecords.h"
 #include "document/SharedText.h"
 #include "formshift/CFileConverter.h"
@@ -87,6 +87,9 @@ class CGVantrelMarkData : public CGSortCore {
   // come by the million, so each mark holds a number for its batch's identifier.
   vt::Guid GetBatchGuid() const;
   void SetBatchGuid(const vt::Guid& guid);
+  // Names the batch of the mark whose number this is (a load's marks take their batch's number
+  // from the first of them).
+  void SetBatchNumber(uint32_t number) { m_batch = number; }
   // Equal for marks of one batch only.
   uint32_t BatchNumber() const { return m_batch; }
 
@@ -158,6 +161,6 @@ class CGVantrelMarkDataManager : public CGSortCore {
   std::vector<CGVantrelMarkData*> selection_;
   // Key hash -> the marks held with it; filled only while the switch is on, when no mark is
   // released, so the pointers stay valid for as long as the map is kept.
-  std::unordered_multimap<uint64_t, CGVantrelMarkData*> keyMap_;
+  MarkKeyTable keyMap_;
   bool keyMapOn_ = false;
 };
