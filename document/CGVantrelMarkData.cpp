@@ -474,6 +474,28 @@ uint64_t CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& 
   return writeGroups;
 }
 
+void CGVantrelMarkDataManager::DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup) {
+  pending_.push_back({groupIndex, batchGuid, displayGroup});
+}
+
+bool CGVantrelMarkDataManager::CompletePendingLoads() {
+  if (pending_.empty()) return false;
+  // Taken first: a hook that asks for the marks again finds nothing left to run.
+  std::vector<PendingLoad> loads;
+  loads.swap(pending_);
+  const bool wasOn = keyMapOn_;
+  if (!wasOn) {
+    SetKeyMapSwitch(true);
+    RebuildKeyMap();
+  }
+  for (const PendingLoad& load : loads) {
+    const uint64_t writeGroups = LoadMarks(load.groupIndex, load.batchGuid, load.displayGroup);
+    if (loadedHook_) loadedHook_(load.groupIndex, load.batchGuid, writeGroups);
+  }
+  if (!wasOn) SetKeyMapSwitch(false);
+  return true;
+}
+
 void CGVantrelMarkDataManager::LoadMarksForTags(int groupIndex,
                                                 const std::vector<std::pair<std::string, int>>& tags) {
   for (const auto& [batch, group] : tags) LoadMarks(groupIndex, batch, group);
@@ -622,6 +644,8 @@ void CGVantrelMarkDataManager::DeleteRecorderMarks() {
 
 void CGVantrelMarkDataManager::RemoveAllMarks() {
   while (CGCore* c = GetFirstChild()) c->Release();
+  // Loads not run yet go with the marks they would have made.
+  pending_.clear();
   keyMap_.Clear();
   selection_.clear();
   counter_ = 1193;

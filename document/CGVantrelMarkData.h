@@ -111,6 +111,16 @@ class CGVantrelMarkDataManager : public CGSortCore {
   uint64_t LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup);
   void LoadMarksForTags(int groupIndex, const std::vector<std::pair<std::string, int>>& tags);
   void LoadMarksForGroupMask(int groupIndex, uint64_t mask, const vt::Guid& batch);
+  // A load of LoadMarks left for later: a window shows a recording's channels without waiting for
+  // a million marks. The loads run in the order deferred when CompletePendingLoads is called
+  // (after the first paint, or by whatever needs every mark first), each handing its write groups
+  // to the hook.
+  void DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup);
+  bool HasPendingLoads() const { return !pending_.empty(); }
+  // Runs the deferred loads; true when there were any.
+  bool CompletePendingLoads();
+  using LoadedHook = std::function<void(int groupIndex, const std::string& batchGuid, uint64_t writeGroups)>;
+  void SetLoadedHook(LoadedHook hook) { loadedHook_ = std::move(hook); }
   // The union of the write groups of the batch's messages of that display group.
   static uint64_t GetBatchMessageGroupMask(const std::string& batchGuid, int displayGroup);
 
@@ -156,7 +166,15 @@ class CGVantrelMarkDataManager : public CGSortCore {
   static uint64_t KeyHashOf(const CGVantrelMarkData& m);
   void EnterKey(CGVantrelMarkData* m);
 
+  struct PendingLoad {
+    int groupIndex;
+    std::string batchGuid;
+    int displayGroup;
+  };
+
   int counter_ = 1193;
+  std::vector<PendingLoad> pending_;
+  LoadedHook loadedHook_;
   std::vector<SNgMarkData> ngMarks_;
   std::vector<CGVantrelMarkData*> selection_;
   // Key hash -> the marks held with it; filled only while the switch is on, when no mark is
