@@ -454,6 +454,7 @@ void CGVantrelGraphRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
 void CGVantrelGraphRoot::PaintFromDC(vt::DeviceContext* dc) {
   SetCursorValueOpacity(doc_->m_cursorTransparency);
   CGSkRoot::PaintFromDC(dc);
+  doc_->CompleteMarksLater();
 }
 
 void CGVantrelGraphRoot::ActivateWindow() { BringOwnerToFront(); }
