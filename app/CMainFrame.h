@@ -68,6 +68,9 @@ class CMainFrame {
   vt::WindowHandle GetSafeHwnd() const;
   void ShowWindow();
   bool IsWindowVisible() const;
+  // The status bar's message pane: what the program does now; an empty text gives "Ready" back.
+  void SetStatusMessage(const std::string& text);
+  std::string GetStatusMessage() const;
   // The whole window, for the program's own window code.
   QWidget* Widget() const;
 

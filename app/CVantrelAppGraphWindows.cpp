@@ -42,7 +42,11 @@ void CVantrelApp::InstallGraphWindowHost() {
     m_mainFrame->SetDocTemplates(m_graphTemplate.get(), m_listTemplate.get(), m_sheetTemplate.get());
   if (!m_hostInstalled) {
     m_previousHost = vt::SetGraphWindowHost(this);
-    m_waitProgress = std::make_unique<vt_ui::WaitProgressWindow>([this] { return GetMainWindow(); });
+    m_waitProgress = std::make_unique<vt_ui::WaitProgressWindow>([this] { return GetMainWindow(); },
+                                                                 [this](const std::string& text) {
+                                                                   if (m_mainFrame)
+                                                                     m_mainFrame->SetStatusMessage(text);
+                                                                 });
     m_previousWaitProgress = vt::SetWaitProgress(m_waitProgress.get());
   }
   m_hostInstalled = true;

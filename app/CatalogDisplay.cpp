@@ -8,6 +8,7 @@
 #include "app/CListDoc.h"
 #include "app/SavedGraphs.h"
 #include "document/GraphWindowHost.h"
+#include "document/LongWait.h"
 #include "document/ui/CVantrelDoc.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/Document.h"
@@ -138,6 +139,8 @@ CatalogDisplay::Cursors CatalogDisplay::RowCursors(const std::vector<int>& rows)
 }
 
 bool CatalogDisplay::OpenWindow(const std::vector<SVantrelGroupEntry>& groups, const Cursors& cursors) {
+  // The window's making counts toward the wait the user sees, not the groups' load alone.
+  LongWait wait;
   DocTemplate* graph = graphTemplate_ ? graphTemplate_() : nullptr;
   auto* doc = graph ? dynamic_cast<CVantrelDoc*>(graph->OpenNewDocument()) : nullptr;
   if (!doc) return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/LongWait.h"
 #include "document/ui/CVantrelDoc.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/MessageBox.h"
@@ -39,6 +40,8 @@ int OpenSavedGraphs(CVTGraphDataStorage* graphs, const std::vector<std::string>&
       DisplayMessage(host->GetMainWindow(), kMsgCannotDisplay, vt::kMbOk);
       continue;
     }
+    // The window's making counts toward the wait the user sees, not the graph's load alone.
+    vt::LongWait wait;
     auto* doc = dynamic_cast<CVantrelDoc*>(graphTemplate->OpenNewDocument());
     if (doc && doc->GetGadgetDocument()) {
       CGVantrelDoc* gadgetDoc = doc->GetGadgetDocument();

@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "document/GraphTimeTexts.h"
+#include "document/LongWait.h"
 #include "gadget/CGPrimitive.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/Numbers.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/MessageBox.h"
 #include "store/CVTBatchCache.h"
@@ -60,6 +62,11 @@ CGVantrelDoc::CGVantrelDoc(CGCore* rootMaster, vt::GraphDocumentOwner* owner)
     group->SetChannelOwner(this);
   }
   m_marks = new CGVantrelMarkDataManager(this);
+  // A deferred load's write groups become its channels' message groups as the load runs.
+  m_marks->SetLoadedHook([this](int groupIndex, const std::string& batchGuid, uint64_t writeGroups) {
+    CGVantrelGroupData* g = GetGroup(groupIndex);
+    if (g && g->GetChannelCount() > 0) g->SetMessageGroupMask(batchGuid, writeGroups);
+  });
   m_alarms = new CGVantrelAlarmDataManager(this);
   m_alarmLoader = std::make_unique<VTAlarmLoader>(m_alarms);
   m_print.printedGroups[std::size_t(m_currentGroup)] = 1;
@@ -77,7 +84,33 @@ CGVantrelDoc::CGVantrelDoc(CGCore* rootMaster, vt::GraphDocumentOwner* owner)
   m_batchesInUse.clear();
 }
 
+CGVantrelMarkDataManager* CGVantrelDoc::GetMarkDataManager() const {
+  if (m_marks->HasPendingLoads()) {
+    // A million messages take a while: past a second the progress window shows.
+    vt::LongWait wait;
+    m_marks->CompletePendingLoads();
+    // The views drew the marks made so far: they take the rest from the event loop, not from
+    // inside whatever asked for the marks (a view's own update among them).
+    auto* self = const_cast<CGVantrelDoc*>(this);
+    vt::Application::PostCall([self, alive = alive_] {
+      if (*alive) self->UpdateAll(HINT_RELOADED, self);
+    });
+  }
+  return m_marks;
+}
+
+void CGVantrelDoc::CompleteMarksLater() {
+  if (marksCompletionPosted_ || !m_marks->HasPendingLoads()) return;
+  marksCompletionPosted_ = true;
+  vt::Application::PostCall([this, alive = alive_] {
+    if (!*alive) return;
+    marksCompletionPosted_ = false;
+    GetMarkDataManager();
+  });
+}
+
 CGVantrelDoc::~CGVantrelDoc() {
+  *alive_ = false;
   // A running conversion is cancelled and joined before anything goes.
   if (m_conversion) m_conversion->Cancel();
   WaitForConvertThread();

@@ -132,7 +132,15 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   vt::GraphViewLink* GetGraphView() const { return graphView_; }
 
   CGVantrelAlarmDataManager* GetAlarmDataManager() const { return m_alarms; }
-  CGVantrelMarkDataManager* GetMarkDataManager() const { return m_marks; }
+  // Every mark: the loads deferred at an open run first.
+  CGVantrelMarkDataManager* GetMarkDataManager() const;
+  // The marks made so far, without running the deferred loads: what a first paint draws.
+  CGVantrelMarkDataManager* GetLoadedMarks() const { return m_marks; }
+  // Whether the document has marks, made or still to be loaded.
+  bool HasMarks() const { return m_marks->GetFirstChild() != nullptr || m_marks->HasPendingLoads(); }
+  // Runs the deferred mark loads from the event loop (once, however often asked) and then shows
+  // their marks in the views.
+  void CompleteMarksLater();
   // The mark item, container or mark record of hints 15, 23 and 30 while they are broadcast.
   void* GetHintItem() const { return m_hintItem; }
 
@@ -368,6 +376,9 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   vt::GraphDocumentOwner* owner_;
   CGCore* m_container = nullptr;
   CGVantrelMarkDataManager* m_marks = nullptr;
+  // False once the document is gone: calls posted to the event loop check it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool marksCompletionPosted_ = false;
   CGVantrelAlarmDataManager* m_alarms = nullptr;
   std::unique_ptr<VTAlarmLoader> m_alarmLoader;
   TickTime m_cursorA, m_cursorB, m_timePosition;

@@ -269,8 +269,8 @@ void CGVantrelDoc::SearchMarkBackward(bool cursorB) {
   CGVantrelGroupData* g = GetCurrentGroup();
   if (!g) return;
   TickTime found;
-  if (!m_marks->FindPreviousMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA, g->GetDataBegin(),
-                                     &found))
+  if (!GetMarkDataManager()->FindPreviousMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA,
+                                                  g->GetDataBegin(), &found))
     return;
   SetCursor(cursorB, found);
   SetModified();
@@ -281,7 +281,8 @@ void CGVantrelDoc::SearchMarkForward(bool cursorB) {
   CGVantrelGroupData* g = GetCurrentGroup();
   if (!g) return;
   TickTime found;
-  if (!m_marks->FindNextMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA, g->GetDataEnd(), &found))
+  if (!GetMarkDataManager()->FindNextMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA,
+                                              g->GetDataEnd(), &found))
     return;
   SetCursor(cursorB, found);
   SetModified();
@@ -308,11 +309,11 @@ void CGVantrelDoc::SearchDataEnd(bool cursorB) {
 // --- marks ------------------------------------------------------------------------------------
 
 CGVantrelMarkData* CGVantrelDoc::AppendMark(const SNgMarkData& record) {
-  CGVantrelMarkData* mark = m_marks->NewMark();
+  CGVantrelMarkData* mark = GetMarkDataManager()->NewMark();
   mark->FromNgMarkData(record);
   mark->m_source = MARK_SOURCE_USER;
   mark->m_operationTime = NowTicks();
-  m_marks->AdoptMark(mark);
+  GetMarkDataManager()->AdoptMark(mark);
   SetModified();
   BroadcastItemHint(HINT_MARK_ADDED, mark);
   return mark;
@@ -323,7 +324,7 @@ void CGVantrelDoc::CleanWriteGroups(CGCore* moved) {
   for (CGCore* c = moved->GetFirstChild(); c && g; c = moved->NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
     if (m->m_source != MARK_SOURCE_RECORDER) continue;
-    if (!m_marks->FindMarkByWriteGroups(m->m_writeGroupMask, m->GetBatchGuid()))
+    if (!GetMarkDataManager()->FindMarkByWriteGroups(m->m_writeGroupMask, m->GetBatchGuid()))
       g->ClearMessageGroupBits(m->m_writeGroupMask, m->GetBatchGuid());
   }
 }
@@ -331,8 +332,8 @@ void CGVantrelDoc::CleanWriteGroups(CGCore* moved) {
 void CGVantrelDoc::DeleteMarksInCursorRange() {
   if (DisplayMessage(MainWindow(), 10010, vt::kMbOkCancel) != vt::kIdOk) return;
   CGCore moved(0, nullptr);
-  m_marks->DetachUserMarksInRange(m_currentGroup, std::min(m_cursorA, m_cursorB),
-                                  std::max(m_cursorA, m_cursorB), &moved);
+  GetMarkDataManager()->DetachUserMarksInRange(m_currentGroup, std::min(m_cursorA, m_cursorB),
+                                               std::max(m_cursorA, m_cursorB), &moved);
   CleanWriteGroups(&moved);
   SetModified();
   BroadcastItemHint(HINT_MARKS_DELETED, &moved);
@@ -341,7 +342,7 @@ void CGVantrelDoc::DeleteMarksInCursorRange() {
 
 void CGVantrelDoc::DeleteMark(int id) {
   CGCore moved(0, nullptr);
-  m_marks->DetachMarkById(&moved, id);
+  GetMarkDataManager()->DetachMarkById(&moved, id);
   CleanWriteGroups(&moved);
   SetModified();
   BroadcastItemHint(HINT_MARKS_DELETED, &moved);
@@ -349,7 +350,7 @@ void CGVantrelDoc::DeleteMark(int id) {
 }
 
 void CGVantrelDoc::UpdateMark(const SNgMarkData& record) {
-  for (CGCore* c = m_marks->GetFirstChild(); c; c = m_marks->NextChild(c))
+  for (CGCore* c = GetMarkDataManager()->GetFirstChild(); c; c = GetMarkDataManager()->NextChild(c))
     if (c->GetId() == record.id) {
       static_cast<CGVantrelMarkData*>(c)->FromNgMarkData(record);
       break;

@@ -49,7 +49,7 @@ void CGVantrelDoc::AddConfigurationBatches(const SGraphConfiguration& record, CV
 void CGVantrelDoc::FillGroupEntries(SGraphConfiguration& record) {
   const int n = CountGroupsWithData();
   record.groups.assign(std::size_t(n), SGraphGroup{});
-  for (int i = 0; i < n; ++i) GetGroup(i)->SaveGroup(record.groups[std::size_t(i)], m_marks, i);
+  for (int i = 0; i < n; ++i) GetGroup(i)->SaveGroup(record.groups[std::size_t(i)], GetMarkDataManager(), i);
   record.nameMode = m_tagMode;
 }
 
@@ -66,7 +66,7 @@ void CGVantrelDoc::FillGraphConfiguration(SGraphConfiguration& record) {
   record.currentGroup = m_currentGroup;
   GetCursorTimes(&record.cursors[0], &record.cursors[1]);
   record.marks.clear();
-  for (const auto& bytes : m_marks->GetUserMarkRecords()) {
+  for (const auto& bytes : GetMarkDataManager()->GetUserMarkRecords()) {
     SGraphMark mark;
     std::memcpy(mark.bytes.data(), bytes.data(), kGraphMarkSize);
     record.marks.push_back(mark);
@@ -126,14 +126,14 @@ bool CGVantrelDoc::ApplyGraphConfiguration(SGraphConfiguration& record) {
   m_marks->RemoveAllMarks();
   {
     // Merging by key, not by a walk of the marks held, so that many marks load in linear time.
-    m_marks->SetKeyMapSwitch(true);
-    m_marks->RebuildKeyMap();
+    GetMarkDataManager()->SetKeyMapSwitch(true);
+    GetMarkDataManager()->RebuildKeyMap();
     for (std::size_t i = 0; i < record.groups.size() && i < std::size_t(GROUP_COUNT); ++i)
       for (const SGraphMark& m : record.groups[i].marks) {
-        m_marks->AddRecorderMarkFromRecord(int(i), m.bytes.data());
+        GetMarkDataManager()->AddRecorderMarkFromRecord(int(i), m.bytes.data());
         vt::LongWait::Tick();
       }
-    m_marks->SetKeyMapSwitch(false);
+    GetMarkDataManager()->SetKeyMapSwitch(false);
   }
 
   m_alarmsShown = record.documentSwitch != 0 ? 1 : 0;
@@ -157,7 +157,7 @@ bool CGVantrelDoc::ApplyGraphConfiguration(SGraphConfiguration& record) {
   m_print = vt::SPrintSettings::FromBytes(record.display.data());
   m_printComment = m_print.comment;
   UpdatePrintGroups();
-  for (const SGraphMark& m : record.marks) m_marks->AddUserMarkFromRecord(m.bytes.data());
+  for (const SGraphMark& m : record.marks) GetMarkDataManager()->AddUserMarkFromRecord(m.bytes.data());
 
   ApplyWindowRecords(record);
   RebuildChannelMaps();
@@ -256,20 +256,20 @@ bool CGVantrelDoc::ApplyDisplaySettings(SGraphConfiguration& record, bool messag
     return false;
   }
   if (messageGroupsChanged) {
-    m_marks->DeleteRecorderMarks();
+    GetMarkDataManager()->DeleteRecorderMarks();
     // Every channel of a group loads the messages of its batch again: they merge by key, not by
     // a walk of the marks held, which would take a million steps for each of a million messages.
-    m_marks->SetKeyMapSwitch(true);
-    m_marks->RebuildKeyMap();
+    GetMarkDataManager()->SetKeyMapSwitch(true);
+    GetMarkDataManager()->RebuildKeyMap();
     for (int i = 0; i < GROUP_COUNT; ++i) {
       CGVantrelGroupData* g = GetGroup(i);
       for (int j = 0; j < g->GetChannelCount(); ++j)
         if (CGVantrelNgChannel* c = g->GetChannel(j))
-          m_marks->LoadMarksForGroupMask(i, c->GetMarkGroupMask(), c->GetBatchGuid());
+          GetMarkDataManager()->LoadMarksForGroupMask(i, c->GetMarkGroupMask(), c->GetBatchGuid());
     }
-    m_marks->SetKeyMapSwitch(false);
+    GetMarkDataManager()->SetKeyMapSwitch(false);
   }
-  if (removedGroups != 0) m_marks->RemoveGroups(removedGroups, !messageGroupsChanged);
+  if (removedGroups != 0) GetMarkDataManager()->RemoveGroups(removedGroups, !messageGroupsChanged);
   SetModified();
   RebuildChannelMaps();
   UpdateAll(HINT_RELOADED, this);

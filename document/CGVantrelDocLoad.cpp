@@ -41,8 +41,8 @@ bool CGVantrelDoc::AddGroups(const std::vector<vt::SVantrelGroupEntry>& entries,
   vt::LongWait wait;
   CVTBatchLoader loader;
   for (int j = 0; j < count; ++j) HoldBatches(&loader, entries[std::size_t(j)].keys);
-  m_marks->SetKeyMapSwitch(true);
-  m_marks->RebuildKeyMap();
+  // Marks deferred by an earlier open are made before this one's, as they would have been.
+  GetMarkDataManager();
 
   bool ok = true;
   int target = 0;
@@ -57,14 +57,14 @@ bool CGVantrelDoc::AddGroups(const std::vector<vt::SVantrelGroupEntry>& entries,
       ok = false;
     } else if (g->GetChannelCount() > 0) {
       // The marks' load reads every message of the group with its write groups: the channels'
-      // message groups come from that read, not from a query over the messages of their own.
-      for (const auto& [batch, group] : entry.messageGroups)
-        g->SetMessageGroupMask(batch, m_marks->LoadMarks(target, batch, group));
+      // message groups come from that read, not from a query over the messages of their own. It
+      // runs after the window's first paint (or when something needs every mark first): the
+      // channels show without waiting for a million marks.
+      for (const auto& [batch, group] : entry.messageGroups) m_marks->DeferLoad(target, batch, group);
     }
     // A group left empty keeps its own name for the entry that fills it next.
     if (g->GetChannelCount() == 0) g->SetNumber(target + 1);
   }
-  m_marks->SetKeyMapSwitch(false);
   // Groups loaded before a failure stay, and the views are told about them.
   if (ok || CountGroupsWithData() > used) {
     SetCurrentPrintRange();

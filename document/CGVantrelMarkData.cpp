@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -380,7 +381,7 @@ uint64_t CGVantrelMarkDataManager::KeyHashOf(const CGVantrelMarkData& m) {
   return Mix(h, std::hash<std::string_view>{}(m.m_comment.View()));
 }
 
-void CGVantrelMarkDataManager::EnterKey(CGVantrelMarkData* m) { keyMap_.emplace(KeyHashOf(*m), m); }
+void CGVantrelMarkDataManager::EnterKey(CGVantrelMarkData* m) { keyMap_.Insert(KeyHashOf(*m), m); }
 
 CGVantrelMarkData* CGVantrelMarkDataManager::NewMark() {
   CGCore* pooled = TakeFromStocker(GCLASS(CGVantrelMarkData), nullptr);
@@ -389,12 +390,11 @@ CGVantrelMarkData* CGVantrelMarkDataManager::NewMark() {
 
 bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
   if (keyMapOn_) {
-    const auto [first, last] = keyMap_.equal_range(KeyHashOf(*mark));
-    for (auto it = first; it != last; ++it)
-      if (it->second->Equals(*mark)) {
-        it->second->m_groupMask |= mark->m_groupMask;
-        return false;
-      }
+    if (CGVantrelMarkData* held =
+            keyMap_.Find(KeyHashOf(*mark), [mark](CGVantrelMarkData* m) { return m->Equals(*mark); })) {
+      held->m_groupMask |= mark->m_groupMask;
+      return false;
+    }
     mark->LinkAsLastChild(this);
     mark->SetId(++counter_);
     EnterKey(mark);
@@ -413,13 +413,13 @@ bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
 }
 
 void CGVantrelMarkDataManager::RebuildKeyMap() {
-  keyMap_.clear();
+  keyMap_.Clear();
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) EnterKey(static_cast<CGVantrelMarkData*>(c));
 }
 
 void CGVantrelMarkDataManager::SetKeyMapSwitch(bool on) {
   keyMapOn_ = on;
-  if (!on) keyMap_ = {};
+  if (!on) keyMap_.Clear();
 }
 
 uint64_t CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup) {
@@ -430,8 +430,22 @@ uint64_t CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& 
   RecentTexts users;
   SharedText comment;
   uint64_t writeGroups = 0;
+  // The batch's number, looked up for the first mark only (the read is of one batch).
+  std::optional<uint32_t> batchNumber;
+  // Once the gadget pool has no mark to give, every further mark of the load is made new: the
+  // pool is not walked again for each of a million messages. A message that merges into a mark
+  // held leaves its mark for the next message.
+  bool poolEmpty = false;
+  CGVantrelMarkData* spare = nullptr;
   const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
-    CGVantrelMarkData* mark = NewMark();
+    CGVantrelMarkData* mark = spare;
+    spare = nullptr;
+    if (!mark && !poolEmpty) {
+      CGCore* pooled = TakeFromStocker(GCLASS(CGVantrelMarkData), nullptr);
+      poolEmpty = !pooled;
+      mark = static_cast<CGVantrelMarkData*>(pooled);
+    }
+    if (!mark) mark = new CGVantrelMarkData(nullptr);
     if (!(comment == message.text)) comment = message.text;
     mark->m_userName = users.Share(message.user);
     mark->m_comment = comment;
@@ -439,16 +453,47 @@ uint64_t CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& 
     mark->m_time = message.messageTime;
     mark->m_operationTime = message.inputTime;
     mark->m_groupMask = uint64_t(1) << groupIndex;
-    mark->SetBatchGuid(guid);
+    if (batchNumber) {
+      mark->SetBatchNumber(*batchNumber);
+    } else {
+      mark->SetBatchGuid(guid);
+      batchNumber = mark->BatchNumber();
+    }
     mark->m_source = MARK_SOURCE_RECORDER;
     mark->m_label = mark->m_title = kMessageTitle;
     mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
     writeGroups |= mark->m_writeGroupMask;
-    if (!AddMark(mark)) mark->Release();
+    if (!AddMark(mark)) {
+      mark->ResetFields();
+      spare = mark;
+    }
     vt::LongWait::Tick();
   };
   ReadGroupMessages(batchGuid, displayGroup, &guid, take);
+  if (spare) spare->Release();
   return writeGroups;
+}
+
+void CGVantrelMarkDataManager::DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup) {
+  pending_.push_back({groupIndex, batchGuid, displayGroup});
+}
+
+bool CGVantrelMarkDataManager::CompletePendingLoads() {
+  if (pending_.empty()) return false;
+  // Taken first: a hook that asks for the marks again finds nothing left to run.
+  std::vector<PendingLoad> loads;
+  loads.swap(pending_);
+  const bool wasOn = keyMapOn_;
+  if (!wasOn) {
+    SetKeyMapSwitch(true);
+    RebuildKeyMap();
+  }
+  for (const PendingLoad& load : loads) {
+    const uint64_t writeGroups = LoadMarks(load.groupIndex, load.batchGuid, load.displayGroup);
+    if (loadedHook_) loadedHook_(load.groupIndex, load.batchGuid, writeGroups);
+  }
+  if (!wasOn) SetKeyMapSwitch(false);
+  return true;
 }
 
 void CGVantrelMarkDataManager::LoadMarksForTags(int groupIndex,
@@ -599,7 +644,9 @@ void CGVantrelMarkDataManager::DeleteRecorderMarks() {
 
 void CGVantrelMarkDataManager::RemoveAllMarks() {
   while (CGCore* c = GetFirstChild()) c->Release();
-  keyMap_.clear();
+  // Loads not run yet go with the marks they would have made.
+  pending_.clear();
+  keyMap_.Clear();
   selection_.clear();
   counter_ = 1193;
 }

@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "document/DocumentRecords.h"
+#include "document/MarkKeyTable.h"
 #include "document/NgExchangeRecords.h"
 #include "document/SharedText.h"
 #include "formshift/CFileConverter.h"
@@ -87,6 +87,9 @@ class CGVantrelMarkData : public CGSortCore {
   // come by the million, so each mark holds a number for its batch's identifier.
   vt::Guid GetBatchGuid() const;
   void SetBatchGuid(const vt::Guid& guid);
+  // Names the batch of the mark whose number this is (a load's marks take their batch's number
+  // from the first of them).
+  void SetBatchNumber(uint32_t number) { m_batch = number; }
   // Equal for marks of one batch only.
   uint32_t BatchNumber() const { return m_batch; }
 
@@ -108,6 +111,16 @@ class CGVantrelMarkDataManager : public CGSortCore {
   uint64_t LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup);
   void LoadMarksForTags(int groupIndex, const std::vector<std::pair<std::string, int>>& tags);
   void LoadMarksForGroupMask(int groupIndex, uint64_t mask, const vt::Guid& batch);
+  // A load of LoadMarks left for later: a window shows a recording's channels without waiting for
+  // a million marks. The loads run in the order deferred when CompletePendingLoads is called
+  // (after the first paint, or by whatever needs every mark first), each handing its write groups
+  // to the hook.
+  void DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup);
+  bool HasPendingLoads() const { return !pending_.empty(); }
+  // Runs the deferred loads; true when there were any.
+  bool CompletePendingLoads();
+  using LoadedHook = std::function<void(int groupIndex, const std::string& batchGuid, uint64_t writeGroups)>;
+  void SetLoadedHook(LoadedHook hook) { loadedHook_ = std::move(hook); }
   // The union of the write groups of the batch's messages of that display group.
   static uint64_t GetBatchMessageGroupMask(const std::string& batchGuid, int displayGroup);
 
@@ -153,11 +166,19 @@ class CGVantrelMarkDataManager : public CGSortCore {
   static uint64_t KeyHashOf(const CGVantrelMarkData& m);
   void EnterKey(CGVantrelMarkData* m);
 
+  struct PendingLoad {
+    int groupIndex;
+    std::string batchGuid;
+    int displayGroup;
+  };
+
   int counter_ = 1193;
+  std::vector<PendingLoad> pending_;
+  LoadedHook loadedHook_;
   std::vector<SNgMarkData> ngMarks_;
   std::vector<CGVantrelMarkData*> selection_;
   // Key hash -> the marks held with it; filled only while the switch is on, when no mark is
   // released, so the pointers stay valid for as long as the map is kept.
-  std::unordered_multimap<uint64_t, CGVantrelMarkData*> keyMap_;
+  MarkKeyTable keyMap_;
   bool keyMapOn_ = false;
 };

@@ -19,7 +19,9 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 // The messages of a batch in a time window with their write groups: one row per write group,
 // a message's rows next to each other in the order of its groups, so that one query serves a
 // load however many messages it reads. A display group's messages are those written to it or to
-// every group (-1); their rows still list every write group of the message.
+// every group (-1): the reader keeps them from the rows it gathers, since the query reads every
+// message's row for its time anyway, and a filter in the query would look each message's write
+// groups up twice more.
 #define VT_MESSAGE_ROWS                                                                        \
   "SELECT message.user_name, message.message_text, message.input_time, message.message_time, " \
   "message.message_id, message_write_group.display_group_no FROM message INNER JOIN "          \
@@ -27,12 +29,6 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
   "message.cont_data_id = ? AND ? <= message.message_time AND message.message_time <= ? "
 #define VT_MESSAGE_ORDER " ORDER BY message.message_id, message_write_group.display_group_no;"
 constexpr const char* kMessagesOfAllGroups = VT_MESSAGE_ROWS VT_MESSAGE_ORDER;
-constexpr const char* kMessagesWrittenToAll = VT_MESSAGE_ROWS
-    "AND EXISTS (SELECT 1 FROM message_write_group AS w WHERE w.message_id = message.message_id AND "
-    "w.display_group_no = -1)" VT_MESSAGE_ORDER;
-constexpr const char* kMessagesOfGroup = VT_MESSAGE_ROWS
-    "AND EXISTS (SELECT 1 FROM message_write_group AS w WHERE w.message_id = message.message_id AND "
-    "(w.display_group_no = ? OR w.display_group_no = -1))" VT_MESSAGE_ORDER;
 constexpr const char* kMessageWriteGroups =
     "SELECT DISTINCT message_write_group.display_group_no FROM message INNER JOIN message_write_group ON "
     "message.message_id = message_write_group.message_id WHERE message.cont_data_id = ? AND "
@@ -474,11 +470,9 @@ int CVTBatch::GetMessages(int group, TickTime from, TickTime to, CVTMessageList*
   if (block != 0 && block != WHOLE_RECORDING_BLOCK) return STORE_OK;
   std::unique_ptr<CVTTable> query = m_storage->NewTable();
   if (!query) return STORE_FAILED;
-  const char* sql =
-      group == 0 ? kMessagesOfAllGroups : (group == -1 ? kMessagesWrittenToAll : kMessagesOfGroup);
-  if (query->Prepare(sql) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
+  if (query->Prepare(kMessagesOfAllGroups) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
       query->BindInt64(1, from.ticks) != STORE_OK || query->BindInt64(2, to.ticks) != STORE_OK ||
-      (group != 0 && group != -1 && query->BindInt(3, group) != STORE_OK) || query->Execute() != STORE_OK)
+      query->Execute() != STORE_OK)
     return STORE_FAILED;
   // One message is gathered from its rows and handed on when the next one starts.
   std::string user, text;
@@ -488,6 +482,10 @@ int CVTBatch::GetMessages(int group, TickTime from, TickTime to, CVTMessageList*
   std::vector<int> groups;
   auto handOn = [&]() {
     const bool allGroups = std::find(groups.begin(), groups.end(), -1) != groups.end();
+    // Group 0 asks for every message; another group for those written to it or to all.
+    if (group != 0 && !allGroups &&
+        (group == -1 || std::find(groups.begin(), groups.end(), group) == groups.end()))
+      return int(STORE_OK);
     if (allGroups) groups.assign(1, -1);
     const int groupCount = allGroups ? -1 : int(groups.size());
     if (groups.empty()) groups.push_back(0);  // AddMessage wants an array even for no groups

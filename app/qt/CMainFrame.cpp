@@ -521,6 +521,22 @@ void CMainFrame::ShowWindow() {
   m_impl->window->show();
 }
 
+void CMainFrame::SetStatusMessage(const std::string& text) {
+  if (!m_impl->window) return;
+  QStatusBar* bar = m_impl->window->statusBar();
+  // An empty text hands the pane back: the bar says "Ready" again (see CreateStatusBar).
+  if (text.empty())
+    bar->clearMessage();
+  else
+    bar->showMessage(QString::fromStdString(text));
+  // The thread may be busy with the work the text tells of: the pane is drawn now.
+  bar->repaint();
+}
+
+std::string CMainFrame::GetStatusMessage() const {
+  return m_impl->window ? m_impl->window->statusBar()->currentMessage().toStdString() : std::string();
+}
+
 bool CMainFrame::IsWindowVisible() const { return m_impl->window && m_impl->window->isVisible(); }
 
 QWidget* CMainFrame::Widget() const { return m_impl->window.get(); }

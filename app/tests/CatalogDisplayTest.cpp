@@ -10,6 +10,9 @@
 #include "app/CListDoc.h"
 #include "app/CatalogDisplay.h"
 #include "app/qt/CListReportWnd.h"
+#include "document/LongWait.h"
+#include "document/ui/CDlgProgressbar.h"
+#include "document/ui/WaitProgressWindow.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/qt/ReportView.h"
 
@@ -192,6 +195,84 @@ TEST_F(CatalogDisplayTest, TheFileOfAFileOpenImportIsShown) {
   CGVantrelNgChannel* channel = doc->GetGadgetDocument()->GetCurrentGroup()->GetChannel(0);
   ASSERT_NE(channel, nullptr);
   EXPECT_EQ(Upper(channel->GetBatchGuid().ToText()), Upper(store_test::RecordingGuid(2).ToText()));
+}
+
+// Stands before the program's own progress sink and notes what the user sees as the wait is
+// shown: the progress window over a disabled main window, and the status bar's message.
+class WaitWatch : public vt::WaitProgress {
+ public:
+  explicit WaitWatch(CMainFrame& frame) : frame_(frame), program_(vt::SetWaitProgress(this)) {}
+  ~WaitWatch() override { vt::SetWaitProgress(program_); }
+  void Show() override {
+    ++shows;
+    ASSERT_NE(program_, nullptr);
+    program_->Show();
+    auto* window = dynamic_cast<vt_ui::WaitProgressWindow*>(program_);
+    windowShown = window && window->Window() && window->Window()->IsWindowVisible() &&
+                  !window->Window()->IsParentEnabled();
+    statusWhileShown = frame_.GetStatusMessage();
+  }
+  void Step() override {
+    if (program_) program_->Step();
+  }
+  void Hide() override {
+    if (program_) program_->Hide();
+  }
+  // The program's own sink, which the watch passes everything on to.
+  vt::WaitProgress* Program() const { return program_; }
+  int shows = 0;
+  bool windowShown = false;
+  std::string statusWhileShown;
+
+ private:
+  CMainFrame& frame_;
+  vt::WaitProgress* program_;
+};
+
+// A recording whose display group 1 holds many operator messages: its load ticks the wait.
+recgen::NewerFile RecordingWithMessages(uint32_t recording, int count) {
+  recgen::NewerFile m = TwoTraceRecording(recording);
+  for (int i = 0; i < count; ++i) {
+    recgen::NewerMessage x;
+    x.dataNo = 1 + i % 600, x.groupMask = 0x1, x.user = "op", x.text = "valve " + std::to_string(i);
+    m.messages.push_back(x);
+  }
+  return m;
+}
+
+// A Display whose wait runs past the threshold (none here: every wait is long) shows the
+// program's progress window over the disabled main window, and the status bar says what the
+// program does ("Loading data…") instead of "Ready"; once the window has its data, both are gone:
+// the window hidden, the main window enabled and the status bar "Ready" again.
+TEST_F(CatalogDisplayTest, ALongDisplayShowsTheProgressWindowAndSaysSoInTheStatusBar) {
+  StoreRecording(RecordingWithMessages(3, 500), "C.DAE");
+  EXPECT_EQ(Frame().GetStatusMessage(), "Ready");
+  Select(LIST_KIND_FILE, {3});
+  WaitWatch watch(Frame());
+  const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  const bool ran = Run(ID_VIEW_DISPLAY);
+  vt::SetLongWaitThreshold(threshold);
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(app_->GetGraphDocuments().size(), 1u);
+  EXPECT_EQ(watch.shows, 1);
+  EXPECT_TRUE(watch.windowShown);
+  EXPECT_EQ(watch.statusWhileShown, "Loading data…");
+  EXPECT_EQ(Frame().GetStatusMessage(), "Ready");
+  auto* window = dynamic_cast<vt_ui::WaitProgressWindow*>(watch.Program());
+  ASSERT_TRUE(window && window->Window());
+  EXPECT_FALSE(window->Window()->IsWindowVisible());
+  EXPECT_TRUE(window->Window()->IsParentEnabled());
+}
+
+// A Display done within a second shows no progress window, and the status bar stays "Ready".
+TEST_F(CatalogDisplayTest, AQuickDisplayShowsNoProgressWindow) {
+  StoreRecording(RecordingWithMessages(3, 500), "C.DAE");
+  Select(LIST_KIND_FILE, {3});
+  WaitWatch watch(Frame());
+  ASSERT_TRUE(Run(ID_VIEW_DISPLAY));
+  ASSERT_EQ(app_->GetGraphDocuments().size(), 1u);
+  EXPECT_EQ(watch.shows, 0);
+  EXPECT_EQ(Frame().GetStatusMessage(), "Ready");
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // made with the recorder-file generator and imported into a storage by a child run of this
 // program (so that making it leaves nothing in this process). The display group is opened in a
 // graph window as a catalogue row opens it (its channels, and its messages as marks) and painted
-// once. The memory the window holds beyond what the process held before, less the stored
-// recording's own size, is reported per message at its peak and after the paint; the time by
-// steps: the document's load with the views' update, and the first paint. Then the document's
+// once; its marks, whose load the paint posts, are then made and painted. The memory the window
+// holds beyond what the process held before, less the stored recording's own size, is reported
+// per message at its peak and after the marks' paint; the time by steps: the document's load with
+// the views' update, the first paint, and the marks' load with their paint. Then the document's
 // steps alone are timed on a mark manager of their own: the query of the group's write groups,
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
 // records of the group. Last, the same recording without messages (made beside it) is opened and
@@ -128,8 +129,11 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  // The whole window painted: what the update left to paint and the rest as well, so that a
+  // paint is a paint whatever the update invalidated.
   auto paint = [&] {
     QApplication::processEvents();
+    view->GetHostWindow()->Invalidate(nullptr);
     view->GetHostWindow()->UpdateWindow();
   };
   paint();
@@ -145,6 +149,15 @@ int main(int argc, char** argv) {
   t = std::chrono::steady_clock::now();
   paint();
   const double firstPaint = vt::bench::SecondsSince(t);
+  // The marks' load that the paint posted, and the views' update that shows its marks.
+  t = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100 && doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads(); ++i)
+    QApplication::processEvents();
+  const bool posted = !doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads();
+  doc->GetGadgetDocument()->GetMarkDataManager();
+  paint();
+  if (!posted) printf("marks: the paint posted no load of the marks\n");
+  const double marksShown = vt::bench::SecondsSince(t);
   const long peak = vt::bench::PeakRssKiB(), held = vt::bench::CurrentRssKiB();
   const int marks = doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0);
   if (!added || marks != kMessages) {
@@ -154,18 +167,21 @@ int main(int argc, char** argv) {
   }
   printf(
       "marks: stored recording %.1f MiB; process %.1f MiB before the open, peak %.1f MiB, %.1f MiB after "
-      "the first paint\n",
+      "the marks' paint\n",
       double(storedBytes) / 1048576.0, MiB(before), MiB(peak), MiB(held));
-  printf("marks: load and views' update %.2f s, first paint %.2f s\n", load, firstPaint);
+  printf(
+      "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s\n",
+      load, firstPaint, marksShown);
   if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel(); panel && panel->m_graph->m_marks)
-    printf("marks: %d mark gadgets after the first paint\n", panel->m_graph->m_marks->GetGadgetCount());
+    printf("marks: %d mark gadgets after the marks' paint\n", panel->m_graph->m_marks->GetGadgetCount());
   const double perPeak = (double(peak - before) * 1024.0 - double(storedBytes)) / double(kMessages);
   const double perHeld = (double(held - before) * 1024.0 - double(storedBytes)) / double(kMessages);
   report.Info("memory at the peak per message, with the stored recording's size",
               double(peak - before) * 1024.0 / double(kMessages), "bytes");
-  report.Info("memory held after the first paint per message, less the stored recording's size", perHeld,
+  report.Info("memory held after the marks' paint per message, less the stored recording's size", perHeld,
               "bytes");
   report.Info("open to first paint", load + firstPaint, "s");
+  report.Info("open to the marks' paint", load + firstPaint + marksShown, "s");
   report.AtMost("memory at the peak per message, less the stored recording's size", perPeak, 256, "bytes");
   {
     delete view->GetFrame();
@@ -229,6 +245,7 @@ int main(int argc, char** argv) {
     const bool plainAdded =
         plainDoc->GetGadgetDocument()->AddGroups({plainEntry}, std::nullopt, std::nullopt);
     QApplication::processEvents();
+    plainView->GetHostWindow()->Invalidate(nullptr);
     plainView->GetHostWindow()->UpdateWindow();
     const double reference = vt::bench::SecondsSince(t);
     if (!plainAdded) {

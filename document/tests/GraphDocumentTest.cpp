@@ -589,6 +589,49 @@ class RecordingWaitProgress : public vt::WaitProgress {
   std::string events;
 };
 
+// An open leaves its marks for later (the window paints first): until something asks, no mark
+// is made; then a cursor search, the count and the channels' message groups each find every
+// message as its mark, the one the search lands on far from the first screen included.
+TEST_F(GraphDocumentTest, AnOpensMarksAreMadeLaterAndEveryQueryFindsThemAll) {
+  recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
+  recgen::NewerGroup g1;
+  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
+  a.groups = {g1};
+  for (int i = 0; i < 50; ++i) {
+    recgen::NewerMessage m;
+    // Spread over the recording in no time order.
+    m.dataNo = 1 + (i * 37) % 100, m.groupMask = 0x1, m.text = "message " + std::to_string(i), m.user = "op";
+    a.messages.push_back(m);
+  }
+  Store(a, "A.DAE");
+  vt::SVantrelGroupEntry entry =
+      Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});
+  entry.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  ASSERT_TRUE(doc->AddGroups({entry}, std::nullopt, std::nullopt));
+  EXPECT_TRUE(doc->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_EQ(doc->GetLoadedMarks()->CountMarks(0, 0), 0);
+  EXPECT_TRUE(doc->HasMarks());
+
+  // From the last record backwards: the search must see the marks the load makes.
+  CGVantrelNgChannel* c = doc->GetGroup(0)->GetChannel(0);
+  const TickTime last = c->GetEndTicks();
+  doc->SetCursors(last, last);
+  doc->SearchMarkBackward(false);
+  EXPECT_FALSE(doc->GetLoadedMarks()->HasPendingLoads());
+  TickTime latest;
+  for (CGCore* m = doc->GetLoadedMarks()->GetFirstChild(); m; m = doc->GetLoadedMarks()->NextChild(m)) {
+    const TickTime t = static_cast<CGVantrelMarkData*>(m)->m_time;
+    if (t < last && latest < t) latest = t;
+  }
+  EXPECT_NE(latest, TickTime());
+  EXPECT_EQ(doc->GetCursorATime(), latest);
+  EXPECT_EQ(doc->GetMarkDataManager()->CountMarks(0, MARK_SOURCE_RECORDER), 50);
+  const uint64_t writeGroups =
+      CGVantrelMarkDataManager::GetBatchMessageGroupMask(RecordingGuid(1).ToText(), 1);
+  EXPECT_NE(writeGroups, 0u);
+  EXPECT_EQ(c->GetMarkGroupMask(), writeGroups) << "the load's write groups reach the channels";
+}
+
 // Opening a display group with its messages as marks shows the progress once the load has
 // taken longer than the threshold (here none, or an hour), and hides it when the load ends;
 // waits nest, and only the outermost one shows and hides.

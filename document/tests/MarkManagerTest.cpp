@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "document/CGVantrelMarkData.h"
+#include "document/MarkKeyTable.h"
 #include "document/testing/DocumentFixture.h"
 #include "testing/TempFolder.h"
 
@@ -47,7 +48,9 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
   recgen::NewerMessage both, every;
   both.dataNo = 4, both.groupMask = 0x5, both.text = "groups 1 and 3", both.user = "op";
   every.dataNo = 6, every.groupMask = ~uint64_t(0), every.text = "every group", every.user = "op";
-  a.messages = {both, every};
+  // The same message twice is one mark as well; the mark the second would have made serves the
+  // message after it.
+  a.messages = {both, both, every};
   Store(a, "A.DAE");
   const std::string guid = RecordingGuid(1).ToText();
   // The write groups of the messages each display group shows (-1: those written to all).
@@ -77,6 +80,31 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
     EXPECT_EQ(manager.CountMarks(2, MARK_SOURCE_RECORDER), 2);
     EXPECT_EQ(manager.FindMarkByWriteGroups(0x4, RecordingGuid(1)), first);
   }
+}
+
+// The key map finds every mark entered under its hash, among others of the same hash and past
+// the table's growth; a hash never entered finds none.
+TEST_F(MarkManagerTest, TheKeyMapFindsEachMarkUnderItsHash) {
+  constexpr int kMarks = 5000;  // the table grows from 1,024 slots several times
+  std::vector<CGVantrelMarkData*> marks;
+  MarkKeyTable table;
+  for (int i = 0; i < kMarks; ++i) {
+    marks.push_back(manager_.NewMark());
+    marks.back()->m_messageNo = i;
+    // Three marks a hash, and hashes that differ in their high bits only.
+    table.Insert(uint64_t(i / 3) << 40, marks.back());
+  }
+  EXPECT_EQ(table.Size(), size_t(kMarks));
+  int found = 0;
+  for (int i = 0; i < kMarks; ++i)
+    found += table.Find(uint64_t(i / 3) << 40, [i](CGVantrelMarkData* m) { return m->m_messageNo == i; }) ==
+             marks[size_t(i)];
+  EXPECT_EQ(found, kMarks);
+  EXPECT_EQ(table.Find(uint64_t(kMarks) << 40, [](CGVantrelMarkData*) { return true; }), nullptr);
+  EXPECT_EQ(table.Find(0, [](CGVantrelMarkData* m) { return m->m_messageNo == 3; }), nullptr);
+  table.Clear();
+  EXPECT_EQ(table.Find(0, [](CGVantrelMarkData*) { return true; }), nullptr);
+  for (CGVantrelMarkData* m : marks) m->Release();
 }
 
 // A recording's messages cost each of their marks a bounded size: the title every recorder mark

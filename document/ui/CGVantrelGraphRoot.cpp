@@ -213,9 +213,10 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
 
   if (CGNgMarkManager* marks = panel->m_graph->m_marks) {
     // Record by record: a group of a million marks never stands as an array of records as well.
+    // Marks whose load waits for the first paint come with the update that follows their load.
     marks->SetMarks(0, nullptr);
-    marks->ReserveMarks(doc->GetMarkDataManager()->CountMarks(groupIndex, 0));
-    doc->GetMarkDataManager()->ForEachNgMark(groupIndex, [marks](const SNgMarkData& record) {
+    marks->ReserveMarks(doc->GetLoadedMarks()->CountMarks(groupIndex, 0));
+    doc->GetLoadedMarks()->ForEachNgMark(groupIndex, [marks](const SNgMarkData& record) {
       marks->AddMarkFromRecord(record);
       vt::LongWait::Tick();
     });
@@ -446,11 +447,14 @@ void CGVantrelGraphRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
   // The opacity is process-wide in the trend display; each window paints with its own.
   SetCursorValueOpacity(doc_->m_cursorTransparency);
   CGSkRoot::OnPaint(dc, area);
+  // The window is on the screen: the marks an open left for later are made now.
+  doc_->CompleteMarksLater();
 }
 
 void CGVantrelGraphRoot::PaintFromDC(vt::DeviceContext* dc) {
   SetCursorValueOpacity(doc_->m_cursorTransparency);
   CGSkRoot::PaintFromDC(dc);
+  doc_->CompleteMarksLater();
 }
 
 void CGVantrelGraphRoot::ActivateWindow() { BringOwnerToFront(); }

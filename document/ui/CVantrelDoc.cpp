@@ -189,7 +189,7 @@ bool CVantrelDoc::UpdateSearchCommand(int id, vt::CommandStatus& status) const {
       status.enabled = cursor && d->AreAlarmsShown();
       break;
     case Search::Mark:
-      status.enabled = cursor && d->GetMarkDataManager()->GetFirstChild() != nullptr;
+      status.enabled = cursor && d->HasMarks();
       break;
     case Search::Data:
       status.enabled = cursor && d->CountGroupsWithData() > 0;

@@ -3,6 +3,7 @@
 
 #include "document/ui/CDlgProgressbar.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/StringTable.h"
 
 namespace vt_ui {
 
@@ -20,8 +21,9 @@ void LetTheWindowShow() { vt::PumpBriefly(1); }
 
 }  // namespace
 
-WaitProgressWindow::WaitProgressWindow(std::function<vt::WindowHandle()> parent)
-    : parent_(std::move(parent)) {}
+WaitProgressWindow::WaitProgressWindow(std::function<vt::WindowHandle()> parent,
+                                       std::function<void(const std::string&)> status)
+    : parent_(std::move(parent)), status_(std::move(status)) {}
 
 WaitProgressWindow::~WaitProgressWindow() = default;
 
@@ -30,6 +32,7 @@ void WaitProgressWindow::Show() {
   value_ = 0;
   window_->ShowProgressPercent(kIdsLoading);
   window_->SetProgressPercent(value_);
+  if (status_) status_(vt::LoadString(kIdsLoading));
   LetTheWindowShow();
 }
 
@@ -42,6 +45,7 @@ void WaitProgressWindow::Step() {
 
 void WaitProgressWindow::Hide() {
   if (!window_) return;
+  if (status_) status_(std::string());
   // The percentage mode is not ended by HideProgress: the parent comes back here.
   window_->EnableParent(true);
   window_->ShowWindow(false);

@@ -2,10 +2,12 @@
 // document/LongWait.h): a plain percentage window (CDlgProgressbar, mode 0) over the main
 // window, made when a wait first needs it and kept for the next. The user-interface thread is
 // busy meanwhile, so the bar is moved at the wait's steps, as a sweep like the busy bar's; the
-// parent stays disabled until the wait ends.
+// parent stays disabled until the wait ends. The status bar says what the program does meanwhile
+// ("Loading data…") and is handed back (an empty text) when the wait ends.
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "document/LongWait.h"
 #include "platform/base/WindowHandles.h"
@@ -17,8 +19,10 @@ namespace vt_ui {
 class WaitProgressWindow : public vt::WaitProgress {
  public:
   // parent answers the window the progress window stands over (the main window), asked when the
-  // window is made.
-  explicit WaitProgressWindow(std::function<vt::WindowHandle()> parent);
+  // window is made; status, when given, takes the text the status bar shows while the window
+  // does, and an empty text when it hides.
+  explicit WaitProgressWindow(std::function<vt::WindowHandle()> parent,
+                              std::function<void(const std::string&)> status = {});
   ~WaitProgressWindow() override;
 
   void Show() override;
@@ -30,6 +34,7 @@ class WaitProgressWindow : public vt::WaitProgress {
 
  private:
   std::function<vt::WindowHandle()> parent_;
+  std::function<void(const std::string&)> status_;
   std::unique_ptr<CDlgProgressbar> window_;
   double value_ = 0;
 };

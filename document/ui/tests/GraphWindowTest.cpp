@@ -1012,9 +1012,10 @@ class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
 };
 
 // A display group opened with its messages, as a catalogue row opens it, with the wait
-// threshold set to none: the progress window stands over its parent while the window loads and
-// is gone after, the parent enabled again. Every message reaches the panel as the mark that the
-// document's record of it gives, field for field and in the document's order.
+// threshold set to none: the progress window stands over its parent while the window loads its
+// marks (after its first paint) and is gone after, the parent enabled again. Every message
+// reaches the panel as the mark that the document's record of it gives, field for field and in
+// the document's order.
 TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindTheProgressWindow) {
   recgen::NewerFile a = TwoTraceRecording();
   recgen::NewerGroup g1;
@@ -1038,6 +1039,10 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
   e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
   e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
   ASSERT_TRUE(doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+  doc->SetModifiedFlag(false);
+  CVantrelGraphView* view = ShowGraphView(doc);
+  // The paint posts the marks' load, and the load the views' update.
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
   vt::SetLongWaitThreshold(threshold);
   vt::SetWaitProgress(previous);
   EXPECT_TRUE(wait.shownOnScreen);
@@ -1046,8 +1051,6 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
   EXPECT_FALSE(wait.Window()->IsWindowVisible());
   EXPECT_TRUE(wait.Window()->IsParentEnabled());
 
-  doc->SetModifiedFlag(false);
-  CVantrelGraphView* view = ShowGraphView(doc);
   CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
   ASSERT_NE(panel, nullptr);
   int count = 0;

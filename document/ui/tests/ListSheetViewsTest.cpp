@@ -16,6 +16,7 @@
 #include "document/testing/DocumentItems.h"
 #include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVTListScreenMark.h"
+#include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/MarkEditor.h"
@@ -23,8 +24,11 @@
 #include "gadget/CGSkPageController.h"
 #include "gadget/sheet/CGList.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgMark.h"
 #include "trend/CGNgSDigital.h"
 #include "trend/CGNgSTimeLine.h"
+#include "trend/CGNgWaveform.h"
 #include "trend/NgHooks.h"
 #include "trend/testing/NgSheetArt.h"
 
@@ -144,6 +148,42 @@ TEST_F(ListSheetViewsTest, TheListTabsFollowTheDocument) {
   doc->SetModifiedFlag(false);
   CGVantrelListRoot::OnSelectionChanged(marks, GEVENT_CHANGED, nullptr);
   EXPECT_FALSE(doc->IsModified());
+}
+
+// A mark list opened on a window whose open left its marks for later shows every message, and
+// so does the graph's panel once the load it posted has run.
+TEST_F(ListSheetViewsTest, TheMarkListShowsEveryMessageOfAnOpenWhoseMarksCameLater) {
+  recgen::NewerFile a = RecordingFile(1, 1, 600, kBaseMs, 1000);
+  recgen::NewerGroup g1;
+  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
+  a.groups = {g1};
+  for (int i = 0; i < 120; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + (i * 7) % 600, m.groupMask = 0x1, m.user = "op";
+    m.text = "Message " + std::to_string(i);
+    a.messages.push_back(m);
+  }
+  Store(a, "A.DAE");
+  auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  vt::SVantrelGroupEntry e;
+  e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
+  e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  auto* view = Show<CVantrelListView>(list, doc, 1000, 500);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetListRoot()->GetMarkScreen()->GetRowCount(), 120);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  auto* graphView = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  CGNgWaveform* panel = graphView->GetGraphRoot()->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  int held = 0;
+  std::vector<SNgMarkData> shown(120);
+  panel->m_graph->m_marks->GetMarks(&held, shown.data(), 120);
+  EXPECT_EQ(held, 120) << "the panel takes the marks of the load";
+  doc->SetModifiedFlag(false);
 }
 
 TEST_F(ListSheetViewsTest, HeaderClicksSortBothWaysAndColumnsStretch) {
