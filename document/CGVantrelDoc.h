@@ -358,11 +358,9 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   vt::WindowHandle MainWindow() const;
   void SetCursor(bool cursorB, TickTime t);
   void FinishLoad(bool scaleChanged, int hint);
-  // A failed read of stored data since the last load, and whether it was told; alive_ goes with
-  // the document, so that a posted call finds it gone.
+  // A failed read of stored data since the last load, and whether it was told.
   std::atomic<bool> readFailureNoted_{false};
   bool readFailureTold_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   void SetCurrentPrintRange();
   void CleanWriteGroups(CGCore* moved);
   // Restores the record's groups into the reset groups; false after message 10212.
