@@ -251,6 +251,8 @@ TEST_F(CatalogDisplayTest, ALongDisplayShowsTheProgressWindowAndSaysSoInTheStatu
   WaitWatch watch(Frame());
   const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
   const bool ran = Run(ID_VIEW_DISPLAY);
+  // The messages' marks are made just after the window's first paint, under a wait of their own.
+  vt::PumpUntil([&] { return watch.shows >= 1 && Frame().GetStatusMessage() == "Ready"; }, 5000);
   vt::SetLongWaitThreshold(threshold);
   ASSERT_TRUE(ran);
   ASSERT_EQ(app_->GetGraphDocuments().size(), 1u);

@@ -84,6 +84,9 @@ TEST_F(LoadWaitScreenshotTest, TheProgressWindowStandsOverTheProgramWhileAGraphW
   e.keys = {{store_test::RecordingGuid(1).ToText(), 1, 1}, {store_test::RecordingGuid(1).ToText(), 2, 1}};
   e.messageGroups = {{store_test::RecordingGuid(1).ToText(), 1}};
   const bool added = doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
+  // The messages' marks are made just after the window's first paint, under the wait.
+  Show();
+  vt::PumpUntil([&] { return wait.shows >= 1; }, 10000);
   vt::SetLongWaitThreshold(threshold);
   vt::SetWaitProgress(previous);
   ASSERT_TRUE(added);
