@@ -594,15 +594,8 @@ class RecordingWaitProgress : public vt::WaitProgress {
 // message as its mark, the one the search lands on far from the first screen included.
 TEST_F(GraphDocumentTest, AnOpensMarksAreMadeLaterAndEveryQueryFindsThemAll) {
   recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
-  recgen::NewerGroup g1;
-  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
-  a.groups = {g1};
-  for (int i = 0; i < 50; ++i) {
-    recgen::NewerMessage m;
-    // Spread over the recording in no time order.
-    m.dataNo = 1 + (i * 37) % 100, m.groupMask = 0x1, m.text = "message " + std::to_string(i), m.user = "op";
-    a.messages.push_back(m);
-  }
+  // Spread over the recording in no time order.
+  store_test::AddGroupOneMessages(&a, 100, 50, 37);
   Store(a, "A.DAE");
   vt::SVantrelGroupEntry entry =
       Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});
@@ -637,14 +630,7 @@ TEST_F(GraphDocumentTest, AnOpensMarksAreMadeLaterAndEveryQueryFindsThemAll) {
 // waits nest, and only the outermost one shows and hides.
 TEST_F(GraphDocumentTest, ALoadPastTheThresholdShowsTheProgressUntilItEnds) {
   recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
-  recgen::NewerGroup g1;
-  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
-  a.groups = {g1};
-  for (int i = 0; i < 300; ++i) {
-    recgen::NewerMessage m;
-    m.dataNo = 1 + i % 100, m.groupMask = 0x1, m.text = "message " + std::to_string(i), m.user = "op";
-    a.messages.push_back(m);
-  }
+  store_test::AddGroupOneMessages(&a, 100, 300, 1);
   Store(a, "A.DAE");
   vt::SVantrelGroupEntry entry =
       Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});

@@ -88,6 +88,18 @@ recgen::NewerFile RecordingFile(uint32_t recording, int64_t startDataNo, int rec
   return m;
 }
 
+void AddGroupOneMessages(recgen::NewerFile* file, int records, int count, int step) {
+  recgen::NewerGroup group;
+  group.number = 1, group.places[0] = 1, group.places[1] = 2;
+  file->groups = {group};
+  for (int i = 0; i < count; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + int64_t(i) * step % records, m.groupMask = 0x1, m.user = "op";
+    m.text = "message " + std::to_string(i);
+    file->messages.push_back(m);
+  }
+}
+
 recgen::NewerFile RecordingFileAt(uint32_t recording, int64_t startDataNo,
                                   const std::vector<int64_t>& timesMs, int intervalMs, int dataKind) {
   recgen::NewerFile m = BaseModel(recording, startDataNo, intervalMs, dataKind);

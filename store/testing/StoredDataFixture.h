@@ -25,6 +25,10 @@ recgen::NewerFile RecordingFile(uint32_t recording, int64_t startDataNo, int rec
 // one plus the interval is a time change, and the header then counts one.
 recgen::NewerFile RecordingFileAt(uint32_t recording, int64_t startDataNo,
                                   const std::vector<int64_t>& timesMs, int intervalMs, int dataKind = 1);
+// Gives a recording display group 1 of channels 1 and 2, and `count` operator messages written to
+// it: the i-th reads "message i" at data number 1 + (i * step) % records (a step prime to the
+// records spreads them over the recording in no time order).
+void AddGroupOneMessages(recgen::NewerFile* file, int records, int count, int step);
 // The TickTime of milliseconds since 1970.
 TickTime MsTime(int64_t ms);
 // The GUID of a recording made by RecordingFile.

@@ -154,15 +154,7 @@ TEST_F(ListSheetViewsTest, TheListTabsFollowTheDocument) {
 // so does the graph's panel once the load it posted has run.
 TEST_F(ListSheetViewsTest, TheMarkListShowsEveryMessageOfAnOpenWhoseMarksCameLater) {
   recgen::NewerFile a = RecordingFile(1, 1, 600, kBaseMs, 1000);
-  recgen::NewerGroup g1;
-  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
-  a.groups = {g1};
-  for (int i = 0; i < 120; ++i) {
-    recgen::NewerMessage m;
-    m.dataNo = 1 + (i * 7) % 600, m.groupMask = 0x1, m.user = "op";
-    m.text = "Message " + std::to_string(i);
-    a.messages.push_back(m);
-  }
+  store_test::AddGroupOneMessages(&a, 600, 120, 7);
   Store(a, "A.DAE");
   auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
   ASSERT_NE(doc, nullptr);
