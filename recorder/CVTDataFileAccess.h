@@ -112,14 +112,17 @@ class CVTDataFileAccess {
 
   virtual int Open(const std::string& path) = 0;
   // Called before Open by a user that reads records later, if at all (a stored file shown in a
-  // graph window): a check that needs every record (the newer format's data-block checksum) is
-  // made at the first read of records instead of at open (CheckRecords). The answers for a
-  // damaged file stay: that read fails as Open failed. Readers without such a check ignore it.
+  // graph window): a check that needs every record or every message (the newer format's
+  // data-block and message-table checksums) is made at the first read of records or messages
+  // instead of at open (CheckRecords, CheckMessages). The answers for a damaged file stay: that
+  // read fails as Open failed. Readers without such a check ignore it.
   virtual void CheckRecordsAtFirstRead() {}
   // The checks of the records left from Open, made now when not made yet: 0 when the records are
   // sound, FILE_ACCESS_CRC_ERROR for damaged records, FILE_ACCESS_IO_ERROR when they could not be
   // read (GetIoError tells why), 1 for a reader that is not open.
   virtual int CheckRecords() { return 0; }
+  // The same for the messages.
+  virtual int CheckMessages() { return 0; }
   virtual void Close();
   virtual void GetOpenedPath(std::string* out);
   virtual void GetHeaderText(std::string* out);

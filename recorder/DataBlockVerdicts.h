@@ -1,6 +1,7 @@
-// DataBlockVerdicts: what this process knows of the checksum of a newer recorder file's data
-// block, by the file's identity (device, inode, size, change time). The data block holds every
-// record of a recording, so its checksum costs a read of the whole file: a file whose verdict is
+// DataBlockVerdicts: what this process knows of the checksums of a newer recorder file's two large
+// blocks, by the file's identity (device, inode, size, change time). The data block holds every
+// record of a recording and the message table every operator message (a million of them fill a
+// hundred megabytes): each checksum costs a read of its whole block, so a file whose verdict is
 // known is not read again to learn it, however often its reader opens. A file written, cut or
 // replaced since has another identity and is checked afresh. Safe to use from any thread.
 #pragma once
@@ -11,9 +12,12 @@ namespace vt {
 class DataBlockVerdicts {
  public:
   enum class Verdict { Unknown, Sound, Damaged };
+  enum class Block { Records, Messages };
 
-  static Verdict Find(const FileContentIdentity& file);
-  static void Keep(const FileContentIdentity& file, bool sound);
+  static Verdict Find(const FileContentIdentity& file, Block block = Block::Records);
+  static void Keep(const FileContentIdentity& file, bool sound, Block block = Block::Records);
+  // A file checked whole (an import's copy): every block sound.
+  static void KeepWholeFileSound(const FileContentIdentity& file);
   // Tests: forgets every verdict.
   static void ForgetAllForTests();
 };

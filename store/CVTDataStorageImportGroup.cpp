@@ -240,14 +240,14 @@ int CVTDataStorage::CommitImportGroup() {
 }
 
 void CVTDataStorage::KeepCheckedVerdicts() const {
-  // Each copy holds the bytes its import checked whole (a newer recorder file's data block among
-  // them): the first reader of the stored file takes that verdict instead of reading the file
-  // whole again. The verdict is keyed by the copy as it stands now, after its move, which changed
-  // its change time; a copy that cannot be looked at simply has none.
+  // Each copy holds the bytes its import checked whole (a newer recorder file's data block and
+  // message table among them): the first reader of the stored file takes that verdict instead of reading the
+  // file whole again. The verdict is keyed by the copy as it stands now, after its move, which changed its
+  // change time; a copy that cannot be looked at simply has none.
   for (const GroupCopy& copy : groupCopies_) {
     vt::FileContentIdentity stored;
     if (vt::ReadFileContentIdentity(vt::JoinPath(folder_, copy.relative), &stored) &&
         stored.size == copy.bytes)
-      vt::DataBlockVerdicts::Keep(stored, true);
+      vt::DataBlockVerdicts::KeepWholeFileSound(stored);
   }
 }

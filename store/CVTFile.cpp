@@ -132,10 +132,14 @@ CVTDataFileAccess* CVTFile::GetFileAccess() {
 }
 
 int CVTFile::RecordReader(CVTDataFileAccess** reader) {
+  return CheckedReader(&CVTDataFileAccess::CheckRecords, reader);
+}
+
+int CVTFile::CheckedReader(int (CVTDataFileAccess::*check)(), CVTDataFileAccess** reader) {
   vt::DataLockGuard guard(ReadLock());
   *reader = GetFileAccess();
   if (*reader == nullptr) return m_readerFailure;
-  const int checked = (*reader)->CheckRecords();
+  const int checked = ((*reader)->*check)();
   if (checked == vt::FILE_ACCESS_OK) return STORE_OK;
   *reader = nullptr;
   if (checked != vt::FILE_ACCESS_CRC_ERROR) return STORE_FAILED;  // not read: no verdict yet
@@ -441,8 +445,9 @@ int CVTFile::GetChannelInfo(int channelNo, vt::SChannelInfo* out) {
 int CVTFile::GetMessageCount() {
   vt::DataLockGuard guard(ReadLock());
   if (m_messageCount >= 0) return m_messageCount;
-  CVTDataFileAccess* reader = m_loaded ? GetFileAccess() : nullptr;
-  if (reader == nullptr) return 0;
+  // A table whose check fails counts none, as a file whose open failed.
+  CVTDataFileAccess* reader = nullptr;
+  if (!m_loaded || CheckedReader(&CVTDataFileAccess::CheckMessages, &reader) != STORE_OK) return 0;
   m_messageCount = reader->GetMessageCount();
   return m_messageCount;
 }
@@ -459,6 +464,7 @@ int CVTFile::GetMessages(int group, TickTime from, TickTime to, CVTMessageList* 
   vt::DataLockGuard guard(ReadLock());
   CVTDataFileAccess* reader = nullptr;
   if (int r = ListingReader(from, to, list != nullptr, block, &reader); r != STORE_OK) return r;
+  if (int r = CheckedReader(&CVTDataFileAccess::CheckMessages, &reader); r != STORE_OK) return r;
   const int count = reader->GetMessageCount();
   std::vector<int> groups;
   for (int i = 0; i < count; ++i) {

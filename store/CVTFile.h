@@ -58,6 +58,9 @@ class CVTFile : public CVTFileInterface {
   // storage marked "ABNORMALFILES", STORE_UNSUPPORTED_FILE now and from every later operation); a
   // check that could not read the file fails as a failed read of records does (STORE_FAILED).
   int RecordReader(CVTDataFileAccess** reader);
+  // The same for the check a first read of messages needs (CVTDataFileAccess::CheckMessages), or
+  // any other the reader leaves from its open.
+  int CheckedReader(int (CVTDataFileAccess::*check)(), CVTDataFileAccess** reader);
 
   bool HasChannel(int channelNo) override;
   int GetTimeChangeCount() override;

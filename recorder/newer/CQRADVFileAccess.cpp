@@ -91,6 +91,11 @@ int CQRADVFileAccess::CheckDataBlock() {
   return MapQRAResult(m_file->CheckDataBlock());
 }
 
+int CQRADVFileAccess::CheckMessageTable() {
+  if (!IsOpen()) return vt::QRADV_NOT_OPEN;
+  return MapQRAResult(m_file->CheckMessageTable());
+}
+
 int CQRADVFileAccess::MessagesWithinRecords(bool* within) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
   return MapQRAResult(m_file->MessagesWithinRecords(within));

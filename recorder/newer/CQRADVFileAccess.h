@@ -18,11 +18,13 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   int Open(const std::string& path) override;
   // Closes the file and forgets it, so that the next Open reads a file afresh.
   void Close();
-  // Called before Open: the records' checksum is learnt at the first read of records
-  // (CQRAFile::DeferDataBlockCheck).
+  // Called before Open: the records' and the messages' checksums are learnt at the first read of
+  // records or messages (CQRAFile::DeferDataBlockCheck).
   void DeferDataBlockCheck(bool defer) { m_deferDataCheck = defer; }
   // The records' checksum: QRADV_OK, QRADV_CHECKSUM, or QRADV_READ_ERROR without a verdict.
   int CheckDataBlock();
+  // The message table's checksum, the same way.
+  int CheckMessageTable();
   // Whether every message names a record of the file (CQRAFile::MessagesWithinRecords).
   int MessagesWithinRecords(bool* within);
   int GetHeaderFields(vt::SQRAHeaderFields* out) override;

@@ -101,7 +101,8 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
   // Regular files only, opened without blocking: a pipe under a recorder file's name is refused,
   // not waited on (the import would hang on it).
   Close();  // nothing read from an earlier file may serve this one
-  m_dataCheck = DataCheck::Unchecked;
+  m_dataCheck = {};
+  m_messageCheck = {};
   m_recordSize = 0;
   if (!m_file.Open(path)) return vt::QRA_OPEN_FAILED;
   m_fileSize = m_file.Size();
@@ -281,7 +282,10 @@ int CQRAFile::ReadMessageTable() {
   if (VersionOver(L32(head + 4), kMessageLimit)) return vt::QRA_MESSAGE_VERSION;
   if (length < 8 + 16 + 2) return vt::QRA_BAD_HEADER;  // every ordinary block has a 24-byte head
   if (length > m_fileSize - m_pos || !ReadAt(m_pos + 8, head + 8, 16)) return vt::QRA_READ_ERROR;
-  if (const int r = CheckBlockInChunks(m_pos, length); r != vt::QRA_OK) return r;
+  m_messageCheck.at = m_pos;
+  m_messageCheck.length = length;
+  if (const int r = TakeOrCheck(m_messageCheck, vt::DataBlockVerdicts::Block::Messages); r != vt::QRA_OK)
+    return r;
   const uint32_t n = L32(&head[12]);
   if (n > uint32_t(INT32_MAX) || 24 + uint64_t(n) * kMessageEntry + 2 > length) return vt::QRA_BAD_HEADER;
   m_messagesAt = m_pos + 24;
@@ -500,43 +504,58 @@ int CQRAFile::ReadDataBlock() {
     if (c.valueOffset < 8 || uint64_t(c.valueOffset) + uint64_t(size) * perChannel > recordSize)
       return vt::QRA_BAD_HEADER;
   }
-  m_dataBlockAt = m_pos;
-  m_dataBlockLength = length;
+  m_dataCheck.at = m_pos;
+  m_dataCheck.length = length;
   m_pos += length;
-  if (m_deferDataCheck) {
-    // Learnt at the first read of records, unless this file's verdict is known already.
-    const vt::DataBlockVerdicts::Verdict known = vt::DataBlockVerdicts::Find(m_file.Identity());
-    if (known == vt::DataBlockVerdicts::Verdict::Damaged) {
-      m_lastError = vt::QRA_CRC_ERROR;
-      return vt::QRA_CRC_ERROR;
-    }
-    if (known == vt::DataBlockVerdicts::Verdict::Sound) m_dataCheck = DataCheck::Sound;
-  } else if (const int c = CheckDataBlock(); c != vt::QRA_OK) {
+  if (const int c = TakeOrCheck(m_dataCheck, vt::DataBlockVerdicts::Block::Records); c != vt::QRA_OK)
     return c;
-  }
   m_recordSize = recordSize;
-  m_firstRecordAt = m_dataBlockAt + 16;
+  m_firstRecordAt = m_dataCheck.at + 16;
   return vt::QRA_OK;
 }
 
-int CQRAFile::CheckDataBlock() {
-  if (m_dataCheck == DataCheck::Sound) return vt::QRA_OK;
-  if (m_dataCheck == DataCheck::Damaged) return vt::QRA_CRC_ERROR;
-  if (m_dataBlockLength == 0 || !m_file.IsOpen()) return vt::QRA_READ_ERROR;
-  // The checksum covers every record; it is computed in chunks instead of holding the block.
-  const int r = CheckBlockInChunks(m_dataBlockAt, m_dataBlockLength);
+int CQRAFile::TakeOrCheck(DeferredBlock& block, vt::DataBlockVerdicts::Block which) {
+  if (!m_deferDataCheck) return CheckDeferredBlock(block, which);
+  // Learnt at the first read of what the block holds, unless this file's verdict is known already.
+  const vt::DataBlockVerdicts::Verdict known = vt::DataBlockVerdicts::Find(m_file.Identity(), which);
+  if (known == vt::DataBlockVerdicts::Verdict::Damaged) {
+    m_lastError = vt::QRA_CRC_ERROR;
+    return vt::QRA_CRC_ERROR;
+  }
+  if (known == vt::DataBlockVerdicts::Verdict::Sound) block.state = DeferredBlock::State::Sound;
+  return vt::QRA_OK;
+}
+
+int CQRAFile::CheckDeferredBlock(DeferredBlock& block, vt::DataBlockVerdicts::Block which) {
+  if (block.state == DeferredBlock::State::Sound) return vt::QRA_OK;
+  if (block.state == DeferredBlock::State::Damaged) {
+    m_lastError = vt::QRA_CRC_ERROR;
+    return vt::QRA_CRC_ERROR;
+  }
+  if (block.length == 0 || !m_file.IsOpen()) return vt::QRA_READ_ERROR;
+  // The checksum covers the whole block; it is computed in chunks instead of holding the block.
+  const int r = CheckBlockInChunks(block.at, block.length);
   if (r != vt::QRA_OK && r != vt::QRA_CRC_ERROR) return r;  // not read: no verdict
-  m_dataCheck = r == vt::QRA_OK ? DataCheck::Sound : DataCheck::Damaged;
+  block.state = r == vt::QRA_OK ? DeferredBlock::State::Sound : DeferredBlock::State::Damaged;
   // Kept only when the file is still the one opened: what was read is then what it holds.
   vt::FileContentIdentity now;
   if (m_file.CurrentIdentity(&now) && now == m_file.Identity())
-    vt::DataBlockVerdicts::Keep(now, m_dataCheck == DataCheck::Sound);
+    vt::DataBlockVerdicts::Keep(now, r == vt::QRA_OK, which);
   return r;
+}
+
+int CQRAFile::CheckDataBlock() {
+  return CheckDeferredBlock(m_dataCheck, vt::DataBlockVerdicts::Block::Records);
+}
+
+int CQRAFile::CheckMessageTable() {
+  return CheckDeferredBlock(m_messageCheck, vt::DataBlockVerdicts::Block::Messages);
 }
 
 int CQRAFile::MessagesWithinRecords(bool* within) {
   if (within == nullptr) return vt::QRA_OUT_OF_RANGE;
   *within = true;
+  if (const int c = CheckMessageTable(); c != vt::QRA_OK) return c;
   constexpr uint32_t kPerPiece = 2048;
   std::vector<uint8_t> piece;
   const uint64_t records = m_dataInfo.recordCount;
@@ -604,6 +623,7 @@ int CQRAFile::GetGroupEntry(int index, QRAGroupEntry* out) const {
 
 int CQRAFile::GetMessageEntry(int index, QRAMessageEntry* out) {
   if (index < 0 || index >= GetMessageCount() || out == nullptr) return vt::QRA_OUT_OF_RANGE;
+  if (const int c = CheckMessageTable(); c != vt::QRA_OK) return c;
   uint8_t e[kMessageEntry];
   if (!m_file.IsOpen() || !ReadAt(m_messagesAt + uint64_t(index) * kMessageEntry, e, kMessageEntry))
     return vt::QRA_READ_ERROR;

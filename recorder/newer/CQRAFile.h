@@ -19,6 +19,7 @@
 #include "platform/base/ByteOrder.h"
 #include "platform/base/Guid.h"
 #include "platform/base/ReadOnlyFile.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "recorder/RecordRangeCache.h"
 #include "recorder/newer/RecordColumns.h"
 
@@ -184,16 +185,20 @@ class CQRAFile {
 
   // With headerOnly the alarm and data blocks are neither read nor checked.
   int Open(const std::string& path, bool headerOnly = false);
-  // Called before Open: the checksum of the data block, which covers every record and so costs
-  // a read of the whole file, is not computed by Open but by the first read of records (or
-  // CheckDataBlock), unless this process already knows it for this very file (DataBlockVerdicts).
-  // Everything else is checked at open as always. A damaged block then fails that read, and every
-  // later one, with QRA_CRC_ERROR, as it failed Open before; a verdict known to be damaged still
-  // fails Open.
+  // Called before Open: the checksums of the two blocks that grow with the recording, the data
+  // block (every record) and the message table (every message), each of which costs a read of
+  // the whole block, are not computed by Open but by the first read of what the block holds (or
+  // CheckDataBlock, CheckMessageTable), unless this process already knows them for this very file
+  // (DataBlockVerdicts). A window that shows records reads no message of the file, so its open
+  // need not read a hundred megabytes of messages. Everything else is checked at open as always.
+  // A damaged block then fails that read, and every later one, with QRA_CRC_ERROR, as it failed
+  // Open before; a verdict known to be damaged still fails Open.
   void DeferDataBlockCheck(bool defer) { m_deferDataCheck = defer; }
   // The data block's checksum, computed once: QRA_OK, QRA_CRC_ERROR, or QRA_READ_ERROR when the
   // file could not be read (no verdict).
   int CheckDataBlock();
+  // The message table's checksum, the same way.
+  int CheckMessageTable();
   // Whether every message's data number, made relative to the start, names a record of the file:
   // the message entries are read in pieces, none of them kept.
   int MessagesWithinRecords(bool* within);
@@ -338,9 +343,18 @@ class CQRAFile {
   uint32_t m_recordSize = 0;
   uint64_t m_firstRecordAt = 0;
   int m_lastError = 0;
-  enum class DataCheck { Unchecked, Sound, Damaged };
+  // A block whose checksum may wait for the first read of what it holds.
+  struct DeferredBlock {
+    enum class State { Unchecked, Sound, Damaged };
+    State state = State::Unchecked;
+    uint64_t at = 0;
+    uint64_t length = 0;
+  };
   bool m_deferDataCheck = false;
-  DataCheck m_dataCheck = DataCheck::Unchecked;
-  uint64_t m_dataBlockAt = 0;
-  uint64_t m_dataBlockLength = 0;
+  DeferredBlock m_dataCheck;
+  DeferredBlock m_messageCheck;
+  // At open: the verdict this process holds for the block, or its check now when not deferred.
+  int TakeOrCheck(DeferredBlock& block, vt::DataBlockVerdicts::Block which);
+  // The block's checksum, computed once and kept for the file.
+  int CheckDeferredBlock(DeferredBlock& block, vt::DataBlockVerdicts::Block which);
 };

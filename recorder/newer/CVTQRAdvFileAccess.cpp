@@ -211,6 +211,7 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
     // Its time-block walk reads every record: their checksum is learnt first, so that a damaged
     // file fails here as it always did.
     if (const int c = CheckRecords(); c != vt::FILE_ACCESS_OK) return c;
+    if (const int c = CheckMessages(); c != vt::FILE_ACCESS_OK) return c;
     // A message whose record the file lacks has no time: the file is refused as the reading of
     // every message time at open refused it, without holding the messages.
     bool within = false;
@@ -222,8 +223,11 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   return vt::FILE_ACCESS_OK;
 }
 
-int CVTQRAdvFileAccess::CheckRecords() {
-  const int r = m_reader.CheckDataBlock();
+int CVTQRAdvFileAccess::CheckRecords() { return CheckAnswer(m_reader.CheckDataBlock()); }
+
+int CVTQRAdvFileAccess::CheckMessages() { return CheckAnswer(m_reader.CheckMessageTable()); }
+
+int CVTQRAdvFileAccess::CheckAnswer(int r) {
   if (r == vt::QRADV_OK) return vt::FILE_ACCESS_OK;
   if (r == vt::QRADV_CHECKSUM) return vt::FILE_ACCESS_CRC_ERROR;
   m_ioError = m_reader.GetIoError();

@@ -20,6 +20,7 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   int Open(const std::string& path) override;
   void CheckRecordsAtFirstRead() override { m_reader.DeferDataBlockCheck(true); }
   int CheckRecords() override;
+  int CheckMessages() override;
   int GetLoggingNo() override;
   int GetGroupInfo(int groupIndex, std::string* name, int* channelCount, int* groupNo, int* inUse) override;
   int GetGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out) override;
@@ -51,6 +52,8 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   bool HasValueField(int channelIndex) const override;
 
  private:
+  // The FILE_ACCESS answer of a deferred check's QRADV result.
+  int CheckAnswer(int r);
   int OpenSteps(const std::string& path);
   int ReadTimeBlocks();
   int RecordTime(int64_t position, TickTime* out);

@@ -1,8 +1,8 @@
-// When a newer file's records are checked: a reader opened for the import (the default) checks
-// every record at open; one opened for showing a stored file checks them at its first read of
-// records, once a process for one file (the verdict is kept by the file's identity), and answers
-// for damage as the open did. A message that names no record of a file with a changed clock
-// fails the open either way.
+// When a newer file's records and messages are checked: a reader opened for the import (the
+// default) checks every record and every message at open; one opened for showing a stored file
+// checks each at its first read of records or messages, once a process for one file (the verdict
+// is kept by the file's identity), and answers for damage as the open did. A message that names
+// no record of a file with a changed clock fails the open either way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -50,14 +50,17 @@ WrittenNewerFile WithDamagedRecord(const NewerFile& m) {
   return w;
 }
 
-// The outcome of opening a file and reading its first channel's records.
+// The outcome of opening a file and reading its first channel's records, then its first message.
 struct Outcome {
   int open = -1;
   int read = -1;   // -1: not opened
   int check = -1;  // CheckRecords after the read
+  // The first message's read (0 read, 1 failed) and CheckMessages after it; -1: not opened.
+  int message = -1;
+  int messageCheck = -1;
 };
 
-Outcome OpenAndRead(const std::string& path, RecordCheck check) {
+Outcome OpenAndRead(const std::string& path, RecordCheck check, bool messages = false) {
   Outcome o;
   CVTDataFileAccess* raw = nullptr;
   o.open = CreateFileAccessChecking(path, check, &raw);
@@ -66,6 +69,17 @@ Outcome OpenAndRead(const std::string& path, RecordCheck check) {
   CVTData data;
   o.read = reader->ReadRecords(0, 0, 1, &data, true);
   o.check = reader->CheckRecords();
+  if (messages) {
+    std::string user, text;
+    int number = 0, serial = 0, second = 0, word36 = 0, groups = 0;
+    int64_t dataNo = 0;
+    TickTime at, input;
+    o.message = reader->GetMessage(0, &user, &number, &serial, &dataNo, &second, &text, &word36, &groups, &at,
+                                   &input) == 0
+                    ? 0
+                    : 1;
+    o.messageCheck = reader->CheckMessages();
+  }
   return o;
 }
 
@@ -119,6 +133,51 @@ TEST_F(RecordCheck_, DamagedFilesAnswerAsTheWholeOpenDid) {
       EXPECT_EQ(got.check, want.check) << c.what << ", " << how;
       // Once the damage is known, the next open of the same file fails as a whole open does.
       if (want.check == vt::FILE_ACCESS_CRC_ERROR) {
+        EXPECT_EQ(OpenAndRead(path, when).open, vt::FILE_ACCESS_CRC_ERROR) << c.what << ", " << how;
+      }
+    }
+  }
+}
+
+TEST_F(RecordCheck_, ADamagedMessageTableFailsItsFirstReadOfMessagesAsTheOpenDid) {
+  NewerFile plain = recgen::SampleNewerFile(1, false, false);
+  NewerFile clock = recgen::TimeChangeNewerFile(false);
+  ASSERT_FALSE(plain.messages.empty());
+  auto broken = [](const NewerFile& m) {
+    WrittenNewerFile w = recgen::WriteNewerFile(m);
+    w.BreakCrc("message");
+    return w;
+  };
+  WrittenNewerFile textDamaged = recgen::WriteNewerFile(plain);  // a message's byte, checksum kept
+  const recgen::CrcRegion* table = textDamaged.Find("message");
+  ASSERT_NE(table, nullptr);
+  textDamaged.bytes.at(table->offset + 24 + 50) ^= 0x20;
+  struct Case {
+    const char* what;
+    WrittenNewerFile file;
+    Outcome atOpen, atFirstRead;
+  } cases[] = {
+      {"sound", recgen::WriteNewerFile(plain), {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+      // The records read as ever; the messages fail their first read, and every later one.
+      {"message checksum broken", broken(plain), {32, -1, -1, -1, -1}, {0, 0, 0, 1, 32}},
+      {"message text damaged", textDamaged, {32, -1, -1, -1, -1}, {0, 0, 0, 1, 32}},
+      // Message times taken from records read every message at open.
+      {"message checksum broken, clock changed", broken(clock), {32, -1, -1, -1, -1}, {32, -1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(c.file);
+    for (RecordCheck when : {RecordCheck::AtOpen, RecordCheck::AtFirstRead}) {
+      vt::DataBlockVerdicts::ForgetAllForTests();
+      const Outcome want = when == RecordCheck::AtOpen ? c.atOpen : c.atFirstRead;
+      const Outcome got = OpenAndRead(path, when, true);
+      const char* how = when == RecordCheck::AtOpen ? "checked at open" : "checked at first read";
+      EXPECT_EQ(got.open, want.open) << c.what << ", " << how;
+      EXPECT_EQ(got.read, want.read) << c.what << ", " << how;
+      EXPECT_EQ(got.check, want.check) << c.what << ", " << how;
+      EXPECT_EQ(got.message, want.message) << c.what << ", " << how;
+      EXPECT_EQ(got.messageCheck, want.messageCheck) << c.what << ", " << how;
+      // Once the damage is known, the next open of the same file fails as a whole open does.
+      if (want.messageCheck == vt::FILE_ACCESS_CRC_ERROR) {
         EXPECT_EQ(OpenAndRead(path, when).open, vt::FILE_ACCESS_CRC_ERROR) << c.what << ", " << how;
       }
     }
@@ -190,6 +249,37 @@ TEST_F(RecordCheck_, AFileIsCheckedOnceUntilItChanges) {
   o = OpenAndRead(path, RecordCheck::AtFirstRead);
   EXPECT_EQ(o.read, 0);
   EXPECT_EQ(o.check, 0);
+}
+
+TEST_F(RecordCheck_, RecordsShownReadNoMessageAndMessagesAreCheckedOnce) {
+  NewerFile m = recgen::SampleNewerFile(1, false, false);
+  recgen::FillNewerRecords(m, 200);
+  const recgen::NewerMessage first = m.messages.at(0);
+  m.messages.assign(20000, first);  // some 2 MB of messages beside a small data block
+  const WrittenNewerFile w = recgen::WriteNewerFile(m);
+  const recgen::CrcRegion* table = w.Find("message");
+  ASSERT_NE(table, nullptr);
+  const uint64_t tableBytes = table->length;
+  const std::string path = Write(w);
+  auto bytesRead = [&](bool messages) {
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    const Outcome o = OpenAndRead(path, RecordCheck::AtFirstRead, messages);
+    EXPECT_EQ(o.open, 0);
+    EXPECT_EQ(o.read, 0);
+    if (messages) {
+      EXPECT_EQ(o.messageCheck, 0);
+    }
+    return vt::ReadOnlyFileTestHook::BytesRead();
+  };
+  EXPECT_LT(bytesRead(false), tableBytes / 4) << "showing records reads no message";
+  EXPECT_GE(bytesRead(true), tableBytes) << "the first read of a message checks them all";
+  EXPECT_LT(bytesRead(true), tableBytes / 4) << "the verdict is kept";
+  // An import's copy, checked whole, is known sound in both blocks.
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  vt::ReadOnlyFile file;
+  ASSERT_TRUE(file.Open(path));
+  vt::DataBlockVerdicts::KeepWholeFileSound(file.Identity());
+  EXPECT_LT(bytesRead(true), tableBytes / 4);
 }
 
 }  // namespace

@@ -401,6 +401,37 @@ TEST_F(CVTFileTest, DamagedRecordsFailTheFirstReadOfThemAsTheOpenDid) {
   EXPECT_EQ(again.Load(RecordingGuid(1)), STORE_CORRUPTED);
 }
 
+TEST_F(CVTFileTest, DamagedMessagesFailTheFirstReadOfThemAsTheOpenDid) {
+  recgen::NewerFile model = RecordingFile(1, 1, 10, T, 1000);
+  recgen::NewerMessage m;
+  m.dataNo = 2;
+  m.groupMask = 0x1;
+  m.text = "one";
+  model.messages = {m, m};
+  const std::string path = folder_ + "/" + Store(model, "ONE.DAE");
+  const recgen::WrittenNewerFile written = recgen::WriteNewerFile(model);
+  const recgen::CrcRegion* table = written.Find("message");
+  ASSERT_NE(table, nullptr);
+  FlipStoredByte(path, table->offset + 24 + 42);  // the first message's text
+  vt::DataBlockVerdicts::ForgetAllForTests();     // as in a process that did not import it
+
+  // A window that shows the records never reads a message: its load and reads go on.
+  ASSERT_EQ(batch_.Load(RecordingGuid(1)), STORE_OK);
+  CVTFile* file = batch_.GetFile(0);
+  CVTData data;
+  EXPECT_EQ(file->ReadRecords(1, MsTime(T), MsTime(T + 9000), &data, 0, false), STORE_OK);
+  EXPECT_NE(Status(), "ABNORMALFILES");
+  // The first read of messages finds the damage and answers as a reader that could not open.
+  CVTMessageList list;
+  EXPECT_EQ(file->GetMessages(0, MsTime(T), MsTime(T + 9000), &list, 0), STORE_UNSUPPORTED_FILE);
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(Status(), "ABNORMALFILES");
+  EXPECT_EQ(file->GetMessageCount(), 0);
+  EXPECT_EQ(file->ReadRecords(1, MsTime(T), MsTime(T + 9000), &data, 0, false), STORE_UNSUPPORTED_FILE);
+  CVTBatch again(&storage_);
+  EXPECT_EQ(again.Load(RecordingGuid(1)), STORE_CORRUPTED);
+}
+
 TEST_F(CVTFileTest, AStoredFilesRecordsAreCheckedOnceAProcess) {
   const recgen::NewerFile model = RecordingFile(1, 1, 20000, T, 1000);
   const std::string path = folder_ + "/" + Store(model, "ONE.DAE");
