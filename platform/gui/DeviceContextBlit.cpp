@@ -205,6 +205,16 @@ bool DeviceContext::StretchImpl(int32_t x, int32_t y, int32_t w, int32_t h, cons
   // A part of one colour, enlarged, stays that one colour in either mode: a skin's plain face is
   // stretched over a whole page at every paint, which smooth scaling makes costly.
   if (w >= sw && h >= sh && oneColour) {
+    if (rop == RasterOp::SrcCopy && dest && !dest->isNull() && !destMono) {
+      // Copied as it is onto colour pixels: a fill of the destination, without a page-sized
+      // image made, filled and copied first (a new window's first paint paid for its pages).
+      const Rect area = IntersectRects(Rect{x, y, x + w, y + h}, DrawableArea());
+      if (!area.IsEmpty()) {
+        FillImageRect(*Surface(), ToDevice(area, RatioOf(*dest)), first);
+        Touched(area);
+      }
+      return true;
+    }
     QImage plain(w, h, QImage::Format_RGB32);
     if (plain.isNull()) return false;
     plain.fill(mapped.pixel(0, 0));

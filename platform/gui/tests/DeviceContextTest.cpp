@@ -300,8 +300,26 @@ TEST(DeviceContextBlit, StretchOfEqualSizeIsAnExactCopy) {
   EXPECT_EQ(canvas.Pixels(), (Map{"bgr", "bgr", "bgr"}));
   // A source or destination too large to scale in memory is a failure, not a crash.
   EXPECT_FALSE(canvas.dc.StretchBlt(0, 0, 2, 2, *source, 0, 0, 1 << 30, 1 << 30, RasterOp::SrcCopy));
-  EXPECT_FALSE(canvas.dc.StretchBlt(0, 0, 1 << 30, 1 << 30, *source, 0, 0, 1, 1, RasterOp::SrcCopy));
+  EXPECT_FALSE(canvas.dc.StretchBlt(0, 0, 1 << 30, 1 << 30, *source, 0, 0, 2, 2, RasterOp::SrcCopy));
   EXPECT_EQ(canvas.Pixels(), (Map{"bgr", "bgr", "bgr"}));
+}
+
+TEST(DeviceContextBlit, AOneColourPartEnlargedFillsWhatItCovers) {
+  // A skin's plain face is stretched over a whole page: copied as it is, it is a fill of the
+  // destination (clipped as any blit), however large.
+  auto source = BitmapFromMap({"rrg", "rrb"}, 24);
+  Canvas canvas(4, 3);
+  canvas.dc.SetStretchBltMode(StretchMode::Halftone);
+  const Rect clip{0, 0, 3, 3};
+  canvas.dc.SelectClipRect(&clip);
+  EXPECT_TRUE(canvas.dc.StretchBlt(1, 1, 6, 6, *source, 0, 0, 2, 2, RasterOp::SrcCopy));
+  EXPECT_EQ(canvas.Pixels(), (Map{"....", ".rr.", ".rr."}));
+  EXPECT_TRUE(canvas.dc.StretchBlt(-5, -5, 1 << 30, 1 << 30, *source, 2, 1, 1, 1, RasterOp::SrcCopy));
+  EXPECT_EQ(canvas.Pixels(), (Map{"bbb.", "bbb.", "bbb."}));
+  // Any other raster operation meets the destination's pixels: the part is scaled first.
+  canvas.dc.SelectClipRect(nullptr);
+  canvas.dc.StretchBlt(0, 0, 4, 3, *source, 0, 0, 1, 1, RasterOp::SrcInvert);
+  EXPECT_EQ(canvas.Pixels(), (Map{"mmmc", "mmmc", "mmmc"}));
 }
 
 TEST(DeviceContextBlit, RecordingContextSeesEveryBlitThroughTheBaseInterface) {

@@ -113,6 +113,18 @@ TEST(PixelRatio, BlitsCopyDevicePixelsOneToOneAndEnlargePlainBitmaps) {
   EXPECT_EQ(Ink(window.Image()).isEmpty(), false);
 }
 
+TEST(PixelRatio, AOneColourPartEnlargedCoversTheDevicePixelsOfItsRectangle) {
+  std::unique_ptr<Bitmap> face = Bitmap::Create(2, 2, 24);
+  face->Image().fill(0xFF336699u);
+  for (double ratio : {1.25, 1.5, 2.0}) {
+    Canvas stretched(9, 7, ratio), filled(9, 7, ratio);
+    stretched.dc.SetStretchBltMode(StretchMode::Halftone);
+    EXPECT_TRUE(stretched.dc.StretchBlt(1, 2, 5, 4, *face, 0, 0, 2, 2, RasterOp::SrcCopy));
+    filled.dc.FillSolidRect(Rect{1, 2, 6, 6}, Rgb(0x33, 0x66, 0x99));
+    EXPECT_EQ(stretched.Image(), filled.Image()) << ratio;
+  }
+}
+
 TEST(PixelRatio, TextAtOneAndAHalfIsSharpNotTheEnlargedPictureOfOne) {
   std::unique_ptr<Font> font = Arial(12);
   Canvas one(110, 20, 1.0), scaled(110, 20, 1.5);
