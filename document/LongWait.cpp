@@ -3,6 +3,8 @@
 
 #include <cassert>
 
+#include "platform/base/BusyTick.h"
+
 namespace vt {
 
 namespace {
@@ -27,6 +29,9 @@ thread_local WaitState t_wait;
 WaitProgress* SetWaitProgress(WaitProgress* sink) {
   WaitProgress* previous = g_sink;
   g_sink = sink;
+  // Long work below the user interface (a whole file's check at a window's first read) ticks
+  // the wait of its thread, if any, through the platform's hook.
+  SetBusyTickHook(sink ? &LongWait::Tick : nullptr);
   return previous;
 }
 

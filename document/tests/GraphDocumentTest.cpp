@@ -675,6 +675,15 @@ TEST_F(GraphDocumentTest, ALoadPastTheThresholdShowsTheProgressUntilItEnds) {
   vt::SetWaitProgress(previous);
 }
 
+// What a window's drawing reads of a channel: its first ten columns of a second each.
+void ReadFirstColumns(CGVantrelNgChannel* channel) {
+  PreciseTime begin, end;
+  channel->GetDataRange(&begin, &end);
+  double mins[10], maxs[10];
+  uint16_t words[10];
+  channel->ReadMinMaxColumns(PreciseTime::ToSeconds(begin), 10.0, 0, 10, mins, maxs, words);
+}
+
 // A stored file whose records are damaged loads (its header and tables are whole) and fails its
 // first read of records, the one the window's drawing makes: the window then says that the
 // waveform cannot be shown (10212), once, after the drawing, rather than show an empty plot.
@@ -696,17 +705,42 @@ TEST_F(GraphDocumentTest, AStoredFileThatFailsItsFirstReadIsToldOnce) {
   // The drawing's reads of both channels.
   for (int c = 0; c < 2; ++c) {
     CGVantrelNgChannel* channel = doc->GetGroup(0)->GetChannel(c);
-    PreciseTime begin, end;
-    channel->GetDataRange(&begin, &end);
-    double mins[10], maxs[10];
-    uint16_t words[10];
-    channel->ReadMinMaxColumns(PreciseTime::ToSeconds(begin), 10.0, 0, 10, mins, maxs, words);
+    ReadFirstColumns(channel);
     EXPECT_TRUE(channel->HasReadFailed());
   }
   EXPECT_EQ(BoxNumbers(capture), std::vector<int>{}) << "a box shown in the middle of the drawing";
   doc->ShowStoredDataReadFailure();
   doc->ShowStoredDataReadFailure();
   EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
+}
+
+// A window's first read of a stored file's records checks every record of it, which a long
+// recording makes long: under the window's wait (the open draws inside it), that check moves the
+// progress as the wait's own loops do. A read whose verdict is known checks nothing and shows
+// nothing.
+TEST_F(GraphDocumentTest, AFirstReadThatChecksTheWholeFileMovesItsWaitsProgress) {
+  Store(RecordingFile(1, 1, 20000, T, 1000), "A.DAE");
+  vt::DataBlockVerdicts::ForgetAllForTests();  // as in a process that did not import it
+  RecordingWaitProgress sink;
+  vt::WaitProgress* previous = vt::SetWaitProgress(&sink);
+  const auto before = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  ASSERT_TRUE(doc->AddGroups({Entry({Key(1, 1)})}, std::nullopt, std::nullopt));
+  EXPECT_EQ(sink.events, "") << "the open itself reads no record";
+  auto drawUnderAWait = [&] {
+    sink.events.clear();
+    vt::LongWait wait;
+    CGVantrelNgChannel* channel = doc->GetGroup(0)->GetChannel(0);
+    ReadFirstColumns(channel);
+    EXPECT_FALSE(channel->HasReadFailed());
+  };
+  drawUnderAWait();
+  ASSERT_FALSE(sink.events.empty()) << "the whole file's check showed no progress";
+  EXPECT_EQ(sink.events.front(), 'S');
+  EXPECT_EQ(sink.events.back(), 'H');
+  drawUnderAWait();
+  EXPECT_EQ(sink.events, "") << "a read whose verdict is known shows no progress";
+  vt::SetLongWaitThreshold(before);
+  vt::SetWaitProgress(previous);
 }
 
 }  // namespace

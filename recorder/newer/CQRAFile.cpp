@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "platform/base/BusyTick.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/DataBlockVerdicts.h"
@@ -304,6 +305,7 @@ int CQRAFile::CheckBlockInChunks(uint64_t at, uint64_t length) {
     if (!ReadAt(at + done, chunk.data(), n)) return vt::QRA_READ_ERROR;
     crc = RecorderCrc16(chunk.data(), n, crc);
     done += n;
+    vt::BusyTick();  // a large block's check takes long: a window waiting for it shows so
   }
   uint8_t stored[2];
   if (!ReadAt(at + covered, stored, 2)) return vt::QRA_READ_ERROR;

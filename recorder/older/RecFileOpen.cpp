@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/base/BusyTick.h"
 #include "platform/base/ByteOrder.h"
 #include "recorder/RecorderCalendarTime.h"
 #include "recorder/RecorderCrc.h"
@@ -80,6 +81,7 @@ bool ChecksumsMatch(const RecFileState& s) {
     if (!s.ReadAt(at, piece.get(), n)) return false;
     crc = RecorderCrc16(piece.get(), n, crc);
     at += n;
+    vt::BusyTick();  // a large file's check takes long: a window waiting for it shows so
   }
   uint8_t stored[2];
   return s.ReadAt(s.fileSize - 2, stored, 2) && crc == vt::LoadLe16(stored);
