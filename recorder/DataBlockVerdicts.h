@@ -1,9 +1,10 @@
-// DataBlockVerdicts: what this process knows of the checksums of a newer recorder file's two large
-// blocks, by the file's identity (device, inode, size, change time). The data block holds every
-// record of a recording and the message table every operator message (a million of them fill a
-// hundred megabytes): each checksum costs a read of its whole block, so a file whose verdict is
-// known is not read again to learn it, however often its reader opens. A file written, cut or
-// replaced since has another identity and is checked afresh. Safe to use from any thread.
+// DataBlockVerdicts: what this process knows of the checksums of a recorder file's large blocks,
+// by the file's identity (device, inode, size, change time). A newer file's data block holds
+// every record of a recording and its message table every operator message (a million of them
+// fill a hundred megabytes); an older file's one data checksum covers everything after its header
+// (kept as its records' verdict). Each checksum costs a read of its whole block, so a file whose
+// verdict is known is not read again to learn it, however often its reader opens. A file written,
+// cut or replaced since has another identity and is checked afresh. Safe to use from any thread.
 #pragma once
 #include "platform/base/ReadOnlyFile.h"
 

@@ -73,7 +73,7 @@ int CVTQRFileAccess::Open(const std::string& path) {
 }
 
 int CVTQRFileAccess::OpenSteps(const std::string& path) {
-  if (RecFileOpen(path, &m_handle, &m_ioError) != 0) {
+  if (RecFileOpen(path, &m_handle, &m_ioError, m_takeKnownVerdict) != 0) {
     m_handle = nullptr;
     return vt::FILE_ACCESS_UNSUPPORTED;
   }

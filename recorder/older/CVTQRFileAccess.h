@@ -17,6 +17,10 @@ class CVTQRFileAccess : public CVTDataFileAccess {
   ~CVTQRFileAccess() override;
 
   int Open(const std::string& path) override;
+  // The one data checksum covers the tables as well as the records, so it stays at open; a
+  // stored file shown again takes the verdict this process learnt of it instead of reading it
+  // whole at every open.
+  void CheckRecordsAtFirstRead() override { m_takeKnownVerdict = true; }
   void Close() override;
   int GetGroupInfo(int groupIndex, std::string* name, int* channelCount, int* groupNo, int* inUse) override;
   int GetGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out) override;
@@ -65,6 +69,7 @@ class CVTQRFileAccess : public CVTDataFileAccess {
   int Probe();
 
   RecFileHandle* m_handle = nullptr;
+  bool m_takeKnownVerdict = false;  // CheckRecordsAtFirstRead
   std::string m_commentAuthor;
   TickTime m_commentTime;
   std::vector<AlarmEvent> m_alarmEvents;

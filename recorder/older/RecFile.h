@@ -145,8 +145,11 @@ struct RecFileAlarm {
 };
 
 // 0 opened; 1 not opened, with *ioError (when given) the errno of a failed system call that made
-// it fail (open, fstat, read), 0 when the file itself was refused.
-int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError = nullptr);
+// it fail (open, fstat, read), 0 when the file itself was refused. The data checksum's verdict is
+// kept for the file (DataBlockVerdicts); with takeKnownVerdict a verdict kept before is taken
+// instead of reading the whole file again.
+int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError = nullptr,
+                bool takeKnownVerdict = false);
 // The errno of the last failed system call on an open file (0 none).
 int RecFileIoError(const RecFileHandle* handle);
 int RecFileClose(RecFileHandle* handle);

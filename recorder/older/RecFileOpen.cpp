@@ -8,6 +8,7 @@
 
 #include "platform/base/BusyTick.h"
 #include "platform/base/ByteOrder.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "recorder/RecorderCalendarTime.h"
 #include "recorder/RecorderCrc.h"
 #include "recorder/older/RecFile.h"
@@ -68,11 +69,10 @@ bool Inside(const RecFileState& s, uint64_t offset, uint64_t size) {
   return offset <= s.fileSize - 2 && size <= s.fileSize - 2 - offset;
 }
 
-// Header checksum over everything before the stored word, data checksum over everything
-// between the header and the file's last two bytes.
-bool ChecksumsMatch(const RecFileState& s) {
+// Data checksum over everything between the header and the file's last two bytes: the tables
+// and every record, a read of the whole file.
+bool DataChecksumMatches(const RecFileState& s) {
   const std::size_t h = s.header.size();
-  if (RecorderCrc16(s.header.data(), h - 2) != vt::LoadLe16(&s.header[h - 2])) return false;
   std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kCrcPiece]);
   if (!piece) return false;
   uint16_t crc = 0xFFFF;
@@ -85,6 +85,25 @@ bool ChecksumsMatch(const RecFileState& s) {
   }
   uint8_t stored[2];
   return s.ReadAt(s.fileSize - 2, stored, 2) && crc == vt::LoadLe16(stored);
+}
+
+// Header checksum over everything before the stored word, then the data checksum, or the verdict
+// this process holds for the very file when the caller takes one (a stored file shown again):
+// the data checksum is learnt once a process, as a newer file's blocks are.
+bool ChecksumsMatch(const RecFileState& s, bool takeKnownVerdict) {
+  const std::size_t h = s.header.size();
+  if (RecorderCrc16(s.header.data(), h - 2) != vt::LoadLe16(&s.header[h - 2])) return false;
+  using Verdicts = vt::DataBlockVerdicts;
+  if (takeKnownVerdict) {
+    const Verdicts::Verdict known = Verdicts::Find(s.file.Identity());
+    if (known != Verdicts::Verdict::Unknown) return known == Verdicts::Verdict::Sound;
+  }
+  const bool sound = DataChecksumMatches(s);
+  // A read that failed gives no verdict; one is kept only for the file as it was opened.
+  vt::FileContentIdentity now;
+  if (s.file.IoError() == 0 && s.file.CurrentIdentity(&now) && now == s.file.Identity())
+    Verdicts::Keep(now, sound);
+  return sound;
 }
 
 bool ReadChannels(RecFileState& s) {
@@ -233,7 +252,7 @@ void ComputeTimes(RecFileState& s) {
   s.lastEighths = int(total - FloorDiv(total, 8) * 8);
 }
 
-bool OpenState(const std::string& path, RecFileState& s) {
+bool OpenState(const std::string& path, RecFileState& s, bool takeKnownVerdict) {
   // Regular files only, opened without blocking: a pipe or device under a recorder file's name is
   // refused, not waited on (the import would hang on it).
   if (!s.file.Open(path)) return false;
@@ -249,7 +268,7 @@ bool OpenState(const std::string& path, RecFileState& s) {
   if (s.fileSize < uint64_t(headerSize) + 2) return false;
   s.header.resize(headerSize);
   if (!s.ReadAt(0, s.header.data(), headerSize)) return false;
-  if (!ChecksumsMatch(s)) return false;
+  if (!ChecksumsMatch(s, takeKnownVerdict)) return false;
 
   const uint8_t* h = s.header.data();
   s.modelCode = h[5];
@@ -277,7 +296,7 @@ bool OpenState(const std::string& path, RecFileState& s) {
 
 }  // namespace
 
-int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError) {
+int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError, bool takeKnownVerdict) {
   if (ioError) *ioError = 0;
   if (!out) return 1;
   *out = nullptr;
@@ -285,7 +304,7 @@ int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError) {
   std::unique_ptr<RecFileHandle> handle(new (std::nothrow) RecFileHandle);
   if (!state || !handle) return 1;
   try {
-    if (!OpenState(path, *state)) {
+    if (!OpenState(path, *state, takeKnownVerdict)) {
       if (ioError) *ioError = state->file.IoError();
       return 1;
     }

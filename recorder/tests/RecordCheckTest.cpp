@@ -19,6 +19,7 @@
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "tools/recgen/NewerRecorderFile.h"
+#include "tools/recgen/OlderRecorderFile.h"
 
 namespace {
 
@@ -280,6 +281,43 @@ TEST_F(RecordCheck_, RecordsShownReadNoMessageAndMessagesAreCheckedOnce) {
   ASSERT_TRUE(file.Open(path));
   vt::DataBlockVerdicts::KeepWholeFileSound(file.Identity());
   EXPECT_LT(bytesRead(true), tableBytes / 4);
+}
+
+// An older file has one data checksum, over its tables and records alike: it stays at open, but
+// a stored file shown again takes the verdict this process learnt of it (from any open, the
+// import's included) instead of reading the whole file at every open.
+TEST_F(RecordCheck_, AnOlderFileShownIsReadWholeOnceAProcess) {
+  recgen::OlderModel m = recgen::SampleOlderModel(recgen::OlderLayout::Fixed, 0, 20000);
+  const recgen::OlderFile sound = recgen::WriteOlder(m);
+  const uint64_t size = sound.bytes.size();
+  const std::string path = dir_.Write("o.DEV", sound.bytes);
+  auto bytesOfOpen = [&](RecordCheck check, int* result = nullptr) {
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    CVTDataFileAccess* raw = nullptr;
+    const int r = CreateFileAccessChecking(path, check, &raw);
+    delete raw;
+    if (result) {
+      *result = r;
+    } else {
+      EXPECT_EQ(r, 0);
+    }
+    return vt::ReadOnlyFileTestHook::BytesRead();
+  };
+  EXPECT_GE(bytesOfOpen(RecordCheck::AtFirstRead), size * 9 / 10) << "the first open checks the file";
+  EXPECT_LT(bytesOfOpen(RecordCheck::AtFirstRead), size / 4) << "the verdict is kept";
+  EXPECT_GE(bytesOfOpen(RecordCheck::AtOpen), size * 9 / 10) << "an import's open always checks";
+  // Damaged in place: refused, and refused again without reading it whole.
+  recgen::OlderFile damaged = sound;
+  damaged.bytes.at(damaged.RecordAt(4000) + 2) ^= 1;
+  Rewrite(path, damaged.bytes);
+  int result = 0;
+  bytesOfOpen(RecordCheck::AtFirstRead, &result);
+  EXPECT_NE(result, 0);
+  EXPECT_LT(bytesOfOpen(RecordCheck::AtFirstRead, &result), size / 4);
+  EXPECT_NE(result, 0);
+  // Sound again: another change time, checked afresh.
+  Rewrite(path, sound.bytes);
+  EXPECT_GE(bytesOfOpen(RecordCheck::AtFirstRead), size * 9 / 10);
 }
 
 }  // namespace
