@@ -1,10 +1,14 @@
-// RecorderCrc16: see RecorderCrc.h. Sixteen tables, built once at compile time, let the loop take
-// sixteen bytes per step (each table advances one byte's effect by one more byte position), which
-// is what keeps the check of a whole file at open close to the speed of reading it. Short pieces
+// RecorderCrc16: see RecorderCrc.h. The import checks every byte of every file it stores, so the
+// checksum has to run at the speed of reading. Where the processor multiplies without carries,
+// the platform folds the long pieces (constants derived from the polynomial at compile time); the
+// tables take what is left. Sixteen tables, built once at compile time, let the loop take sixteen
+// bytes per step (each table advances one byte's effect by one more byte position); short pieces
 // and the tail go byte by byte through the first table.
 #include "recorder/RecorderCrc.h"
 
 #include <array>
+
+#include "platform/base/CrcFold.h"
 
 namespace {
 
@@ -29,9 +33,17 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
+constexpr vt::ReflectedCrcFold kFold = vt::MakeReflectedCrcFold(0xA001, 16);
+
 }  // namespace
 
 uint16_t RecorderCrc16(const uint8_t* data, std::size_t size, uint16_t crc) {
+  uint32_t folded = crc;
+  const std::size_t taken = vt::FoldReflectedCrc(kFold, data, size, &folded);
+  return RecorderCrc16ByTables(data + taken, size - taken, uint16_t(folded));
+}
+
+uint16_t RecorderCrc16ByTables(const uint8_t* data, std::size_t size, uint16_t crc) {
   const auto& t = kTables;
   while (size >= kSlices) {
     // The register meets the first two bytes; the other fourteen enter as they are.
