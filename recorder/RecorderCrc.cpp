@@ -38,6 +38,8 @@ constexpr vt::ReflectedCrcFold kFold = vt::MakeReflectedCrcFold(0xA001, 16);
 }  // namespace
 
 uint16_t RecorderCrc16(const uint8_t* data, std::size_t size, uint16_t crc) {
+  // Header words and short blocks go straight to the tables, without the call into the platform.
+  if (size < vt::kCrcFoldLeast) return RecorderCrc16ByTables(data, size, crc);
   uint32_t folded = crc;
   const std::size_t taken = vt::FoldReflectedCrc(kFold, data, size, &folded);
   return RecorderCrc16ByTables(data + taken, size - taken, uint16_t(folded));

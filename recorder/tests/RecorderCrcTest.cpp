@@ -103,7 +103,7 @@ TEST(RecorderCrcTest, LargePiecesAndChainedPiecesAgreeWithTheReference) {
   }
   const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   EXPECT_EQ(RecorderCrc16ByTables(check, sizeof check), 0x4B37);
-  if (!vt::CrcFoldAvailable()) GTEST_SKIP() << "this processor does not fold: the tables did it all";
+  RecordProperty("folded", vt::CrcFoldAvailable() ? "yes" : "no: the tables did it all");
 }
 
 }  // namespace
