@@ -12,6 +12,8 @@
 
 namespace {
 
+// x^16 + x^15 + x^2 + 1, in the reflected order without its leading term.
+constexpr uint16_t kPolynomial = 0xA001;
 constexpr int kSlices = 16;
 
 using Tables = std::array<std::array<uint16_t, 256>, kSlices>;
@@ -20,7 +22,7 @@ constexpr Tables MakeTables() {
   Tables t{};
   for (int i = 0; i < 256; ++i) {
     uint16_t c = uint16_t(i);
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? uint16_t((c >> 1) ^ 0xA001) : uint16_t(c >> 1);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? uint16_t((c >> 1) ^ kPolynomial) : uint16_t(c >> 1);
     t[0][size_t(i)] = c;
   }
   for (int s = 1; s < kSlices; ++s)
@@ -33,7 +35,7 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
-constexpr vt::ReflectedCrcFold kFold = vt::MakeReflectedCrcFold(0xA001, 16);
+constexpr vt::ReflectedCrcFold kFold = vt::MakeReflectedCrcFold(kPolynomial, 16);
 
 }  // namespace
 
