@@ -1,13 +1,19 @@
-// RecorderCrc16: see RecorderCrc.h. Sixteen tables, built once at compile time, let the loop take
-// sixteen bytes per step (each table advances one byte's effect by one more byte position), which
-// is what keeps the check of a whole file at open close to the speed of reading it. Short pieces
+// RecorderCrc16: see RecorderCrc.h. The import checks every byte of every file it stores, so the
+// checksum has to run at the speed of reading. Where the processor multiplies without carries,
+// the platform folds the long pieces (constants derived from the polynomial at compile time); the
+// tables take what is left. Sixteen tables, built once at compile time, let the loop take sixteen
+// bytes per step (each table advances one byte's effect by one more byte position); short pieces
 // and the tail go byte by byte through the first table.
 #include "recorder/RecorderCrc.h"
 
 #include <array>
 
+#include "platform/base/CrcFold.h"
+
 namespace {
 
+// x^16 + x^15 + x^2 + 1, in the reflected order without its leading term.
+constexpr uint16_t kPolynomial = 0xA001;
 constexpr int kSlices = 16;
 
 using Tables = std::array<std::array<uint16_t, 256>, kSlices>;
@@ -16,7 +22,7 @@ constexpr Tables MakeTables() {
   Tables t{};
   for (int i = 0; i < 256; ++i) {
     uint16_t c = uint16_t(i);
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? uint16_t((c >> 1) ^ 0xA001) : uint16_t(c >> 1);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? uint16_t((c >> 1) ^ kPolynomial) : uint16_t(c >> 1);
     t[0][size_t(i)] = c;
   }
   for (int s = 1; s < kSlices; ++s)
@@ -29,9 +35,19 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
+constexpr vt::ReflectedCrcFold kFold = vt::MakeReflectedCrcFold(kPolynomial, 16);
+
 }  // namespace
 
 uint16_t RecorderCrc16(const uint8_t* data, std::size_t size, uint16_t crc) {
+  // Header words and short blocks go straight to the tables, without the call into the platform.
+  if (size < vt::kCrcFoldLeast) return RecorderCrc16ByTables(data, size, crc);
+  uint32_t folded = crc;
+  const std::size_t taken = vt::FoldReflectedCrc(kFold, data, size, &folded);
+  return RecorderCrc16ByTables(data + taken, size - taken, uint16_t(folded));
+}
+
+uint16_t RecorderCrc16ByTables(const uint8_t* data, std::size_t size, uint16_t crc) {
   const auto& t = kTables;
   while (size >= kSlices) {
     // The register meets the first two bytes; the other fourteen enter as they are.

@@ -8,7 +8,10 @@
 // pieces, computes the checksum of every byte and decodes every sample of every record into an
 // array (target at most 1.5 for the older reader, 1.2 for the newer). The ratio to a plain read-and-sum pass
 // is printed as information. Best of three each. For the third: the peak memory of opening it, measured in a
-// fresh process (target under 64 MiB). The newer-file ratio is printed last.
+// fresh process (target under 64 MiB). Before the files, the checksum's own speed over a 1 MiB
+// buffer in memory (the size of the import's large files), by the default way and by the tables
+// alone, against a plain pass that sums the same buffer, in GB/s (information). The newer-file
+// ratio is printed last.
 //
 // Usage: readers_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        readers_bench --open-peak FILE   (internal: prints the peak memory of one open, KiB)
@@ -136,6 +139,46 @@ double CheckAndDecode(const std::string& path, const Layout& layout, uint64_t* c
   return Seconds(start);
 }
 
+// The checksum over one buffer in memory, again and again: GB/s of the best of kRuns, with the
+// plain sum of the same bytes as the least work.
+struct ChecksumSpeeds {
+  double byDefault = 0, byTables = 0, plainSum = 0;
+};
+
+ChecksumSpeeds MeasureChecksum() {
+  const std::vector<uint8_t> buffer = [] {
+    std::vector<uint8_t> b(std::size_t(1) << 20);
+    uint32_t seed = 1;
+    for (uint8_t& v : b) {
+      seed = seed * 1103515245u + 12345u;
+      v = uint8_t(seed >> 16);
+    }
+    return b;
+  }();
+  constexpr int kPasses = 512;  // 512 MiB a run
+  const double bytes = double(buffer.size()) * kPasses;
+  volatile uint64_t sink = 0;
+  const auto speed = [&](auto&& pass) {
+    const double best = vt::bench::BestOf(kRuns, [&](int) {
+      uint64_t all = 0;
+      for (int i = 0; i < kPasses; ++i) all += pass();
+      sink = sink + all;
+    });
+    return bytes / best / 1e9;
+  };
+  ChecksumSpeeds s;
+  s.plainSum = speed([&] {
+    uint64_t sum = 0;
+    for (const uint8_t b : buffer) sum += b;
+    return sum;
+  });
+  s.byDefault = speed([&] { return uint64_t(RecorderCrc16(buffer.data(), buffer.size())); });
+  s.byTables = speed([&] { return uint64_t(RecorderCrc16ByTables(buffer.data(), buffer.size())); });
+  printf("checksum of 1 MiB in memory: %.2f GB/s (tables alone %.2f GB/s), plain sum %.2f GB/s\n",
+         s.byDefault, s.byTables, s.plainSum);
+  return s;
+}
+
 struct Ratios {
   double toDecode = -1;  // against the checksum-and-decode loop
   double toPlain = -1;   // against the read-and-sum pass
@@ -220,6 +263,8 @@ int main(int argc, char** argv) {
                     older = folder + "/older.DEV";
   int status = 0;
 
+  const ChecksumSpeeds checksum = MeasureChecksum();
+
   // Alarms first: nothing large has been made yet.
   {
     const recgen::NewerFile m = recgen::ResizedNewerFile(1, 348, 100, 200000);
@@ -262,6 +307,10 @@ int main(int argc, char** argv) {
     report.Failed("a file could not be made or read");
     return report.ExitCode();
   }
+  report.Info("checksum of 1 MiB in memory", checksum.byDefault, "GB/s");
+  report.Info("checksum of 1 MiB in memory, tables alone", checksum.byTables, "GB/s");
+  report.Info("plain sum of the same 1 MiB", checksum.plainSum, "GB/s");
+  report.Info("checksum / plain sum, time", checksum.plainSum / checksum.byDefault);
   report.AtMost("open with 200,000 all-channel alarms, peak", double(peak) / 1024.0, 64, "MiB");
   report.Info("older, all channels / plain read-and-sum pass", olderRatio.toPlain);
   report.Info("newer, all channels / plain read-and-sum pass", newerRatio.toPlain);
