@@ -258,8 +258,9 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     }
     // A new file to convert is booked with its conversion marked pending, so that a kill during the
     // conversion leaves it for the next run; the mark goes once the conversion has run.
-    const vt::SPendingConversion conversion{path, base, convertMode};
     const bool converts = convertMode != vt::AUTO_IMPORT_CONVERT_NONE;
+    vt::SPendingConversion conversion;
+    if (converts) conversion = {path, base, convertMode};
     const bool isNew =
         ImportOneFile(path, copyPath, converts ? &conversion : nullptr, listKnown ? &listedHere : nullptr);
     if (ShouldStop()) return false;  // a marked conversion is the next run's
@@ -332,6 +333,10 @@ bool CVTImportManager::EndImportGroup() {
   // the row that lists its file. Bookings that did not commit leave their files to be met again
   // (stored already, and then booked): the run says its list failed.
   const bool bookings = committed && pending.size() > 1 && list_ && list_->BeginBookings();
+  // The group's lines go to the log in one write, before its bookings commit: a kill between the
+  // two leaves the files logged and unbooked, which the next run books (and logs) again, never
+  // booked and not logged.
+  if (log_) log_->BeginLines();
   for (const PendingImport& file : pending) {
     if (committed) {
       BookStatus(file.listed, file.path, file.copyPath, IMPORT_STATUS_IMPORTED,
@@ -345,6 +350,7 @@ bool CVTImportManager::EndImportGroup() {
     Log(vt::LOG_IMPORT_ERROR, &file.path);
     if (copyPath_ == file.copyPath) copyPath_.clear();
   }
+  if (log_ && !log_->EndLines()) logFailed_ = true;
   if (bookings && !list_->EndBookings()) listFailed_ = true;
   if (!committed) {
     // A disk that cannot flush or commit now will not for the next file: the run ends, failed.
