@@ -2,6 +2,9 @@
 #include "store/CVTImportManager.h"
 
 #include <cassert>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -40,6 +43,24 @@ const SFailureBooking* FailureBookingOf(int result) {
   for (const SFailureBooking& b : kFailureBookings)
     if (b.result == result) return &b;
   return nullptr;
+}
+
+// The end of a run that RunToEnd waits for, told by the run's callback after the owner's own.
+struct SRunEnd {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  ImportDoneCallback callback = nullptr;
+  void* userData = nullptr;
+};
+
+void TellRunEnd(void* data) {
+  auto* end = static_cast<SRunEnd*>(data);
+  if (end->callback) end->callback(end->userData);
+  // Told under the lock: the waiter cannot return (and end go away) before this has let go.
+  std::lock_guard<std::mutex> lock(end->mutex);
+  end->done = true;
+  end->ended.notify_one();
 }
 
 }  // namespace
@@ -98,6 +119,9 @@ void CVTImportManager::OpenSession() {
     log_->SetPrefix(logPrefix_);
     CreateFolderTree(std::string(vt::ParentPath(logPrefix_)));
     logFailed_ = !log_->Open();
+    logPath_ = logFailed_ ? log_->PathOfToday() : log_->GetPath();
+    logStart_ = 0;
+    vt::GetFileSize(logPath_, logStart_);
     if (!listManager_->GetSetAsidePath().empty()) {
       Log(vt::LOG_IMPORT_LIST_RECREATED, &listManager_->GetSetAsidePath());
     }
@@ -120,6 +144,24 @@ void CVTImportManager::CloseSession() {
   listManager_.reset();
   log_.reset();
   files_.clear();
+}
+
+bool CVTImportManager::RunToEnd() {
+  SRunEnd end;
+  end.callback = callback_;
+  end.userData = userData_;
+  callback_ = &TellRunEnd;
+  userData_ = &end;
+  const bool started = Start();
+  if (started) {
+    std::unique_lock<std::mutex> lock(end.mutex);
+    end.ended.wait(lock, [&end] { return end.done; });
+  }
+  // The callback is End's last act; the worker is idle right after it.
+  while (!IsIdle()) std::this_thread::yield();
+  callback_ = end.callback;
+  userData_ = end.userData;
+  return started;
 }
 
 bool CVTImportManager::Begin() {

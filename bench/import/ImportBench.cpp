@@ -390,8 +390,8 @@ double WorkerRun(const std::string& source, const std::string& storageFolder, co
   worker.SetFolderTable(table);
   worker.SetMode(IMPORT_MODE_AUTOMATIC);
   auto start = std::chrono::steady_clock::now();
-  if (!worker.Start()) return -1;
-  while (!worker.IsIdle()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // Waited for as the program waits, told by the run's end, not looked at over and over.
+  if (!worker.RunToEnd()) return -1;
   double t = vt::bench::SecondsSince(start);
   if (worker.GetAddedCount() != expected) {
     fprintf(stderr, "import_bench: the worker added %d of %d files (failed %d, last result %d)\n",
