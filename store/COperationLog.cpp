@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
@@ -144,13 +145,14 @@ std::string COperationLog::FileNameFor(const std::string& prefix, int64_t unixSe
 
 bool COperationLog::Open() {
   Close();
-  std::string path = FileNameFor(prefix_, clock_());
+  std::string path = PathOfToday();
   if (!file_.Open(path)) return false;
   path_ = path;
   return true;
 }
 
 void COperationLog::Close() {
+  if (holding_) EndLines();
   file_.Close();
   path_.clear();
 }
@@ -171,7 +173,33 @@ bool COperationLog::WriteLine(int code, const std::string* argument) {
   std::string message = std::string(LevelLetter(level)) + "[" + std::to_string(code) + "] : " + text;
   if (argument) message += EscapeForLine(*argument);
   message += "\r\n";
+  if (holding_) {
+    held_ += stamp;
+    held_ += message;
+    heldEnds_.push_back(held_.size());
+    return true;
+  }
   // One write for the whole line, so that another log open on the same file never splits it, and
   // a short one is taken back (AppendFile): the log holds whole lines only.
   return file_.Write(std::string(stamp) + message);
+}
+
+void COperationLog::BeginLines() { holding_ = true; }
+
+bool COperationLog::EndLines() {
+  holding_ = false;
+  std::string held = std::move(held_);
+  std::vector<std::size_t> ends = std::move(heldEnds_);
+  held_.clear();
+  heldEnds_.clear();
+  if (held.empty()) return true;
+  if (file_.Write(held)) return true;
+  // The whole did not fit (it was taken back, or the log closed): line by line, as many as fit.
+  bool all = true;
+  std::size_t begin = 0;
+  for (std::size_t end : ends) {
+    if (!file_.Write(std::string_view(held).substr(begin, end - begin))) all = false;
+    begin = end;
+  }
+  return all;
 }

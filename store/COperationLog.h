@@ -9,7 +9,8 @@
 // never stops an import. A line goes in whole or not at all (one append, a short one taken back,
 // AppendFile.h), so a disk that fills mid-line never leaves a cut line for the next to continue;
 // a log whose cut line cannot be taken back closes and writes nothing more, like one that
-// could not be opened.
+// could not be opened. The lines of one import group are held and appended together (BeginLines,
+// EndLines): one write for the group instead of one a file, each line still whole and in order.
 //
 // Arguments are names from outside (file names, paths): their control characters are written
 // escaped ("\x0D"), so one call is one line and no name can end a line or forge another. A
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/AppendFile.h"
 
@@ -91,11 +93,20 @@ class COperationLog {
   bool IsOpen() const { return file_.IsOpen(); }
   // The path of the file open now (empty while closed).
   const std::string& GetPath() const { return path_; }
+  // The file Open would open now: the prefix's file of today by the log's clock.
+  std::string PathOfToday() const { return FileNameFor(prefix_, clock_()); }
   // One line with an argument; false when nothing was written (closed, unknown code, failure:
   // then the file ends where it ended before, or the log is closed).
   bool WriteWithText(int code, const std::string& text);
   // One line without argument.
   bool Write(int code);
+  // Holds the lines written from now on (the writes then say only whether the line was made: a
+  // known code on an open log) until EndLines appends them in one write. When that write fails
+  // (a disk that fills), each line is tried on its own, in order, so that the lines that fit are
+  // in the file as they would have been one at a time. EndLines: false when a held line is not in
+  // the file. Close ends the holding first.
+  void BeginLines();
+  bool EndLines();
 
   // The file name for a prefix and a moment: prefix + "_YYYYMMDD.log" of the local date.
   static std::string FileNameFor(const std::string& prefix, int64_t unixSeconds);
@@ -114,6 +125,9 @@ class COperationLog {
   bool WriteLine(int code, const std::string* argument);
 
   std::string prefix_;
+  bool holding_ = false;
+  std::string held_;                   // the held lines, one after the other
+  std::vector<std::size_t> heldEnds_;  // where each held line ends in held_
   std::string path_;
   Clock clock_;
   vt::AppendFile file_;

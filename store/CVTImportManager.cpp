@@ -2,6 +2,9 @@
 #include "store/CVTImportManager.h"
 
 #include <cassert>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -40,6 +43,24 @@ const SFailureBooking* FailureBookingOf(int result) {
   for (const SFailureBooking& b : kFailureBookings)
     if (b.result == result) return &b;
   return nullptr;
+}
+
+// The end of a run that RunToEnd waits for, told by the run's callback after the owner's own.
+struct SRunEnd {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  ImportDoneCallback callback = nullptr;
+  void* userData = nullptr;
+};
+
+void TellRunEnd(void* data) {
+  auto* end = static_cast<SRunEnd*>(data);
+  if (end->callback) end->callback(end->userData);
+  // Told under the lock: the waiter cannot return (and end go away) before this has let go.
+  std::lock_guard<std::mutex> lock(end->mutex);
+  end->done = true;
+  end->ended.notify_one();
 }
 
 }  // namespace
@@ -98,6 +119,9 @@ void CVTImportManager::OpenSession() {
     log_->SetPrefix(logPrefix_);
     CreateFolderTree(std::string(vt::ParentPath(logPrefix_)));
     logFailed_ = !log_->Open();
+    logPath_ = logFailed_ ? log_->PathOfToday() : log_->GetPath();
+    logStart_ = 0;
+    vt::GetFileSize(logPath_, logStart_);
     if (!listManager_->GetSetAsidePath().empty()) {
       Log(vt::LOG_IMPORT_LIST_RECREATED, &listManager_->GetSetAsidePath());
     }
@@ -120,6 +144,24 @@ void CVTImportManager::CloseSession() {
   listManager_.reset();
   log_.reset();
   files_.clear();
+}
+
+bool CVTImportManager::RunToEnd() {
+  SRunEnd end;
+  end.callback = callback_;
+  end.userData = userData_;
+  callback_ = &TellRunEnd;
+  userData_ = &end;
+  const bool started = Start();
+  if (started) {
+    std::unique_lock<std::mutex> lock(end.mutex);
+    end.ended.wait(lock, [&end] { return end.done; });
+  }
+  // The callback is End's last act; the worker is idle right after it.
+  while (!IsIdle()) std::this_thread::yield();
+  callback_ = end.callback;
+  userData_ = end.userData;
+  return started;
 }
 
 bool CVTImportManager::Begin() {
@@ -258,8 +300,9 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     }
     // A new file to convert is booked with its conversion marked pending, so that a kill during the
     // conversion leaves it for the next run; the mark goes once the conversion has run.
-    const vt::SPendingConversion conversion{path, base, convertMode};
     const bool converts = convertMode != vt::AUTO_IMPORT_CONVERT_NONE;
+    vt::SPendingConversion conversion;
+    if (converts) conversion = {path, base, convertMode};
     const bool isNew =
         ImportOneFile(path, copyPath, converts ? &conversion : nullptr, listKnown ? &listedHere : nullptr);
     if (ShouldStop()) return false;  // a marked conversion is the next run's
@@ -332,6 +375,10 @@ bool CVTImportManager::EndImportGroup() {
   // the row that lists its file. Bookings that did not commit leave their files to be met again
   // (stored already, and then booked): the run says its list failed.
   const bool bookings = committed && pending.size() > 1 && list_ && list_->BeginBookings();
+  // The group's lines go to the log in one write, before its bookings commit: a kill between the
+  // two leaves the files logged and unbooked, which the next run books (and logs) again, never
+  // booked and not logged.
+  if (log_) log_->BeginLines();
   for (const PendingImport& file : pending) {
     if (committed) {
       BookStatus(file.listed, file.path, file.copyPath, IMPORT_STATUS_IMPORTED,
@@ -345,6 +392,7 @@ bool CVTImportManager::EndImportGroup() {
     Log(vt::LOG_IMPORT_ERROR, &file.path);
     if (copyPath_ == file.copyPath) copyPath_.clear();
   }
+  if (log_ && !log_->EndLines()) logFailed_ = true;
   if (bookings && !list_->EndBookings()) listFailed_ = true;
   if (!committed) {
     // A disk that cannot flush or commit now will not for the next file: the run ends, failed.

@@ -92,6 +92,11 @@ class CVTImportManager : public CZThread {
   void SetFile(int i, const std::string& path);
 
   // The run's results, read by the owner (in the completion callback, or once idle).
+  // Starts a run and waits, asleep, for its end: for an owner with nothing else to do meanwhile
+  // (the command line, benchmarks), which would otherwise wake again and again to look. The
+  // owner's callback runs as ever. False when the run could not start.
+  bool RunToEnd();
+
   int GetMode() const { return mode_; }
   int GetAddedCount() const { return addedCount_; }
   // Files (and folders) the run wrote an error line for: not stored, refused, stored already,
@@ -116,6 +121,10 @@ class CVTImportManager : public CZThread {
   // "<base>/Morvane/Vantrel/LOG/<database name>/import" of the open session
   // (COperationLog::ImportPrefixFor).
   const std::string& GetLogPrefix() const { return logPrefix_; }
+  // The log file of the last session (the one it opened, or the one it could not open) and its
+  // size when the session opened it: the session's lines follow that size. Kept once it closes.
+  const std::string& GetLogPath() const { return logPath_; }
+  uint64_t GetLogStart() const { return logStart_; }
   const std::string& GetImportListPath() const { return importListPath_; }
 
   // Whether a file name (without folder) names a recorder data file by its extension.
@@ -175,6 +184,8 @@ class CVTImportManager : public CZThread {
   std::unique_ptr<COperationLog> log_;
   std::string importListPath_;
   std::string logPrefix_;
+  std::string logPath_;
+  uint64_t logStart_ = 0;
   std::string storageFolder_;
   int addedCount_ = 0;
   int failedCount_ = 0;

@@ -134,6 +134,15 @@ double ThreadCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The processor time (user and system) of the finished children this process waited for, with
+// the children they waited for, in seconds.
+double ChildrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 // Imports every file into a new storage at storageFolder, in groups as the worker does; returns
 // the time (the last group's commit included) or -1; cpu receives the thread's processor time.
 double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder, double& cpu) {
@@ -373,9 +382,14 @@ double ReferenceImport(const std::vector<std::string>& files, const std::string&
   return t;
 }
 
-// One automatic run of the import worker over source into a new storage; the time or -1.
+// The processor time of the worker's thread over its run, read by its completion callback (the
+// last thing the run does on that thread).
+void ReadWorkerCpu(void* cpu) { *static_cast<double*>(cpu) = ThreadCpuSeconds(); }
+
+// One automatic run of the import worker over source into a new storage; the time or -1, and in
+// cpu the processor time of the worker's thread.
 double WorkerRun(const std::string& source, const std::string& storageFolder, const std::string& base,
-                 int expected) {
+                 int expected, double& cpu) {
   {
     CVTDataStorage created;
     if (created.Create(storageFolder, "WorkerBench") != STORE_OK) return -1;
@@ -389,9 +403,10 @@ double WorkerRun(const std::string& source, const std::string& storageFolder, co
   worker.SetBasePath(base);
   worker.SetFolderTable(table);
   worker.SetMode(IMPORT_MODE_AUTOMATIC);
+  worker.SetCallback(&ReadWorkerCpu, &cpu);
   auto start = std::chrono::steady_clock::now();
-  if (!worker.Start()) return -1;
-  while (!worker.IsIdle()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // Waited for as the program waits, told by the run's end, not looked at over and over.
+  if (!worker.RunToEnd()) return -1;
   double t = vt::bench::SecondsSince(start);
   if (worker.GetAddedCount() != expected) {
     fprintf(stderr, "import_bench: the worker added %d of %d files (failed %d, last result %d)\n",
@@ -411,17 +426,21 @@ double CopyReadAndSync(const std::string& source, const std::string& destination
 
 // `vtstore import-folder --mode manual` over source, a process of its own, into a new storage of
 // a data root of its own; the time of that command or -1. The program is the build's vtstore, or
-// the one VT_BENCH_VTSTORE names (another build's, to compare).
-double VtstoreRun(const std::string& source, const std::string& root) {
+// the one VT_BENCH_VTSTORE names (another build's, to compare). cpu: the processor time of the
+// command's processes (the shell's with it).
+double VtstoreRun(const std::string& source, const std::string& root, double& cpu) {
   const std::string env = "VANTREL_ROOT='" + root + "' ";
   const char* named = getenv("VT_BENCH_VTSTORE");
   const std::string program = named && *named ? named : VT_VTSTORE_PROGRAM;
   if (system((env + "'" + program + "' create Bench > /dev/null").c_str()) != 0) return -1;
   const std::string import =
       env + "'" + program + "' import-folder Bench '" + source + "' --mode manual > /dev/null";
+  const double cpuBefore = ChildrenCpuSeconds();
   auto start = std::chrono::steady_clock::now();
   if (system(import.c_str()) != 0) return -1;
-  return vt::bench::SecondsSince(start);
+  const double t = vt::bench::SecondsSince(start);
+  cpu = ChildrenCpuSeconds() - cpuBefore;
+  return t;
 }
 
 // What one set of files measured: the best time of each side, and the calls per file.
@@ -430,6 +449,8 @@ struct Measured {
   // The importing thread's processor time, the least of the runs: it moves much less with the
   // disk's and the machine's load than the elapsed time.
   double importCpu = 1e30, referenceCpu = 1e30;
+  // The same for the worker's thread and for vtstore's process (start, storage open and exit in it).
+  double workerCpu = 1e30, vtstoreCpu = 1e30;
   double importCalls = -1, referenceCalls = -1, workerCalls = -1;
   bool ok = false;
 };
@@ -492,9 +513,10 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
     m.synced = std::min(m.synced, c);
     if (!withWorkers) continue;
     const vt::bench::SystemCallCounts workerBefore = vt::bench::CurrentSystemCallCounts();
-    const double w = WorkerRun(source, workerStorage, vt::JoinPath(work, "worker-root"), count);
+    double workerCpu = 0, vtstoreCpu = 0;
+    const double w = WorkerRun(source, workerStorage, vt::JoinPath(work, "worker-root"), count, workerCpu);
     calls = CallsSince(workerBefore);
-    const double v = VtstoreRun(source, root);
+    const double v = VtstoreRun(source, root, vtstoreCpu);
     if (w < 0 || v < 0) {
       fprintf(stderr, "import_bench: the worker (%.3f) or vtstore (%.3f) failed\n", w, v);
       return m;
@@ -502,6 +524,8 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
     if (w < m.worker) workerCalls = calls;
     m.worker = std::min(m.worker, w);
     m.vtstore = std::min(m.vtstore, v);
+    m.workerCpu = std::min(m.workerCpu, workerCpu);
+    m.vtstoreCpu = std::min(m.vtstoreCpu, vtstoreCpu);
   }
   printf("%s: %d files of %.1f KB, import %.3f s, reference %.3f s (%.2fx), cp + cat + sync %.3f s (%.2fx)\n",
          label, count, double(total) / double(count) / 1024, m.import, m.reference, m.import / m.reference,
@@ -515,6 +539,9 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
         "%s: worker's automatic run %.3f s (%.2fx the reference), vtstore import-folder --mode manual "
         "%.3f s (%.2fx)\n",
         label, m.worker, m.worker / m.reference, m.vtstore, m.vtstore / m.reference);
+    printf(
+        "%s: processor time, worker's thread %.3f s (%.2fx the import's), vtstore's process %.3f s (%.2fx)\n",
+        label, m.workerCpu, m.workerCpu / m.importCpu, m.vtstoreCpu, m.vtstoreCpu / m.importCpu);
     m.workerCalls = ReportCallsPerFile("worker", workerCalls, count);
   }
   m.ok = true;

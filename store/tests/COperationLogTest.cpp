@@ -103,6 +103,48 @@ TEST_F(OperationLogTest, ADiskFillingMidLineLeavesOnlyWholeLines) {
             first + "2010/05/10 14:03:07  I[10313] : START MANUAL IMPORT\r\n");
 }
 
+// Held lines (one import group's) reach the file together at EndLines; when the whole does not fit,
+// the lines that do go in one by one, whole and in order, as they would have without holding; and
+// a close ends the holding with its lines in the file.
+TEST_F(OperationLogTest, HeldLinesGoInTogetherAndThoseThatFitStayWhenTheDiskFills) {
+  COperationLog log;
+  log.SetClock([] { return kMay10; });
+  log.SetPrefix(Path("import"));
+  ASSERT_TRUE(log.Open());
+  const std::string file = Path("import_20100510.log");
+  const std::string start = "2010/05/10 14:03:07  I[10314] : START AUTOMATIC IMPORT\r\n";
+  const auto imported = [](const char* name) {
+    return std::string("2010/05/10 14:03:07  I[10301] : IMPORT: FILE=/data/") + name + "\r\n";
+  };
+  ASSERT_TRUE(log.Write(10314));
+  log.BeginLines();
+  EXPECT_TRUE(log.WriteWithText(10301, "/data/A.DAE"));
+  EXPECT_FALSE(log.Write(10325));  // no such code: not held either
+  EXPECT_TRUE(log.WriteWithText(10301, "/data/B.DAE"));
+  EXPECT_EQ(ReadFileBytes(file), start);
+  EXPECT_TRUE(log.EndLines());
+  EXPECT_EQ(ReadFileBytes(file), start + imported("A.DAE") + imported("B.DAE"));
+  EXPECT_TRUE(log.EndLines());  // nothing held: nothing to fail
+
+  const std::string before = start + imported("A.DAE") + imported("B.DAE");
+  log.BeginLines();
+  EXPECT_TRUE(log.WriteWithText(10301, "/data/C.DAE"));
+  EXPECT_TRUE(log.WriteWithText(10301, "/data/D.DAE"));
+  EXPECT_TRUE(log.Write(10316));
+  {
+    // Room for C and a few bytes: D is left out whole, and so is the shorter line after it.
+    vt_test::ScopedFileSizeLimit full(before.size() + imported("C.DAE").size() + 12);
+    EXPECT_FALSE(log.EndLines());
+  }
+  EXPECT_EQ(ReadFileBytes(file), before + imported("C.DAE"));
+
+  log.BeginLines();
+  EXPECT_TRUE(log.Write(10313));
+  log.Close();
+  EXPECT_EQ(ReadFileBytes(file),
+            before + imported("C.DAE") + "2010/05/10 14:03:07  I[10313] : START MANUAL IMPORT\r\n");
+}
+
 TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
   struct Row {
     int code;

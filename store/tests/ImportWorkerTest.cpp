@@ -735,3 +735,36 @@ TEST_F(ImportWorkerTest, HostileNamesStayInTheirLineAndInsideTheLogFolder) {
 }
 
 }  // namespace
+
+// A run waited for to its end returns with the run over and its results told to the owner's
+// callback once, and leaves that callback in place; each session names the log it wrote into and
+// where its lines began, so that a caller prints exactly its own run's lines.
+TEST_F(ImportWorkerTest, ARunWaitedForEndsWithItsResultsAndNamesWhereItsLinesBegin) {
+  Good("A.DAE", 1);
+  worker_.SetFolder(sources_, false);
+  worker_.SetMode(IMPORT_MODE_MANUAL);
+  ASSERT_TRUE(worker_.RunToEnd());
+  EXPECT_TRUE(worker_.IsIdle());
+  EXPECT_TRUE(worker_.IsComplete());
+  ASSERT_EQ(done_.size(), 1u);
+  EXPECT_EQ(done_[0].added, 1);
+  const std::string log = worker_.GetLogPath();
+  EXPECT_EQ(vt::ParentPath(log), Path("Morvane/Vantrel/LOG/Main"));
+  EXPECT_EQ(worker_.GetLogStart(), 0u);
+  const std::string first = vt_test::ReadFileBytes(log);
+
+  Good("B.DAE", 2);
+  ASSERT_TRUE(worker_.RunToEnd());
+  ASSERT_EQ(done_.size(), 2u);
+  EXPECT_EQ(done_[1].added, 1);
+  EXPECT_EQ(worker_.GetLogPath(), log);
+  EXPECT_EQ(worker_.GetLogStart(), first.size());
+  const std::string second = vt_test::ReadFileBytes(log).substr(first.size());
+  const std::string start = "I[10313] : START MANUAL IMPORT\r\n";  // the run's own first line
+  EXPECT_EQ(second.substr(21, start.size()), start);
+  EXPECT_NE(second.find("IMPORT: FILE=" + Src("B.DAE") + "\r\n"), std::string::npos);
+  EXPECT_EQ(second.find("A.DAE"), std::string::npos);
+
+  Run(IMPORT_MODE_MANUAL);  // the owner's callback is the run's again
+  EXPECT_EQ(done_.size(), 3u);
+}

@@ -9,11 +9,9 @@
 // not be read back for printing; 2 on bad arguments.
 #include "tools/vtstore/ImportFolderCommand.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -88,29 +86,22 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
     for (std::size_t i = 0; i < files.size(); ++i) worker.SetFile(int(i), files[i]);
   }
 
-  // The log of this run: whatever today's file of the storage holds beyond its size now.
-  std::string databaseName;
-  if (storage.Open() == STORE_OK) storage.GetDatabaseName(databaseName);
-  storage.Close();
-  const std::string logPath = COperationLog::FileNameFor(
-      COperationLog::ImportPrefixFor(vt::ProgramRoot(), databaseName),
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
-  uint64_t before = 0;
-  vt::GetFileSize(logPath, before);
-  if (!worker.Start()) {
+  if (!worker.RunToEnd()) {
     std::fprintf(stderr, "vtstore: cannot start the import worker\n");
     return 1;
   }
-  while (!worker.IsIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
+  // The log of this run: whatever the file its session opened holds beyond its size then. The
+  // worker opens the storage itself: no open of its own here to learn the storage's log name.
+  const std::string& logPath = worker.GetLogPath();
+  const uint64_t before = worker.GetLogStart();
   const bool succeeded =
       worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed();
   if (worker.LogFailed())
     std::fprintf(stderr, "vtstore: the import log %s lacks lines of this run\n", logPath.c_str());
 
   std::string text;
-  if (!vt::ReadWholeFile(logPath, text)) {
+  if (logPath.empty() || !vt::ReadWholeFile(logPath, text)) {
     std::fprintf(stderr, "vtstore: cannot read the import log %s\n", logPath.c_str());
     return 1;
   }
