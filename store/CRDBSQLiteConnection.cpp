@@ -2,6 +2,7 @@
 #include "store/CRDBSQLiteConnection.h"
 
 #include <cerrno>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -116,14 +117,42 @@ int CRDBSQLiteConnection::Close() {
   return MapSQLiteResult(rc);
 }
 
+namespace {
+
+// Whether sql is one statement that begins, ends or marks a transaction. An import runs the same
+// few of them for every file (its savepoint, its release) and every group (begin, commit): they
+// are kept prepared like any statement. They act when they run; a pragma acts when it is
+// prepared, so a kept one would do nothing the next time, and other texts are never kept.
+bool IsKeptTransactionText(const std::string& sql) {
+  if (sql.empty() || sql.back() != ';' || sql.find(';') != sql.size() - 1) return false;
+  for (std::string_view verb : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT ", "RELEASE "})
+    if (sql.compare(0, verb.size(), verb) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int CRDBSQLiteConnection::Execute(const std::string& sql) {
   if (!handle_) return RDB_ERROR;
   if (lostResult_ != RDB_OK) return lostResult_;
   const bool wasInTransaction = InTransaction();
-  char* error = nullptr;
   const uint64_t reads = vtstore::FailedDatabaseReads();
-  int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
-  sqlite3_free(error);
+  int rc = SQLITE_OK;
+  if (IsKeptTransactionText(sql)) {
+    sqlite3_stmt* statement = kept_->Take(sql);
+    if (!statement) rc = sqlite3_prepare_v2(handle_, sql.data(), int(sql.size()), &statement, nullptr);
+    if (rc == SQLITE_OK && statement) {
+      while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      }
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    // Reset at once (a statement left running would hold the transaction's locks).
+    kept_->Keep(sql, statement);
+  } else {
+    char* error = nullptr;
+    rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+  }
   NoteFailure(wasInTransaction, rc);
   return MapSQLiteResultAfterReads(rc, reads);
 }
