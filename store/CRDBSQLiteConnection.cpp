@@ -139,15 +139,19 @@ int CRDBSQLiteConnection::Execute(const std::string& sql) {
   const uint64_t reads = vtstore::FailedDatabaseReads();
   int rc = SQLITE_OK;
   if (IsKeptTransactionText(sql)) {
-    sqlite3_stmt* statement = kept_->Take(sql);
-    if (!statement) rc = sqlite3_prepare_v2(handle_, sql.data(), int(sql.size()), &statement, nullptr);
-    if (rc == SQLITE_OK && statement) {
-      while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    KeptStatements::Entry entry = kept_->Take(sql);
+    if (entry.empty()) {
+      sqlite3_stmt* statement = nullptr;
+      rc = sqlite3_prepare_v2(handle_, sql.data(), int(sql.size()), &statement, nullptr);
+      if (statement) entry = KeptStatements::NewEntry(sql, statement);
+    }
+    if (rc == SQLITE_OK && !entry.empty()) {
+      while ((rc = sqlite3_step(entry.mapped())) == SQLITE_ROW) {
       }
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     // Reset at once (a statement left running would hold the transaction's locks).
-    kept_->Keep(sql, statement);
+    kept_->Keep(std::move(entry));
   } else {
     char* error = nullptr;
     rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
@@ -204,17 +208,22 @@ void CRDBSQLiteConnection::SetBusyTimeout(int milliseconds) {
   if (handle_) sqlite3_busy_timeout(handle_, milliseconds);
 }
 
-sqlite3_stmt* CRDBSQLiteConnection::KeptStatements::Take(const std::string& sql) {
+CRDBSQLiteConnection::KeptStatements::Entry CRDBSQLiteConnection::KeptStatements::Take(
+    const std::string& sql) {
   std::lock_guard<std::mutex> lock(mutex);
   auto it = statements.find(sql);
-  if (it == statements.end()) return nullptr;
-  sqlite3_stmt* statement = it->second;
-  statements.erase(it);
-  return statement;
+  return it == statements.end() ? Entry() : statements.extract(it);
 }
 
-void CRDBSQLiteConnection::KeptStatements::Keep(const std::string& sql, sqlite3_stmt* statement) {
-  if (!statement) return;
+CRDBSQLiteConnection::KeptStatements::Entry CRDBSQLiteConnection::KeptStatements::NewEntry(
+    const std::string& sql, sqlite3_stmt* statement) {
+  Entries one;
+  return one.extract(one.emplace(sql, statement));
+}
+
+void CRDBSQLiteConnection::KeptStatements::Keep(Entry entry) {
+  if (entry.empty()) return;
+  sqlite3_stmt* statement = entry.mapped();
   // Reset ends the statement's reading or writing, as finalizing would; its outcome was the
   // owner's to see.
   sqlite3_reset(statement);
@@ -223,7 +232,7 @@ void CRDBSQLiteConnection::KeptStatements::Keep(const std::string& sql, sqlite3_
     std::lock_guard<std::mutex> lock(mutex);
     // A statement of a database closed since (or of one opened after it) is not kept.
     if (handle && sqlite3_db_handle(statement) == handle && statements.size() < kMax) {
-      statements.emplace(sql, statement);
+      statements.insert(std::move(entry));
       return;
     }
   }
