@@ -2,6 +2,7 @@
 #include "store/CRDBSQLiteConnection.h"
 
 #include <cerrno>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -116,14 +117,46 @@ int CRDBSQLiteConnection::Close() {
   return MapSQLiteResult(rc);
 }
 
+namespace {
+
+// Whether sql is one statement that begins, ends or marks a transaction. An import runs the same
+// few of them for every file (its savepoint, its release) and every group (begin, commit): they
+// are kept prepared like any statement. They act when they run; a pragma acts when it is
+// prepared, so a kept one would do nothing the next time, and other texts are never kept.
+bool IsKeptTransactionText(const std::string& sql) {
+  if (sql.empty() || sql.back() != ';' || sql.find(';') != sql.size() - 1) return false;
+  for (std::string_view verb : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT ", "RELEASE "})
+    if (sql.compare(0, verb.size(), verb) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int CRDBSQLiteConnection::Execute(const std::string& sql) {
   if (!handle_) return RDB_ERROR;
   if (lostResult_ != RDB_OK) return lostResult_;
   const bool wasInTransaction = InTransaction();
-  char* error = nullptr;
   const uint64_t reads = vtstore::FailedDatabaseReads();
-  int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
-  sqlite3_free(error);
+  int rc = SQLITE_OK;
+  if (IsKeptTransactionText(sql)) {
+    KeptStatements::Entry entry = kept_->Take(sql);
+    if (entry.empty()) {
+      sqlite3_stmt* statement = nullptr;
+      rc = sqlite3_prepare_v2(handle_, sql.data(), int(sql.size()), &statement, nullptr);
+      if (statement) entry = KeptStatements::NewEntry(sql, statement);
+    }
+    if (rc == SQLITE_OK && !entry.empty()) {
+      while ((rc = sqlite3_step(entry.mapped())) == SQLITE_ROW) {
+      }
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    // Reset at once (a statement left running would hold the transaction's locks).
+    kept_->Keep(std::move(entry));
+  } else {
+    char* error = nullptr;
+    rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+  }
   NoteFailure(wasInTransaction, rc);
   return MapSQLiteResultAfterReads(rc, reads);
 }
@@ -175,17 +208,22 @@ void CRDBSQLiteConnection::SetBusyTimeout(int milliseconds) {
   if (handle_) sqlite3_busy_timeout(handle_, milliseconds);
 }
 
-sqlite3_stmt* CRDBSQLiteConnection::KeptStatements::Take(const std::string& sql) {
+CRDBSQLiteConnection::KeptStatements::Entry CRDBSQLiteConnection::KeptStatements::Take(
+    const std::string& sql) {
   std::lock_guard<std::mutex> lock(mutex);
   auto it = statements.find(sql);
-  if (it == statements.end()) return nullptr;
-  sqlite3_stmt* statement = it->second;
-  statements.erase(it);
-  return statement;
+  return it == statements.end() ? Entry() : statements.extract(it);
 }
 
-void CRDBSQLiteConnection::KeptStatements::Keep(const std::string& sql, sqlite3_stmt* statement) {
-  if (!statement) return;
+CRDBSQLiteConnection::KeptStatements::Entry CRDBSQLiteConnection::KeptStatements::NewEntry(
+    const std::string& sql, sqlite3_stmt* statement) {
+  Entries one;
+  return one.extract(one.emplace(sql, statement));
+}
+
+void CRDBSQLiteConnection::KeptStatements::Keep(Entry entry) {
+  if (entry.empty()) return;
+  sqlite3_stmt* statement = entry.mapped();
   // Reset ends the statement's reading or writing, as finalizing would; its outcome was the
   // owner's to see.
   sqlite3_reset(statement);
@@ -194,7 +232,7 @@ void CRDBSQLiteConnection::KeptStatements::Keep(const std::string& sql, sqlite3_
     std::lock_guard<std::mutex> lock(mutex);
     // A statement of a database closed since (or of one opened after it) is not kept.
     if (handle && sqlite3_db_handle(statement) == handle && statements.size() < kMax) {
-      statements.emplace(sql, statement);
+      statements.insert(std::move(entry));
       return;
     }
   }

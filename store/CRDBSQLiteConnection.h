@@ -69,17 +69,23 @@ class CRDBSQLiteConnection : public CRDBConnection {
   // The statements kept for their texts. Shared with the statements, so that one finalized after
   // its connection is gone (or closed) is finalized, never kept.
   struct KeptStatements {
-    // A kept statement of this text, now owned by the caller; null when none is kept.
-    sqlite3_stmt* Take(const std::string& sql);
+    using Entries = std::unordered_multimap<std::string, sqlite3_stmt*>;
+    // A statement with its text. Its owner carries it between uses, so that taking and keeping it
+    // again copies no text and allocates nothing.
+    using Entry = Entries::node_type;
+    // A kept statement of this text, now owned by the caller; empty when none is kept.
+    Entry Take(const std::string& sql);
+    // The entry of a statement just prepared from sql.
+    static Entry NewEntry(const std::string& sql, sqlite3_stmt* statement);
     // Takes over a statement its owner is done with: kept for its text when it belongs to the
     // open database and there is room, finalized otherwise.
-    void Keep(const std::string& sql, sqlite3_stmt* statement);
+    void Keep(Entry entry);
     size_t Count();
 
     static constexpr size_t kMax = 64;
     std::mutex mutex;           // statements are made and finalized on the threads that use them
     sqlite3* handle = nullptr;  // the open database; null while closed
-    std::unordered_multimap<std::string, sqlite3_stmt*> statements;
+    Entries statements;
   };
   const std::shared_ptr<KeptStatements>& Kept() const { return kept_; }
 

@@ -38,10 +38,10 @@ CRDBSQLiteStatement::~CRDBSQLiteStatement() { Finalize(); }
 int CRDBSQLiteStatement::Prepare(const std::string& sql) {
   if (statement_ || !connection_->Handle()) return RDB_ERROR;
   state_ = kNotExecuted;
-  kept_ = connection_->Kept();
-  statement_ = kept_->Take(sql);
-  if (statement_) {
-    sql_ = sql;
+  if (kept_ != connection_->Kept()) kept_ = connection_->Kept();
+  entry_ = kept_->Take(sql);
+  if (!entry_.empty()) {
+    statement_ = entry_.mapped();
     return RDB_OK;
   }
   const uint64_t reads = vtstore::FailedDatabaseReads();
@@ -52,12 +52,12 @@ int CRDBSQLiteStatement::Prepare(const std::string& sql) {
     return MapSQLiteResultAfterReads(rc, reads);
   }
   // An empty text (or one of comments only) prepares no statement; Execute then refuses.
-  sql_ = sql;
+  if (statement_) entry_ = CRDBSQLiteConnection::KeptStatements::NewEntry(sql, statement_);
   return RDB_OK;
 }
 
 int CRDBSQLiteStatement::Finalize() {
-  if (statement_) kept_->Keep(sql_, statement_);
+  if (statement_) kept_->Keep(std::move(entry_));
   statement_ = nullptr;
   state_ = kNotExecuted;
   return RDB_OK;

@@ -47,7 +47,7 @@ class CRDBSQLiteStatement : public CRDBStatement {
 
   CRDBSQLiteConnection* connection_;  // not owned
   sqlite3_stmt* statement_ = nullptr;
-  std::string sql_;  // the text statement_ was made from
+  CRDBSQLiteConnection::KeptStatements::Entry entry_;  // statement_ with the text it was made from
   // Where statement_ goes when finalized (the connection's kept statements; they may outlive it).
   std::shared_ptr<CRDBSQLiteConnection::KeptStatements> kept_;
   State state_ = kNotExecuted;

@@ -412,6 +412,7 @@ class CVTDataStorage {
   bool groupBegun_ = false;
   bool groupLost_ = false;
   std::vector<GroupCopy> groupCopies_;
+  std::vector<std::string> groupFolders_;  // the copies' folders the group found there or made
   // The stored paths a grouped restore gave out to its earlier files, whose files are not there yet.
   std::vector<std::string> movePending_;
   uint64_t groupBytes_ = 0;

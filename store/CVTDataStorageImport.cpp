@@ -13,6 +13,7 @@
 // refuse data stored or deleted before, choose the stored path, write the file row, start or
 // join the batch, and write the rows that hang on the file. A step that fails ends it with its
 // result; the rows written so far go with the caller's rollback.
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -836,9 +837,13 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
   if (!copyPath) return STORE_FAILED;
   // A group whose transaction the engine gave up takes no more files: they would commit alone.
   if (groupLost_) return STORE_FAILED;
-  if (groupCopies_.empty()) RemoveWorkFiles();
-  RemoveLeftovers();
-  if (GetIndexFileSize() >= INDEX_FILE_LIMIT) return STORE_INDEX_FILE_LIMIT;
+  // The leftovers' list and the index file change only at a group's end, under the storage's lock:
+  // what the group's first file finds holds for the others.
+  if (groupCopies_.empty()) {
+    RemoveWorkFiles();
+    RemoveLeftovers();
+    if (GetIndexFileSize() >= INDEX_FILE_LIMIT) return STORE_INDEX_FILE_LIMIT;
+  }
   if (IsDiskFull()) return STORE_DISK_FULL;
   // One open of the source serves the lock test, the stamp and the read. POSIX has no exclusive
   // open: the best test is whether another program holds an advisory lock on the file. A program
@@ -937,8 +942,12 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
 
   const std::string destination = vt::JoinPath(folder_, relative);
   const std::string destinationFolder(vt::ParentPath(destination));
-  if (!vt::FolderExists(destinationFolder) && !CreateFolderTreeDurably(destinationFolder))
-    return fail(STORE_COPY_ERROR);
+  // A folder this group found or made stays (the storage's lock keeps others out of it).
+  if (std::find(groupFolders_.begin(), groupFolders_.end(), destinationFolder) == groupFolders_.end()) {
+    if (!vt::FolderExists(destinationFolder) && !CreateFolderTreeDurably(destinationFolder))
+      return fail(STORE_COPY_ERROR);
+    groupFolders_.push_back(destinationFolder);
+  }
   ImportStepReached(ImportStep::FolderMade);
 
   if (changed()) return fail(STORE_SHARE_VIOLATION);

@@ -66,6 +66,7 @@ int CVTDataStorage::BeginImportGroup() {
   groupBegun_ = false;
   groupLost_ = false;
   groupCopies_.clear();
+  groupFolders_.clear();
   groupBytes_ = 0;
   groupStartedNs_ = NowNs();
   // Each file's savepoint keeps the pages it changes as they were, to undo the file alone. Those
@@ -134,6 +135,7 @@ int CVTDataStorage::EndImportGroup() {
   // A sort of the catalogue on this connection spills to disk again (no transaction is open).
   if (connection_) connection_->Execute("PRAGMA temp_store = DEFAULT;");
   groupCopies_.clear();
+  groupFolders_.clear();
   groupBytes_ = 0;
   groupBegun_ = false;
   groupLost_ = false;

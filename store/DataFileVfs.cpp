@@ -229,6 +229,10 @@ bool IsDatabaseFileOpen(const std::string& path) {
 namespace {
 
 bool Register() {
+  // The engine's count of its memory in use takes a lock of its own at every allocation and free,
+  // and nothing here reads that count or sets a limit on it. The setting holds only when made
+  // before the engine's first use (it is refused after, harmlessly).
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   sqlite3_initialize();
   sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
   if (!base) return false;

@@ -55,6 +55,7 @@
 #include "platform/base/Paths.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
+#include "store/DataFileVfs.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {
@@ -143,13 +144,24 @@ double ChildrenCpuSeconds() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// The part of the importing thread's processor time spent in the program itself, outside the kernel: what the
+// import's own code and the engine cost, which the disk's load (the kernel's writes, file creations) does not
+// move.
+double ThreadUserSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6;
+}
+
 // Imports every file into a new storage at storageFolder, in groups as the worker does; returns
 // the time (the last group's commit included) or -1; cpu receives the thread's processor time.
-double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder, double& cpu) {
+double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder, double& cpu,
+                 double& user) {
   CVTDataStorage storage;
   if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return -1;
   auto start = std::chrono::steady_clock::now();
   const double cpuStart = ThreadCpuSeconds();
+  const double userStart = ThreadUserSeconds();
   for (const std::string& file : files) {
     std::string copy;
     if (!ImportGrouped(storage, file, copy)) return -1;
@@ -157,6 +169,7 @@ double ImportAll(const std::vector<std::string>& files, const std::string& stora
   if (storage.EndImportGroup() != STORE_OK) return -1;
   double t = vt::bench::SecondsSince(start);
   cpu = ThreadCpuSeconds() - cpuStart;
+  user = ThreadUserSeconds() - userStart;
   storage.Close();
   return t;
 }
@@ -366,18 +379,20 @@ class LeastDurableImport {
 // The reference's time for files into a new folder, or -1; calls receives its system calls, cpu
 // its processor time.
 double ReferenceImport(const std::vector<std::string>& files, const std::string& folder,
-                       vt::bench::SystemCallCounts& calls, double& cpu) {
+                       vt::bench::SystemCallCounts& calls, double& cpu, double& user) {
   LeastDurableImport reference(folder);
   if (!reference.Prepare()) return -1;
   const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
   auto start = std::chrono::steady_clock::now();
   const double cpuStart = ThreadCpuSeconds();
+  const double userStart = ThreadUserSeconds();
   if (!reference.Run(files)) {
     fprintf(stderr, "import_bench: the reference import failed: %s\n", strerror(errno));
     return -1;
   }
   const double t = vt::bench::SecondsSince(start);
   cpu = ThreadCpuSeconds() - cpuStart;
+  user = ThreadUserSeconds() - userStart;
   calls = CallsSince(before);
   return t;
 }
@@ -451,6 +466,7 @@ struct Measured {
   double importCpu = 1e30, referenceCpu = 1e30;
   // The same for the worker's thread and for vtstore's process (start, storage open and exit in it).
   double workerCpu = 1e30, vtstoreCpu = 1e30;
+  double importUser = 1e30, referenceUser = 1e30;  // the part of it outside the kernel
   double importCalls = -1, referenceCalls = -1, workerCalls = -1;
   bool ok = false;
 };
@@ -496,11 +512,11 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
     const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
     trees.made.insert(trees.made.end(), {reference, storage, copy, workerStorage, root});
     vt::bench::SystemCallCounts calls;
-    double referenceCpu = 0, importCpu = 0;
-    const double r = ReferenceImport(files, reference, calls, referenceCpu);
+    double referenceCpu = 0, importCpu = 0, referenceUser = 0, importUser = 0;
+    const double r = ReferenceImport(files, reference, calls, referenceCpu, referenceUser);
     if (r >= 0 && r < m.reference) referenceCalls = calls;
     const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
-    const double i = ImportAll(files, storage, importCpu);
+    const double i = ImportAll(files, storage, importCpu, importUser);
     calls = CallsSince(before);
     if (i >= 0 && i < m.import) importCalls = calls;
     // The same files copied and made durable, for scale.
@@ -510,6 +526,8 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
     m.reference = std::min(m.reference, r);
     m.importCpu = std::min(m.importCpu, importCpu);
     m.referenceCpu = std::min(m.referenceCpu, referenceCpu);
+    m.importUser = std::min(m.importUser, importUser);
+    m.referenceUser = std::min(m.referenceUser, referenceUser);
     m.synced = std::min(m.synced, c);
     if (!withWorkers) continue;
     const vt::bench::SystemCallCounts workerBefore = vt::bench::CurrentSystemCallCounts();
@@ -532,6 +550,8 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
          m.synced, m.import / m.synced);
   printf("%s: processor time of the importing thread, import %.3f s, reference %.3f s (%.2fx)\n", label,
          m.importCpu, m.referenceCpu, m.importCpu / m.referenceCpu);
+  printf("%s: of which outside the kernel, import %.3f s, reference %.3f s (%.2fx)\n", label, m.importUser,
+         m.referenceUser, m.importUser / m.referenceUser);
   m.importCalls = ReportCallsPerFile("import", importCalls, count);
   m.referenceCalls = ReportCallsPerFile("reference", referenceCalls, count);
   if (withWorkers) {
@@ -830,6 +850,9 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine set up as the program sets it up: its first use is a storage's, never the
+  // reference's plain database (settings of the engine hold only when made before its first use).
+  vtstore::InstallDataFileVfs();
   std::string work;
   if (argc > 1) {
     work = argv[1];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <tuple>
 
 #include "ImportTestSupport.h"
@@ -161,6 +162,34 @@ TEST_F(ImportGroup, AGroupThatCannotBeMadeDurableLeavesNothingAndIsTakenAgain) {
     store_test::ExpectStorageChecks(folder_);
     for (const std::string& stored : StoredFiles()) ASSERT_EQ(storage_.PurgeFile(stored), STORE_OK);
   }
+}
+
+// A group looks once at each folder its copies go to; a folder taken away after its group ended
+// (its files purged, the folder removed) is made again by the next group that needs it.
+TEST_F(ImportGroup, AFolderRemovedBetweenGroupsIsMadeAgain) {
+  const std::string first = Recording("a", "R.DAE", 1);
+  const std::string second = Recording("a", "T.DAE", 2);
+  const std::string third = Recording("a", "U.DAE", 3);
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  std::string a, b, c;
+  ASSERT_EQ(storage_.ImportFile(first, &a), STORE_OK);
+  ASSERT_EQ(storage_.ImportFile(second, &b), STORE_OK);
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  ASSERT_EQ(vt::ParentPath(a), vt::ParentPath(b));
+  ASSERT_EQ(storage_.PurgeFile(a), STORE_OK);
+  ASSERT_EQ(storage_.PurgeFile(b), STORE_OK);
+  const std::string folder = vt::JoinPath(folder_, std::string(vt::ParentPath(a)));
+  std::filesystem::remove_all(folder);
+  ASSERT_FALSE(vt::PathExists(folder));
+
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  EXPECT_EQ(storage_.ImportFile(third, &c), STORE_OK);
+  EXPECT_EQ(storage_.EndImportGroup(), STORE_OK);
+  EXPECT_EQ(vt::ParentPath(c), vt::ParentPath(a));
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{c});
+  EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, c), third));
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+  store_test::ExpectStorageChecks(folder_);
 }
 
 // Several files through ImportFiles (as "vtstore import" takes them): each is told once its group

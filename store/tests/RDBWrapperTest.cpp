@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "store/CRDBSQLiteConnection.h"
@@ -301,6 +303,56 @@ TEST_F(RDBWrapperTest, KeptStatementsStartAfreshForTheirNextOwner) {
     EXPECT_EQ(value, n + 1);
   }
   EXPECT_LE(db_.Kept()->Count(), 64u);
+}
+
+// Begin, commit, rollback and savepoints run the same few texts over and over: they are kept
+// prepared, and each run acts as the first did, failures included. A pragma acts while it is
+// prepared, so one run through Execute is never kept: set again, it takes again.
+TEST_F(RDBWrapperTest, TransactionTextsAreKeptAndActAtEveryRunPragmasActEveryTime) {
+  auto scalar = [&](const char* sql) {
+    std::string value;
+    char* error = nullptr;
+    sqlite3_exec(
+        db_.Handle(), sql,
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+          return 0;
+        },
+        &value, &error);
+    sqlite3_free(error);
+    return value;
+  };
+  // Outside a transaction a commit is refused, every time.
+  EXPECT_EQ(db_.Commit(), RDB_ERROR);
+  EXPECT_EQ(db_.Execute("RELEASE f;"), RDB_ERROR);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(db_.BeginTransaction(), RDB_OK);
+    EXPECT_EQ(db_.BeginTransaction(), RDB_ERROR);  // no transaction within one
+    ASSERT_EQ(db_.Execute("SAVEPOINT f;"), RDB_OK);
+    ASSERT_EQ(db_.Execute("INSERT INTO t (s) VALUES ('kept');"), RDB_OK);
+    ASSERT_EQ(db_.Execute("RELEASE f;"), RDB_OK);
+    ASSERT_EQ(db_.Execute("SAVEPOINT f;"), RDB_OK);
+    ASSERT_EQ(db_.Execute("INSERT INTO t (s) VALUES ('undone');"), RDB_OK);
+    ASSERT_EQ(db_.Execute("ROLLBACK TO f;"), RDB_OK);
+    ASSERT_EQ(db_.Execute("RELEASE f;"), RDB_OK);
+    EXPECT_EQ(db_.Execute("RELEASE f;"), RDB_ERROR);  // released already
+    EXPECT_TRUE(db_.InTransaction());
+    // The second round is rolled back whole.
+    ASSERT_EQ(round == 1 ? db_.Rollback() : db_.Commit(), RDB_OK);
+    EXPECT_FALSE(db_.InTransaction());
+    EXPECT_EQ(db_.Commit(), RDB_ERROR);
+  }
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM t WHERE s = 'kept';"), "2");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM t WHERE s = 'undone';"), "0");
+  // BEGIN, COMMIT, ROLLBACK, SAVEPOINT f, RELEASE f, ROLLBACK TO f; nothing else.
+  EXPECT_EQ(db_.Kept()->Count(), 6u);
+
+  for (const char* pages : {"123", "456", "123", "456"}) {
+    ASSERT_EQ(db_.Execute(std::string("PRAGMA cache_size = ") + pages + ";"), RDB_OK);
+    EXPECT_EQ(scalar("PRAGMA cache_size;"), pages);
+  }
+  EXPECT_EQ(db_.Kept()->Count(), 6u);
 }
 
 TEST(VTTableTest, TranslatesWrapperResultsIntoStoreResults) {
