@@ -52,6 +52,19 @@ vt::DialogKeyboard* KeyboardOf(vt::DialogWindow& d) {
 
 // A key as the keyboard gives it: to whatever has the focus in the dialog (the host, or the
 // in-place editor open over a field); then the posted end of an edit is let through.
+// Waits until the keyboard's focus is in the dialog. A dialog is activated through the event loop
+// after it shows, and a field that opens typing (the graph name) gets the focus then: a key sent
+// before would reach the window without it (on a slow machine, a sanitizer's build under load).
+void AwaitFocusIn(vt::DialogWindow& d) {
+  auto* host = dynamic_cast<QWidget*>(d.Host());
+  vt::PumpUntil(
+      [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return !host || (focus && (focus == host || host->isAncestorOf(focus)));
+      },
+      2000);
+}
+
 void Key(vt::DialogWindow& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   auto* host = dynamic_cast<QWidget*>(d.Host());
   QWidget* focus = QApplication::focusWidget();
@@ -214,6 +227,7 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
     Walk walk;
     vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
       ASSERT_NE(KeyboardOf(d), nullptr);
+      AwaitFocusIn(d);
       walk = WalkDialog(d, c.cancelId);
       if (d.IsWindowVisible()) d.EndDialog(3);  // Space on Cancel did not end it
     });
@@ -239,6 +253,7 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
       vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
         // An editor open for typing takes Enter itself (it ends the edit); the dialog then gets it.
+        AwaitFocusIn(d);
         Key(d, key);
         if (c.enterResult < 0) Key(d, key);
         if (d.IsWindowVisible()) d.EndDialog(3);
