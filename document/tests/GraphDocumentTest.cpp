@@ -92,6 +92,17 @@ std::vector<int> BoxNumbers(const vt::MessageBoxCapture& capture) {
 
 class GraphDocumentTest : public DocumentTest {
  protected:
+  // Stores a recording of 100 records ("A.DAE") with count messages of display group 1, a step of
+  // records apart; answers the entry that opens its channels 1 and 2 with those messages as marks.
+  vt::SVantrelGroupEntry StoreWithGroupOneMessages(int count, int step) {
+    recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
+    store_test::AddGroupOneMessages(&a, 100, count, step);
+    Store(a, "A.DAE");
+    vt::SVantrelGroupEntry entry =
+        Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});
+    entry.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+    return entry;
+  }
   void SetUp() override {
     DocumentTest::SetUp();
     doc = std::make_unique<CGVantrelDoc>(nullptr, &owner);
@@ -593,13 +604,8 @@ class RecordingWaitProgress : public vt::WaitProgress {
 // is made; then a cursor search, the count and the channels' message groups each find every
 // message as its mark, the one the search lands on far from the first screen included.
 TEST_F(GraphDocumentTest, AnOpensMarksAreMadeLaterAndEveryQueryFindsThemAll) {
-  recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
   // Spread over the recording in no time order.
-  store_test::AddGroupOneMessages(&a, 100, 50, 37);
-  Store(a, "A.DAE");
-  vt::SVantrelGroupEntry entry =
-      Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});
-  entry.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  const vt::SVantrelGroupEntry entry = StoreWithGroupOneMessages(50, 37);
   ASSERT_TRUE(doc->AddGroups({entry}, std::nullopt, std::nullopt));
   EXPECT_TRUE(doc->GetLoadedMarks()->HasPendingLoads());
   EXPECT_EQ(doc->GetLoadedMarks()->CountMarks(0, 0), 0);
@@ -629,12 +635,7 @@ TEST_F(GraphDocumentTest, AnOpensMarksAreMadeLaterAndEveryQueryFindsThemAll) {
 // taken longer than the threshold (here none, or an hour), and hides it when the load ends;
 // waits nest, and only the outermost one shows and hides.
 TEST_F(GraphDocumentTest, ALoadPastTheThresholdShowsTheProgressUntilItEnds) {
-  recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
-  store_test::AddGroupOneMessages(&a, 100, 300, 1);
-  Store(a, "A.DAE");
-  vt::SVantrelGroupEntry entry =
-      Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});
-  entry.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  const vt::SVantrelGroupEntry entry = StoreWithGroupOneMessages(300, 1);
   RecordingWaitProgress sink;
   vt::WaitProgress* previous = vt::SetWaitProgress(&sink);
   struct Case {
