@@ -58,6 +58,11 @@ void DataBlockVerdicts::Keep(const FileContentIdentity& file, bool sound, Block 
   EntryOf(s, file).Of(block) = sound ? Verdict::Sound : Verdict::Damaged;
 }
 
+void DataBlockVerdicts::KeepIfUnchanged(const ReadOnlyFile& file, bool sound, Block block) {
+  FileContentIdentity now;
+  if (file.CurrentIdentity(&now) && now == file.Identity()) Keep(now, sound, block);
+}
+
 void DataBlockVerdicts::KeepWholeFileSound(const FileContentIdentity& file) {
   if (!HasIdentity(file)) return;
   Store& s = Verdicts();

@@ -17,6 +17,9 @@ class DataBlockVerdicts {
 
   static Verdict Find(const FileContentIdentity& file, Block block = Block::Records);
   static void Keep(const FileContentIdentity& file, bool sound, Block block = Block::Records);
+  // Keep for a file just read, when it is still the one opened: what was read is then what it
+  // holds. A file changed or replaced since gets no verdict.
+  static void KeepIfUnchanged(const ReadOnlyFile& file, bool sound, Block block = Block::Records);
   // A file checked whole (an import's copy): every block sound.
   static void KeepWholeFileSound(const FileContentIdentity& file);
   // Tests: forgets every verdict.

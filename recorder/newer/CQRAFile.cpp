@@ -539,10 +539,7 @@ int CQRAFile::CheckDeferredBlock(DeferredBlock& block, vt::DataBlockVerdicts::Bl
   const int r = CheckBlockInChunks(block.at, block.length);
   if (r != vt::QRA_OK && r != vt::QRA_CRC_ERROR) return r;  // not read: no verdict
   block.state = r == vt::QRA_OK ? DeferredBlock::State::Sound : DeferredBlock::State::Damaged;
-  // Kept only when the file is still the one opened: what was read is then what it holds.
-  vt::FileContentIdentity now;
-  if (m_file.CurrentIdentity(&now) && now == m_file.Identity())
-    vt::DataBlockVerdicts::Keep(now, r == vt::QRA_OK, which);
+  vt::DataBlockVerdicts::KeepIfUnchanged(m_file, r == vt::QRA_OK, which);
   return r;
 }
 

@@ -99,10 +99,8 @@ bool ChecksumsMatch(const RecFileState& s, bool takeKnownVerdict) {
     if (known != Verdicts::Verdict::Unknown) return known == Verdicts::Verdict::Sound;
   }
   const bool sound = DataChecksumMatches(s);
-  // A read that failed gives no verdict; one is kept only for the file as it was opened.
-  vt::FileContentIdentity now;
-  if (s.file.IoError() == 0 && s.file.CurrentIdentity(&now) && now == s.file.Identity())
-    Verdicts::Keep(now, sound);
+  // A read that failed gives no verdict.
+  if (s.file.IoError() == 0) Verdicts::KeepIfUnchanged(s.file, sound);
   return sound;
 }
 
