@@ -66,8 +66,9 @@ enum class MoveStep { Begun, IndexChanged, FolderMade, IntentRecorded, FileMoved
 
 class CVTDataFileAccess;
 namespace vt {
+class CopyWriter;
 class ReadOnlyFile;
-}
+}  // namespace vt
 
 // What a long maintenance operation reports as it advances: the step ("check", "index", "trash",
 // "copy") and the file it has reached.
@@ -421,4 +422,7 @@ class CVTDataStorage {
   // The bytes of the source an import reads whole (kept between files, so that a group of small
   // files allocates them once).
   std::vector<uint8_t> sourceBytes_;
+  // Writes the copy of a source read whole while the file is checked and indexed; made by the
+  // group's first such file and ended with the group.
+  std::unique_ptr<vt::CopyWriter> copyWriter_;
 };

@@ -17,10 +17,12 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "platform/base/CopyWriter.h"
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
@@ -634,6 +636,23 @@ int InsertFileDetails(CRDBConnection* db, CVTDataFileAccess& reader, const SFile
   return InsertAlarms(db, reader, v, batchId, fileId);
 }
 
+// Whether the files at a and b hold the same bytes, each read as the readers read it: the copy an
+// import writes from a source read whole is read from those bytes (a FileImage of this thread),
+// since it may still be being written.
+bool HoldSameBytes(const std::string& a, const std::string& b) {
+  vt::ReadOnlyFile first, second;
+  if (!first.Open(a) || !second.Open(b) || first.Size() != second.Size()) return false;
+  constexpr std::size_t kPiece = 1 << 16;
+  std::vector<uint8_t> pa(std::size_t(std::min<uint64_t>(kPiece, first.Size()))), pb(pa.size());
+  for (uint64_t at = 0; at < first.Size(); at += pa.size()) {
+    const std::size_t n = std::size_t(std::min<uint64_t>(pa.size(), first.Size() - at));
+    if (!first.ReadAt(at, pa.data(), n) || !second.ReadAt(at, pb.data(), n) ||
+        std::memcmp(pa.data(), pb.data(), n) != 0)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CVTDataStorage::IsContentVerdict(int result) {
@@ -704,7 +723,7 @@ int CVTDataStorage::RemoveStrayCopies(const std::string& serialNo, const std::st
     if (named->BindText(0, relative) != RDB_OK || named->Execute() != RDB_OK || named->Fetch() != RDB_ROW ||
         named->GetInt(0, count) != RDB_OK)
       return STORE_FAILED;
-    if (count == 0 && vt::SameFileContents(absolute, copiedPath)) {
+    if (count == 0 && HoldSameBytes(absolute, copiedPath)) {
       vt::DeleteFile(absolute);
       removed = true;
     }
@@ -881,36 +900,46 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     vt::FileStamp now;
     return !vt::GetFileStamp(sourcePath, now) || !(now == opened);
   };
+  // What a copy that could not be written makes of the file.
+  const auto copyResult = [](vt::CopyOutcome copy) {
+    switch (copy) {
+      case vt::CopyOutcome::Ok:
+        return STORE_OK;
+      case vt::CopyOutcome::SourceChanged:
+        return STORE_SHARE_VIOLATION;
+      case vt::CopyOutcome::DiskFull:
+        // A disk that filled during the copy is not a fault of the file: it is tried again later.
+        return STORE_DISK_FULL;
+      default:
+        return STORE_COPY_ERROR;
+    }
+  };
+  // The copy of a source read whole is written while its bytes are checked and indexed; it is
+  // waited for before the file is kept or its copy removed. A copy that failed fails the file as
+  // it did before anything was indexed, whatever the index made of the bytes.
+  auto copyWritten = [&] {
+    return copyWriter_ && copyWriter_->Pending() ? copyResult(copyWriter_->Finish()) : STORE_OK;
+  };
   auto fail = [&](int rc) {
+    if (const int written = copyWritten(); written != STORE_OK) rc = written;
     UndoFileSavepoint();
     vt::DeleteFile(copied);
     return rc;
   };
-  vt::CopyOutcome copy = vt::CopyOutcome::Ok;
   if (whole) {
     const std::size_t size = std::size_t(source.Size());
     if (int rc = ReadWholeSource(source, size); rc != STORE_OK) {
       UndoFileSavepoint();
       return changed() ? STORE_SHARE_VIOLATION : rc;
     }
-    copy = vt::WriteNewCopy(copied, sourceBytes_.data(), size, source.PermissionBits(), true);
+    if (!copyWriter_) copyWriter_ = std::make_unique<vt::CopyWriter>();
+    copyWriter_->Start(copied, sourceBytes_.data(), size, source.PermissionBits(), true);
   } else {
     source.Close();
-    copy = vt::CopyToTemporary(sourcePath, copied, opened);
+    if (const int rc = copyResult(vt::CopyToTemporary(sourcePath, copied, opened)); rc != STORE_OK)
+      return fail(rc);
   }
   source.Close();
-  switch (copy) {
-    case vt::CopyOutcome::Ok:
-      break;
-    case vt::CopyOutcome::SourceChanged:
-      return fail(STORE_SHARE_VIOLATION);
-    case vt::CopyOutcome::DiskFull:
-      // A disk that filled during the copy is not a fault of the file: it is tried again later.
-      return fail(STORE_DISK_FULL);
-    default:
-      return fail(STORE_COPY_ERROR);
-  }
-  ImportStepReached(ImportStep::CopyWritten);
   // The readers open the copy by its name and read the bytes read already.
   std::optional<vt::FileImage> image;
   if (whole) image.emplace(copied, sourceBytes_.data(), std::size_t(opened.size));
@@ -927,12 +956,15 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
                             : vt::SameFileContents(copied, sourcePath);
     if (!same) return fail(changed() ? STORE_SHARE_VIOLATION : STORE_FAILED);
     if (!OpenFileSavepoint()) {
+      const int written = copyWritten();
       vt::DeleteFile(copied);
-      return STORE_FAILED;
+      return written != STORE_OK ? written : STORE_FAILED;
     }
     relative.clear();
     rc = ImportDataFileFrom(&relative, sourcePath, copied, false);
   }
+  if (const int written = copyWritten(); written != STORE_OK) return fail(written);
+  ImportStepReached(ImportStep::CopyWritten);
   if (rc != STORE_OK) {
     if (changed()) return fail(STORE_SHARE_VIOLATION);
     if (rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH) *copyPath = relative;
@@ -953,9 +985,8 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
   if (changed()) return fail(STORE_SHARE_VIOLATION);
   // Read-only now (a copy written from the bytes read is so already); flushed and placed with its
   // group (CVTDataStorageImportGroup.cpp).
-  if (vt::CopyOutcome sealed = whole ? vt::CopyOutcome::Ok : vt::SealCopy(copied, true, false);
-      sealed != vt::CopyOutcome::Ok)
-    return fail(sealed == vt::CopyOutcome::DiskFull ? STORE_DISK_FULL : STORE_COPY_ERROR);
+  if (const int sealed = whole ? STORE_OK : copyResult(vt::SealCopy(copied, true, false)); sealed != STORE_OK)
+    return fail(sealed);
   if (!KeepFileSavepoint()) return fail(STORE_FAILED);
   groupCopies_.push_back({copied, relative, opened.size});
   groupBytes_ += opened.size;

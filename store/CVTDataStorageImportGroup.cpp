@@ -20,6 +20,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "platform/base/CopyWriter.h"
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
@@ -140,6 +141,8 @@ int CVTDataStorage::EndImportGroup() {
   groupBegun_ = false;
   groupLost_ = false;
   groupLock_.reset();
+  // Its thread ends with the group: a storage that imports nothing more holds none.
+  copyWriter_.reset();
   // The bytes of one large source are not kept for the next group.
   if (sourceBytes_.capacity() > (2u << 20)) std::vector<uint8_t>().swap(sourceBytes_);
   return rc;

@@ -1,0 +1,96 @@
+// The copy writer: copies written on its thread, one after another from one reused buffer, are whole
+// and read-only; a failure reaches Finish and leaves no file; the writer's end waits for its copy.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/CopyWriter.h"
+#include "platform/base/FaultPoint.h"
+#include "platform/base/FileSystem.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using vt_test::TempFolder;
+
+std::string Bytes(const std::string& path) { return vt_test::ReadFileBytes(path); }
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0;
+}
+
+// As the import uses it: the buffer is refilled for the next copy as soon as Finish returns, and the
+// copies go under names of one folder, a name used again once its copy is gone.
+TEST(CopyWriter, CopiesTakenInTurnFromOneBufferHoldTheirOwnBytesReadOnly) {
+  TempFolder dir;
+  vt::CopyWriter writer;
+  std::vector<char> buffer;
+  const std::size_t sizes[] = {0, 1, 511, 4096, 20000, 300000};
+  for (int k = 0; k < 240; ++k) {
+    const std::size_t size = sizes[k % 6];
+    buffer.assign(size, char('a' + k % 26));
+    if (size > 0) buffer[size / 2] = char(k);
+    const std::string path = dir / (".copy-" + std::to_string(k % 7));
+    if (k >= 7) {
+      ASSERT_TRUE(vt::DeleteFile(path));
+    }
+    writer.Start(path, buffer.data(), size, 0640, true);
+    EXPECT_TRUE(writer.Pending());
+    ASSERT_EQ(writer.Finish(), vt::CopyOutcome::Ok) << k;
+    EXPECT_FALSE(writer.Pending());
+    ASSERT_EQ(Bytes(path), std::string(buffer.begin(), buffer.end())) << k;
+    EXPECT_EQ(ModeOf(path), 0440u) << k;
+  }
+  // Nothing pending: nothing to wait for.
+  EXPECT_EQ(writer.Finish(), vt::CopyOutcome::Ok);
+}
+
+TEST(CopyWriter, AFailedCopyIsToldByFinishWithItsErrorAndLeavesNoFile) {
+  TempFolder dir;
+  vt::CopyWriter writer;
+  const std::string bytes(1000, 'x');
+  writer.Start(dir / "missing/.copy", bytes.data(), bytes.size(), 0644, true);
+  EXPECT_EQ(writer.Finish(), vt::CopyOutcome::Failed);
+  EXPECT_EQ(errno, ENOENT);
+
+  if (vt_test::FaultsBuiltIn()) {
+    // A disk that fills on the way (the mode is given last): told as such, and the file goes.
+    vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kFchmod, 1, ENOSPC));
+    writer.Start(dir / ".copy", bytes.data(), bytes.size(), 0644, true);
+    EXPECT_EQ(writer.Finish(), vt::CopyOutcome::DiskFull);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(arm.Fired(), 1);
+    EXPECT_FALSE(vt::PathExists(dir / ".copy"));
+  }
+  // The writer goes on after a failure.
+  writer.Start(dir / ".copy", bytes.data(), bytes.size(), 0644, true);
+  EXPECT_EQ(writer.Finish(), vt::CopyOutcome::Ok);
+  EXPECT_EQ(Bytes(dir / ".copy"), bytes);
+}
+
+TEST(CopyWriter, ACopyStartedIsWholeOnceTheNextStartsOrTheWriterEnds) {
+  TempFolder dir;
+  const std::string large(8u << 20, 'L');
+  {
+    std::optional<vt::CopyWriter> writer(std::in_place);
+    writer->Start(dir / "a", large.data(), large.size(), 0644, false);
+    // A second copy without Finish: the first is finished first.
+    writer->Start(dir / "b", large.data(), 10, 0644, false);
+    EXPECT_EQ(Bytes(dir / "a"), large);
+    EXPECT_EQ(ModeOf(dir / "a"), 0644u);
+    writer->Start(dir / "c", large.data(), large.size(), 0644, false);
+    writer.reset();
+  }
+  EXPECT_EQ(Bytes(dir / "b"), large.substr(0, 10));
+  EXPECT_EQ(Bytes(dir / "c"), large);
+}
+
+}  // namespace
