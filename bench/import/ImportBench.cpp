@@ -135,6 +135,13 @@ double ThreadCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The processor time of every thread of this process, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The processor time (user and system) of the finished children this process waited for, with
 // the children they waited for, in seconds.
 double ChildrenCpuSeconds() {
@@ -154,14 +161,16 @@ double ThreadUserSeconds() {
 }
 
 // Imports every file into a new storage at storageFolder, in groups as the worker does; returns
-// the time (the last group's commit included) or -1; cpu receives the thread's processor time.
+// the time (the last group's commit included) or -1; cpu receives the thread's processor time,
+// processCpu the process's (the import's copy writer's thread with it; nothing else runs then).
 double ImportAll(const std::vector<std::string>& files, const std::string& storageFolder, double& cpu,
-                 double& user) {
+                 double& user, double& processCpu) {
   CVTDataStorage storage;
   if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return -1;
   auto start = std::chrono::steady_clock::now();
   const double cpuStart = ThreadCpuSeconds();
   const double userStart = ThreadUserSeconds();
+  const double processStart = ProcessCpuSeconds();
   for (const std::string& file : files) {
     std::string copy;
     if (!ImportGrouped(storage, file, copy)) return -1;
@@ -170,6 +179,7 @@ double ImportAll(const std::vector<std::string>& files, const std::string& stora
   double t = vt::bench::SecondsSince(start);
   cpu = ThreadCpuSeconds() - cpuStart;
   user = ThreadUserSeconds() - userStart;
+  processCpu = ProcessCpuSeconds() - processStart;
   storage.Close();
   return t;
 }
@@ -464,6 +474,8 @@ struct Measured {
   // The importing thread's processor time, the least of the runs: it moves much less with the
   // disk's and the machine's load than the elapsed time.
   double importCpu = 1e30, referenceCpu = 1e30;
+  // The import's process: its copy writer's thread as well (the reference has one thread).
+  double importProcessCpu = 1e30;
   // The same for the worker's thread and for vtstore's process (start, storage open and exit in it).
   double workerCpu = 1e30, vtstoreCpu = 1e30;
   double importUser = 1e30, referenceUser = 1e30;  // the part of it outside the kernel
@@ -512,11 +524,11 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
     const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
     trees.made.insert(trees.made.end(), {reference, storage, copy, workerStorage, root});
     vt::bench::SystemCallCounts calls;
-    double referenceCpu = 0, importCpu = 0, referenceUser = 0, importUser = 0;
+    double referenceCpu = 0, importCpu = 0, referenceUser = 0, importUser = 0, importProcessCpu = 0;
     const double r = ReferenceImport(files, reference, calls, referenceCpu, referenceUser);
     if (r >= 0 && r < m.reference) referenceCalls = calls;
     const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
-    const double i = ImportAll(files, storage, importCpu, importUser);
+    const double i = ImportAll(files, storage, importCpu, importUser, importProcessCpu);
     calls = CallsSince(before);
     if (i >= 0 && i < m.import) importCalls = calls;
     // The same files copied and made durable, for scale.
@@ -525,6 +537,7 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
     m.import = std::min(m.import, i);
     m.reference = std::min(m.reference, r);
     m.importCpu = std::min(m.importCpu, importCpu);
+    m.importProcessCpu = std::min(m.importProcessCpu, importProcessCpu);
     m.referenceCpu = std::min(m.referenceCpu, referenceCpu);
     m.importUser = std::min(m.importUser, importUser);
     m.referenceUser = std::min(m.referenceUser, referenceUser);
@@ -552,6 +565,9 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
          m.importCpu, m.referenceCpu, m.importCpu / m.referenceCpu);
   printf("%s: of which outside the kernel, import %.3f s, reference %.3f s (%.2fx)\n", label, m.importUser,
          m.referenceUser, m.importUser / m.referenceUser);
+  printf(
+      "%s: processor time of the import's process (its copy writer with it) %.3f s (%.2fx the reference)\n",
+      label, m.importProcessCpu, m.importProcessCpu / m.referenceCpu);
   m.importCalls = ReportCallsPerFile("import", importCalls, count);
   m.referenceCalls = ReportCallsPerFile("reference", referenceCalls, count);
   if (withWorkers) {

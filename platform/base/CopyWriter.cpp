@@ -5,12 +5,14 @@
 // state's release and acquire order those, so the slot itself needs no lock and its text is reused
 // without an allocation a copy.
 //
-// Each side waits for the other by looking at the state for a short while before it sleeps: the
-// import hands over a copy every few tens of microseconds, and waking a sleeping thread costs its
-// waker nearly as much as writing a small copy (measured: the importing thread's wake-ups came to a
-// sixth of its time, most of it in the system's scheduler). A side that slept is woken through the
-// condition variable; one still looking needs nothing. Sleeping and the state are stored and read in
-// one total order (sequentially consistent), so a side either sees the other asleep or is seen.
+// The caller, waiting for a copy that is being written (some tens of microseconds for a small
+// file), looks at the state for a short while before it sleeps: waking a sleeping thread costs its
+// waker a good part of what writing a small copy costs. The writer sleeps as soon as it has nothing
+// to write: it would look for longer than the copy took (the caller's next copy comes after the
+// file's indexing), and that would be work done for nothing. A side that slept is woken through
+// the condition variable; one still looking needs nothing. Sleeping and the state are stored and
+// read in one total order (sequentially consistent), so a side either sees the other asleep or is
+// seen.
 #include "platform/base/CopyWriter.h"
 
 #include <atomic>
@@ -25,8 +27,8 @@
 namespace vt {
 namespace {
 
-// How long a side looks at the state before it sleeps: about the time of a small file's import.
-constexpr auto kLookFor = std::chrono::microseconds(100);
+// How long the caller looks at the state before it sleeps: more than a small copy takes.
+constexpr auto kCallerLooksFor = std::chrono::microseconds(100);
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -64,15 +66,19 @@ struct CopyWriter::Impl {
   }
 
   // Waits, as the side whose sleeping flag asleep is and whose condition variable cv is, until the
-  // state is one of wanted (a predicate on it); returns that state.
+  // state is one of wanted (a predicate on it), looking at it for lookFor before sleeping; returns
+  // that state.
   template <typename Wanted>
-  int Await(Wanted wanted, std::atomic<bool>& asleep, std::condition_variable& cv) {
-    const auto until = std::chrono::steady_clock::now() + kLookFor;
-    for (int looks = 0;; ++looks) {
-      const int s = state.load();
-      if (wanted(s)) return s;
-      if ((looks & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
-      Relax();
+  int Await(Wanted wanted, std::chrono::microseconds lookFor, std::atomic<bool>& asleep,
+            std::condition_variable& cv) {
+    if (lookFor.count() > 0) {
+      const auto until = std::chrono::steady_clock::now() + lookFor;
+      for (int looks = 0;; ++looks) {
+        const int s = state.load();
+        if (wanted(s)) return s;
+        if ((looks & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+        Relax();
+      }
     }
     std::unique_lock lock(mutex);
     asleep.store(true);
@@ -97,7 +103,8 @@ struct CopyWriter::Impl {
 
   void Run() {
     for (;;) {
-      const int s = Await([](int s) { return s == Queued || s == Ending; }, writerAsleep, wake);
+      const int s = Await([](int s) { return s == Queued || s == Ending; }, std::chrono::microseconds(0),
+                          writerAsleep, wake);
       if (s == Ending) return;
       Write();
       Hand(Done, callerAsleep, done);
@@ -140,7 +147,7 @@ void CopyWriter::Start(const std::string& temp, const void* bytes, std::size_t s
 CopyOutcome CopyWriter::Finish() {
   if (!pending_) return CopyOutcome::Ok;
   Impl& w = *impl_;
-  w.Await([](int s) { return s == Impl::Done; }, w.callerAsleep, w.done);
+  w.Await([](int s) { return s == Impl::Done; }, kCallerLooksFor, w.callerAsleep, w.done);
   w.state.store(Impl::Idle);
   pending_ = false;
   errno = w.error;
