@@ -141,14 +141,20 @@ void ReadOnlyFile::Close() {
   permissionBits_ = 0;
 }
 
+const uint8_t* ReadOnlyFile::ImageAt(uint64_t offset, std::size_t n) const {
+  if (!image_ || offset > size_ || n > size_ - offset) return nullptr;
+  g_bytesRead.fetch_add(n, std::memory_order_relaxed);
+  return image_ + offset;
+}
+
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
   if (image_) {
-    if (offset > size_ || n > size_ - offset) {
+    const uint8_t* bytes = ImageAt(offset, n);
+    if (!bytes) {
       errno = ENODATA;
       return false;
     }
-    if (n) std::memcpy(buffer, image_ + offset, n);
-    g_bytesRead.fetch_add(n, std::memory_order_relaxed);
+    if (n) std::memcpy(buffer, bytes, n);
     return true;
   }
   if (fd_ < 0) return false;
