@@ -10,12 +10,13 @@
 // complete copy the rolled-back index does not know) is removed by the next import.
 // ImportDataFile writes the rows alone, inside the caller's transaction, and decides whether
 // the file continues a batch. Its steps, in order: open the reader, read the header values,
-// refuse data stored or deleted before, choose the stored path, write the file row, start or
-// join the batch, and write the rows that hang on the file. A step that fails ends it with its
-// result; the rows written so far go with the caller's rollback.
+// refuse data stored or deleted before, choose the stored path, choose the batch, write the file
+// row with its batch, start or widen the batch, and write the rows that hang on the file. A step
+// that fails ends it with its result; the rows written so far go with the caller's rollback.
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -251,16 +252,15 @@ int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
 }
 
 // The statements an import prepares before it reads the file: the two tests for data stored
-// before, the file row and the file row's link to its batch.
+// before and the file row.
 struct FileStatements {
-  Statement duplicate, trashDuplicate, insertFile, linkFile;
+  Statement duplicate, trashDuplicate, insertFile;
 };
 
 bool PrepareFileStatements(CRDBConnection* db, FileStatements& s) {
   return Prepared(db, s.duplicate, import_sql::kStoredDuplicate) &&
          Prepared(db, s.trashDuplicate, import_sql::kDeletedDuplicate) &&
-         Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);") &&
-         Prepared(db, s.linkFile, "UPDATE file SET cont_data_id = ? WHERE  file_id = ?;");
+         Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
 }
 
 // The header values of the file (all but its stored name); a serial number that cannot name a
@@ -311,10 +311,10 @@ int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* 
   return STORE_OK;
 }
 
-// The file row; its batch is set once the batch is known.
-bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& relative) {
+// The file row, in its batch: written once, whole, as every index on the file's batch holds it.
+bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& relative, int64_t batchId) {
   int i = 0;
-  bool ok = q->BindText(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, 0) == RDB_OK;
+  bool ok = q->BindText(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, batchId) == RDB_OK;
   ++i;  // file_id: left to the database
   ok = ok && q->BindText(i++, v.fileName) == RDB_OK && q->BindText(i++, relative) == RDB_OK &&
        q->BindText(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
@@ -351,22 +351,39 @@ BatchFields ReadBatchFields(CVTDataFileAccess& reader) {
   return f;
 }
 
-// The row of a new batch whose first file is fileId; batchId receives its id.
+// The id the engine gives the next batch row (AUTOINCREMENT: one above the highest it ever gave,
+// kept in sqlite_sequence, or above the highest row), so that the file's row can be written in
+// its batch before the batch's row, which names the file as its latest. False when the question
+// fails, or when no id is left (the engine would refuse the row).
+bool NextBatchId(CRDBConnection* db, int64_t& batchId) {
+  Statement q;
+  int64_t highest = 0;
+  if (!Prepared(
+          db, q,
+          "SELECT MAX(IFNULL((SELECT seq FROM sqlite_sequence WHERE name = 'continuous_data_info'), 0), "
+          "IFNULL((SELECT MAX(cont_data_id) FROM continuous_data_info), 0));") ||
+      q->Execute() != RDB_OK || q->Fetch() != RDB_ROW || q->GetColumnType(0) != RDB_COLUMN_INTEGER ||
+      q->GetInt64(0, highest) != RDB_OK || highest == INT64_MAX)
+    return false;
+  batchId = highest + 1;
+  return true;
+}
+
+// The row of a new batch, batchId (NextBatchId), whose first file is fileId.
 bool InsertBatchRow(CRDBConnection* db, const SFileValues& v, const BatchFields& f,
-                    const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
+                    const std::string& contDataGuid, int64_t fileId, int64_t batchId) {
   Statement q;
   if (!Prepared(db, q, "INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"))
     return false;
-  bool ok = q->BindText(1, contDataGuid) == RDB_OK && q->BindText(2, v.serialNo) == RDB_OK &&
-            q->BindInt64(3, v.startTime.ticks) == RDB_OK && q->BindInt64(4, v.endTime.ticks) == RDB_OK &&
-            q->BindText(5, f.startUser) == RDB_OK && q->BindText(6, f.stopUser) == RDB_OK &&
-            q->BindInt(7, v.dataKind) == RDB_OK && q->BindInt(8, v.powerFailure) == RDB_OK &&
-            q->BindInt(9, v.timeChangeCount) == RDB_OK && q->BindText(10, f.batchNo) == RDB_OK &&
-            q->BindText(11, f.lotText) == RDB_OK && q->BindInt(12, f.loggingNo) == RDB_OK &&
-            q->BindInt64(13, fileId) == RDB_OK && q->BindText(14, v.guidText) == RDB_OK;
-  if (!ok || !Done(q)) return false;
-  batchId = db->GetLastInsertRowId();
-  return true;
+  bool ok = q->BindInt64(0, batchId) == RDB_OK && q->BindText(1, contDataGuid) == RDB_OK &&
+            q->BindText(2, v.serialNo) == RDB_OK && q->BindInt64(3, v.startTime.ticks) == RDB_OK &&
+            q->BindInt64(4, v.endTime.ticks) == RDB_OK && q->BindText(5, f.startUser) == RDB_OK &&
+            q->BindText(6, f.stopUser) == RDB_OK && q->BindInt(7, v.dataKind) == RDB_OK &&
+            q->BindInt(8, v.powerFailure) == RDB_OK && q->BindInt(9, v.timeChangeCount) == RDB_OK &&
+            q->BindText(10, f.batchNo) == RDB_OK && q->BindText(11, f.lotText) == RDB_OK &&
+            q->BindInt(12, f.loggingNo) == RDB_OK && q->BindInt64(13, fileId) == RDB_OK &&
+            q->BindText(14, v.guidText) == RDB_OK;
+  return ok && Done(q);
 }
 
 // The batch texts of a new batch.
@@ -415,58 +432,66 @@ int BookInstrument(CRDBConnection* db, CVTDataFileAccess& reader, const std::str
   return STORE_OK;
 }
 
-// A new batch whose first file is fileId: its row, its texts and its instrument.
+// A new batch, batchId, whose first file is fileId: its row, its texts and its instrument.
 int StartBatch(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
-               const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
+               const std::string& contDataGuid, int64_t fileId, int64_t batchId) {
   if (!InsertBatchRow(db, v, f, contDataGuid, fileId, batchId)) return STORE_FAILED;
   if (int rc = InsertBatchTexts(db, reader, batchId); rc != STORE_OK) return rc;
   return BookInstrument(db, reader, v.serialNo);
 }
 
-// The file joins a stored batch: the batch's span, power failure and time-change count widen
-// to take it in, and a file that ends after every stored one becomes the batch's latest, with
-// its users. batchId receives the batch's id.
-bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
-               int64_t fileId, int64_t& batchId) {
-  batchId = batch.contDataId;
+// What a file that joins a stored batch changes depends on: the batch's values, and the highest
+// end data number of its stored files. Asked before the file's row is written in the batch, so
+// that the answers are of the stored files alone.
+struct JoinedBatch {
+  int64_t id = 0;
+  int64_t start = 0, stop = 0;
+  int power = 0, changes = 0;
+  int64_t highestEnd = 0;
+};
+
+bool ReadJoinedBatch(CRDBConnection* db, const SBatchChoice& batch, JoinedBatch& j) {
+  j.id = batch.contDataId;
   Statement q;
-  int64_t batchStart = 0, batchStop = 0;
-  int batchPower = 0, batchChanges = 0;
   if (!Prepared(db, q, import_sql::kJoinedBatch) || q->BindText(0, batch.contDataGuid) != RDB_OK ||
       q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
     return false;
-  q->GetInt64(0, batchId);
-  q->GetInt64(1, batchStart);
-  q->GetInt64(2, batchStop);
-  q->GetInt(3, batchPower);
-  q->GetInt(4, batchChanges);
+  q->GetInt64(0, j.id);
+  q->GetInt64(1, j.start);
+  q->GetInt64(2, j.stop);
+  q->GetInt(3, j.power);
+  q->GetInt(4, j.changes);
+  Statement highest;
+  return Prepared(db, highest, import_sql::kHighestEnd) && highest->BindInt64(0, j.id) == RDB_OK &&
+         highest->Execute() == RDB_OK && highest->Fetch() == RDB_ROW &&
+         highest->GetInt64(0, j.highestEnd) == RDB_OK;
+}
 
+// The file joins a stored batch: the batch's span, power failure and time-change count widen
+// to take it in, and a file that ends after every stored one becomes the batch's latest, with
+// its users.
+bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
+               const JoinedBatch& j, int64_t fileId) {
   auto update = [&](const char* sql, int64_t value) {
     Statement u;
     return Prepared(db, u, sql) && u->BindInt64(0, value) == RDB_OK &&
            u->BindText(1, batch.contDataGuid) == RDB_OK && Done(u);
   };
-  if (v.startTime.ticks < batchStart &&
+  if (v.startTime.ticks < j.start &&
       !update("UPDATE continuous_data_info SET start_time=? WHERE  cont_data_guid = ?;", v.startTime.ticks))
     return false;
-  if (v.endTime.ticks > batchStop &&
+  if (v.endTime.ticks > j.stop &&
       !update("UPDATE continuous_data_info SET stop_time=? WHERE  cont_data_guid = ?;", v.endTime.ticks))
     return false;
-  if (batchPower == 0 && v.powerFailure != 0 &&
+  if (j.power == 0 && v.powerFailure != 0 &&
       !update("UPDATE continuous_data_info SET power_failure=? WHERE  cont_data_guid = ?;", 1))
     return false;
   if (v.timeChangeCount > 0 &&
       !update("UPDATE continuous_data_info SET chng_time_cnt=? WHERE  cont_data_guid = ?;",
-              int64_t(batchChanges) + v.timeChangeCount))
+              int64_t(j.changes) + v.timeChangeCount))
     return false;
 
-  Statement highest;
-  int64_t highestEnd = 0;
-  if (!Prepared(db, highest, import_sql::kHighestEnd) || highest->BindInt64(0, batchId) != RDB_OK ||
-      highest->Execute() != RDB_OK || highest->Fetch() != RDB_ROW ||
-      highest->GetInt64(0, highestEnd) != RDB_OK)
-    return false;
-  if (v.endDataNo <= highestEnd) return true;
+  if (v.endDataNo <= j.highestEnd) return true;
   Statement latest;
   return Prepared(db, latest,
                   "UPDATE continuous_data_info SET start_username = ?, stop_username = ?, latest_file_id = ? "
@@ -1023,22 +1048,25 @@ int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copy
     reader.GetCorrectedStartTime(&v.startTime);
     reader.GetCorrectedEndTime(&v.endTime);
   }
-  if (!InsertFileRow(statements.insertFile, v, relative)) return STORE_FAILED;
-  const int64_t fileId = db->GetLastInsertRowId();
   const BatchFields fields = ReadBatchFields(reader);
 
+  // The batch is chosen, and a joined one read, before the file's row exists: the questions are
+  // of the stored files alone, and the row is written once, in its batch (a row written first and
+  // linked after would have every index on the file's batch written twice).
   SBatchChoice batch;
   if (int rc = FindBatch(db, v, batch); rc != STORE_OK) return rc;
+  JoinedBatch joined;
   int64_t batchId = 0;
+  if (batch.join ? !ReadJoinedBatch(db, batch, joined) : !NextBatchId(db, batchId)) return STORE_FAILED;
+  if (batch.join) batchId = joined.id;
+  if (!InsertFileRow(statements.insertFile, v, relative, batchId)) return STORE_FAILED;
+  const int64_t fileId = db->GetLastInsertRowId();
   if (!batch.join) {
     if (int rc = StartBatch(db, reader, v, fields, batch.contDataGuid, fileId, batchId); rc != STORE_OK)
       return rc;
-  } else if (!JoinBatch(db, v, fields, batch, fileId, batchId)) {
+  } else if (!JoinBatch(db, v, fields, batch, joined, fileId)) {
     return STORE_FAILED;
   }
-  const Statement& link = statements.linkFile;
-  if (link->BindInt64(0, batchId) != RDB_OK || link->BindInt64(1, fileId) != RDB_OK || !Done(link))
-    return STORE_FAILED;
 
   return InsertFileDetails(db, reader, v, batchId, fileId);
 }
