@@ -294,7 +294,7 @@ int ReadFileValues(CVTDataFileAccess& reader, SFileValues& v) {
 int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* copyPath) {
   for (const Statement* test : {&s.duplicate, &s.trashDuplicate}) {
     const Statement& q = *test;
-    if (q->BindText(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
+    if (q->BindTextUncopied(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
         q->BindInt64(2, v.endDataNo) != RDB_OK || q->BindInt64(3, v.memStartDataNo) != RDB_OK ||
         q->BindInt64(4, v.triggerDataNo) != RDB_OK || q->BindInt64(5, v.triggerTime.ticks) != RDB_OK ||
         q->Execute() != RDB_OK)
@@ -314,10 +314,10 @@ int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* 
 // The file row, in its batch: written once, whole, as every index on the file's batch holds it.
 bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& relative, int64_t batchId) {
   int i = 0;
-  bool ok = q->BindText(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, batchId) == RDB_OK;
+  bool ok = q->BindTextUncopied(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, batchId) == RDB_OK;
   ++i;  // file_id: left to the database
-  ok = ok && q->BindText(i++, v.fileName) == RDB_OK && q->BindText(i++, relative) == RDB_OK &&
-       q->BindText(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
+  ok = ok && q->BindTextUncopied(i++, v.fileName) == RDB_OK && q->BindTextUncopied(i++, relative) == RDB_OK &&
+       q->BindTextUncopied(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
        q->BindInt(i++, v.startFactor) == RDB_OK && q->BindInt(i++, v.stopFactor) == RDB_OK &&
        q->BindInt64(i++, v.startTime.ticks) == RDB_OK && q->BindInt64(i++, v.endTime.ticks) == RDB_OK &&
        q->BindInt64(i++, v.triggerTime.ticks) == RDB_OK && q->BindInt64(i++, v.startDataNo) == RDB_OK &&
@@ -586,7 +586,7 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
       }
     }
     message->Reset();
-    message->BindText(0, v.serialNo);
+    message->BindTextUncopied(0, v.serialNo);
     message->BindInt64(1, batchId);
     message->BindInt64(2, fileId);
     message->BindInt64(4, inputTime.ticks);
@@ -594,9 +594,9 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
     message->BindInt64(6, messageTime.ticks);
     message->BindInt(7, messageNo);
     message->BindInt(8, serial);
-    message->BindText(9, user);
-    message->BindText(10, text);
-    message->BindText(11, groupText);
+    message->BindTextUncopied(9, user);
+    message->BindTextUncopied(10, text);
+    message->BindTextUncopied(11, groupText);
     // A message row that cannot be written is missing, and so are its write groups.
     if (!Done(message)) continue;
     const int64_t messageId = db->GetLastInsertRowId();
@@ -620,9 +620,9 @@ int InsertTags(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues&
     if (reader.GetChannelInfo(j, &info) != 0) return STORE_INVALID_FILE;
     q->Reset();
     if (q->BindInt64(0, fileId) != RDB_OK || q->BindInt(1, info.channelNo) != RDB_OK ||
-        q->BindText(2, info.name) != RDB_OK || q->BindInt(3, v.dataInterval) != RDB_OK ||
-        q->BindText(4, info.tagNo) != RDB_OK || q->BindText(5, info.tagName) != RDB_OK ||
-        q->BindText(6, info.unit) != RDB_OK || !Done(q))
+        q->BindTextUncopied(2, info.name) != RDB_OK || q->BindInt(3, v.dataInterval) != RDB_OK ||
+        q->BindTextUncopied(4, info.tagNo) != RDB_OK || q->BindTextUncopied(5, info.tagName) != RDB_OK ||
+        q->BindTextUncopied(6, info.unit) != RDB_OK || !Done(q))
       return STORE_FAILED;
   }
   return STORE_OK;
@@ -640,7 +640,7 @@ int InsertAlarms(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValue
       return STORE_INVALID_FILE;
     const int channelNo = channelIndex == -1 ? -1 : reader.GetChannelNo(channelIndex);
     q->Reset();
-    if (q->BindText(0, v.serialNo) != RDB_OK || q->BindInt64(1, batchId) != RDB_OK ||
+    if (q->BindTextUncopied(0, v.serialNo) != RDB_OK || q->BindInt64(1, batchId) != RDB_OK ||
         q->BindInt64(2, fileId) != RDB_OK || q->BindInt64(3, time.ticks) != RDB_OK ||
         q->BindInt(4, channelNo) != RDB_OK || q->BindInt(5, level) != RDB_OK ||
         q->BindInt(6, action) != RDB_OK || q->BindInt(7, type) != RDB_OK || !Done(q))
