@@ -141,6 +141,12 @@ void ReadOnlyFile::Close() {
   permissionBits_ = 0;
 }
 
+const uint8_t* ReadOnlyFile::ImageBytes(uint64_t offset, std::size_t n) const {
+  if (!image_ || offset > size_ || n > size_ - offset) return nullptr;
+  g_bytesRead.fetch_add(n, std::memory_order_relaxed);
+  return image_ + offset;
+}
+
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
   if (image_) {
     if (offset > size_ || n > size_ - offset) {
