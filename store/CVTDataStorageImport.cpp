@@ -14,6 +14,7 @@
 // row with its batch, start or widen the batch, and write the rows that hang on the file. A step
 // that fails ends it with its result; the rows written so far go with the caller's rollback.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -517,21 +518,103 @@ int InsertBatchComments(CRDBConnection* db, CVTDataFileAccess& reader, int64_t f
   return STORE_OK;
 }
 
+// Rows of one table written many to a statement, so that the engine's work for each run of a
+// statement (its cursors, its end) is paid once for many rows: runs of powers of two up to
+// kLongestRun rows, the longest that fits first, so that five statement texts serve every count.
+constexpr int kRunSizes = 5;
+constexpr int kLongestRun = 1 << (kRunSizes - 1);
+
+// The statement texts of one table's runs, made once.
+struct RunTexts {
+  RunTexts(const char* table, int columns) : columns(columns) {
+    std::string row = "(?";
+    for (int c = 1; c < columns; ++c) row += ",?";
+    row += ')';
+    for (int size = 0; size < kRunSizes; ++size) {
+      std::string& text = sql[std::size_t(size)];
+      text = std::string("INSERT INTO ") + table + " VALUES" + row;
+      for (int r = 1; r < 1 << size; ++r) text += ',' + row;
+      text += ';';
+    }
+  }
+  int columns;
+  std::array<std::string, kRunSizes> sql;  // runs of 1, 2, 4, 8 and 16 rows
+};
+
+// The runs of one table's rows, for one file: its statements are made when first used.
+class RowRuns {
+ public:
+  RowRuns(CRDBConnection* db, const RunTexts& texts) : db_(db), texts_(texts) {}
+  // Writes count rows; bind(q, at, i) binds the values of row i from place at of q, false when
+  // one cannot be bound. False when a run cannot be made, bound or written: the runs before it
+  // are written, its own rows not, and those after it only when goOn.
+  template <class Bind>
+  bool Insert(int count, Bind bind, bool goOn = false) {
+    bool all = true;
+    for (int done = 0; done < count;) {
+      const int size = RunSize(count - done);
+      if (!Run(size, done, bind)) {
+        all = false;
+        if (!goOn) break;
+      }
+      done += 1 << size;
+    }
+    return all;
+  }
+  // Makes the statements that count rows take; false when one cannot be made.
+  bool Made(int count) {
+    for (int done = 0; done < count;) {
+      const int size = RunSize(count - done);
+      if (!StatementOf(size)) return false;
+      done += 1 << size;
+    }
+    return true;
+  }
+
+ private:
+  // The run for the next of left rows: the longest that fits, as its power of two.
+  static int RunSize(int left) {
+    int size = 0;
+    while (size + 1 < kRunSizes && (2 << size) <= left) ++size;
+    return size;
+  }
+  // The statement of runs of 1 << size rows, made when first asked for; null when it cannot be.
+  CRDBStatement* StatementOf(int size) {
+    Statement& q = statements_[std::size_t(size)];
+    if (!q && !Prepared(db_, q, texts_.sql[std::size_t(size)].c_str())) return nullptr;
+    return q.get();
+  }
+  template <class Bind>
+  bool Run(int size, int first, Bind& bind) {
+    CRDBStatement* q = StatementOf(size);
+    if (!q) return false;
+    q->Reset();
+    for (int k = 0; k < 1 << size; ++k)
+      if (!bind(q, texts_.columns * k, first + k)) return false;
+    return q->Execute() == RDB_OK;
+  }
+
+  CRDBConnection* db_;
+  const RunTexts& texts_;
+  std::array<Statement, kRunSizes> statements_;  // made when first used
+};
+
 // Display groups: a group row follows its channel rows, and a group without a channel has none.
 // The index keeps a group number once per file and a channel once per group: a file that
 // lists either twice cannot be indexed as it reads, and is refused as invalid (booked once).
 int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t fileId) {
-  Statement group, channel;
-  if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);") ||
-      !Prepared(db, channel, "INSERT INTO display_channel VALUES(?,?,?);"))
-    return STORE_FAILED;
+  static const RunTexts channelTexts("display_channel", 3);
+  Statement group;
+  if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);")) return STORE_FAILED;
+  RowRuns channels(db, channelTexts);
   std::set<int> groupNumbers;
+  std::vector<int> channelNos;
   for (int g = 0, n = reader.GetGroupCount(); g < n; ++g) {
     std::string groupName;
     int places = 0, groupNo = 0, inUse = 0;
     if (reader.GetGroupInfo(g, &groupName, &places, &groupNo, &inUse) != 0) return STORE_INVALID_FILE;
     if (!inUse || places <= 0) continue;
-    int written = 0;
+    channelNos.clear();
     std::set<int> channelNumbers;
     for (int j = 0; j < places; ++j) {
       vt::SGroupChannelInfo member;
@@ -539,15 +622,18 @@ int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t f
       if (member.channelIndex == -1) continue;
       const int channelNo = reader.GetChannelNo(member.channelIndex);
       if (!channelNumbers.insert(channelNo).second) return STORE_INVALID_FILE;
-      channel->Reset();
-      channel->BindInt64(0, fileId);
-      channel->BindInt(1, groupNo);
-      channel->BindInt(2, channelNo);
-      // A row that cannot be written is missing; the import goes on.
-      Done(channel);
-      ++written;
+      channelNos.push_back(channelNo);
     }
-    if (written == 0) continue;
+    if (channelNos.empty()) continue;
+    if (!channels.Made(int(channelNos.size()))) return STORE_FAILED;
+    // A run of rows that cannot be written is missing; the import goes on.
+    channels.Insert(
+        int(channelNos.size()),
+        [&](CRDBStatement* q, int at, int k) {
+          return q->BindInt64(at, fileId) == RDB_OK && q->BindInt(at + 1, groupNo) == RDB_OK &&
+                 q->BindInt(at + 2, channelNos[std::size_t(k)]) == RDB_OK;
+        },
+        true);
     if (!groupNumbers.insert(groupNo).second) return STORE_INVALID_FILE;
     group->Reset();
     if (group->BindInt64(0, fileId) != RDB_OK || group->BindInt(1, groupNo) != RDB_OK ||
@@ -612,18 +698,27 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
   return STORE_OK;
 }
 
+// A file's tags, read and written a run at a time. The rows of the channels read before one that
+// cannot be read are written first, as a file that fails there always had them.
 int InsertTags(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t fileId) {
-  Statement q;
-  if (!Prepared(db, q, "INSERT INTO tag VALUES(?,?,?,?,?,?,?);")) return STORE_FAILED;
-  for (int j = 0; j < v.channelCount; ++j) {
-    vt::SChannelInfo info;
-    if (reader.GetChannelInfo(j, &info) != 0) return STORE_INVALID_FILE;
-    q->Reset();
-    if (q->BindInt64(0, fileId) != RDB_OK || q->BindInt(1, info.channelNo) != RDB_OK ||
-        q->BindTextUncopied(2, info.name) != RDB_OK || q->BindInt(3, v.dataInterval) != RDB_OK ||
-        q->BindTextUncopied(4, info.tagNo) != RDB_OK || q->BindTextUncopied(5, info.tagName) != RDB_OK ||
-        q->BindTextUncopied(6, info.unit) != RDB_OK || !Done(q))
-      return STORE_FAILED;
+  static const RunTexts texts("tag", 7);
+  RowRuns runs(db, texts);
+  std::array<vt::SChannelInfo, kLongestRun> infos;
+  auto bind = [&](CRDBStatement* q, int at, int k) {
+    const vt::SChannelInfo& info = infos[std::size_t(k)];
+    return q->BindInt64(at, fileId) == RDB_OK && q->BindInt(at + 1, info.channelNo) == RDB_OK &&
+           q->BindTextUncopied(at + 2, info.name) == RDB_OK && q->BindInt(at + 3, v.dataInterval) == RDB_OK &&
+           q->BindTextUncopied(at + 4, info.tagNo) == RDB_OK &&
+           q->BindTextUncopied(at + 5, info.tagName) == RDB_OK &&
+           q->BindTextUncopied(at + 6, info.unit) == RDB_OK;
+  };
+  for (int j = 0; j < v.channelCount;) {
+    const int wanted = std::min(kLongestRun, v.channelCount - j);
+    int read = 0;
+    while (read < wanted && reader.GetChannelInfo(j + read, &infos[std::size_t(read)]) == 0) ++read;
+    if (!runs.Insert(read, bind)) return STORE_FAILED;
+    if (read < wanted) return STORE_INVALID_FILE;
+    j += read;
   }
   return STORE_OK;
 }
