@@ -65,6 +65,7 @@ enum class ImportStep { Begun, CopyWritten, Indexed, FolderMade, CopyInPlace, Co
 enum class MoveStep { Begun, IndexChanged, FolderMade, IntentRecorded, FileMoved, Committed, Finished };
 
 class CVTDataFileAccess;
+class ImportStatementPool;
 namespace vt {
 class ReadOnlyFile;
 }
@@ -421,4 +422,7 @@ class CVTDataStorage {
   // The bytes of the source an import reads whole (kept between files, so that a group of small
   // files allocates them once).
   std::vector<uint8_t> sourceBytes_;
+  // The statements the import of a file prepares, kept prepared from file to file for the open
+  // connection (made by the first import, dropped with the connection).
+  std::unique_ptr<ImportStatementPool> importStatements_;
 };

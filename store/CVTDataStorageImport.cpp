@@ -33,10 +33,26 @@
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
 #include "store/ImportQueries.h"
+#include "store/ImportStatementPool.h"
 
 namespace {
 
-using Statement = std::unique_ptr<CRDBStatement>;
+// Where a statement goes when its use ends: back to the pool it was taken from, kept prepared for
+// the next file, or (one made without a pool) finalized.
+struct StatementHome {
+  StatementHome() = default;
+  StatementHome(const std::default_delete<CRDBStatement>&) {}  // NOLINT: a statement of no pool
+  StatementHome(ImportStatementPool* pool, const char* sql) : pool(pool), sql(sql) {}
+  void operator()(CRDBStatement* statement) const {
+    if (pool)
+      pool->Give(sql, std::unique_ptr<CRDBStatement>(statement));
+    else
+      delete statement;
+  }
+  ImportStatementPool* pool = nullptr;
+  const char* sql = nullptr;
+};
+using Statement = std::unique_ptr<CRDBStatement, StatementHome>;
 
 constexpr const char* kFilesFolder = "FILES";
 // The most the leftover list is read of: far more lines than failed removals ever make.
@@ -51,6 +67,18 @@ struct ReaderHolder {
 bool Prepared(CRDBConnection* connection, Statement& statement, const char* sql) {
   statement = connection->CreateStatement();
   return statement && statement->Prepare(sql) == RDB_OK;
+}
+
+// The index as the import of one file writes it: its connection, and the pool its statements are
+// taken from (sql texts that live as long as the program).
+struct IndexDb {
+  CRDBConnection* connection;
+  ImportStatementPool* pool;
+};
+
+bool Prepared(const IndexDb& db, Statement& statement, const char* sql) {
+  statement = Statement(db.pool->Take(sql).release(), StatementHome(db.pool, sql));
+  return statement != nullptr;
 }
 
 // Runs a statement that changes data: the statement is reset first, then bound by the caller.
@@ -89,7 +117,7 @@ struct BatchQuestions {
   Statement firstFile, tagCount, startsUpTo, endsFrom, firstByStart, lastByStart;
 };
 
-bool PrepareBatchQuestions(CRDBConnection* db, BatchQuestions& q) {
+bool PrepareBatchQuestions(const IndexDb& db, BatchQuestions& q) {
   using namespace import_sql;
   return Prepared(db, q.firstFile, kFirstFile) && Prepared(db, q.tagCount, kTagCount) &&
          Prepared(db, q.startsUpTo, kStartsUpTo) && Prepared(db, q.endsFrom, kEndsFrom) &&
@@ -187,7 +215,7 @@ int ContinuesBatch(const BatchQuestions& q, const SFileValues& v, int64_t batchI
 }
 
 // Batch continuation: the first candidate batch of the same recording that the file continues.
-int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
+int FindBatch(const IndexDb& db, const SFileValues& v, SBatchChoice& choice) {
   struct Candidate {
     std::string guid;
     int64_t id = 0;
@@ -258,7 +286,7 @@ struct FileStatements {
   Statement duplicate, trashDuplicate, insertFile;
 };
 
-bool PrepareFileStatements(CRDBConnection* db, FileStatements& s) {
+bool PrepareFileStatements(const IndexDb& db, FileStatements& s) {
   return Prepared(db, s.duplicate, import_sql::kStoredDuplicate) &&
          Prepared(db, s.trashDuplicate, import_sql::kDeletedDuplicate) &&
          Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
@@ -356,7 +384,7 @@ BatchFields ReadBatchFields(CVTDataFileAccess& reader) {
 // kept in sqlite_sequence, or above the highest row), so that the file's row can be written in
 // its batch before the batch's row, which names the file as its latest. False when the question
 // fails, or when no id is left (the engine would refuse the row).
-bool NextBatchId(CRDBConnection* db, int64_t& batchId) {
+bool NextBatchId(const IndexDb& db, int64_t& batchId) {
   Statement q;
   int64_t highest = 0;
   if (!Prepared(
@@ -371,7 +399,7 @@ bool NextBatchId(CRDBConnection* db, int64_t& batchId) {
 }
 
 // The row of a new batch, batchId (NextBatchId), whose first file is fileId.
-bool InsertBatchRow(CRDBConnection* db, const SFileValues& v, const BatchFields& f,
+bool InsertBatchRow(const IndexDb& db, const SFileValues& v, const BatchFields& f,
                     const std::string& contDataGuid, int64_t fileId, int64_t batchId) {
   Statement q;
   if (!Prepared(db, q, "INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"))
@@ -388,7 +416,7 @@ bool InsertBatchRow(CRDBConnection* db, const SFileValues& v, const BatchFields&
 }
 
 // The batch texts of a new batch.
-int InsertBatchTexts(CRDBConnection* db, CVTDataFileAccess& reader, int64_t batchId) {
+int InsertBatchTexts(const IndexDb& db, CVTDataFileAccess& reader, int64_t batchId) {
   Statement text;
   if (!Prepared(db, text, "INSERT INTO batch_text VALUES(?,?,?,?,?);")) return STORE_FAILED;
   for (int j = 0, n = reader.GetBatchTextCount(); j < n; ++j) {
@@ -405,7 +433,7 @@ int InsertBatchTexts(CRDBConnection* db, CVTDataFileAccess& reader, int64_t batc
 
 // Books the file's instrument when the index does not know it yet, within the storage's limit
 // of instruments.
-int BookInstrument(CRDBConnection* db, CVTDataFileAccess& reader, const std::string& serialNo) {
+int BookInstrument(const IndexDb& db, CVTDataFileAccess& reader, const std::string& serialNo) {
   Statement known;
   if (!Prepared(db, known, "SELECT * FROM instrument WHERE inst_serial_no = ?;") ||
       known->BindText(0, serialNo) != RDB_OK || known->Execute() != RDB_OK)
@@ -434,7 +462,7 @@ int BookInstrument(CRDBConnection* db, CVTDataFileAccess& reader, const std::str
 }
 
 // A new batch, batchId, whose first file is fileId: its row, its texts and its instrument.
-int StartBatch(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
+int StartBatch(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
                const std::string& contDataGuid, int64_t fileId, int64_t batchId) {
   if (!InsertBatchRow(db, v, f, contDataGuid, fileId, batchId)) return STORE_FAILED;
   if (int rc = InsertBatchTexts(db, reader, batchId); rc != STORE_OK) return rc;
@@ -451,7 +479,7 @@ struct JoinedBatch {
   int64_t highestEnd = 0;
 };
 
-bool ReadJoinedBatch(CRDBConnection* db, const SBatchChoice& batch, JoinedBatch& j) {
+bool ReadJoinedBatch(const IndexDb& db, const SBatchChoice& batch, JoinedBatch& j) {
   j.id = batch.contDataId;
   Statement q;
   if (!Prepared(db, q, import_sql::kJoinedBatch) || q->BindText(0, batch.contDataGuid) != RDB_OK ||
@@ -471,7 +499,7 @@ bool ReadJoinedBatch(CRDBConnection* db, const SBatchChoice& batch, JoinedBatch&
 // The file joins a stored batch: the batch's span, power failure and time-change count widen
 // to take it in, and a file that ends after every stored one becomes the batch's latest, with
 // its users.
-bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
+bool JoinBatch(const IndexDb& db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
                const JoinedBatch& j, int64_t fileId) {
   auto update = [&](const char* sql, int64_t value) {
     Statement u;
@@ -502,7 +530,7 @@ bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, c
          Done(latest);
 }
 
-int InsertBatchComments(CRDBConnection* db, CVTDataFileAccess& reader, int64_t fileId) {
+int InsertBatchComments(const IndexDb& db, CVTDataFileAccess& reader, int64_t fileId) {
   Statement q;
   if (!Prepared(db, q, "INSERT INTO batch_comment VALUES(?,?,?,?,?);")) return STORE_FAILED;
   for (int i = 0, n = reader.GetBatchCommentCount(); i < n; ++i) {
@@ -544,7 +572,7 @@ struct RunTexts {
 // The runs of one table's rows, for one file: its statements are made when first used.
 class RowRuns {
  public:
-  RowRuns(CRDBConnection* db, const RunTexts& texts) : db_(db), texts_(texts) {}
+  RowRuns(const IndexDb& db, const RunTexts& texts) : db_(db), texts_(texts) {}
   // Writes count rows; bind(q, at, i) binds the values of row i from place at of q, false when
   // one cannot be bound. False when a run cannot be made, bound or written: the runs before it
   // are written, its own rows not, and those after it only when goOn.
@@ -594,7 +622,7 @@ class RowRuns {
     return q->Execute() == RDB_OK;
   }
 
-  CRDBConnection* db_;
+  IndexDb db_;
   const RunTexts& texts_;
   std::array<Statement, kRunSizes> statements_;  // made when first used
 };
@@ -602,7 +630,7 @@ class RowRuns {
 // Display groups: a group row follows its channel rows, and a group without a channel has none.
 // The index keeps a group number once per file and a channel once per group: a file that
 // lists either twice cannot be indexed as it reads, and is refused as invalid (booked once).
-int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t fileId) {
+int InsertDisplayGroups(const IndexDb& db, CVTDataFileAccess& reader, int64_t fileId) {
   static const RunTexts channelTexts("display_channel", 3);
   Statement group;
   if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);")) return STORE_FAILED;
@@ -644,7 +672,7 @@ int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t f
 }
 
 // Messages with their write groups.
-int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+int InsertMessages(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
                    int64_t fileId) {
   Statement message, writeGroup;
   if (!Prepared(db, message, "INSERT INTO message VALUES(?,?,?,?,?,?,?,?,?,?,?,?);") ||
@@ -685,7 +713,7 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
     message->BindTextUncopied(11, groupText);
     // A message row that cannot be written is missing, and so are its write groups.
     if (!Done(message)) continue;
-    const int64_t messageId = db->GetLastInsertRowId();
+    const int64_t messageId = db.connection->GetLastInsertRowId();
     if (groupCount == -1) groups = {-1};
     for (int groupNo : groups) {
       writeGroup->Reset();
@@ -700,7 +728,7 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
 
 // A file's tags, read and written a run at a time. The rows of the channels read before one that
 // cannot be read are written first, as a file that fails there always had them.
-int InsertTags(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t fileId) {
+int InsertTags(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t fileId) {
   static const RunTexts texts("tag", 7);
   RowRuns runs(db, texts);
   std::array<vt::SChannelInfo, kLongestRun> infos;
@@ -723,7 +751,7 @@ int InsertTags(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues&
   return STORE_OK;
 }
 
-int InsertAlarms(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+int InsertAlarms(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
                  int64_t fileId) {
   Statement q;
   if (!Prepared(db, q, "INSERT INTO alarm VALUES(?,?,?,?,?,?,?,?);")) return STORE_FAILED;
@@ -745,7 +773,7 @@ int InsertAlarms(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValue
 }
 
 // The rows that hang on the file row: batch comments, display groups, messages, tags, alarms.
-int InsertFileDetails(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+int InsertFileDetails(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
                       int64_t fileId) {
   if (int rc = InsertBatchComments(db, reader, fileId); rc != STORE_OK) return rc;
   if (int rc = InsertDisplayGroups(db, reader, fileId); rc != STORE_OK) return rc;
@@ -1120,7 +1148,9 @@ int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string&
 int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copyPath,
                                     const std::string& sourcePath, const std::string& readPath,
                                     bool inPlace) {
-  CRDBConnection* db = connection_.get();
+  if (!importStatements_ || importStatements_->Connection() != connection_.get())
+    importStatements_ = std::make_unique<ImportStatementPool>(connection_.get());
+  const IndexDb db{connection_.get(), importStatements_.get()};
 
   FileStatements statements;
   if (!PrepareFileStatements(db, statements)) return STORE_FAILED;
@@ -1155,7 +1185,7 @@ int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copy
   if (batch.join ? !ReadJoinedBatch(db, batch, joined) : !NextBatchId(db, batchId)) return STORE_FAILED;
   if (batch.join) batchId = joined.id;
   if (!InsertFileRow(statements.insertFile, v, relative, batchId)) return STORE_FAILED;
-  const int64_t fileId = db->GetLastInsertRowId();
+  const int64_t fileId = db.connection->GetLastInsertRowId();
   if (!batch.join) {
     if (int rc = StartBatch(db, reader, v, fields, batch.contDataGuid, fileId, batchId); rc != STORE_OK)
       return rc;
