@@ -575,7 +575,10 @@ class RowRuns {
   RowRuns(const IndexDb& db, const RunTexts& texts) : db_(db), texts_(texts) {}
   // Writes count rows; bind(q, at, i) binds the values of row i from place at of q, false when
   // one cannot be bound. False when a run cannot be made, bound or written: the runs before it
-  // are written, its own rows not, and those after it only when goOn.
+  // are written, its own rows not, and those after it only when goOn. With goOn, a run that fails
+  // is written again a row at a time, so that what fails is what one row alone does: a row the
+  // index refuses is the one missing, and a disk that fails a row fails it as it always did (the
+  // engine undoes a run alone, but a lone row's failure may end the transaction).
   template <class Bind>
   bool Insert(int count, Bind bind, bool goOn = false) {
     bool all = true;
@@ -584,6 +587,7 @@ class RowRuns {
       if (!Run(size, done, bind)) {
         all = false;
         if (!goOn) break;
+        for (int k = 0; size > 0 && k < 1 << size; ++k) Run(0, done + k, bind);
       }
       done += 1 << size;
     }
@@ -654,7 +658,7 @@ int InsertDisplayGroups(const IndexDb& db, CVTDataFileAccess& reader, int64_t fi
     }
     if (channelNos.empty()) continue;
     if (!channels.Made(int(channelNos.size()))) return STORE_FAILED;
-    // A run of rows that cannot be written is missing; the import goes on.
+    // A row that cannot be written is missing; the import goes on.
     channels.Insert(
         int(channelNos.size()),
         [&](CRDBStatement* q, int at, int k) {
