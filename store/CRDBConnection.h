@@ -50,6 +50,9 @@ class CRDBStatement {
   virtual int BindDouble(int index, double value) = 0;
   virtual int BindInt64(int index, int64_t value) = 0;
   virtual int BindText(int index, const std::string& text) = 0;
+  // Binds text without copying it, for the many rows an import writes: the caller keeps text
+  // alive and unchanged until the statement has run with it (Execute and its Fetch calls).
+  virtual int BindTextUncopied(int index, const std::string& text) = 0;
   virtual int BindInt(int index, int value) = 0;
   virtual int Fetch() = 0;
   // Copies min(bufferSize, length) bytes when buffer is given; size receives the full length.

@@ -98,6 +98,14 @@ int CRDBSQLiteStatement::BindText(int index, const std::string& text) {
       sqlite3_bind_text(statement_, index + 1, text.data(), int(text.size()), SQLITE_TRANSIENT));
 }
 
+int CRDBSQLiteStatement::BindTextUncopied(int index, const std::string& text) {
+  if (!statement_) return RDB_ERROR;
+  // The binding is cleared when the statement is kept (KeptStatements::Keep): no later use of the
+  // statement reads the caller's text.
+  return MapSQLiteResult(
+      sqlite3_bind_text(statement_, index + 1, text.data(), int(text.size()), SQLITE_STATIC));
+}
+
 int CRDBSQLiteStatement::BindInt(int index, int value) {
   if (!statement_) return RDB_ERROR;
   return MapSQLiteResult(sqlite3_bind_int64(statement_, index + 1, sqlite3_int64(value)));

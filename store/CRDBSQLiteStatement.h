@@ -30,6 +30,7 @@ class CRDBSQLiteStatement : public CRDBStatement {
   int BindDouble(int index, double value) override;
   int BindInt64(int index, int64_t value) override;
   int BindText(int index, const std::string& text) override;
+  int BindTextUncopied(int index, const std::string& text) override;
   int BindInt(int index, int value) override;
   int Fetch() override;
   int GetBlob(int index, void* buffer, int bufferSize, int& size) override;

@@ -16,6 +16,7 @@
 #include "store/CRDBSQLiteConnection.h"
 #include "store/DurableCommits.h"
 #include "store/FolderHelpers.h"
+#include "store/ImportStatementPool.h"
 #include "store/IndexSchema.h"
 
 namespace {
@@ -236,6 +237,7 @@ void CVTDataStorage::Close() {
   groupBytes_ = 0;
   groupBegun_ = false;
   groupLost_ = false;
+  importStatements_.reset();
   connection_.reset();
   groupLock_.reset();
 }

@@ -65,6 +65,7 @@ enum class ImportStep { Begun, CopyWritten, Indexed, FolderMade, CopyInPlace, Co
 enum class MoveStep { Begun, IndexChanged, FolderMade, IntentRecorded, FileMoved, Committed, Finished };
 
 class CVTDataFileAccess;
+class ImportStatementPool;
 namespace vt {
 class CopyWriter;
 class ReadOnlyFile;
@@ -425,4 +426,7 @@ class CVTDataStorage {
   // Writes the copy of a source read whole while the file is checked and indexed; made by the
   // group's first such file and ended with the group.
   std::unique_ptr<vt::CopyWriter> copyWriter_;
+  // The statements the import of a file prepares, kept prepared from file to file for the open
+  // connection (made by the first import, dropped with the connection).
+  std::unique_ptr<ImportStatementPool> importStatements_;
 };

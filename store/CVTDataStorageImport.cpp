@@ -10,12 +10,14 @@
 // complete copy the rolled-back index does not know) is removed by the next import.
 // ImportDataFile writes the rows alone, inside the caller's transaction, and decides whether
 // the file continues a batch. Its steps, in order: open the reader, read the header values,
-// refuse data stored or deleted before, choose the stored path, write the file row, start or
-// join the batch, and write the rows that hang on the file. A step that fails ends it with its
-// result; the rows written so far go with the caller's rollback.
+// refuse data stored or deleted before, choose the stored path, choose the batch, write the file
+// row with its batch, start or widen the batch, and write the rows that hang on the file. A step
+// that fails ends it with its result; the rows written so far go with the caller's rollback.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -33,10 +35,26 @@
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
 #include "store/ImportQueries.h"
+#include "store/ImportStatementPool.h"
 
 namespace {
 
-using Statement = std::unique_ptr<CRDBStatement>;
+// Where a statement goes when its use ends: back to the pool it was taken from, kept prepared for
+// the next file, or (one made without a pool) finalized.
+struct StatementHome {
+  StatementHome() = default;
+  StatementHome(const std::default_delete<CRDBStatement>&) {}  // NOLINT: a statement of no pool
+  StatementHome(ImportStatementPool* pool, const char* sql) : pool(pool), sql(sql) {}
+  void operator()(CRDBStatement* statement) const {
+    if (pool)
+      pool->Give(sql, std::unique_ptr<CRDBStatement>(statement));
+    else
+      delete statement;
+  }
+  ImportStatementPool* pool = nullptr;
+  const char* sql = nullptr;
+};
+using Statement = std::unique_ptr<CRDBStatement, StatementHome>;
 
 constexpr const char* kFilesFolder = "FILES";
 // The most the leftover list is read of: far more lines than failed removals ever make.
@@ -51,6 +69,18 @@ struct ReaderHolder {
 bool Prepared(CRDBConnection* connection, Statement& statement, const char* sql) {
   statement = connection->CreateStatement();
   return statement && statement->Prepare(sql) == RDB_OK;
+}
+
+// The index as the import of one file writes it: its connection, and the pool its statements are
+// taken from (sql texts that live as long as the program).
+struct IndexDb {
+  CRDBConnection* connection;
+  ImportStatementPool* pool;
+};
+
+bool Prepared(const IndexDb& db, Statement& statement, const char* sql) {
+  statement = Statement(db.pool->Take(sql).release(), StatementHome(db.pool, sql));
+  return statement != nullptr;
 }
 
 // Runs a statement that changes data: the statement is reset first, then bound by the caller.
@@ -89,7 +119,7 @@ struct BatchQuestions {
   Statement firstFile, tagCount, startsUpTo, endsFrom, firstByStart, lastByStart;
 };
 
-bool PrepareBatchQuestions(CRDBConnection* db, BatchQuestions& q) {
+bool PrepareBatchQuestions(const IndexDb& db, BatchQuestions& q) {
   using namespace import_sql;
   return Prepared(db, q.firstFile, kFirstFile) && Prepared(db, q.tagCount, kTagCount) &&
          Prepared(db, q.startsUpTo, kStartsUpTo) && Prepared(db, q.endsFrom, kEndsFrom) &&
@@ -187,7 +217,7 @@ int ContinuesBatch(const BatchQuestions& q, const SFileValues& v, int64_t batchI
 }
 
 // Batch continuation: the first candidate batch of the same recording that the file continues.
-int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
+int FindBatch(const IndexDb& db, const SFileValues& v, SBatchChoice& choice) {
   struct Candidate {
     std::string guid;
     int64_t id = 0;
@@ -253,16 +283,15 @@ int FindBatch(CRDBConnection* db, const SFileValues& v, SBatchChoice& choice) {
 }
 
 // The statements an import prepares before it reads the file: the two tests for data stored
-// before, the file row and the file row's link to its batch.
+// before and the file row.
 struct FileStatements {
-  Statement duplicate, trashDuplicate, insertFile, linkFile;
+  Statement duplicate, trashDuplicate, insertFile;
 };
 
-bool PrepareFileStatements(CRDBConnection* db, FileStatements& s) {
+bool PrepareFileStatements(const IndexDb& db, FileStatements& s) {
   return Prepared(db, s.duplicate, import_sql::kStoredDuplicate) &&
          Prepared(db, s.trashDuplicate, import_sql::kDeletedDuplicate) &&
-         Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);") &&
-         Prepared(db, s.linkFile, "UPDATE file SET cont_data_id = ? WHERE  file_id = ?;");
+         Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
 }
 
 // The header values of the file (all but its stored name); a serial number that cannot name a
@@ -296,7 +325,7 @@ int ReadFileValues(CVTDataFileAccess& reader, SFileValues& v) {
 int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* copyPath) {
   for (const Statement* test : {&s.duplicate, &s.trashDuplicate}) {
     const Statement& q = *test;
-    if (q->BindText(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
+    if (q->BindTextUncopied(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
         q->BindInt64(2, v.endDataNo) != RDB_OK || q->BindInt64(3, v.memStartDataNo) != RDB_OK ||
         q->BindInt64(4, v.triggerDataNo) != RDB_OK || q->BindInt64(5, v.triggerTime.ticks) != RDB_OK ||
         q->Execute() != RDB_OK)
@@ -313,13 +342,13 @@ int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* 
   return STORE_OK;
 }
 
-// The file row; its batch is set once the batch is known.
-bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& relative) {
+// The file row, in its batch: written once, whole, as every index on the file's batch holds it.
+bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& relative, int64_t batchId) {
   int i = 0;
-  bool ok = q->BindText(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, 0) == RDB_OK;
+  bool ok = q->BindTextUncopied(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, batchId) == RDB_OK;
   ++i;  // file_id: left to the database
-  ok = ok && q->BindText(i++, v.fileName) == RDB_OK && q->BindText(i++, relative) == RDB_OK &&
-       q->BindText(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
+  ok = ok && q->BindTextUncopied(i++, v.fileName) == RDB_OK && q->BindTextUncopied(i++, relative) == RDB_OK &&
+       q->BindTextUncopied(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
        q->BindInt(i++, v.startFactor) == RDB_OK && q->BindInt(i++, v.stopFactor) == RDB_OK &&
        q->BindInt64(i++, v.startTime.ticks) == RDB_OK && q->BindInt64(i++, v.endTime.ticks) == RDB_OK &&
        q->BindInt64(i++, v.triggerTime.ticks) == RDB_OK && q->BindInt64(i++, v.startDataNo) == RDB_OK &&
@@ -353,26 +382,43 @@ BatchFields ReadBatchFields(CVTDataFileAccess& reader) {
   return f;
 }
 
-// The row of a new batch whose first file is fileId; batchId receives its id.
-bool InsertBatchRow(CRDBConnection* db, const SFileValues& v, const BatchFields& f,
-                    const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
+// The id the engine gives the next batch row (AUTOINCREMENT: one above the highest it ever gave,
+// kept in sqlite_sequence, or above the highest row), so that the file's row can be written in
+// its batch before the batch's row, which names the file as its latest. False when the question
+// fails, or when no id is left (the engine would refuse the row).
+bool NextBatchId(const IndexDb& db, int64_t& batchId) {
   Statement q;
-  if (!Prepared(db, q, "INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"))
+  int64_t highest = 0;
+  if (!Prepared(
+          db, q,
+          "SELECT MAX(IFNULL((SELECT seq FROM sqlite_sequence WHERE name = 'continuous_data_info'), 0), "
+          "IFNULL((SELECT MAX(cont_data_id) FROM continuous_data_info), 0));") ||
+      q->Execute() != RDB_OK || q->Fetch() != RDB_ROW || q->GetColumnType(0) != RDB_COLUMN_INTEGER ||
+      q->GetInt64(0, highest) != RDB_OK || highest == INT64_MAX)
     return false;
-  bool ok = q->BindText(1, contDataGuid) == RDB_OK && q->BindText(2, v.serialNo) == RDB_OK &&
-            q->BindInt64(3, v.startTime.ticks) == RDB_OK && q->BindInt64(4, v.endTime.ticks) == RDB_OK &&
-            q->BindText(5, f.startUser) == RDB_OK && q->BindText(6, f.stopUser) == RDB_OK &&
-            q->BindInt(7, v.dataKind) == RDB_OK && q->BindInt(8, v.powerFailure) == RDB_OK &&
-            q->BindInt(9, v.timeChangeCount) == RDB_OK && q->BindText(10, f.batchNo) == RDB_OK &&
-            q->BindText(11, f.lotText) == RDB_OK && q->BindInt(12, f.loggingNo) == RDB_OK &&
-            q->BindInt64(13, fileId) == RDB_OK && q->BindText(14, v.guidText) == RDB_OK;
-  if (!ok || !Done(q)) return false;
-  batchId = db->GetLastInsertRowId();
+  batchId = highest + 1;
   return true;
 }
 
+// The row of a new batch, batchId (NextBatchId), whose first file is fileId.
+bool InsertBatchRow(const IndexDb& db, const SFileValues& v, const BatchFields& f,
+                    const std::string& contDataGuid, int64_t fileId, int64_t batchId) {
+  Statement q;
+  if (!Prepared(db, q, "INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);"))
+    return false;
+  bool ok = q->BindInt64(0, batchId) == RDB_OK && q->BindText(1, contDataGuid) == RDB_OK &&
+            q->BindText(2, v.serialNo) == RDB_OK && q->BindInt64(3, v.startTime.ticks) == RDB_OK &&
+            q->BindInt64(4, v.endTime.ticks) == RDB_OK && q->BindText(5, f.startUser) == RDB_OK &&
+            q->BindText(6, f.stopUser) == RDB_OK && q->BindInt(7, v.dataKind) == RDB_OK &&
+            q->BindInt(8, v.powerFailure) == RDB_OK && q->BindInt(9, v.timeChangeCount) == RDB_OK &&
+            q->BindText(10, f.batchNo) == RDB_OK && q->BindText(11, f.lotText) == RDB_OK &&
+            q->BindInt(12, f.loggingNo) == RDB_OK && q->BindInt64(13, fileId) == RDB_OK &&
+            q->BindText(14, v.guidText) == RDB_OK;
+  return ok && Done(q);
+}
+
 // The batch texts of a new batch.
-int InsertBatchTexts(CRDBConnection* db, CVTDataFileAccess& reader, int64_t batchId) {
+int InsertBatchTexts(const IndexDb& db, CVTDataFileAccess& reader, int64_t batchId) {
   Statement text;
   if (!Prepared(db, text, "INSERT INTO batch_text VALUES(?,?,?,?,?);")) return STORE_FAILED;
   for (int j = 0, n = reader.GetBatchTextCount(); j < n; ++j) {
@@ -389,7 +435,7 @@ int InsertBatchTexts(CRDBConnection* db, CVTDataFileAccess& reader, int64_t batc
 
 // Books the file's instrument when the index does not know it yet, within the storage's limit
 // of instruments.
-int BookInstrument(CRDBConnection* db, CVTDataFileAccess& reader, const std::string& serialNo) {
+int BookInstrument(const IndexDb& db, CVTDataFileAccess& reader, const std::string& serialNo) {
   Statement known;
   if (!Prepared(db, known, "SELECT * FROM instrument WHERE inst_serial_no = ?;") ||
       known->BindText(0, serialNo) != RDB_OK || known->Execute() != RDB_OK)
@@ -417,58 +463,66 @@ int BookInstrument(CRDBConnection* db, CVTDataFileAccess& reader, const std::str
   return STORE_OK;
 }
 
-// A new batch whose first file is fileId: its row, its texts and its instrument.
-int StartBatch(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
-               const std::string& contDataGuid, int64_t fileId, int64_t& batchId) {
+// A new batch, batchId, whose first file is fileId: its row, its texts and its instrument.
+int StartBatch(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, const BatchFields& f,
+               const std::string& contDataGuid, int64_t fileId, int64_t batchId) {
   if (!InsertBatchRow(db, v, f, contDataGuid, fileId, batchId)) return STORE_FAILED;
   if (int rc = InsertBatchTexts(db, reader, batchId); rc != STORE_OK) return rc;
   return BookInstrument(db, reader, v.serialNo);
 }
 
-// The file joins a stored batch: the batch's span, power failure and time-change count widen
-// to take it in, and a file that ends after every stored one becomes the batch's latest, with
-// its users. batchId receives the batch's id.
-bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
-               int64_t fileId, int64_t& batchId) {
-  batchId = batch.contDataId;
+// What a file that joins a stored batch changes depends on: the batch's values, and the highest
+// end data number of its stored files. Asked before the file's row is written in the batch, so
+// that the answers are of the stored files alone.
+struct JoinedBatch {
+  int64_t id = 0;
+  int64_t start = 0, stop = 0;
+  int power = 0, changes = 0;
+  int64_t highestEnd = 0;
+};
+
+bool ReadJoinedBatch(const IndexDb& db, const SBatchChoice& batch, JoinedBatch& j) {
+  j.id = batch.contDataId;
   Statement q;
-  int64_t batchStart = 0, batchStop = 0;
-  int batchPower = 0, batchChanges = 0;
   if (!Prepared(db, q, import_sql::kJoinedBatch) || q->BindText(0, batch.contDataGuid) != RDB_OK ||
       q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
     return false;
-  q->GetInt64(0, batchId);
-  q->GetInt64(1, batchStart);
-  q->GetInt64(2, batchStop);
-  q->GetInt(3, batchPower);
-  q->GetInt(4, batchChanges);
+  q->GetInt64(0, j.id);
+  q->GetInt64(1, j.start);
+  q->GetInt64(2, j.stop);
+  q->GetInt(3, j.power);
+  q->GetInt(4, j.changes);
+  Statement highest;
+  return Prepared(db, highest, import_sql::kHighestEnd) && highest->BindInt64(0, j.id) == RDB_OK &&
+         highest->Execute() == RDB_OK && highest->Fetch() == RDB_ROW &&
+         highest->GetInt64(0, j.highestEnd) == RDB_OK;
+}
 
+// The file joins a stored batch: the batch's span, power failure and time-change count widen
+// to take it in, and a file that ends after every stored one becomes the batch's latest, with
+// its users.
+bool JoinBatch(const IndexDb& db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
+               const JoinedBatch& j, int64_t fileId) {
   auto update = [&](const char* sql, int64_t value) {
     Statement u;
     return Prepared(db, u, sql) && u->BindInt64(0, value) == RDB_OK &&
            u->BindText(1, batch.contDataGuid) == RDB_OK && Done(u);
   };
-  if (v.startTime.ticks < batchStart &&
+  if (v.startTime.ticks < j.start &&
       !update("UPDATE continuous_data_info SET start_time=? WHERE  cont_data_guid = ?;", v.startTime.ticks))
     return false;
-  if (v.endTime.ticks > batchStop &&
+  if (v.endTime.ticks > j.stop &&
       !update("UPDATE continuous_data_info SET stop_time=? WHERE  cont_data_guid = ?;", v.endTime.ticks))
     return false;
-  if (batchPower == 0 && v.powerFailure != 0 &&
+  if (j.power == 0 && v.powerFailure != 0 &&
       !update("UPDATE continuous_data_info SET power_failure=? WHERE  cont_data_guid = ?;", 1))
     return false;
   if (v.timeChangeCount > 0 &&
       !update("UPDATE continuous_data_info SET chng_time_cnt=? WHERE  cont_data_guid = ?;",
-              int64_t(batchChanges) + v.timeChangeCount))
+              int64_t(j.changes) + v.timeChangeCount))
     return false;
 
-  Statement highest;
-  int64_t highestEnd = 0;
-  if (!Prepared(db, highest, import_sql::kHighestEnd) || highest->BindInt64(0, batchId) != RDB_OK ||
-      highest->Execute() != RDB_OK || highest->Fetch() != RDB_ROW ||
-      highest->GetInt64(0, highestEnd) != RDB_OK)
-    return false;
-  if (v.endDataNo <= highestEnd) return true;
+  if (v.endDataNo <= j.highestEnd) return true;
   Statement latest;
   return Prepared(db, latest,
                   "UPDATE continuous_data_info SET start_username = ?, stop_username = ?, latest_file_id = ? "
@@ -478,7 +532,7 @@ bool JoinBatch(CRDBConnection* db, const SFileValues& v, const BatchFields& f, c
          Done(latest);
 }
 
-int InsertBatchComments(CRDBConnection* db, CVTDataFileAccess& reader, int64_t fileId) {
+int InsertBatchComments(const IndexDb& db, CVTDataFileAccess& reader, int64_t fileId) {
   Statement q;
   if (!Prepared(db, q, "INSERT INTO batch_comment VALUES(?,?,?,?,?);")) return STORE_FAILED;
   for (int i = 0, n = reader.GetBatchCommentCount(); i < n; ++i) {
@@ -494,21 +548,107 @@ int InsertBatchComments(CRDBConnection* db, CVTDataFileAccess& reader, int64_t f
   return STORE_OK;
 }
 
+// Rows of one table written many to a statement, so that the engine's work for each run of a
+// statement (its cursors, its end) is paid once for many rows: runs of powers of two up to
+// kLongestRun rows, the longest that fits first, so that five statement texts serve every count.
+constexpr int kRunSizes = 5;
+constexpr int kLongestRun = 1 << (kRunSizes - 1);
+
+// The statement texts of one table's runs, made once.
+struct RunTexts {
+  RunTexts(const char* table, int columns) : columns(columns) {
+    std::string row = "(?";
+    for (int c = 1; c < columns; ++c) row += ",?";
+    row += ')';
+    for (int size = 0; size < kRunSizes; ++size) {
+      std::string& text = sql[std::size_t(size)];
+      text = std::string("INSERT INTO ") + table + " VALUES" + row;
+      for (int r = 1; r < 1 << size; ++r) text += ',' + row;
+      text += ';';
+    }
+  }
+  int columns;
+  std::array<std::string, kRunSizes> sql;  // runs of 1, 2, 4, 8 and 16 rows
+};
+
+// The runs of one table's rows, for one file: its statements are made when first used.
+class RowRuns {
+ public:
+  RowRuns(const IndexDb& db, const RunTexts& texts) : db_(db), texts_(texts) {}
+  // Writes count rows; bind(q, at, i) binds the values of row i from place at of q, false when
+  // one cannot be bound. False when a run cannot be made, bound or written: the runs before it
+  // are written, its own rows not, and those after it only when goOn. With goOn, a run that fails
+  // is written again a row at a time, so that what fails is what one row alone does: a row the
+  // index refuses is the one missing, and a disk that fails a row fails it as it always did (the
+  // engine undoes a run alone, but a lone row's failure may end the transaction).
+  template <class Bind>
+  bool Insert(int count, Bind bind, bool goOn = false) {
+    bool all = true;
+    for (int done = 0; done < count;) {
+      const int size = RunSize(count - done);
+      if (!Run(size, done, bind)) {
+        all = false;
+        if (!goOn) break;
+        for (int k = 0; size > 0 && k < 1 << size; ++k) Run(0, done + k, bind);
+      }
+      done += 1 << size;
+    }
+    return all;
+  }
+  // Makes the statements that count rows take; false when one cannot be made.
+  bool Made(int count) {
+    for (int done = 0; done < count;) {
+      const int size = RunSize(count - done);
+      if (!StatementOf(size)) return false;
+      done += 1 << size;
+    }
+    return true;
+  }
+
+ private:
+  // The run for the next of left rows: the longest that fits, as its power of two.
+  static int RunSize(int left) {
+    int size = 0;
+    while (size + 1 < kRunSizes && (2 << size) <= left) ++size;
+    return size;
+  }
+  // The statement of runs of 1 << size rows, made when first asked for; null when it cannot be.
+  CRDBStatement* StatementOf(int size) {
+    Statement& q = statements_[std::size_t(size)];
+    if (!q && !Prepared(db_, q, texts_.sql[std::size_t(size)].c_str())) return nullptr;
+    return q.get();
+  }
+  template <class Bind>
+  bool Run(int size, int first, Bind& bind) {
+    CRDBStatement* q = StatementOf(size);
+    if (!q) return false;
+    q->Reset();
+    for (int k = 0; k < 1 << size; ++k)
+      if (!bind(q, texts_.columns * k, first + k)) return false;
+    return q->Execute() == RDB_OK;
+  }
+
+  IndexDb db_;
+  const RunTexts& texts_;
+  std::array<Statement, kRunSizes> statements_;  // made when first used
+};
+
 // Display groups: a group row follows its channel rows, and a group without a channel has none.
 // The index keeps a group number once per file and a channel once per group: a file that
 // lists either twice cannot be indexed as it reads, and is refused as invalid (booked once).
-int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t fileId) {
-  Statement group, channel;
-  if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);") ||
-      !Prepared(db, channel, "INSERT INTO display_channel VALUES(?,?,?);"))
-    return STORE_FAILED;
+int InsertDisplayGroups(const IndexDb& db, CVTDataFileAccess& reader, int64_t fileId) {
+  static const RunTexts channelTexts("display_channel", 3);
+  Statement group;
+  if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);")) return STORE_FAILED;
+  RowRuns channels(db, channelTexts);
   std::set<int> groupNumbers;
+  std::vector<int> channelNos;
   for (int g = 0, n = reader.GetGroupCount(); g < n; ++g) {
     std::string groupName;
     int places = 0, groupNo = 0, inUse = 0;
     if (reader.GetGroupInfo(g, &groupName, &places, &groupNo, &inUse) != 0) return STORE_INVALID_FILE;
     if (!inUse || places <= 0) continue;
-    int written = 0;
+    channelNos.clear();
     std::set<int> channelNumbers;
     for (int j = 0; j < places; ++j) {
       vt::SGroupChannelInfo member;
@@ -516,15 +656,18 @@ int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t f
       if (member.channelIndex == -1) continue;
       const int channelNo = reader.GetChannelNo(member.channelIndex);
       if (!channelNumbers.insert(channelNo).second) return STORE_INVALID_FILE;
-      channel->Reset();
-      channel->BindInt64(0, fileId);
-      channel->BindInt(1, groupNo);
-      channel->BindInt(2, channelNo);
-      // A row that cannot be written is missing; the import goes on.
-      Done(channel);
-      ++written;
+      channelNos.push_back(channelNo);
     }
-    if (written == 0) continue;
+    if (channelNos.empty()) continue;
+    if (!channels.Made(int(channelNos.size()))) return STORE_FAILED;
+    // A row that cannot be written is missing; the import goes on.
+    channels.Insert(
+        int(channelNos.size()),
+        [&](CRDBStatement* q, int at, int k) {
+          return q->BindInt64(at, fileId) == RDB_OK && q->BindInt(at + 1, groupNo) == RDB_OK &&
+                 q->BindInt(at + 2, channelNos[std::size_t(k)]) == RDB_OK;
+        },
+        true);
     if (!groupNumbers.insert(groupNo).second) return STORE_INVALID_FILE;
     group->Reset();
     if (group->BindInt64(0, fileId) != RDB_OK || group->BindInt(1, groupNo) != RDB_OK ||
@@ -535,7 +678,7 @@ int InsertDisplayGroups(CRDBConnection* db, CVTDataFileAccess& reader, int64_t f
 }
 
 // Messages with their write groups.
-int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+int InsertMessages(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
                    int64_t fileId) {
   Statement message, writeGroup;
   if (!Prepared(db, message, "INSERT INTO message VALUES(?,?,?,?,?,?,?,?,?,?,?,?);") ||
@@ -563,7 +706,7 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
       }
     }
     message->Reset();
-    message->BindText(0, v.serialNo);
+    message->BindTextUncopied(0, v.serialNo);
     message->BindInt64(1, batchId);
     message->BindInt64(2, fileId);
     message->BindInt64(4, inputTime.ticks);
@@ -571,12 +714,12 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
     message->BindInt64(6, messageTime.ticks);
     message->BindInt(7, messageNo);
     message->BindInt(8, serial);
-    message->BindText(9, user);
-    message->BindText(10, text);
-    message->BindText(11, groupText);
+    message->BindTextUncopied(9, user);
+    message->BindTextUncopied(10, text);
+    message->BindTextUncopied(11, groupText);
     // A message row that cannot be written is missing, and so are its write groups.
     if (!Done(message)) continue;
-    const int64_t messageId = db->GetLastInsertRowId();
+    const int64_t messageId = db.connection->GetLastInsertRowId();
     if (groupCount == -1) groups = {-1};
     for (int groupNo : groups) {
       writeGroup->Reset();
@@ -589,23 +732,32 @@ int InsertMessages(CRDBConnection* db, CVTDataFileAccess& reader, const SFileVal
   return STORE_OK;
 }
 
-int InsertTags(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t fileId) {
-  Statement q;
-  if (!Prepared(db, q, "INSERT INTO tag VALUES(?,?,?,?,?,?,?);")) return STORE_FAILED;
-  for (int j = 0; j < v.channelCount; ++j) {
-    vt::SChannelInfo info;
-    if (reader.GetChannelInfo(j, &info) != 0) return STORE_INVALID_FILE;
-    q->Reset();
-    if (q->BindInt64(0, fileId) != RDB_OK || q->BindInt(1, info.channelNo) != RDB_OK ||
-        q->BindText(2, info.name) != RDB_OK || q->BindInt(3, v.dataInterval) != RDB_OK ||
-        q->BindText(4, info.tagNo) != RDB_OK || q->BindText(5, info.tagName) != RDB_OK ||
-        q->BindText(6, info.unit) != RDB_OK || !Done(q))
-      return STORE_FAILED;
+// A file's tags, read and written a run at a time. The rows of the channels read before one that
+// cannot be read are written first, as a file that fails there always had them.
+int InsertTags(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t fileId) {
+  static const RunTexts texts("tag", 7);
+  RowRuns runs(db, texts);
+  std::array<vt::SChannelInfo, kLongestRun> infos;
+  auto bind = [&](CRDBStatement* q, int at, int k) {
+    const vt::SChannelInfo& info = infos[std::size_t(k)];
+    return q->BindInt64(at, fileId) == RDB_OK && q->BindInt(at + 1, info.channelNo) == RDB_OK &&
+           q->BindTextUncopied(at + 2, info.name) == RDB_OK && q->BindInt(at + 3, v.dataInterval) == RDB_OK &&
+           q->BindTextUncopied(at + 4, info.tagNo) == RDB_OK &&
+           q->BindTextUncopied(at + 5, info.tagName) == RDB_OK &&
+           q->BindTextUncopied(at + 6, info.unit) == RDB_OK;
+  };
+  for (int j = 0; j < v.channelCount;) {
+    const int wanted = std::min(kLongestRun, v.channelCount - j);
+    int read = 0;
+    while (read < wanted && reader.GetChannelInfo(j + read, &infos[std::size_t(read)]) == 0) ++read;
+    if (!runs.Insert(read, bind)) return STORE_FAILED;
+    if (read < wanted) return STORE_INVALID_FILE;
+    j += read;
   }
   return STORE_OK;
 }
 
-int InsertAlarms(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+int InsertAlarms(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
                  int64_t fileId) {
   Statement q;
   if (!Prepared(db, q, "INSERT INTO alarm VALUES(?,?,?,?,?,?,?,?);")) return STORE_FAILED;
@@ -617,7 +769,7 @@ int InsertAlarms(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValue
       return STORE_INVALID_FILE;
     const int channelNo = channelIndex == -1 ? -1 : reader.GetChannelNo(channelIndex);
     q->Reset();
-    if (q->BindText(0, v.serialNo) != RDB_OK || q->BindInt64(1, batchId) != RDB_OK ||
+    if (q->BindTextUncopied(0, v.serialNo) != RDB_OK || q->BindInt64(1, batchId) != RDB_OK ||
         q->BindInt64(2, fileId) != RDB_OK || q->BindInt64(3, time.ticks) != RDB_OK ||
         q->BindInt(4, channelNo) != RDB_OK || q->BindInt(5, level) != RDB_OK ||
         q->BindInt(6, action) != RDB_OK || q->BindInt(7, type) != RDB_OK || !Done(q))
@@ -627,7 +779,7 @@ int InsertAlarms(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValue
 }
 
 // The rows that hang on the file row: batch comments, display groups, messages, tags, alarms.
-int InsertFileDetails(CRDBConnection* db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
+int InsertFileDetails(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
                       int64_t fileId) {
   if (int rc = InsertBatchComments(db, reader, fileId); rc != STORE_OK) return rc;
   if (int rc = InsertDisplayGroups(db, reader, fileId); rc != STORE_OK) return rc;
@@ -1031,7 +1183,9 @@ int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string&
 int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copyPath,
                                     const std::string& sourcePath, const std::string& readPath,
                                     bool inPlace) {
-  CRDBConnection* db = connection_.get();
+  if (!importStatements_ || importStatements_->Connection() != connection_.get())
+    importStatements_ = std::make_unique<ImportStatementPool>(connection_.get());
+  const IndexDb db{connection_.get(), importStatements_.get()};
 
   FileStatements statements;
   if (!PrepareFileStatements(db, statements)) return STORE_FAILED;
@@ -1054,22 +1208,25 @@ int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copy
     reader.GetCorrectedStartTime(&v.startTime);
     reader.GetCorrectedEndTime(&v.endTime);
   }
-  if (!InsertFileRow(statements.insertFile, v, relative)) return STORE_FAILED;
-  const int64_t fileId = db->GetLastInsertRowId();
   const BatchFields fields = ReadBatchFields(reader);
 
+  // The batch is chosen, and a joined one read, before the file's row exists: the questions are
+  // of the stored files alone, and the row is written once, in its batch (a row written first and
+  // linked after would have every index on the file's batch written twice).
   SBatchChoice batch;
   if (int rc = FindBatch(db, v, batch); rc != STORE_OK) return rc;
+  JoinedBatch joined;
   int64_t batchId = 0;
+  if (batch.join ? !ReadJoinedBatch(db, batch, joined) : !NextBatchId(db, batchId)) return STORE_FAILED;
+  if (batch.join) batchId = joined.id;
+  if (!InsertFileRow(statements.insertFile, v, relative, batchId)) return STORE_FAILED;
+  const int64_t fileId = db.connection->GetLastInsertRowId();
   if (!batch.join) {
     if (int rc = StartBatch(db, reader, v, fields, batch.contDataGuid, fileId, batchId); rc != STORE_OK)
       return rc;
-  } else if (!JoinBatch(db, v, fields, batch, fileId, batchId)) {
+  } else if (!JoinBatch(db, v, fields, batch, joined, fileId)) {
     return STORE_FAILED;
   }
-  const Statement& link = statements.linkFile;
-  if (link->BindInt64(0, batchId) != RDB_OK || link->BindInt64(1, fileId) != RDB_OK || !Done(link))
-    return STORE_FAILED;
 
   return InsertFileDetails(db, reader, v, batchId, fileId);
 }

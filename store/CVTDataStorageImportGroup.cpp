@@ -71,10 +71,11 @@ int CVTDataStorage::BeginImportGroup() {
   groupBytes_ = 0;
   groupStartedNs_ = NowNs();
   // Each file's savepoint keeps the pages it changes as they were, to undo the file alone. Those
-  // copies serve this process only (the journal alone restores the index after a cut), and some
-  // twenty pages a file outgrow the engine's memory for them: on disk they would cost more writes
-  // than the file's rows. Kept in memory for the group; its end gives the default back.
-  connection_->Execute("PRAGMA temp_store = MEMORY;");
+  // copies serve this process only (the journal alone restores the index after a cut): some twenty
+  // pages a file, held in memory in one piece up to the engine's limit for them (DataFileVfs.cpp),
+  // past which they go to a temporary file. Set for the group (temp_store = MEMORY would keep them
+  // a kilobyte an allocation); its end gives the default back.
+  connection_->Execute("PRAGMA temp_store = FILE;");
   return STORE_OK;
 }
 

@@ -28,6 +28,7 @@
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
+#include "store/ImportStatementPool.h"
 #include "store/IndexSchema.h"
 #include "store/SqlText.h"
 
@@ -419,6 +420,7 @@ int CVTDataStorage::RebuildUnderLock(const std::string& databaseName) {
     dropWorkFile();
     return IsDiskFull() ? STORE_DISK_FULL : STORE_FAILED;
   }
+  importStatements_.reset();
   connection_ = std::move(fresh);
   refused_.clear();
   auto discard = [&](int rc) {

@@ -233,6 +233,11 @@ bool Register() {
   // and nothing here reads that count or sets a limit on it. The setting holds only when made
   // before the engine's first use (it is refused after, harmlessly).
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // A savepoint's copies of the pages it changes stay in memory up to this size, in one piece,
+  // before they go to a temporary file (the engine's default is 64 KiB). An import keeps a
+  // savepoint a file, some twenty pages: in one piece they cost one allocation a file, where the
+  // engine's journal kept in memory whatever its size takes one a kilobyte.
+  sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20);
   sqlite3_initialize();
   sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
   if (!base) return false;

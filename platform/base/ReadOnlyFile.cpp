@@ -141,7 +141,7 @@ void ReadOnlyFile::Close() {
   permissionBits_ = 0;
 }
 
-const uint8_t* ReadOnlyFile::ImageAt(uint64_t offset, std::size_t n) const {
+const uint8_t* ReadOnlyFile::ImageBytes(uint64_t offset, std::size_t n) const {
   if (!image_ || offset > size_ || n > size_ - offset) return nullptr;
   g_bytesRead.fetch_add(n, std::memory_order_relaxed);
   return image_ + offset;
@@ -149,12 +149,12 @@ const uint8_t* ReadOnlyFile::ImageAt(uint64_t offset, std::size_t n) const {
 
 bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, std::size_t n) const {
   if (image_) {
-    const uint8_t* bytes = ImageAt(offset, n);
-    if (!bytes) {
+    if (offset > size_ || n > size_ - offset) {
       errno = ENODATA;
       return false;
     }
-    if (n) std::memcpy(buffer, bytes, n);
+    if (n) std::memcpy(buffer, image_ + offset, n);
+    g_bytesRead.fetch_add(n, std::memory_order_relaxed);
     return true;
   }
   if (fd_ < 0) return false;

@@ -74,9 +74,10 @@ class ReadOnlyFile {
   // Exactly n bytes at offset; false on an error or when the range runs past the end (errno
   // ENODATA).
   bool ReadAt(uint64_t offset, void* buffer, std::size_t n) const;
-  // Over a FileImage: the n bytes at offset where they lie, counted as read, without a copy; null
-  // when the file is open on disk (ReadAt then reads them) or the range runs past the end.
-  const uint8_t* ImageAt(uint64_t offset, std::size_t n) const;
+  // Over a FileImage, where n bytes at offset lie in memory, counted as read as ReadAt counts them,
+  // so that a reader can use them without a copy; nullptr for a file on disk (read it with ReadAt)
+  // or a range that runs past the end.
+  const uint8_t* ImageBytes(uint64_t offset, std::size_t n) const;
   // The errno of the last system call on this file that failed (open, fstat, pread) since the
   // last Open, kept through Close; 0 when none failed. A name that leads to no file (ENOENT,
   // ENOTDIR), a file that is not regular (EINVAL) or a read past the end (ENODATA) is no failed

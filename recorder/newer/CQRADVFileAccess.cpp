@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "recorder/WrappingMath.h"
 
@@ -44,6 +45,22 @@ namespace {
 QRATime SplitMs(int64_t ms) { return QRATime{int32_t(ms / 1000), int32_t(ms % 1000)}; }
 
 double Pow10(double e) { return std::pow(10.0, e); }
+
+// "CH" and the channel number in at least three digits, as "CH%03d" writes it; the usual numbers
+// without the formatter, which cost more than the rest of a channel's values (an import asks for
+// every channel's values twice).
+std::string ChannelName(int n) {
+  if (n < 0 || n > 999) {
+    char name[16];
+    std::snprintf(name, sizeof name, "CH%03d", n);
+    return name;
+  }
+  std::string name = "CH000";
+  name[2] = char('0' + n / 100);
+  name[3] = char('0' + n / 10 % 10);
+  name[4] = char('0' + n % 10);
+  return name;
+}
 
 // Engineering value of a trip line's raw position r on a channel with raw range m..M.
 void ScaleTrip(const QRAChannelEntry& c, const QRATripLine& t, int* valid, double* value) {
@@ -388,9 +405,7 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->rangeClass = 1;
   else if (n >= 201 && n <= 440)
     out->rangeClass = 2;
-  char name[16];
-  std::snprintf(name, sizeof name, "CH%03d", n);
-  out->name = name;
+  out->name = ChannelName(n);
   out->tag = c.tag;
   out->unit = c.unit;
   out->decimals = c.decimals;

@@ -296,17 +296,20 @@ int CQRAFile::ReadMessageTable() {
 }
 
 int CQRAFile::CheckBlockInChunks(uint64_t at, uint64_t length) {
-  const uint64_t covered = length - 2;
-  // Bytes read already (an import's source) are checked where they lie.
-  if (const uint8_t* block = length >= 2 ? m_file.ImageAt(at, std::size_t(length)) : nullptr) {
-    if (RecorderCrc16(block, std::size_t(covered), 0xFFFF) == vt::LoadLe16(block + covered))
-      return vt::QRA_OK;
-    m_lastError = vt::QRA_CRC_ERROR;
-    return vt::QRA_CRC_ERROR;
-  }
-  std::vector<uint8_t> chunk(std::min<uint64_t>(kChunkBytes, length));
   uint16_t crc = 0xFFFF;
   uint64_t done = 0;
+  const uint64_t covered = length - 2;
+  // A file held in memory (the bytes an import read) is checked where it lies, without a copy.
+  if (const uint8_t* bytes = length >= 2 ? m_file.ImageBytes(at, std::size_t(length)) : nullptr) {
+    while (done < covered) {
+      const std::size_t n = std::size_t(std::min<uint64_t>(kChunkBytes, covered - done));
+      crc = RecorderCrc16(bytes + done, n, crc);
+      done += n;
+      vt::BusyTick();
+    }
+    return CrcVerdict(crc, bytes + covered);
+  }
+  std::vector<uint8_t> chunk(std::min<uint64_t>(kChunkBytes, length));
   while (done < covered) {
     const std::size_t n = std::size_t(std::min<uint64_t>(chunk.size(), covered - done));
     if (!ReadAt(at + done, chunk.data(), n)) return vt::QRA_READ_ERROR;
@@ -316,6 +319,10 @@ int CQRAFile::CheckBlockInChunks(uint64_t at, uint64_t length) {
   }
   uint8_t stored[2];
   if (!ReadAt(at + covered, stored, 2)) return vt::QRA_READ_ERROR;
+  return CrcVerdict(crc, stored);
+}
+
+int CQRAFile::CrcVerdict(uint16_t crc, const uint8_t* stored) {
   if (crc != vt::LoadLe16(stored)) {
     m_lastError = vt::QRA_CRC_ERROR;
     return vt::QRA_CRC_ERROR;

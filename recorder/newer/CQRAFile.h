@@ -280,6 +280,8 @@ class CQRAFile {
   int ReadMessageTable();
   // The checksum of the block of length bytes at offset at, read in chunks.
   int CheckBlockInChunks(uint64_t at, uint64_t length);
+  // QRA_OK when crc is the checksum stored (little-endian) at stored, else a checksum error.
+  int CrcVerdict(uint16_t crc, const uint8_t* stored);
   int ReadTaggedSection();
   int ReadDataInfo();
   int ReadAlarms();

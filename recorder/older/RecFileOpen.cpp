@@ -74,7 +74,7 @@ bool Inside(const RecFileState& s, uint64_t offset, uint64_t size) {
 bool DataChecksumMatches(const RecFileState& s) {
   const std::size_t h = s.header.size();
   // Bytes read already (an import's source) are checked where they lie.
-  if (const uint8_t* data = s.fileSize >= h + 2 ? s.file.ImageAt(h, std::size_t(s.fileSize - h)) : nullptr)
+  if (const uint8_t* data = s.fileSize >= h + 2 ? s.file.ImageBytes(h, std::size_t(s.fileSize - h)) : nullptr)
     return RecorderCrc16(data, std::size_t(s.fileSize - h - 2), 0xFFFF) ==
            vt::LoadLe16(data + (s.fileSize - h - 2));
   std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kCrcPiece]);

@@ -305,6 +305,26 @@ TEST_F(RDBWrapperTest, KeptStatementsStartAfreshForTheirNextOwner) {
   EXPECT_LE(db_.Kept()->Count(), 64u);
 }
 
+// Text bound without a copy is read where the caller keeps it, while the statement runs; once the
+// statement is kept, its next owner never reads it (the caller may have changed or freed it).
+TEST_F(RDBWrapperTest, TextBoundWithoutACopyIsLetGoWhenTheStatementIsKept) {
+  const std::string byText = "SELECT k FROM t WHERE s = ?;";
+  auto keyOf = [&](const std::string* text) {
+    auto q = db_.CreateStatement();
+    int key = 0;
+    if (q->Prepare(byText) != RDB_OK || (text && q->BindTextUncopied(0, *text) != RDB_OK) ||
+        q->Execute() != RDB_OK)
+      return -1;
+    return q->Fetch() == RDB_ROW && q->GetInt(0, key) == RDB_OK ? key : 0;
+  };
+  std::string text = "one";
+  EXPECT_EQ(keyOf(&text), 1);
+  ASSERT_EQ(db_.Execute("UPDATE t SET s = 'two' WHERE k = 2;"), RDB_OK);
+  text = "two";  // the same bytes, written over
+  EXPECT_EQ(keyOf(nullptr), 0) << "the kept statement still read the caller's text";
+  EXPECT_EQ(keyOf(&text), 2);
+}
+
 // Begin, commit, rollback and savepoints run the same few texts over and over: they are kept
 // prepared, and each run acts as the first did, failures included. A pragma acts while it is
 // prepared, so one run through Execute is never kept: set again, it takes again.

@@ -160,16 +160,23 @@ TEST(ReadOnlyFile, OpensAFileImageInPlaceOfTheFileWhileTheImageLives) {
     ReadOnlyFile moved(std::move(f));
     ASSERT_TRUE(moved.ReadAt(0, b, 2));
     EXPECT_EQ(std::string(b, 2), "01");
-    // Another path opens from disk; so does the image's path on another thread.
+    // The image's own bytes, read where they lie; none past the end.
+    const uint8_t* lying = moved.ImageBytes(3, 7);
+    ASSERT_EQ(lying, reinterpret_cast<const uint8_t*>(bytes.data()) + 3);
+    EXPECT_EQ(moved.ImageBytes(3, 8), nullptr);
+    EXPECT_EQ(moved.ImageBytes(11, 0), nullptr);
+    // Another path opens from disk, and has no bytes in memory; so does the image's path on
+    // another thread.
     ReadOnlyFile other;
     ASSERT_TRUE(other.Open(onDisk));
     EXPECT_EQ(other.Size(), 4u);
     EXPECT_GE(other.Descriptor(), 0);
+    EXPECT_EQ(other.ImageBytes(0, 1), nullptr);
     bool elsewhere = true;
     std::thread([&] { elsewhere = ReadOnlyFile().Open(imaged); }).join();
     EXPECT_FALSE(elsewhere);
   }
-  EXPECT_EQ(ReadOnlyFileTestHook::BytesRead(), 6u);
+  EXPECT_EQ(ReadOnlyFileTestHook::BytesRead(), 13u);
   ReadOnlyFile after;
   EXPECT_FALSE(after.Open(imaged));
   // An image of an empty file opens and reads nothing.
