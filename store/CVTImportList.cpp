@@ -210,13 +210,15 @@ bool CVTImportList::EndTransaction(bool commit) {
   return false;
 }
 
-// A group's bookings follow the index's durable commit of its files, and a cut that takes them
-// back loses nothing the next run does not make again: it meets each of those files stored
+// The worker's bookings follow the index's durable commits of their files, and a cut that takes
+// them back loses nothing the next run does not make again: it meets each of those files stored
 // already with no row booking it imported, and books it then (CVTImportManager::ImportOneFile), its
-// conversion with it. So their commit keeps the list whole (the journal is synced before the list
-// is written, and the list before the journal goes) but does not wait for the end of the journal
-// to reach the disk: that spares two of the five flushes of a durable commit at every group.
-// Every other write of the list (a status set from the main window, a booking alone) stays durable.
+// conversion with it; an outcome of another kind is found again the same way. So their commit keeps
+// the list whole (the journal is synced before the list is written, and the list before the
+// journal goes) but does not wait for the end of the journal to reach the disk: that spares two of
+// the five flushes of a durable commit, and the worker makes one such commit for the groups of a
+// second, not one a group. Every other write of the list (a status set from the main window, a
+// booking alone) stays durable.
 bool CVTImportList::BeginBookings() {
   if (!connection_ || bookings_) return false;
   bookingsSynchronous_ = -1;

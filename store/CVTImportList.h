@@ -11,9 +11,10 @@
 // the next automatic import; import_file stays as it was, for every program that reads the list.
 //
 // Every commit of the list is durable (DurableCommits.h), but one: the worker books the files of
-// one import group between BeginBookings and EndBookings, in one commit of the list, made after the
-// index's commit of those files; that commit keeps the list whole through a power cut, and a cut
-// may take it back, which the next run books again (CVTImportList.cpp).
+// its import groups between BeginBookings and EndBookings (every write between them joins), in one
+// commit of the list made after the index's commits of those files; that commit keeps the list
+// whole through a power cut, and a cut may take it back, which the next run books again
+// (CVTImportList.cpp).
 #pragma once
 #include <memory>
 #include <string>
