@@ -413,7 +413,7 @@ bool CVTImportManager::EndImportGroup() {
     if (copyPath_ == file.copyPath) copyPath_.clear();
   }
   if (log_ && !log_->EndLines()) logFailed_ = true;
-  if (bookingsOpen_ && SteadyNs() - bookingsBegunNs_ >= kBookingsWaitNs) EndBookings();
+  EndBookingsWhenDue();
   if (!committed) {
     // A disk that cannot flush or commit now will not for the next file: the run ends, failed.
     lastResult_ = STORE_FAILED;
@@ -428,12 +428,19 @@ void CVTImportManager::EndBookings() {
   if (!list_ || !list_->EndBookings()) listFailed_ = true;
 }
 
+void CVTImportManager::EndBookingsWhenDue() {
+  if (bookingsOpen_ && SteadyNs() - bookingsBegunNs_ >= kBookingsWaitNs) EndBookings();
+}
+
 bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath,
                                      const vt::SPendingConversion* conversion,
                                      const std::unordered_map<std::string, int>* listedHere) {
   // A group that has waited long enough (or holds enough) commits before the next file, also when
   // the run only passes listed files.
   if (storage_->IsImportGroupDue()) EndImportGroup();
+  // Bookings that have waited long enough commit also while no group is open (a scan of files
+  // listed already): the list is never held for long.
+  EndBookingsWhenDue();
   lastResult_ = -1;
   const int addedBefore = addedCount_;
   int listed = IMPORT_STATUS_NONE;

@@ -160,8 +160,9 @@ class CVTImportManager : public CZThread {
   // when it has not (which stops the run). True when it committed (or none was open).
   bool EndImportGroup();
   // Commits the run's open bookings in the import list (none open: nothing to do); a commit that
-  // fails fails the run's list.
+  // fails fails the run's list. EndBookingsWhenDue: only once they have waited long enough.
   void EndBookings();
+  void EndBookingsWhenDue();
   void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status,
                   const vt::SPendingConversion* conversion);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);
