@@ -357,14 +357,13 @@ void CVTDataStorageManager::RecoverInterruptedCreates() {
     vt::DeleteFile(rebuilt);
     vt::DeleteFile(rebuilt + "-journal");
   }
-  int count = 0;
-  ListSubfolders(dataRoot_, nullptr, 0, count);
-  std::vector<std::string> folders(static_cast<std::size_t>(count));
-  ListSubfolders(dataRoot_, folders.data(), count, count);
-  folders.resize(std::size_t(count));
-  for (const std::string& folder : folders) {
-    std::string dir;
-    GetLastPathComponent(folder, &dir);
+  // One listing of the root (a root that cannot be listed has nothing to finish now).
+  std::vector<vt::FolderEntry> entries;
+  vt::ListFolder(dataRoot_, entries);
+  for (const vt::FolderEntry& entry : entries) {
+    if (!entry.isFolder) continue;
+    const std::string& dir = entry.name;
+    const std::string folder = vt::JoinPath(dataRoot_, dir);
     const char* prefix = StartsWith(dir, kNewStoragePrefix)       ? kNewStoragePrefix
                          : StartsWith(dir, kDeletedStoragePrefix) ? kDeletedStoragePrefix
                                                                   : nullptr;

@@ -51,8 +51,13 @@ int CVTImportList::Create(const std::string& path) {
     return 1;
   }
   vtstore::UseDurableCommits(*connection);
-  // The table, the marks' table and the index in one durable commit, not three (Open makes the
-  // last two in a list of any age, and finds them here).
+  // The table, the marks' table and the index in one commit, not three (Open makes the last two in
+  // a list of any age, and finds them here). Its journal and the list are synced before the journal
+  // goes, so a cut never leaves a damaged list; the end of the journal is not waited for. A cut
+  // that takes the commit back, or brings that journal back in the middle of the next commit's,
+  // empties the file again (the journal holds no page, only the empty file's size) before anything
+  // was booked: an empty database, which Open makes the table in.
+  connection->Execute("PRAGMA synchronous = NORMAL;");
   rc = connection->BeginTransaction();
   if (rc == RDB_OK) rc = connection->Execute(kCreateTable);
   if (rc == RDB_OK) connection->Execute(kCreatePendingTable);
@@ -210,35 +215,20 @@ bool CVTImportList::EndTransaction(bool commit) {
   return false;
 }
 
-// A group's bookings follow the index's durable commit of its files, and a cut that takes them
-// back loses nothing the next run does not make again: it meets each of those files stored
-// already with no row booking it imported, and books it then (CVTImportManager::ImportOneFile), its
-// conversion with it. So their commit keeps the list whole (the journal is synced before the list
-// is written, and the list before the journal goes) but does not wait for the end of the journal
-// to reach the disk: that spares two of the five flushes of a durable commit at every group.
-// Every other write of the list (a status set from the main window, a booking alone) stays durable.
+// The worker's bookings follow the index's durable commits of their files, and a cut that takes
+// them back before their commit loses nothing the next run does not make again: it meets each of
+// those files stored already with no row booking it imported, and books it then
+// (CVTImportManager::ImportOneFile), its conversion with it; an outcome of another kind is found
+// again the same way. The worker makes one such commit for the groups of a second, not one a group.
+// The commit itself is as durable as every other: one that left its journal's end unsynced would
+// leave the journal on disk, whole and valid, and a cut in the middle of the next commit's journal
+// could mix the two into a partial rollback of a commit made long before, a damaged list.
 bool CVTImportList::BeginBookings() {
   if (!connection_ || bookings_) return false;
-  bookingsSynchronous_ = -1;
-  if (auto statement = connection_->CreateStatement();
-      statement && statement->Prepare("PRAGMA synchronous;") == RDB_OK && statement->Execute() == RDB_OK &&
-      statement->Fetch() == RDB_ROW)
-    statement->GetInt(0, bookingsSynchronous_);
-  // 2 and 3 are the engine's full syncs; 1 syncs the journal and the list, not the journal's end.
-  if (bookingsSynchronous_ > 1) connection_->Execute("PRAGMA synchronous = NORMAL;");
-  if (connection_->BeginTransaction() != RDB_OK) {
-    RestoreSynchronous();
-    return false;
-  }
+  if (connection_->BeginTransaction() != RDB_OK) return false;
   bookings_ = true;
   bookingsLost_ = false;
   return true;
-}
-
-void CVTImportList::RestoreSynchronous() {
-  if (bookingsSynchronous_ > 1)
-    connection_->Execute("PRAGMA synchronous = " + std::to_string(bookingsSynchronous_) + ";");
-  bookingsSynchronous_ = -1;
 }
 
 bool CVTImportList::EndBookings() {
@@ -246,7 +236,6 @@ bool CVTImportList::EndBookings() {
   bookings_ = false;
   const bool committed = !bookingsLost_ && connection_->Commit() == RDB_OK;
   if (!committed) connection_->Rollback();
-  RestoreSynchronous();
   return committed;
 }
 

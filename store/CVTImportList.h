@@ -10,10 +10,10 @@
 // goes when the conversion has run. A conversion killed midway is thus still marked, and is run at
 // the next automatic import; import_file stays as it was, for every program that reads the list.
 //
-// Every commit of the list is durable (DurableCommits.h), but one: the worker books the files of
-// one import group between BeginBookings and EndBookings, in one commit of the list, made after the
-// index's commit of those files; that commit keeps the list whole through a power cut, and a cut
-// may take it back, which the next run books again (CVTImportList.cpp).
+// Every commit of the list is durable (DurableCommits.h). The worker books the files of its import
+// groups between BeginBookings and EndBookings (every write between them joins), in one commit of
+// the list made after the index's commits of those files; a cut before that commit takes the
+// bookings back, which the next run books again (CVTImportList.cpp).
 #pragma once
 #include <memory>
 #include <string>
@@ -103,14 +103,11 @@ class CVTImportList {
   // Opens a write's savepoint; ends it, kept when asked and able, else undone; true when kept.
   bool BeginWrite();
   bool EndTransaction(bool commit);
-  // Gives the connection back the syncs it had before the bookings.
-  void RestoreSynchronous();
 
   std::unique_ptr<CRDBConnection> connection_;
   std::string dbmsName_;
-  bool bookings_ = false;         // between BeginBookings and EndBookings
-  bool bookingsLost_ = false;     // the engine gave their transaction up
-  int bookingsSynchronous_ = -1;  // the syncs the connection had before the bookings (-1: unknown)
+  bool bookings_ = false;      // between BeginBookings and EndBookings
+  bool bookingsLost_ = false;  // the engine gave their transaction up
 };
 
 class CVTImportListManager {

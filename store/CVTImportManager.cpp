@@ -2,6 +2,7 @@
 #include "store/CVTImportManager.h"
 
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -38,6 +39,16 @@ constexpr SFailureBooking kFailureBookings[] = {
     {STORE_INVALID_FILE, IMPORT_STATUS_INVALID_FILE, vt::LOG_INVALID_FILE},
     {STORE_INVALID_CHANNEL, IMPORT_STATUS_INVALID_CHANNEL, vt::LOG_INVALID_CHANNEL},
 };
+
+// How long the list's bookings may wait for their commit: a commit a second instead of one a
+// group, and another process that writes the list waits far less than its busy time-out.
+constexpr int64_t kBookingsWaitNs = 1'000'000'000;
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 const SFailureBooking* FailureBookingOf(int result) {
   for (const SFailureBooking& b : kFailureBookings)
@@ -138,6 +149,7 @@ void CVTImportManager::OpenSession() {
 }
 
 void CVTImportManager::CloseSession() {
+  EndBookings();
   if (storage_) storage_->Close();
   if (log_) log_->Close();
   list_ = nullptr;
@@ -231,8 +243,9 @@ bool CVTImportManager::RunImport() {
       break;
   }
   // The last group commits whatever ended the run (its end, a stop, a full disk): what it imported
-  // stays imported.
+  // stays imported, and the run's bookings commit before its last line.
   if (!EndImportGroup()) complete = false;
+  EndBookings();
   complete_ = complete;
   Log(complete ? vt::LOG_FINISH_IMPORT : vt::LOG_DISTURB_IMPORT);
   if (instrumentLimit_) lastResult_ = STORE_INSTRUMENT_LIMIT;
@@ -307,6 +320,9 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
         ImportOneFile(path, copyPath, converts ? &conversion : nullptr, listKnown ? &listedHere : nullptr);
     if (ShouldStop()) return false;  // a marked conversion is the next run's
     if (isNew && converts) {
+      // The booking and its mark are on disk before the conversion, which may take long: the
+      // list is not held meanwhile.
+      EndBookings();
       ConvertImportedFile(base, path, convertMode);
       // A new path had no mark before its booking: when the booking made none, nothing goes.
       if (list_) list_->EndPendingConversion(path);
@@ -371,10 +387,14 @@ bool CVTImportManager::EndImportGroup() {
   const bool committed = storage_->EndImportGroup() == STORE_OK;
   std::vector<PendingImport> pending = std::move(pending_);
   pending_.clear();
-  // The group's bookings share one commit of the list, after the index's: a booking never outlives
-  // the row that lists its file. Bookings that did not commit leave their files to be met again
-  // (stored already, and then booked): the run says its list failed.
-  const bool bookings = committed && pending.size() > 1 && list_ && list_->BeginBookings();
+  // The group's bookings join the run's open ones, committed after the index's commit of their
+  // files: a booking never outlives the row that lists its file. Bookings that did not commit
+  // leave their files to be met again (stored already, and then booked): the run says its list
+  // failed. Without open bookings (they could not begin) each booking is a commit of its own.
+  if (committed && !pending.empty() && list_ && !bookingsOpen_ && list_->BeginBookings()) {
+    bookingsOpen_ = true;
+    bookingsBegunNs_ = SteadyNs();
+  }
   // The group's lines go to the log in one write, before its bookings commit: a kill between the
   // two leaves the files logged and unbooked, which the next run books (and logs) again, never
   // booked and not logged.
@@ -393,7 +413,7 @@ bool CVTImportManager::EndImportGroup() {
     if (copyPath_ == file.copyPath) copyPath_.clear();
   }
   if (log_ && !log_->EndLines()) logFailed_ = true;
-  if (bookings && !list_->EndBookings()) listFailed_ = true;
+  EndBookingsWhenDue();
   if (!committed) {
     // A disk that cannot flush or commit now will not for the next file: the run ends, failed.
     lastResult_ = STORE_FAILED;
@@ -402,12 +422,25 @@ bool CVTImportManager::EndImportGroup() {
   return committed;
 }
 
+void CVTImportManager::EndBookings() {
+  if (!bookingsOpen_) return;
+  bookingsOpen_ = false;
+  if (!list_ || !list_->EndBookings()) listFailed_ = true;
+}
+
+void CVTImportManager::EndBookingsWhenDue() {
+  if (bookingsOpen_ && SteadyNs() - bookingsBegunNs_ >= kBookingsWaitNs) EndBookings();
+}
+
 bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath,
                                      const vt::SPendingConversion* conversion,
                                      const std::unordered_map<std::string, int>* listedHere) {
   // A group that has waited long enough (or holds enough) commits before the next file, also when
   // the run only passes listed files.
   if (storage_->IsImportGroupDue()) EndImportGroup();
+  // Bookings that have waited long enough commit also while no group is open (a scan of files
+  // listed already): the list is never held for long.
+  EndBookingsWhenDue();
   lastResult_ = -1;
   const int addedBefore = addedCount_;
   int listed = IMPORT_STATUS_NONE;

@@ -13,7 +13,11 @@
 // The files of a run share commits (import groups, CVTDataStorage.h): a file is booked as imported
 // and logged only once its group has committed, and the group ends before anything that must see
 // its rows or that the list must tell in order: a file's other outcome, a restore, a conversion,
-// the end of the run (a stop included). A group that fails to commit (a flush, a folder's flush, the
+// the end of the run (a stop included). The bookings of successive groups share one commit of the
+// list in turn, made once they have waited a second, before a conversion and at the end of the run:
+// a booking lost with that commit (a kill, a power cut) leaves its file stored and unbooked, which
+// the next run meets stored already and books then, as imported.
+// A group that fails to commit (a flush, a folder's flush, the
 // commit) fails the run: each of its files is told failed, nothing of it is booked, and the next
 // run takes them again. A file that is still being written (changed in the
 // last two seconds, or while it was imported) is not booked and is tried again at the next run.
@@ -155,6 +159,10 @@ class CVTImportManager : public CZThread {
   // Ends the open import group: its files booked and logged once it has committed, each told failed
   // when it has not (which stops the run). True when it committed (or none was open).
   bool EndImportGroup();
+  // Commits the run's open bookings in the import list (none open: nothing to do); a commit that
+  // fails fails the run's list. EndBookingsWhenDue: only once they have waited long enough.
+  void EndBookings();
+  void EndBookingsWhenDue();
   void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status,
                   const vt::SPendingConversion* conversion);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);
@@ -206,6 +214,10 @@ class CVTImportManager : public CZThread {
   };
   std::vector<PendingImport> pending_;
   bool groupFailed_ = false;
+  // Whether the list's bookings are open (CVTImportList::BeginBookings), and since when (steady
+  // clock, nanoseconds).
+  bool bookingsOpen_ = false;
+  int64_t bookingsBegunNs_ = 0;
   // Device and inode of every folder the run scanned.
   std::set<std::pair<uint64_t, uint64_t>> scannedFolders_;
 };

@@ -32,11 +32,13 @@
 // VT_BENCH_IMPORT_FILES=0 leaves the scaling runs out.
 //
 #include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -449,20 +451,38 @@ double CopyReadAndSync(const std::string& source, const std::string& destination
   return vt::bench::SecondsSince(start);
 }
 
+// Runs program with args and VANTREL_ROOT=root, its output thrown away, and waits for it: true when
+// it exited with 0. Started directly, not through a shell, so that its time is the command's own.
+bool RunVtstore(const std::string& program, const std::vector<std::string>& args, const std::string& root) {
+  std::vector<std::string> environment{"VANTREL_ROOT=" + root};
+  for (char** e = ::environ; *e; ++e)
+    if (std::strncmp(*e, "VANTREL_ROOT=", 13) != 0) environment.push_back(*e);
+  std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // `vtstore import-folder --mode manual` over source, a process of its own, into a new storage of
 // a data root of its own; the time of that command or -1. The program is the build's vtstore, or
 // the one VT_BENCH_VTSTORE names (another build's, to compare). cpu: the processor time of the
-// command's processes (the shell's with it).
+// command's process.
 double VtstoreRun(const std::string& source, const std::string& root, double& cpu) {
-  const std::string env = "VANTREL_ROOT='" + root + "' ";
   const char* named = getenv("VT_BENCH_VTSTORE");
   const std::string program = named && *named ? named : VT_VTSTORE_PROGRAM;
-  if (system((env + "'" + program + "' create Bench > /dev/null").c_str()) != 0) return -1;
-  const std::string import =
-      env + "'" + program + "' import-folder Bench '" + source + "' --mode manual > /dev/null";
+  if (!RunVtstore(program, {"create", "Bench"}, root)) return -1;
   const double cpuBefore = ChildrenCpuSeconds();
   auto start = std::chrono::steady_clock::now();
-  if (system(import.c_str()) != 0) return -1;
+  if (!RunVtstore(program, {"import-folder", "Bench", source, "--mode", "manual"}, root)) return -1;
   const double t = vt::bench::SecondsSince(start);
   cpu = ChildrenCpuSeconds() - cpuBefore;
   return t;

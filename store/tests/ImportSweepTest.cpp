@@ -16,6 +16,7 @@
 #include "platform/base/TimeComputerZone.h"
 #include "platform/base/TimeEngine.h"
 #include "store/CVTDataStorage.h"
+#include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
 #include "testing/FaultSweep.h"
 #include "testing/PowerCutSweep.h"
@@ -50,7 +51,7 @@ std::vector<std::string> MakeImportFixture(const std::string& folder, int mode) 
 
 // One run of the worker over "src" with its sub-folders: 0 when it says it imported every file and
 // its log is whole, 1 when it says it failed.
-VT_FAULT_ROAD(StoreFolderImport) {
+int RunFolderImport(vt_test::FaultRoad& road) {
   const std::string folder = road.args()[0];
   const int mode = std::stoi(road.args()[1]);
   CVTDataStorage storage;
@@ -74,6 +75,12 @@ VT_FAULT_ROAD(StoreFolderImport) {
   worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
   return road.Run([&] { return store_test::RunWorkerToEnd(worker); });
 }
+
+VT_FAULT_ROAD(StoreFolderImport) { return RunFolderImport(road); }
+
+// The same run as the next one after a cut: it may end otherwise than the clean run (a file the clean
+// run failed may be booked already).
+VT_FAULT_ROAD(StoreFolderImportNext) { return RunFolderImport(road); }
 
 // The import of several files as "vtstore import" makes it: the storage opened (which settles
 // what an earlier run left) and the sources imported through ImportFiles, in import groups. 0 when
@@ -230,6 +237,80 @@ TEST(ImportPowerCut, ACutAnywhereInARunLosesNothingTheNextRunDoesNotMake) {
   sweep.Run([](const std::string& folder) { return MakeImportFixture(folder, kThroughImportFiles); },
             [](const vt_test::FaultStep& step) { CheckImportStep(step, kThroughImportFiles); });
   std::printf("import (several files in groups, as vtstore import): %s\n", sweep.Summary().c_str());
+}
+
+// A storage "Main" with its import list made (the run's flushes of the list are then its bookings'
+// alone), and in "src" two recordings with a file between them that no reader takes: its outcome
+// ends the first import group, and the run imports in two groups.
+std::vector<std::string> MakeTwoGroupFixture(const std::string& folder) {
+  CVTDataStorage storage;
+  EXPECT_EQ(storage.Create(folder + "/STORAGE", "Main"), STORE_OK);
+  CVTImportListManager list;
+  EXPECT_EQ(list.Open(folder + "/STORAGE/" + kImportListFileName), 0);
+  EXPECT_TRUE(vt::CreateFolders(folder + "/src"));
+  EXPECT_TRUE(vt_test::WriteFileBytes(folder + "/src/A.DAE", store_test::SmallRecording(1)));
+  EXPECT_TRUE(vt_test::WriteFileBytes(folder + "/src/B.DAE", std::string(4096, 'x')));
+  EXPECT_TRUE(vt_test::WriteFileBytes(folder + "/src/C.DAE", store_test::SmallRecording(2)));
+  return {folder, std::to_string(IMPORT_MODE_AUTOMATIC)};
+}
+
+// The statuses the list of the fixture's storage holds, "name|status" a line by file name.
+std::string BookedStatuses(const std::string& folder) {
+  const std::string rows =
+      QueryStoreDatabase(folder + "/STORAGE/" + kImportListFileName,
+                         "SELECT file_path, status FROM import_file ORDER BY file_path;");
+  std::string named;
+  for (std::size_t at = 0; at < rows.size();) {
+    std::size_t end = rows.find('\n', at);
+    if (end == std::string::npos) end = rows.size();
+    named += std::string(vt::FileNamePart(rows.substr(at, end - at))) + "\n";
+    at = end + 1;
+  }
+  return named;
+}
+
+// The bookings of a run's groups share one commit of the list, after the index's commits of their files. A
+// cut anywhere in the run (the shared commit taken back with the bookings of both groups among them) leaves
+// every database whole and books only stored files; the next run books each stored file as imported.
+TEST(ImportPowerCut, TheGroupsOfARunShareOneCommitOfTheListThatACutOnlyPostpones) {
+  VT_REQUIRE_POWER_CUT();
+  {
+    vt_test::TempFolder folder;
+    const vt_test::FaultRun run = vt_test::RunPowerCutRoad(
+        "StoreFolderImport", MakeTwoGroupFixture(folder.path()), folder.path(), std::nullopt);
+    ASSERT_TRUE(run.reported);
+    std::string seen;
+    std::size_t indexCommits = 0, listCommits = 0, lastIndexCommit = 0, listCommit = 0;
+    for (std::size_t i = 0; i < run.passed.size(); ++i) {
+      const vt_test::PassedCutPoint& p = run.passed[i];
+      seen += p.call + " " + p.path + "\n";
+      if (p.call != "fsync") continue;
+      if (p.path == "STORAGE/fileidx.db") ++indexCommits, lastIndexCommit = i;
+      if (p.path == std::string("STORAGE/") + kImportListFileName) ++listCommits, listCommit = i;
+    }
+    SCOPED_TRACE("the road's cut points:\n" + seen);
+    EXPECT_EQ(indexCommits, 2u);
+    EXPECT_EQ(listCommits, 1u);
+    EXPECT_GT(listCommit, lastIndexCommit) << "the list committed before the index";
+    EXPECT_EQ(BookedStatuses(folder.path()),
+              "A.DAE|1\nB.DAE|" + std::to_string(IMPORT_STATUS_OPEN_ERROR) + "\nC.DAE|1\n");
+  }
+  vt_test::PowerCutSweep sweep("StoreFolderImport", {8, {"StoreFolderImportNext"}});
+  sweep.Run(MakeTwoGroupFixture, [](const vt_test::FaultStep& step) {
+    SCOPED_TRACE(step.Describe());
+    EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
+    const auto stored = store_test::ExpectStoredWhole(step.folder + "/STORAGE", [&](const std::string& name) {
+      return name == "A.DAE" || name == "C.DAE" ? vt_test::ReadFileBytes(step.folder + "/src/" + name)
+                                                : std::string();
+    });
+    store_test::ExpectBookedStored(step.folder + "/STORAGE", stored.names, false);
+    if (step.kind == vt_test::FaultStep::Kind::Failed) return;
+    // A booking the cut took is made by the next run, which finds the file stored already: as
+    // imported, never as imported already.
+    EXPECT_EQ(stored.names, (std::set<std::string>{"A.DAE", "C.DAE"})) << stored.rows;
+    EXPECT_EQ(BookedStatuses(step.folder), BookedStatuses(step.cleanFolder));
+  });
+  std::printf("import in two groups: %s\n", sweep.Summary().c_str());
 }
 
 }  // namespace

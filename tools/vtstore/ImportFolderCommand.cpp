@@ -15,6 +15,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 
@@ -100,12 +101,15 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   if (worker.LogFailed())
     std::fprintf(stderr, "vtstore: the import log %s lacks lines of this run\n", logPath.c_str());
 
+  // Only the run's part of the file is read: a day's log may hold many runs before it.
+  vt::ReadOnlyFile log;
   std::string text;
-  if (logPath.empty() || !vt::ReadWholeFile(logPath, text)) {
+  if (!logPath.empty() && log.Open(logPath) && log.Size() > before) text.resize(log.Size() - before);
+  if (!log.IsOpen() || (!text.empty() && !log.ReadAt(before, text.data(), text.size()))) {
     std::fprintf(stderr, "vtstore: cannot read the import log %s\n", logPath.c_str());
     return 1;
   }
-  for (std::size_t at = std::size_t(before); at < text.size();) {
+  for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
