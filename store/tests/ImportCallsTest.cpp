@@ -130,13 +130,12 @@ TEST(ImportCalls, ASmallFileIsOpenedAndReadOnceAndItsCopyWrittenFromWhatWasCheck
   EXPECT_LE(flushes(many), 9);
 }
 
-// The worker books a group's files in one commit of its list after the index's durable commit of
-// them. A cut may take those bookings back (the next run books the files it finds stored), so the
-// commit keeps the list whole without waiting for its journal's end: the journal and the list are
-// flushed (and the journal's folder, when the journal is opened afresh), not the journal's header on
-// its own nor its truncation. A status set alone afterwards is as durable as ever.
-// A new list is made in one commit.
-TEST(ImportCalls, AListIsMadeInOneCommitAGroupsBookingsCostThreeFlushesAndAStatusSetAloneStaysDurable) {
+// The worker books the files of the groups of about a second in one commit of its list, after the
+// index's durable commits of them. That commit is as durable as a status set alone: a journal left
+// whole behind a commit that did not wait for its end could be mixed with the next commit's by a
+// cut, and the list rolled back half-way. A new list is made in one commit whose journal holds no
+// page (a cut leaves at worst an empty list, which the next open makes again).
+TEST(ImportCalls, AListIsMadeInOneCommitAndBookingsCommitAsDurablyAsAStatusSetAlone) {
   VT_REQUIRE_FAULTS();
   std::map<std::string, int64_t> flushes;
   for (const char* what : {"a new list", "bookings", "bookings and a status"}) {
@@ -147,15 +146,14 @@ TEST(ImportCalls, AListIsMadeInOneCommitAGroupsBookingsCostThreeFlushesAndAStatu
     EXPECT_EQ(run.exitCode, 0) << what;
     flushes[what] = FlushesOf(run.counts);
   }
-  std::printf("flushes: %lld for a group's bookings, %lld for a status set after them\n",
-              static_cast<long long>(flushes["bookings"]),
-              static_cast<long long>(flushes["bookings and a status"] - flushes["bookings"]));
-  EXPECT_LE(flushes["bookings"], 3);
-  // A new list is made in one durable commit (its tables and index together).
-  std::printf("flushes: %lld for a new list\n", static_cast<long long>(flushes["a new list"]));
-  EXPECT_LE(flushes["a new list"], 6);
-  // The journal twice, its folder, the list, the truncated journal.
-  EXPECT_GE(flushes["bookings and a status"] - flushes["bookings"], 5);
+  const int64_t status = flushes["bookings and a status"] - flushes["bookings"];
+  std::printf("flushes: %lld for bookings, %lld for a status set after them, %lld for a new list\n",
+              static_cast<long long>(flushes["bookings"]), static_cast<long long>(status),
+              static_cast<long long>(flushes["a new list"]));
+  // The journal twice, its folder, the list, the truncated journal: for both.
+  EXPECT_GE(flushes["bookings"], 5);
+  EXPECT_GE(status, 5);
+  EXPECT_LE(flushes["a new list"], 3);
 }
 
 }  // namespace
