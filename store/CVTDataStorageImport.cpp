@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
@@ -788,21 +787,15 @@ int InsertFileDetails(const IndexDb& db, CVTDataFileAccess& reader, const SFileV
   return InsertAlarms(db, reader, v, batchId, fileId);
 }
 
-// Whether the files at a and b hold the same bytes, each read as the readers read it: the copy an
-// import writes from a source read whole is read from those bytes (a FileImage of this thread),
-// since it may still be being written.
-bool HoldSameBytes(const std::string& a, const std::string& b) {
-  vt::ReadOnlyFile first, second;
-  if (!first.Open(a) || !second.Open(b) || first.Size() != second.Size()) return false;
-  constexpr std::size_t kPiece = 1 << 16;
-  std::vector<uint8_t> pa(std::size_t(std::min<uint64_t>(kPiece, first.Size()))), pb(pa.size());
-  for (uint64_t at = 0; at < first.Size(); at += pa.size()) {
-    const std::size_t n = std::size_t(std::min<uint64_t>(pa.size(), first.Size() - at));
-    if (!first.ReadAt(at, pa.data(), n) || !second.ReadAt(at, pb.data(), n) ||
-        std::memcmp(pa.data(), pb.data(), n) != 0)
-      return false;
-  }
-  return true;
+// Whether the stray file holds the bytes of the copy being imported. A copy written from a source
+// read whole may still be being written: its bytes are those the import read (the FileImage of this
+// thread), as the readers read them.
+bool HoldsCopysBytes(const std::string& stray, const std::string& copy) {
+  vt::ReadOnlyFile image;
+  if (image.Open(copy))
+    if (const uint8_t* bytes = image.ImageBytes(0, std::size_t(image.Size())))
+      return vt::FileHoldsBytes(stray, bytes, std::size_t(image.Size()));
+  return vt::SameFileContents(stray, copy);
 }
 
 }  // namespace
@@ -875,7 +868,7 @@ int CVTDataStorage::RemoveStrayCopies(const std::string& serialNo, const std::st
     if (named->BindText(0, relative) != RDB_OK || named->Execute() != RDB_OK || named->Fetch() != RDB_ROW ||
         named->GetInt(0, count) != RDB_OK)
       return STORE_FAILED;
-    if (count == 0 && HoldSameBytes(absolute, copiedPath)) {
+    if (count == 0 && HoldsCopysBytes(absolute, copiedPath)) {
       vt::DeleteFile(absolute);
       removed = true;
     }
