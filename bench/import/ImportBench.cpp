@@ -130,17 +130,11 @@ bool ImportGrouped(CVTDataStorage& storage, const std::string& file, std::string
   return true;
 }
 
-// The processor time of the calling thread, in seconds.
-double ThreadCpuSeconds() {
+// The processor time of clock (CLOCK_THREAD_CPUTIME_ID: the calling thread's; CLOCK_PROCESS_CPUTIME_ID:
+// every thread's of this process), in seconds.
+double ProcessorSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The processor time of every thread of this process, in seconds.
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -170,18 +164,18 @@ double ImportAll(const std::vector<std::string>& files, const std::string& stora
   CVTDataStorage storage;
   if (storage.Create(storageFolder, "Bench") != STORE_OK || storage.Open() != STORE_OK) return -1;
   auto start = std::chrono::steady_clock::now();
-  const double cpuStart = ThreadCpuSeconds();
+  const double cpuStart = ProcessorSeconds();
   const double userStart = ThreadUserSeconds();
-  const double processStart = ProcessCpuSeconds();
+  const double processStart = ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID);
   for (const std::string& file : files) {
     std::string copy;
     if (!ImportGrouped(storage, file, copy)) return -1;
   }
   if (storage.EndImportGroup() != STORE_OK) return -1;
   double t = vt::bench::SecondsSince(start);
-  cpu = ThreadCpuSeconds() - cpuStart;
+  cpu = ProcessorSeconds() - cpuStart;
   user = ThreadUserSeconds() - userStart;
-  processCpu = ProcessCpuSeconds() - processStart;
+  processCpu = ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
   storage.Close();
   return t;
 }
@@ -396,14 +390,14 @@ double ReferenceImport(const std::vector<std::string>& files, const std::string&
   if (!reference.Prepare()) return -1;
   const vt::bench::SystemCallCounts before = vt::bench::CurrentSystemCallCounts();
   auto start = std::chrono::steady_clock::now();
-  const double cpuStart = ThreadCpuSeconds();
+  const double cpuStart = ProcessorSeconds();
   const double userStart = ThreadUserSeconds();
   if (!reference.Run(files)) {
     fprintf(stderr, "import_bench: the reference import failed: %s\n", strerror(errno));
     return -1;
   }
   const double t = vt::bench::SecondsSince(start);
-  cpu = ThreadCpuSeconds() - cpuStart;
+  cpu = ProcessorSeconds() - cpuStart;
   user = ThreadUserSeconds() - userStart;
   calls = CallsSince(before);
   return t;
@@ -411,7 +405,7 @@ double ReferenceImport(const std::vector<std::string>& files, const std::string&
 
 // The processor time of the worker's thread over its run, read by its completion callback (the
 // last thing the run does on that thread).
-void ReadWorkerCpu(void* cpu) { *static_cast<double*>(cpu) = ThreadCpuSeconds(); }
+void ReadWorkerCpu(void* cpu) { *static_cast<double*>(cpu) = ProcessorSeconds(); }
 
 // One automatic run of the import worker over source into a new storage; the time or -1, and in
 // cpu the processor time of the worker's thread.
@@ -651,13 +645,13 @@ class ItemClock {
  public:
   void Start() {
     last_ = std::chrono::steady_clock::now();
-    lastCpu_ = ThreadCpuSeconds();
+    lastCpu_ = ProcessorSeconds();
     lastCalls_ = vt::bench::CurrentSystemCallCounts();
     lastWaits_ = ThreadWaits();
   }
   void Mark() {
     const auto now = std::chrono::steady_clock::now();
-    const double cpu = ThreadCpuSeconds();
+    const double cpu = ProcessorSeconds();
     const vt::bench::SystemCallCounts calls = vt::bench::CurrentSystemCallCounts();
     const uint64_t waits = ThreadWaits();
     seconds_.push_back(std::chrono::duration<double>(now - last_).count());
