@@ -42,13 +42,7 @@ constexpr SFailureBooking kFailureBookings[] = {
 
 // How long the list's bookings may wait for their commit: a commit a second instead of one a
 // group, and another process that writes the list waits far less than its busy time-out.
-constexpr int64_t kBookingsWaitNs = 1'000'000'000;
-
-int64_t SteadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+constexpr auto kBookingsWait = std::chrono::seconds(1);
 
 const SFailureBooking* FailureBookingOf(int result) {
   for (const SFailureBooking& b : kFailureBookings)
@@ -393,7 +387,7 @@ bool CVTImportManager::EndImportGroup() {
   // failed. Without open bookings (they could not begin) each booking is a commit of its own.
   if (committed && !pending.empty() && list_ && !bookingsOpen_ && list_->BeginBookings()) {
     bookingsOpen_ = true;
-    bookingsBegunNs_ = SteadyNs();
+    bookingsBegun_ = std::chrono::steady_clock::now();
   }
   // The group's lines go to the log in one write, before its bookings commit: a kill between the
   // two leaves the files logged and unbooked, which the next run books (and logs) again, never
@@ -429,7 +423,7 @@ void CVTImportManager::EndBookings() {
 }
 
 void CVTImportManager::EndBookingsWhenDue() {
-  if (bookingsOpen_ && SteadyNs() - bookingsBegunNs_ >= kBookingsWaitNs) EndBookings();
+  if (bookingsOpen_ && std::chrono::steady_clock::now() - bookingsBegun_ >= kBookingsWait) EndBookings();
 }
 
 bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyPath,

@@ -25,6 +25,7 @@
 // nobody reads it back from the log. A folder that exists and cannot be listed ends the run as
 // an error: a listing cut short never passes for a folder with fewer files.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -214,10 +215,9 @@ class CVTImportManager : public CZThread {
   };
   std::vector<PendingImport> pending_;
   bool groupFailed_ = false;
-  // Whether the list's bookings are open (CVTImportList::BeginBookings), and since when (steady
-  // clock, nanoseconds).
+  // Whether the list's bookings are open (CVTImportList::BeginBookings), and since when.
   bool bookingsOpen_ = false;
-  int64_t bookingsBegunNs_ = 0;
+  std::chrono::steady_clock::time_point bookingsBegun_;
   // Device and inode of every folder the run scanned.
   std::set<std::pair<uint64_t, uint64_t>> scannedFolders_;
 };
