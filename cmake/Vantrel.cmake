@@ -30,11 +30,13 @@ function(vt_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE VT_SOURCE_ROOT="${PROJECT_SOURCE_DIR}"
                                              VT_BINARY_ROOT="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABEL}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC")
+  if(VT_TESTS)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${T_LABEL}"
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC")
+  endif()
 endfunction()
 
 # vt_export_library(<target>): a shipped shared library exports only what is marked VT_EXPORT
@@ -145,4 +147,49 @@ function(vt_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} vtbenchkit)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# vt_leave_out_test_targets(<folder>): in a build without tests, every target below the folder that
+# links GoogleTest or Qt Test, directly or through another target (the test binaries and their
+# support libraries), is left out of the default build: their stand-ins bring no headers.
+function(vt_links_test_kit target out)
+  get_target_property(type ${target} TYPE)
+  set(linked)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(linked ${target} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(item IN LISTS linked interface)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item STREQUAL "GTest::gtest" OR item STREQUAL "Qt6::Test")
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${item} AND NOT item MATCHES "::")
+      vt_links_test_kit(${item} through)
+      if(through)
+        set(${out} ON PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+function(vt_leave_out_test_targets folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    vt_links_test_kit(${target} test_kit)
+    if(test_kit)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${folders})
+    vt_leave_out_test_targets(${sub})
+  endforeach()
 endfunction()
