@@ -16,10 +16,11 @@ namespace vt {
 
 class Application {
  public:
-  // Makes the Qt application object (Fusion style) unless one exists, and installs the delivery
-  // of posted window messages. argc and argv must outlive the object.
+  // Makes the Qt application object (Fusion style) unless one exists, installs Qt's translation
+  // for the user's language (the texts of Qt's own dialogs) while it lives, and installs the
+  // delivery of posted window messages. argc and argv must outlive the object.
   Application(int& argc, char** argv);
-  // Removes the idle hook; deletes the Qt application object when this object made it.
+  // Removes the idle hook and Qt's translation; deletes the Qt application object when this object made it.
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;

@@ -4,11 +4,14 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QWidget>
 #include <cassert>
 #include <utility>
 
+#include "platform/base/Text.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/qt/QtTranslation.h"
 
 namespace vt {
 
@@ -18,6 +21,7 @@ Application* g_current = nullptr;
 
 struct Application::Impl {
   std::unique_ptr<QApplication> owned;
+  std::unique_ptr<QTranslator> qtTranslation;  // installed while the loop lives
   std::function<void()> idleHook;
   QMetaObject::Connection idleConnection;
   bool inIdleHook = false;
@@ -30,6 +34,10 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
   }
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own exit road
+  // Qt's own dialogs (files, printing, page setup) and standard texts in the user's language, as
+  // the program's texts and message boxes are.
+  impl_->qtTranslation = LoadQtTranslation(SystemLanguageId());
+  if (impl_->qtTranslation) QCoreApplication::installTranslator(impl_->qtTranslation.get());
   InstallMessageDelivery();
   g_current = this;
 }
@@ -37,6 +45,8 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
 Application::~Application() {
   SetIdleHook({});
   if (g_current == this) g_current = nullptr;
+  if (impl_->qtTranslation) QCoreApplication::removeTranslator(impl_->qtTranslation.get());
+  impl_->qtTranslation.reset();
   impl_->owned.reset();
 }
 

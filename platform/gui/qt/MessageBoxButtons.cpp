@@ -1,7 +1,6 @@
 // Button sets, default and escape rules, and translated labels (see MessageBoxButtons.h).
 #include "platform/gui/qt/MessageBoxButtons.h"
 
-#include <QLibraryInfo>
 #include <QTranslator>
 #include <cassert>
 #include <map>
@@ -10,6 +9,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/qt/QtTranslation.h"
 
 namespace vt {
 
@@ -42,40 +42,6 @@ const Label kLabels[] = {
     {kIdNo, "&No", "&No"},         {kIdTryAgain, "&Try Again", nullptr}, {kIdContinue, "&Continue", nullptr},
 };
 
-// Primary language ids with a qtbase translation. Portuguese has only the Brazilian file and
-// Chinese stands for the simplified one.
-const struct {
-  uint16_t language;
-  const char* suffix;
-} kTranslations[] = {
-    {0x01, "ar"},
-    {0x02, "bg"},
-    {0x03, "ca"},
-    {0x05, "cs"},
-    {0x06, "da"},
-    {kLangGerman, "de"},
-    {kLangSpanish, "es"},
-    {0x0B, "fi"},
-    {kLangFrench, "fr"},
-    {0x0D, "he"},
-    {0x0E, "hu"},
-    {kLangItalian, "it"},
-    {kLangJapanese, "ja"},
-    {kLangKorean, "ko"},
-    {0x13, "nl"},
-    {0x15, "pl"},
-    {kLangPortuguese, "pt_BR"},
-    {kLangRussian, "ru"},
-    {0x1A, "hr"},
-    {0x1B, "sk"},
-    {0x1F, "tr"},
-    {0x22, "uk"},
-    {0x26, "lv"},
-    {0x29, "fa"},
-    {kLangChinese, "zh_CN"},
-    {0x91, "gd"},
-};
-
 // One translator per language, loaded on first use and kept; nullptr when there is no file.
 const QTranslator* TranslatorFor(uint16_t language) {
   static std::mutex mutex;
@@ -83,13 +49,7 @@ const QTranslator* TranslatorFor(uint16_t language) {
   std::lock_guard lock(mutex);
   auto it = translators.find(language);
   if (it == translators.end()) {
-    std::unique_ptr<QTranslator> translator;
-    QString file = MessageBoxTranslationFile(language);
-    if (!file.isEmpty()) {
-      translator = std::make_unique<QTranslator>();
-      if (!translator->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) translator.reset();
-    }
-    it = translators.emplace(language, std::move(translator)).first;
+    it = translators.emplace(language, LoadQtTranslation(language)).first;
   }
   return it->second.get();
 }
@@ -111,11 +71,7 @@ int MessageBoxEscapeId(uint32_t type) {
   return kIdNone;
 }
 
-QString MessageBoxTranslationFile(uint16_t language) {
-  for (const auto& entry : kTranslations)
-    if (entry.language == language) return QStringLiteral("qtbase_") + QLatin1String(entry.suffix);
-  return {};
-}
+QString MessageBoxTranslationFile(uint16_t language) { return QtTranslationFile(language); }
 
 QString MessageBoxButtonLabel(int id, uint16_t language) {
   if (language == kLangNeutral) language = SystemLanguageId();

@@ -2,9 +2,10 @@
 // one is the default, what Esc and the close box answer, and the labels in a given language.
 //
 // Labels come from Qt's own translations of its standard buttons (qtbase_<lang>.qm), loaded
-// into private translators so the rest of the program's Qt strings keep their language. A
-// language without a translation file, and the two buttons Qt has no standard text for
-// ("Try Again", "Continue"), show English.
+// into private translators: a box may be asked for in another language than the user's, whose
+// translation the program installs for the rest of Qt's texts when it starts. A language without
+// a translation file, and the two buttons Qt has no standard text for ("Try Again",
+// "Continue"), show English.
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -23,7 +24,7 @@ int MessageBoxEscapeId(uint32_t type);
 // stands for the user's language.
 QString MessageBoxButtonLabel(int id, uint16_t language);
 // The translation file stem for a primary language id ("qtbase_de"), empty for English and
-// for languages Qt has no file for.
+// for languages Qt has no file for (QtTranslationFile).
 QString MessageBoxTranslationFile(uint16_t language);
 
 }  // namespace vt

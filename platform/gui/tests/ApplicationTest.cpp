@@ -5,7 +5,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -15,11 +21,13 @@
 
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Text.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/Timer.h"
+#include "platform/gui/qt/QtTranslation.h"
 #include "testing/FaultPlan.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -126,6 +134,45 @@ TEST_F(ApplicationTest, TerminationSignalsReachTheLoopOnce) {
   vt::PumpBriefly(20);
   EXPECT_EQ(ended, 1);
   vt::RemoveSessionEnd();
+}
+
+// Qt's own dialogs speak the user's language from the loop's start, as the program's texts do: a
+// German user's file dialog and page setup are German, an English user's English, and the
+// translation goes with the loop.
+TEST(ApplicationLanguageTest, QtsOwnDialogsTakeTheUsersLanguage) {
+  if (!vt::LoadQtTranslation(vt::kLangGerman)) GTEST_SKIP() << "Qt's translations are not installed";
+  struct LanguageOverride {
+    explicit LanguageOverride(uint16_t language) { vt::SetSystemLanguageOverride(language); }
+    ~LanguageOverride() { vt::SetSystemLanguageOverride(0xFFFF); }
+  };
+  const struct {
+    uint16_t language;
+    std::string lookIn, fileName;
+    QString paper, orientation;
+  } cases[] = {
+      {vt::kLangGerman, "Suchen in:", "Datei&name:", "Papier", "Ausrichtung"},
+      {vt::kLangEnglish, "Look in:", "File &name:", "Paper", "Orientation"},
+  };
+  int argc = 1;
+  char name[8] = "test";
+  char* argv[2] = {name, nullptr};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageOverride language(c.language);
+    vt::Application loop(argc, argv);
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    ASSERT_NE(files.findChild<QLabel*>("lookInLabel"), nullptr);
+    EXPECT_EQ(files.findChild<QLabel*>("lookInLabel")->text().toStdString(), c.lookIn);
+    EXPECT_EQ(files.findChild<QLabel*>("fileNameLabel")->text().toStdString(), c.fileName);
+    QPrinter printer;
+    QPageSetupDialog pageSetup(&printer);
+    QStringList titles;
+    for (const QGroupBox* box : pageSetup.findChildren<QGroupBox*>()) titles << box->title();
+    EXPECT_TRUE(titles.contains(c.paper)) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(titles.contains(c.orientation)) << titles.join(u'|').toStdString();
+  }
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), "Look in:");
 }
 
 TEST(ProfileTest, ValuesLiveUnderTheProgramsGroupInTheRootsConfigFolder) {
