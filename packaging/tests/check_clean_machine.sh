@@ -3,8 +3,9 @@
 # mirror this machine is configured with (kept as a tarball between runs, VT_CLEAN_MACHINE_CACHE),
 # into which apt installs the package without recommends, so that only what it depends on comes
 # with it. There the program starts under a virtual X server in a German session and ends with
-# SIGTERM; a real message box (tools/msgshot, with the installed libraries) shows its buttons in
-# German under de_DE.UTF-8 and in English under C.UTF-8; apt purges the package and nothing it
+# SIGTERM; a real message box and the program's file-open dialog (tools/msgshot, with the installed
+# libraries) show their buttons, and the dialog its labels, in German under de_DE.UTF-8 and in
+# English under C.UTF-8; apt purges the package and nothing it
 # installed is left.
 # Skips (exit 77), saying why, where a clean machine cannot be made: not root, a tool missing, or
 # the mirror out of reach.
@@ -103,15 +104,19 @@ rc=$?
 [ -s "$root/home/user/.local/share/Morvane/Vantrel/DATA/VTConfiguration" ] ||
   fail "the program kept no settings under the home folder"
 
-# A message box's buttons, read from the box itself, with the package's libraries.
-for case in "de_DE.UTF-8 OK|Abbrechen" "C.UTF-8 OK|Cancel"; do
-  lang=${case%% *}
-  want=${case#* }
+# A message box's buttons, and the file-open dialog's label and buttons (Qt's own dialog, which takes
+# the user's language from the program's start), read from the windows themselves, with the
+# package's libraries.
+for case in "box de_DE.UTF-8 OK|Abbrechen" "box C.UTF-8 OK|Cancel" \
+            "file-dialog de_DE.UTF-8 Öffnen|Abbrechen Suchen in:" "file-dialog C.UTF-8 Open|Cancel Look in:"; do
+  read -r what lang want look <<<"$case"
   said=$(in_root env ${sanitizer[@]+"${sanitizer[@]}"} LANG="$lang" HOME=/home/user XDG_RUNTIME_DIR=/run/user QT_QPA_PLATFORM=offscreen \
-           LD_LIBRARY_PATH=/usr/lib/vantrel "$msgshot" "/tmp/box-$lang.png" 2>"$work/msgshot.log")
-  cp "$root/tmp/box-$lang.png" "$out/clean-machine-box-$lang.png" 2>/dev/null
+           LD_LIBRARY_PATH=/usr/lib/vantrel "$msgshot" ${look:+--file-dialog} "/tmp/$what-$lang.png" 2>"$work/msgshot.log")
+  cp "$root/tmp/$what-$lang.png" "$out/clean-machine-$what-$lang.png" 2>/dev/null
   grep -qx "buttons: $want" <<<"$said" ||
-    { cat "$work/msgshot.log"; fail "under $lang the box's buttons read '${said##*buttons: }', not '$want'"; }
+    { cat "$work/msgshot.log"; fail "under $lang the $what's buttons read '${said##*buttons: }', not '$want'"; }
+  [ -z "$look" ] || grep -qx "look in: $look" <<<"$said" ||
+    { cat "$work/msgshot.log"; fail "under $lang the file dialog's label reads '$(sed -n 's/^look in: //p' <<<"$said")', not '$look'"; }
 done
 
 in_root apt-get purge -y -q vantrel >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt could not purge the package"; }

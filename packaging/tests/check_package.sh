@@ -3,7 +3,8 @@
 # private libraries, desktop entry, icon, AppStream metadata, manual page, copyright and changelog;
 # nothing under /usr/local or /home, no headers), its control data (version of the build,
 # dependencies found from the binaries, among them the C++ runtime, Qt and SQLite, and the Qt
-# translations that put message-box buttons in the user's language), the modes and owners of its
+# translations that put Qt's dialogs and message-box buttons in the user's language), the newest
+# release the AppStream metadata names (the package's version), the modes and owners of its
 # files as dpkg-deb lists them (no root needed), and lintian with no error and no warning.
 # Skips (exit 77) where dpkg-deb, dpkg-shlibdeps or lintian is missing.
 #   check_package.sh BUILD_DIR
@@ -57,6 +58,10 @@ done < <(dpkg-deb -c "$deb")
 # The installed program finds every library it loads, its own from the private folder.
 mkdir "$work/x"
 dpkg-deb -x "$deb" "$work/x"
+# Software centres show the newest release of the AppStream metadata: it is the package's version.
+release=$(grep -o '<release version="[^"]*"' "$work/x/usr/share/metainfo/com.morvane.Vantrel.metainfo.xml" |
+          head -n 1 | cut -d'"' -f2)
+[ "$release" = "${version%-*}" ] || fail "the AppStream metadata's newest release is '$release', not ${version%-*}"
 deps=$(env -u LD_LIBRARY_PATH ldd "$work/x/usr/bin/vantrel")
 if grep -q "not found" <<<"$deps"; then fail "unresolved libraries: $deps"; fi
 grep -Eq "libformshift.so => $work/x/usr/(bin/\.\./)?lib/vantrel/libformshift.so" <<<"$deps" || fail "the private libraries are not found by the program"

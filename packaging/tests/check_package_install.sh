@@ -2,14 +2,18 @@
 # Installs the Debian package of a built tree into this machine with apt, as a user's
 # administrator would, starts `vantrel` from the PATH under a virtual X server with a fresh home
 # folder, waits for its main window, pictures it (package-start.png in the artefacts folder), ends
-# it with SIGTERM (exit code 0, its settings file written under the home folder), then purges the
-# package and checks that no file it installed is left behind.
+# it with SIGTERM (exit code 0, its settings file written under the home folder); runs the
+# package's own installed-package tests (debian/tests/control) as autopkgtest would, from the top of
+# the tree, with the storage tool and generator of the build tree; then purges the package and
+# checks that no file it installed is left behind.
 # Skips (exit 77) where it cannot do that without harm: not root, no apt, no X tools, or a vantrel
 # package already installed (someone's own, which it leaves alone).
-#   check_package_install.sh BUILD_DIR ARTEFACT_FOLDER
+#   check_package_install.sh BUILD_DIR ARTEFACT_FOLDER VTSTORE VTRECGEN
 set -uo pipefail
 build=$1
 out=$2
+vtstore=$(realpath "$3")
+vtrecgen=$(realpath "$4")
 here=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" = 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
 for tool in apt-get dpkg-deb dpkg-shlibdeps xvfb-run xwininfo; do
@@ -29,6 +33,15 @@ mapfile -t owned < <(dpkg -L vantrel)
   fail "the installed program did not run as it should"
 [ -s "$work/home/.local/share/Morvane/Vantrel/DATA/VTConfiguration" ] ||
   fail "the installed program kept no settings under the home folder"
+
+tests=$(sed -n 's/^Tests: *//p' "$here/../debian/tests/control")
+[ -n "$tests" ] || fail "debian/tests/control names no test"
+for test in $tests; do
+  mkdir -p "$work/autopkgtest/$test"
+  (cd "$here/.." && AUTOPKGTEST_TMP="$work/autopkgtest/$test" VTSTORE="$vtstore" VTRECGEN="$vtrecgen" \
+     "debian/tests/$test") >"$work/autopkgtest.log" 2>&1 ||
+    { cat "$work/autopkgtest.log"; fail "the installed-package test $test failed"; }
+done
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vantrel >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "apt could not remove the package"; }
