@@ -9,9 +9,12 @@
 #   - the build's flags are dpkg-buildflags' with the rules' hardening: -O2 and never -O3 in the
 #     compile lines, the rules' additions there, and hardening-check passes on every binary;
 #   - the two .deb files are the same byte for byte (diffoscope, where installed, says how not).
-# Each build is a release build of what the package ships: minutes on a cold compiler cache. Both
-# builds use the machine's compiler cache keyed by their own absolute paths (no base folder), so
-# that an object either build takes from it was compiled at that build's path.
+# The first build is a release build of what the package ships: minutes on a cold compiler cache.
+# The second takes the first one's objects from the compiler cache, whose base folder is the two
+# trees' common parent, so that it costs the links and the packing: those are where the build's
+# path entered the binaries (their dynamic sections), and they are its own. That no compile line
+# keeps the build's path is checked here (the file-prefix map on every line) and in
+# check_build_flags.sh.
 # Skips (exit 77) where dpkg-buildpackage, debhelper, lintian, hardening-check or git is missing.
 #   check_source_build.sh BUILD_DIR
 set -uo pipefail
@@ -35,7 +38,7 @@ arch=$(dpkg --print-architecture)
 orig=$("$here/make-orig.sh" "$work/orig") || fail "no orig tarball could be made"
 cache=()
 if command -v ccache >/dev/null 2>&1; then
-  cache=(CCACHE_DIR="${CCACHE_DIR:-$(ccache -k cache_dir)}" CCACHE_BASEDIR= CCACHE_HASHDIR=true)
+  cache=(CCACHE_DIR="${CCACHE_DIR:-$(ccache -k cache_dir)}" CCACHE_BASEDIR="$work" CCACHE_HASHDIR=true)
 fi
 unpack() {  # unpack PARENT: the checkout's tree in PARENT/vantrel-<upstream>, the orig beside it
   cp "$orig" "$1/" && tar -C "$1" -xzf "$orig" && cp -a "$top/debian" "$1/vantrel-$upstream/debian"
