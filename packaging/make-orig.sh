@@ -2,7 +2,8 @@
 # Writes the upstream tarball of this checkout that the source package ("3.0 (quilt)") is built
 # from: vantrel_<upstream version>.orig.tar.gz, by default beside the checkout, where
 # `dpkg-buildpackage` looks for it. It holds what the checkout holds (tracked files and new ones
-# git does not ignore) less debian/, under vantrel-<upstream version>/, and is made the same byte
+# git does not ignore) less debian/ and the packages scripts/package leaves at the top, under
+# vantrel-<upstream version>/, and is made the same byte
 # for byte from the same files wherever and whenever it is made: names sorted, every time stamp
 # the changelog's date, owner root, modes without the user's umask, gzip without a name or time.
 # Prints the tarball's path.
@@ -24,7 +25,9 @@ trap 'rm -f "$list" "$tarball.part"' EXIT
 # Files deleted in the checkout but still tracked are left out: that is as the checkout stands.
 (cd "$top" && git ls-files -z --cached --others --exclude-standard) |
   (cd "$top" && while IFS= read -r -d '' f; do
-     case "$f" in debian/*) continue ;; esac
+     # debian/ is the Debian side of the source package; a package or source package file at the
+     # top is something scripts/package left there.
+     case "$f" in debian/* | vantrel_*) continue ;; esac
      [ -e "$f" ] || [ -L "$f" ] && printf '%s\0' "$f"
    done) | sort -z -u >"$list"
 tar -C "$top" --no-recursion --sort=name --mtime="@$date" --owner=0 --group=0 --numeric-owner \
