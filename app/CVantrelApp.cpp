@@ -290,11 +290,11 @@ int CVantrelApp::ExitInstance() {
 }
 
 void CVantrelApp::TellStartFailure(int error) {
-  // Without its runtime folder the program cannot tell whether it runs already: it does not
-  // start, and says so, where a start from a desktop shows it and where a shell or a session log
-  // keeps it, and ends with a failure.
+  // Without the folder of its instance lock the program cannot tell whether it runs already: it
+  // does not start, and says so, where a start from a desktop shows it and where a shell or a
+  // session log keeps it, and ends with a failure.
   std::string folder;
-  const bool usable = vt::UserRuntimeFolder(&folder);
+  const bool usable = vt::UserInstanceFolder(&folder);
   if (!usable) error = errno;
   const std::string text = vt::FillPlaceholders(
       usable ? "Vantrel cannot start: the lock in its runtime folder %1 cannot be made (%2)."

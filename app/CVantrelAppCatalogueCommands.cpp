@@ -102,6 +102,14 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
                  "vantrel: the end of the session stopped the operation on the chosen files: %zu of %zu "
                  "done, %zu failed, %zu left as they were\n",
                  outcome.moved, n, outcome.failed, outcome.left);
+  // Moved files whose bookings or log lines are missing are told where a session log keeps it;
+  // their bookings wait for the next run (StoredFileMoves.h).
+  if (outcome.listFailed)
+    std::fprintf(
+        stderr,
+        "vantrel: the import list lacks the bookings of %zu moved files (%zu kept for the next run)\n",
+        outcome.owed + outcome.unbooked, outcome.owed);
+  if (outcome.logFailed) std::fprintf(stderr, "vantrel: the operation log lacks lines of the moved files\n");
   const size_t failed = outcome.failed;
 
   if (session) m_importManager->CloseSession();

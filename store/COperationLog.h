@@ -65,6 +65,12 @@ enum LOG_MESSAGE : int {
   // A move of chosen stored files ended early at the end of the session (argument: how many of
   // the chosen files it left as they were; each file it moved has its own line before).
   LOG_OPERATION_STOPPED = 10330,
+  // A moved file's booking in the import list did not commit: it is kept and made by the next
+  // session (argument: the stored file's path as the list books it).
+  LOG_BOOKING_OWED = 10331,
+  // A file deleted for good (its rows are gone) could not be deleted from the disk at once: it is
+  // deleted at the storage's next opening or move (argument: the path it was stored under).
+  LOG_DELETE_LEFT_ON_DISK = 10332,
 };
 
 }  // namespace vt

@@ -46,6 +46,8 @@ class CRDBStatement {
   virtual int Finalize() = 0;
   virtual int Execute() = 0;
   virtual int Reset() = 0;
+  // Sets every parameter back to NULL, so that no binding reads a caller's text any more.
+  virtual int ClearBindings() = 0;
   virtual int BindBlob(int index, const void* data, int size) = 0;
   virtual int BindDouble(int index, double value) = 0;
   virtual int BindInt64(int index, int64_t value) = 0;

@@ -77,6 +77,11 @@ int CRDBSQLiteStatement::Reset() {
   return MapSQLiteResult(sqlite3_reset(statement_));
 }
 
+int CRDBSQLiteStatement::ClearBindings() {
+  if (!statement_) return RDB_ERROR;
+  return MapSQLiteResult(sqlite3_clear_bindings(statement_));
+}
+
 int CRDBSQLiteStatement::BindBlob(int index, const void* data, int size) {
   if (!statement_ || !data || size <= 0) return RDB_ERROR;
   return MapSQLiteResult(sqlite3_bind_blob(statement_, index + 1, data, size, SQLITE_TRANSIENT));
@@ -100,8 +105,8 @@ int CRDBSQLiteStatement::BindText(int index, const std::string& text) {
 
 int CRDBSQLiteStatement::BindTextUncopied(int index, const std::string& text) {
   if (!statement_) return RDB_ERROR;
-  // The binding is cleared when the statement is kept (KeptStatements::Keep): no later use of the
-  // statement reads the caller's text.
+  // The binding is cleared when the statement is kept (KeptStatements::Keep) or given back to an
+  // import's pool (ImportStatementPool::Give): no later use of the statement reads the caller's text.
   return MapSQLiteResult(
       sqlite3_bind_text(statement_, index + 1, text.data(), int(text.size()), SQLITE_STATIC));
 }

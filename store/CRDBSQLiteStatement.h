@@ -26,6 +26,7 @@ class CRDBSQLiteStatement : public CRDBStatement {
   int Finalize() override;
   int Execute() override;
   int Reset() override;
+  int ClearBindings() override;
   int BindBlob(int index, const void* data, int size) override;
   int BindDouble(int index, double value) override;
   int BindInt64(int index, int64_t value) override;

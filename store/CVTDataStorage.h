@@ -220,7 +220,16 @@ class CVTDataStorage {
   int PurgeFiles(const std::vector<std::string>& relativePaths, const MoveTold& tell,
                  const MoveGoOn& goOn = {});
   int RestoreFile(const std::string& trashPath, std::string* copyPath);
+  // A purge whose rows went with its commit is done (STORE_OK), also when its file cannot be
+  // deleted at once: the file has left its name, and its intent deletes it at the next open or
+  // move. Such files are told through TakePurgesLeftOnDisk.
   int PurgeFile(const std::string& relativePath);
+  // The paths purged (by PurgeFile or PurgeFiles) since the last call whose files still lie on the
+  // disk under a parting name, to be deleted at the next open or move; the list is emptied.
+  std::vector<std::string> TakePurgesLeftOnDisk();
+  // Whether the index holds a stored file of that path under FILES (*held); STORE_OK when it
+  // could tell.
+  int HoldsStoredFile(const std::string& relativePath, bool* held);
   // Finishes or undoes a move or purge that a killed process left half-done, from the intent it
   // recorded before moving the file. Runs at open and before each move; STORE_OK when nothing
   // was left, STORE_FAILED when the file cannot be put where the index says (tried again later).
@@ -417,6 +426,8 @@ class CVTDataStorage {
   std::vector<std::string> groupFolders_;  // the copies' folders the group found there or made
   // The stored paths a grouped restore gave out to its earlier files, whose files are not there yet.
   std::vector<std::string> movePending_;
+  // Purged paths whose files are left on the disk until the next open or move.
+  std::vector<std::string> purgesLeftOnDisk_;
   uint64_t groupBytes_ = 0;
   int64_t groupStartedNs_ = 0;
   std::size_t rebuildFiles_ = 0;  // the rebuild's files since its last commit

@@ -595,11 +595,13 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
   MoveStepReached(MoveStep::Committed);
   failAll(STORE_OK);
   // A purged file that cannot be deleted now keeps the intent: the next open or move deletes it.
+  // Its purge is done all the same (its rows went with the commit, its name with the rename): it
+  // is told so, and told apart as left on the disk.
   bool gone = true;
   if (std::string_view(kind) == "purge")
     for (const Move& m : moves)
       if (!m.to.empty() && !vt::DeleteFile(vt::JoinPath(folder_, m.to))) {
-        results[m.index] = STORE_FAILED;
+        purgesLeftOnDisk_.push_back(m.from);
         gone = false;
       }
   if (gone && !intent.moves.empty()) vt::DeleteFile(IntentPath(folder_));
@@ -731,8 +733,28 @@ int CVTDataStorage::PurgeFile(const std::string& relativePath) {
     return SettleFailedCommit(db);
   }
   MoveStepReached(MoveStep::Committed);
-  // A file that cannot be deleted now keeps its intent: the next open or move deletes it.
-  if (onDisk && (!vt::DeleteFile(parting) || !vt::DeleteFile(IntentPath(folder_)))) return STORE_FAILED;
+  // A file that cannot be deleted now keeps its intent: the next open or move deletes it. The
+  // purge is done (rows and name are gone): told apart as left on the disk, not as failed.
+  if (onDisk && !vt::DeleteFile(parting)) {
+    purgesLeftOnDisk_.push_back(relativePath);
+    return STORE_OK;
+  }
+  if (onDisk) vt::DeleteFile(IntentPath(folder_));  // one left is finished by the next open or move
   MoveStepReached(MoveStep::Finished);
   return STORE_OK;
+}
+
+std::vector<std::string> CVTDataStorage::TakePurgesLeftOnDisk() {
+  std::vector<std::string> left;
+  left.swap(purgesLeftOnDisk_);
+  return left;
+}
+
+int CVTDataStorage::HoldsStoredFile(const std::string& relativePath, bool* held) {
+  *held = false;
+  if (!IsPathUnder(relativePath, kFiles)) return STORE_OK;
+  StorageLock guard(*this);
+  CRDBConnection* db = connection_.get();
+  if (!db) return STORE_STORAGE_NOT_OPEN;
+  return HasRow(db, relativePath, *held);
 }

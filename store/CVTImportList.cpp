@@ -78,6 +78,7 @@ int CVTImportList::Create(const std::string& path) {
 int CVTImportList::Open(const std::string& path, bool* notOurs) {
   if (notOurs) *notOurs = false;
   Close();
+  path_ = path;
   connection_ = NewRDBConnection(dbmsName_);
   if (!connection_) return 1;
   int rc = connection_->Open(path);
@@ -137,6 +138,16 @@ int CVTImportList::GetStatus(const std::string& path) {
   int status = IMPORT_STATUS_NONE;
   if (statement->GetInt(1, status) != RDB_OK) return IMPORT_STATUS_NONE;
   return status;
+}
+
+bool CVTImportList::GetCopyPath(const std::string& path, std::string& copyPath) {
+  copyPath.clear();
+  if (!connection_) return false;
+  auto statement = connection_->CreateStatement();
+  return statement &&
+         statement->Prepare("SELECT copy_path FROM import_file WHERE file_path = ?;") == RDB_OK &&
+         statement->BindText(0, path) == RDB_OK && statement->Execute() == RDB_OK &&
+         statement->Fetch() == RDB_ROW && statement->GetText(0, copyPath) == RDB_OK && !copyPath.empty();
 }
 
 bool CVTImportList::GetStatusesUnder(const std::string& folder,

@@ -14,8 +14,16 @@
 // groups between BeginBookings and EndBookings (every write between them joins), in one commit of
 // the list made after the index's commits of those files; a cut before that commit takes the
 // bookings back, which the next run books again (CVTImportList.cpp).
+//
+// The main window's moves of stored files book by copy path, and nothing meets those files again
+// to book them anew: bookings of theirs that do not commit are owed. They are kept, in order, in
+// "importlist.db-owed" beside the list (one line a booking: status, tab, copy path), and the next
+// session settles them before it books anything else; while any are owed, later bookings of moves
+// join them, so that they are settled in the order they were made (CVTImportListOwed.cpp).
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +83,8 @@ class CVTImportList {
   bool HasImportedRowFor(const std::string& copyPath);
   // A new row in auto-commit; true when it was written or the path has a row already.
   bool InsertFile(const std::string& path, const std::string& copyPath, int status);
+  // The copy path of a path's row; false when it has none, the query fails or the list is not open.
+  bool GetCopyPath(const std::string& path, std::string& copyPath);
   // Status and copy path of a path's row, in a transaction of its own; true when committed.
   bool UpdateFile(const std::string& path, const std::string& copyPath, int status);
   // Books a path as imported (a new row, or the row updated) and marks its conversion pending, in
@@ -94,6 +104,20 @@ class CVTImportList {
   bool SetTrashedStatus(const std::string& copyPath);
   bool SetRestoredStatus(const std::string& copyPath);
 
+  // Bookings by copy path (status, copy path) that could not be made, kept for the next session;
+  // false when they could not be kept (the path of a list never opened is not known).
+  using Booking = std::pair<int, std::string>;
+  bool OweBookings(const std::vector<Booking>& bookings);
+  // Whether bookings are owed.
+  bool HasOwedBookings() const;
+  // Makes the owed bookings in one commit and forgets them; true when none are owed any more.
+  // holdsFile tells whether the storage holds a stored file now (nullopt: cannot tell): a booking
+  // the storage's state contradicts (a file booked away that is stored again, or booked back that
+  // is not) was overtaken by a later one, and goes unmade.
+  bool SettleOwedBookings(const std::function<std::optional<bool>(const std::string& copyPath)>& holdsFile);
+  // "importlist.db-owed" of the list at path.
+  static std::string OwedPathOf(const std::string& path);
+
  private:
   bool SetStatusByCopyPath(const std::string& copyPath, int status);
   // Whether the open database holds no table at all.
@@ -106,6 +130,7 @@ class CVTImportList {
 
   std::unique_ptr<CRDBConnection> connection_;
   std::string dbmsName_;
+  std::string path_;           // of the last Open, also when it failed
   bool bookings_ = false;      // between BeginBookings and EndBookings
   bool bookingsLost_ = false;  // the engine gave their transaction up
 };

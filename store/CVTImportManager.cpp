@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/base/FileSystem.h"
@@ -118,6 +119,14 @@ void CVTImportManager::OpenSession() {
     listManager_ = std::make_unique<CVTImportListManager>();
     listFailed_ = listManager_->Open(importListPath_) != 0;
     list_ = listManager_->GetList();
+    // Bookings of moves that an earlier session could not make come before any of this one's;
+    // one the storage's state contradicts now was overtaken by a later move, and goes unmade.
+    const auto holds = [this](const std::string& copyPath) -> std::optional<bool> {
+      bool held = false;
+      if (storage_->HoldsStoredFile(copyPath, &held) != STORE_OK) return std::nullopt;
+      return held;
+    };
+    if (list_ && !list_->SettleOwedBookings(holds)) listFailed_ = true;
   }
   if (!log_) {
     log_ = std::make_unique<COperationLog>();
@@ -449,8 +458,9 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       attempt = listed == IMPORT_STATUS_NONE;
       break;
     case IMPORT_MODE_MANUAL:
-      attempt =
-          listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_DELETED || listed == IMPORT_STATUS_IN_TRASH;
+      attempt = listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_DELETED ||
+                listed == IMPORT_STATUS_IN_TRASH ||
+                (listed == IMPORT_STATUS_IMPORTED && !HoldsListedCopy(path));
       break;
     case IMPORT_MODE_FILE_OPEN:
       attempt = listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_IMPORTED ||
@@ -565,6 +575,17 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   }
   // An automatic run adds a file only as imported now or as recovered (a trashed one stays there).
   return mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE && addedCount_ != addedBefore;
+}
+
+bool CVTImportManager::HoldsListedCopy(const std::string& path) {
+  // A booking of a move that was lost leaves a file booked imported that the storage no longer
+  // holds: a manual import takes it again (restores or stores it) rather than skip it. What cannot
+  // be told keeps the file booked as it is.
+  std::string copyPath;
+  bool held = true;
+  if (!list_ || !list_->GetCopyPath(path, copyPath) || storage_->HoldsStoredFile(copyPath, &held) != STORE_OK)
+    return true;
+  return held;
 }
 
 void CVTImportManager::ConvertImportedFile(const std::string& folder, const std::string& path,

@@ -164,6 +164,8 @@ class CVTImportManager : public CZThread {
   // fails fails the run's list. EndBookingsWhenDue: only once they have waited long enough.
   void EndBookings();
   void EndBookingsWhenDue();
+  // Whether the storage holds the copy that the list books for path (true when it cannot tell).
+  bool HoldsListedCopy(const std::string& path);
   void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status,
                   const vt::SPendingConversion* conversion);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);

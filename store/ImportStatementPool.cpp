@@ -17,8 +17,10 @@ std::unique_ptr<CRDBStatement> ImportStatementPool::Take(const char* sql) {
 
 void ImportStatementPool::Give(const char* sql, std::unique_ptr<CRDBStatement> statement) noexcept {
   if (!statement) return;
-  // Reset ends the statement's reading or writing: no kept statement holds the index open.
+  // Reset ends the statement's reading or writing: no kept statement holds the index open. The
+  // bindings go too: a text bound without a copy (BindTextUncopied) lives only until its use.
   statement->Reset();
+  statement->ClearBindings();
   try {
     kept_.emplace_back(sql, std::move(statement));
   } catch (const std::bad_alloc&) {

@@ -19,39 +19,63 @@ SStoredFileMovesOutcome RunStoredFileMoves(
     const std::function<void(const std::string& path, bool done)>& told,
     const std::function<bool()>& stopWanted) {
   SStoredFileMovesOutcome outcome;
-  if (list && !list->IsOpen()) list = nullptr;
-  if (log && !log->IsOpen()) log = nullptr;
-  // The bookings of a group begin with its first file told and commit at its end.
-  bool bookings = false;
+  // A log given closed lacks every line: told as the import tells a log it could not open.
+  if (log && !log->IsOpen()) {
+    outcome.logFailed = true;
+    log = nullptr;
+  }
+  auto write = [&](int code, const std::string& text) {
+    if (log && !log->WriteWithText(code, text)) outcome.logFailed = true;
+  };
+  const int status = kind == StoredFileMove::Trash     ? IMPORT_STATUS_IN_TRASH
+                     : kind == StoredFileMove::Restore ? IMPORT_STATUS_IMPORTED
+                                                       : IMPORT_STATUS_DELETED;
+  const int code = kind == StoredFileMove::Trash     ? LOG_TRASH
+                   : kind == StoredFileMove::Restore ? LOG_REVERSE
+                                                     : LOG_DELETE;
+  // The bookings of the group that ended last: made in one commit of the list at its end.
+  std::vector<CVTImportList::Booking> group;
   auto tell = [&](const std::string& path, int rc) {
     const bool done = rc == STORE_OK;
     if (done) {
       ++outcome.moved;
       const std::string booked = BookedPathOf(path);
-      if (list && !bookings) bookings = list->BeginBookings();
-      int code = LOG_TRASH;
-      switch (kind) {
-        case StoredFileMove::Trash:
-          if (list) list->SetTrashedStatus(booked);
-          break;
-        case StoredFileMove::Restore:
-          if (list) list->SetRestoredStatus(booked);
-          code = LOG_REVERSE;
-          break;
-        case StoredFileMove::Purge:
-          if (list) list->SetDeletedStatus(booked);
-          code = LOG_DELETE;
-          break;
-      }
-      if (log) log->WriteWithText(code, booked);
+      if (list) group.emplace_back(status, booked);
+      write(code, booked);
     } else {
       ++outcome.failed;
     }
     if (told) told(path, done);
   };
+  auto book = [&] {
+    for (const std::string& path : storage.TakePurgesLeftOnDisk()) {
+      ++outcome.leftOnDisk;
+      write(LOG_DELETE_LEFT_ON_DISK, path);
+    }
+    if (group.empty()) return;
+    // Owed bookings come first: a later one joins them, so that they are made in order.
+    bool booked = list->IsOpen() && !list->HasOwedBookings() && list->BeginBookings();
+    if (booked) {
+      for (const CVTImportList::Booking& b : group) {
+        const bool set = b.first == IMPORT_STATUS_IN_TRASH   ? list->SetTrashedStatus(b.second)
+                         : b.first == IMPORT_STATUS_IMPORTED ? list->SetRestoredStatus(b.second)
+                                                             : list->SetDeletedStatus(b.second);
+        booked = set && booked;
+      }
+      // A booking that failed alone is owed with the rest: each sets a status, so making one
+      // again changes nothing.
+      booked = list->EndBookings() && booked;
+    }
+    if (!booked) {
+      outcome.listFailed = true;
+      const bool kept = list->OweBookings(group);
+      (kept ? outcome.owed : outcome.unbooked) += group.size();
+      for (const CVTImportList::Booking& b : group) write(LOG_BOOKING_OWED, b.second);
+    }
+    group.clear();
+  };
   auto goOn = [&] {
-    if (bookings && !list->EndBookings()) outcome.listFailed = true;
-    bookings = false;
+    book();
     return !(stopWanted && stopWanted());
   };
   int rc = STORE_OK;
@@ -66,10 +90,10 @@ SStoredFileMovesOutcome RunStoredFileMoves(
       rc = storage.PurgeFiles(paths, tell, goOn);
       break;
   }
-  if (bookings && !list->EndBookings()) outcome.listFailed = true;
+  book();
   if (rc == STORE_INTERRUPTED) {
     outcome.left = paths.size() - outcome.moved - outcome.failed;
-    if (log) log->WriteWithText(LOG_OPERATION_STOPPED, std::to_string(outcome.left));
+    write(LOG_OPERATION_STOPPED, std::to_string(outcome.left));
   }
   return outcome;
 }

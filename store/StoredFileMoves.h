@@ -3,6 +3,12 @@
 // operation log once the storage's group that moved it has committed, and the bookings of one
 // group share one commit of the list, made after the index's. A stop asked for (the end of the
 // session) ends the moves at the next group's end; what moved until then stays moved and booked.
+//
+// Bookings that do not commit (or a list that is not open) are told (outcome, a log line a file)
+// and owed: kept beside the list for the next session to make (CVTImportList.h), and made in their
+// order, since every later booking joins them while any are owed. A log line that cannot be
+// written is told as the import tells it. A file deleted for good whose file stays on the disk
+// until the storage's next opening (it could not be deleted at once) is told done, and logged so.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -18,10 +24,14 @@ namespace vt {
 enum class StoredFileMove { Trash, Restore, Purge };
 
 struct SStoredFileMovesOutcome {
-  std::size_t moved = 0;    // files moved and booked (or moved while the list could not book)
-  std::size_t failed = 0;   // files told a failure
-  std::size_t left = 0;     // files not reached because a stop was asked for
-  bool listFailed = false;  // a group's bookings did not commit
+  std::size_t moved = 0;       // files moved and booked (or moved while the list could not book)
+  std::size_t failed = 0;      // files told a failure
+  std::size_t left = 0;        // files not reached because a stop was asked for
+  bool listFailed = false;     // a group's bookings did not commit (they are owed, or lost: unbooked)
+  bool logFailed = false;      // the log lacks a line of the moves
+  std::size_t owed = 0;        // moved files whose bookings wait for the next session
+  std::size_t unbooked = 0;    // moved files whose bookings could not even be kept for it
+  std::size_t leftOnDisk = 0;  // files deleted for good whose files go at the next opening
 };
 
 // The stored file's path that the import list books for a path of the move: a path of the

@@ -276,11 +276,13 @@ TEST_F(AppLifecycleTest, RefusedStartAsksTheFirstInstanceAndExitsCleanly) {
   EXPECT_FALSE(vt::PathExists(root_ + "/Morvane"));  // nothing made on disk, no settings written
 }
 
-// A start that cannot claim its runtime folder says why, in a box and on the error output, and
-// ends with a failure, having made nothing.
-TEST_F(AppLifecycleTest, AStartWithoutItsRuntimeFolderSaysWhyAndFails) {
+// A start that cannot make the folder of its instance lock says why, in a box and on the error
+// output, and ends with a failure, having made nothing else. Another user's names in /tmp alone
+// never keep it from starting (platform/gui's SingleInstanceTest).
+TEST_F(AppLifecycleTest, AStartWithoutItsInstanceFolderSaysWhyAndFails) {
   const std::string plain = root_ + "/plain";
   ASSERT_TRUE(vt::WriteFileAtomic(plain, "a file, not a folder"));
+  ASSERT_TRUE(vt::WriteFileAtomic(root_ + "/Morvane", "a file, not a folder"));
   vt_test::ScopedEnv noSession("XDG_RUNTIME_DIR", std::nullopt);
   vt::SetRuntimeFolderFallbackBase(plain);
   vt::MessageBoxCapture boxes;
@@ -291,10 +293,10 @@ TEST_F(AppLifecycleTest, AStartWithoutItsRuntimeFolderSaysWhyAndFails) {
   vt::SetRuntimeFolderFallbackBase("");
   const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: its runtime folder " + plain + "/vantrel-" +
-                                       std::to_string(::geteuid()) + " cannot be used (" +
-                                       std::strerror(ENOTDIR) + ").");
-  EXPECT_FALSE(vt::PathExists(root_ + "/Morvane"));
+  EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: its runtime folder " + root_ +
+                                       "/Morvane/Vantrel/.instance-" + std::to_string(::geteuid()) +
+                                       " cannot be used (" + std::strerror(ENOTDIR) + ").");
+  EXPECT_TRUE(vt::IsRegularFile(root_ + "/Morvane"));
 }
 
 }  // namespace

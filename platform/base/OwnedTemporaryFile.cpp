@@ -42,6 +42,7 @@
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PointedCalls.h"
+#include "platform/base/ProcessLiveness.h"
 #include "platform/base/RetryInterrupted.h"
 
 namespace vt {
@@ -91,12 +92,15 @@ std::string_view OwnerOf(std::string_view name) {
   return owner;
 }
 
-// The owner record of a writer: ".~vt-<owner>~.owner" beside its temporaries, naming the machine
-// and its boot. A lock proves a live writer only where locks travel; on a folder shared between
-// machines whose locks do not (sshfs, SMB without byte-range locks, NFS without lock), a lock
-// taken here says nothing of a writer elsewhere. So the lock decides only for a writer of this
-// boot of this machine; one elsewhere (or of an earlier boot) is taken for gone only after a day
-// in which neither its record nor its temporary changed.
+// The owner record of a writer: ".~vt-<owner>~.owner" beside its temporaries, naming the machine,
+// its boot and the writing process (its id and start time). A lock proves a live writer only
+// where locks travel; on a folder shared between machines whose locks do not (sshfs, SMB without
+// byte-range locks, NFS without lock), a lock taken here says nothing of a writer elsewhere, nor,
+// on one machine that sees the folder through two such mounts (two logins of a terminal server),
+// of a writer of this machine that locked its file through the other mount. So a writer of this
+// boot of this machine is judged by its process, which the kernel tells of whatever the mount;
+// one elsewhere (or of an earlier boot) is taken for gone only after a day in which neither its
+// record nor its temporary changed.
 constexpr std::string_view kOwnerRecordEnd = "~.owner";
 constexpr std::size_t kMaxOwnerRecordBytes = 512;
 constexpr int64_t kForeignWriterSeconds = 24 * 60 * 60;
@@ -125,7 +129,23 @@ const std::string& ThisBoot() {
   return boot;
 }
 
-std::string OwnerRecordText() { return "machine " + ThisMachine() + "\nboot " + ThisBoot() + "\n"; }
+// The record of a writer at work names its process; one it let go of (a temporary of its own was
+// left standing) names none, so that its lock alone judges what it left while it still runs.
+std::string OwnerRecordText(bool atWork) {
+  std::string text = "machine " + ThisMachine() + "\nboot " + ThisBoot() + "\n";
+  if (!atWork) return text;
+  const SProcessIdentity self = ThisProcess();
+  return text + "pid " + std::to_string(self.pid) + "\nstart " + std::to_string(self.start) + "\n";
+}
+
+// A decimal field of a record; false when it is missing or not a number.
+bool DecimalField(const std::string& text, uint64_t* value) {
+  if (text.empty() || text.size() > 20) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  *value = std::strtoull(text.c_str(), nullptr, 10);
+  return true;
+}
 
 // Writes the record of a new owner beside its temporaries-to-be; false (errno set) when it cannot.
 bool WriteOwnerRecord(const std::string& path) {
@@ -133,7 +153,7 @@ bool WriteOwnerRecord(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   });
   if (fd < 0) return false;
-  const std::string text = OwnerRecordText();
+  const std::string text = OwnerRecordText(true);
   const bool written = WriteAllBytes(fd, text.data(), text.size());
   const int saved = errno;
   ::close(fd);
@@ -148,8 +168,11 @@ bool WriteOwnerRecord(const std::string& path) {
 enum class Writer { Running, Gone, Unproven };
 
 // The verdict on the writer of owner, one of whose temporaries (last changed at changed, a time in
-// seconds; 0 for none) no one holds the lock of.
-Writer JudgeWriter(const std::string& folder, std::string_view owner, int64_t changed) {
+// seconds; 0 for none) no one holds the lock of. byProcess: a writer of this boot of this machine
+// is judged by its process; without it, it is gone (a record left alone: a live writer whose record
+// a sweep took makes it again).
+Writer JudgeWriter(const std::string& folder, std::string_view owner, int64_t changed,
+                   bool byProcess = true) {
   const std::string path = OwnerRecordPath(folder, owner);
   struct stat st {};
   std::string text;
@@ -165,9 +188,16 @@ Writer JudgeWriter(const std::string& folder, std::string_view owner, int64_t ch
     return text.substr(at, text.find('\n', at) - at);
   };
   if (!ThisBoot().empty() && field("boot") == ThisBoot() && field("machine") == ThisMachine()) {
-    // A writer of this boot of this machine: its lock, not held, said it is gone (or it released
-    // this one, a companion whose first temporary's lock the owner's state judges).
-    return Writer::Gone;
+    // A writer of this boot of this machine: its process says whether it still works. The lock,
+    // not held, says so only through the mount the writer locked it through, which may be
+    // another than this one. A record of an older build names no process: its lock decides.
+    uint64_t pid = 0, start = 0;
+    if (!byProcess || !DecimalField(field("pid"), &pid) || !DecimalField(field("start"), &start))
+      return Writer::Gone;
+    const ProcessState state = StateOfProcess({static_cast<int64_t>(pid), start});
+    if (state == ProcessState::Running) return Writer::Running;
+    if (state == ProcessState::Gone) return Writer::Gone;
+    // The kernel would not tell: judged as a writer elsewhere is.
   }
   // A writer elsewhere (or of an earlier boot of a machine that may be a clone of this one):
   // gone only when neither its record nor its temporary changed for a day.
@@ -337,7 +367,7 @@ int RemoveAbandonedWhere(const std::string& folder, Take take, bool vouched = fa
   // the removal of the record after the last of them failed) goes once its writer is judged gone.
   for (const FolderEntry& entry : entries) {
     const std::string_view owner = RecordedOwnerOf(entry.name);
-    if (!entry.isFolder && !owner.empty() && JudgeWriter(folder, owner, 0) == Writer::Gone &&
+    if (!entry.isFolder && !owner.empty() && JudgeWriter(folder, owner, 0, false) == Writer::Gone &&
         !OwnerHasTemporaries(folder, owner))
       ::unlink(JoinPath(folder, entry.name).c_str());
   }
@@ -517,6 +547,17 @@ void OwnedTemporaryFile::Release() {
   bool ownerRecordGone = true;
   for (int attempt = 0; attempt < 2 && !ownerRecord_.empty() && !standing; ++attempt)
     if ((ownerRecordGone = ::unlink(ownerRecord_.c_str()) == 0 || errno == ENOENT)) break;
+  // A record that stays no longer names this process: what it left is abandoned now, while the
+  // process still runs.
+  if (!ownerRecord_.empty() && standing) {
+    const int fd = RetryInterrupted(
+        [&] { return ::open(ownerRecord_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd >= 0) {
+      const std::string text = OwnerRecordText(false);
+      WriteAllBytes(fd, text.data(), text.size());
+      ::close(fd);
+    }
+  }
   ownerRecord_.clear();
   if (!record_.empty() && !standing && ownerRecordGone) DeleteFile(record_);
   record_.clear();

@@ -15,10 +15,14 @@
 //
 // A lock proves a live writer only where locks travel: on a folder shared between machines whose
 // locks do not (sshfs, SMB without byte-range locks, NFS without lock) a lock taken here succeeds
-// on another machine's live temporary. So each writer's temporaries have an owner record beside
-// them, ".~vt-<owner>~.owner", naming the machine and its boot, made before them and removed with
-// the last of them. The lock decides only for a writer of this boot of this machine; another's
-// temporary (or an earlier boot's) goes only once neither it nor its record changed for a day. A
+// on another machine's live temporary, and on one machine that sees a folder through two such
+// mounts, on the live temporary of a writer that locked it through the other mount. So each
+// writer's temporaries have an owner record beside them, ".~vt-<owner>~.owner", naming the machine,
+// its boot and the writing process (id and start time), made before them and removed with the last
+// of them. A writer of this boot of this machine is judged by its process (ProcessLiveness.h); one
+// that let go of a temporary left standing names no process any more, and its lock judges that
+// one. Another machine's temporary (or an earlier boot's) goes only once neither it nor its record
+// changed for a day. A
 // name of this shape without an owner record is not proven the program's (a user's file may be
 // named so) and is never removed, unless the register names it or it is named after a file of the
 // program's own (RemoveAbandonedOf; a file rewritten in place has no owner record).

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/PointedCalls.h"
 #include "platform/base/RuntimeFolderTestHook.h"
 #include "platform/base/Text.h"
@@ -48,11 +49,30 @@ static std::string g_runtimeFallbackBase = "/tmp";
 // user who made the first name (or the next ones) never keeps the program from its folder.
 constexpr int kRuntimeAlternatives = 16;
 
-bool UserRuntimeFolder(std::string* dir) {
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') {
-    *dir = std::string(xdg) + "/vantrel";
-    if (UsableFolder(*dir)) return true;
+// "vantrel" in $XDG_RUNTIME_DIR when that is set (an absolute path) and usable there.
+static bool SessionFolder(std::string* dir) {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (!xdg || *xdg != '/') return false;
+  *dir = std::string(xdg) + "/vantrel";
+  return UsableFolder(*dir);
+}
+
+// The user's own folder below the program root, which no other user's folder in /tmp can take.
+static bool FolderBelowProgramRoot(std::string* dir) {
+  const std::string parent = JoinPath(ProgramRoot(), "Morvane/Vantrel");
+  *dir = JoinPath(parent, ".instance-" + std::to_string(::geteuid()));
+  if (!CreateFolders(parent)) {
+    const int reason = errno;
+    if (!FolderExists(parent)) {
+      errno = reason;
+      return false;
+    }
   }
+  return UsableFolder(*dir);
+}
+
+bool UserRuntimeFolder(std::string* dir) {
+  if (SessionFolder(dir)) return true;
   // The same names in the same order at every start, so that every start of this user finds the
   // same folder; the first one's failure is the one told.
   const std::string first = g_runtimeFallbackBase + "/vantrel-" + std::to_string(::geteuid());
@@ -63,9 +83,24 @@ bool UserRuntimeFolder(std::string* dir) {
     *dir = first + "." + std::to_string(n);
     if (UsableFolder(*dir)) return true;
   }
+  // Another user who made every name in /tmp keeps nobody from named objects: the user's own
+  // folder below the program root holds them.
+  std::string own;
+  if (FolderBelowProgramRoot(&own)) {
+    *dir = own;
+    return true;
+  }
   *dir = first;
   errno = reason;
   return false;
+}
+
+bool UserInstanceFolder(std::string* dir) {
+  // The session's folder where there is one; a folder in /tmp is never used: the one this start
+  // would find may be another than an earlier start found, once another user's name there is
+  // gone, and two instances would then run side by side.
+  if (SessionFolder(dir)) return true;
+  return FolderBelowProgramRoot(dir);
 }
 
 void SetRuntimeFolderFallbackBase(const std::string& base) {

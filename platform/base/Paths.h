@@ -23,9 +23,15 @@ std::string ProgramRoot();
 // The folder that holds the running executable (no trailing '/').
 std::string ProgramFolder();
 // The per-user folder for named objects (mutex lock files, local sockets): "vantrel" in
-// $XDG_RUNTIME_DIR, else /tmp/vantrel-<uid>; made with mode 0700 when missing. False when
-// neither can be made or the folder is not this user's own.
+// $XDG_RUNTIME_DIR, else /tmp/vantrel-<uid> (or the first of /tmp/vantrel-<uid>.1 to .16 that is
+// this user's own), else the instance folder below the program root; made with mode 0700 when
+// missing. False when none can be made or none is this user's own.
 bool UserRuntimeFolder(std::string* dir);
+// The per-user folder that holds the one-instance lock: a place of the user's own that is the same
+// at every start, whatever other users made in /tmp: "vantrel" in $XDG_RUNTIME_DIR where that is
+// set, else "<program root>/Morvane/Vantrel/.instance-<uid>"; made with mode 0700 when missing.
+// False when it cannot be made or is not this user's own (errno set).
+bool UserInstanceFolder(std::string* dir);
 // A path the program can use as a drive or network path: an absolute path.
 bool IsUsablePath(std::string_view path);
 

@@ -182,6 +182,8 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
       {10328, 1, "IMPORT LIST RECREATED FILE="},
       {10329, 0, "CONVERT ERROR REASON="},
       {10330, 1, "OPERATION STOPPED FILES LEFT="},
+      {10331, 1, "IMPORT LIST BOOKING DEFERRED FILE="},
+      {10332, 1, "DELETE FILE LEFT ON DISK FILE="},
   };
   for (const Row& row : rows) {
     int level = -1;
@@ -190,7 +192,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
     EXPECT_EQ(level, row.level) << row.code;
     EXPECT_EQ(text, row.text) << row.code;
   }
-  for (int code : {1, 10300, 10325, 10331, 99999})
+  for (int code : {1, 10300, 10325, 10333, 99999})
     EXPECT_FALSE(LookUpLogMessage(code, nullptr, nullptr)) << code;
 }
 

@@ -23,6 +23,31 @@ class ImportStatementPoolTest : public store_test::TempRootTest {
   CRDBSQLiteConnection db_;
 };
 
+// A text bound without a copy lives only until the statement has run with it: given back, the
+// statement no longer points at it, and the next use that binds nothing reads NULL, not the text.
+TEST_F(ImportStatementPoolTest, AStatementGivenBackHoldsNoBindingOfAGoneText) {
+  static const char kEcho[] = "SELECT ?;";
+  ImportStatementPool pool(&db_);
+  std::unique_ptr<CRDBStatement> q = pool.Take(kEcho);
+  ASSERT_TRUE(q);
+  // Kept alive here, so that a statement still pointing at it reads it rather than freed memory.
+  const std::string text = "a text whose use has ended";
+  ASSERT_EQ(q->BindTextUncopied(0, text), RDB_OK);
+  ASSERT_EQ(q->Execute(), RDB_OK);
+  ASSERT_EQ(q->Fetch(), RDB_ROW);
+  std::string read;
+  ASSERT_EQ(q->GetText(0, read), RDB_OK);
+  EXPECT_EQ(read, text);
+  pool.Give(kEcho, std::move(q));
+
+  q = pool.Take(kEcho);
+  ASSERT_TRUE(q);
+  ASSERT_EQ(q->Execute(), RDB_OK);
+  ASSERT_EQ(q->Fetch(), RDB_ROW);
+  EXPECT_EQ(q->GetColumnType(0), RDB_COLUMN_NULL);
+  pool.Give(kEcho, std::move(q));
+}
+
 TEST_F(ImportStatementPoolTest, AStatementGivenBackIsTakenAgainResetAndHoldsNothing) {
   static const char kAll[] = "SELECT k FROM t ORDER BY k;";
   ImportStatementPool pool(&db_);

@@ -1,13 +1,19 @@
 // The main window's moves of chosen stored files with their bookings: every file that moved is
 // booked in the import list and logged, no file that failed is; a stop asked for ends the moves at
 // the next group's end, with the files moved so far booked and the rest untouched, and says so in
-// the log.
+// the log. Bookings that cannot be made are told, kept and made by the next session, and never make
+// a manual import skip a file the storage does not hold; a log line that cannot be written is
+// told; a file deleted for good whose file stays on the disk a while is told done, and logged so.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "ImportTestSupport.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "store/COperationLog.h"
 #include "store/CVTImportList.h"
+#include "store/CVTImportManager.h"
 #include "store/StoredFileMoves.h"
 #include "testing/TempFolder.h"
 
@@ -41,6 +47,26 @@ class StoredFileMovesTest : public store_test::ImportFixture {
     return statuses;
   }
   std::string Log() { return vt_test::ReadFileBytes(log_.GetPath()); }
+  std::string ListPath() const { return folder_ + "/importlist.db"; }
+  // One session of the import worker on the storage's folder, as the next run opens it: a manual
+  // import of the sources when asked, else the session alone. Whether its list failed.
+  bool NextSession(bool manualImport) {
+    CVTDataStorage worker;
+    EXPECT_EQ(worker.SetPaths(folder_), STORE_OK);
+    CVTImportManager session;
+    session.SetStorage(&worker);
+    session.SetBasePath(root_);
+    if (!manualImport) {
+      session.OpenSession();
+      const bool failed = session.ListFailed();
+      session.CloseSession();
+      return failed;
+    }
+    session.SetMode(IMPORT_MODE_MANUAL);
+    session.SetFolder(sources_, false);
+    EXPECT_TRUE(session.RunToEnd());
+    return session.ListFailed();
+  }
 
   CVTImportList list_;
   COperationLog log_;
@@ -120,6 +146,133 @@ TEST_F(StoredFileMovesTest, AStopEndsTheMovesAtTheGroupsEndAndTellsWhatWasLeft) 
             (std::vector<int>{IMPORT_STATUS_DELETED, IMPORT_STATUS_DELETED, IMPORT_STATUS_IMPORTED,
                               IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
   EXPECT_TRUE(vt::FileExists(folder_ + "/" + copies_[3]));
+}
+
+// A group's bookings that cannot be made (a list that is not open stands for one whose commit
+// fails) are told, counted and a log line a file, and kept: the next session makes them before
+// anything else, in the order they were made; a later move's booking joins them while they wait.
+TEST_F(StoredFileMovesTest, BookingsThatFailAreToldKeptAndMadeInOrderByTheNextSession) {
+  storage_.SetSeams({.moveGroupFiles = 2});
+  list_.Close();
+  vt::SStoredFileMovesOutcome outcome = vt::RunStoredFileMoves(
+      storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0], copies_[1], copies_[2]}, {}, {});
+  EXPECT_EQ(outcome.moved, 3u);
+  EXPECT_TRUE(outcome.listFailed);
+  EXPECT_EQ(outcome.owed, 3u);
+  EXPECT_EQ(outcome.unbooked, 0u);
+  EXPECT_FALSE(outcome.logFailed);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NE(Log().find("W[10331] : IMPORT LIST BOOKING DEFERRED FILE=" + copies_[k]), std::string::npos)
+        << Log();
+  EXPECT_TRUE(vt::FileExists(CVTImportList::OwedPathOf(ListPath())));
+
+  // The list works again, but owed bookings come first: this one waits with them.
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  outcome = vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Restore,
+                                   {"TRASH" + copies_[2].substr(5)}, {}, {});
+  EXPECT_EQ(outcome.moved, 1u);
+  EXPECT_EQ(outcome.owed, 1u);
+  EXPECT_EQ(Statuses(), std::vector<int>(5, IMPORT_STATUS_IMPORTED));
+  list_.Close();
+
+  EXPECT_FALSE(NextSession(false));
+  EXPECT_FALSE(vt::PathExists(CVTImportList::OwedPathOf(ListPath())));
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  EXPECT_EQ(Statuses(),
+            (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED,
+                              IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
+}
+
+// Bookings lost for good (they could not even be kept) leave files booked imported that the
+// storage does not hold, in the deleted data or deleted for good: a manual import of their
+// sources does not skip them but restores or stores them again, and books them so.
+TEST_F(StoredFileMovesTest, AManualImportTakesAFileBookedImportedThatTheStorageDoesNotHold) {
+  list_.Close();
+  vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0], copies_[1]}, {},
+                         {});
+  vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Purge, {"TRASH" + copies_[1].substr(5)},
+                         {}, {});
+  ASSERT_TRUE(vt::DeleteFile(CVTImportList::OwedPathOf(ListPath())));
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  ASSERT_EQ(Statuses(), std::vector<int>(5, IMPORT_STATUS_IMPORTED));
+  list_.Close();
+
+  EXPECT_FALSE(NextSession(true));
+  for (const std::string& copy : copies_) EXPECT_TRUE(vt::FileExists(folder_ + "/" + copy)) << copy;
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file; SELECT COUNT(*) FROM trash;"), "5\n0\n");
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  EXPECT_EQ(Statuses(), std::vector<int>(5, IMPORT_STATUS_IMPORTED));
+}
+
+// A log line that cannot be written (here the log closes after the first file) is told, as the
+// import tells its own.
+TEST_F(StoredFileMovesTest, ALogLineThatCannotBeWrittenIsTold) {
+  int told = 0;
+  vt::SStoredFileMovesOutcome outcome =
+      vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0], copies_[1]},
+                             [&](const std::string&, bool) {
+                               if (++told == 1) log_.Close();
+                             },
+                             {});
+  EXPECT_EQ(outcome.moved, 2u);
+  EXPECT_TRUE(outcome.logFailed);
+  EXPECT_FALSE(outcome.listFailed);
+  ASSERT_TRUE(log_.Open());
+  outcome = vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Restore,
+                                   {"TRASH" + copies_[0].substr(5)}, {}, {});
+  EXPECT_FALSE(outcome.logFailed);
+}
+
+// A file deleted for good whose file cannot be deleted once the purge committed (its rows are
+// gone, its name too) is told done and booked so, and logged as left on the disk; the storage's
+// next opening deletes it. (A folder put in the place of its parting file stands for a failing
+// deletion.) A purge of one file says the same.
+TEST_F(StoredFileMovesTest, AFileDeletedForGoodThatStaysOnTheDiskIsToldDoneAndLogged) {
+  std::string parting, aside;
+  storage_.SetSeams({.onMoveStep = [&](MoveStep step) {
+    if (step != MoveStep::Committed) return;
+    ASSERT_EQ(::rename(parting.c_str(), aside.c_str()), 0);
+    ASSERT_TRUE(vt::CreateFolders(parting + "/in the way"));
+  }});
+  const auto partingOf = [&](const std::string& copy) {
+    const std::size_t slash = copy.find_last_of('/');
+    return folder_ + "/" + copy.substr(0, slash + 1) + "." + copy.substr(slash + 1) + ".vtpurge";
+  };
+  const auto putBack = [&] {
+    ASSERT_TRUE(vt::RemoveTree(parting));
+    ASSERT_EQ(::rename(aside.c_str(), parting.c_str()), 0);
+  };
+  parting = partingOf(copies_[0]);
+  aside = Path("aside-0");
+  std::vector<std::pair<std::string, bool>> told;
+  vt::SStoredFileMovesOutcome outcome =
+      vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Purge, {copies_[0]},
+                             [&](const std::string& path, bool done) { told.emplace_back(path, done); }, {});
+  EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{copies_[0], true}}));
+  EXPECT_EQ(outcome.moved, 1u);
+  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_EQ(outcome.leftOnDisk, 1u);
+  EXPECT_EQ(Statuses()[0], IMPORT_STATUS_DELETED);
+  const std::string log = Log();
+  const std::size_t deleted = log.find("DELETE FILE=" + copies_[0]);
+  ASSERT_NE(deleted, std::string::npos) << log;
+  EXPECT_NE(log.find("W[10332] : DELETE FILE LEFT ON DISK FILE=" + copies_[0], deleted), std::string::npos)
+      << log;
+  putBack();
+
+  parting = partingOf(copies_[1]);
+  aside = Path("aside-1");
+  EXPECT_EQ(storage_.PurgeFile(copies_[1]), STORE_OK);
+  EXPECT_EQ(storage_.TakePurgesLeftOnDisk(), std::vector<std::string>{copies_[1]});
+  EXPECT_TRUE(storage_.TakePurgesLeftOnDisk().empty());
+  putBack();
+
+  storage_.SetSeams({});
+  storage_.Close();
+  ASSERT_EQ(storage_.Open(), STORE_OK);
+  EXPECT_FALSE(vt::PathExists(partingOf(copies_[0])));
+  EXPECT_FALSE(vt::PathExists(partingOf(copies_[1])));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "3\n");
 }
 
 }  // namespace

@@ -506,6 +506,29 @@ TEST_F(TrashTest, PathsThatNameNoRowOfThisStorageAreRefused) {
     EXPECT_TRUE(vt::PathExists(foreign));
     EXPECT_TRUE(vt::PathExists(Path("outside.txt")));
   }
+
+  // Rows whose paths leave FILES or TRASH ("..", a damaged or planted index) name no file of the
+  // storage either: no move, alone or in a group, reaches what they lead to.
+  Sql("UPDATE trash SET file_path = 'TRASH/" + away + "';");
+  Sql("UPDATE file SET file_path = 'FILES/../../outside.txt' WHERE file_path = '" + copies_[1] + "';");
+  const std::string planted = Rows();
+  const Case leaving[] = {
+      {"trash", "FILES/../../outside.txt", STORE_FAILED},
+      {"group", "FILES/../../outside.txt", STORE_FAILED},
+      {"purge", "FILES/../../outside.txt", STORE_PATH_NOT_STORED},
+      {"purge group", "FILES/../../outside.txt", STORE_FAILED},
+      {"restore", "TRASH/" + away, STORE_FAILED},
+      {"restore group", "TRASH/" + away, STORE_FAILED},
+      {"purge", "TRASH/" + away, STORE_PATH_NOT_STORED},
+      {"purge group", "TRASH/" + away, STORE_FAILED},
+  };
+  for (const Case& c : leaving) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.path);
+    EXPECT_EQ(RunMove(storage_, c.kind, c.path), c.expected);
+    EXPECT_EQ(Rows(), planted);
+    EXPECT_EQ(vt_test::ReadFileBytes(Path("outside.txt")), "not ours");
+    EXPECT_TRUE(vt::PathExists(foreign));
+  }
 }
 
 class TrashKillTest : public TrashTest {

@@ -1,6 +1,6 @@
 # Runs vtstore's file commands on a fresh VANTREL_ROOT: a run of three generated files imports
-# as one batch, a second import finds them stored, trash/restore/purge move one of them, and bad
-# arguments are refused.
+# as one batch, a second import finds them stored, trash/restore/purge move one of them (printing
+# "0" and the path of each file moved), and bad arguments are refused.
 file(REMOVE_RECURSE ${WORK})
 set(ENV{VANTREL_ROOT} ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src)
@@ -47,8 +47,12 @@ if(NOT out MATCHES "^29\tTRASH/CLI1/2023/11/000002.DAE\t")
   message(FATAL_ERROR "import of a deleted file printed:\n${out}")
 endif()
 run(0 ${VTSTORE} restore Plant TRASH/CLI1/2023/11/000002.DAE)
-if(NOT out STREQUAL "FILES/CLI1/2023/11/000002.DAE\n")
+if(NOT out STREQUAL "0\tTRASH/CLI1/2023/11/000002.DAE\n")
   message(FATAL_ERROR "restore printed:\n${out}")
+endif()
+file(GLOB restored ${WORK}/Morvane/Vantrel/DATA/*/FILES/CLI1/2023/11/000002.DAE)
+if(NOT restored)
+  message(FATAL_ERROR "restore left no file under FILES")
 endif()
 run(0 ${VTSTORE} purge Plant FILES/CLI1/2023/11/000003.DAE)
 if(EXISTS ${WORK}/Morvane/Vantrel/DATA/*/FILES/CLI1/2023/11/000003.DAE)

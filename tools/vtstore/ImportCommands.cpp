@@ -3,13 +3,10 @@
 //   vtstore import STORAGE FILE...   imports the files in import groups (several files share one
 //                                    commit, as the import worker makes them) and prints per file,
 //                                    once its group has ended: result code, copy path, file
-//   vtstore trash STORAGE PATH       moves a stored file (FILES/...) to the deleted data
-//   vtstore restore STORAGE PATH     restores a deleted file (TRASH/...), prints its new path
-//   vtstore purge STORAGE PATH       deletes a stored or deleted file for good
 //   vtstore files STORAGE            prints the stored files: path and batch GUID
 //
-// import exits 1 when a file was neither stored nor found stored or deleted already; the
-// others exit 1 on a non-zero result. Bad arguments exit 2.
+// (trash, restore and purge: MovesCommand.cpp.) import exits 1 when a file was neither stored nor
+// found stored or deleted already; files exits 1 when the rows cannot be read. Bad arguments exit 2.
 #include "tools/vtstore/ImportCommands.h"
 
 #include <cstdio>
@@ -72,35 +69,17 @@ int Files(CVTDataStorage& storage) {
   return 0;
 }
 
-int Report(const char* what, const std::string& path, int rc) {
-  if (rc == STORE_OK) return 0;
-  std::fprintf(stderr, "vtstore: cannot %s '%s' (result %d)\n", what, path.c_str(), rc);
-  return 1;
-}
-
 }  // namespace
 
-bool IsImportCommand(const std::string& command) {
-  return command == "import" || command == "trash" || command == "restore" || command == "purge" ||
-         command == "files";
-}
+bool IsImportCommand(const std::string& command) { return command == "import" || command == "files"; }
 
 int RunImportCommand(CVTDataStorageManager& manager, const std::vector<std::string>& args) {
   const std::string& command = args.at(0);
   if (args.size() < 2) return Refuse(("'" + command + "' needs a storage name").c_str());
-  const bool onePath = command == "trash" || command == "restore" || command == "purge";
   if (command == "import" && args.size() < 3) return Refuse("'import' needs at least one file");
-  if (onePath && args.size() != 3) return Refuse(("'" + command + "' needs one stored path").c_str());
   if (command == "files" && args.size() != 2) return Refuse("'files' takes only the storage name");
   CVTDataStorage storage;
   if (!OpenStorage(manager, args[1], storage)) return 1;
   if (command == "import") return Import(storage, std::vector<std::string>(args.begin() + 2, args.end()));
-  if (command == "files") return Files(storage);
-  if (command == "trash")
-    return Report("move to the deleted data", args[2], storage.MoveFileToTrash(args[2]));
-  if (command == "purge") return Report("purge", args[2], storage.PurgeFile(args[2]));
-  std::string copy;
-  int rc = storage.RestoreFile(args[2], &copy);
-  if (rc == STORE_OK) std::printf("%s\n", copy.c_str());
-  return Report("restore", args[2], rc);
+  return Files(storage);
 }

@@ -1,4 +1,4 @@
-// vtstore's commands on the files of one storage (import, trash, restore, purge, files).
+// vtstore's commands on the files of one storage (import, files).
 #pragma once
 #include <string>
 #include <vector>

@@ -4,7 +4,9 @@
 //                         the current (attached) one and prints its folder
 //   vtstore list          prints one line per storage: name, folder, status, "current" mark
 //   vtstore query ...     prints the rows of a catalogue list (see QueryCommand.h)
-//   vtstore import|trash|restore|purge|files ...   see ImportCommands.cpp
+//   vtstore import|files ...   see ImportCommands.cpp
+//   vtstore trash|restore|purge STORAGE [--group N] PATH...   the program's moves of stored files,
+//                         with their bookings and log lines (MovesCommand.cpp)
 //   vtstore import-folder STORAGE DIR [--subfolders] [--mode auto|manual|open]
 //                         one run of the import worker; prints the operation-log lines it wrote
 //   vtstore batch STORAGE GUID [--records CH FROM TO]
@@ -24,6 +26,7 @@
 #include "tools/vtstore/ImportCommands.h"
 #include "tools/vtstore/ImportFolderCommand.h"
 #include "tools/vtstore/MaintenanceCommands.h"
+#include "tools/vtstore/MovesCommand.h"
 #include "tools/vtstore/QueryCommand.h"
 
 namespace {
@@ -49,7 +52,7 @@ int Usage() {
   std::fprintf(
       stderr,
       "usage: vtstore create NAME | vtstore list | vtstore import STORAGE FILE... |\n"
-      "       vtstore trash|restore|purge STORAGE PATH | vtstore files STORAGE |\n"
+      "       vtstore trash|restore|purge STORAGE [--group N] PATH... | vtstore files STORAGE |\n"
       "       vtstore import-folder STORAGE DIR [--subfolders] [--mode auto|manual|open] |\n"
       "       vtstore query STORAGE KIND [options] |\n"
       "       vtstore batch STORAGE GUID [--records CH FROM TO] |\n"
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
     rc = RunMaintenanceCommand(manager, args);
   } else if (IsImportCommand(args[0])) {
     rc = RunImportCommand(manager, args);
+  } else if (IsMovesCommand(args[0])) {
+    rc = RunMovesCommand(manager, args);
   } else if (args[0] == "import-folder") {
     rc = RunImportFolderCommand(manager, args);
   } else if (args[0] == "batch") {

@@ -225,11 +225,20 @@ TEST_F(NamedMutexTest, AnotherUsersFallbackFolderIsPassedOver) {
     NamedMutex mutex;
     EXPECT_TRUE(mutex.Create(Name("passed over")));
   }
-  // A base where no folder can be made: the first name's failure is told.
+  // A base where no folder can be made: the user's own folder below the program root is taken;
+  // without that either, the first name's failure is told.
   const std::string plain = base / "plain";
   ASSERT_TRUE(vt::WriteFileAtomic(plain, "a file, not a folder"));
   vt::SetRuntimeFolderFallbackBase(plain);
   std::string folder;
+  {
+    vt_test::ScopedEnv root("VANTREL_ROOT", base.path());
+    ASSERT_TRUE(vt::UserRuntimeFolder(&folder));
+    EXPECT_EQ(folder, base / ("Morvane/Vantrel/.instance-" + std::to_string(::geteuid())));
+    NamedMutex mutex;
+    EXPECT_TRUE(mutex.Create(Name("below the program root")));
+  }
+  vt_test::ScopedEnv root("VANTREL_ROOT", plain);
   errno = 0;
   EXPECT_FALSE(vt::UserRuntimeFolder(&folder));
   EXPECT_EQ(errno, ENOTDIR);

@@ -359,9 +359,11 @@ TEST_F(OwnedTemporaryFileTest, StartSweepTakesTheCompanionsOfAKilledWriter) {
 // locks, NFS without lock): a lock taken here succeeds on another machine's live temporary. That
 // is simulated by a killed writer (its lock is free, as a lock of elsewhere looks here) whose owner
 // record is made to name another machine or boot: a bind mount on this machine would keep the
-// locks. Every sweep (the folder's, the final name's, the register's) judges alike: the lock
-// decides only for a writer of this boot of this machine, another's temporary goes only after a
-// day unchanged, and a name of the program's shape with no owner record is never removed.
+// locks. Two mounts of one folder on this machine whose locks do not travel (two sshfs or FUSE
+// mounts) are simulated alike, by a record that names a process still running: only the process
+// judges a writer of this machine. Every sweep (the folder's, the final name's, the register's) judges alike:
+// the lock decides only for a writer of this boot of this machine, another's temporary goes only after a day
+// unchanged, and a name of the program's shape with no owner record is never removed.
 TEST_F(OwnedTemporaryFileTest, SharedFolderWhoseLocksDoNotTravel) {
   const std::string out = Path("out");
   const auto recordText = [](const std::string& machine, const std::string& boot) {
@@ -372,6 +374,24 @@ TEST_F(OwnedTemporaryFileTest, SharedFolderWhoseLocksDoNotTravel) {
     return text.substr(at, text.find('\n', at) - at);
   };
   const std::string elsewhere = "0123456789abcdef0123456789abcdef";
+  // This test process stands for a live writer of this machine whose lock, taken through another
+  // mount of the folder, is not seen here; a start time one off names a process that took its id.
+  const std::string self = vt_test::ReadFileBytes("/proc/self/stat");
+  const std::size_t fields = self.rfind(')') + 2;
+  std::vector<std::string> stat;
+  for (std::size_t at = fields; at < self.size();) {
+    const std::size_t end = std::min(self.find(' ', at), self.size());
+    stat.push_back(self.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GT(stat.size(), 19u);
+  const uint64_t start = std::stoull(stat[19]);
+  const auto running = [&](uint64_t started) {
+    return [&, started](const std::string& machine, const std::string& boot) {
+      return recordText(machine, boot) + "pid " + std::to_string(::getpid()) + "\nstart " +
+             std::to_string(started) + "\n";
+    };
+  };
   const struct Case {
     const char* name;
     // What the record says of the killed writer ("" as written), and how old its files are.
@@ -382,6 +402,10 @@ TEST_F(OwnedTemporaryFileTest, SharedFolderWhoseLocksDoNotTravel) {
   } cases[] = {
       {"this machine's, writer gone", nullptr, 0, true, true},
       {"this machine's, writer gone, no register entry", nullptr, 0, false, true},
+      {"this machine's, writer at work through another mount", running(start), 0, true, false},
+      {"this machine's, writer at work through another mount, no register entry", running(start), 0, false,
+       false},
+      {"this machine's, its process id taken by a later process", running(start + 1), 0, true, true},
       {"another machine's, live", [&](auto&, auto& boot) { return recordText(elsewhere, boot); }, 0, true,
        false},
       {"this machine's of an earlier boot, a day not passed",

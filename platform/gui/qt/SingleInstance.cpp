@@ -1,11 +1,14 @@
-// One instance per user (see SingleInstance.h): the named mutex, owned for the whole run, and a
-// QLocalServer on a socket in the per-user runtime folder.
+// One instance per user (see SingleInstance.h): the mutex on a lock file in the per-user instance
+// folder, owned for the whole run, and a QLocalServer on a socket beside it.
 #include "platform/gui/SingleInstance.h"
 
+#include <sys/un.h>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/base/NamedMutex.h"
@@ -36,12 +39,29 @@ bool AskToActivate(const QString& path) {
   return false;
 }
 
+// The lock paths claimed by this process: a lock on a file is re-entrant for its owner, so a
+// second claim in this process is told apart here.
+std::mutex g_claimedMutex;
+std::set<std::string> g_claimed;
+
+// A file name made of the mutex name: letters, digits and "-_." kept, anything else '_'.
+std::string FileNameOf(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c == '.';
+    out += kept ? c : '_';
+  }
+  return out;
+}
+
 }  // namespace
 
 struct SingleInstance::Impl {
   NamedMutex mutex;
   std::unique_ptr<QLocalServer> server;
   std::function<void()> onActivate;
+  std::string claimed;  // the lock path this object claimed (empty: none)
 };
 
 SingleInstance::SingleInstance() : impl_(std::make_unique<Impl>()) {}
@@ -51,21 +71,39 @@ SingleInstance::~SingleInstance() {
   impl_->server.reset();
   if (impl_->mutex.IsOpen()) impl_->mutex.Unlock();
   impl_->mutex.Close();
+  if (!impl_->claimed.empty()) {
+    std::lock_guard lock(g_claimedMutex);
+    g_claimed.erase(impl_->claimed);
+  }
 }
 
 std::string SingleInstance::ServerPath(std::string_view windowClass) {
+  const std::string name = "/" + std::string(windowClass) + ".socket";
   std::string folder;
+  if (UserInstanceFolder(&folder) && folder.size() + name.size() < sizeof(sockaddr_un::sun_path))
+    return folder + name;
   if (!UserRuntimeFolder(&folder)) folder = "/tmp";
-  return folder + "/" + std::string(windowClass) + ".socket";
+  return folder + name;
+}
+
+std::string SingleInstance::LockPath(std::string_view mutexName) {
+  std::string folder;
+  if (!UserInstanceFolder(&folder)) return {};
+  return folder + "/" + FileNameOf(mutexName) + ".lock";
 }
 
 SingleInstance::Outcome SingleInstance::Claim(std::string_view mutexName, std::string_view windowClass,
                                               std::function<void()> onActivate) {
+  const std::string lockPath = LockPath(mutexName);
+  if (lockPath.empty() || !impl_->mutex.CreateOnFile(mutexName, lockPath)) return Outcome::Failed;
   const QString path = QString::fromStdString(ServerPath(windowClass));
-  bool existed = false;
-  if (!impl_->mutex.Create(mutexName, &existed)) return Outcome::Failed;
-  // The mutex is made owned: a start that finds it held, or its name open elsewhere, is a second one.
-  const NamedMutex::WaitResult taken = existed ? NamedMutex::WaitResult::Timeout : impl_->mutex.Lock(0);
+  // The mutex is made owned: a start that finds it held, here or in another process, is a second one.
+  bool claimedHere = false;
+  {
+    std::lock_guard lock(g_claimedMutex);
+    claimedHere = g_claimed.count(lockPath) > 0;
+  }
+  const NamedMutex::WaitResult taken = claimedHere ? NamedMutex::WaitResult::Timeout : impl_->mutex.Lock(0);
   if (taken == NamedMutex::WaitResult::Failed) {
     impl_->mutex.Close();
     return Outcome::Failed;
@@ -75,6 +113,11 @@ SingleInstance::Outcome SingleInstance::Claim(std::string_view mutexName, std::s
     AskToActivate(path);
     return Outcome::Another;
   }
+  {
+    std::lock_guard lock(g_claimedMutex);
+    g_claimed.insert(lockPath);
+  }
+  impl_->claimed = lockPath;
   impl_->onActivate = std::move(onActivate);
   impl_->server = std::make_unique<QLocalServer>();
   impl_->server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,0 +1,93 @@
+// One instance per user, wherever the runtime folder lies: without a session runtime folder the
+// folder in /tmp is the first name of the user's own, which may be another one at the next start
+// (another user's folder of the first name is gone by then). The instance lock lies where that
+// cannot happen, so a later start still finds the first instance and asks it to the front; and
+// another user who took every name in /tmp keeps no start from claiming it.
+#include "platform/gui/SingleInstance.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/RuntimeFolderTestHook.h"
+#include "platform/gui/PumpUntil.h"
+#include "testing/ChildProcess.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+constexpr char kMutex[] = "Vantrel test instance_MUTEX";
+constexpr char kWindowClass[] = "VantrelTestInstanceWindowClass";
+
+// A later start of the program: its own process, with /tmp standing at args[0].
+VT_TEST_CHILD(LaterStart) {
+  vt::SetRuntimeFolderFallbackBase(args.at(0));
+  vt::SingleInstance later;
+  switch (later.Claim(kMutex, kWindowClass, [] {})) {
+    case vt::SingleInstance::Outcome::First:
+      return 10;
+    case vt::SingleInstance::Outcome::Another:
+      return 0;
+    case vt::SingleInstance::Outcome::Failed:
+      return 11;
+  }
+  return 12;
+}
+
+class SingleInstanceTest : public testing::Test {
+ protected:
+  void TearDown() override { vt::SetRuntimeFolderFallbackBase(""); }
+
+  // Plants what another user would have made at a name in /tmp (a file stands for their folder:
+  // either way the name is not this user's).
+  static void Plant(const std::string& at) { ASSERT_TRUE(vt::WriteFileAtomic(at, "another user's")); }
+
+  vt_test::TempFolder root_, tmp_;
+  vt_test::ScopedEnv rootEnv_{"VANTREL_ROOT", root_.path()};
+  vt_test::ScopedEnv noSession_{"XDG_RUNTIME_DIR", std::nullopt};
+  const std::string first_ = tmp_ / ("vantrel-" + std::to_string(::geteuid()));
+};
+
+TEST_F(SingleInstanceTest, AFreedFirstNameInTmpLetsNoSecondInstanceRun) {
+  vt::SetRuntimeFolderFallbackBase(tmp_.path());
+  Plant(first_);
+  std::string runtime;
+  ASSERT_TRUE(vt::UserRuntimeFolder(&runtime));
+  ASSERT_EQ(runtime, first_ + ".1");
+
+  bool activated = false;
+  vt::SingleInstance instance;
+  ASSERT_EQ(instance.Claim(kMutex, kWindowClass, [&] { activated = true; }),
+            vt::SingleInstance::Outcome::First);
+  // The other user's name goes: the next start's runtime folder is the first name now.
+  ASSERT_TRUE(vt::DeleteFile(first_));
+  ASSERT_TRUE(vt::UserRuntimeFolder(&runtime));
+  ASSERT_EQ(runtime, first_);
+
+  const pid_t later = vt_test::SpawnChild("LaterStart", {tmp_.path()});
+  ASSERT_GT(later, 0);
+  EXPECT_EQ(vt_test::WaitChild(later), 0);
+  EXPECT_TRUE(vt::PumpUntil([&] { return activated; }, 5000));
+}
+
+TEST_F(SingleInstanceTest, AnotherUserWithEveryNameInTmpKeepsNoStartFromClaiming) {
+  vt::SetRuntimeFolderFallbackBase(tmp_.path());
+  Plant(first_);
+  for (int n = 1; n <= 16; ++n) Plant(first_ + "." + std::to_string(n));
+  vt::SingleInstance instance;
+  ASSERT_EQ(instance.Claim(kMutex, kWindowClass, [] {}), vt::SingleInstance::Outcome::First);
+  // Named objects have a folder of the user's own too.
+  std::string runtime;
+  ASSERT_TRUE(vt::UserRuntimeFolder(&runtime));
+  EXPECT_EQ(runtime, root_ / ("Morvane/Vantrel/.instance-" + std::to_string(::geteuid())));
+
+  const pid_t later = vt_test::SpawnChild("LaterStart", {tmp_.path()});
+  ASSERT_GT(later, 0);
+  EXPECT_EQ(vt_test::WaitChild(later), 0);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// vtstore's moves of stored files, run as a separate process as a sweep would run them: many
+// files in groups, each printed once its group has ended, booked in the import list and logged;
+// SIGTERM taken at the end of the group it came in, with what moved booked and logged, the rest
+// left as it was and the run failed; and the files moved back by the next command.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "store/CVTDataStorage.h"
+#include "store/CVTDataStorageManager.h"
+#include "store/CVTImportList.h"
+#include "store/CVTImportManager.h"
+#include "testing/TempFolder.h"
+#include "tools/recgen/SizedFiles.h"
+
+namespace {
+
+constexpr int kFiles = 24;
+
+// A running vtstore whose standard output is read line by line.
+class Command {
+ public:
+  explicit Command(std::vector<std::string> args) : args_(std::move(args)) {
+    // Made before the fork: the child only calls what is safe there until it runs the program.
+    std::string program = VTSTORE_PATH;
+    args_.insert(args_.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args_) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    out_ = ::fdopen(out[0], "r");
+  }
+  ~Command() {
+    if (out_) std::fclose(out_);
+    if (pid_ > 0) Wait();
+  }
+  pid_t Pid() const { return pid_; }
+  // The next line without its end; false at the end of the output.
+  bool Line(std::string& line) {
+    line.clear();
+    for (int c = std::fgetc(out_); c != EOF; c = std::fgetc(out_)) {
+      if (c == '\n') return true;
+      line += char(c);
+    }
+    return !line.empty();
+  }
+  // The exit code, or -1 when it did not exit.
+  int Wait() {
+    int status = 0;
+    const pid_t waited = ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  std::vector<std::string> args_;
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+};
+
+class MovesCommandTest : public vt_test::TempRootTest {
+ protected:
+  void SetUp() override {
+    TempRootTest::SetUp();
+    CVTDataStorageManager manager;
+    ASSERT_EQ(manager.Open(vt::JoinPath(root_, "Morvane/Vantrel/DATA")), STORE_OK);
+    ASSERT_EQ(manager.CreateStorage("Plant"), STORE_OK);
+    ASSERT_EQ(manager.GetStorageFolder("Plant", folder_), STORE_OK);
+    sources_ = Path("src");
+    ASSERT_TRUE(vt::CreateFolders(sources_));
+    for (int k = 0; k < kFiles; ++k) {
+      recgen::SizedOptions o;
+      o.records = 5;
+      o.guid.data1 = uint32_t(k + 1);
+      const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes;
+      char name[16];
+      std::snprintf(name, sizeof name, "R%02d.DAE", k);
+      ASSERT_TRUE(vt_test::WriteFileBytes(sources_ + "/" + name, std::string(bytes.begin(), bytes.end())));
+    }
+    // Imported as the program imports a folder, so that the list books every file.
+    CVTDataStorage storage;
+    ASSERT_EQ(storage.SetPaths(folder_), STORE_OK);
+    CVTImportManager worker;
+    worker.SetStorage(&storage);
+    worker.SetBasePath(root_);
+    worker.SetMode(IMPORT_MODE_MANUAL);
+    worker.SetFolder(sources_, false);
+    ASSERT_TRUE(worker.RunToEnd());
+    ASSERT_EQ(worker.GetAddedCount(), kFiles);
+    CVTImportList list;
+    ASSERT_EQ(list.Open(vt::JoinPath(folder_, kImportListFileName)), 0);
+    for (int k = 0; k < kFiles; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "R%02d.DAE", k);
+      std::string copy;
+      ASSERT_TRUE(list.GetCopyPath(sources_ + "/" + name, copy));
+      copies_.push_back(copy);
+    }
+  }
+  int Status(const std::string& copy) {
+    CVTImportList list;
+    EXPECT_EQ(list.Open(vt::JoinPath(folder_, kImportListFileName)), 0);
+    for (int k = 0; k < kFiles; ++k)
+      if (copies_[std::size_t(k)] == copy) {
+        char name[16];
+        std::snprintf(name, sizeof name, "R%02d.DAE", k);
+        return list.GetStatus(sources_ + "/" + name);
+      }
+    return -1;
+  }
+  std::string Log() {
+    std::vector<vt::FolderEntry> entries;
+    vt::ListFolder(Path("Morvane/Vantrel/LOG/Plant"), entries);
+    std::string text;
+    for (const vt::FolderEntry& e : entries)
+      if (!e.isFolder) text += vt_test::ReadFileBytes(Path("Morvane/Vantrel/LOG/Plant/" + e.name));
+    return text;
+  }
+
+  std::string folder_, sources_;
+  std::vector<std::string> copies_;
+};
+
+TEST_F(MovesCommandTest, ASigtermEndsTheMovesAtAGroupsEndAndTheNextCommandMovesThemBack) {
+  std::vector<std::string> args = {"trash", "Plant", "--group", "1"};
+  args.insert(args.end(), copies_.begin(), copies_.end());
+  Command trash(args);
+  ASSERT_GT(trash.Pid(), 0);
+  std::string line;
+  ASSERT_TRUE(trash.Line(line));
+  // Held still while the signal comes, so that it falls in a group and not after the last.
+  ASSERT_EQ(::kill(trash.Pid(), SIGSTOP), 0);
+  ASSERT_EQ(::kill(trash.Pid(), SIGTERM), 0);
+  ASSERT_EQ(::kill(trash.Pid(), SIGCONT), 0);
+  std::vector<std::string> moved;
+  do {
+    ASSERT_EQ(line.substr(0, 2), "0\t") << line;
+    moved.push_back(line.substr(2));
+  } while (trash.Line(line));
+  EXPECT_EQ(trash.Wait(), 1);
+  ASSERT_LT(moved.size(), copies_.size());
+  const std::size_t left = copies_.size() - moved.size();
+  EXPECT_NE(Log().find("OPERATION STOPPED FILES LEFT=" + std::to_string(left)), std::string::npos) << Log();
+  for (std::size_t k = 0; k < copies_.size(); ++k) {
+    const bool wasMoved = k < moved.size();
+    SCOPED_TRACE(copies_[k]);
+    if (wasMoved) {
+      EXPECT_EQ(moved[k], copies_[k]);
+    }
+    EXPECT_EQ(vt::FileExists(vt::JoinPath(folder_, copies_[k])), !wasMoved);
+    EXPECT_EQ(vt::FileExists(vt::JoinPath(folder_, "TRASH" + copies_[k].substr(5))), wasMoved);
+    EXPECT_EQ(Status(copies_[k]), wasMoved ? IMPORT_STATUS_IN_TRASH : IMPORT_STATUS_IMPORTED);
+    EXPECT_EQ(Log().find("TRASH: FILE=" + copies_[k]) != std::string::npos, wasMoved);
+  }
+
+  std::vector<std::string> back = {"restore", "Plant"};
+  for (const std::string& copy : moved) back.push_back("TRASH" + copy.substr(5));
+  Command restore(back);
+  std::size_t printed = 0;
+  while (restore.Line(line)) {
+    EXPECT_EQ(line, "0\t" + back[2 + printed]);
+    ++printed;
+  }
+  EXPECT_EQ(restore.Wait(), 0);
+  EXPECT_EQ(printed, moved.size());
+  for (const std::string& copy : copies_) {
+    EXPECT_TRUE(vt::FileExists(vt::JoinPath(folder_, copy))) << copy;
+    EXPECT_EQ(Status(copy), IMPORT_STATUS_IMPORTED) << copy;
+  }
+
+  // A path that names no stored file fails alone; the run says so.
+  Command purge({"purge", "Plant", "OTHER/x", copies_[0]});
+  std::vector<std::string> lines;
+  while (purge.Line(line)) lines.push_back(line);
+  EXPECT_EQ(purge.Wait(), 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"1\tOTHER/x", "0\t" + copies_[0]}));
+  EXPECT_EQ(Status(copies_[0]), IMPORT_STATUS_DELETED);
+  EXPECT_NE(Log().find("DELETE FILE=" + copies_[0]), std::string::npos);
+}
+
+}  // namespace
