@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gadget/CGSkVScrollBar.h"
@@ -140,8 +141,11 @@ void CGNgYAxisManager::AssignColumns(bool print) { AssignColumns(Axes(), print);
 
 void CGNgYAxisManager::AssignColumns(const std::vector<CGNgYAxis*>& axes, bool print) {
   // An axis takes the lowest column in which no earlier shown axis overlaps it vertically,
-  // else a column of its own (its index).
+  // else a column of its own (its index). Each column keeps the spans of the axes it took so
+  // far: an axis looks at those of the columns below its own, not at every earlier axis for each
+  // of them (a hundred axes were laid out in a million steps, at every layout).
   const int n = int(axes.size());
+  std::vector<std::vector<std::pair<int, int>>> taken(std::size_t(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
     CGNgYAxis* axis = axes[i];
     if (!IsShown(axis)) {
@@ -150,17 +154,17 @@ void CGNgYAxisManager::AssignColumns(const std::vector<CGNgYAxis*>& axes, bool p
     }
     const vt::Rect& r = print ? axis->PrintRect() : axis->Rect();
     int column = i;
-    for (int j = 0; j < i && column == i; ++j) {
-      bool taken = false;
-      for (int m = 0; m < i && !taken; ++m) {
-        const CGNgYAxis* other = axes[m];
-        if (!IsShown(other) || other->m_column != j) continue;
-        const vt::Rect& o = print ? other->PrintRect() : other->Rect();
-        taken = r.top < o.bottom && o.top < r.bottom;
+    for (int j = 0; j < i; ++j) {
+      const auto& spans = taken[std::size_t(j)];
+      if (std::none_of(spans.begin(), spans.end(), [&](const std::pair<int, int>& o) {
+            return r.top < o.second && o.first < r.bottom;
+          })) {
+        column = j;
+        break;
       }
-      if (!taken) column = j;
     }
     axis->m_column = column;
+    taken[std::size_t(column)].push_back({r.top, r.bottom});
   }
 }
 

@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/import/StraceTally.h"
 #include "bench/import/SystemCallCounts.h"
 #include "bench/kit/BenchKit.h"
 #include "platform/base/FileSystem.h"
@@ -226,7 +227,8 @@ double ReportCallsPerFile(const char* label, const vt::bench::SystemCallCounts& 
 // a plain database (the engine's own file format and VFS) with journal TRUNCATE and synchronous
 // FULL. The rows are those a file of the benchmark gives the index: its file row, one row a
 // channel, its display group with a row a place, and a batch row for the first file of each
-// recording. Nothing is checked: the data are taken as they are.
+// recording. The tables written have the keys and indexes of the program's schema. Nothing is
+// checked: the data are taken as they are.
 class LeastDurableImport {
  public:
   explicit LeastDurableImport(std::string folder) : folder_(std::move(folder)), stored_(folder_ + "/FILES") {}
@@ -241,24 +243,38 @@ class LeastDurableImport {
     if (sqlite3_open_v2((folder_ + "/index.db").c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         "unix") != SQLITE_OK)
       return false;
+    // The keys and indexes of the program's schema on the tables written, each of which the
+    // engine keeps up to date row by row: without them the reference would write less than any
+    // index of the format can.
     const char* schema =
         "PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL;"
-        "CREATE TABLE file (serial TEXT, batch INTEGER, id INTEGER PRIMARY KEY, name TEXT, path TEXT,"
-        " header TEXT, power INTEGER, start_factor INTEGER, stop_factor INTEGER, start_time INTEGER,"
-        " end_time INTEGER, trigger_time INTEGER, start_no INTEGER, end_no INTEGER, mem_no INTEGER,"
-        " trigger_no INTEGER, changes INTEGER);"
+        "CREATE TABLE file (serial TEXT, batch INTEGER, id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT,"
+        " path TEXT, header TEXT, power INTEGER, start_factor INTEGER, stop_factor INTEGER,"
+        " start_time INTEGER, end_time INTEGER, trigger_time INTEGER, start_no INTEGER, end_no INTEGER,"
+        " mem_no INTEGER, trigger_no INTEGER, changes INTEGER);"
         "CREATE TABLE tag (file INTEGER, channel INTEGER, name TEXT, interval INTEGER, tag_no TEXT,"
-        " tag_name TEXT, unit TEXT);"
-        "CREATE TABLE display_group (file INTEGER, number INTEGER, name TEXT);"
-        "CREATE TABLE display_channel (file INTEGER, number INTEGER, channel INTEGER);"
-        "CREATE TABLE batch (id INTEGER PRIMARY KEY, guid TEXT, serial TEXT, start_time INTEGER,"
-        " stop_time INTEGER, latest INTEGER);";
+        " tag_name TEXT, unit TEXT, PRIMARY KEY (file, channel));"
+        "CREATE TABLE display_group (file INTEGER, number INTEGER, name TEXT, PRIMARY KEY (file, number));"
+        "CREATE TABLE display_channel (file INTEGER, number INTEGER, channel INTEGER,"
+        " PRIMARY KEY (file, number, channel));"
+        "CREATE TABLE batch (id INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT NOT NULL UNIQUE, serial TEXT,"
+        " start_time INTEGER, stop_time INTEGER, latest INTEGER, org_guid TEXT);"
+        "CREATE INDEX file_batch ON file (batch);"
+        "CREATE INDEX file_time ON file (start_time DESC, end_time DESC);"
+        "CREATE INDEX batch_recording ON batch (org_guid);"
+        "CREATE INDEX file_batch_start ON file (batch, start_no);"
+        "CREATE INDEX file_batch_end ON file (batch, end_no);"
+        "CREATE INDEX file_path ON file (path);"
+        "CREATE INDEX file_batch_start_time ON file (batch, start_time);"
+        "CREATE INDEX file_batch_end_time ON file (batch, end_time);"
+        "CREATE INDEX file_batch_time_changes ON file (batch, changes) WHERE changes <> 0;"
+        "CREATE INDEX file_batch_power_failure ON file (batch) WHERE stop_factor = 3 OR start_factor = 3;";
     return sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) == SQLITE_OK &&
            Prepared("INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);", file_) &&
            Prepared("INSERT INTO tag VALUES(?,?,?,?,?,?,?);", tag_) &&
            Prepared("INSERT INTO display_group VALUES(?,?,?);", group_) &&
            Prepared("INSERT INTO display_channel VALUES(?,?,?);", place_) &&
-           Prepared("INSERT INTO batch VALUES(?,?,?,?,?,?);", batch_);
+           Prepared("INSERT INTO batch VALUES(?,?,?,?,?,?,?);", batch_);
   }
 
   // Imports every file; false when a call failed.
@@ -326,14 +342,24 @@ class LeastDurableImport {
     sqlite3_bind_text(file_, 4, f.name.c_str() + f.name.rfind('/') + 1, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(file_, 5, f.name.c_str() + folder_.size() + 1, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(file_, 6, header.c_str(), int(header.size()), SQLITE_STATIC);
-    for (int c = 7; c <= 17; ++c) sqlite3_bind_int64(file_, c, id * 1000 + c);
+    for (int c = 7; c <= 16; ++c) sqlite3_bind_int64(file_, c, id * 1000 + c);
+    // Started and stopped as a recorder's files mostly are (no power failure), without time
+    // changes: the partial indexes hold none of them, as they hold none of the program's.
+    sqlite3_bind_int(file_, 8, 1);
+    sqlite3_bind_int(file_, 9, 1);
+    sqlite3_bind_int(file_, 17, 0);
     if (!Step(file_)) return false;
     const int64_t fileId = sqlite3_last_insert_rowid(db_);
     if (f.index % kFilesPerRecording == 0) {
+      // A recording's batch, named by a GUID of its own (the column is unique).
+      char guid[40];
+      snprintf(guid, sizeof guid, "12345678-9ABC-DEF0-0102-%012lld",
+               (long long)(id / kFilesPerRecording + 1));
       sqlite3_bind_null(batch_, 1);
-      sqlite3_bind_text(batch_, 2, "12345678-9ABC-DEF0-0102-030405060708", -1, SQLITE_STATIC);
+      sqlite3_bind_text(batch_, 2, guid, -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(batch_, 3, "S5T812345", -1, SQLITE_STATIC);
       for (int c = 4; c <= 6; ++c) sqlite3_bind_int64(batch_, c, id * 1000 + c);
+      sqlite3_bind_text(batch_, 7, guid, -1, SQLITE_TRANSIENT);
       if (!Step(batch_)) return false;
     }
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -482,6 +508,56 @@ double VtstoreRun(const std::string& source, const std::string& root, double& cp
   return t;
 }
 
+// Every system call of each side over the files, strace's count (StraceTally.h), each in a run of
+// its own after the timed ones: the reference's, the import's, the worker's and vtstore's (its
+// process's start, the data root's and the storage's open and its exit included). Printed per file.
+void TallyEveryCall(const char* label, const std::string& work, const std::string& source,
+                    const std::vector<std::string>& files, std::vector<std::string>& trees) {
+  if (vt::bench::StraceTally::Program().empty()) {
+    printf("%s: strace is not on the PATH: every system call is not counted\n", label);
+    return;
+  }
+  const int count = int(files.size());
+  const std::string tag = std::string(label) + "-tally";
+  const std::string summary = vt::JoinPath(work, tag + ".strace");
+  const std::string reference = vt::JoinPath(work, tag + "-reference");
+  const std::string storage = vt::JoinPath(work, tag + "-storage");
+  const std::string workerStorage = vt::JoinPath(work, tag + "-worker-storage");
+  const std::string root = vt::JoinPath(work, tag + "-vtstore-root");
+  trees.insert(trees.end(), {reference, storage, workerStorage, root});
+  double cpu = 0, user = 0, processCpu = 0;
+  {
+    LeastDurableImport side(reference);
+    vt::bench::StraceTally tally;
+    if (side.Prepare() && tally.Attach(summary)) {
+      const bool ran = side.Run(files);
+      if (tally.Detach() && ran) vt::bench::PrintTallyPerFile("reference", tally, count);
+    }
+  }
+  {
+    vt::bench::StraceTally tally;
+    if (tally.Attach(summary)) {
+      const bool ran = ImportAll(files, storage, cpu, user, processCpu) >= 0;
+      if (tally.Detach() && ran) vt::bench::PrintTallyPerFile("import", tally, count);
+    }
+  }
+  {
+    vt::bench::StraceTally tally;
+    if (tally.Attach(summary)) {
+      const bool ran = WorkerRun(source, workerStorage, vt::JoinPath(work, "worker-root"), count, cpu) >= 0;
+      if (tally.Detach() && ran) vt::bench::PrintTallyPerFile("worker", tally, count);
+    }
+  }
+  const char* named = getenv("VT_BENCH_VTSTORE");
+  const std::string program = named && *named ? named : VT_VTSTORE_PROGRAM;
+  vt::bench::StraceTally tally;
+  if (RunVtstore(program, {"create", "Bench"}, root) &&
+      tally.Run(summary, program, {"import-folder", "Bench", source, "--mode", "manual"},
+                {"VANTREL_ROOT=" + root}))
+    vt::bench::PrintTallyPerFile("vtstore import-folder", tally, count);
+  vt::DeleteFile(summary);
+}
+
 // What one set of files measured: the best time of each side, and the calls per file.
 struct Measured {
   double import = 1e30, reference = 1e30, synced = 1e30, worker = 1e30, vtstore = 1e30;
@@ -593,6 +669,7 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
         "%s: processor time, worker's thread %.3f s (%.2fx the import's), vtstore's process %.3f s (%.2fx)\n",
         label, m.workerCpu, m.workerCpu / m.importCpu, m.vtstoreCpu, m.vtstoreCpu / m.importCpu);
     m.workerCalls = ReportCallsPerFile("worker", workerCalls, count);
+    TallyEveryCall(label, work, source, files, trees.made);
   }
   m.ok = true;
   return m;

@@ -172,10 +172,7 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
     if (brush.kind == BrushKind::Solid) {
       FillImageRect(*s, ToDevice(area, ratio), ToPixel(brush.color));
     } else {
-      const uint32_t set = ToPixel(textColor_), clear = ToPixel(bkColor_);
-      for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x)
-          FillImageRect(*s, ToDevice(Rect{x, y, x + 1, y + 1}, ratio), HalftoneBitSet(x, y) ? set : clear);
+      FillImageHalftone(*s, area, ratio, ToPixel(textColor_), ToPixel(bkColor_));
     }
   } else if (DcPainter p(*this, true); p) {
     // area lies inside the clip already: a page records the fill without a clip of its own.

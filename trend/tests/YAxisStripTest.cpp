@@ -102,6 +102,34 @@ TEST_F(YAxisStripTest, OverlappingAxesStandInColumnsSizedByTheirLabels) {
   EXPECT_EQ(manager->GetContentWidth(), 5);
 }
 
+TEST_F(YAxisStripTest, EachAxisTakesTheLowestColumnNoEarlierAxisOverlaps) {
+  panel->LayoutTree();
+  // Free places, in percent of the band from its bottom: upper, lower.
+  struct Place {
+    int upper, lower;
+    bool shown;
+    int column;
+  } places[] = {
+      {100, 50, true, 0},   // the first stands in column 0
+      {60, 0, true, 1},     // overlaps it: column 1
+      {40, 0, true, 0},     // below the first: column 0 again, under an overlap in column 1
+      {100, 0, false, -1},  // hidden: no column, and takes none
+      {100, 0, true, 2},    // overlaps columns 0 and 1: the lowest free one
+      {55, 45, true, 3},    // overlaps an axis in each of 0, 1 and 2: a column above the hidden one
+  };
+  std::vector<SNgAxisSetting> records;
+  for (const Place& p : places) {
+    SNgAxisSetting r = Axis(0, 100);
+    r.upperPosition = p.upper, r.lowerPosition = p.lower, r.shown = p.shown;
+    records.push_back(r);
+  }
+  manager->SetAxes(records.data(), int(records.size()));
+  manager->SetLayout(AXIS_FREE);
+  manager->GetContentWidth();
+  for (int i = 0; i < int(records.size()); ++i)
+    EXPECT_EQ(manager->GetAxis(i)->m_column, places[i].column) << i;
+}
+
 TEST_F(YAxisStripTest, TheViewKeepsColumnZeroAtItsRightEdge) {
   std::vector<SNgAxisSetting> records(4, Axis(0, 100));
   manager->SetAxes(records.data(), 4);

@@ -57,9 +57,34 @@ inline void FillImageRect(QImage& image, const Rect& r, uint32_t pixel) {
       for (int32_t x = r.left; x < r.right; ++x) PutImagePixel(image, x, y, pixel);
     return;
   }
+  // The pixels are reached from one look at the image's bytes: each row's own look would ask
+  // again whether the image is shared, row by row of every bar of a trend.
+  uchar* bits = r.top < r.bottom ? image.bits() : nullptr;
+  const qsizetype stride = image.bytesPerLine();
   for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
     std::fill(row + r.left, row + r.right, pixel | 0xFF000000u);
+  }
+}
+
+// The halftone of set and clear (HalftoneBitSet's pattern) over the named pixels r, each named
+// pixel filling its device pixels; r must lie inside the image. A row of the surface is found once
+// for all its pixels: a band of halftone lines is many thousand pixels.
+inline void FillImageHalftone(QImage& image, const Rect& r, double ratio, uint32_t set, uint32_t clear) {
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    const int32_t top = ToDevice(y, ratio), bottom = ToDevice(y + 1, ratio);
+    if (IsMonoImage(image)) {
+      for (int32_t x = r.left; x < r.right; ++x)
+        FillImageRect(image, ToDevice(Rect{x, y, x + 1, y + 1}, ratio), HalftoneBitSet(x, y) ? set : clear);
+      continue;
+    }
+    uchar* bits = top < bottom ? image.bits() : nullptr;
+    for (int32_t d = top; d < bottom; ++d) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(bits + d * image.bytesPerLine());
+      for (int32_t x = r.left; x < r.right; ++x)
+        std::fill(row + ToDevice(x, ratio), row + ToDevice(x + 1, ratio),
+                  (HalftoneBitSet(x, y) ? set : clear) | 0xFF000000u);
+    }
   }
 }
 

@@ -96,6 +96,22 @@ TEST(PixelRatio, SurfacesKeepTheirNamedSizeAndFillWholeDevicePixels) {
   }
 }
 
+TEST(PixelRatio, AHalftoneFillsEachNamedPixelsDevicePixelsWithItsColour) {
+  // The fill is made a row of the surface at a time; each named pixel of it must still cover its
+  // device pixels as a one-pixel fill of its colour does, at every ratio and from any corner.
+  const ColorRef text = Rgb(10, 20, 30), back = Rgb(200, 150, 100);
+  for (double ratio : {1.0, 1.25, 1.5, 2.0}) {
+    Canvas fill(12, 7, ratio), pixels(12, 7, ratio);
+    fill.dc.SetTextColor(text);
+    fill.dc.SetBkColor(back);
+    fill.dc.FillRect({1, 2, 11, 7}, HalftoneBrush());
+    for (int y = 2; y < 7; ++y)
+      for (int x = 1; x < 11; ++x)
+        pixels.dc.FillSolidRect({x, y, x + 1, y + 1}, HalftoneBitSet(x, y) ? text : back);
+    EXPECT_EQ(fill.Image(), pixels.Image()) << ratio;
+  }
+}
+
 TEST(PixelRatio, BlitsCopyDevicePixelsOneToOneAndEnlargePlainBitmaps) {
   Canvas back(30, 20, 1.5), window(30, 20, 1.5);
   back.dc.FillSolidRect(Rect{0, 0, 30, 20}, Rgb(10, 20, 30));
