@@ -126,4 +126,4 @@ for path in "${owned[@]}"; do
 done
 [ -d "$root/usr/lib/vantrel" ] && left+=(/usr/lib/vantrel)
 [ ${#left[@]} = 0 ] || fail "left behind after purge: ${left[*]}"
-echo "installed on a clean $suite machine without recommends, started in German, purged; pictures in $out"
+echo "installed on a clean $suite machine without recommends, started in German, its box and file dialog read in German, purged; pictures in $out"
