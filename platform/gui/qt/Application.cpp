@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/qt/HostAccessible.h"
 
 namespace vt {
 
@@ -28,6 +29,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   if (!QCoreApplication::instance()) {
     impl_->owned = std::make_unique<QApplication>(argc, argv);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    InstallInPlaceComboFactory();
   }
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own exit road
   InstallMessageDelivery();
