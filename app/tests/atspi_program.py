@@ -363,10 +363,8 @@ def graph_window(app, frame, out):
     menu_action_answers_at_once(app)
 
 
-def graph_keyboard(graph, out):
-    """After a click in the graph window, Tab reaches its tabs, plot and legend items, each
-    announced as focused."""
-    click(find(graph, "page tab", "Group 1"))
+def focus_heard(tabs):
+    """What Tab, pressed tabs times, is announced to reach: (role, name) of each focus event."""
     heard = []
 
     def on_focus(event):
@@ -378,10 +376,18 @@ def graph_keyboard(graph, out):
 
     pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
     pump(0.3)
-    for _ in range(6):  # once round: the plot, four legend items, the tab again
+    for _ in range(tabs):
         keys("Tab")
         pump(0.3)
     pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    return heard
+
+
+def graph_keyboard(graph, out):
+    """After a click in the graph window, Tab reaches its tabs, plot and legend items, each
+    announced as focused."""
+    click(find(graph, "page tab", "Group 1"))
+    heard = focus_heard(6)  # once round: the plot, four legend items, the tab again
     with open(os.path.join(out, "graph-window-focus.txt"), "w") as f:
         f.write("\n".join("%s | %s" % h for h in heard) + "\n")
     reached = {r for r, n in heard if n}
@@ -470,21 +476,7 @@ def import_folder_dialog(app, out, settings, folder):
     check(not any("password text" in line for line in lines), "a password field in the dialog")
 
     # Tab is heard: the control it reaches is announced as focused.
-    heard = []
-
-    def on_focus(event):
-        try:
-            if event.detail1 == 1:
-                heard.append((role(event.source), event.source.name or ""))
-        except Exception:
-            pass
-
-    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
-    pump(0.3)
-    for _ in range(6):
-        keys("Tab")
-        pump(0.3)
-    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    heard = focus_heard(6)
     with open(os.path.join(out, "import-folder-dialog-focus.txt"), "w") as f:
         f.write("\n".join("%s | %s" % h for h in heard) + "\n")
     check(any(r in CONTROL_ROLES and r != "combo box" and n for r, n in heard),

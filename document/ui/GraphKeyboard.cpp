@@ -88,14 +88,8 @@ void GraphKeyboard::Land(const Stop& stop) {
 bool GraphKeyboard::Move(bool forward) {
   const std::vector<Stop> stops = Stops();
   if (stops.empty()) return false;
-  const int n = int(stops.size());
-  const int at = IndexOf(stops, focused_);
-  int next;
-  if (at < 0)
-    next = forward ? 0 : n - 1;
-  else
-    next = forward ? (at + 1) % n : (at + n - 1) % n;
-  Land(stops[size_t(next)]);
+  const int n = int(stops.size()), at = IndexOf(stops, focused_);
+  Land(stops[size_t(at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n)]);
   return true;
 }
 
