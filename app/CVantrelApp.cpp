@@ -18,6 +18,7 @@
 #include "app/SearchConditionStoreHolder.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
+#include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/TimeBoxAccessible.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WaitProgressWindow.h"
@@ -328,6 +329,7 @@ void CVantrelApp::ApplySkins() {
   InstallSheetAccessible();
   InstallTrendAccessible();
   InstallTimeBoxAccessible();
+  vt::InstallDocumentAccessible();
 }
 
 void CVantrelApp::ApplyTimeZone() {

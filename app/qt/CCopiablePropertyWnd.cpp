@@ -64,6 +64,9 @@ CCopiablePropertyWnd::CCopiablePropertyWnd(CListDoc* doc, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_grid(new vt::PropertyGrid(this)) {
   setObjectName(QStringLiteral("propertyPane"));
   m_grid->setObjectName(QStringLiteral("propertyGrid"));
+  // Read by the pane's caption, its two columns by what they hold (the headers are not shown).
+  m_grid->setAccessibleName(Text(144).trimmed());
+  m_grid->setHeaderLabels({Text(5082), Text(5083)});
   m_grid->copyMenu = [this](QPoint global) {
     QMenu menu(m_grid);
     menu.setObjectName(QStringLiteral("menu.%1").arg(kMenuCopy));

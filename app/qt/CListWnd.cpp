@@ -135,10 +135,15 @@ CListSearchContentsWnd::CListSearchContentsWnd(CListDoc* doc, QWidget* parent) :
   stringLabel->setBuddy(m_searchString);
   m_alarmLabel->setBuddy(m_alarmKind);
   m_recentLabel->setBuddy(m_count);
-  const std::pair<QWidget*, const QLabel*> labelled[] = {
-      {m_timeCondition, timeLabel}, {m_count, m_recentLabel},      {m_unit, m_recentLabel},
-      {m_target, stringLabel},      {m_searchString, stringLabel}, {m_alarmKind, m_alarmLabel}};
+  const std::pair<QWidget*, const QLabel*> labelled[] = {{m_timeCondition, timeLabel},
+                                                         {m_count, m_recentLabel},
+                                                         {m_searchString, stringLabel},
+                                                         {m_alarmKind, m_alarmLabel}};
   for (const auto& [w, label] : labelled) w->setAccessibleName(LabelName(label));
+  // A row's second drop-down is named by the row's label and what it chooses, so that the two
+  // beside one label are told apart (and neither is read as its current choice).
+  m_target->setAccessibleName(LabelName(stringLabel) + QStringLiteral(", ") + SpokenName(Text(5080)));
+  m_unit->setAccessibleName(LabelName(m_recentLabel) + QStringLiteral(", ") + SpokenName(Text(5081)));
   // The four time boxes follow the row's label, the start's pair before the dash and the end's
   // after it: each is named by the label and its place, so that the four are told apart.
   const std::pair<QWidget*, int> times[] = {

@@ -510,13 +510,10 @@ void CMainFrame::ShowWindow() {
   // best, with the panes' shares of it.
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!m_impl->workspaceRestored && screen) {
-    // Frame and all inside the work area, as far as the window system tells the frame before
-    // the window is shown.
-    m_impl->window->winId();
-    const QWindow* handle = m_impl->window->windowHandle();
-    m_impl->window->setGeometry(
-        screen->availableGeometry().marginsRemoved(handle ? handle->frameMargins() : QMargins()));
+    // Frame and all inside the work area, placed again once the window manager has framed it.
     m_impl->SizePanesFor(screen->availableSize());
+    m_impl->window->ShowInWorkArea();
+    return;
   }
   m_impl->window->show();
 }

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
+#include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSheetArray.h"
@@ -46,6 +48,7 @@ struct Seen {
   QStringList actions;
   QAccessible::State state;
   std::string path;  // the roles and names from the host down
+  std::string description;
 };
 
 bool ActsOrEdits(const Seen& s) {
@@ -71,8 +74,10 @@ void Walk(QAccessibleInterface* iface, const std::string& path, std::vector<Seen
          iface->text(QAccessible::Value).toStdString(),
          {},
          iface->state(),
+         {},
          {}};
   if (QAccessibleActionInterface* a = iface->actionInterface()) s.actions = a->actionNames();
+  s.description = iface->text(QAccessible::Description).toStdString();
   s.path = path + "/" + std::to_string(static_cast<int>(s.role)) + ":" + s.name;
   out->push_back(s);
   for (int i = 0; i < iface->childCount(); ++i) {
@@ -124,6 +129,7 @@ class AccessibleDialogsTest : public dialog_test::DialogsTest {
     DialogsTest::SetUp();
     InstallGadgetAccessible();
     InstallSheetAccessible();
+    vt::InstallDocumentAccessible();
   }
 };
 
@@ -138,6 +144,45 @@ TEST_F(AccessibleDialogsTest, EveryControlOfEveryGadgetDialogHasARoleAndAName) {
     });
     EXPECT_EQ(c.run(), 2);
     EXPECT_GT(controls, 1);
+  }
+}
+
+// A control whose neighbour does not say what it is for is named by its row and column: the
+// trend conversion's second group field (after a dash) and its file button ("..."); every control
+// of a tag's line in the display settings by its column and the line's tag (the line alone named
+// all eight trip controls "1", and the scale's and the zone's Min alike). No two controls of a
+// dialog read alike.
+TEST_F(AccessibleDialogsTest, ControlsBesideNoLabelOfTheirOwnAreNamedByTheirRowAndColumn) {
+  const vt_test::GadgetDialogCases cases;
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"trend conversion", {"Specify group, from", "Specify group, to", "File, browse"}},
+      {"display settings",
+       {"Scale Min, ", "Scale Max, ", "Zone Min, ", "Zone Max, ", "Trip 1, ", "Trip 4, "}},
+  };
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
+    const auto wanted = expected.find(c.name);
+    if (wanted == expected.end()) continue;
+    SCOPED_TRACE(c.name);
+    std::vector<Seen> seen;
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      seen = WalkHost(d.Host());
+      d.EndDialog(2);
+    });
+    EXPECT_EQ(c.run(), 2);
+    // A trip's box and its value share a name: a reader tells them by their roles.
+    std::map<std::string, int> uses;
+    std::map<std::pair<QAccessible::Role, std::string>, int> controls;
+    for (const Seen& s : seen)
+      if (ActsOrEdits(s)) ++uses[s.name], ++controls[{s.role, s.name}];
+    for (const auto& [control, n] : controls) EXPECT_EQ(n, 1) << control.second;
+    for (const auto& [name, n] : uses) {
+      EXPECT_NE(name, "-");
+      EXPECT_NE(name, "...");
+    }
+    for (const std::string& start : wanted->second)
+      EXPECT_TRUE(std::any_of(uses.begin(), uses.end(), [&](const auto& u) {
+        return u.first.rfind(start, 0) == 0;
+      })) << start;
   }
 }
 
@@ -260,6 +305,11 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
       }
   EXPECT_GT(CheckControls(graph), 0);
   EXPECT_GT(Count(graph, QAccessible::PageTab), 0);
+  // A page tab's help only repeats its name: it is not read as its description too.
+  for (const Seen& s : graph)
+    if (s.role == QAccessible::PageTab) {
+      EXPECT_EQ(s.description, "") << s.path;
+    }
 
   for (vt::HostWindow* tool : {Frame().GetCursorControl()->Host(), Frame().GetStatistics()->Host()}) {
     const std::vector<Seen> seen = WalkHost(tool);
@@ -285,6 +335,21 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
     if (s.role == QAccessible::StaticText && shownTime.match(QString::fromStdString(s.name)).hasMatch())
       ++times;
   EXPECT_EQ(times, 2);
+
+  // The sheet and the alarm and mark list are tables named by their own windows' titles, not by
+  // the main window's.
+  ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET));
+  ASSERT_TRUE(RunCommand(ID_WINDOW_ALARM_MARK));
+  int tables = 0;
+  for (QMdiSubWindow* sub : Area()->subWindowList())
+    for (vt::HostWidget* host : sub->findChildren<vt::HostWidget*>())
+      if (host->isVisible())
+        for (const Seen& s : WalkHost(host))
+          if (s.role == QAccessible::Table) {
+            ++tables;
+            EXPECT_EQ(s.name, sub->windowTitle().toStdString()) << s.path;
+          }
+  EXPECT_GE(tables, 2);
 }
 
 using vt_test::FindRole;
@@ -352,6 +417,25 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
     times.insert(QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QString::fromLatin1(name)))
                      ->text(QAccessible::Name));
   EXPECT_EQ(times.size(), 4u);
+  // The drop-downs are read by their labels, not by their choice; the second one beside a label
+  // by what it chooses too.
+  const std::pair<const char*, const char*> dropDowns[] = {
+      {"search.10", "Time"},
+      {"search.16", "Most recent, unit"},
+      {"search.17", "String to be searched, search kind"},
+      {"search.18", "Alarm"}};
+  for (const auto& [name, spoken] : dropDowns)
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QString::fromLatin1(name)))
+                  ->text(QAccessible::Name),
+              QString::fromLatin1(spoken))
+        << name;
+  // The Properties pane's tree is named by its caption, its two columns by what they hold.
+  auto* grid = window->findChild<QTreeWidget*>(QStringLiteral("propertyGrid"));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name),
+            QStringLiteral("Properties"));
+  EXPECT_EQ(grid->headerItem()->text(0), QStringLiteral("Property"));
+  EXPECT_EQ(grid->headerItem()->text(1), QStringLiteral("Value"));
   // Every window the program has made is listed to a reader, shown or not: each has a name of
   // its own, none the dialog frame's placeholder.
   for (QWidget* top : QApplication::topLevelWidgets())

@@ -1,13 +1,17 @@
 // Every gadget dialog worked with the keyboard alone, through key events on its host widget:
-// Tab and Shift+Tab visit every control once and wrap, the focused control is ringed on the
+// Tab and Shift+Tab visit every control once, in order, and wrap, every control a screen reader
+// reads is on the walk, in the order it reads them, the focused control is ringed on the
 // window, Space presses the focused button, Enter and Escape end the dialog as its OK and Cancel
 // do; and the automatic-import folder dialog's every command (Create, the cells of its table,
 // the line selection and Delete) is reached and worked without the mouse.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -26,11 +30,14 @@
 #include "gadget/CGButton.h"
 #include "gadget/CGRoot.h"
 #include "gadget/ClassRecords.h"
+#include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/DialogKeyboard.h"
+#include "gadget/sheet/GSheetAccessible.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 
@@ -99,7 +106,27 @@ struct Case {
                                // Enter and Escape (the edit ends, Escape does nothing), the dialog stays
 };
 
+// The gadgets of the controls a screen reader finds in the dialog, in its reading order (first
+// appearance; a sheet's column stands for its cells): what the keyboard must reach.
+std::vector<CGPrimitive*> ReadControls(vt::DialogWindow& d) {
+  std::vector<CGPrimitive*> out;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
+    if (!iface || !iface->isValid()) return;
+    const QAccessible::State state = iface->state();
+    auto* drawn = dynamic_cast<vt::DrawnAccessible*>(iface);
+    const bool acts = iface->actionInterface() && !iface->actionInterface()->actionNames().isEmpty();
+    if (drawn && acts && state.focusable && !state.disabled) {
+      auto* gadget = reinterpret_cast<CGPrimitive*>(drawn->Key().owner);
+      if (std::find(out.begin(), out.end(), gadget) == out.end()) out.push_back(gadget);
+    }
+    for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i));
+  };
+  walk(QAccessible::queryAccessibleInterface(dynamic_cast<QWidget*>(d.Host())));
+  return out;
+}
+
 struct Walk {
+  std::vector<CGPrimitive*> read;
   std::vector<CGPrimitive*> visited;
   std::vector<CGPrimitive*> stops;
   std::vector<CGPrimitive*> backwards;
@@ -115,6 +142,7 @@ Walk WalkDialog(vt::DialogWindow& d, int cancelId) {
   if (!keys) return w;
   // A field that opens typing (the graph name) holds the focus first: Tab out of it.
   for (const Stop& s : keys->Stops()) w.stops.push_back(s.gadget);
+  w.read = ReadControls(d);
   const size_t n = w.stops.size();
   for (size_t i = 0; i <= n; ++i) {
     Key(d, Qt::Key_Tab);
@@ -155,6 +183,9 @@ Walk WalkDialog(vt::DialogWindow& d, int cancelId) {
 }
 
 TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
+  // What a screen reader reads of each dialog is what the keyboard must reach.
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
   SDisplayDefaults defaults{};
   SDstRule rule{};
   vt::SPrintSettings print;
@@ -233,16 +264,38 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
     });
     EXPECT_EQ(c.run(), 2);  // Space on Cancel
     ASSERT_FALSE(walk.stops.empty());
-    // Tab visits every control once, in order, and wraps to the first.
+    // Tab visits every control once, in the walk's order from the one after the focus, and
+    // wraps to the first; the round is the order a screen reader reads the controls in, and a
+    // control it reads that the walk leaves out fails it.
+    ASSERT_GT(walk.visited.size(), walk.stops.size());
+    ASSERT_FALSE(walk.read.empty());
     std::vector<CGPrimitive*> round(walk.visited.begin(), walk.visited.begin() + long(walk.stops.size()));
-    std::set<CGPrimitive*> once(round.begin(), round.end());
-    EXPECT_EQ(once.size(), walk.stops.size());
-    EXPECT_EQ(std::set<CGPrimitive*>(walk.stops.begin(), walk.stops.end()), once);
+    const auto first = std::find(walk.stops.begin(), walk.stops.end(), round.front());
+    ASSERT_NE(first, walk.stops.end());
+    std::vector<CGPrimitive*> inOrder(first, walk.stops.end());
+    inOrder.insert(inOrder.end(), walk.stops.begin(), first);
+    EXPECT_EQ(round, inOrder);
     EXPECT_EQ(walk.visited[walk.stops.size()], walk.visited[0]);
+    std::vector<CGPrimitive*> readInRound;
+    for (CGPrimitive* p : inOrder)
+      if (std::find(walk.read.begin(), walk.read.end(), p) != walk.read.end()) readInRound.push_back(p);
+    for (CGPrimitive* p : walk.read)
+      EXPECT_NE(std::find(round.begin(), round.end(), p), round.end())
+          << "a control read but not reached: " << p;
+    std::vector<CGPrimitive*> readRotated = walk.read;
+    if (!readInRound.empty()) {
+      const auto start = std::find(readRotated.begin(), readRotated.end(), readInRound.front());
+      if (start != readRotated.end()) std::rotate(readRotated.begin(), start, readRotated.end());
+    }
+    EXPECT_EQ(readInRound, readRotated);
     for (int id : c.mustReach) EXPECT_TRUE(walk.reached.count(id)) << "gadget " << id;
-    // Shift+Tab walks the same round backwards.
-    std::vector<CGPrimitive*> back(walk.backwards.rbegin(), walk.backwards.rend());
-    EXPECT_EQ(std::set<CGPrimitive*>(back.begin(), back.end()), once);
+    // Shift+Tab walks the same round backwards, stop by stop from where the Tabs ended.
+    const int n = int(walk.stops.size());
+    const int at =
+        int(std::find(walk.stops.begin(), walk.stops.end(), walk.visited.back()) - walk.stops.begin());
+    std::vector<CGPrimitive*> expectedBack;
+    for (int k = 0; k < n; ++k) expectedBack.push_back(walk.stops[size_t(((at - 1 - k) % n + n) % n)]);
+    EXPECT_EQ(walk.backwards, expectedBack);
     EXPECT_TRUE(walk.ringOnButton);
     EXPECT_TRUE(walk.ringLeftButton);
     EXPECT_EQ(walk.toggled, walk.hasToggle);

@@ -2,11 +2,14 @@
 """Works the running program as a screen reader's user does, over the desktop's accessibility bus
 (pyatspi) with the keys and clicks of the virtual X server (xdotool), and checks what is read:
 
-  1. the main window: the Navigation tree, the report list, the search boxes named by their
-     labels, the tool buttons named without their shortcut and each name once in its bar;
+  1. the main window: the Navigation tree, the report list, the search boxes and drop-downs named
+     by their labels (not by their choice), the tool buttons named without their shortcut and each
+     name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
      shown time range, with the traces as its children, the legend a list; its cursor control
-     window: a table, both cursor times read, its step buttons named;
+     window: a table, both cursor times read, its step buttons named; Tab in the graph window is
+     announced as a focus event of its tabs, plot or legend items; a menu item's action that opens
+     a modal dialog (File > Print Settings) is answered at once, and the dialog then opens;
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
      no password field; Tab is announced as a focus event of the control it reaches; a check box
@@ -192,6 +195,43 @@ def mapped(title):
     return True if found.returncode == 0 else None
 
 
+def screen_size():
+    found = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True, check=False)
+    width, height = (int(v) for v in found.stdout.split())
+    return width, height
+
+
+def frame_rect(title):
+    """The shown window of the title (a regular expression) on the X screen with its window
+    manager's frame: (left, top, right, bottom); None when none is shown."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], capture_output=True, text=True,
+                           check=False)
+    ids = found.stdout.split()
+    if not ids:
+        return None
+    # The client area's place on the screen (xwininfo's; xdotool adds the frame's offset again).
+    info = subprocess.run(["xwininfo", "-id", ids[-1]], capture_output=True, text=True, check=False).stdout
+    g = {}
+    for line in info.splitlines():
+        if ":" in line:
+            key, _, value = line.strip().partition(":")
+            g[key.strip()] = value.strip()
+    x, y = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
+    w, h = int(g["Width"]), int(g["Height"])
+    extents = subprocess.run(["xprop", "-id", ids[-1], "_NET_FRAME_EXTENTS"], capture_output=True, text=True,
+                             check=False).stdout
+    left = right = top = bottom = 0
+    if "=" in extents:
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+    return x - left, y - top, x + w + right, y + h + bottom
+
+
+def on_screen(rect, what):
+    width, height = screen_size()
+    return check(rect is not None and rect[0] >= 0 and rect[1] >= 0 and rect[2] <= width and rect[3] <= height,
+                 "%s reaches out of the %dx%d screen: %s" % (what, width, height, rect))
+
+
 def main_window(app, out):
     frame = wait_for(lambda: top_window(app, "frame", "Vantrel"))
     if not check(frame is not None, "the main window is not on the bus"):
@@ -200,6 +240,10 @@ def main_window(app, out):
         return None
     pump(1)
     save(out, "main-window", frame)
+    # Frame, menus, bars and status bar all on the screen (placed again once the window manager
+    # framed it: wait for that).
+    wait_for(lambda: True if frame_rect("^Vantrel$") and frame_rect("^Vantrel$")[3] <= screen_size()[1] else None, 5)
+    on_screen(frame_rect("^Vantrel$"), "the main window")
     check_controls(frame, "main window")
     check(find(frame, "tree", "Navigation") is not None, "no tree named Navigation")
     search = find(frame, "frame", "Search")
@@ -207,6 +251,9 @@ def main_window(app, out):
           "no named report list in the Search pane")
     check(find(frame, "text", "String to be searched") is not None,
           "the search string box is not named by its label")
+    combos = [a.name for a in walk(frame) if role(a) == "combo box"]
+    for name in ("Time", "String to be searched, search kind"):
+        check(name in combos, "no drop-down named %r (drop-downs read as %s)" % (name, combos))
     for bar in (a for a in walk(frame) if role(a) == "tool bar"):
         names = [b.name for b in walk(bar) if role(b) == "push button"]
         check(names, "tool bar %s: no buttons" % bar.name)
@@ -312,6 +359,67 @@ def graph_window(app, frame, out):
                       plot.childCount == (4 if shown else 3),
                       "the toggled legend item does not %s its trace" % ("show" if shown else "hide"))
     cursor_control(app, graph, out)
+    graph_keyboard(graph, out)
+    menu_action_answers_at_once(app)
+
+
+def focus_heard(tabs):
+    """What Tab, pressed tabs times, is announced to reach: (role, name) of each focus event."""
+    heard = []
+
+    def on_focus(event):
+        try:
+            if event.detail1 == 1:
+                heard.append((role(event.source), event.source.name or ""))
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
+    pump(0.3)
+    for _ in range(tabs):
+        keys("Tab")
+        pump(0.3)
+    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    return heard
+
+
+def graph_keyboard(graph, out):
+    """After a click in the graph window, Tab reaches its tabs, plot and legend items, each
+    announced as focused."""
+    click(find(graph, "page tab", "Group 1"))
+    heard = focus_heard(6)  # once round: the plot, four legend items, the tab again
+    with open(os.path.join(out, "graph-window-focus.txt"), "w") as f:
+        f.write("\n".join("%s | %s" % h for h in heard) + "\n")
+    reached = {r for r, n in heard if n}
+    check({"page tab", "image", "list item"} <= reached,
+          "Tab in the graph window did not announce its tabs, plot and legend items: %s" % heard)
+    save(out, "graph-window-keyboard", graph)
+
+
+def menu_action_answers_at_once(app):
+    """File > Print Settings invoked through its menu item's action: the call returns before the
+    modal dialog it opens is closed, and the dialog opens."""
+    keys("alt+f")
+    item = wait_for(lambda: next((a for a in walk(app) if role(a) == "menu item" and
+                                  (a.name or "").startswith("Print Settings")), None), 5)
+    if not check(item is not None, "File menu: no item Print Settings"):
+        keys("Escape")
+        return
+    start = time.time()
+    try:
+        act(item, "Press")
+        answered = time.time() - start
+    except Exception as e:  # the bus gave up waiting
+        answered = None
+        print("the action was not answered: %s" % e, flush=True)
+    dialog = wait_for(lambda: top_window(app, "dialog", "Print Settings"), 10)
+    check(answered is not None and answered < 2,
+          "the menu item's action was answered after %s s, not at once" % answered)
+    if check(dialog is not None, "Print Settings did not open from its menu item's action"):
+        cancel = find(dialog, "push button", "Cancel")
+        if cancel is not None:
+            act(cancel, "Press")
+        wait_for(lambda: None if top_window(app, "dialog", "Print Settings") else True, 10)
 
 
 def cursor_control(app, graph, out):
@@ -330,6 +438,21 @@ def cursor_control(app, graph, out):
           "the cursor control's channels are no table with its column headers")
     times = [a.name for a in walk(tool) if role(a) == "label" and a.name.count("/") == 2 and a.name.count(":") == 2]
     check(len(times) == 2, "the cursor control does not read both cursor times: %s" % times)
+    # The statistics window opens beside it, neither covering the other, both on the screen.
+    keys("alt+w", "t")
+    statistics = wait_for(lambda: next((w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
+                                        if role(w) == "dialog" and (w.name or "").startswith("Statistics") and
+                                        showing(w)), None), 10)
+    if check(statistics is not None, "Window > Statistics showed no tool window"):
+        pump(1.5)  # framed and placed
+        save(out, "tool-windows", statistics)
+        control_rect, statistics_rect = frame_rect("^Control\\["), frame_rect("^Statistics")
+        on_screen(control_rect, "the cursor control window")
+        on_screen(statistics_rect, "the statistics window")
+        if control_rect and statistics_rect:
+            check(control_rect[2] <= statistics_rect[0] or statistics_rect[2] <= control_rect[0] or
+                  control_rect[3] <= statistics_rect[1] or statistics_rect[3] <= control_rect[1],
+                  "the tool windows cover each other: %s and %s" % (control_rect, statistics_rect))
     click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
 
 
@@ -353,21 +476,7 @@ def import_folder_dialog(app, out, settings, folder):
     check(not any("password text" in line for line in lines), "a password field in the dialog")
 
     # Tab is heard: the control it reaches is announced as focused.
-    heard = []
-
-    def on_focus(event):
-        try:
-            if event.detail1 == 1:
-                heard.append((role(event.source), event.source.name or ""))
-        except Exception:
-            pass
-
-    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
-    pump(0.3)
-    for _ in range(6):
-        keys("Tab")
-        pump(0.3)
-    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    heard = focus_heard(6)
     with open(os.path.join(out, "import-folder-dialog-focus.txt"), "w") as f:
         f.write("\n".join("%s | %s" % h for h in heard) + "\n")
     check(any(r in CONTROL_ROLES and r != "combo box" and n for r, n in heard),

@@ -6,7 +6,8 @@
 # (xdotool) and reads its main window, a graph window and the Automatic import folder setting
 # dialog over the bus (pyatspi). Then the accessibility-bus tests of the application tests
 # (AtspiTreeTest). The trees read and the screens go to the artefact folder. Skips (exit 77)
-# where the tools are missing or no X server can be started.
+# where the tools are missing or no X server can be started. VT_XVFB_SCREEN sets the virtual
+# screen (default 1280x800x24); QT_SCALE_FACTOR, when set, reaches the program.
 #   xvfb_accessibility.sh PROGRAM VTRECGEN APP_TESTS ARTEFACT_FOLDER
 set -u
 prog=$1
@@ -31,7 +32,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export prog tests out work here
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
   NO_AT_BRIDGE=0 VT_ATSPI_TREE="$here/atspi_tree.py"
-xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
+xvfb-run -a -s "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" dbus-run-session -- bash -c '
   touch "$work/x-started"
   openbox >/dev/null 2>&1 &
   wm=$!

@@ -50,6 +50,18 @@ CGVTDataConvertRoot::CGVTDataConvertRoot(int width, int height) : vt::CGVTDialog
 
 const SGClassInfo* CGVTDataConvertRoot::GetClassInfo() const { return GCLASS(CGVTDataConvertRoot); }
 
+void CGVTDataConvertRoot::FinishAccessTree(vt::AccessNode* tree) {
+  const struct {
+    int id;
+    uint32_t row, what;
+  } names[] = {{kGroupFromId, kIdsSpecifyGroup, 5084},
+               {kGroupToId, kIdsSpecifyGroup, 5085},
+               {kBrowseId, kIdsFile, 5086}};
+  for (const auto& n : names)
+    if (vt::AccessNode* node = FindAccessNodeOf(tree, static_cast<CGPrimitive*>(FindById(n.id))))
+      node->name = SpokenText(n.row) + ", " + SpokenText(n.what);
+}
+
 CGVTDataConvertRoot* CreateDataConvertRoot(CDlgDataConvert* dialog, vt::DeviceContext* dc) {
   const SDataConvertOption& o = dialog->m_option;
   const uint32_t labels[] = {kIdsStartTime, kIdsStopTime, kIdsSpecifyGroup, kIdsCellWithoutValue, kIdsFile};

@@ -26,6 +26,9 @@ class CGVTDataConvertRoot : public vt::CGVTDialogRoot {
   };
   CGVTDataConvertRoot(int width, int height);
   const SGClassInfo* GetClassInfo() const override;
+  // The group range's two fields by their row and end ("Specify group, to", where the dash
+  // stands), the file button by its row (it shows "...").
+  void FinishAccessTree(vt::AccessNode* tree) override;
 };
 
 class CDlgDataConvert;

@@ -198,6 +198,51 @@ const SGClassInfo* CGVTGraphConfigurationRoot::GetClassInfo() const {
   return GCLASS(CGVTGraphConfigurationRoot);
 }
 
+namespace {
+
+// The column that shows a node (a column, or a part of one: a trip's box and value), when it is
+// one of the tag sheet's columns.
+CGSheetArray* TagSheetColumnOf(const vt::AccessNode& node) {
+  if (node.key.part == 0) return nullptr;
+  for (auto* gadget = reinterpret_cast<CGCore*>(node.key.owner); gadget; gadget = gadget->GetParent()) {
+    const int id = gadget->GetId();
+    if (IsKindOfClass(gadget, GCLASS(CGSheetArray)) && id >= CGVTGraphConfigurationRoot::kShownId &&
+        id <= CGVTGraphConfigurationRoot::kColourId)
+      return static_cast<CGSheetArray*>(gadget);
+  }
+  return nullptr;
+}
+
+void NameTagLines(vt::AccessNode* node) {
+  if (node->role != vt::AccessRole::Row) {
+    for (vt::AccessNode& child : node->children) NameTagLines(&child);
+    return;
+  }
+  std::string tag;
+  for (const vt::AccessNode& cell : node->children)
+    if (CGSheetArray* column = TagSheetColumnOf(cell);
+        column && column->GetId() == CGVTGraphConfigurationRoot::kTagId)
+      tag = cell.name;
+  if (tag.empty()) tag = node->name;  // a tag without a name: the line as the sheet reads it
+  for (vt::AccessNode& cell : node->children) {
+    CGSheetArray* column = TagSheetColumnOf(cell);
+    if (!column || !cell.pressable) continue;
+    std::string title, group;
+    column->GetText(&title);
+    if (auto* parent = column->GetParent(); parent && IsKindOfClass(parent, GCLASS(CGSGroup)))
+      static_cast<CGPrimitive*>(parent)->GetText(&group);
+    // A column titled after its group ("Trip 1" under "Trip") needs the group's title no more.
+    std::string name = group.empty() || title.rfind(group, 0) == 0 ? title
+                       : title.empty()                             ? group
+                                                                   : group + " " + title;
+    cell.name = name.empty() ? tag : name + ", " + tag;
+  }
+}
+
+}  // namespace
+
+void CGVTGraphConfigurationRoot::FinishAccessTree(vt::AccessNode* tree) { NameTagLines(tree); }
+
 CGVTGraphConfigurationRoot* CreateGraphConfigurationRoot(vt::DeviceContext* dc) {
   const Widths w = MeasureWidths(dc);
   auto* root = new CGVTGraphConfigurationRoot(w.page + 10, kRootHeight);

@@ -70,6 +70,10 @@ class CGVTGraphConfigurationRoot : public vt::CGVTDialogRoot {
 
   CGVTGraphConfigurationRoot(int width, int height);
   const SGClassInfo* GetClassInfo() const override;
+  // Every control of a tag's line is named by its column's title, after its group's ("Scale
+  // Min", "Trip 1"), and the line's tag ("Scale Min, W001"): the line alone read "1" for each,
+  // and the two Min columns alike.
+  void FinishAccessTree(vt::AccessNode* tree) override;
 
   // A deep copy of the record becomes the root's work copy; the reports are cleared.
   void LoadValues(const SGraphConfiguration& record);

@@ -3,6 +3,7 @@
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGStocker.h"
+#include "gadget/GAccessible.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/sheet/DialogKeyboard.h"
@@ -110,4 +111,20 @@ void CGVTLabel::Draw(vt::DeviceContext* dc) {
   m_margin += m_frameWidth;
   CGLabel::Draw(dc);
   m_margin = margin;
+}
+
+vt::AccessNode* FindAccessNodeOf(vt::AccessNode* tree, const CGPrimitive* gadget) {
+  if (!tree || !gadget) return nullptr;
+  if (tree->key == AccessKeyOf(gadget)) return tree;
+  for (vt::AccessNode& child : tree->children)
+    if (vt::AccessNode* found = FindAccessNodeOf(&child, gadget)) return found;
+  return nullptr;
+}
+
+std::string SpokenText(uint32_t id) {
+  std::string text = vt::LoadString(id);
+  const size_t first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+  return text;
 }

@@ -9,6 +9,7 @@
 
 #include "gadget/CGLabel.h"
 #include "gadget/CGSkRoot.h"
+#include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/DialogWindow.h"
 
 GADGET_DECLARE_RECORD(CGVTDialogRoot)
@@ -31,6 +32,10 @@ class CGVTDialogRoot : public CGSkRoot {
   CGVTDialogRoot(int width, int height, vt::ColorRef backColor = kDialogBackColor);
   const SGClassInfo* GetClassInfo() const override;
   vt::ColorRef GetBackColor() const override { return CGGroup::GetBackColor(); }
+  // Names what a screen reader would read by a neighbour that does not describe it (a dash
+  // between two fields, a button showing "..."), in the tree the framework described of the
+  // root; nothing by default.
+  virtual void FinishAccessTree(vt::AccessNode* tree) { (void)tree; }
 };
 
 }  // namespace vt
@@ -49,6 +54,12 @@ bool BeginTypingIn(CGRoot* root, int id);
 bool EndDialogOf(CGPrimitive* gadget, int code);
 // The dialog that hosts the gadget's root, or null.
 vt::DialogWindow* DialogOf(const CGPrimitive* gadget);
+// The node that stands for the gadget itself (not for a part of it) in a tree described of its
+// root, or null.
+vt::AccessNode* FindAccessNodeOf(vt::AccessNode* tree, const CGPrimitive* gadget);
+// A text of the string table as a screen reader is to read it in a name: without the blanks
+// around it and the colon that ends a label.
+std::string SpokenText(uint32_t id);
 
 namespace vt {
 // The dialog window's device context, lent to a builder so that its label columns are measured

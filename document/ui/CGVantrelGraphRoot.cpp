@@ -8,6 +8,7 @@
 
 #include "document/LongWait.h"
 #include "document/ui/CGVantrelSheetRoot.h"
+#include "document/ui/GraphKeyboard.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
 #include "gadget/CGSkPageController.h"
@@ -87,6 +88,7 @@ void CGVantrelGraphRoot::Build() {
 
   controller_ = vt::BuildGroupTabPages(this, doc_, kMaxTabWidth);
   controller_->AddEventCallback(GEVENT_CHANGED, &OnTabChanged, nullptr, 0);
+  if (!GetKeyFocus()) SetKeyFocus(std::make_unique<vt::GraphKeyboard>(this));
 }
 
 void CGVantrelGraphRoot::Layout() {

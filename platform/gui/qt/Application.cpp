@@ -11,6 +11,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/QtTranslation.h"
 
 namespace vt {
@@ -32,6 +33,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   if (!QCoreApplication::instance()) {
     impl_->owned = std::make_unique<QApplication>(argc, argv);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    InstallInPlaceComboFactory();
   }
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own exit road
   // Qt's own dialogs (files, printing, page setup) and standard texts in the user's language, as

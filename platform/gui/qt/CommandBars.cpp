@@ -1,10 +1,14 @@
 // Actions, menus and toolbars over the command router (see CommandBars.h).
 #include "platform/gui/qt/CommandBars.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <cassert>
 #include <string>
@@ -30,6 +34,36 @@ void ApplyPrompt(QAction* action, int id) {
   if (newline != std::string::npos) action->setToolTip(QString::fromStdString(text.substr(newline + 1)));
 }
 
+// Whether the event being handled is a request of an assistive client over the accessibility
+// bus (an action of a menu item, a press of a tool button). Such a request reaches the program
+// as a call queued to the bus bridge's adaptor, and the client waits for its answer, which goes
+// out only when the call returns: a command run inside it that opens a modal dialog would hold
+// the answer until the dialog closed, and the client would give up on the program (and, waiting,
+// stop answering the keys that the bridge hands it as well). The mark is cleared once the loop
+// turns again, which is after the answer went out.
+class AccessibleRequestWatch : public QObject {
+ public:
+  static AccessibleRequestWatch& Instance() {
+    static auto* watch = new AccessibleRequestWatch(QCoreApplication::instance());
+    return *watch;
+  }
+  bool Serving() const { return serving_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MetaCall && !serving_ && watched &&
+        QByteArray(watched->metaObject()->className()).contains("Spi")) {
+      serving_ = true;
+      QTimer::singleShot(0, this, [this] { serving_ = false; });
+    }
+    return false;
+  }
+
+ private:
+  explicit AccessibleRequestWatch(QObject* app) : QObject(app) { app->installEventFilter(this); }
+  bool serving_ = false;
+};
+
 QIcon StripPicture(const QImage& strip, int index) {
   const int side = kToolbarImageSize;
   if (strip.isNull() || (index + 1) * side > strip.width()) return {};
@@ -48,6 +82,7 @@ CommandBars::CommandBars(QWidget* window, const CommandRouter& router)
   connect(&tick_, &QTimer::timeout, this,
           [this] { UpdateActions(QList<QAction*>(tickActions_.begin(), tickActions_.end())); });
   tick_.start();
+  AccessibleRequestWatch::Instance();
 }
 
 CommandBars::~CommandBars() = default;
@@ -70,6 +105,14 @@ QAction* CommandBars::Action(int id) {
 }
 
 void CommandBars::OnTriggered(int id) {
+  if (AccessibleRequestWatch::Instance().Serving()) {
+    // After the client has its answer (see AccessibleRequestWatch).
+    QTimer::singleShot(0, this, [this, id] {
+      router_.Execute(id);
+      UpdateAll();
+    });
+    return;
+  }
   router_.Execute(id);
   UpdateAll();
 }

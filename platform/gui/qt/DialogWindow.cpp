@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
@@ -86,12 +88,33 @@ class DialogFrame final : public QDialog {
         owner_.OnCancel();
         return true;
       }
+      if (watched == host_ && OpenOwnersMenu(key)) return true;
     }
     return QDialog::eventFilter(watched, e);
   }
 
  public:
   HostWidget* host_ = nullptr;
+  QPointer<QWidget> menuOwner_;  // a tool window's owner, whose menus its mnemonics open
+
+ private:
+  // A tool window has no menus of its own: Alt with a menu's mnemonic opens that menu of the
+  // owner's menu bar, as it would with the owner active. (An in-place editor hands such a key
+  // on to the host: it types nothing.)
+  bool OpenOwnersMenu(const QKeyEvent* key) {
+    if (owner_.GetKind() != DialogWindow::Kind::Tool || !menuOwner_ || !menuOwner_->isEnabled() ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+      return false;
+    auto* bar = menuOwner_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->isVisible()) return false;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+    for (QAction* entry : bar->actions())
+      if (entry->isVisible() && entry->isEnabled() && QKeySequence::mnemonic(entry->text()) == pressed) {
+        bar->setActiveAction(entry);
+        return true;
+      }
+    return false;
+  }
 
  private:
   DialogWindow& owner_;
@@ -159,6 +182,7 @@ void DialogWindow::Make() {
   impl_->host->SetDefaultFont(DialogFont());
   impl_->host->move(0, 0);
   frame->host_ = impl_->host;
+  if (kind_ == Kind::Tool) frame->menuOwner_ = impl_->parentWindow;
   impl_->host->installEventFilter(frame);
   impl_->host->setFocus(Qt::OtherFocusReason);
   frame->setFocusProxy(impl_->host);
@@ -251,7 +275,19 @@ Rect DialogWindow::GetWindowRect() const {
 }
 
 void DialogWindow::MoveWindowTo(int32_t x, int32_t y) {
-  if (impl_->frame) impl_->frame->move(x, y);
+  if (!impl_->frame) return;
+  // (x, y) is where the frame's corner goes. Before the window manager has framed the window it
+  // takes the point for the client area's, and the frame it adds then reaches a title bar above
+  // it (over a tool window placed just there): the frame is taken to be like the parent's, as
+  // GetWindowRect takes it.
+  const QWindow* handle = impl_->frame->windowHandle();
+  const QWindow* parent = impl_->parentWindow ? impl_->parentWindow->windowHandle() : nullptr;
+  if (parent && (!handle || handle->frameMargins().isNull())) {
+    const QMargins m = parent->frameMargins();
+    x += m.left();
+    y += m.top();
+  }
+  impl_->frame->move(x, y);
 }
 
 void DialogWindow::CenterWindow() {

@@ -80,15 +80,30 @@ QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, in
   return nullptr;
 }
 
+// A help text that says nothing but the name (a page tab's prompt and tip are its title): a
+// screen reader would read the name twice.
+bool OnlyRepeatsName(const std::string& description, const std::string& name) {
+  if (description.empty() || name.empty()) return false;
+  size_t at = 0;
+  while (at <= description.size()) {
+    const size_t end = std::min(description.find('\n', at), description.size());
+    if (description.compare(at, end - at, name) != 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // What every drawn node's name gets before anyone reads it: texts from the string table may carry
 // blanks around them, which a screen reader would spell out; a table nobody labelled is named by
-// its window's title.
+// the title of its own window (a graph window's, not the main window's that holds it); a help
+// text that only repeats the name is left out.
 void FinishNames(AccessNode* node, const std::string& title) {
   if (node->role == AccessRole::Table && node->name.empty()) node->name = title;
   const size_t first = node->name.find_first_not_of(" \t\n");
   node->name = first == std::string::npos
                    ? std::string()
                    : node->name.substr(first, node->name.find_last_not_of(" \t\n") - first + 1);
+  if (OnlyRepeatsName(node->description, node->name)) node->description.clear();
   for (AccessNode& child : node->children) FinishNames(&child, title);
 }
 
@@ -97,9 +112,11 @@ bool IsField(const AccessNode& node) {
 }
 
 // The drop-down opened over a drawn field: read under the field's name with its choice as the
-// value, as the drawn field reads while no editor is open. (Qt's own combo box object on this
+// value, as the drawn field reads while no editor is open; so is every other drop-down that
+// takes no typing, under the name it was given or its label. (Qt's own combo box object on this
 // platform reads its choice as its name and leaves the label to a relation with a label widget,
-// which a drawn field has not.)
+// which a drawn field has not, and which a reader does not follow for a second drop-down beside
+// the same label. The object is made on the first event of the combo box, before it is named.)
 class InPlaceComboAccessible : public QAccessibleWidget {
  public:
   explicit InPlaceComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -107,6 +124,10 @@ class InPlaceComboAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Combo()->currentText();
     if (t == QAccessible::Name && !Combo()->accessibleName().isEmpty()) return Combo()->accessibleName();
+    if (t == QAccessible::Name) {  // by its buddy label, or as Qt's own read it
+      const QString label = QAccessibleWidget::text(t);
+      return label.isEmpty() ? Combo()->currentText() : label;
+    }
     return QAccessibleWidget::text(t);
   }
   QAccessible::State state() const override {
@@ -138,16 +159,10 @@ QAccessibleInterface* MakeHostAccessible(const QString& className, QObject* obje
 
 QAccessibleInterface* MakeInPlaceComboAccessible(const QString& className, QObject* object) {
   (void)className;
-  if (auto* combo = qobject_cast<QComboBox*>(object);
-      combo && qobject_cast<HostWidget*>(combo->parentWidget()))
+  if (auto* combo = qobject_cast<QComboBox*>(object); combo && !combo->isEditable())
     return new InPlaceComboAccessible(combo);
   return nullptr;
 }
-
-// The factories installed last are asked first, and the widgets' own factory, which answers for
-// every combo box, is installed as the application is made: the in-place combo box's factory is
-// installed after it, once the event loop runs, and again (without effect) with each host's object.
-void InstallInPlaceComboFactory() { QAccessible::installFactory(MakeInPlaceComboAccessible); }
 
 void InstallHostAccessibleFactory() {
   QAccessible::installFactory(MakeHostAccessible);
@@ -155,6 +170,12 @@ void InstallHostAccessibleFactory() {
 }
 
 }  // namespace
+
+// The factories installed last are asked first, and the widgets' own factory, which answers for
+// every combo box, is installed as the application is made: the combo box's factory is installed
+// after it, by the program once it made the application (before it builds a window, whose combo
+// boxes get their objects as they are filled), and else once the event loop runs.
+void InstallInPlaceComboFactory() { QAccessible::installFactory(MakeInPlaceComboAccessible); }
 
 Q_COREAPP_STARTUP_FUNCTION(InstallHostAccessibleFactory)
 
@@ -253,7 +274,7 @@ void HostAccessible::Rebuild() const {
   fresh.key = AccessKey{reinterpret_cast<uintptr_t>(host), 0};
   AccessibleProvider* provider = GetAccessibleProvider();
   if (host && provider && host->Client()) provider->Describe(host->Client(), &fresh);
-  FinishNames(&fresh, host ? host->window()->windowTitle().toStdString() : std::string());
+  FinishNames(&fresh, host ? host->OwnerCaption() : std::string());
   tree_ = std::move(fresh);
   builtAtChange_ = host ? host->ChangeCount() : -1;
   builtWidgets_ = shown;

@@ -129,6 +129,10 @@ class DrawnAccessible : public QAccessibleInterface,
   AccessKey key_;
 };
 
+// Installs the accessible object of the drop-downs (read by their names, not their choice) over
+// the widgets' own; the application's maker calls it once the application exists.
+void InstallInPlaceComboFactory();
+
 // Qt's role and state of a node.
 QAccessible::Role ToQtRole(AccessRole role);
 QAccessible::State ToQtState(const AccessNode& node);

@@ -4,11 +4,15 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <cassert>
 
@@ -245,6 +249,48 @@ void MdiFrameWindow::ChildGone(QObject*) {
         bars_->UpdateAll();
       },
       Qt::QueuedConnection);
+}
+
+namespace {
+
+// How long a window manager is given to frame a new window, and how often it is asked.
+constexpr int kFrameWaitMs = 3000, kFrameAskMs = 50;
+
+QRect InsideWorkArea(const QWidget* window, const QScreen* screen) {
+  const QWindow* handle = window->windowHandle();
+  return screen->availableGeometry().marginsRemoved(handle ? handle->frameMargins() : QMargins());
+}
+
+}  // namespace
+
+void MdiFrameWindow::ShowInWorkArea() {
+  QScreen* screen = this->screen();
+  if (!screen) {
+    show();
+    return;
+  }
+  winId();
+  setGeometry(InsideWorkArea(this, screen));
+  show();
+  // Placed again as soon as the frame is known (a window manager may tell it at once, or only
+  // when it has framed the window).
+  auto* timer = new QTimer(this);
+  auto* waited = new QElapsedTimer;
+  waited->start();
+  connect(timer, &QTimer::timeout, this, [this, timer, waited, screen] {
+    const QWindow* w = windowHandle();
+    const bool framed = w && !w->frameMargins().isNull();
+    // Maximised or minimised meanwhile: the window manager places it.
+    const bool placedElsewhere = (windowState() & ~Qt::WindowActive) != Qt::WindowNoState;
+    if (framed && !placedElsewhere && geometry() != InsideWorkArea(this, screen))
+      setGeometry(InsideWorkArea(this, screen));
+    if (framed || placedElsewhere || waited->elapsed() > kFrameWaitMs) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+    }
+  });
+  timer->start(kFrameAskMs);
 }
 
 void MdiFrameWindow::SaveWorkspace(Profile& profile) const {

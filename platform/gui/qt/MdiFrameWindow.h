@@ -79,6 +79,12 @@ class MdiFrameWindow : public QMainWindow {
   // the next step would reach past the room.
   static QRect CascadeSlot(const QSize& room, const QSize& size, int step, int index);
 
+  // Shows the window filling the work area of its screen, frame and all. A window manager frames
+  // a window only after it is shown, and until then the frame is not known: the window is placed
+  // again once it is, so that the title bar does not push the status bar off the screen's bottom
+  // (nor the frame past its edges); unless it was maximised or minimised meanwhile.
+  void ShowInWorkArea();
+
   // The layout of bars and panes and the window's own place, in the profile's "Workspace" section.
   void SaveWorkspace(Profile& profile) const;
   // False when the profile holds no (usable) workspace; the layout then stays as built.

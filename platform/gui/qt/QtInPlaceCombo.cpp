@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/gui/FocusRing.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/MemoryDc.h"
 #include "platform/gui/VirtualKeys.h"
@@ -45,6 +46,12 @@ class EditorComboBox final : public QComboBox {
 
   void keyPressEvent(QKeyEvent* e) override {
     if (HookTakesKey(e, owner_.onKeyDown)) return;
+    if (CommandKeyWithText(e)) {  // no search of the list by the letter of a mnemonic
+      const auto bare = WithoutText(e);
+      QComboBox::keyPressEvent(bare.get());
+      e->setAccepted(bare->isAccepted());
+      return;
+    }
     QComboBox::keyPressEvent(e);
   }
 
@@ -68,17 +75,28 @@ class EditorComboBox final : public QComboBox {
     QComboBox::mouseMoveEvent(e);
   }
 
+  // The field as its owner draws it (or Qt's own), and while it holds the keyboard the ring the
+  // drawn controls show: the style's own focus look is a faint tint, and a field its owner draws
+  // had none at all.
   void paintEvent(QPaintEvent* e) override {
     if (!owner_.onPaintField) {
       QComboBox::paintEvent(e);
-      return;
+    } else {
+      auto face = Bitmap::Create(std::max(1, width()), std::max(1, height()), 24);
+      if (!face) return;
+      MemoryDc dc;
+      dc.SelectBitmap(face.get());
+      owner_.onPaintField(dc, Rect{0, 0, face->Width(), face->Height()});
+      QPainter(this).drawImage(0, 0, face->Image());
     }
-    auto face = Bitmap::Create(std::max(1, width()), std::max(1, height()), 24);
-    if (!face) return;
-    MemoryDc dc;
-    dc.SelectBitmap(face.get());
-    owner_.onPaintField(dc, Rect{0, 0, face->Width(), face->Height()});
-    QPainter(this).drawImage(0, 0, face->Image());
+    if (!hasFocus()) return;
+    QPainter p(this);
+    const QColor ring = QColor::fromRgb(ToPixel(kFocusRingColor));
+    const int w = kFocusRingWidth;
+    p.fillRect(0, 0, width(), w, ring);
+    p.fillRect(0, height() - w, width(), w, ring);
+    p.fillRect(0, 0, w, height(), ring);
+    p.fillRect(width() - w, 0, w, height(), ring);
   }
 
  private:

@@ -39,6 +39,12 @@ class EditorLineEdit final : public QLineEdit {
       e->accept();
       return;
     }
+    if (CommandKeyWithText(e)) {
+      const auto bare = WithoutText(e);
+      QLineEdit::keyPressEvent(bare.get());
+      e->setAccepted(bare->isAccepted());
+      return;
+    }
     const QString text = e->text();
     if (!text.isEmpty() && owner_.onChar && owner_.onChar(uint32_t(text.at(0).unicode()))) {
       e->accept();

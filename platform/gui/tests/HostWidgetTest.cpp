@@ -21,6 +21,8 @@
 #include "platform/gui/InPlaceEdit.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/qt/QtInPlaceCombo.h"
+#include "platform/gui/qt/QtInPlaceEdit.h"
 
 namespace vt {
 namespace {
@@ -423,6 +425,86 @@ TEST(HostWidgetControls, EditorHooksSeeEnterTabAndPasteBeforeTheControl) {
 
   auto password = host.widget.CreateEdit(true, 10002, {10, 30, 140, 80});
   EXPECT_TRUE(password->IsPassword());
+}
+
+// Alt+C and Alt+R reached an open name dialog's field and a graph was saved as "w1cr": a key held
+// with Ctrl or Alt is a command or a mnemonic, never typing, in the editor and in the drop-down
+// (whose list a letter would search); the editor's own Ctrl shortcuts still work.
+TEST(HostWidgetControls, KeysWithCtrlOrAltNeverTypeIntoAnEditorOrSearchADropDown) {
+  Host host;
+  host.widget.resize(200, 120);
+  auto edit = host.widget.CreateEdit(false, 10000, {10, 30, 140, 50});
+  std::vector<uint32_t> chars;
+  edit->onChar = [&](uint32_t ch) {
+    chars.push_back(ch);
+    return false;
+  };
+  host.widget.show();
+  edit->SetText("w1");
+  edit->SetSelection(2, 2);
+  edit->Show(true);
+  QWidget* field = static_cast<QtInPlaceEdit*>(edit.get())->Widget();
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers held;
+  } commands[] = {{Qt::Key_C, Qt::AltModifier},
+                  {Qt::Key_R, Qt::AltModifier},
+                  {Qt::Key_Q, Qt::ControlModifier},
+                  {Qt::Key_R, Qt::AltModifier | Qt::ShiftModifier},
+                  {Qt::Key_M, Qt::ControlModifier | Qt::AltModifier}};
+  for (const auto& c : commands) QTest::keyClick(field, c.key, c.held);
+  EXPECT_EQ(edit->Text(), "w1");
+  EXPECT_TRUE(chars.empty());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);  // select all, a shortcut of the editor's own
+  EXPECT_EQ(edit->Selection(), std::make_pair(0, 2));
+  QTest::keyClick(field, Qt::Key_X);
+  EXPECT_EQ(edit->Text(), "x");
+  edit->Show(false);
+
+  auto combo = host.widget.CreateCombo(10001, {10, 30, 140, 100});
+  for (const char* item : {"one", "cherry", "two"}) combo->AddString(item);
+  combo->SetCurSel(0);
+  combo->Show(true);
+  QWidget* list = static_cast<QtInPlaceCombo*>(combo.get())->Widget();
+  for (const auto& c : commands) QTest::keyClick(list, c.key, c.held);
+  EXPECT_EQ(combo->CurSel(), 0);
+  QTest::keyClick(list, Qt::Key_C);  // a letter alone still finds its item
+  EXPECT_EQ(combo->CurSel(), 1);
+}
+
+// A drop-down opened over a field shows the drawn controls' two-pixel ring while it holds the
+// keyboard (the style's own look was a faint tint, and a field drawn by its owner had none).
+TEST(HostWidgetControls, ADropDownWithTheKeyboardShowsTheFocusRing) {
+  Host host;
+  host.widget.resize(200, 120);
+  auto plain = host.widget.CreateCombo(10001, {10, 10, 140, 100});
+  auto drawn = host.widget.CreateCombo(10002, {10, 50, 140, 100});
+  drawn->onPaintField = [](DeviceContext& dc, const Rect& r) { dc.FillSolidRect(r, Rgb(255, 255, 255)); };
+  for (InPlaceCombo* combo : {plain.get(), drawn.get()}) {
+    combo->AddString("Blank");
+    combo->SetCurSel(0);
+  }
+  host.widget.show();
+  host.widget.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.widget));
+  const QColor ring(0x00, 0x50, 0xA0);
+  auto ringPixels = [&](InPlaceCombo* combo) {
+    const QImage image = static_cast<QtInPlaceCombo*>(combo)->Widget()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == ring;
+    return n;
+  };
+  for (InPlaceCombo* combo : {plain.get(), drawn.get()}) {
+    combo->Show(true);
+    combo->Focus();
+    ASSERT_TRUE(combo->HasFocus());
+    const QSize size = static_cast<QtInPlaceCombo*>(combo)->Widget()->size();
+    EXPECT_GE(ringPixels(combo), 2 * (size.width() + size.height()));
+    host.widget.setFocus();
+    EXPECT_EQ(ringPixels(combo), 0);
+    combo->Show(false);
+  }
 }
 
 TEST(HostWidgetControls, ComboReportsUserChoicesButNotSetCurSel) {

@@ -1,0 +1,189 @@
+// A graph window worked with the keyboard alone, through key events on its view: Tab and
+// Shift+Tab walk the page tabs, the plot and the legend's items in that order and wrap, each stop
+// is told to a screen reader as focused and ringed on the window; Space on a legend item hides and
+// shows its trace; Ctrl+Page Down / Up and the arrows on the tab row show the next or previous
+// group. (Before, no key below the window's frame did anything, and nothing was announced.) A
+// tool window's Alt and a menu's mnemonic open the main window's menu.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <vector>
+
+#include "GraphFrameFixture.h"
+#include "document/ui/CDlgCursorControl.h"
+#include "document/ui/CGVantrelGraphRoot.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "document/ui/GraphKeyboard.h"
+#include "platform/gui/qt/HostWidget.h"
+
+namespace graph_frame_test {
+namespace {
+
+constexpr QRgb kRing = 0xFF0050A0;  // the focus ring's colour on the window
+
+class GraphWindowKeyboardTest : public GraphFrameFixture<> {
+ protected:
+  // A graph window of two groups, one channel each, shown and with the keyboard in its view.
+  void SetUp() override {
+    GraphFrameFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    StoreRecording(TwoTraceRecording(), "A.DAE");
+    ShowFrameOverTheScreen();
+    doc_ = static_cast<CVantrelDoc*>(app_->GetGraphTemplate()->OpenNewDocument());
+    ASSERT_NE(doc_, nullptr);
+    std::vector<vt::SVantrelGroupEntry> groups(2);
+    const std::string guid = store_test::RecordingGuid(1).ToText();
+    groups[0].keys = {{guid, 1, -1}, {guid, 2, -1}};
+    groups[1].keys = {{guid, 2, -1}};
+    ASSERT_TRUE(doc_->GetGadgetDocument()->AddGroups(groups, std::nullopt, std::nullopt));
+    doc_->SetModifiedFlag(false);
+    Settle();
+    auto* view = dynamic_cast<CVantrelGraphView*>(doc_->GetViews()[0]);
+    ASSERT_NE(view, nullptr);
+    root_ = view->GetGraphRoot();
+    keys_ = dynamic_cast<vt::GraphKeyboard*>(root_->GetKeyFocus());
+    ASSERT_NE(keys_, nullptr);
+    host_ = dynamic_cast<vt::HostWidget*>(root_->GetHostWindow());
+    ASSERT_NE(host_, nullptr);
+    host_->window()->activateWindow();
+    host_->setFocus(Qt::MouseFocusReason);
+    vt::PumpUntil([&] { return host_->hasFocus(); }, 2000);
+    ASSERT_TRUE(host_->hasFocus());
+  }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+    QTest::keyClick(host_, key, held);
+    Settle();
+  }
+  // The role of what a screen reader is told holds the focus in the view.
+  QAccessible::Role FocusedRole() {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
+    QAccessibleInterface* focus = view ? view->focusChild() : nullptr;
+    return focus ? focus->role() : QAccessible::NoRole;
+  }
+  int RingPixels(const vt::Rect& r) {
+    const QImage& image = host_->FrontImage();
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+      for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+        n += image.pixel(x, y) == kRing;
+    return n;
+  }
+  int CurrentGroup() const { return doc_->GetGadgetDocument()->GetCurrentGroupIndex(); }
+
+  CVantrelDoc* doc_ = nullptr;
+  CGVantrelGraphRoot* root_ = nullptr;
+  vt::GraphKeyboard* keys_ = nullptr;
+  vt::HostWidget* host_ = nullptr;
+};
+
+QAccessible::Role QtRoleOf(vt::AccessRole role) {
+  switch (role) {
+    case vt::AccessRole::PageTab:
+      return QAccessible::PageTab;
+    case vt::AccessRole::Graphic:
+      return QAccessible::Graphic;
+    default:
+      return QAccessible::ListItem;
+  }
+}
+
+TEST_F(GraphWindowKeyboardTest, TabWalksTheTabsThePlotAndTheLegendInOrderAndEachIsAnnounced) {
+  const std::vector<vt::GraphKeyboard::Stop> stops = keys_->Stops();
+  std::vector<vt::AccessRole> roles;
+  for (const auto& s : stops) roles.push_back(s.role);
+  const std::vector<vt::AccessRole> expected = {vt::AccessRole::PageTab, vt::AccessRole::PageTab,
+                                                vt::AccessRole::Graphic, vt::AccessRole::ListItem,
+                                                vt::AccessRole::ListItem};
+  ASSERT_EQ(roles, expected);
+  // Forwards once round and on to the first again, in order; each stop ringed and announced.
+  for (size_t i = 0; i <= stops.size(); ++i) {
+    SCOPED_TRACE(i);
+    Key(Qt::Key_Tab);
+    const auto& stop = stops[i % stops.size()];
+    EXPECT_EQ(keys_->Focused(), stop.key);
+    EXPECT_EQ(FocusedRole(), QtRoleOf(stop.role));
+    EXPECT_GT(RingPixels(stop.ring), 0);
+  }
+  // The ring left the stop before.
+  EXPECT_EQ(RingPixels(stops.back().ring), 0);
+  // Backwards: the same round the other way.
+  for (size_t i = 1; i <= stops.size(); ++i) {
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(keys_->Focused(), stops[(stops.size() - i) % stops.size()].key) << i;
+  }
+}
+
+TEST_F(GraphWindowKeyboardTest, SpaceTogglesALegendItemAndThePageKeysShowTheOtherGroup) {
+  auto legendItems = [&] {
+    std::vector<vt::GraphKeyboard::Stop> items;
+    for (const auto& s : keys_->Stops())
+      if (s.role == vt::AccessRole::ListItem) items.push_back(s);
+    return items;
+  };
+  const vt::AccessKey second = legendItems().at(1).key;
+  for (int i = 0; i < 8 && !(keys_->Focused() == second); ++i) Key(Qt::Key_Tab);
+  ASSERT_EQ(keys_->Focused(), second);
+  auto shown = [&] {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
+    QAccessibleInterface* focus = view ? view->focusChild() : nullptr;
+    return focus && focus->state().checked;
+  };
+  ASSERT_TRUE(shown());
+  Key(Qt::Key_Space);
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(keys_->Focused(), second);  // the focus stays on the item
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(shown());
+
+  // Ctrl+Page Down and Up from the legend: the other group, and back.
+  ASSERT_EQ(CurrentGroup(), 0);
+  Key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(CurrentGroup(), 1);
+  Key(Qt::Key_PageDown, Qt::ControlModifier);  // wraps
+  EXPECT_EQ(CurrentGroup(), 0);
+  Key(Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(CurrentGroup(), 1);
+  // On the tab row the arrows move between the groups, the focus with them.
+  for (int i = 0; i < 8 && FocusedRole() != QAccessible::PageTab; ++i) Key(Qt::Key_Tab);
+  ASSERT_EQ(FocusedRole(), QAccessible::PageTab);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(CurrentGroup(), 0);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(CurrentGroup(), 1);
+  const auto stops = keys_->Stops();
+  EXPECT_TRUE(stops[1].selected);
+  EXPECT_EQ(keys_->Focused(), stops[1].key);
+  // Space on a tab shows its group.
+  Key(Qt::Key_Tab, Qt::ShiftModifier);
+  Key(Qt::Key_Space);
+  EXPECT_EQ(CurrentGroup(), 0);
+}
+
+// A tool window has no menus: Alt and a menu's mnemonic open that menu of the main window, as
+// they do with the main window active (before, nothing opened).
+TEST_F(GraphWindowKeyboardTest, AMenuMnemonicInAToolWindowOpensTheMainWindowsMenu) {
+  ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
+  auto* tool = dynamic_cast<QWidget*>(Frame().GetCursorControl()->Host());
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(tool->isVisible());
+  QMenu* file = nullptr;
+  for (QAction* entry : static_cast<vt::MdiFrameWindow*>(Frame().Widget())->menuBar()->actions())
+    if (entry->text() == QStringLiteral("&File")) file = entry->menu();
+  ASSERT_NE(file, nullptr);
+  QTest::keyClick(tool, Qt::Key_F, Qt::AltModifier);
+  Settle();
+  EXPECT_EQ(QApplication::activePopupWidget(), file);
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  Settle();
+  // A letter no menu has opens none.
+  QTest::keyClick(tool, Qt::Key_Q, Qt::AltModifier);
+  Settle();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace graph_frame_test

@@ -1,0 +1,212 @@
+// Tab walk, focus ring, Space and page keys of a graph window's trend view (see GraphKeyboard.h).
+#include "document/ui/GraphKeyboard.h"
+
+#include <algorithm>
+
+#include "gadget/CGPrimitive.h"
+#include "gadget/CGRoot.h"
+#include "gadget/GAccessible.h"
+#include "platform/gui/Desktop.h"
+#include "platform/gui/DeviceContext.h"
+#include "platform/gui/FocusRing.h"
+#include "platform/gui/VirtualKeys.h"
+
+namespace vt {
+
+namespace {
+
+bool IsStopRole(AccessRole role) {
+  return role == AccessRole::PageTab || role == AccessRole::Graphic || role == AccessRole::ListItem;
+}
+
+bool Holds(const Rect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The stops below node in tree order; list: the bounds of the list that holds node's items.
+void Collect(const AccessNode& node, const Rect& list, std::vector<GraphKeyboard::Stop>* out) {
+  if (IsStopRole(node.role) && !(node.state & kAccessDisabled)) {
+    GraphKeyboard::Stop stop;
+    stop.key = node.key;
+    stop.role = node.role;
+    stop.selected = (node.state & kAccessSelected) != 0;
+    if (node.pressable) stop.hit = node.bounds;
+    stop.ring = node.bounds;
+    if (node.role == AccessRole::ListItem) {
+      // A legend item's action clicks its shown box; an item scrolled or folded out of view
+      // has none and is passed by.
+      if (!node.pressable) return;
+      stop.ring = Rect{node.bounds.left, node.bounds.top, std::max(node.bounds.right, list.right),
+                       node.bounds.bottom};
+    }
+    out->push_back(stop);
+  }
+  const Rect& inner = node.role == AccessRole::List ? node.bounds : list;
+  for (const AccessNode& child : node.children) Collect(child, inner, out);
+}
+
+int IndexOf(const std::vector<GraphKeyboard::Stop>& stops, const AccessKey& key) {
+  for (size_t i = 0; i < stops.size(); ++i)
+    if (stops[i].key == key) return int(i);
+  return -1;
+}
+
+void MarkKey(AccessNode* node, const AccessKey& key) {
+  if (node->key == key) node->state |= kAccessFocused;
+  for (AccessNode& child : node->children) MarkKey(&child, key);
+}
+
+}  // namespace
+
+std::vector<GraphKeyboard::Stop> GraphKeyboard::Stops() const {
+  std::vector<Stop> stops;
+  if (!root_) return stops;
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  Collect(tree, Rect{}, &stops);
+  return stops;
+}
+
+void GraphKeyboard::MarkFocus(AccessNode* tree) const {
+  if (tree && focused_.owner != 0) MarkKey(tree, focused_);
+}
+
+void GraphKeyboard::RedrawRing() {
+  if (!root_) return;
+  // The old ring goes with a redraw of what lies under it; the root then draws the new one.
+  root_->Repaint();
+}
+
+void GraphKeyboard::Land(const Stop& stop) {
+  const bool moved = !(stop.key == focused_) || !shown_;
+  focused_ = stop.key;
+  ring_ = stop.ring;
+  shown_ = true;
+  if (moved) RedrawRing();
+}
+
+bool GraphKeyboard::Move(bool forward) {
+  const std::vector<Stop> stops = Stops();
+  if (stops.empty()) return false;
+  const int n = int(stops.size()), at = IndexOf(stops, focused_);
+  Land(stops[size_t(at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n)]);
+  return true;
+}
+
+bool GraphKeyboard::Press() {
+  const std::vector<Stop> stops = Stops();
+  const int at = IndexOf(stops, focused_);
+  if (at < 0 || !root_) return false;
+  const Stop& stop = stops[size_t(at)];
+  shown_ = true;
+  if (stop.hit.IsEmpty()) return true;  // the plot: nothing to click
+  const int32_t x = (stop.hit.left + stop.hit.right) / 2, y = (stop.hit.top + stop.hit.bottom) / 2;
+  pressing_ = true;
+  root_->OnLButtonDown(kMkLButton, x, y);
+  root_->OnLButtonUp(0, x, y);
+  pressing_ = false;
+  // What the click changed may have moved the stop (a legend that folds, a tab row that scrolls).
+  const std::vector<Stop> after = Stops();
+  if (const int again = IndexOf(after, focused_); again >= 0) ring_ = after[size_t(again)].ring;
+  RedrawRing();
+  return true;
+}
+
+bool GraphKeyboard::StepPage(int delta) {
+  std::vector<Stop> tabs;
+  for (const Stop& s : Stops())
+    if (s.role == AccessRole::PageTab) tabs.push_back(s);
+  if (tabs.size() < 2) return !tabs.empty();
+  const int n = int(tabs.size());
+  int current = 0;
+  for (int i = 0; i < n; ++i)
+    if (tabs[size_t(i)].selected) current = i;
+  const Stop& next = tabs[size_t(((current + delta) % n + n) % n)];
+  const bool onTabs = IndexOf(tabs, focused_) >= 0;
+  const AccessKey keep = focused_;
+  const bool wasShown = shown_;
+  focused_ = next.key;
+  if (!Press()) return false;
+  // Elsewhere than on the tab row the focus stays where it was when it is still shown (it goes
+  // with the page otherwise, and the next Tab starts again from the first stop).
+  if (!onTabs) {
+    focused_ = IndexOf(Stops(), keep) >= 0 ? keep : AccessKey{};
+    shown_ = wasShown && focused_.owner != 0;
+    if (shown_) {
+      const std::vector<Stop> stops = Stops();
+      ring_ = stops[size_t(IndexOf(stops, focused_))].ring;
+    }
+    RedrawRing();
+  }
+  return true;
+}
+
+bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
+  const bool control = CurrentDesktop().IsKeyDown(kVkControl);
+  TakeClick();
+  switch (vk) {
+    case kVkTab:
+      // Ctrl+Tab belongs to the frame (the next window).
+      return !control && Move(!shift);
+    case kVkSpace:
+    case kVkReturn:
+      return !control && Press();
+    case kVkPrior:
+    case kVkNext:
+      return control && StepPage(vk == kVkNext ? 1 : -1);
+    case kVkLeft:
+    case kVkRight: {
+      if (control) return false;
+      const std::vector<Stop> stops = Stops();
+      const int at = IndexOf(stops, focused_);
+      if (at < 0 || stops[size_t(at)].role != AccessRole::PageTab) return false;
+      return StepPage(vk == kVkRight ? 1 : -1);
+    }
+    default:
+      return false;
+  }
+}
+
+void GraphKeyboard::OnMousePress(int32_t x, int32_t y) {
+  if (pressing_) return;
+  // The stop under the click is found with the next key: describing the view on every press
+  // would read the traces' values at the cursors each time.
+  click_ = Point{x, y};
+  clicked_ = true;
+  if (RingShown()) {
+    shown_ = false;
+    RedrawRing();
+  }
+}
+
+void GraphKeyboard::TakeClick() {
+  if (!clicked_) return;
+  clicked_ = false;
+  for (const Stop& stop : Stops())
+    if (Holds(stop.ring, click_.x, click_.y)) {
+      focused_ = stop.key;
+      ring_ = stop.ring;
+      return;
+    }
+}
+
+void GraphKeyboard::DrawFocus(DeviceContext* dc) {
+  if (!dc || !RingShown() || !root_) return;
+  Rect bounds;
+  root_->GetAbsoluteRect(&bounds);
+  const Rect r = IntersectRects(ring_, bounds);
+  // Inside the stop, clear of the plot's frame and of a tab's bevel.
+  const Rect ring{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  KeptClip keep(dc);
+  dc->SelectClipRect(&bounds);
+  DrawFocusRing(dc, ring);
+}
+
+void GraphKeyboard::Forget(CGPrimitive* gadget) {
+  if (focused_.owner == reinterpret_cast<uintptr_t>(gadget)) {
+    focused_ = AccessKey{};
+    shown_ = false;
+  }
+}
+
+}  // namespace vt
