@@ -394,20 +394,27 @@ void CVantrelApp::OnImportTimer() {
 void CVantrelApp::OnImportFinished(void* data) {
   auto* app = static_cast<CVantrelApp*>(data);
   CVTImportManager* worker = app->m_importManager.get();
-  // Posted to the window from this thread, ahead of the messages below.
-  if (app->m_importProgress) app->m_importProgress->HideProgress();
   const int mode = worker->GetMode();
   const int result = worker->GetLastResult();
   if (mode == IMPORT_MODE_FILE_OPEN) {
     std::lock_guard<std::mutex> guard(app->m_fileToShowLock);
     app->m_fileToShow = worker->GetCopyPath();
   }
+  const bool showsFile =
+      mode == IMPORT_MODE_FILE_OPEN &&
+      (result == STORE_OK || result == STORE_IMPORTED_ALREADY || result == STORE_IN_TRASH) &&
+      !app->GetFileToShow().empty();
+  // The progress of a file-open that shows its file stays until the file's window is made
+  // (ShowOpenedFile); any other run's goes now, posted to the window from this thread, ahead of
+  // the messages below. The wait is over before that: the window is never shown after it.
+  if (!showsFile) {
+    app->m_openWaiting = false;
+    if (app->m_importProgress) app->m_importProgress->HideProgress();
+  }
   const vt::WindowHandle frame = app->GetMainWindow();
   if (worker->GetAddedCount() > 0) vt::PostMessage(frame, WM_VT_IMPORTED, 0, 0);
   if (mode == IMPORT_MODE_FILE_OPEN) {
-    if ((result == STORE_OK || result == STORE_IMPORTED_ALREADY || result == STORE_IN_TRASH) &&
-        !app->GetFileToShow().empty())
-      vt::PostMessage(frame, WM_VT_SHOWIMPORTED, 0, 0);
+    if (showsFile) vt::PostMessage(frame, WM_VT_SHOWIMPORTED, 0, 0);
   } else if (mode == IMPORT_MODE_AUTOMATIC) {
     vt::PostMessage(frame, WM_VT_HIDEIMPORTBAR, 0, 0);
   }

@@ -10,6 +10,8 @@
 // it tolerates what was never made. The object goes before the event loop does.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,8 +89,15 @@ class CVantrelApp : public vt::GraphWindowHost {
   // runs; a run the user asked for opens the storage dialog then.
   void StartAutoImport(int mode, bool rearm, bool userAsked);
   // Imports one file in a file-open run (File > Open, a file dropped on the main window): a
-  // running import is stopped, to be restarted afterwards; the run's end shows the file.
+  // running import is stopped, to be restarted afterwards; the run's end shows the file. Once the
+  // wait has lasted a second, the import progress window shows, with its Cancel, until the graph
+  // window of the file has been made (ShowOpenedFile) or the run ended without one.
   virtual void OpenDocumentFile(const std::string& path);
+  // What the main frame does on WM_VT_SHOWIMPORTED: runs show (the graph window's making and
+  // load) as the continuation of the file-open's wait: the load shows its own progress once the
+  // whole wait, from the import's start, has lasted a second (at once when the import progress
+  // window was up, which it takes over); the wait ends with it.
+  void ShowOpenedFile(const std::function<void()>& show);
   // The folder of the storage that imports go to when its index cannot be reached (its file system
   // is gone or fails): an import that failed then failed there, not on its file. Empty otherwise.
   std::string UnreachableImportStorage() const;
@@ -118,8 +127,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   // every 50 ms, never waiting on the user-interface thread), an automatic run when automatic
   // import is configured. The timer is not touched; busy is not consulted.
   void RestartAutoImportWhenIdle();
-  // Stops a running run; with restart, a run that was stopped leaves a restart pending.
-  void StopImportWorker(bool restart);
+  // Stops a running run; with restart, a run that was stopped leaves a restart pending. With
+  // cancel (the user's Cancel), the file being imported is taken back at once.
+  void StopImportWorker(bool restart, bool cancel = false);
   // Whether the import worker has a storage to import into. Without one (none could be made or
   // opened) nothing is imported: an import the user asked for (userAsked) leads to the storage
   // dialog instead, an automatic one is skipped.
@@ -252,6 +262,12 @@ class CVantrelApp : public vt::GraphWindowHost {
   std::unique_ptr<CDlgProgressbar> m_convertProgress;
   std::unique_ptr<vt::CatalogueActions> m_catalogueActions;
   std::unique_ptr<vt::Timer> m_restartTimer;
+  // The wait of a file-open: since when, whether it lasts (set on the user-interface thread,
+  // ended there or by the completion callback of a run that shows no file), and the timer that
+  // shows the import progress window once it has lasted a second.
+  std::chrono::steady_clock::time_point m_openWaitStart;
+  std::atomic<bool> m_openWaiting{false};
+  std::unique_ptr<vt::Timer> m_openWaitTimer;
   mutable std::mutex m_fileToShowLock;
   std::string m_fileToShow;
   std::unique_ptr<vt::DocTemplate> m_graphTemplate;

@@ -6,12 +6,15 @@
 // Runs never overlap: every start is preceded by a stop or guarded by the worker's idle flag.
 // The user-interface thread never sleeps while it waits for the worker: Stop pumps events, and
 // the restart after a run looks again every 50 ms from a single-shot timer.
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/AppMessages.h"
 #include "app/CVantrelApp.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "app/dialogs/CDlgImportFolder.h"
+#include "document/LongWait.h"
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"
@@ -30,6 +33,8 @@ constexpr uint32_t kIdsDataFileFilter = 400;
 constexpr uint32_t kIdsImporting = 3115;
 constexpr int kMsgTooManyFiles = 10203;
 constexpr uint32_t kRestartRetryMs = 50;
+// A file-open shows the import progress window once it has lasted this long.
+constexpr uint32_t kOpenWaitShownMs = 1000;
 
 }  // namespace
 
@@ -69,7 +74,7 @@ void CVantrelApp::CreateProgressWindows() {
   m_convertProgress = std::make_unique<CDlgProgressbar>(frame, 1);
 }
 
-void CVantrelApp::StopImportWorker(bool restart) {
+void CVantrelApp::StopImportWorker(bool restart, bool cancel) {
   m_restartPending = false;
   bool stopped = false;
   // Stop returns once the run has ended and its completion callback has run; events are
@@ -77,7 +82,10 @@ void CVantrelApp::StopImportWorker(bool restart) {
   // new run in between. That one is stopped too: the caller finds the worker idle.
   while (m_importManager && !m_importManager->IsIdle()) {
     if (m_restartTimer) m_restartTimer->Stop();
-    m_importManager->Stop();
+    if (cancel)
+      m_importManager->Cancel();
+    else
+      m_importManager->Stop();
     stopped = true;
   }
   if (restart && stopped) m_restartPending = true;
@@ -135,7 +143,41 @@ void CVantrelApp::OpenDocumentFile(const std::string& path) {
   m_importManager->SetFileCount(1);
   m_importManager->SetFile(0, path);
   m_importManager->SetMode(IMPORT_MODE_FILE_OPEN);
-  m_importManager->Start();
+  // A short open shows nothing; a long one (a recording of a million alarms) shows the progress
+  // window once it has lasted a second. The user-interface thread is free while the worker
+  // imports, so the window paints and its Cancel stops the import.
+  m_openWaitStart = std::chrono::steady_clock::now();
+  m_openWaiting = true;
+  if (!m_openWaitTimer)
+    m_openWaitTimer = std::make_unique<vt::Timer>([this] {
+      if (m_openWaiting && m_importProgress && !m_importProgress->m_shown)
+        m_importProgress->ShowProgress(kIdsImporting);
+    });
+  m_openWaitTimer->StartOnce(kOpenWaitShownMs);
+  if (!m_importManager->Start()) {
+    m_openWaiting = false;
+    m_openWaitTimer->Stop();
+  }
+}
+
+void CVantrelApp::ShowOpenedFile(const std::function<void()>& show) {
+  using Clock = std::chrono::steady_clock;
+  const bool waiting = m_openWaiting.exchange(false);
+  if (m_openWaitTimer) m_openWaitTimer->Stop();
+  const bool shown = m_importProgress && m_importProgress->m_shown;
+  // The user-interface thread is busy with the load: only the load's own progress window moves,
+  // and it takes over from the import's.
+  if (m_importProgress) m_importProgress->HideProgress();
+  const Clock::duration threshold = vt::SetLongWaitThreshold(Clock::duration::zero());
+  Clock::duration left = threshold;
+  if (shown) {
+    left = Clock::duration::zero();
+  } else if (waiting) {
+    left = std::max(Clock::duration::zero(), threshold - (Clock::now() - m_openWaitStart));
+  }
+  vt::SetLongWaitThreshold(left);
+  show();
+  vt::SetLongWaitThreshold(threshold);
 }
 
 std::string CVantrelApp::UnreachableImportStorage() const {
@@ -164,7 +206,7 @@ void CVantrelApp::OnImportNow() {
 
 void CVantrelApp::OnImportCancel(void* data) {
   auto* app = static_cast<CVantrelApp*>(data);
-  app->StopImportWorker(true);
+  app->StopImportWorker(true, true);
   if (app->m_restartPending.exchange(false)) vt::PostMessage(app->GetMainWindow(), WM_VT_RESTARTIMPORT, 0, 0);
 }
 

@@ -20,8 +20,10 @@ constexpr int kWindowRows = 4096;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// One cell through the writer; false when the writer refused it.
+// One cell through the writer; false when the writer refused it, with errno at the system's
+// error when the file could not be written (cleared before the call).
 bool WriteCell(ConversionWriter& writer, int row, int column, const MultiTypeDataEntry& e) {
+  errno = 0;
   switch (e.kind) {
     case MTD_TEXT:
       return writer.WriteString(row, column, e.text) == FCONV_OK;
@@ -114,6 +116,7 @@ bool VTSingleFileConverter::WritePiece(ConversionWriter& writer, const Piece& pi
 }
 
 void VTSingleFileConverter::NoteRefusal(const MultiTypeDataEntry& entry) {
+  const int error = errno;
   // A workbook refuses a number cell asking for more decimals than it shows, and a date or time
   // cell before its first date.
   const bool workbook = format_ == FILE_FORMAT_EXCEL97;
@@ -121,6 +124,14 @@ void VTSingleFileConverter::NoteRefusal(const MultiTypeDataEntry& entry) {
   if (entry.kind == MTD_NUMBER) failure_ = vt::NumberCellRefusal(workbook, false, entry.decimals);
   if (entry.kind == MTD_DATE || entry.kind == MTD_TIME)
     failure_ = vt::DateCellRefusal(workbook, entry.intValue);
+  // Any other refusal of a writer that streams its file (a full disk) names the system's error.
+  NoteOutputError(error);
+}
+
+void VTSingleFileConverter::NoteOutputError(int error) {
+  if (failure_ != vt::ConvertFailure::Other) return;
+  failure_ = vt::OutputCallFailure(error);
+  systemError_ = failure_ == vt::ConvertFailure::FileSystem ? error : 0;
 }
 
 int VTSingleFileConverter::Convert() {
@@ -208,11 +219,7 @@ int VTSingleFileConverter::WriteFiles(const CaptionableDividableTable& table,
   auto output = [&](auto call) {
     errno = 0;
     if (call() == FCONV_OK) return true;
-    const int error = errno;
-    if (failure_ == vt::ConvertFailure::Other) {
-      failure_ = vt::OutputCallFailure(error);
-      systemError_ = failure_ == vt::ConvertFailure::FileSystem ? error : 0;
-    }
+    NoteOutputError(errno);
     return false;
   };
   bool failed = false;

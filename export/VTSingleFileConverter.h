@@ -80,6 +80,9 @@ class VTSingleFileConverter : public CovnertedFileLogManager {
   bool WritePiece(ConversionWriter& writer, const Piece& piece);
   // Keeps the reason of a cell the writer refused, where it is the file's.
   void NoteRefusal(const MultiTypeDataEntry& entry);
+  // Keeps a failed output call's system error (errno, 0 for none) as the reason, unless one is
+  // known already.
+  void NoteOutputError(int error);
   // A piece of a frame, its sample rows built window by window as the writing reaches them.
   bool WriteStreamedPiece(ConversionWriter& writer, const TablePiece& piece,
                           const std::shared_ptr<IFileConversionFormatter>& formatter);

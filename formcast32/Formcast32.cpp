@@ -45,7 +45,11 @@ class TableFile {
   }
 
   bool Put(int row, int column, std::string text) {
-    if (failed_ || row < 0 || column < 0 || row < currentRow_) return false;
+    if (failed_) {
+      errno = error_;
+      return false;
+    }
+    if (row < 0 || column < 0 || row < currentRow_) return false;
     if (row > currentRow_) {
       FinishRow();
       while (linesDone_ < int64_t(row)) {
@@ -57,26 +61,36 @@ class TableFile {
     for (char& c : text)
       if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     cells_[column] = std::move(text);
+    if (failed_) errno = error_;
     return !failed_;
   }
 
-  // Finishes the file; on failure the incomplete file is removed.
+  // Finishes the file; on failure the incomplete file is removed, and errno tells the first error
+  // the file met (a full disk), whatever the removal met after it.
   bool Close() {
     FinishRow();
-    bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = std::fclose(file_) == 0 && ok;
+    if (!failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) Fail();
+    if (std::fclose(file_) != 0) Fail();
     file_ = nullptr;
-    if (!ok) {
+    if (failed_) {
       // Only a file this library made: never a device or anything else at that path.
       struct stat info;
       if (vt::pointed::Stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path_.c_str());
+      errno = error_;
     }
-    return ok;
+    return !failed_;
   }
 
  private:
   void Emit(std::string_view bytes) {
-    if (!failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    if (!failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail();
+  }
+
+  // The first failure's errno is the one the caller is told (EIO when the call left none).
+  void Fail() {
+    if (failed_) return;
+    failed_ = true;
+    error_ = errno != 0 ? errno : EIO;
   }
 
   void FinishRow() {
@@ -102,6 +116,7 @@ class TableFile {
   int64_t linesDone_ = 0;  // lines already handed to the file
   std::map<int, std::string> cells_;
   bool failed_ = false;
+  int error_ = 0;  // errno of the first failed write, flush or close
 };
 
 std::mutex g_lock;
@@ -182,8 +197,10 @@ short FCvtClose(short handle) {
   std::lock_guard<std::mutex> lock(g_lock);
   TableFile* file = Find(handle);
   if (!file) return kFailed;
-  bool ok = file->Close();
+  const bool ok = file->Close();
+  const int error = errno;
   g_files[std::size_t(handle)].reset();
+  errno = error;
   return ok ? 0 : kFailed;
 }
 

@@ -4,7 +4,9 @@
 // column, and close it. Every result is a signed 16-bit value: FCvtOpen gives a handle or -1,
 // the others 0 for success and -1 for a failure. Every function may be called from any thread.
 // FCvtOpen creates the file or empties the one there, but never opens through a symbolic link:
-// a link at the path, even one leading nowhere, is refused.
+// a link at the path, even one leading nowhere, is refused. A write or close that fails because
+// the file could not be written leaves errno at the first error the file met (ENOSPC for a full
+// disk), so that the caller can tell the user why.
 //
 // File layout (the same for every kind accepted: 4 text, 33 and 3):
 // - UTF-8 bytes as given by the caller, no byte-order mark, no heading line.

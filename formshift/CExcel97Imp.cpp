@@ -103,8 +103,13 @@ int CExcel97Imp::Close() {
   const bool published =
       written && formshift::PublishUnderFreeName(m_temporary.Companion(), m_stem, "", m_extension, name);
   if (published) m_finishedFiles.push_back(name);
+  // The error of the failed write or publish (a full disk) is what the caller tells the user: the
+  // removal of the temporaries after it must not replace it.
+  const int error = errno;
   RemoveTemporary();
-  return published ? 0 : 1;
+  if (published) return 0;
+  errno = error;
+  return 1;
 }
 
 void CExcel97Imp::Discard() {

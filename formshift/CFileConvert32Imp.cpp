@@ -2,6 +2,7 @@
 #include "formshift/CFileConvert32Imp.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -74,10 +75,16 @@ int CFileConvert32Imp::CloseFile(bool keep) {
   std::string name = std::exchange(m_path, std::string());
   if (!temporary) return closed ? 0 : 1;
   int result = closed ? 0 : 1;
+  // The error of a failed close or publish (a full disk) is what the caller tells the user: the
+  // removal of the temporary after it must not replace it.
+  int error = closed ? 0 : errno;
   if (!keep || !closed) {
     // Discarded or incomplete: the file never takes a name.
   } else if (m_singleFile) {
-    if (!vt::PublishFile(temporary->Path(), m_basePath, true)) result = 1;
+    if (!vt::PublishFile(temporary->Path(), m_basePath, true)) {
+      result = 1;
+      error = errno;
+    }
   } else if (!name.empty()) {
     // Whole: it waits for the output's other files, to take its name with them.
     m_waiting.push_back({std::move(temporary), m_sheetPart, m_number});
@@ -85,6 +92,7 @@ int CFileConvert32Imp::CloseFile(bool keep) {
   }
   // An incomplete file, or one that is not to be logged, leaves nothing behind.
   RemoveTemporary(*temporary);
+  if (result != 0) errno = error;
   return result;
 }
 
@@ -118,17 +126,24 @@ int CFileConvert32Imp::PublishWaiting() {
                                                 extension, names[i]);
     if (!published) names[i].clear();
   }
+  // The failed step's error outlives the removals after it.
+  const int error = errno;
   for (std::size_t i = 0; i < waiting.size(); ++i) {
     if (!names[i].empty()) m_finishedFiles.push_back(names[i]);
     RemoveTemporary(*waiting[i].temporary);
   }
-  return published ? 0 : 1;
+  if (published) return 0;
+  errno = error;
+  return 1;
 }
 
 int CFileConvert32Imp::Close() {
   if (CloseFile() != 0) {
-    // The files finished before are whole: they take their names, and the failure is reported.
+    // The files finished before are whole: they take their names, and the failure is reported
+    // with its own error.
+    const int error = errno;
     PublishWaiting();
+    errno = error;
     return 1;
   }
   const int result = PublishWaiting();

@@ -4,6 +4,7 @@
 // Every call holds one library-wide lock, so workbooks may be written from several threads.
 // A handle carries the slot and the generation of the workbook it was issued for; the slot of a
 // closed workbook can be handed out again without an old handle reaching the new workbook.
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,12 +67,18 @@ Slot* Resolve(ExcelWorkbook* handle) {
 }
 
 // Records the result and discards the workbook when the code asks for it.
+// Ends the slot's workbook, nothing of it left behind. errno stays the error of the write that
+// failed (a full disk), not what the clearing up met.
+void DiscardWorkbook(Slot& slot) {
+  const int error = errno;
+  slot.workbook->Discard();
+  slot.workbook.reset();
+  errno = error;
+}
+
 void Finish(Slot& slot, uint32_t code) {
   Lib().lastCode = code;
-  if (DiscardsWorkbook(code)) {
-    slot.workbook->Discard();
-    slot.workbook.reset();
-  }
+  if (DiscardsWorkbook(code)) DiscardWorkbook(slot);
 }
 
 std::string TempFolder() { return vt::WorkFolder::SystemTempFolder(); }
@@ -149,8 +156,7 @@ ExcelWorkbook* excel_create_file(const char* destination) {
   uint32_t code = slot.workbook->Create(destination, temp);
   lib.lastCode = code;
   if (code != kOk) {
-    slot.workbook->Discard();
-    slot.workbook.reset();
+    DiscardWorkbook(slot);
     return nullptr;
   }
   return MakeHandle(free, slot.generation);
@@ -212,8 +218,7 @@ int excel_close_file(ExcelWorkbook* workbook) {
   uint32_t code = slot->workbook->Close();
   Lib().lastCode = code;
   // Whatever the outcome, the workbook is finished: nothing of it stays behind.
-  slot->workbook->Discard();
-  slot->workbook.reset();
+  DiscardWorkbook(*slot);
   return code == kOk ? 1 : 0;
 }
 

@@ -57,7 +57,8 @@ VT_EXPORT int excel_input_datetime(ExcelWorkbook* workbook, int sheet, int row, 
 // Writes the workbook to its destination (replacing a file there) and frees the handle. A
 // workbook without sheets produces no file. 1 when the workbook stands whole at its destination,
 // synced; 0 when it was not written (a write error, a destination that cannot take it, no sheet,
-// a handle that is not open), and the destination is then as it was.
+// a handle that is not open), and the destination is then as it was; errno then tells the
+// error of the write that failed.
 VT_EXPORT int excel_close_file(ExcelWorkbook* workbook);
 
 #ifdef __cplusplus

@@ -433,11 +433,20 @@ uint64_t CVTDataStorage::GetIndexFileSize() {
   return vt::GetFileSize(indexPath_, size) ? size : 0;
 }
 
+bool CVTDataStorage::ReadFreeSpace(uint64_t& freeBytes) {
+  freeBytes = 0;
+  return seams_.freeSpace ? seams_.freeSpace(freeBytes) : vt::DiskFreeSpace(folder_, freeBytes);
+}
+
 bool CVTDataStorage::IsDiskFull() {
   // A disk whose free space cannot be read is treated as full: nothing should be written there.
   uint64_t free = 0;
-  if (seams_.freeSpace ? !seams_.freeSpace(free) : !vt::DiskFreeSpace(folder_, free)) return true;
-  return free <= MIN_FREE_DISK_BYTES;
+  return !ReadFreeSpace(free) || free <= MIN_FREE_DISK_BYTES;
+}
+
+bool CVTDataStorage::FitsOnDisk(uint64_t size) {
+  uint64_t free = 0;
+  return ReadFreeSpace(free) && size < free;
 }
 
 int CVTDataStorage::RenameInstrument(const std::string& newName, const std::string& serialNo) {

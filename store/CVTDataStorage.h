@@ -158,6 +158,9 @@ class CVTDataStorage {
   int GetFileCount();
   uint64_t GetIndexFileSize();
   bool IsDiskFull();
+  // Whether a file of that size can still be copied into the storage: fewer bytes than are free
+  // on its disk (false when the free space cannot be read).
+  bool FitsOnDisk(uint64_t size);
   int RenameInstrument(const std::string& newName, const std::string& serialNo);
   int DeleteInstrument(const std::string& serialNo);
 
@@ -165,6 +168,10 @@ class CVTDataStorage {
   // FILES, all in one transaction. copyPath receives the stored (or deleted) copy's path on
   // STORE_OK, STORE_IMPORTED_ALREADY and STORE_IN_TRASH and is left alone otherwise.
   int ImportFile(const std::string& sourcePath, std::string* copyPath);
+  // Whether the last ImportFile's STORE_DISK_FULL was the file's own: a source larger than the
+  // disk's free space, refused before any byte of it was copied, while the disk itself is not
+  // full (the files that fit can still be imported).
+  bool LastImportDidNotFit() const { return lastDidNotFit_; }
   // Import groups (CVTDataStorageImportGroup.cpp): the imports between BeginImportGroup and
   // EndImportGroup share one commit, each file in a savepoint of its own, so that many small files
   // pay the flushes of a durable commit once. A file that fails rolls back its savepoint and
@@ -288,7 +295,9 @@ class CVTDataStorage {
   CVTMutex& GetMutex() { return mutex_; }
   CRDBConnection* GetConnection() { return connection_.get(); }
 
-  // Set by the storage manager's cancel, tested by long maintenance operations.
+  // Set by the storage manager's cancel, tested by long maintenance operations, and by the cancel
+  // of an import in progress: the file being indexed ends with STORE_INTERRUPTED, its rows and
+  // copy taken back (the files its group holds already stay whole).
   void SetCancelRequest(bool value) { cancelRequest_ = value; }
   bool IsCancelRequested() const { return cancelRequest_; }
   void SetStatementRunning(bool value) { statementRunning_ = value; }
@@ -355,6 +364,13 @@ class CVTDataStorage {
   std::string ImportCopyPath(const std::string& sourcePath, std::size_t k) const;
   // ImportFile inside the open group.
   int ImportIntoGroup(const std::string& sourcePath, std::string* copyPath);
+  // The free bytes of the storage's disk (through the seam when a test set one); false when they
+  // cannot be read.
+  bool ReadFreeSpace(uint64_t& freeBytes);
+  // A source too large to be read whole, looked at through the reader before anything of it is
+  // copied (header, channel and block tables, not the records): the reader's refusal (a content
+  // verdict, made twice) or STORE_OK, also when the reader could not tell (the copy's check does).
+  static int LookAtLargeSource(const std::string& sourcePath);
   // Reads the whole open source (size bytes) into sourceBytes_: STORE_OK, STORE_SHARE_VIOLATION
   // when it ended early, STORE_IO_ERROR when its reads failed twice, STORE_FAILED without memory.
   int ReadWholeSource(const vt::ReadOnlyFile& source, std::size_t size);
@@ -420,6 +436,7 @@ class CVTDataStorage {
     uint64_t bytes = 0;
   };
   std::unique_ptr<StorageLock> groupLock_;
+  bool lastDidNotFit_ = false;  // LastImportDidNotFit
   bool groupBegun_ = false;
   bool groupLost_ = false;
   std::vector<GroupCopy> groupCopies_;

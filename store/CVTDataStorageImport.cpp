@@ -15,6 +15,7 @@
 // that fails ends it with its result; the rows written so far go with the caller's rollback.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -75,6 +76,10 @@ bool Prepared(CRDBConnection* connection, Statement& statement, const char* sql)
 struct IndexDb {
   CRDBConnection* connection;
   ImportStatementPool* pool;
+  // The storage's cancel request: the long row loops (a million alarms) end on it, and the
+  // caller's rollback takes the file's rows back.
+  const std::atomic<bool>* cancel = nullptr;
+  bool Cancelled(int row) const { return (row & 1023) == 0 && cancel && cancel->load(); }
 };
 
 bool Prepared(const IndexDb& db, Statement& statement, const char* sql) {
@@ -684,6 +689,7 @@ int InsertMessages(const IndexDb& db, CVTDataFileAccess& reader, const SFileValu
       !Prepared(db, writeGroup, "INSERT INTO message_write_group VALUES(?,?,?);"))
     return STORE_FAILED;
   for (int i = 0, n = reader.GetMessageCount(); i < n; ++i) {
+    if (db.Cancelled(i)) return STORE_INTERRUPTED;
     std::string user, text;
     int messageNo = 0, serial = 0, secondWord = 0, word36 = 0, groupCount = 0;
     int64_t relativeDataNo = 0;
@@ -761,6 +767,7 @@ int InsertAlarms(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues
   Statement q;
   if (!Prepared(db, q, "INSERT INTO alarm VALUES(?,?,?,?,?,?,?,?);")) return STORE_FAILED;
   for (int i = 0, n = reader.GetAlarmCount(); i < n; ++i) {
+    if (db.Cancelled(i)) return STORE_INTERRUPTED;
     int channelIndex = -1, action = 0, level = 0, type = 0, lastWord = 0;
     int64_t relativeDataNo = 0;
     TickTime time;
@@ -995,8 +1002,24 @@ int CVTDataStorage::ReadWholeSource(const vt::ReadOnlyFile& source, std::size_t 
   return STORE_IO_ERROR;
 }
 
+int CVTDataStorage::LookAtLargeSource(const std::string& sourcePath) {
+  // A refusal is made twice, as every refusal of the import is, so that bytes a disk gave wrong
+  // once cannot refuse a good file; a reader that cannot tell (a failed read, no memory) leaves
+  // the verdict to the check of the copy.
+  int verdicts[2] = {STORE_OK, STORE_OK};
+  for (int& verdict : verdicts) {
+    CVTDataFileAccess* reader = nullptr;
+    const int opened = CreateFileAccessChecking(sourcePath, RecordCheck::AtFirstRead, &reader);
+    delete reader;
+    if (!IsContentVerdict(opened)) return STORE_OK;
+    verdict = opened;
+  }
+  return verdicts[0] == verdicts[1] ? verdicts[0] : STORE_OK;
+}
+
 int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* copyPath) {
   assert(groupLock_);
+  lastDidNotFit_ = false;
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (!copyPath) return STORE_FAILED;
   // A group whose transaction the engine gave up takes no more files: they would commit alone.
@@ -1008,7 +1031,9 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     RemoveLeftovers();
     if (GetIndexFileSize() >= INDEX_FILE_LIMIT) return STORE_INDEX_FILE_LIMIT;
   }
-  if (IsDiskFull()) return STORE_DISK_FULL;
+  // A disk whose free space cannot be read is treated as full: nothing should be written there.
+  uint64_t freeBytes = 0;
+  if (!ReadFreeSpace(freeBytes) || freeBytes <= MIN_FREE_DISK_BYTES) return STORE_DISK_FULL;
   // One open of the source serves the lock test, the stamp and the read. POSIX has no exclusive
   // open: the best test is whether another program holds an advisory lock on the file. A program
   // that has it open without a lock is not seen; what it changes while we import is (below).
@@ -1027,17 +1052,6 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     case vt::LockTest::Free:
       break;
   }
-  // A savepoint that cannot be opened (a transaction left open, a busy index) must not let this
-  // file's rows join someone else's transaction.
-  if (!OpenFileSavepoint()) return STORE_FAILED;
-  ImportStepReached(ImportStep::Begun);
-
-  // What is checked is what is stored: the source may change at any time, what was checked may
-  // not. A file of up to kWholeReadLimit bytes is read once, whole; the readers check those bytes
-  // and the copy is written from them. A larger one is copied first (in the kernel where it can
-  // be) and the readers check the copy, so that no import holds a whole large file in memory.
-  const std::string copied = ImportCopyPath(sourcePath, groupCopies_.size());
-  const bool whole = source.Size() <= kWholeReadLimit;
   vt::FileStamp opened = source.Stamp();
   // A source that changed under the import is being written by someone: tried again later, and
   // never booked as damaged for being incomplete.
@@ -1045,6 +1059,30 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     vt::FileStamp now;
     return !vt::GetFileStamp(sourcePath, now) || !(now == opened);
   };
+  // What is checked is what is stored: the source may change at any time, what was checked may
+  // not. A file of up to kWholeReadLimit bytes is read once, whole; the readers check those bytes
+  // and the copy is written from them. A larger one is copied first (in the kernel where it can
+  // be) and the readers check the copy, so that no import holds a whole large file in memory.
+  // Before its copy, the reader looks at its header and tables: a file that is no recorder file
+  // (a misnamed one, of any size) is refused from its first bytes, and nothing of it reaches the
+  // storage's disk.
+  const bool whole = source.Size() <= kWholeReadLimit;
+  if (!whole) {
+    if (const int verdict = LookAtLargeSource(sourcePath); verdict != STORE_OK)
+      return changed() ? STORE_SHARE_VIOLATION : verdict;
+  }
+  // A file larger than the free space would fill the disk and fail all the same: it is refused
+  // before any byte of it is copied, as its own failure, and the files that fit still go in.
+  if (source.Size() >= freeBytes) {
+    lastDidNotFit_ = true;
+    return STORE_DISK_FULL;
+  }
+  // A savepoint that cannot be opened (a transaction left open, a busy index) must not let this
+  // file's rows join someone else's transaction.
+  if (!OpenFileSavepoint()) return STORE_FAILED;
+  ImportStepReached(ImportStep::Begun);
+
+  const std::string copied = ImportCopyPath(sourcePath, groupCopies_.size());
   // What a copy that could not be written makes of the file.
   const auto copyResult = [](vt::CopyOutcome copy) {
     switch (copy) {
@@ -1178,7 +1216,7 @@ int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copy
                                     bool inPlace) {
   if (!importStatements_ || importStatements_->Connection() != connection_.get())
     importStatements_ = std::make_unique<ImportStatementPool>(connection_.get());
-  const IndexDb db{connection_.get(), importStatements_.get()};
+  const IndexDb db{connection_.get(), importStatements_.get(), &cancelRequest_};
 
   FileStatements statements;
   if (!PrepareFileStatements(db, statements)) return STORE_FAILED;

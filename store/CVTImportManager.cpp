@@ -212,9 +212,16 @@ void CVTImportManager::Log(int code, const std::string* argument) {
   if (!written) logFailed_ = true;
 }
 
+void CVTImportManager::Cancel() {
+  if (storage_ && !IsIdle()) storage_->SetCancelRequest(true);
+  Stop();
+  if (storage_) storage_->SetCancelRequest(false);
+}
+
 bool CVTImportManager::ShouldStop() const {
+  // A file that alone cannot fit fails alone: the disk is not full for the files after it.
   return IsStopRequested() || groupFailed_ || lastResult_ == STORE_INDEX_FILE_LIMIT ||
-         lastResult_ == STORE_DISK_FULL;
+         (lastResult_ == STORE_DISK_FULL && !lastDidNotFit_);
 }
 
 bool CVTImportManager::RunImport() {
@@ -445,6 +452,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   // listed already): the list is never held for long.
   EndBookingsWhenDue();
   lastResult_ = -1;
+  lastDidNotFit_ = false;
   const int addedBefore = addedCount_;
   int listed = IMPORT_STATUS_NONE;
   if (listedHere) {
@@ -471,6 +479,16 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       break;
   }
   if (!attempt) return false;
+  // A file that did not fit is not tried again by the automatic runs, nor told again, while it
+  // stays as it was and still does not fit.
+  if (mode_ == IMPORT_MODE_AUTOMATIC && !didNotFit_.empty()) {
+    if (auto known = didNotFit_.find(path); known != didNotFit_.end()) {
+      vt::FileStamp now;
+      if (vt::GetFileStamp(path, now) && known->second == now && !storage_->FitsOnDisk(now.size))
+        return false;
+      didNotFit_.erase(known);
+    }
+  }
 
   // A failed file leaves no copy path behind: failures are booked without one, so that a later
   // status change of some stored file never reaches their rows.
@@ -556,11 +574,22 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       break;
     case STORE_DISK_FULL:
       ++failedCount_;
+      lastDidNotFit_ = storage_->LastImportDidNotFit();
+      if (lastDidNotFit_) {
+        // The file's own failure: which file, then why. The run goes on with the files that fit.
+        Log(vt::LOG_IMPORT_ERROR, &path);
+        if (vt::FileStamp stamp; mode_ == IMPORT_MODE_AUTOMATIC && vt::GetFileStamp(path, stamp))
+          didNotFit_[path] = stamp;
+      }
       Log(vt::LOG_DISK_FULL);
       break;
     case STORE_SHARE_VIOLATION:
       ++failedCount_;
       Log(vt::LOG_SHARE_VIOLATION, &path);
+      break;
+    case STORE_INTERRUPTED:
+      // Cancelled by the user while it was imported: nothing of it stays, and the run's end
+      // says it was stopped.
       break;
     default:
       ++failedCount_;

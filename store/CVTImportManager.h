@@ -23,7 +23,10 @@
 // last two seconds, or while it was imported) is not booked and is tried again at the next run.
 // Each run tells its own outcome (added, failed, complete, whether its log holds every line), so
 // nobody reads it back from the log. A folder that exists and cannot be listed ends the run as
-// an error: a listing cut short never passes for a folder with fewer files.
+// an error: a listing cut short never passes for a folder with fewer files. A full disk ends the
+// run; a file that alone is larger than the free space fails alone (refused before any byte of it
+// is copied), and the automatic runs pass it over, untold, while it stays as it was and still
+// does not fit.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -35,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
 #include "store/AutoImportFolder.h"
 #include "store/COperationLog.h"
 #include "store/CVTImportList.h"
@@ -83,6 +87,11 @@ class CVTImportManager : public CZThread {
     callback_ = callback;
     userData_ = userData;
   }
+
+  // Stop for a user's cancel: the file being imported is taken back at once (its rows and copy;
+  // not booked, and taken again by a later run) rather than finished, and the run ends as Stop
+  // ends it. Waits as Stop does.
+  void Cancel();
 
   // Run parameters (set while the worker is idle).
   void SetMode(int mode) { mode_ = mode; }
@@ -205,6 +214,10 @@ class CVTImportManager : public CZThread {
   bool listFailed_ = false;
   int bookedCount_ = 0;
   int lastResult_ = -1;
+  // Whether the last file's STORE_DISK_FULL was its own (larger than the free space), which does
+  // not end the run; and the files that did so in the automatic runs, as they were then.
+  bool lastDidNotFit_ = false;
+  std::unordered_map<std::string, vt::FileStamp> didNotFit_;
   bool instrumentLimit_ = false;
   std::string copyPath_;
   // The files the open import group holds, booked once it commits; whether a group failed.

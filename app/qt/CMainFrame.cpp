@@ -196,8 +196,10 @@ vt::LResult MainFrameWindow::OnMessage(uint32_t message, vt::WParam wParam, vt::
       }
       break;
     case WM_VT_SHOWIMPORTED:
-      if (vt::CatalogDisplay* display = owner_.self->GetCatalogDisplay())
-        display->ShowImportedFile(owner_.app.GetFileToShow());
+      owner_.app.ShowOpenedFile([this] {
+        if (vt::CatalogDisplay* display = owner_.self->GetCatalogDisplay())
+          display->ShowImportedFile(owner_.app.GetFileToShow());
+      });
       break;
     default:
       break;
@@ -243,6 +245,7 @@ void CMainFrame::Impl::OnImportResult(int result, int mode) {
     case STORE_OK:
     case STORE_IMPORTED_ALREADY:
     case STORE_IN_TRASH:
+    case STORE_INTERRUPTED:  // the user's own Cancel
       return;
     case STORE_DISK_FULL:
       ShowBusyMessage(kMsgDiskFull);

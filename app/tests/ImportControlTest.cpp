@@ -18,6 +18,7 @@
 #include "app/AppMessages.h"
 #include "app/CVantrelApp.h"
 #include "app/dialogs/CConfigurationFile.h"
+#include "document/LongWait.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "gadget/CGSkPushButton.h"
 #include "platform/base/FileSystem.h"
@@ -130,6 +131,18 @@ class ImportControlTest : public vt_test::TempRootTest {
     ASSERT_TRUE(app_->InitInstance());
     vt::Application::Current()->SetMainWindow(frame_.Handle());
   }
+  // Starts the application with a worker whose runs last until the test ends them.
+  HeldWorker* StartWithHeldWorker() {
+    HeldWorker* worker = nullptr;
+    vt::AppFactory factory = vt::AppFactory::Standard();
+    factory.importManager = [&worker] {
+      auto w = std::make_unique<HeldWorker>();
+      worker = w.get();
+      return w;
+    };
+    Start(factory);
+    return worker;
+  }
   // Waits until the worker is idle and every posted message has been handled.
   // After a run ends: its completion posts the import result last, maybe a while after the
   // worker went idle on a loaded machine.
@@ -146,14 +159,8 @@ class ImportControlTest : public vt_test::TempRootTest {
 
 TEST_F(ImportControlTest, SchedulingMatrix) {
   WriteSettings(1);
-  HeldWorker* worker = nullptr;
-  vt::AppFactory factory = vt::AppFactory::Standard();
-  factory.importManager = [&worker] {
-    auto w = std::make_unique<HeldWorker>();
-    worker = w.get();
-    return w;
-  };
-  Start(factory);
+  HeldWorker* worker = StartWithHeldWorker();
+  ASSERT_TRUE(worker);
   // Start-up began an automatic run (its indicator message went to the start-up window).
   ASSERT_TRUE(vt::PumpUntil([&] { return worker->Running(); }, 5000));
   frame_.Take();
@@ -243,6 +250,64 @@ TEST_F(ImportControlTest, SchedulingMatrix) {
   Settle();
   EXPECT_EQ(worker->Runs().size(), 10u);
   EXPECT_EQ(frame_.Take(), (std::vector<uint32_t>{WM_VT_IMPORTRESULT}));
+}
+
+// A file-open (File > Open, a drop) that lasts: the import progress window shows once a second has
+// gone, not before; its Cancel stops the import; and the making of the file's graph window goes
+// on from where the import's wait stands (its own progress at once once a second has gone). A
+// short open shows nothing, not even after its end.
+TEST_F(ImportControlTest, ALongFileOpenShowsTheProgressWindowUntilTheFileIsShown) {
+  WriteSettings(0);
+  HeldWorker* worker = StartWithHeldWorker();
+  ASSERT_TRUE(worker);
+  CDlgProgressbar* progress = app_->GetImportProgress();
+  using Clock = std::chrono::steady_clock;
+  const Clock::duration second = std::chrono::seconds(1);
+  auto thresholdNow = [] {
+    const Clock::duration t = vt::SetLongWaitThreshold(Clock::duration::zero());
+    vt::SetLongWaitThreshold(t);
+    return t;
+  };
+  ASSERT_EQ(thresholdNow(), second);
+
+  // Short: nothing shown, and the load waits its full second.
+  app_->OpenDocumentFile(root_ + "/in/A.DAE");
+  ASSERT_TRUE(worker->Running());
+  worker->Finish();
+  Settle();
+  vt::PumpUntil([] { return false; }, 1300);
+  EXPECT_FALSE(progress->IsWindowVisible());
+  Clock::duration during{};
+  app_->ShowOpenedFile([&] { during = thresholdNow(); });
+  EXPECT_EQ(during, second);
+
+  // Long: shown after a second, and handed over to the load, which shows its progress at once.
+  const Clock::time_point start = Clock::now();
+  app_->OpenDocumentFile(root_ + "/in/A.DAE");
+  vt::PumpUntil([] { return false; }, 300);
+  EXPECT_FALSE(progress->IsWindowVisible());
+  ASSERT_TRUE(vt::PumpUntil([&] { return progress->IsWindowVisible(); }, 5000));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+  bool shownDuring = true;
+  app_->ShowOpenedFile([&] {
+    during = thresholdNow();
+    shownDuring = progress->IsWindowVisible();
+  });
+  EXPECT_EQ(during, Clock::duration::zero());
+  EXPECT_FALSE(shownDuring);
+  EXPECT_EQ(thresholdNow(), second);
+  worker->Finish();
+  Settle();
+
+  // Cancelled from the window: the run stops and the window goes.
+  app_->OpenDocumentFile(root_ + "/in/A.DAE");
+  ASSERT_TRUE(vt::PumpUntil([&] { return progress->IsWindowVisible(); }, 5000));
+  auto* cancel = static_cast<CGPrimitive*>(progress->m_root->FindByClass(GCLASS(CGSkPushButton)));
+  vt::Rect r;
+  cancel->GetAbsoluteRect(&r);
+  vt::SendLeftClick(*progress->Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(vt::PumpUntil([&] { return !worker->Running() && !progress->IsWindowVisible(); }, 5000));
+  EXPECT_EQ(worker->Runs().size(), 3u);
 }
 
 TEST_F(ImportControlTest, AutomaticImportThroughTheRealWorker) {

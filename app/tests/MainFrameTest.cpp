@@ -176,6 +176,7 @@ TEST_F(MainFrameTest, ImportResultShowsItsMessageByResultAndMode) {
       {0, 2, {}, false},       {28, 2, {}, false},     {29, 2, {}, false},      {4, 0, {10215}, true},
       {4, 2, {10215}, true},   {24, 1, {10101}, true}, {25, 0, {10102}, false}, {25, 2, {10102}, false},
       {33, 2, {10202}, false}, {33, 1, {}, false},     {33, 0, {}, false},      {1, 2, {10202}, false},
+      {17, 2, {}, false},  // cancelled by the user
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.result << " mode " << c.mode);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,62 @@ TEST(ConversionFailure, AFileSystemFailureNamesItsReason) {
   EXPECT_EQ(vt::ConvertFailureReason(vt::ConvertFailure::NoData, 0),
             vt::ConvertFailureText(vt::ConvertFailure::NoData));
   EXPECT_EQ(vt::ConvertFailureReason(vt::ConvertFailure::Other, EIO), "");
+}
+
+// args: fixture folder, "0" workbook or "1" text. The conversion of folder/big.DAE into
+// folder/out; what the user is told of a failure goes to folder/reason.
+VT_FAULT_ROAD(FullDiskConversion) {
+  const std::string folder = road.args()[0];
+  VTFileConverter queue(folder + "/big.DAE", folder + "/out", road.args()[1] == "1" ? 1 : 0);
+  const int result = road.Run([&] { return queue.RunJobs(); });
+  vt::WriteFileAtomic(folder + "/reason",
+                      vt::ConvertFailureReason(queue.LastFailure(), queue.LastSystemError()));
+  return result;
+}
+
+// A disk that fills while the output is written, at any write of it (a cell's, the close's, the
+// workbook's assembly), and stays full: the user is told "No space left on device", never the
+// error of the clearing up after it, and no output stays. The text output is large enough that
+// its cells reach the disk before the close.
+TEST(ConversionFailure, ADiskThatFillsWhileWritingSaysSo) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder folder;
+  const std::string source = export_test::SizedFile(folder, 8, 20000, false, "big");
+  int runs = 0;
+  auto convert = [&](const char* text, const std::optional<vt_test::FaultPlan>& plan) {
+    const std::string run = folder / ("run" + std::to_string(++runs));
+    EXPECT_TRUE(vt::CreateFolder(run));
+    EXPECT_TRUE(vt::CopyFile(source, run + "/big.DAE", true));
+    return std::pair{run, vt_test::RunFaultRoad("FullDiskConversion", {run, text}, plan)};
+  };
+  for (const char* text : {"0", "1"}) {
+    const auto [cleanRun, clean] = convert(text, std::nullopt);
+    ASSERT_EQ(clean.exitCode, vt::CONVERT_DONE);
+    const auto written = Files(cleanRun + "/out");
+    int failures = 0;
+    for (const char* point :
+         {"posix/io/rw/write", "posix/io/rw/pwrite", "posix/stdio/rw/fwrite", "posix/stdio/fflush"}) {
+      for (int n : {1, 2, 13, 5000}) {
+        SCOPED_TRACE(std::string(*text == '1' ? "text, " : "workbook, ") + point + " from " +
+                     std::to_string(n));
+        const auto [run, result] = convert(text, vt_test::FaultPlan::FromNth(point, n, ENOSPC));
+        ASSERT_TRUE(result.reported);
+        // A failed write of a file the conversion can do without (a lock's) leaves it done, with
+        // every output whole.
+        if (result.exitCode == vt::CONVERT_DONE) {
+          EXPECT_EQ(Files(run + "/out"), written);
+          continue;
+        }
+        ++failures;
+        EXPECT_EQ(result.exitCode, vt::CONVERT_FAILED);
+        std::string reason;
+        EXPECT_TRUE(vt::ReadWholeFile(run + "/reason", reason));
+        EXPECT_EQ(reason, std::strerror(ENOSPC));
+        EXPECT_TRUE(Files(run + "/out").empty());
+      }
+    }
+    EXPECT_GE(failures, 3) << "the writes were not reached";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The import worker over generated recorder files: what an automatic run over a folder tree
 // imports, books and logs; that later runs import nothing new; a stop, a full disk and an index
-// of another version end or empty a run; manual and file-open runs restore deleted data; the
+// of another version end or empty a run, while a file larger than the free space, or a large one
+// that is no recorder file, fails alone before anything of it is copied; a cancel takes the file
+// being imported back; manual and file-open runs restore deleted data; the
 // converter is asked exactly for the new files of folders that want it; a damaged import list
 // is made anew.
 #include <algorithm>
@@ -20,10 +22,12 @@
 #include "ImportTestSupport.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTImportManager.h"
 #include "store/StoreClock.h"
+#include "tools/recgen/NewerRecorderFile.h"
 
 namespace {
 
@@ -413,6 +417,138 @@ TEST_F(ImportWorkerTest, AFullDiskStopsTheRunAndLaterFoldersAreNotScanned) {
   workerStorage_.SetSeams({});
   Run(IMPORT_MODE_AUTOMATIC);
   EXPECT_EQ(done_.back().added, 3);
+}
+
+// A file that alone is larger than the free space fails alone, before any byte of it is copied:
+// the files that fit go in, and the automatic runs pass it over, untold, until it changes or
+// there is room for it. A full disk still ends a run (above).
+TEST_F(ImportWorkerTest, AFileLargerThanTheFreeSpaceFailsAloneAndIsNotTriedAgainAsItWas) {
+  const std::string a = Good("A.DAE", 1);
+  recgen::SizedOptions o;
+  o.channels = 100;
+  o.records = 70000;
+  o.guid.data1 = 2;
+  const std::string b = Newer("B.DAE", o);
+  const std::string bBytes = vt_test::ReadFileBytes(b);
+  const std::string c = Good("C.DAE", 3);
+  uint64_t size = 0;
+  ASSERT_TRUE(vt::GetFileSize(b, size));
+  uint64_t freeBytes = MIN_FREE_DISK_BYTES + (1 << 20);
+  ASSERT_GT(size, freeBytes);
+  int begun = 0;
+  workerStorage_.SetSeams({.freeSpace =
+                               [&](uint64_t& bytes) {
+                                 bytes = freeBytes;
+                                 return true;
+                               },
+                           .onImportStep = [&](ImportStep step) { begun += step == ImportStep::Begun; }});
+  table_[0] = {true, false, sources_, 0};
+  const std::vector<std::string> told{"E[10322] : IMPORT ERROR [ERROR] FILE=" + b,
+                                      "E[10320] : IMPORT ERROR [DISK FULL]"};
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
+                               "I[10314] : START AUTOMATIC IMPORT", "I[10301] : IMPORT: FILE=" + a, told[0],
+                               told[1], "I[10301] : IMPORT: FILE=" + c, "I[10316] : FINISH IMPORT"}));
+  EXPECT_EQ(begun, 2);
+  EXPECT_EQ(done_.back().added, 2);
+  EXPECT_EQ(ListRows(), a + "|FILES/S5T812345/2023/11/A.DAE|1\n" + c + "|FILES/S5T812345/2023/11/C.DAE|1\n");
+  // As the last file of a run, it is the run's result: the user is told.
+  RunFiles(IMPORT_MODE_MANUAL, {b});
+  EXPECT_EQ(done_.back().lastResult, STORE_DISK_FULL);
+  NewLogLines();
+
+  // Unchanged and still too large: passed over.
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", "I[10316] : FINISH IMPORT"}));
+  // Changed: tried (and told) again.
+  ASSERT_TRUE(vt_test::WriteFileBytes(b, bBytes));
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(NewLogLines(), (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", told[0], told[1],
+                                                     "I[10316] : FINISH IMPORT"}));
+  // Room made: imported.
+  freeBytes = 1ull << 40;
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", "I[10301] : IMPORT: FILE=" + b,
+                                      "I[10316] : FINISH IMPORT"}));
+  EXPECT_EQ(begun, 3);
+}
+
+// A file too large to be read whole that is no recorder file (a sparse file of text, random
+// bytes) is refused by a look at its first bytes, before anything of it is copied: it is not
+// taken for too large for the disk, and the good files beside it go in.
+TEST_F(ImportWorkerTest, AMisnamedLargeFileIsRefusedBeforeAnythingOfItIsCopied) {
+  const std::string a = Good("A.DAE", 1);
+  const std::string text = Src("000001.DAE");
+  ASSERT_TRUE(vt_test::WriteFileBytes(text, "19 bytes of a text."));
+  std::filesystem::resize_file(text, 64u << 20);  // sparse
+  std::string noise(9u << 20, '\0');
+  uint32_t x = 12345;
+  for (char& ch : noise) ch = char((x = x * 1103515245u + 12345u) >> 24);
+  const std::string random = Src("RANDOM.DAE");
+  ASSERT_TRUE(vt_test::WriteFileBytes(random, noise));
+  const std::string z = Good("Z.DAE", 2);
+  int begun = 0;
+  workerStorage_.SetSeams({.freeSpace =
+                               [](uint64_t& bytes) {
+                                 bytes = 20u << 20;
+                                 return true;
+                               },
+                           .onImportStep = [&](ImportStep step) { begun += step == ImportStep::Begun; }});
+  table_[0] = {true, false, sources_, 0};
+  vt::ReadOnlyFileTestHook::ResetBytesRead();
+  Run(IMPORT_MODE_AUTOMATIC);
+  const std::vector<std::string> lines = NewLogLines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "I[10301] : IMPORT: FILE=" + a);
+  // Refused as no recorder file (whichever of the two refusals the reader gives).
+  for (const auto& [line, file] : {std::pair{lines[1], text}, std::pair{lines[3], random}}) {
+    EXPECT_TRUE(line.starts_with("E[10303] : IMPORT ERROR [INVALID FILE]") ||
+                line.starts_with("E[10306] : IMPORT ERROR [OPEN ERROR]"))
+        << line;
+    EXPECT_TRUE(line.ends_with(file)) << line;
+  }
+  EXPECT_EQ(lines[4], "I[10301] : IMPORT: FILE=" + z);
+  EXPECT_EQ(lines[5], "I[10316] : FINISH IMPORT");
+  EXPECT_EQ(begun, 2);
+  // The good files are read whole, the others hardly at all.
+  EXPECT_LT(vt::ReadOnlyFileTestHook::BytesRead(), 1u << 20);
+  // Refused for good: booked, and never looked at again.
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", "I[10316] : FINISH IMPORT"}));
+}
+
+// The user's Cancel of a long file-open import (a recording of many alarms) takes the file being
+// imported back at once, rather than after its last row: nothing of it is stored or booked, the
+// run ends as a stopped one, and a later run imports the file whole.
+TEST_F(ImportWorkerTest, ACancelTakesTheFileBeingImportedBack) {
+  const std::string path = Src("ALARMS.DAE");
+  ASSERT_TRUE(recgen::WriteLargeNewerFile(recgen::ResizedNewerFile(1, 4, 2000, 100000), 2000, path));
+  std::atomic<bool> begun{false};
+  workerStorage_.SetSeams({.onImportStep = [&](ImportStep step) {
+    if (step == ImportStep::Begun) begun = true;
+  }});
+  worker_.SetFileCount(1);
+  worker_.SetFile(0, path);
+  worker_.SetMode(IMPORT_MODE_FILE_OPEN);
+  ASSERT_TRUE(worker_.Start());
+  for (int i = 0; i < 20000 && !begun; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(begun);
+  worker_.Cancel();
+  ASSERT_TRUE(worker_.IsIdle());
+  EXPECT_EQ(done_.back().lastResult, STORE_INTERRUPTED);
+  EXPECT_EQ(done_.back().copyPath, "");
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"I[10315] : START FILE OPEN IMPORT", "I[10317] : DISTURB IMPORT"}));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;SELECT COUNT(*) FROM alarm;"), "0\n0\n");
+  EXPECT_TRUE(StoredFiles().empty());
+  EXPECT_EQ(ListRows(), "");
+  // The cancel was that run's: the next one imports the file whole.
+  RunFiles(IMPORT_MODE_FILE_OPEN, {path});
+  EXPECT_EQ(done_.back().lastResult, STORE_OK);
+  EXPECT_EQ(Query("SELECT COUNT(*) >= 100000 FROM alarm;"), "1\n");
 }
 
 TEST_F(ImportWorkerTest, TheInstrumentLimitMarksTheRunAndTheIndexLimitEndsIt) {
