@@ -5,8 +5,10 @@
   1. the main window: the Navigation tree, the report list, the search boxes named by their
      labels, the tool buttons named without their shortcut and each name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
-     shown time range, with the traces as its children, the legend a list; its cursor control
-     window: a table, both cursor times read, its step buttons named;
+     shown time range, with the traces as its children, each saying "no cursor" until a click in
+     the plot sets the cursors and then its values at them, the legend a list; its cursor control
+     window: a table, both cursor times read, its step buttons named; its sheet (Window > Sheet):
+     a table whose cells, found by row and column, read the row's time and the channel's value;
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
      no password field; Tab is announced as a focus event of the control it reaches; a check box
@@ -18,6 +20,7 @@ check fails, 2 when the program is not on the bus.
   atspi_program.py PID ARTEFACT_FOLDER SETTINGS_FILE IMPORT_FOLDER
 """
 import os
+import re
 import subprocess
 import sys
 import time
@@ -293,9 +296,9 @@ def graph_window(app, frame, out):
         traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
         check(len(traces) == 4 and all(t.name.startswith("CH00") for t in traces),
               "the plot's children are not its four traces: %s" % [t.name for t in traces])
-        # With the cursors shown each trace tells its values at both, after its name.
-        check(all(t.description.startswith("A ") and ", B " in t.description for t in traces),
-              "the traces do not tell their values at the cursors: %s" % [t.description for t in traces])
+        # No cursor is set yet: each trace says so, and claims no value.
+        check(all(t.description == "no cursor" for t in traces),
+              "before a cursor the traces read: %s" % [t.description for t in traces])
     legend = find(graph, "list", "Legend")
     if check(legend is not None, "the legend is no list"):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
@@ -311,7 +314,53 @@ def graph_window(app, frame, out):
                 check(item.getState().contains(pyatspi.STATE_CHECKED) == shown and plot is not None and
                       plot.childCount == (4 if shown else 3),
                       "the toggled legend item does not %s its trace" % ("show" if shown else "hide"))
+    # A click in the plot sets both cursors there: each trace then tells its values at them.
+    plot = find(graph, "image", startswith="Group 1, ")
+    if check(plot is not None, "the plot is gone after the legend's toggles"):
+        click(plot)
+        pump(1)
+        plot = find(graph, "image", startswith="Group 1, ")
+        traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
+        told = [t.description for t in traces]
+        save(out, "graph-window-cursor", graph)
+        check(traces and all(re.match(r"^A -?\d+\.\d+.*, B -?\d+\.\d+", d) for d in told),
+              "after a click in the plot the traces do not tell their values at the cursors: %s" % told)
     cursor_control(app, graph, out)
+    sheet(app, frame, out)
+
+
+def sheet(app, frame, out):
+    """Window > Sheet: a table read through its table interface, a row's time and value by row
+    and column; each cell's text is what it shows."""
+    keys("alt+w", "s")
+    table = wait_for(lambda: next((a for a in walk(frame) if role(a) == "table" and
+                                   any(role(h) == "table column header" and h.name == "Time"
+                                       for h in (a.getChildAtIndex(i) for i in range(min(a.childCount, 8))))),
+                                  None), 15)
+    if not check(table is not None, "Window > Sheet showed no table with a Time column"):
+        return
+    pump(0.5)
+    save(out, "sheet", table)
+    grid = table.queryTable()
+    check(grid.nRows > 100 and grid.nColumns >= 2,
+          "the sheet's table counts %d rows and %d columns" % (grid.nRows, grid.nColumns))
+    first = next((table.getChildAtIndex(i) for i in range(table.childCount)
+                  if role(table.getChildAtIndex(i)) == "table cell"), None)
+    if not check(first is not None, "the sheet shows no cell"):
+        return
+    row = grid.getRowAtIndex(first.getIndexInParent())
+    time_cell = grid.getAccessibleAt(row, 0)
+    value_cell = grid.getAccessibleAt(row, 1)
+    if not check(time_cell is not None and value_cell is not None, "the sheet hands out no cells of row %d" % row):
+        return
+    check(re.match(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d", time_cell.name or ""),
+          "the sheet's time cell reads %r" % time_cell.name)
+    value = atspi_tree.value_of(value_cell)
+    check(re.match(r"^-?\d+\.\d+$", value) and value_cell.name == value,
+          "the sheet's value cell reads %r, its text %r" % (value_cell.name, value))
+    check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
+          grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
+          "the sheet's value cell is not placed at its row and column")
 
 
 def cursor_control(app, graph, out):

@@ -33,6 +33,11 @@ std::string SheetValueText(double value, int status, int decimals, int exponent)
   return status == 0 ? SheetNumberText(value, decimals, exponent) : std::string(SheetStatusText(status));
 }
 
+std::string SheetShownValueText(double value, int status, int decimals, int exponent) {
+  if (status == kStatusNoData || status == 4 || status == 5) return std::string();
+  return SheetValueText(value, status, decimals, exponent);
+}
+
 // ---- CGSDigitals ----
 
 CGSDigitals::CGSDigitals(CGCore* parent, int id, int width, uint32_t titleId)
@@ -171,6 +176,12 @@ vt::ColorRef CGSAlarmDigitals::AlarmBoxColor(int line, int i) const {
   const auto l = static_cast<size_t>(line);
   if (!(m_alarmMask[l] & (1u << i))) return 0x02C0C0C0;
   return (m_alarmBits[l] & (1u << i)) ? 0x020000FF : 0x0200FF00;
+}
+
+void CGSAlarmDigitals::GetLineValueText(int line, std::string* text) {
+  if (!InLines(line)) return;
+  const auto i = static_cast<size_t>(line);
+  *text = SheetShownValueText(m_values[i], m_statuses[i], m_decimals[i], m_exponents[i]);
 }
 
 bool CGSAlarmDigitals::ShowsBoxes(int line) const {
