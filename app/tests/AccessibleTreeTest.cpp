@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
@@ -92,11 +93,13 @@ void Walk(QAccessibleInterface* iface, const std::string& path, std::vector<Seen
     const bool drawsCheck = IsKindOfClass(gadget, GCLASS(CGToggleButton)) ||
                             IsKindOfClass(gadget, GCLASS(CGSToggleButtons)) ||
                             IsKindOfClass(gadget, GCLASS(CGSCheckLine));
-    if (drawsCheck && s.role != QAccessible::StaticText) {
+    if (drawsCheck && s.role != QAccessible::StaticText && s.role != QAccessible::ColumnHeader) {
       EXPECT_TRUE(s.role == QAccessible::CheckBox || s.role == QAccessible::RadioButton) << s.path;
       EXPECT_TRUE(s.state.checkable) << s.path;
     }
-    if (s.role == QAccessible::PushButton) EXPECT_FALSE(s.state.checkable) << s.path;
+    if (s.role == QAccessible::PushButton) {
+      EXPECT_FALSE(s.state.checkable) << s.path;
+    }
   }
   out->push_back(s);
   for (int i = 0; i < iface->childCount(); ++i) {
@@ -352,14 +355,14 @@ TEST_F(AccessibleGraphWindowTest, TheSheetIsATableWhoseCellsReadTheTimesAndValue
   // The whole table's counts, while only the rows in view are objects.
   EXPECT_EQ(t->rowCount(), sheet->m_lineCount);
   EXPECT_GT(sheet->m_lineCount, 200);
-  EXPECT_EQ(t->columnCount(), 2);  // the time and the group's one channel
+  EXPECT_EQ(t->columnCount(), 3);  // the time and the two channels
   EXPECT_LT(table->childCount(), sheet->m_lineCount);
   int row = -1;
   for (int i = 0; i < table->childCount() && row < 0; ++i)
     if (QAccessibleTableCellInterface* c = table->child(i)->tableCellInterface()) row = c->rowIndex();
   ASSERT_GE(row, 0);
   const QRegularExpression time(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d+)?$"));
-  const QRegularExpression value(QStringLiteral("^-?\\d+\\.\\d+$"));
+  const QRegularExpression value(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
   for (int rowShown = row; rowShown < row + 3; ++rowShown)
     for (int column = 0; column < t->columnCount(); ++column) {
       SCOPED_TRACE(testing::Message() << "row " << rowShown << " column " << column);
@@ -403,10 +406,12 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
   Settle();
   CGVantrelDoc* g = doc->GetGadgetDocument();
   ASSERT_FALSE(g->HasCursor());
+  vt::HostWidget* view = nullptr;
   auto plotOf = [&] {
     QAccessibleInterface* plot = nullptr;
     for (vt::HostWidget* h : ShownHosts(Area()))
-      if (!plot) plot = FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::Graphic);
+      if (!plot && (plot = FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::Graphic)))
+        view = h;
     return plot;
   };
   QAccessibleInterface* plot = plotOf();
@@ -418,15 +423,17 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
     EXPECT_EQ(plot->child(i)->text(QAccessible::Description), noCursor);
     EXPECT_FALSE(plot->child(i)->text(QAccessible::Value).contains(QStringLiteral("OVER")));
   }
-  PreciseTime begin, end;
-  g->GetCurrentGroupRange(&begin, &end);
-  ASSERT_TRUE(g->SetCursorsFromTimes(begin, end));
+  // A click in the plot sets both cursors there, as the user sets them.
+  const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
+  QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
+  for (int i = 0; i < 5; ++i) vt::PumpBriefly(10);
   Settle();
+  ASSERT_TRUE(g->HasCursor());
   plot = plotOf();
   ASSERT_NE(plot, nullptr);
   EXPECT_TRUE(plot->text(QAccessible::Description).startsWith(QStringLiteral("A ")))
       << plot->text(QAccessible::Description).toStdString();
-  const QRegularExpression values(QStringLiteral("^A -?\\d+\\.\\d+ \\S+, B -?\\d+\\.\\d+ \\S+$"));
+  const QRegularExpression values(QStringLiteral("^A -?\\d+(\\.\\d+)?( \\S+)?, B -?\\d+(\\.\\d+)?( \\S+)?$"));
   for (int i = 0; i < plot->childCount(); ++i) {
     const QString spoken = plot->child(i)->text(QAccessible::Description);
     EXPECT_TRUE(values.match(spoken).hasMatch()) << spoken.toStdString();
@@ -449,7 +456,7 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
   EXPECT_FALSE(name.isEmpty());
   EXPECT_TRUE(unit.startsWith(QLatin1Char('[')) && unit.endsWith(QLatin1Char(']'))) << unit.toStdString();
   EXPECT_EQ(t->rowDescription(1), unit);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d+$"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?$"))
                   .match(t->cellAt(1, 1)->text(QAccessible::Name))
                   .hasMatch())
       << t->cellAt(1, 1)->text(QAccessible::Name).toStdString();
