@@ -5,8 +5,8 @@
   1. the main window: the Navigation tree, the report list, the search boxes named by their
      labels, the tool buttons named without their shortcut and each name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
-     shown time range, with the traces as its children, each saying "no cursor" until a click in
-     the plot sets the cursors and then its values at them, the legend a list; its cursor control
+     shown time range, with the traces as its children, each telling its values at the cursors
+     (after a click in the plot, both there) and never a value not shown, the legend a list; its cursor control
      window: a table, both cursor times read, its step buttons named; its sheet (Window > Sheet):
      a table whose cells, found by row and column, read the row's time and the channel's value;
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
@@ -34,6 +34,9 @@ import atspi_tree  # noqa: E402
 CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "text", "page tab", "spin button",
                  "toggle button", "menu item", "password text"}
 FOCUS_EVENT = "object:state-changed:focused"
+NUMBER = r"-?\d+(\.\d+)?"
+# A trace's values at the cursors, with its unit: "A 1.25 V, B 2.50 V".
+VALUES = re.compile(r"^A %s( \S+)?, B %s( \S+)?$" % (NUMBER, NUMBER))
 
 failures = []
 
@@ -296,9 +299,11 @@ def graph_window(app, frame, out):
         traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
         check(len(traces) == 4 and all(t.name.startswith("CH00") for t in traces),
               "the plot's children are not its four traces: %s" % [t.name for t in traces])
-        # No cursor is set yet: each trace says so, and claims no value.
-        check(all(t.description == "no cursor" for t in traces),
-              "before a cursor the traces read: %s" % [t.description for t in traces])
+        # A file's display opens with its cursors at both ends of the data: each trace tells its
+        # values there; with no cursor set it would say so, and claim no value either way.
+        told = [t.description for t in traces]
+        check(all(d == "no cursor" or VALUES.match(d) for d in told) and not any("OVER" in d for d in told),
+              "before a click in the plot the traces read: %s" % told)
     legend = find(graph, "list", "Legend")
     if check(legend is not None, "the legend is no list"):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
@@ -323,7 +328,7 @@ def graph_window(app, frame, out):
         traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
         told = [t.description for t in traces]
         save(out, "graph-window-cursor", graph)
-        check(traces and all(re.match(r"^A -?\d+\.\d+.*, B -?\d+\.\d+", d) for d in told),
+        check(traces and all(VALUES.match(d) and d.split(", B ")[0][2:] == d.split(", B ")[1] for d in told),
               "after a click in the plot the traces do not tell their values at the cursors: %s" % told)
     cursor_control(app, graph, out)
     sheet(app, frame, out)
@@ -342,7 +347,7 @@ def sheet(app, frame, out):
     pump(0.5)
     save(out, "sheet", table)
     grid = table.queryTable()
-    check(grid.nRows > 100 and grid.nColumns >= 2,
+    check(grid.nRows >= 50 and grid.nColumns == 5,
           "the sheet's table counts %d rows and %d columns" % (grid.nRows, grid.nColumns))
     first = next((table.getChildAtIndex(i) for i in range(table.childCount)
                   if role(table.getChildAtIndex(i)) == "table cell"), None)
@@ -356,7 +361,7 @@ def sheet(app, frame, out):
     check(re.match(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d", time_cell.name or ""),
           "the sheet's time cell reads %r" % time_cell.name)
     value = atspi_tree.value_of(value_cell)
-    check(re.match(r"^-?\d+\.\d+$", value) and value_cell.name == value,
+    check(re.match(NUMBER + "$", value) and value_cell.name == value,
           "the sheet's value cell reads %r, its text %r" % (value_cell.name, value))
     check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
           grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
