@@ -61,8 +61,9 @@ class CGSAlarmDigitals : public CGSDigitals {
   void InsertLines(int at, int count) override;
   void DeleteLines(int at, int count) override;
   void SetLineCount(int count) override;
-  // Empty where the cell shows no value (no data, or status 4 or 5), as drawn and printed.
-  void GetLineValueText(int line, std::string* text) override;
+  // Whether the line's value text is drawn and printed: not where the line has no data (status
+  // 3), nor for status 4 or 5.
+  bool ShowsText(int line) const;
   virtual void SetLineAlarms(int line, int bits);
   virtual void SetLineAlarmMask(int line, int mask);
   virtual void SetShowAlarms(int flag) { m_showAlarms = flag; }

@@ -8,6 +8,7 @@
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/CGList.h"
 #include "gadget/sheet/CGSColumn.h"
+#include "gadget/sheet/CGSDigitals.h"
 #include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/CGSLabels.h"
 #include "gadget/sheet/CGSLine.h"
@@ -36,6 +37,10 @@ void CollectColumns(CGCore* gadget, std::vector<CGSheetArray*>* out) {
 }
 
 std::string CellText(CGSheetArray* column, int line) {
+  // A value column with alarm boxes draws no text on some lines (no data there).
+  if (IsKindOfClass(column, GCLASS(CGSAlarmDigitals)) &&
+      !static_cast<CGSAlarmDigitals*>(column)->ShowsText(line))
+    return std::string();
   std::string text;
   column->GetLineValueText(line, &text);
   if (text.empty()) column->GetLineText(line, &text);
