@@ -97,6 +97,22 @@ void CGNgSData::FormatCellText(int state, double value, std::string* text) const
                    : vt::FormatC("%.*f", m_decimals < 0 ? 0 : m_decimals, value);
 }
 
+void CGNgSData::GetRowTexts(const NgRowRead& rd, std::string* first, std::string* second) const {
+  FormatCellText(NgFirstState(rd.status), rd.value, first);
+  second->clear();
+  if (m_minMax) FormatCellText(NgSecondState(rd.status), rd.max, second);
+}
+
+void CGNgSData::GetLineText(int line, std::string* text) {
+  text->clear();
+  if (!InLines(line)) return;
+  const NgRowRead rd = ReadRow(line);
+  if (!Shows(rd)) return;
+  std::string second;
+  GetRowTexts(rd, text, &second);
+  if (!second.empty()) *text += " " + second;
+}
+
 NgRowRead CGNgSData::ReadRow(int row) const {
   NgRowRead rd;
   if (!m_channel || !m_timeSource) return rd;
@@ -150,15 +166,14 @@ void CGNgSData::DrawRow(vt::DeviceContext* dc, int line, const vt::Rect& r) {
   const bool inside = selected && !IsSelectionEnd(line);
   const bool even = line % 2 == 0;
   const int state = GetEffectiveLineStyle(line);
-  std::string text;
-  FormatCellText(NgFirstState(rd.status), rd.value, &text);
+  std::string text, second;
+  GetRowTexts(rd, &text, &second);
   if (!m_minMax) {
     DrawDataCell(dc, r, selected, inside, rd, state, even, text, true);
   } else {
     const int split = r.left + m_firstPartWidth;
     DrawDataCell(dc, vt::Rect{r.left, r.top, split, r.bottom}, selected, inside, rd, state, even, text, true);
-    FormatCellText(NgSecondState(rd.status), rd.max, &text);
-    DrawDataCell(dc, vt::Rect{split, r.top, r.right, r.bottom}, selected, inside, rd, state, even, text,
+    DrawDataCell(dc, vt::Rect{split, r.top, r.right, r.bottom}, selected, inside, rd, state, even, second,
                  false);
   }
   DrawAlarmIcons(dc, r, selected, inside, rd);
@@ -301,15 +316,14 @@ void CGNgSData::PrintSelf(vt::DeviceContext* dc, int page) {
   const int s = GetPrintScale();
   ForPrintLines([&](int line, const vt::Rect& r) {
     const NgRowRead rd = ReadRow(line);
-    std::string text;
-    FormatCellText(NgFirstState(rd.status), rd.value, &text);
+    std::string text, second;
+    GetRowTexts(rd, &text, &second);
     if (!m_minMax) {
       PrintValueCell(dc, r, rd, text, true);
     } else {
       const int split = r.left + m_firstPartWidth * s;
       PrintValueCell(dc, vt::Rect{r.left, r.top, split, r.bottom}, rd, text, true);
-      FormatCellText(NgSecondState(rd.status), rd.max, &text);
-      PrintValueCell(dc, vt::Rect{split, r.top, r.right, r.bottom}, rd, text, false);
+      PrintValueCell(dc, vt::Rect{split, r.top, r.right, r.bottom}, rd, second, false);
     }
     PrintAlarmMarks(dc, r, rd);
   });

@@ -37,6 +37,9 @@ class CGNgSData : public CGSheetArray {
     DrawTitleCell(dc, top, bottom, 2);
   }
   void PrintTitle(vt::DeviceContext* dc, int top, int bottom) override;
+  // What the row's cell shows, as a screen reader reads it: the value (a pair's minimum and
+  // maximum, as drawn left and right), empty where the cell is left empty.
+  void GetLineText(int line, std::string* text) override;
 
   void SetChannel(CGNgChannel* channel) { m_channel = channel; }
   void SetTimeSource(CGNgTime* source) { m_timeSource = source; }
@@ -52,6 +55,9 @@ class CGNgSData : public CGSheetArray {
   void GetUnitText(std::string* text) const;
   void FormatCellText(int state, double value, std::string* text) const;
   NgRowRead ReadRow(int row) const;
+  // The texts of a row's parts as drawn (a single value has no second), before they are fitted
+  // to the cell's width.
+  void GetRowTexts(const NgRowRead& rd, std::string* first, std::string* second) const;
   bool IsMinMax() const { return m_minMax; }
   // The widest value a channel's number form shows: the most negative 32-bit count at its
   // decimals in the fixed form, the most negative double in the exponent form.

@@ -33,6 +33,8 @@ class CGNgSTimeLine : public CGSkSLine {
   // The smallest sample interval of the bound channels (FLT_MAX without any).
   double GetMinSampleInterval() const;
   void GetRowTimeText(int row, std::string* text) const;
+  // The row's time as the cell shows it, for a screen reader.
+  void GetLineText(int line, std::string* text) override { GetRowTimeText(line, text); }
   int GetMarkCount(int row) const;
   vt::ColorRef GetMarkColour(int row) const;
   // The mark-icon cell of a row; -1 for no icon.

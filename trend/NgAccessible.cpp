@@ -6,10 +6,11 @@
 #include "gadget/CGLabel.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/GAccessible.h"
+#include "gadget/sheet/CGSDigitals.h"
+#include "platform/gui/StringTable.h"
 #include "recorder/ZoneTime.h"
 #include "trend/CGGraphCursor.h"
 #include "trend/CGNgChannel.h"
-#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
@@ -17,6 +18,9 @@
 #include "trend/TrendRecords.h"
 
 namespace {
+
+// "Max", "Min" (as the cursor-control window marks a min/max channel's lines), "no cursor".
+constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050;
 
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
@@ -28,15 +32,37 @@ std::string ChannelName(CGNgChannel* channel) {
   return number.empty() ? tag : number + " " + tag;
 }
 
+// The channel's value at t as the cursor-control window shows it (a min/max channel's maximum,
+// then its minimum), with the unit; empty where it shows none (no data there).
 std::string ValueAt(CGNgChannel* channel, const PreciseTime& t) {
-  double value = 0;
-  uint16_t status = 0;
-  channel->ReadValueAt(t, &value, &status);
+  const int decimals = channel->GetDecimals(), exponent = channel->IsExponent();
+  std::string text;
+  if (channel->GetDataKind() == DATA_PAIRS) {
+    double low = 0, high = 0;
+    uint16_t status = 0;
+    channel->ReadMinMaxAt(t, &low, &high, &status);
+    const std::string max = SheetShownValueText(high, NgSecondState(status), decimals, exponent);
+    const std::string min = SheetShownValueText(low, NgFirstState(status), decimals, exponent);
+    if (!max.empty()) text = vt::LoadString(kIdsMax) + " " + max;
+    if (!min.empty()) text += (text.empty() ? "" : " ") + vt::LoadString(kIdsMin) + " " + min;
+  } else {
+    double value = 0;
+    uint16_t status = 0;
+    channel->ReadValueAt(t, &value, &status);
+    text = SheetShownValueText(value, NgFirstState(status), decimals, exponent);
+  }
   std::string unit;
   channel->GetUnit(&unit);
-  std::string text =
-      FormatCursorValue(NgFirstState(status), value, channel->GetDecimals(), channel->IsExponent());
-  return unit.empty() ? text : text + " " + unit;
+  return text.empty() || unit.empty() ? text : text + " " + unit;
+}
+
+// The values at the cursors, "A <value>, B <value>", each only where there is one to show.
+std::string ValuesAtCursors(CGNgChannel* channel, const CGNgGraphCursor& cursor) {
+  std::string text;
+  for (const auto& [letter, t] : {std::pair{"A ", cursor.m_timeA}, std::pair{"B ", cursor.m_timeB}})
+    if (const std::string value = ValueAt(channel, t); !value.empty())
+      text += (text.empty() ? "" : ", ") + std::string(letter) + value;
+  return text;
 }
 
 // The title of the tab page that holds gadget, or empty.
@@ -94,8 +120,12 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
   const std::string group = GroupOf(panel);
   plot.name = (group.empty() ? std::string() : group + ", ") + TimeText(start) + " - " + TimeText(end);
   CGNgGraphCursor* cursor = screen->m_cursor;
-  const bool cursors = cursor && (cursor->GetStyle() & GSTYLE_VISIBLE) && cursor->m_timeA.seconds != 0;
-  if (cursors) plot.description = "A " + TimeText(cursor->m_timeA) + ", B " + TimeText(cursor->m_timeB);
+  // Before a cursor is set both times are -1 seconds (0 where none was ever placed).
+  const bool cursors = cursor && (cursor->GetStyle() & GSTYLE_VISIBLE) && cursor->m_timeA.seconds > 0 &&
+                       cursor->m_timeB.seconds > 0;
+  const std::string noCursor = vt::LoadString(kIdsNoCursor);
+  plot.description =
+      cursors ? "A " + TimeText(cursor->m_timeA) + ", B " + TimeText(cursor->m_timeB) : noCursor;
   uint64_t part = 1;
   for (CGNgChannel* channel : graph->m_channels) {
     ++part;
@@ -105,9 +135,8 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     trace.bounds = plot.bounds;
     trace.role = vt::AccessRole::Label;
     trace.name = ChannelName(channel);
-    if (cursors)  // read after the name, as the cursor-control window shows them
-      trace.value = trace.description =
-          "A " + ValueAt(channel, cursor->m_timeA) + ", B " + ValueAt(channel, cursor->m_timeB);
+    // Read after the name, as the cursor-control window shows them.
+    trace.value = trace.description = cursors ? ValuesAtCursors(channel, *cursor) : noCursor;
     plot.children.push_back(std::move(trace));
   }
   node->children.push_back(std::move(plot));

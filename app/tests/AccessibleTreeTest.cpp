@@ -2,7 +2,11 @@
 // from each host widget as an assistive client walks them: every gadget dialog, the tool
 // windows and a graph window show each control a user can read or act on with a role and a
 // name, no hidden editor, and the import folder dialog's table, buttons and drop-down as such;
-// a press through the accessible action works the button.
+// a press through the accessible action works the button; a drawn control that draws a check box
+// is read as one. A graph window's sheet is a table that Qt's table interfaces read as an item
+// view's: its whole counts, its cells by row and column, each reading the time or value it shows
+// with its column's title and its row's time; a trace says "no cursor" until the cursors are set,
+// then its values at them; the cursor control's table reads each channel once, then its unit.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -11,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -28,16 +33,23 @@
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
+#include "document/ui/CGVantrelSheetRoot.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGButton.h"
 #include "gadget/GAccessible.h"
+#include "gadget/sheet/CGSLine.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetAccessible.h"
+#include "gadget/sheet/GSheetButtons.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "trend/CGNgSDigital.h"
 
 namespace {
 
@@ -79,6 +91,21 @@ void Walk(QAccessibleInterface* iface, const std::string& path, std::vector<Seen
   if (QAccessibleActionInterface* a = iface->actionInterface()) s.actions = a->actionNames();
   s.description = iface->text(QAccessible::Description).toStdString();
   s.path = path + "/" + std::to_string(static_cast<int>(s.role)) + ":" + s.name;
+  // What a drawn control draws decides what it is read as: a gadget that draws a check box is a
+  // check box (or radio button) that can be checked and toggles; a push button never checks.
+  if (auto* drawn = dynamic_cast<vt::DrawnAccessible*>(iface)) {
+    auto* gadget = reinterpret_cast<CGCore*>(drawn->Key().owner);
+    const bool drawsCheck = IsKindOfClass(gadget, GCLASS(CGToggleButton)) ||
+                            IsKindOfClass(gadget, GCLASS(CGSToggleButtons)) ||
+                            IsKindOfClass(gadget, GCLASS(CGSCheckLine));
+    if (drawsCheck && s.role != QAccessible::StaticText && s.role != QAccessible::ColumnHeader) {
+      EXPECT_TRUE(s.role == QAccessible::CheckBox || s.role == QAccessible::RadioButton) << s.path;
+      EXPECT_TRUE(s.state.checkable) << s.path;
+    }
+    if (s.role == QAccessible::PushButton) {
+      EXPECT_FALSE(s.state.checkable) << s.path;
+    }
+  }
   out->push_back(s);
   for (int i = 0; i < iface->childCount(); ++i) {
     QAccessibleInterface* child = iface->child(i);
@@ -217,7 +244,14 @@ TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithIts
     EXPECT_EQ(Count(seen, QAccessible::Table), 1);
     // Named by the dialog's title.
     EXPECT_NE(Find(seen, QAccessible::Table, vt::LoadString(3034)), nullptr);
-    EXPECT_EQ(Count(seen, QAccessible::Row), 3);
+    QAccessibleInterface* table = vt_test::FindRole(
+        QAccessible::queryAccessibleInterface(dynamic_cast<vt::HostWidget*>(d.Host())), QAccessible::Table);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    EXPECT_EQ(table->tableInterface()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < table->tableInterface()->columnCount(); ++column)
+        EXPECT_NE(table->tableInterface()->cellAt(row, column), nullptr) << row << " " << column;
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Folder"), nullptr);
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Subfolder"), nullptr);
     EXPECT_NE(Find(seen, QAccessible::Cell, "/srv/in"), nullptr);
@@ -353,6 +387,146 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
 }
 
 using vt_test::FindRole;
+
+// The visible host widgets of the graph window's child frames, the tool windows aside.
+std::vector<vt::HostWidget*> ShownHosts(QMdiArea* area) {
+  std::vector<vt::HostWidget*> hosts;
+  for (QMdiSubWindow* sub : area->subWindowList())
+    for (vt::HostWidget* h : sub->findChildren<vt::HostWidget*>())
+      if (h->isVisible()) hosts.push_back(h);
+  return hosts;
+}
+
+TEST_F(AccessibleGraphWindowTest, TheSheetIsATableWhoseCellsReadTheTimesAndValuesItShows) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(Frame().Router().Execute(ID_WINDOW_SHEET));
+  Settle();
+  CVantrelSheetView* view = nullptr;
+  for (vt::View* v : doc->GetViews())
+    if (auto* sheetView = dynamic_cast<CVantrelSheetView*>(v)) view = sheetView;
+  ASSERT_NE(view, nullptr);
+  CGNgSDigital* sheet = view->GetSheetRoot()->FindSheet();
+  ASSERT_NE(sheet, nullptr);
+  QAccessibleInterface* table = nullptr;
+  for (vt::HostWidget* h : FrameOf(view)->findChildren<vt::HostWidget*>())
+    if (!table && h->isVisible())
+      table = FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::Table);
+  ASSERT_NE(table, nullptr);
+  QAccessibleTableInterface* t = table->tableInterface();
+  ASSERT_NE(t, nullptr);
+  // The whole table's counts, while only the rows in view are objects.
+  EXPECT_EQ(t->rowCount(), sheet->m_lineCount);
+  EXPECT_GT(sheet->m_lineCount, 200);
+  EXPECT_EQ(t->columnCount(), 3);  // the time and the two channels
+  EXPECT_LT(table->childCount(), sheet->m_lineCount);
+  int row = -1;
+  for (int i = 0; i < table->childCount() && row < 0; ++i)
+    if (QAccessibleTableCellInterface* c = table->child(i)->tableCellInterface()) row = c->rowIndex();
+  ASSERT_GE(row, 0);
+  const QRegularExpression time(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d+)?$"));
+  const QRegularExpression value(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+  for (int rowShown = row; rowShown < row + 3; ++rowShown)
+    for (int column = 0; column < t->columnCount(); ++column) {
+      SCOPED_TRACE(testing::Message() << "row " << rowShown << " column " << column);
+      QAccessibleInterface* cell = t->cellAt(rowShown, column);
+      ASSERT_NE(cell, nullptr);
+      QAccessibleTableCellInterface* c = cell->tableCellInterface();
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(c->rowIndex(), rowShown);
+      EXPECT_EQ(c->columnIndex(), column);
+      EXPECT_EQ(c->table(), table);
+      const int index = table->indexOfChild(cell);
+      ASSERT_GE(index, 0);
+      EXPECT_EQ(table->child(index), cell);
+      const QString text = cell->text(QAccessible::Name);
+      ASSERT_NE(cell->textInterface(), nullptr);
+      EXPECT_EQ(cell->textInterface()->text(0, -1), text);
+      EXPECT_TRUE((column == 0 ? time : value).match(text).hasMatch()) << text.toStdString();
+      const QList<QAccessibleInterface*> titles = c->columnHeaderCells();
+      ASSERT_EQ(titles.size(), 1);
+      EXPECT_EQ(titles.front()->role(), QAccessible::ColumnHeader);
+      EXPECT_EQ(titles.front()->text(QAccessible::Name), t->columnDescription(column));
+      // A value is heard with the time of its row.
+      const QList<QAccessibleInterface*> heads = c->rowHeaderCells();
+      if (column == 0) {
+        EXPECT_TRUE(heads.isEmpty());
+        EXPECT_EQ(t->rowDescription(rowShown), text);
+      } else {
+        ASSERT_EQ(heads.size(), 1);
+        EXPECT_EQ(heads.front(), t->cellAt(rowShown, 0));
+      }
+    }
+  EXPECT_EQ(t->cellAt(-1, 0), nullptr);
+  EXPECT_EQ(t->cellAt(row, t->columnCount()), nullptr);
+}
+
+TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenItsValuesAtThem) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  CGVantrelDoc* g = doc->GetGadgetDocument();
+  ASSERT_FALSE(g->HasCursor());
+  vt::HostWidget* view = nullptr;
+  auto plotOf = [&] {
+    QAccessibleInterface* plot = nullptr;
+    for (vt::HostWidget* h : ShownHosts(Area()))
+      if (!plot && (plot = FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::Graphic)))
+        view = h;
+    return plot;
+  };
+  QAccessibleInterface* plot = plotOf();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_GT(plot->childCount(), 0);
+  const QString noCursor = QString::fromStdString(vt::LoadString(5050));
+  EXPECT_EQ(plot->text(QAccessible::Description), noCursor);
+  for (int i = 0; i < plot->childCount(); ++i) {
+    EXPECT_EQ(plot->child(i)->text(QAccessible::Description), noCursor);
+    EXPECT_FALSE(plot->child(i)->text(QAccessible::Value).contains(QStringLiteral("OVER")));
+  }
+  // A click in the plot sets both cursors there, as the user sets them.
+  const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
+  QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
+  for (int i = 0; i < 5; ++i) vt::PumpBriefly(10);
+  Settle();
+  ASSERT_TRUE(g->HasCursor());
+  plot = plotOf();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(plot->text(QAccessible::Description).startsWith(QStringLiteral("A ")))
+      << plot->text(QAccessible::Description).toStdString();
+  const QRegularExpression values(QStringLiteral("^A -?\\d+(\\.\\d+)?( \\S+)?, B -?\\d+(\\.\\d+)?( \\S+)?$"));
+  for (int i = 0; i < plot->childCount(); ++i) {
+    const QString spoken = plot->child(i)->text(QAccessible::Description);
+    EXPECT_TRUE(values.match(spoken).hasMatch()) << spoken.toStdString();
+  }
+
+  // The cursor control's table reads each channel once, by its upper line, and its unit by the
+  // lower, where the values stand.
+  ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
+  Settle();
+  QAccessibleInterface* control =
+      FindRole(QAccessible::queryAccessibleInterface(
+                   dynamic_cast<vt::HostWidget*>(Frame().GetCursorControl()->Host())),
+               QAccessible::Table);
+  ASSERT_NE(control, nullptr);
+  QAccessibleTableInterface* t = control->tableInterface();
+  ASSERT_NE(t, nullptr);
+  ASSERT_GE(t->rowCount(), 2);
+  const QString name = t->cellAt(0, 0)->text(QAccessible::Name);
+  const QString unit = t->cellAt(1, 0)->text(QAccessible::Name);
+  EXPECT_FALSE(name.isEmpty());
+  EXPECT_TRUE(unit.startsWith(QLatin1Char('[')) && unit.endsWith(QLatin1Char(']'))) << unit.toStdString();
+  EXPECT_EQ(t->rowDescription(1), unit);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?$"))
+                  .match(t->cellAt(1, 1)->text(QAccessible::Name))
+                  .hasMatch())
+      << t->cellAt(1, 1)->text(QAccessible::Name).toStdString();
+  EXPECT_EQ(t->cellAt(0, 1)->text(QAccessible::Name), QString());  // a single value stands on the lower line
+}
 
 // A legend's item toggles as a click on its box does: the trace goes from the plot and comes back.
 TEST_F(AccessibleGraphWindowTest, ALegendItemsToggleHidesAndShowsItsTrace) {

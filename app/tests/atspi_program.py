@@ -6,10 +6,13 @@
      by their labels (not by their choice), the tool buttons named without their shortcut and each
      name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
-     shown time range, with the traces as its children, the legend a list; its cursor control
-     window: a table, both cursor times read, its step buttons named; Tab in the graph window is
-     announced as a focus event of its tabs, plot or legend items; a menu item's action that opens
-     a modal dialog (File > Print Settings) is answered at once, and the dialog then opens;
+     shown time range, with the traces as its children, each telling its values at the cursors
+     (after a click in the plot, both there) and never a value not shown, the legend a list; its
+     cursor control window: a table, both cursor times read, its step buttons named; Tab in the
+     graph window is announced as a focus event of its tabs, plot or legend items; a menu item's
+     action that opens a modal dialog (File > Print Settings) is answered at once, and the dialog
+     then opens; its sheet (Window > Sheet): a table whose cells, found by row and column, read the
+     row's time and the channel's value;
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
      no password field; Tab is announced as a focus event of the control it reaches; a check box
@@ -21,6 +24,7 @@ check fails, 2 when the program is not on the bus.
   atspi_program.py PID ARTEFACT_FOLDER SETTINGS_FILE IMPORT_FOLDER
 """
 import os
+import re
 import subprocess
 import sys
 import time
@@ -34,6 +38,9 @@ import atspi_tree  # noqa: E402
 CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "text", "page tab", "spin button",
                  "toggle button", "menu item", "password text"}
 FOCUS_EVENT = "object:state-changed:focused"
+NUMBER = r"-?\d+(\.\d+)?"
+# A trace's values at the cursors, with its unit: "A 1.25 V, B 2.50 V".
+VALUES = re.compile(r"^A %s( \S+)?, B %s( \S+)?$" % (NUMBER, NUMBER))
 
 failures = []
 
@@ -340,9 +347,11 @@ def graph_window(app, frame, out):
         traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
         check(len(traces) == 4 and all(t.name.startswith("CH00") for t in traces),
               "the plot's children are not its four traces: %s" % [t.name for t in traces])
-        # With the cursors shown each trace tells its values at both, after its name.
-        check(all(t.description.startswith("A ") and ", B " in t.description for t in traces),
-              "the traces do not tell their values at the cursors: %s" % [t.description for t in traces])
+        # A file's display opens with its cursors at both ends of the data: each trace tells its
+        # values there; with no cursor set it would say so, and claim no value either way.
+        told = [t.description for t in traces]
+        check(all(d == "no cursor" or VALUES.match(d) for d in told) and not any("OVER" in d for d in told),
+              "before a click in the plot the traces read: %s" % told)
     legend = find(graph, "list", "Legend")
     if check(legend is not None, "the legend is no list"):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
@@ -358,9 +367,21 @@ def graph_window(app, frame, out):
                 check(item.getState().contains(pyatspi.STATE_CHECKED) == shown and plot is not None and
                       plot.childCount == (4 if shown else 3),
                       "the toggled legend item does not %s its trace" % ("show" if shown else "hide"))
+    # A click in the plot sets both cursors there: each trace then tells its values at them.
+    plot = find(graph, "image", startswith="Group 1, ")
+    if check(plot is not None, "the plot is gone after the legend's toggles"):
+        click(plot)
+        pump(1)
+        plot = find(graph, "image", startswith="Group 1, ")
+        traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
+        told = [t.description for t in traces]
+        save(out, "graph-window-cursor", graph)
+        check(traces and all(VALUES.match(d) and d.split(", B ")[0][2:] == d.split(", B ")[1] for d in told),
+              "after a click in the plot the traces do not tell their values at the cursors: %s" % told)
     cursor_control(app, graph, out)
     graph_keyboard(graph, out)
     menu_action_answers_at_once(app)
+    sheet(app, frame, out)
 
 
 def focus_heard(tabs):
@@ -420,6 +441,40 @@ def menu_action_answers_at_once(app):
         if cancel is not None:
             act(cancel, "Press")
         wait_for(lambda: None if top_window(app, "dialog", "Print Settings") else True, 10)
+
+
+def sheet(app, frame, out):
+    """Window > Sheet: a table read through its table interface, a row's time and value by row
+    and column; each cell's text is what it shows."""
+    keys("alt+w", "s")
+    table = wait_for(lambda: next((a for a in walk(frame) if role(a) == "table" and
+                                   any(role(h) == "table column header" and h.name == "Time"
+                                       for h in (a.getChildAtIndex(i) for i in range(min(a.childCount, 8))))),
+                                  None), 15)
+    if not check(table is not None, "Window > Sheet showed no table with a Time column"):
+        return
+    pump(0.5)
+    save(out, "sheet", table)
+    grid = table.queryTable()
+    check(grid.nRows >= 50 and grid.nColumns == 5,
+          "the sheet's table counts %d rows and %d columns" % (grid.nRows, grid.nColumns))
+    first = next((table.getChildAtIndex(i) for i in range(table.childCount)
+                  if role(table.getChildAtIndex(i)) == "table cell"), None)
+    if not check(first is not None, "the sheet shows no cell"):
+        return
+    row = grid.getRowAtIndex(first.getIndexInParent())
+    time_cell = grid.getAccessibleAt(row, 0)
+    value_cell = grid.getAccessibleAt(row, 1)
+    if not check(time_cell is not None and value_cell is not None, "the sheet hands out no cells of row %d" % row):
+        return
+    check(re.match(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d", time_cell.name or ""),
+          "the sheet's time cell reads %r" % time_cell.name)
+    value = atspi_tree.value_of(value_cell)
+    check(re.match(NUMBER + "$", value) and value_cell.name == value,
+          "the sheet's value cell reads %r, its text %r" % (value_cell.name, value))
+    check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
+          grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
+          "the sheet's value cell is not placed at its row and column")
 
 
 def cursor_control(app, graph, out):

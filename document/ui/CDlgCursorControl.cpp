@@ -86,6 +86,18 @@ int CGVTMinMaxChannelLine::LineKind(int line) const {
   return line >= 0 && size_t(line) < m_kinds.size() ? m_kinds[size_t(line)] : DATA_SINGLE;
 }
 
+std::string CGVTMinMaxChannelLine::LineUnit(int line) const {
+  return line >= 0 && size_t(line) < m_units.size() ? m_units[size_t(line)] : std::string();
+}
+
+void CGVTMinMaxChannelLine::GetLineText(int line, std::string* text) {
+  text->clear();
+  if (!InLines(line)) return;
+  const int first = line - line % 2;
+  *text = line % 2 ? LineUnit(first) : Label(first);
+  if (LineKind(first) == DATA_PAIRS) *text += " " + vt::LoadString(line % 2 ? kIdsMin : kIdsMax);
+}
+
 void CGVTMinMaxChannelLine::DrawCell(vt::DeviceContext* dc, int line, const vt::Rect& cell) {
   // A channel owns two lines; each cell draws the whole pair, clipped to what is shown.
   const int first = line - line % 2;
@@ -94,7 +106,7 @@ void CGVTMinMaxChannelLine::DrawCell(vt::DeviceContext* dc, int line, const vt::
                       (line % 2 ? cell.top : cell.top + h) + h};
   const int state = GetEffectiveLineStyle(first);
   const std::string label = first < LineCount() ? Label(first) : std::string();
-  const std::string unit = size_t(first) < m_units.size() ? m_units[size_t(first)] : std::string();
+  const std::string unit = LineUnit(first);
   const vt::Rect body{pair.left, pair.top, pair.right - kMarkColumn, pair.bottom};
   DrawSheetCellFrame(dc, true, false, 1, body);
   dc->FillSolidRect(vt::Rect{body.left + 1, body.bottom - 1 - kStripHeight, body.right - 1, body.bottom - 1},

@@ -39,6 +39,10 @@ class CGVTMinMaxChannelLine : public CGSkSChannelLine {
   void SetLineUnit(int line, const std::string& unit);
   void SetLineKind(int line, int kind);
   int LineKind(int line) const;
+  // What is drawn beside the line, for a screen reader: the channel's name by its upper line, its
+  // unit by the lower, each with "Max" or "Min" for a min/max channel.
+  void GetLineText(int line, std::string* text) override;
+  std::string LineUnit(int line) const;
 
   std::vector<std::string> m_units;
   std::vector<int> m_kinds;

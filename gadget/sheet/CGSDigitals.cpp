@@ -15,6 +15,8 @@ using namespace vt::sheetcell;
 
 namespace {
 constexpr int kStatusNoData = 3;
+// A value column with alarm boxes writes no text for no data and for statuses 4 and 5.
+bool DrawsText(int status) { return status != kStatusNoData && status != 4 && status != 5; }
 }  // namespace
 
 const char* SheetStatusText(int status) {
@@ -31,6 +33,11 @@ std::string SheetNumberText(double value, int decimals, int exponent) {
 
 std::string SheetValueText(double value, int status, int decimals, int exponent) {
   return status == 0 ? SheetNumberText(value, decimals, exponent) : std::string(SheetStatusText(status));
+}
+
+std::string SheetShownValueText(double value, int status, int decimals, int exponent) {
+  if (!DrawsText(status)) return std::string();
+  return SheetValueText(value, status, decimals, exponent);
 }
 
 // ---- CGSDigitals ----
@@ -173,6 +180,8 @@ vt::ColorRef CGSAlarmDigitals::AlarmBoxColor(int line, int i) const {
   return (m_alarmBits[l] & (1u << i)) ? 0x020000FF : 0x0200FF00;
 }
 
+bool CGSAlarmDigitals::ShowsText(int line) const { return DrawsText(Status(line)); }
+
 bool CGSAlarmDigitals::ShowsBoxes(int line) const {
   const int status = Status(line);
   return m_showAlarms && status != 4 && status != 5;
@@ -190,8 +199,7 @@ void CGSAlarmDigitals::DrawCell(vt::DeviceContext* dc, int line, const vt::Rect&
       DrawBevelLines(dc, 1, kBlack, kBlack, box.left, box.top, box.right, box.bottom);
     }
   }
-  const int status = Status(line);
-  if (status == kStatusNoData || status == 4 || status == 5) return;
+  if (!ShowsText(line)) return;
   std::string s;
   GetLineValueText(line, &s);
   DrawAlignedTextInset(dc, cell, kAlignRight, (style & GSTYLE_ENABLED) ? kTextActive : kTextInactive,
@@ -200,8 +208,7 @@ void CGSAlarmDigitals::DrawCell(vt::DeviceContext* dc, int line, const vt::Rect&
 
 void CGSAlarmDigitals::PrintCell(vt::DeviceContext* dc, int line, const vt::Rect& cell) {
   DrawRectSides(dc, 2 | 8, kBlack, cell.left, cell.top, cell.right, cell.bottom);
-  const int status = Status(line);
-  if (status == kStatusNoData || status == 4 || status == 5) return;
+  if (!ShowsText(line)) return;
   const int w = std::max(1, m_rect.Width());
   const int pw = cell.Width();
   const int k = pw / w;

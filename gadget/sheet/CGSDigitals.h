@@ -15,6 +15,9 @@
 std::string SheetValueText(double value, int status, int decimals, int exponent);
 // The text of a status alone: "" for 0 and 3, the status texts for 6-12, "- OFF -" otherwise.
 const char* SheetStatusText(int status);
+// The text a value column with alarm boxes shows: the one above, but nothing where the line has
+// no data (status 3) or a status 4 or 5.
+std::string SheetShownValueText(double value, int status, int decimals, int exponent);
 // The number alone, as the status-0 text above.
 std::string SheetNumberText(double value, int decimals, int exponent);
 
@@ -58,6 +61,9 @@ class CGSAlarmDigitals : public CGSDigitals {
   void InsertLines(int at, int count) override;
   void DeleteLines(int at, int count) override;
   void SetLineCount(int count) override;
+  // Whether the line's value text is drawn and printed: not where the line has no data (status
+  // 3), nor for status 4 or 5.
+  bool ShowsText(int line) const;
   virtual void SetLineAlarms(int line, int bits);
   virtual void SetLineAlarmMask(int line, int mask);
   virtual void SetShowAlarms(int flag) { m_showAlarms = flag; }

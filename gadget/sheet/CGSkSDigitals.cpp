@@ -41,8 +41,7 @@ void CGSkSAlarmDigitals::DrawCell(vt::DeviceContext* dc, int line, const vt::Rec
     for (int i = 0; i < m_alarmBoxCount; ++i, box = OffsetRect(box, 5, 0))
       FillFramedRect(dc, box, 1, SkinBoxColor(line, i), frame, frame, frame, frame);
   }
-  const int status = Status(line);
-  if (status == 3 || status == 4 || status == 5) return;
+  if (!ShowsText(line)) return;
   std::string text;
   GetLineValueText(line, &text);
   DrawSheetCellText(dc, state, IsLineSelected(line), 5, kAlignRight, CellFont(), text, inner);

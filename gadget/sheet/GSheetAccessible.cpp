@@ -8,8 +8,10 @@
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/CGList.h"
 #include "gadget/sheet/CGSColumn.h"
+#include "gadget/sheet/CGSDigitals.h"
 #include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/CGSLabels.h"
+#include "gadget/sheet/CGSLine.h"
 #include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetButtons.h"
@@ -35,6 +37,10 @@ void CollectColumns(CGCore* gadget, std::vector<CGSheetArray*>* out) {
 }
 
 std::string CellText(CGSheetArray* column, int line) {
+  // A value column with alarm boxes draws no text on some lines (no data there).
+  if (IsKindOfClass(column, GCLASS(CGSAlarmDigitals)) &&
+      !static_cast<CGSAlarmDigitals*>(column)->ShowsText(line))
+    return std::string();
   std::string text;
   column->GetLineValueText(line, &text);
   if (text.empty()) column->GetLineText(line, &text);
@@ -53,6 +59,16 @@ vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CG
     column->GetLineIntValue(line, &checked);
     cell.state |= vt::kAccessCheckable | (checked ? vt::kAccessChecked : 0u);
     cell.name = text.empty() || text == title ? title : title + " " + text;
+    cell.pressable = true;
+  } else if (IsKindOfClass(column, GCLASS(CGSCheckLine))) {
+    // A line header with a check lamp at its left end, which a click there flips; named by the
+    // line (its number beside the lamp).
+    cell.role = vt::AccessRole::CheckBox;
+    int checked = 0;
+    column->GetLineIntValue(line, &checked);
+    cell.state |= vt::kAccessCheckable | (checked ? vt::kAccessChecked : 0u);
+    cell.bounds.right = std::min(cell.bounds.right, cell.bounds.left + column->GetLineHeight());
+    cell.name = text;
     cell.pressable = true;
   } else if (IsKindOfClass(column, GCLASS(CGSPushButtons))) {
     cell.role = vt::AccessRole::PushButton;
@@ -90,21 +106,21 @@ int DescribeSheet(CGPrimitive* gadget, vt::AccessNode* node) {
   columns.erase(std::remove(columns.begin(), columns.end(), header), columns.end());
   if (header && !(header->GetEffectiveStyle() & GSTYLE_VISIBLE)) header = nullptr;
   if (header) columns.insert(columns.begin(), header);
+  node->rowCount = std::max(sheet->m_lineCount, 0);
+  node->columnCount = static_cast<int>(columns.size());
+  node->rowHeaderColumn = header ? 0 : -1;
   if (columns.empty()) return GACCESS_NODE;
   CGRoot* root = gadget->GetRootGadget();
   CGPrimitive* focus = root ? AccessFocusGadget(root) : nullptr;
 
-  vt::AccessNode titles;
-  titles.key = AccessKeyOf(sheet, 1);
-  titles.role = vt::AccessRole::Row;
-  titles.bounds = node->bounds;
   std::vector<std::string> names;
-  for (CGSheetArray* column : columns) {
+  for (size_t i = 0; i < columns.size(); ++i) {
     vt::AccessNode title;
-    FillAccessBasics(column, &title);
-    title.key = AccessKeyOf(column, kTitlePart);
+    FillAccessBasics(columns[i], &title);
+    title.key = AccessKeyOf(columns[i], kTitlePart);
     title.role = vt::AccessRole::ColumnHeader;
-    column->GetText(&title.name);
+    title.column = static_cast<int>(i);
+    columns[i]->GetText(&title.name);
     if (sheet->m_columnHeader) {
       vt::Rect strip;
       sheet->m_columnHeader->GetAbsoluteRect(&strip);
@@ -113,35 +129,35 @@ int DescribeSheet(CGPrimitive* gadget, vt::AccessNode* node) {
       title.bounds.bottom = title.bounds.top;
     }
     names.push_back(title.name);
-    titles.children.push_back(std::move(title));
+    node->children.push_back(std::move(title));
   }
-  node->children.push_back(std::move(titles));
 
   int first = 0, last = sheet->m_lineCount - 1;
   if (sheet->m_lineCount > kAllLinesUpTo) columns.back()->GetVisibleLines(&first, &last);
+  const bool rangeSelected = sheet->m_selectionFirst >= 0;
+  const int selectedFrom = std::min(sheet->m_selectionFirst, sheet->m_selectionLast);
+  const int selectedTo = std::max(sheet->m_selectionFirst, sheet->m_selectionLast);
   for (int line = first; line <= last; ++line) {
-    vt::AccessNode row;
-    row.key = AccessKeyOf(sheet, kLinePart + static_cast<uint64_t>(line));
-    row.role = vt::AccessRole::Row;
+    const size_t rowStart = node->children.size();
     for (size_t i = 0; i < columns.size(); ++i) {
       if (!columns[i]->HasLineState(line, GSTYLE_VISIBLE)) continue;
-      row.children.push_back(Cell(columns[i], line, names[i], focus));
+      vt::AccessNode cell = Cell(columns[i], line, names[i], focus);
+      cell.row = line;
+      cell.column = static_cast<int>(i);
+      if (rangeSelected && line >= selectedFrom && line <= selectedTo) cell.state |= vt::kAccessSelected;
+      node->children.push_back(std::move(cell));
     }
-    if (row.children.empty()) continue;
-    row.bounds = row.children.front().bounds;
-    row.bounds.right = row.children.back().bounds.right;
-    row.name = row.children.front().name;
-    if (row.name.empty()) row.name = std::to_string(line + 1);
+    if (node->children.size() == rowStart) continue;
     // A control under a column without a title, and the line's own header (the keyboard stops
-    // on it to select the line), are named by the line.
+    // on it to select the line), are named by the line: its header's text, else its number.
+    std::string lineName = node->children[rowStart].name;
+    if (lineName.empty()) lineName = std::to_string(line + 1);
     const auto lineHeader = reinterpret_cast<uintptr_t>(header);
-    for (vt::AccessNode& cell : row.children)
+    for (size_t i = rowStart; i < node->children.size(); ++i) {
+      vt::AccessNode& cell = node->children[i];
       if ((cell.pressable || (header && cell.key.owner == lineHeader)) && cell.name.empty())
-        cell.name = row.name;
-    if (sheet->m_selectionFirst >= 0 && line >= std::min(sheet->m_selectionFirst, sheet->m_selectionLast) &&
-        line <= std::max(sheet->m_selectionFirst, sheet->m_selectionLast))
-      row.state |= vt::kAccessSelected;
-    node->children.push_back(std::move(row));
+        cell.name = lineName;
+    }
   }
   return GACCESS_NODE;
 }
@@ -153,42 +169,39 @@ int DescribeList(CGPrimitive* gadget, vt::AccessNode* node) {
   for (CGCore* c = list->GetFirstChild(); c && !screen; c = list->NextChild(c))
     if (IsKindOfClass(c, GCLASS(CGListScreen))) screen = static_cast<CGListScreen*>(c);
   if (list->m_header) {
-    vt::AccessNode titles;
-    titles.key = AccessKeyOf(list, 1);
-    titles.role = vt::AccessRole::Row;
-    list->m_header->GetAbsoluteRect(&titles.bounds);
     ForEachShownChild(list->m_header, [&](CGPrimitive* button) {
       vt::AccessNode title;
       FillAccessBasics(button, &title);
       title.role = vt::AccessRole::ColumnHeader;
+      title.column = node->columnCount++;
       button->GetText(&title.name);
       title.pressable = true;  // a title sorts the list
-      titles.children.push_back(std::move(title));
+      node->children.push_back(std::move(title));
     });
-    node->children.push_back(std::move(titles));
   }
   if (!screen) return GACCESS_NODE;
   const int count = screen->GetRowCount();
+  node->rowCount = std::max(count, 0);
   int first = 0, last = count - 1;
   if (count > kAllLinesUpTo) screen->GetVisibleRows(&first, &last);
   for (int row = first; row <= last; ++row) {
-    vt::AccessNode line;
-    line.key = AccessKeyOf(screen, kLinePart + static_cast<uint64_t>(row));
-    line.role = vt::AccessRole::Row;
-    screen->GetRowRect(row, &line.bounds);
-    line.state = vt::kAccessSelectable | (screen->IsRowSelected(row) ? vt::kAccessSelected : 0u);
-    uint64_t column = 0;
+    vt::Rect bounds;
+    screen->GetRowRect(row, &bounds);
+    const uint32_t state = vt::kAccessSelectable | (screen->IsRowSelected(row) ? vt::kAccessSelected : 0u);
+    int column = 0;
     for (const std::string& text : screen->GetRowTexts(row)) {
       vt::AccessNode cell;
-      cell.key = AccessKeyOf(screen, (kLinePart + static_cast<uint64_t>(row)) << 8 | ++column);
+      cell.key = AccessKeyOf(
+          screen, (kLinePart + static_cast<uint64_t>(row)) << 8 | static_cast<uint64_t>(column + 1));
       cell.role = vt::AccessRole::Cell;
-      cell.bounds = line.bounds;
+      cell.bounds = bounds;
       cell.name = text;
-      cell.state = line.state;
-      line.children.push_back(std::move(cell));
+      cell.state = state;
+      cell.row = row;
+      cell.column = column++;
+      node->children.push_back(std::move(cell));
     }
-    if (!line.children.empty()) line.name = line.children.front().name;
-    node->children.push_back(std::move(line));
+    node->columnCount = std::max(node->columnCount, column);
   }
   return GACCESS_NODE;
 }

@@ -67,6 +67,15 @@ struct AccessNode {
   uint32_t state = 0;       // kAccess... bits
   Rect bounds;              // host client coordinates
   bool pressable = false;   // the press (or toggle, for a check box) action
+  // A table's whole size, the rows and columns of its content whether shown or not (a reader's
+  // table navigation counts on them), and the column that heads each row (-1: none). A table's
+  // children are its column titles and the cells of its shown rows, in reading order.
+  int rowCount = 0;
+  int columnCount = 0;
+  int rowHeaderColumn = -1;
+  // A cell's place in its table, and a column title's column (its row -1); -1 outside a table.
+  int row = -1;
+  int column = -1;
   std::vector<AccessNode> children;
 };
 

@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "platform/gui/qt/HostWidget.h"
@@ -93,17 +92,40 @@ bool OnlyRepeatsName(const std::string& description, const std::string& name) {
   return true;
 }
 
-// What every drawn node's name gets before anyone reads it: texts from the string table may carry
-// blanks around them, which a screen reader would spell out; a table nobody labelled is named by
-// the title of its own window (a graph window's, not the main window's that holds it); a help
-// text that only repeats the name is left out.
+// A text as a screen reader may be given it: control characters that came with recorded names
+// (an escape, a delete, C1 codes) would be spelled out or sent on to a braille line as they are,
+// so they are dropped; a line break or tab stands between two words, so it reads as a blank.
+std::string Readable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\r' || c == '\t')
+      out += ' ';
+    else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+             static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      ++i;  // a C1 control in UTF-8
+    else if (c >= 0x20 && c != 0x7F)
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// What every drawn node's texts get before anyone reads them: no control characters; texts from
+// the string table may carry blanks around them, which a screen reader would spell out; a table
+// nobody labelled is named by the title of its own window (a graph window's, not the main window's
+// that holds it); a help text that only repeats the name is left out.
 void FinishNames(AccessNode* node, const std::string& title) {
   if (node->role == AccessRole::Table && node->name.empty()) node->name = title;
-  const size_t first = node->name.find_first_not_of(" \t\n");
+  node->name = Readable(node->name);
+  node->value = Readable(node->value);
+  const size_t first = node->name.find_first_not_of(' ');
   node->name = first == std::string::npos
                    ? std::string()
-                   : node->name.substr(first, node->name.find_last_not_of(" \t\n") - first + 1);
+                   : node->name.substr(first, node->name.find_last_not_of(' ') - first + 1);
+  // Its lines are told apart before they are joined into one.
   if (OnlyRepeatsName(node->description, node->name)) node->description.clear();
+  node->description = Readable(node->description);
   for (AccessNode& child : node->children) FinishNames(&child, title);
 }
 
@@ -276,6 +298,9 @@ void HostAccessible::Rebuild() const {
   if (host && provider && host->Client()) provider->Describe(host->Client(), &fresh);
   FinishNames(&fresh, host ? host->OwnerCaption() : std::string());
   tree_ = std::move(fresh);
+  places_.clear();
+  cells_.clear();
+  Index(tree_, nullptr, 0);
   builtAtChange_ = host ? host->ChangeCount() : -1;
   builtWidgets_ = shown;
   // An editor is named after the field it stands in for.
@@ -288,9 +313,28 @@ void HostAccessible::Rebuild() const {
   DropVanished();
 }
 
+void HostAccessible::Index(const AccessNode& node, const AccessNode* parent, int index) const {
+  places_[node.key] = Place{&node, parent, index};
+  if (parent && parent->role == AccessRole::Table && node.column >= 0)
+    cells_[{parent->key, node.row, node.column}] = &node;
+  for (size_t i = 0; i < node.children.size(); ++i) Index(node.children[i], &node, static_cast<int>(i));
+}
+
+const HostAccessible::Place* HostAccessible::PlaceOf(const AccessKey& key) const {
+  Rebuild();
+  auto it = places_.find(key);
+  return it == places_.end() ? nullptr : &it->second;
+}
+
+const AccessNode* HostAccessible::CellAt(const AccessNode& table, int row, int column) const {
+  Rebuild();
+  auto it = cells_.find({table.key, row, column});
+  return it == cells_.end() ? nullptr : it->second;
+}
+
 void HostAccessible::DropVanished() const {
   for (auto it = items_.begin(); it != items_.end();) {
-    if (FindAccessNode(tree_, it->first)) {
+    if (places_.count(it->first)) {
       ++it;
       continue;
     }
@@ -322,7 +366,7 @@ const AccessNode* HostAccessible::EditedNode() const {
 
 QAccessibleInterface* HostAccessible::ItemFor(const AccessKey& key) const {
   Rebuild();
-  if (!FindAccessNode(tree_, key) || key == tree_.key) return nullptr;
+  if (!places_.count(key) || key == tree_.key) return nullptr;
   auto it = items_.find(key);
   if (it != items_.end()) return it->second;
   auto* item = new DrawnAccessible(this, widget(), key);
@@ -332,14 +376,8 @@ QAccessibleInterface* HostAccessible::ItemFor(const AccessKey& key) const {
 }
 
 QAccessibleInterface* HostAccessible::ParentOf(const AccessKey& key) const {
-  std::function<const AccessNode*(const AccessNode&)> find = [&](const AccessNode& n) -> const AccessNode* {
-    for (const AccessNode& c : n.children) {
-      if (c.key == key) return &n;
-      if (const AccessNode* p = find(c)) return p;
-    }
-    return nullptr;
-  };
-  const AccessNode* parent = find(Tree());
+  const Place* place = PlaceOf(key);
+  const AccessNode* parent = place ? place->parent : nullptr;
   if (!parent || parent == &tree_) return const_cast<HostAccessible*>(this);
   return ItemFor(parent->key);
 }
@@ -453,7 +491,8 @@ DrawnAccessible::DrawnAccessible(const HostAccessible* host, QWidget* widget, co
 
 const AccessNode* DrawnAccessible::Node() const {
   if (!widget_) return nullptr;
-  return FindAccessNode(host_->Tree(), key_);
+  const HostAccessible::Place* place = host_->PlaceOf(key_);
+  return place ? place->node : nullptr;
 }
 
 bool DrawnAccessible::isValid() const { return Node() != nullptr; }
@@ -480,9 +519,8 @@ int DrawnAccessible::indexOfChild(const QAccessibleInterface* child) const {
   const AccessNode* node = Node();
   auto* drawn = dynamic_cast<const DrawnAccessible*>(child);
   if (!node || !drawn) return -1;
-  for (size_t i = 0; i < node->children.size(); ++i)
-    if (node->children[i].key == drawn->key_) return static_cast<int>(i);
-  return -1;
+  const HostAccessible::Place* place = host_->PlaceOf(drawn->key_);
+  return place && place->parent == node ? place->index : -1;
 }
 
 QAccessibleInterface* DrawnAccessible::childAt(int x, int y) const { return ChildAtPoint(this, x, y); }
@@ -529,19 +567,32 @@ QAccessible::State DrawnAccessible::state() const {
 void* DrawnAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
   const AccessNode* node = Node();
-  if (type == QAccessible::TextInterface && node && IsField(*node))
+  // A field's text, and a cell's: the text it shows, read as a whole or in parts.
+  if (type == QAccessible::TextInterface && node && (IsField(*node) || node->role == AccessRole::Cell))
     return static_cast<QAccessibleTextInterface*>(this);
+  if (type == QAccessible::TableInterface && node && node->role == AccessRole::Table)
+    return static_cast<QAccessibleTableInterface*>(this);
+  if (type == QAccessible::TableCellInterface && node && node->row >= 0 && TableOfCell())
+    return static_cast<QAccessibleTableCellInterface*>(this);
   return nullptr;
 }
 
+// A field's text is its value; a cell's is what it shows, its name where it has no value.
+QString DrawnAccessible::ShownText() const {
+  const AccessNode* node = Node();
+  if (!node) return QString();
+  return QString::fromStdString(node->value.empty() && node->role == AccessRole::Cell ? node->name
+                                                                                      : node->value);
+}
+
 QString DrawnAccessible::text(int startOffset, int endOffset) const {
-  const QString value = text(QAccessible::Value);
+  const QString value = ShownText();
   if (endOffset < 0 || endOffset > value.size()) endOffset = static_cast<int>(value.size());
   startOffset = std::clamp(startOffset, 0, endOffset);
   return value.mid(startOffset, endOffset - startOffset);
 }
 
-int DrawnAccessible::characterCount() const { return static_cast<int>(text(QAccessible::Value).size()); }
+int DrawnAccessible::characterCount() const { return static_cast<int>(ShownText().size()); }
 
 QStringList DrawnAccessible::actionNames() const {
   const AccessNode* node = Node();

@@ -11,12 +11,18 @@
 //
 // The in-place editors (real Qt controls) appear only while shown, named after the field they
 // edit, in place of the field's node; an open drop-down reads its choice as its value.
+//
+// Each snapshot is indexed once as it is made (a node's place: its parent and index; a table's
+// cells by row and column), so that a client reading many nodes costs no walk of the tree each.
+// A drawn table answers as Qt's own item views do: the table with its whole row and column
+// counts, its cells by row and column, each cell with its column's title and its row's header.
 #pragma once
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/gui/AccessibleProvider.h"
@@ -41,6 +47,15 @@ class HostAccessible : public QAccessibleWidget {
   const AccessNode& Tree() const;
   // The object of the node with the key (made on first use); null when no node has it.
   QAccessibleInterface* ItemFor(const AccessKey& key) const;
+  // Where the node with the key sits in the current snapshot; null when no node has it.
+  struct Place {
+    const AccessNode* node = nullptr;
+    const AccessNode* parent = nullptr;  // null for the root
+    int index = 0;                       // among the parent's children
+  };
+  const Place* PlaceOf(const AccessKey& key) const;
+  // The shown cell of the table at row and column (-1: the column's title); null when none.
+  const AccessNode* CellAt(const AccessNode& table, int row, int column) const;
   // The parent's object of the node with the key: this for a top node.
   QAccessibleInterface* ParentOf(const AccessKey& key) const;
   HostWidget* Host() const;
@@ -59,8 +74,11 @@ class HostAccessible : public QAccessibleWidget {
   // The node an open editor stands in for (focused), or null.
   const AccessNode* EditedNode() const;
   void DropVanished() const;
+  void Index(const AccessNode& node, const AccessNode* parent, int index) const;
 
   mutable AccessNode tree_;
+  mutable std::map<AccessKey, Place> places_;
+  mutable std::map<std::tuple<AccessKey, int, int>, const AccessNode*> cells_;  // table, row, column
   mutable int builtAtChange_ = -1;
   mutable QList<QWidget*> builtWidgets_;
   mutable std::map<AccessKey, DrawnAccessible*> items_;
@@ -71,7 +89,9 @@ class HostAccessible : public QAccessibleWidget {
 
 class DrawnAccessible : public QAccessibleInterface,
                         public QAccessibleActionInterface,
-                        public QAccessibleTextInterface {
+                        public QAccessibleTextInterface,
+                        public QAccessibleTableInterface,
+                        public QAccessibleTableCellInterface {
  public:
   DrawnAccessible(const HostAccessible* host, QWidget* widget, const AccessKey& key);
 
@@ -119,11 +139,48 @@ class DrawnAccessible : public QAccessibleInterface,
     return (void)offset, QString();
   }
 
+  // A table (HostAccessibleTable.cpp). Only the shown rows have cells; the counts are the whole
+  // table's. Selection is read, not changed, through these.
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int row, int column) const override;
+  int selectedCellCount() const override;
+  QList<QAccessibleInterface*> selectedCells() const override;
+  QString columnDescription(int column) const override;
+  QString rowDescription(int row) const override;
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override;
+  int columnCount() const override;
+  int rowCount() const override;
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override;
+  bool isColumnSelected(int column) const override { return (void)column, false; }
+  bool isRowSelected(int row) const override;
+  bool selectRow(int row) override { return (void)row, false; }
+  bool selectColumn(int column) override { return (void)column, false; }
+  bool unselectRow(int row) override { return (void)row, false; }
+  bool unselectColumn(int column) override { return (void)column, false; }
+  void modelChange(QAccessibleTableModelChangeEvent* event) override { (void)event; }
+
+  // A cell of a table.
+  bool isSelected() const override;
+  QList<QAccessibleInterface*> columnHeaderCells() const override;
+  QList<QAccessibleInterface*> rowHeaderCells() const override;
+  int columnIndex() const override;
+  int rowIndex() const override;
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override;
+
   const AccessKey& Key() const { return key_; }
   // The node in the host's current snapshot, or null.
   const AccessNode* Node() const;
 
  private:
+  // The table node this cell is in (its parent), or null.
+  const AccessNode* TableOfCell() const;
+  QString ShownText() const;
+
   QPointer<QWidget> widget_;  // the host widget; the host's interface lives as long as it
   const HostAccessible* host_;
   AccessKey key_;
