@@ -62,7 +62,8 @@ static bool FolderBelowProgramRoot(std::string* dir) {
   const std::string parent = JoinPath(ProgramRoot(), "Morvane/Vantrel");
   *dir = JoinPath(parent, ".instance-" + std::to_string(::geteuid()));
   if (!CreateFolders(parent)) {
-    const int reason = errno;
+    // A name on the way that is not a folder (a file made there) is told as such.
+    const int reason = errno == EEXIST ? ENOTDIR : errno;
     if (!FolderExists(parent)) {
       errno = reason;
       return false;

@@ -18,6 +18,7 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
+#include "tools/vtstore/StorageByName.h"
 
 namespace {
 
@@ -52,16 +53,8 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   }
   const std::string& name = args[1];
   const std::string& dir = args[2];
-  std::string folder;
-  if (manager.GetStorageFolder(name, folder) != STORE_OK || folder.empty()) {
-    std::fprintf(stderr, "vtstore: no storage named '%s'\n", name.c_str());
-    return 1;
-  }
   CVTDataStorage storage;
-  if (int rc = storage.SetPaths(folder); rc != STORE_OK) {
-    std::fprintf(stderr, "vtstore: cannot use storage folder %s (result %d)\n", folder.c_str(), rc);
-    return 1;
-  }
+  if (!SetStorageByName(manager, name, storage)) return 1;
 
   vt::SAutoImportFolder table[AUTO_IMPORT_FOLDER_COUNT];
   // An automatic run scans absolute folders only: DIR as given on the command line is made one.

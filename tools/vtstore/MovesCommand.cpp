@@ -19,6 +19,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "store/StoredFileMoves.h"
+#include "tools/vtstore/StorageByName.h"
 
 namespace {
 
@@ -50,16 +51,8 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
   const std::vector<std::string> paths(args.begin() + std::ptrdiff_t(first), args.end());
 
   const std::string& name = args[1];
-  std::string folder;
-  if (manager.GetStorageFolder(name, folder) != STORE_OK || folder.empty()) {
-    std::fprintf(stderr, "vtstore: no storage named '%s'\n", name.c_str());
-    return 1;
-  }
   CVTDataStorage storage;
-  if (int rc = storage.SetPaths(folder); rc != STORE_OK) {
-    std::fprintf(stderr, "vtstore: cannot use storage folder %s (result %d)\n", folder.c_str(), rc);
-    return 1;
-  }
+  if (!SetStorageByName(manager, name, storage)) return 1;
   storage.SetSeams({.moveGroupFiles = groupFiles});
   // The end of a session ends the moves at a group's end, as it ends the program's.
   const bool watched = vt::InstallSessionSignalPipe() >= 0;
@@ -72,7 +65,8 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
   session.OpenSession();
   if (!storage.IsOpen()) {
     session.CloseSession();
-    std::fprintf(stderr, "vtstore: cannot open storage '%s' in %s\n", name.c_str(), folder.c_str());
+    std::fprintf(stderr, "vtstore: cannot open storage '%s' in %s\n", name.c_str(),
+                 storage.GetFolder().c_str());
     return 1;
   }
   const vt::StoredFileMove kind = command == "trash"     ? vt::StoredFileMove::Trash
