@@ -141,6 +141,14 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // Runs the deferred mark loads from the event loop (once, however often asked) and then shows
   // their marks in the views.
   void CompleteMarksLater();
+  // After the window's first paint of a load: asks for the whole check of every stored file the
+  // groups show (StoredFileCheck), once a load. A file shown on the index's word is read whole
+  // there, off this thread; when one is found damaged, its channels note a failed read, as a first
+  // read that found the damage would (ShowStoredDataReadFailure tells it, commands refuse them).
+  void CheckShownFilesLater();
+  // The channels of a file the background check found damaged note a failed read (posted by the
+  // check's callback).
+  void NoteShownFileDamage();
   // The mark item, container or mark record of hints 15, 23 and 30 while they are broadcast.
   void* GetHintItem() const { return m_hintItem; }
 
@@ -377,6 +385,7 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // False once the document is gone: calls posted to the event loop check it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool marksCompletionPosted_ = false;
+  bool shownFilesCheckAsked_ = false;  // CheckShownFilesLater, once a load
   CGVantrelAlarmDataManager* m_alarms = nullptr;
   std::unique_ptr<VTAlarmLoader> m_alarmLoader;
   TickTime m_cursorA, m_cursorB, m_timePosition;

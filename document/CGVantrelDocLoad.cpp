@@ -4,6 +4,7 @@
 // contiguous from group 0, which is what a saved graph counts on: it keeps the first n groups,
 // n being the number of groups with data. An entry refused at message 10105 leaves its group
 // empty, and the next entry fills it.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "store/CVTBatchCache.h"
+#include "store/StoredFileCheck.h"
 
 namespace {
 
@@ -103,10 +105,41 @@ void CGVantrelDoc::ShowStoredDataReadFailure() {
   DisplayMessage(MainWindow(), 10212, vt::kMbOk);
 }
 
+void CGVantrelDoc::CheckShownFilesLater() {
+  if (shownFilesCheckAsked_) return;
+  shownFilesCheckAsked_ = true;
+  std::vector<std::string> paths;
+  for (int i = 0; i < GROUP_COUNT; ++i) {
+    const CGVantrelGroupData* g = GetGroup(i);
+    for (int slot = 0; g && slot < GROUP_CHANNEL_LIMIT; ++slot) {
+      const CGVantrelNgChannel* ch = g->GetChannel(slot);
+      if (!ch || !ch->GetBatch()) continue;
+      for (std::string& path : ch->GetBatch()->GetFilePaths())
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+    }
+  }
+  if (paths.empty()) return;
+  // The verdict comes on the check's thread; the channels are told on this one.
+  vt::StoredFileCheck::Request(std::move(paths), [this, alive = alive_] {
+    vt::Application::PostCall([this, alive] {
+      if (*alive) NoteShownFileDamage();
+    });
+  });
+}
+
+void CGVantrelDoc::NoteShownFileDamage() {
+  for (int i = 0; i < GROUP_COUNT; ++i) {
+    const CGVantrelGroupData* g = GetGroup(i);
+    for (int slot = 0; g && slot < GROUP_CHANNEL_LIMIT; ++slot)
+      if (CGVantrelNgChannel* ch = g->GetChannel(slot)) ch->NoteKnownDamage();
+  }
+}
+
 void CGVantrelDoc::FinishLoad(bool scaleChanged, int hint) {
   // What this load shows is read afresh: a failure of its reads is told again.
   readFailureNoted_ = false;
   readFailureTold_ = false;
+  shownFilesCheckAsked_ = false;
   if (graphView_) graphView_->StoreGraphState();
   SetModified();
   RebuildChannelMaps();

@@ -9,6 +9,7 @@
 
 #include "store/CVTBatch.h"
 #include "store/CVTBatchCache.h"
+#include "store/StoredFileCheck.h"
 #include "trend/TrendTime.h"
 
 namespace {
@@ -568,4 +569,22 @@ bool CGVantrelNgChannel::EarliestNextSampleTime(CGVantrelNgChannel* const* chann
     found = true;
   }
   return found;
+}
+
+bool CGVantrelNgChannel::CheckStoredFilesWhole() {
+  if (!batch_) return true;
+  bool sound = true;
+  for (const std::string& path : batch_->GetFilePaths())
+    sound = vt::StoredFileCheck::CheckNow(path) == vt::StoredFileCheck::Outcome::Sound && sound;
+  if (!sound) NoteReadFailure();
+  return sound;
+}
+
+void CGVantrelNgChannel::NoteKnownDamage() {
+  if (!batch_) return;
+  for (const std::string& path : batch_->GetFilePaths())
+    if (vt::StoredFileCheck::KnownDamaged(path)) {
+      NoteReadFailure();
+      return;
+    }
 }

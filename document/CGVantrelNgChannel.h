@@ -185,6 +185,13 @@ class CGVantrelNgChannel : public CGNgChannel {
     if (!readFailed_ && owner_) owner_->NoteStoredDataReadFailure();
     readFailed_ = true;
   }
+  // Checks the stored files of the channel's batch whole where this process has not (a file shown
+  // on the index's word, StoredFileCheck): false, noted as a failed read, when one is damaged or
+  // could not be read whole. What hands the channel's values on asks it first, so that no value
+  // of a file not known sound leaves without the word a failed read gives.
+  bool CheckStoredFilesWhole();
+  // Notes a failed read when a file of the channel's batch is known damaged in this process.
+  void NoteKnownDamage();
   void SetMarkGroupMask(uint64_t mask) { m_markGroupMask = mask; }
   uint64_t GetMarkGroupMask() const { return m_markGroupMask; }
   int GetAxisIndex() const { return m_axisIndex; }

@@ -363,6 +363,12 @@ int TrendConversion::Run() {
     failure_ = ConvertFailure::NoData;
     result = kConvertFailed;
   }
+  // A file shown on the index's word is read whole before any value of it is written: a damaged
+  // one fails the conversion as a failed read of it does.
+  for (Group& g : groups_)
+    for (int slot = 0; slot < GROUP_CHANNEL_LIMIT && result == kConvertOk && !IsCancelled(); ++slot)
+      if (CGVantrelNgChannel* ch = g.data->GetChannel(slot); ch && !ch->CheckStoredFilesWhole())
+        result = kConvertFailed;
   for (int k = 0; k < sheets && result == kConvertOk; ++k) {
     if (IsCancelled()) {
       result = kConvertCancelled;

@@ -23,7 +23,7 @@ struct FileVerdicts {
 
 struct Store {
   std::mutex mutex;
-  std::map<FileContentIdentity, FileVerdicts> files;
+  std::map<FileStamp, FileVerdicts> files;
 };
 
 Store& Verdicts() {
@@ -33,17 +33,17 @@ Store& Verdicts() {
 
 // A file read from memory (an import's image of its source) has no identity on disk: all zero.
 // Its verdict is neither kept nor looked up, or every such file would share one.
-bool HasIdentity(const FileContentIdentity& file) { return file.device != 0 || file.inode != 0; }
+bool HasIdentity(const FileStamp& file) { return file.device != 0 || file.inode != 0; }
 
 // The entry of a file, made when missing (under the store's mutex).
-FileVerdicts& EntryOf(Store& s, const FileContentIdentity& file) {
+FileVerdicts& EntryOf(Store& s, const FileStamp& file) {
   if (s.files.size() >= kKept && s.files.find(file) == s.files.end()) s.files.clear();
   return s.files[file];
 }
 
 }  // namespace
 
-DataBlockVerdicts::Verdict DataBlockVerdicts::Find(const FileContentIdentity& file, Block block) {
+DataBlockVerdicts::Verdict DataBlockVerdicts::Find(const FileStamp& file, Block block) {
   if (!HasIdentity(file)) return Verdict::Unknown;
   Store& s = Verdicts();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -51,7 +51,7 @@ DataBlockVerdicts::Verdict DataBlockVerdicts::Find(const FileContentIdentity& fi
   return it == s.files.end() ? Verdict::Unknown : it->second.Of(block);
 }
 
-void DataBlockVerdicts::Keep(const FileContentIdentity& file, bool sound, Block block) {
+void DataBlockVerdicts::Keep(const FileStamp& file, bool sound, Block block) {
   if (!HasIdentity(file)) return;
   Store& s = Verdicts();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -59,16 +59,30 @@ void DataBlockVerdicts::Keep(const FileContentIdentity& file, bool sound, Block 
 }
 
 void DataBlockVerdicts::KeepIfUnchanged(const ReadOnlyFile& file, bool sound, Block block) {
-  FileContentIdentity now;
-  if (file.CurrentIdentity(&now) && now == file.Identity()) Keep(now, sound, block);
+  FileStamp now;
+  if (file.CurrentStamp(&now) && now == file.Stamp()) Keep(now, sound, block);
 }
 
-void DataBlockVerdicts::KeepWholeFileSound(const FileContentIdentity& file) {
+void DataBlockVerdicts::Vouch(const FileStamp& file) {
   if (!HasIdentity(file)) return;
   Store& s = Verdicts();
   std::lock_guard<std::mutex> lock(s.mutex);
   FileVerdicts& e = EntryOf(s, file);
-  e.records = e.messages = Verdict::Sound;
+  // A verdict learnt here outweighs any word on the file.
+  for (Verdict* v : {&e.records, &e.messages})
+    if (*v == Verdict::Unknown) *v = Verdict::Vouched;
+}
+
+bool DataBlockVerdicts::NeedsCheck(const FileStamp& file) {
+  if (!HasIdentity(file)) return false;
+  Store& s = Verdicts();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const auto it = s.files.find(file);
+  if (it == s.files.end()) return true;
+  const FileVerdicts& e = it->second;
+  // Damage learnt in one block is the file's verdict already.
+  if (e.records == Verdict::Damaged || e.messages == Verdict::Damaged) return false;
+  return e.records != Verdict::Sound || e.messages != Verdict::Sound;
 }
 
 void DataBlockVerdicts::ForgetAllForTests() {

@@ -67,6 +67,14 @@ CVTFile* CVTBatch::GetFile(int i) const {
   return i >= 0 && i < int(m_files.size()) ? m_files[size_t(i)].get() : nullptr;
 }
 
+std::vector<std::string> CVTBatch::GetFilePaths() const {
+  vt::DataLockGuard guard(ReadLock());
+  std::vector<std::string> paths;
+  paths.reserve(m_files.size());
+  for (const auto& file : m_files) paths.push_back(file->GetPath());
+  return paths;
+}
+
 int CVTBatch::GetFileBlockOffset(int i) const {
   vt::DataLockGuard guard(ReadLock());
   return i >= 0 && i < int(m_fileOffsets.size()) ? m_fileOffsets[size_t(i)] : 0;

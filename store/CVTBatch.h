@@ -77,6 +77,8 @@ class CVTBatch : public CVTFileInterface {
   int GetFileCount() const { return int(m_files.size()); }
   // The file at that place in end_data_no order; null outside the list.
   CVTFile* GetFile(int i) const;
+  // The absolute paths of its stored files, in the order of GetFile.
+  std::vector<std::string> GetFilePaths() const;
   // The batch block number of the file's first block.
   int GetFileBlockOffset(int i) const;
   // The stored file (absolute path) whose failure ended the last ReadRecords or ReadColumns that

@@ -12,12 +12,14 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/base/TimeEngine.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/DurableCommits.h"
 #include "store/FolderHelpers.h"
 #include "store/ImportStatementPool.h"
 #include "store/IndexSchema.h"
+#include "store/StoredVerdicts.h"
 
 namespace {
 
@@ -507,6 +509,13 @@ int CVTDataStorage::StripUniqueSuffix(const std::string& name, std::string& out)
   }
   out = name;
   return STORE_OK;
+}
+
+void CVTDataStorage::VouchForStoredFile(const std::string& path) {
+  vt::FileStamp now;
+  if (!connection_ || !vt::GetFileStamp(path, now)) return;
+  if (vt::DataBlockVerdicts::Find(now) != vt::DataBlockVerdicts::Verdict::Unknown) return;
+  if (vt::StoredVerdictIsSound(*connection_, now)) vt::DataBlockVerdicts::Vouch(now);
 }
 
 int CVTDataStorage::OpenStoredFile(const std::string& path, CVTDataFileAccess** reader, RecordCheck check) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "recorder/FileAccessFactory.h"
 #include "recorder/TickTime.h"
 #include "store/CRDBConnection.h"
@@ -279,6 +280,11 @@ class CVTDataStorage {
   // suffix after the extension; `check` says when the records' own checks are made.
   static int OpenStoredFile(const std::string& path, CVTDataFileAccess** reader,
                             RecordCheck check = RecordCheck::AtOpen);
+  // Vouches in this process (DataBlockVerdicts::Vouch) for the stored file at path as it stands
+  // now when the index says it was read whole and found sound (StoredVerdicts.h), unless this
+  // process knows its verdict already: a reader opened for showing it then reads its header and
+  // the records shown, and leaves the whole check to the background (StoredFileCheck).
+  void VouchForStoredFile(const std::string& path);
   // The relative path wanted, or the first alternative of its name that no file takes and that
   // alsoTaken (paths given out but not used yet) does not hold.
   std::string FreeRelativePath(const std::string& wanted,
@@ -332,7 +338,8 @@ class CVTDataStorage {
   // Lists the relative paths as leftovers; unflushed when the caller flushes the file system next.
   bool NoteLeftovers(const std::vector<std::string>& relatives, bool flush);
   void DropGroupLeftovers();
-  void KeepCheckedVerdicts() const;
+  // The identities of the open group's copies under their stored names, as their import checked them.
+  std::vector<vt::FileStamp> CheckedCopies() const;
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);
   void RemoveLeftovers();
@@ -395,6 +402,10 @@ class CVTDataStorage {
   void NameMutex(const std::string& databaseName);
   // Maintenance helpers.
   int CheckFiles(int64_t totals[8]);
+  // The stored files the running check read whole and found sound, and their verdicts written
+  // in place of the index's.
+  std::vector<vt::FileStamp> checkedSound_;
+  void ReplaceStoredVerdicts();
   int RebuildUnderLock(const std::string& databaseName);
   // Finishes (new index complete) or undoes (not complete) a rebuild that was cut off; called
   // with the storage's lock held and no connection open.

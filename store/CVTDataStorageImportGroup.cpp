@@ -14,8 +14,10 @@
 //   before the commit leaves listed copies that the next start or import removes;
 // - whatever fails on the way (a flush, a move, the commit) undoes the group: its rows are rolled
 //   back and its copies removed, and the caller tells every file of it failed.
-// A committed group leaves its copies' checks behind (KeepCheckedVerdicts): a stored copy is the
-// bytes its import checked, and no reader of this process need read it whole to check it again.
+// A committed group leaves its copies' checks behind (CheckedCopies): a stored copy is the bytes
+// its import checked, so the index vouches for it (StoredVerdicts.h) and no reader, in this process
+// or a later one, need read it whole before it shows; a check in the background still reads it
+// once a process (StoredFileCheck), for a copy damaged on the disk since.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -29,6 +31,7 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/CVTDataStorage.h"
+#include "store/StoredVerdicts.h"
 
 namespace {
 
@@ -235,25 +238,30 @@ int CVTDataStorage::CommitImportGroup() {
   // that cannot be flushed fails the group like a commit.
   for (const std::string& folder : folders)
     if (!vt::FlushFolderToDisk(folder)) return undo(groupCopies_.size());
+  // The copies as they stand under their names are the bytes the import checked: their verdicts
+  // are committed with their rows. A verdict that cannot be written costs a check at first read.
+  const std::vector<vt::FileStamp> checked = CheckedCopies();
+  vt::WriteStoredVerdicts(*connection_, checked);
   ImportStepReached(ImportStep::CopyInPlace);
   // A commit that fails leaves the transaction open; its rows would be lost later while the
   // copies stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
   if (connection_->Commit() != RDB_OK) return undo(groupCopies_.size());
   ImportStepReached(ImportStep::Committed);
   DropGroupLeftovers();
-  KeepCheckedVerdicts();
+  for (const vt::FileStamp& copy : checked) vt::DataBlockVerdicts::Vouch(copy);
   return STORE_OK;
 }
 
-void CVTDataStorage::KeepCheckedVerdicts() const {
+std::vector<vt::FileStamp> CVTDataStorage::CheckedCopies() const {
   // Each copy holds the bytes its import checked whole (a newer recorder file's data block and
-  // message table among them): the first reader of the stored file takes that verdict instead of reading the
-  // file whole again. The verdict is keyed by the copy as it stands now, after its move, which changed its
-  // change time; a copy that cannot be looked at simply has none.
+  // message table among them). A copy is known by its identity as it stands now, after its move,
+  // which changed its change time; a copy that cannot be looked at, or is not the size written,
+  // has no verdict.
+  std::vector<vt::FileStamp> checked;
   for (const GroupCopy& copy : groupCopies_) {
-    vt::FileContentIdentity stored;
-    if (vt::ReadFileContentIdentity(vt::JoinPath(folder_, copy.relative), &stored) &&
-        stored.size == copy.bytes)
-      vt::DataBlockVerdicts::KeepWholeFileSound(stored);
+    vt::FileStamp stored;
+    if (vt::GetFileStamp(vt::JoinPath(folder_, copy.relative), stored) && stored.size == copy.bytes)
+      checked.push_back(stored);
   }
+  return checked;
 }

@@ -31,6 +31,7 @@
 #include "store/ImportStatementPool.h"
 #include "store/IndexSchema.h"
 #include "store/SqlText.h"
+#include "store/StoredVerdicts.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ int CVTDataStorage::CheckFiles(int64_t totals[8]) {
     if (opened == STORE_IO_ERROR) return STORE_IO_ERROR;
     if (opened != 0 || !holder.reader) return kFault;
     CVTDataFileAccess& reader = *holder.reader;
+    // The open read the file whole: the index keeps what it found (ReplaceStoredVerdicts).
+    if (vt::FileStamp sound; vt::CheckedSoundHere(path, &sound)) checkedSound_.push_back(sound);
 
     // The file row against the file itself.
     q->Finalize();
@@ -271,7 +274,13 @@ int CVTDataStorage::CheckStorage() {
         return;
 
       int64_t totals[8] = {};
-      if (int files = CheckFiles(totals); files != STORE_OK) {
+      checkedSound_.clear();
+      const int files = CheckFiles(totals);
+      // The verdicts of the files read so far replace the index's: a file found damaged, and the
+      // files after it that the check did not reach, lose theirs. A cancelled walk or one that could
+      // not read a file tells nothing new.
+      if (files == STORE_OK || files == kFault) ReplaceStoredVerdicts();
+      if (files != STORE_OK) {
         rc = files;
         return;
       }
@@ -319,6 +328,16 @@ int CVTDataStorage::CheckStorage() {
     return STORE_FAILED;
   int set = SetStatus(kStatusCorrupted);
   return set != STORE_OK ? set : STORE_CORRUPTED;
+}
+
+void CVTDataStorage::ReplaceStoredVerdicts() {
+  // All or none; an index that cannot take them keeps the rows it had, each naming a file by an
+  // identity that a changed file no longer has.
+  if (connection_->BeginTransaction() != RDB_OK) return;
+  if (vt::ForgetStoredVerdicts(*connection_) && vt::WriteStoredVerdicts(*connection_, checkedSound_) &&
+      connection_->Commit() == RDB_OK)
+    return;
+  connection_->Rollback();
 }
 
 int CVTDataStorage::ReimportFolder(const std::string& folder) {

@@ -68,6 +68,8 @@ int CVTFile::Init(const std::string& relativePath, int64_t fileId, int64_t batch
   m_path = vt::JoinPath(m_storage->GetFolder(), relativePath);
   switch (vt::FileExistence(m_path)) {
     case vt::Existence::Present:
+      // The index's word on the copy, taken by the reader that shows it.
+      m_storage->VouchForStoredFile(m_path);
       break;
     case vt::Existence::Absent:
       return STORE_FILE_MISSING;

@@ -19,7 +19,18 @@ namespace {
 // thousands of files cost time in proportion to the files it still held. The two partial ones
 // hold only the rare files with time changes or a power failure.
 // Made with the schema, and added to an index made before them when the storage is opened.
+//
+// Beside them one table of our own, vt_file_verdict: the stored copies known sound, one row per
+// copy by its identity on disk (device, inode, size, change time in nanoseconds since 1970). The
+// import writes a row for each copy it read whole, in the commit that lists the copy, and the check
+// writes the rows afresh from its own reads; any write through the file system gives a copy another
+// change time, so a row never vouches for bytes written since. A reader of a stored file whose row
+// is there leaves the checksums of its records to a check in the background. An older program
+// ignores the table; a rebuilt index starts with it empty (every copy then checked at first read).
 #define OWN_INDEXES                                                                                  \
+  "CREATE TABLE IF NOT EXISTS vt_file_verdict (device INTEGER NOT NULL, inode INTEGER NOT NULL"      \
+  ", size INTEGER NOT NULL, change_ns INTEGER NOT NULL"                                              \
+  ", PRIMARY KEY (device, inode, size, change_ns)) WITHOUT ROWID;"                                   \
   "CREATE INDEX IF NOT EXISTS vt_idx_batch_recording ON continuous_data_info (org_data_guid);"       \
   "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_start ON file (cont_data_id, start_data_no);"        \
   "CREATE INDEX IF NOT EXISTS vt_idx_file_batch_end ON file (cont_data_id, end_data_no);"            \
@@ -150,12 +161,17 @@ constexpr const char kSchema[] =
     "INSERT INTO database_info (schema_version) VALUES('1.01');";
 
 constexpr const char kOwnIndexes[] = OWN_INDEXES;
-constexpr const char* kOwnIndexNames[] = {
-    "vt_idx_batch_recording",         "vt_idx_file_batch_start",
-    "vt_idx_file_batch_end",          "vt_idx_file_path",
-    "vt_idx_trash_recording",         "vt_idx_write_group_file",
-    "vt_idx_file_batch_start_time",   "vt_idx_file_batch_end_time",
-    "vt_idx_file_batch_time_changes", "vt_idx_file_batch_power_failure"};
+constexpr const char* kOwnIndexNames[] = {"vt_idx_batch_recording",
+                                          "vt_idx_file_batch_start",
+                                          "vt_idx_file_batch_end",
+                                          "vt_idx_file_path",
+                                          "vt_idx_trash_recording",
+                                          "vt_idx_write_group_file",
+                                          "vt_idx_file_batch_start_time",
+                                          "vt_idx_file_batch_end_time",
+                                          "vt_idx_file_batch_time_changes",
+                                          "vt_idx_file_batch_power_failure",
+                                          "vt_file_verdict"};
 
 #undef NN
 #undef BATCH_NAME
@@ -170,7 +186,7 @@ std::string_view IndexSchemaOwnIndexes() { return kOwnIndexes; }
 int IndexSchemaOwnIndexCount() { return int(sizeof kOwnIndexNames / sizeof kOwnIndexNames[0]); }
 
 std::string IndexSchemaOwnIndexQuery() {
-  std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN (";
+  std::string sql = "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('index', 'table') AND name IN (";
   for (int i = 0; i < IndexSchemaOwnIndexCount(); ++i)
     sql += std::string(i ? ", '" : "'") + kOwnIndexNames[i] + "'";
   return sql + ");";

@@ -24,8 +24,9 @@ inline constexpr const char* kBackupInvalid = "INVALID";
 // Every statement of the schema, ending with the insert of the database_info row.
 std::string_view IndexSchemaText();
 
-// The indexes of our own (also part of IndexSchemaText), each "CREATE INDEX IF NOT EXISTS", for an
-// index made before them; how many there are, and a query of how many of them an index has.
+// The indexes of our own and the verdict table (also part of IndexSchemaText), each made "IF NOT
+// EXISTS", for an index made before them; how many there are, and a query of how many of them an
+// index has.
 std::string_view IndexSchemaOwnIndexes();
 int IndexSchemaOwnIndexCount();
 std::string IndexSchemaOwnIndexQuery();

@@ -1,28 +1,36 @@
-// Benchmark of a graph window's open against the length of its recording: 4 channels of event
-// data (16-bit values, 100 ms apart) of 1,000,000, 10,000,000 and 100,000,000 records, each made
-// with the recorder-file generator and imported into a storage of its own. A graph window is
-// opened on the 4 channels through the graph template into an MDI area (offscreen) and timed until
-// its first trend is painted:
-//  - first: the first open in this process after the import (the records' verdict not yet known
-//    to the process unless the import's own check of the stored copy told it),
-//  - again: best of five opens after it (the verdict known: nothing but the header, the tables
-//    and the records shown is read),
-//  - checking every open: best of five opens with the verdict forgotten before each, so that each
-//    checks every record as a whole-file open of the reader did before (the reference of the most
-//    work, which the length of the file drives).
-// The window's open should not grow with the file: "again" at 100,000,000 records against
-// "again" at 1,000,000 (target at most 1.5) is printed last; the first opens' ratio is printed as
-// information.
+// Benchmark of a graph window's first paint against the length of its recording, in a fresh
+// process each time, as after every start of the program: 4 channels of event data (16-bit
+// values, 100 ms apart) of 1,000,000, 10,000,000 and 100,000,000 records, each made with the
+// recorder-file generator and imported into a storage of its own (the import reads every byte of
+// the copy it stores, and its index keeps that word). Each measurement is a child process of this
+// program that opens the storage and a graph window on the 4 channels through the graph template
+// into an MDI area (offscreen), timed until its first trend is painted; the verdicts of the parent
+// are not in its memory. Per length, alternated with the others so that a busy moment hits all
+// alike, the best of several children:
+//  - frame: the child's start of main() to its window site and storage ready (the process's own
+//    start-to-frame cost, which no recording changes),
+//  - open: from there to the first paint of the window (the index vouches for the copy: only the
+//    header, the tables and the records shown are read),
+//  - without the index's word: the same with the stored verdicts removed first, so that the first
+//    read checks every record, as every first paint after a start did before,
+//  - the longest wait of an event posted to the event loop while the copy is checked whole in the
+//    background after the first paint (target: at most 50 ms).
+// The open at 100,000,000 records against the open at 1,000,000 (target at most 1.2) is printed
+// last; the open at the largest length beyond the smallest (target: within 50 ms on a quiet
+// machine) and the ratio of the opens without the index's word are printed as information.
 //
-// Usage: openlength_bench [folder] [largest record count]   (default: a new folder below $TMPDIR
-// or /tmp, removed after; 100000000)
+// Usage: openlength_bench [folder] [largest record count] [runs]   (default: a new folder below
+//        $TMPDIR or /tmp, removed after; 100000000; 3)
+//        openlength_bench --open FOLDER AREA [--without-word]   (the child: prints its figures)
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/kit/BenchGraphWindows.h"
@@ -31,101 +39,162 @@
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/qt/ChildFrame.h"
-#include "recorder/DataBlockVerdicts.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
+#include "store/StoredFileCheck.h"
 
 namespace {
 
-constexpr int kChannels = 4;
-constexpr int kRuns = 5;
+using Clock = std::chrono::steady_clock;
 
-// Opens the window on the channels, paints it and closes it again: the seconds until the first
-// paint, or < 0 when it did not open.
-double OpenToFirstPaint(vt::bench::GraphWindowSite& site, const vt::Guid& guid) {
-  const auto t = std::chrono::steady_clock::now();
-  bool added = false;
-  CVantrelDoc* doc = site.OpenGraph(guid, kChannels, &added);
-  if (!doc) return -1;
-  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-  auto* frame = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
-  QApplication::processEvents();
-  view->GetHostWindow()->UpdateWindow();
-  const double seconds = vt::bench::SecondsSince(t);
-  delete frame;
-  site.Graph().ReleaseDocument(doc);
-  return added && frame != nullptr ? seconds : -1;
+constexpr int kChannels = 4;
+Clock::time_point g_start;
+
+double MsSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Best of kRuns opens; forget: the records' verdict is forgotten before each.
-double BestOpen(vt::bench::GraphWindowSite& site, const vt::Guid& guid, bool forget) {
-  double best = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    if (forget) vt::DataBlockVerdicts::ForgetAllForTests();
-    const double s = OpenToFirstPaint(site, guid);
-    if (s < 0) return -1;
-    best = std::min(best, s);
+// The longest time an event posted to the loop waits for it while the stored files are checked
+// in the background, in ms.
+double LongestEventWait() {
+  std::atomic<bool> checked{false};
+  std::thread waiter([&] {
+    vt::StoredFileCheck::WaitUntilIdle();
+    checked = true;
+  });
+  double longest = 0;
+  while (!checked) {
+    const Clock::time_point posted = Clock::now();
+    bool ran = false;
+    vt::Application::PostCall([&] {
+      longest = std::max(longest, MsSince(posted));
+      ran = true;
+    });
+    while (!ran) QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return best;
+  waiter.join();
+  return longest;
+}
+
+// The child: one open in a fresh process. Prints "frame open wait" in ms; 1 when it failed.
+int RunOpen(int argc, char** argv) {
+  const std::string folder = argv[2], area = argv[3];
+  const bool withoutWord = argc > 4 && std::string(argv[4]) == "--without-word";
+  vt::Application loop(argc, argv);
+  vt::bench::GraphWindowSite site;
+  CVTDataStorage storage;
+  vt::Guid guid;
+  if (!vt::bench::OpenStorage(storage, folder, area, &guid)) return 1;
+  if (withoutWord && storage.GetConnection()->Execute("DELETE FROM vt_file_verdict;") != RDB_OK) return 1;
+  CVTBatchCache::Instance().SetStorage(&storage);
+  const double frame = MsSince(g_start);
+
+  const Clock::time_point t = Clock::now();
+  bool added = false;
+  CVantrelDoc* doc = site.OpenGraph(guid, kChannels, &added);
+  if (!doc) return 1;
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  auto* frameWindow = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
+  QApplication::processEvents();
+  view->GetHostWindow()->UpdateWindow();
+  const double open = MsSince(t);
+  const double wait = LongestEventWait();
+  delete frameWindow;
+  site.Graph().ReleaseDocument(doc);
+  CVTBatchCache::Instance().Clear();
+  CVTBatchCache::Instance().SetStorage(nullptr);
+  if (!added || !frameWindow) return 1;
+  printf("%.3f %.3f %.3f\n", frame, open, wait);
+  return 0;
 }
 
 struct Figures {
+  double frame = 1e300, open = 1e300, wait = 0;
+};
+
+// One child run; false when it failed.
+bool Measure(const std::string& self, const std::string& folder, const std::string& area, bool withoutWord,
+             Figures* best) {
+  const std::string command = "QT_QPA_PLATFORM=offscreen '" + self + "' --open '" + folder + "' '" + area +
+                              "'" + (withoutWord ? " --without-word" : "");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return false;
+  Figures f;
+  const bool read = fscanf(pipe, "%lf %lf %lf", &f.frame, &f.open, &f.wait) == 3;
+  if (::pclose(pipe) != 0 || !read) return false;
+  best->frame = std::min(best->frame, f.frame);
+  best->open = std::min(best->open, f.open);
+  best->wait = std::max(best->wait, f.wait);
+  return true;
+}
+
+struct Length {
   int64_t records = 0;
-  double first = 0, again = 0, checking = 0;
+  std::string area;
+  Figures word, withoutWord;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_start = Clock::now();
+  if (argc >= 4 && std::string(argv[1]) == "--open") return RunOpen(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  vt::Application loop(argc, argv);
   vt::bench::Report report("openlength");
   vt::bench::WorkFolder work("openlength_bench_", argc > 1 && argv[1][0] != '\0' ? argv[1] : nullptr);
   const int64_t largest = argc > 2 ? std::max<int64_t>(1000000, atoll(argv[2])) : 100000000;
+  const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
   if (!work.Ok()) {
     report.Failed("cannot create the work folder");
     return report.ExitCode();
   }
-  vt::bench::GraphWindowSite site;
-  std::vector<Figures> all;
+  std::vector<Length> lengths;
   for (int64_t records = 1000000; records <= largest; records *= 10) {
+    Length l;
+    l.records = records;
+    l.area = "L" + std::to_string(records);
     CVTDataStorage storage;
     vt::Guid guid;
-    const std::string area = "L" + std::to_string(records);
     const vt::bench::BenchRecording recording{.dataKind = 1, .channels = kChannels, .samples = records};
-    const auto made = std::chrono::steady_clock::now();
-    if (!vt::bench::MakeStorage(storage, work.Path(), area, recording, &guid)) {
+    const Clock::time_point made = Clock::now();
+    if (!vt::bench::MakeStorage(storage, work.Path(), l.area, recording, &guid)) {
       report.Failed("cannot make the stored batch of " + std::to_string(records) + " records");
       return report.ExitCode();
     }
-    printf("%lld records: generated and imported in %.1f s\n", (long long)records,
-           vt::bench::SecondsSince(made));
-    CVTBatchCache::Instance().SetStorage(&storage);
-    Figures f;
-    f.records = records;
-    f.first = OpenToFirstPaint(site, guid);
-    f.again = BestOpen(site, guid, false);
-    f.checking = BestOpen(site, guid, true);
-    if (f.first < 0 || f.again < 0 || f.checking < 0) {
-      report.Failed("the graph window did not open");
-      return report.ExitCode();
-    }
-    printf("%lld records, open to first paint: first %.1f ms, again %.1f ms, checking every open %.1f ms\n",
-           (long long)records, f.first * 1e3, f.again * 1e3, f.checking * 1e3);
-    all.push_back(f);
-    CVTBatchCache::Instance().Clear();
-    CVTBatchCache::Instance().SetStorage(nullptr);
+    printf("%lld records: generated and imported in %.1f s\n", (long long)records, MsSince(made) / 1e3);
     storage.Close();
-    vt::RemoveTree(work.Path() + "/" + area);
+    lengths.push_back(l);
   }
-  const Figures& small = all.front();
-  const Figures& large = all.back();
+  const std::string self = vt::ProgramFolder() + "/openlength_bench";
+  // With the index's word first, in every run; the runs without it remove the word for good.
+  for (const bool withoutWord : {false, true})
+    for (int run = 0; run < runs; ++run)
+      for (Length& l : lengths)
+        if (!Measure(self, work.Path(), l.area, withoutWord, withoutWord ? &l.withoutWord : &l.word)) {
+          report.Failed("the graph window did not open in a child process");
+          return report.ExitCode();
+        }
+  for (const Length& l : lengths)
+    printf(
+        "%lld records, fresh process: frame %.1f ms, open to first paint %.1f ms (without the index's word "
+        "%.1f ms), longest event wait during the background check %.1f ms\n",
+        (long long)l.records, l.word.frame, l.word.open, l.withoutWord.open, l.word.wait);
+  const Length& small = lengths.front();
+  const Length& large = lengths.back();
   const std::string sizes =
       std::to_string(large.records) + " / " + std::to_string(small.records) + " records";
-  report.Info("checking every open, " + sizes, large.checking / small.checking);
-  report.Info("first open in the process, " + sizes, large.first / small.first);
-  report.AtMost("open to first paint, " + sizes, large.again / small.again, 1.5);
+  double wait = 0;
+  for (const Length& l : lengths) wait = std::max(wait, l.word.wait);
+  report.Info("process start to frame, " + std::to_string(large.records) + " records", large.word.frame,
+              "ms");
+  report.Info("open to first paint beyond the smallest's, " + sizes, large.word.open - small.word.open, "ms");
+  report.Info("open to first paint without the index's word, " + sizes,
+              large.withoutWord.open / small.withoutWord.open);
+  report.Info("longest event wait during the background check", wait, "ms");
+  report.AtMost("open to first paint in a fresh process, " + sizes, large.word.open / small.word.open, 1.2);
   return report.ExitCode();
 }

@@ -6,7 +6,9 @@
 // by range through the column path (ReadColumns, every channel of a range at once), against the
 // least work the format allows, in the same run: a plain loop that reads the file in 1 MiB
 // pieces, computes the checksum of every byte and decodes every sample of every record into an
-// array (target at most 1.5 for the older reader, 1.2 for the newer). The ratio to a plain read-and-sum pass
+// array (target at most 1.5 for the older reader, 1.2 for the newer). Every timed read starts with
+// the process's checksum verdicts forgotten, as in a fresh process: the reader pays the checksum
+// of every record each time, as its reference does. The ratio to a plain read-and-sum pass
 // is printed as information. Best of three each. For the third: the peak memory of opening it, measured in a
 // fresh process (target under 64 MiB). Before the files, the checksum's own speed over a 1 MiB
 // buffer in memory (the size of the import's large files), by the default way and by the tables
@@ -33,6 +35,7 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/CVTColumns.h"
 #include "recorder/CVTData.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "recorder/FileAccessFactory.h"
 #include "recorder/RecorderCrc.h"
 #include "tools/recgen/NewerRecorderFile.h"
@@ -192,6 +195,7 @@ Ratios Compare(const char* what, const std::string& path, const Layout& layout) 
     const double p = PlainPass(path, &bytesSum);
     const double d = CheckAndDecode(path, layout, &decodeSum);
     double open = 0;
+    vt::DataBlockVerdicts::ForgetAllForTests();
     const double t = ReadAllChannels(path, &records, &open);
     if (t < 0 || p < 0 || d < 0) {
       fprintf(stderr, "%s: reading failed\n", what);

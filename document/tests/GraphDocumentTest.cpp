@@ -18,6 +18,8 @@
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/DataBlockVerdicts.h"
+#include "store/StoredFileCheck.h"
+#include "store/StoredVerdicts.h"
 #include "testing/TempFolder.h"
 
 namespace document_test {
@@ -722,6 +724,7 @@ TEST_F(GraphDocumentTest, AStoredFileThatFailsItsFirstReadIsToldOnce) {
 TEST_F(GraphDocumentTest, AFirstReadThatChecksTheWholeFileMovesItsWaitsProgress) {
   Store(RecordingFile(1, 1, 20000, T, 1000), "A.DAE");
   vt::DataBlockVerdicts::ForgetAllForTests();  // as in a process that did not import it
+  Sql("DELETE FROM vt_file_verdict;");         // and an index without its word (rebuilt, or older)
   RecordingWaitProgress sink;
   vt::WaitProgress* previous = vt::SetWaitProgress(&sink);
   const auto before = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
@@ -742,6 +745,54 @@ TEST_F(GraphDocumentTest, AFirstReadThatChecksTheWholeFileMovesItsWaitsProgress)
   EXPECT_EQ(sink.events, "") << "a read whose verdict is known shows no progress";
   vt::SetLongWaitThreshold(before);
   vt::SetWaitProgress(previous);
+}
+
+// A copy damaged on the disk while its identity stayed is shown on the word that it is sound: the
+// index's word in a later process, the import's own in the importing one. After the window's first
+// paint the copy is checked whole in the background; the damage found is told as a first read
+// that found it tells it (10212, once), and its channels refuse what hands their values on.
+TEST_F(GraphDocumentTest, ACopyFoundDamagedAfterTheFirstPaintIsToldAndRefused) {
+  for (const bool importingProcess : {false, true}) {
+    SCOPED_TRACE(importingProcess ? "the importing process" : "a later process");
+    const uint32_t id = importingProcess ? 2 : 1;
+    const recgen::NewerFile model = RecordingFile(id, 1, 100, T, 1000);
+    const std::string path = folder_ + "/" + Store(model, importingProcess ? "B.DAE" : "A.DAE");
+    {
+      ASSERT_TRUE(vt::SetReadOnly(path, false));
+      std::string bytes = vt_test::ReadFileBytes(path);
+      bytes[recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0))] ^= 0x10;
+      ASSERT_TRUE(vt_test::WriteFileBytes(path, bytes));
+    }
+    // The word stays with the damaged bytes, as it would for a copy damaged underneath.
+    vt::FileStamp damaged;
+    ASSERT_TRUE(vt::GetFileStamp(path, damaged));
+    vt::DataBlockVerdicts::ForgetAllForTests();
+    if (importingProcess)
+      vt::DataBlockVerdicts::Vouch(damaged);
+    else
+      ASSERT_TRUE(vt::WriteStoredVerdicts(*storage_.GetConnection(), {damaged}));
+
+    auto shown = std::make_unique<CGVantrelDoc>(nullptr, &owner);
+    vt::MessageBoxCapture capture;
+    ASSERT_TRUE(shown->AddGroups({Entry({Key(id, 1), Key(id, 2)})}, std::nullopt, std::nullopt));
+    CGVantrelNgChannel* channel = shown->GetGroup(0)->GetChannel(0);
+    ReadFirstColumns(channel);
+    EXPECT_FALSE(channel->HasReadFailed()) << "the first paint reads on the word";
+
+    shown->CheckShownFilesLater();
+    vt::StoredFileCheck::WaitUntilIdle();
+    EXPECT_TRUE(vt::StoredFileCheck::KnownDamaged(path));
+    // What the check's callback and the failed read post (no event loop runs these tests).
+    shown->NoteShownFileDamage();
+    shown->ShowStoredDataReadFailure();
+    EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
+    for (int c = 0; c < 2; ++c) EXPECT_TRUE(shown->GetGroup(0)->GetChannel(c)->HasReadFailed()) << c;
+    EXPECT_FALSE(shown->GetGroup(0)->GetChannel(1)->CheckStoredFilesWhole()) << "a conversion refuses";
+    // Told once a load.
+    shown->NoteShownFileDamage();
+    shown->ShowStoredDataReadFailure();
+    EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
+  }
 }
 
 }  // namespace

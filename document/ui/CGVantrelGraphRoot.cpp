@@ -449,14 +449,17 @@ void CGVantrelGraphRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
   // The opacity is process-wide in the trend display; each window paints with its own.
   SetCursorValueOpacity(doc_->m_cursorTransparency);
   CGSkRoot::OnPaint(dc, area);
-  // The window is on the screen: the marks an open left for later are made now.
+  // The window is on the screen: the marks an open left for later are made now, and the files it
+  // shows on the index's word are checked whole in the background.
   doc_->CompleteMarksLater();
+  doc_->CheckShownFilesLater();
 }
 
 void CGVantrelGraphRoot::PaintFromDC(vt::DeviceContext* dc) {
   SetCursorValueOpacity(doc_->m_cursorTransparency);
   CGSkRoot::PaintFromDC(dc);
   doc_->CompleteMarksLater();
+  doc_->CheckShownFilesLater();
 }
 
 void CGVantrelGraphRoot::ActivateWindow() { BringOwnerToFront(); }

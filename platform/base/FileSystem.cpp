@@ -168,6 +168,7 @@ FileStamp StampOfStatus(const struct stat& st) {
   stamp.inode = uint64_t(st.st_ino);
   stamp.size = uint64_t(st.st_size);
   stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+  stamp.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + int64_t(st.st_ctim.tv_nsec);
   return stamp;
 }
 

@@ -5,6 +5,7 @@
 // systems. WriteFileAtomic and CopyFileAtomic write to a temporary name in the target folder,
 // fsync and rename, so a crash leaves either the old file or the complete new one.
 #pragma once
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,14 +24,21 @@ struct FileInfo {
 };
 
 // Which file a path leads to (device and inode, links followed) and the state of its contents as
-// the file system tells it cheaply: size and modification time (nanoseconds since 1970, UTC).
-// Two stamps of one path that differ mean the file was replaced or written meanwhile.
+// the file system tells it cheaply: size, modification time and status change time (nanoseconds
+// since 1970, UTC). Two stamps of one path that differ mean the file was replaced or written
+// meanwhile. The change time is what tells one file's content from another's without reading it:
+// it moves with every write and every change of the file's status, and the system alone sets it,
+// while a program may set the modification time back. So a stamp is also the identity under which
+// what is known of a file's content (a checksum's verdict) is kept: a file rewritten, grown or cut,
+// or replaced under the same name, has another stamp.
 struct FileStamp {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t size = 0;
   int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
   bool operator==(const FileStamp&) const = default;
+  auto operator<=>(const FileStamp&) const = default;
   bool SameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
 };
 

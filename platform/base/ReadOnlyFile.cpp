@@ -19,9 +19,6 @@ namespace {
 
 std::atomic<uint64_t> g_bytesRead{0};
 
-FileContentIdentity IdentityOf(const struct stat& st) {
-  return FileContentIdentity::Of(StampOfStatus(st), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec));
-}
 // The FileImage of this thread, if one lives.
 struct ImageOfThread {
   const std::string* path = nullptr;
@@ -49,15 +46,12 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
       image_(other.image_),
       size_(other.size_),
       stamp_(other.stamp_),
-      changeSeconds_(other.changeSeconds_),
-      changeNanoseconds_(other.changeNanoseconds_),
       permissionBits_(other.permissionBits_),
       ioError_(other.ioError_) {
   other.fd_ = -1;
   other.image_ = nullptr;
   other.size_ = 0;
   other.stamp_ = {};
-  other.changeSeconds_ = other.changeNanoseconds_ = 0;
   other.ioError_ = 0;
 }
 
@@ -68,15 +62,12 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     image_ = other.image_;
     size_ = other.size_;
     stamp_ = other.stamp_;
-    changeSeconds_ = other.changeSeconds_;
-    changeNanoseconds_ = other.changeNanoseconds_;
     permissionBits_ = other.permissionBits_;
     ioError_ = other.ioError_;
     other.fd_ = -1;
     other.image_ = nullptr;
     other.size_ = 0;
     other.stamp_ = {};
-    other.changeSeconds_ = other.changeNanoseconds_ = 0;
     other.ioError_ = 0;
   }
   return *this;
@@ -111,23 +102,14 @@ bool ReadOnlyFile::Open(const std::string& path) {
   fd_ = fd;
   size_ = uint64_t(st.st_size);
   stamp_ = StampOfStatus(st);
-  changeSeconds_ = int64_t(st.st_ctim.tv_sec);
-  changeNanoseconds_ = int64_t(st.st_ctim.tv_nsec);
   permissionBits_ = unsigned(st.st_mode & 07777);
   return true;
 }
 
-bool ReadFileContentIdentity(const std::string& path, FileContentIdentity* out) {
-  struct stat st {};
-  if (out == nullptr || pointed::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  *out = IdentityOf(st);
-  return true;
-}
-
-bool ReadOnlyFile::CurrentIdentity(FileContentIdentity* out) const {
+bool ReadOnlyFile::CurrentStamp(FileStamp* out) const {
   struct stat st {};
   if (fd_ < 0 || out == nullptr || pointed::Fstat(fd_, &st) != 0) return false;
-  *out = IdentityOf(st);
+  *out = StampOfStatus(st);
   return true;
 }
 
@@ -137,7 +119,6 @@ void ReadOnlyFile::Close() {
   image_ = nullptr;
   size_ = 0;
   stamp_ = {};
-  changeSeconds_ = changeNanoseconds_ = 0;
   permissionBits_ = 0;
 }
 

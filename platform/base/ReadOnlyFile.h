@@ -9,7 +9,6 @@
 // Tests make a read fail through its failure point (FaultPoint.h, fault_point::kRecorderRead), and
 // ReadOnlyFileTestHook counts the bytes the program read through every ReadOnlyFile of the process.
 #pragma once
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,29 +16,6 @@
 #include "platform/base/FileSystem.h"
 
 namespace vt {
-
-// What tells one file's content from another's without reading it: a file rewritten, grown or
-// cut, or replaced under the same name, has another identity (the change time moves with every
-// write and with every change of its status, and the system alone sets it). It is a FileStamp's
-// file and size with the change time in place of the modification time, which a program may set.
-struct FileContentIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  uint64_t size = 0;
-  int64_t changeSeconds = 0;
-  int64_t changeNanoseconds = 0;
-  bool operator==(const FileContentIdentity&) const = default;
-  auto operator<=>(const FileContentIdentity&) const = default;
-
-  // The identity of a file whose stamp and change time were read in one status read.
-  static FileContentIdentity Of(const FileStamp& stamp, int64_t changeSeconds, int64_t changeNanoseconds) {
-    return {stamp.device, stamp.inode, stamp.size, changeSeconds, changeNanoseconds};
-  }
-};
-
-// The identity of the regular file at a path now (a status read, links followed); false when it
-// cannot be read or is no regular file.
-bool ReadFileContentIdentity(const std::string& path, FileContentIdentity* out);
 
 class ReadOnlyFile {
  public:
@@ -58,16 +34,13 @@ class ReadOnlyFile {
   bool IsOpen() const { return fd_ >= 0 || image_ != nullptr; }
   // The size at open.
   uint64_t Size() const { return size_; }
-  // The identity at open (all 0 over a FileImage).
-  FileContentIdentity Identity() const {
-    return FileContentIdentity::Of(stamp_, changeSeconds_, changeNanoseconds_);
-  }
-  // The identity now (a status read of the open file); false when it cannot be read or no file
-  // is open.
-  bool CurrentIdentity(FileContentIdentity* out) const;
-  // The file's identity, size and modification time at open (all 0 over a FileImage), and its
-  // descriptor (-1 over a FileImage or when closed), for a caller that asks more of the open file.
+  // The file's stamp at open (all 0 over a FileImage): the identity of the content it reads.
   const FileStamp& Stamp() const { return stamp_; }
+  // The stamp now (a status read of the open file); false when it cannot be read or no file is
+  // open.
+  bool CurrentStamp(FileStamp* out) const;
+  // The descriptor (-1 over a FileImage or when closed), for a caller that asks more of the open
+  // file.
   int Descriptor() const { return fd_; }
   // The permission bits at open (07777 of st_mode; 0 over a FileImage).
   unsigned PermissionBits() const { return permissionBits_; }
@@ -89,9 +62,7 @@ class ReadOnlyFile {
   int fd_ = -1;
   const uint8_t* image_ = nullptr;  // the bytes of a FileImage, when opened from one
   uint64_t size_ = 0;
-  FileStamp stamp_;  // with the change time below, the status read at open
-  int64_t changeSeconds_ = 0;
-  int64_t changeNanoseconds_ = 0;
+  FileStamp stamp_;  // the status read at open
   unsigned permissionBits_ = 0;
   mutable int ioError_ = 0;
 };

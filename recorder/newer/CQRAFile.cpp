@@ -533,17 +533,25 @@ int CQRAFile::ReadDataBlock() {
 int CQRAFile::TakeOrCheck(DeferredBlock& block, vt::DataBlockVerdicts::Block which) {
   if (!m_deferDataCheck) return CheckDeferredBlock(block, which);
   // Learnt at the first read of what the block holds, unless this file's verdict is known already.
-  const vt::DataBlockVerdicts::Verdict known = vt::DataBlockVerdicts::Find(m_file.Identity(), which);
+  const vt::DataBlockVerdicts::Verdict known = vt::DataBlockVerdicts::Find(m_file.Stamp(), which);
   if (known == vt::DataBlockVerdicts::Verdict::Damaged) {
     m_lastError = vt::QRA_CRC_ERROR;
     return vt::QRA_CRC_ERROR;
   }
   if (known == vt::DataBlockVerdicts::Verdict::Sound) block.state = DeferredBlock::State::Sound;
+  if (known == vt::DataBlockVerdicts::Verdict::Vouched) block.state = DeferredBlock::State::Vouched;
   return vt::QRA_OK;
 }
 
 int CQRAFile::CheckDeferredBlock(DeferredBlock& block, vt::DataBlockVerdicts::Block which) {
   if (block.state == DeferredBlock::State::Sound) return vt::QRA_OK;
+  if (block.state == DeferredBlock::State::Vouched) {
+    // The word of the storage stands until a check of the file here says otherwise: one lookup
+    // a read, no read of the block.
+    if (vt::DataBlockVerdicts::Find(m_file.Stamp(), which) != vt::DataBlockVerdicts::Verdict::Damaged)
+      return vt::QRA_OK;
+    block.state = DeferredBlock::State::Damaged;
+  }
   if (block.state == DeferredBlock::State::Damaged) {
     m_lastError = vt::QRA_CRC_ERROR;
     return vt::QRA_CRC_ERROR;

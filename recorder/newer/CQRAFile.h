@@ -189,8 +189,9 @@ class CQRAFile {
   // block (every record) and the message table (every message), each of which costs a read of
   // the whole block, are not computed by Open but by the first read of what the block holds (or
   // CheckDataBlock, CheckMessageTable), unless this process already knows them for this very file
-  // (DataBlockVerdicts). A window that shows records reads no message of the file, so its open
-  // need not read a hundred megabytes of messages. Everything else is checked at open as always.
+  // (DataBlockVerdicts) or it is vouched for; a vouched block fails its reads from the moment a
+  // check in this process found the file damaged. A window that shows records reads no message of the file,
+  // so its open need not read a hundred megabytes of messages. Everything else is checked at open as always.
   // A damaged block then fails that read, and every later one, with QRA_CRC_ERROR, as it failed
   // Open before; a verdict known to be damaged still fails Open.
   void DeferDataBlockCheck(bool defer) { m_deferDataCheck = defer; }
@@ -347,7 +348,8 @@ class CQRAFile {
   int m_lastError = 0;
   // A block whose checksum may wait for the first read of what it holds.
   struct DeferredBlock {
-    enum class State { Unchecked, Sound, Damaged };
+    // Vouched: taken as sound on the storage's word (DataBlockVerdicts), asked again at each read.
+    enum class State { Unchecked, Vouched, Sound, Damaged };
     State state = State::Unchecked;
     uint64_t at = 0;
     uint64_t length = 0;

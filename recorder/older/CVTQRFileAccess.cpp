@@ -72,6 +72,11 @@ int CVTQRFileAccess::Open(const std::string& path) {
   return m_ioError != 0 ? vt::FILE_ACCESS_IO_ERROR : result;
 }
 
+int CVTQRFileAccess::CheckRecords() {
+  if (!m_handle) return 1;
+  return RecFileVouchedDamaged(m_handle) ? vt::FILE_ACCESS_CRC_ERROR : vt::FILE_ACCESS_OK;
+}
+
 int CVTQRFileAccess::OpenSteps(const std::string& path) {
   if (RecFileOpen(path, &m_handle, &m_ioError, m_takeKnownVerdict) != 0) {
     m_handle = nullptr;

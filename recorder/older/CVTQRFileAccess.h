@@ -21,6 +21,10 @@ class CVTQRFileAccess : public CVTDataFileAccess {
   // stored file shown again takes the verdict this process learnt of it instead of reading it
   // whole at every open.
   void CheckRecordsAtFirstRead() override { m_takeKnownVerdict = true; }
+  // Opened on a vouched verdict, the records fail from the moment a check here found the file
+  // damaged, as the open of a file known damaged fails.
+  int CheckRecords() override;
+  int CheckMessages() override { return CheckRecords(); }
   void Close() override;
   int GetGroupInfo(int groupIndex, std::string* name, int* channelCount, int* groupNo, int* inUse) override;
   int GetGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out) override;

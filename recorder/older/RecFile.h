@@ -150,6 +150,9 @@ struct RecFileAlarm {
 // instead of reading the whole file again.
 int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError = nullptr,
                 bool takeKnownVerdict = false);
+// Whether the file was opened on a vouched verdict (DataBlockVerdicts) that a check of it in this
+// process has since found damaged.
+bool RecFileVouchedDamaged(const RecFileHandle* handle);
 // The errno of the last failed system call on an open file (0 none).
 int RecFileIoError(const RecFileHandle* handle);
 int RecFileClose(RecFileHandle* handle);

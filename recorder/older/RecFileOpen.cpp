@@ -94,17 +94,22 @@ bool DataChecksumMatches(const RecFileState& s) {
 // Header checksum over everything before the stored word, then the data checksum, or the verdict
 // this process holds for the very file when the caller takes one (a stored file shown again):
 // the data checksum is learnt once a process, as a newer file's blocks are.
-bool ChecksumsMatch(const RecFileState& s, bool takeKnownVerdict) {
+bool ChecksumsMatch(RecFileState& s, bool takeKnownVerdict) {
   const std::size_t h = s.header.size();
   if (RecorderCrc16(s.header.data(), h - 2) != vt::LoadLe16(&s.header[h - 2])) return false;
   using Verdicts = vt::DataBlockVerdicts;
   if (takeKnownVerdict) {
-    const Verdicts::Verdict known = Verdicts::Find(s.file.Identity());
-    if (known != Verdicts::Verdict::Unknown) return known == Verdicts::Verdict::Sound;
+    const Verdicts::Verdict known = Verdicts::Find(s.file.Stamp());
+    // A vouched file is read as sound until a check of it here says otherwise (RecFileVouchedDamaged).
+    s.vouched = known == Verdicts::Verdict::Vouched;
+    if (known != Verdicts::Verdict::Unknown) return known != Verdicts::Verdict::Damaged;
   }
   const bool sound = DataChecksumMatches(s);
-  // A read that failed gives no verdict.
-  if (s.file.IoError() == 0) Verdicts::KeepIfUnchanged(s.file, sound);
+  // A read that failed gives no verdict. The one checksum covers the messages as well.
+  if (s.file.IoError() == 0) {
+    Verdicts::KeepIfUnchanged(s.file, sound, Verdicts::Block::Records);
+    Verdicts::KeepIfUnchanged(s.file, sound, Verdicts::Block::Messages);
+  }
   return sound;
 }
 
@@ -317,6 +322,11 @@ int RecFileOpen(const std::string& path, RecFileHandle** out, int* ioError, bool
   handle->state = state.release();
   *out = handle.release();
   return 0;
+}
+
+bool RecFileVouchedDamaged(const RecFileHandle* handle) {
+  if (!handle || !handle->state || !handle->state->vouched) return false;
+  return vt::DataBlockVerdicts::Find(handle->state->file.Stamp()) == vt::DataBlockVerdicts::Verdict::Damaged;
 }
 
 int RecFileIoError(const RecFileHandle* handle) {

@@ -36,6 +36,7 @@ struct RecFileState {
   bool display = false;
   uint64_t fileSize = 0;
   std::vector<uint8_t> header;  // the bytes up to and including the header checksum
+  bool vouched = false;         // the data checksum taken on the storage's word, not computed here
 
   // Header values (host order).
   uint8_t modelCode = 0;

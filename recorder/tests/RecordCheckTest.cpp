@@ -197,7 +197,7 @@ void Rewrite(const std::string& path, const std::vector<uint8_t>& bytes) {
     }
     vt::ReadOnlyFile after;
     ASSERT_TRUE(after.Open(path));
-    if (!(after.Identity() == before.Identity())) return;
+    if (!(after.Stamp() == before.Stamp())) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   FAIL() << "the file's identity did not change";
@@ -275,12 +275,58 @@ TEST_F(RecordCheck_, RecordsShownReadNoMessageAndMessagesAreCheckedOnce) {
   EXPECT_LT(bytesRead(false), tableBytes / 4) << "showing records reads no message";
   EXPECT_GE(bytesRead(true), tableBytes) << "the first read of a message checks them all";
   EXPECT_LT(bytesRead(true), tableBytes / 4) << "the verdict is kept";
-  // An import's copy, checked whole, is known sound in both blocks.
+  // An import's copy, checked whole, is vouched for in both blocks.
   vt::DataBlockVerdicts::ForgetAllForTests();
   vt::ReadOnlyFile file;
   ASSERT_TRUE(file.Open(path));
-  vt::DataBlockVerdicts::KeepWholeFileSound(file.Identity());
+  vt::DataBlockVerdicts::Vouch(file.Stamp());
   EXPECT_LT(bytesRead(true), tableBytes / 4);
+}
+
+// A file vouched for (the storage's word that its import checked it whole) is shown without a
+// check of its records; damaged underneath with its identity kept, it reads as sound until a
+// whole check in this process finds the damage. From then on the reader that took the word
+// fails its reads, and every new open fails, as for a file found damaged at its first read.
+TEST_F(RecordCheck_, AVouchedFileFailsFromTheCheckThatFindsItDamaged) {
+  NewerFile m = recgen::SampleNewerFile(1, false, false);
+  recgen::FillNewerRecords(m, 20000);
+  recgen::OlderModel om = recgen::SampleOlderModel(recgen::OlderLayout::Fixed, 0, 20000);
+  recgen::OlderFile older = recgen::WriteOlder(om);
+  older.bytes.at(older.RecordAt(4000) + 2) ^= 1;
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {{"newer", Write(WithDamagedRecord(m))}, {"older", dir_.Write("o.DEV", older.bytes)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vt::DataBlockVerdicts::ForgetAllForTests();
+    uint64_t size = 0;
+    ASSERT_TRUE(vt::GetFileSize(c.path, size));
+    vt::FileStamp identity;
+    ASSERT_TRUE(vt::GetFileStamp(c.path, identity));
+    vt::DataBlockVerdicts::Vouch(identity);
+    EXPECT_TRUE(vt::DataBlockVerdicts::NeedsCheck(identity));
+
+    vt::ReadOnlyFileTestHook::ResetBytesRead();
+    CVTDataFileAccess* raw = nullptr;
+    ASSERT_EQ(CreateFileAccessChecking(c.path, RecordCheck::AtFirstRead, &raw), 0);
+    std::unique_ptr<CVTDataFileAccess> shown(raw);
+    CVTData data;
+    EXPECT_EQ(shown->ReadRecords(0, 0, 1, &data, true), 0);
+    EXPECT_EQ(shown->CheckRecords(), 0);
+    EXPECT_LT(vt::ReadOnlyFileTestHook::BytesRead(), size / 4) << "the word is taken: nothing checked";
+
+    // The whole check (an open at open) finds the damage and keeps it.
+    raw = nullptr;
+    EXPECT_NE(CreateFileAccess(c.path, &raw), 0);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_FALSE(vt::DataBlockVerdicts::NeedsCheck(identity));
+    EXPECT_EQ(vt::DataBlockVerdicts::Find(identity), vt::DataBlockVerdicts::Verdict::Damaged);
+    EXPECT_EQ(shown->CheckRecords(), vt::FILE_ACCESS_CRC_ERROR) << "the open reader fails from now on";
+    // A word given again does not outweigh what this process learnt.
+    vt::DataBlockVerdicts::Vouch(identity);
+    EXPECT_NE(OpenAndRead(c.path, RecordCheck::AtFirstRead).check, 0);
+  }
 }
 
 // An older file has one data checksum, over its tables and records alike: it stays at open, but

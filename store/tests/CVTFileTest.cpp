@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/CVTBatch.h"
+#include "store/StoredFileCheck.h"
+#include "store/StoredVerdicts.h"
 
 namespace {
 
@@ -451,8 +454,73 @@ TEST_F(CVTFileTest, AStoredFilesRecordsAreCheckedOnceAProcess) {
   };
   const auto [load1, read1] = loadAndRead();
   EXPECT_LT(load1, size / 4) << "the load reads the header and tables only";
-  EXPECT_GE(read1, size * 9 / 10) << "the first read of records checks them all";
+  EXPECT_LT(read1, size / 4) << "the index vouches for the copy: the first read reads what it shows";
+  // Without the index's word (an index rebuilt, or one an older program wrote), the first read of
+  // records checks them all, once a process.
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  Sql("DELETE FROM vt_file_verdict;");
   const auto [load2, read2] = loadAndRead();
   EXPECT_LT(load2, size / 4);
-  EXPECT_LT(read2, size / 4) << "checked once: a window opened again reads what it shows";
+  EXPECT_GE(read2, size * 9 / 10) << "the first read of records checks them all";
+  const auto [load3, read3] = loadAndRead();
+  EXPECT_LT(load3, size / 4);
+  EXPECT_LT(read3, size / 4) << "checked once: a window opened again reads what it shows";
+}
+
+// A copy damaged on the disk with its identity kept (its index row still vouches for it) shows on
+// that word until the check in the background reads it whole. From then on every read of it fails
+// as a first read that found the damage fails, the storage is marked, and whoever asked for the
+// check is told; asked again, the check tells again without reading. A check of the storage
+// drops the word on it.
+TEST_F(CVTFileTest, ACopyDamagedUnderItsIndexsWordFailsFromTheBackgroundCheck) {
+  const recgen::NewerFile model = RecordingFile(1, 1, 10, T, 1000);
+  const std::string path = folder_ + "/" + Store(model, "ONE.DAE");
+  FlipStoredByte(path, recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0)));
+  vt::FileStamp damaged;
+  ASSERT_TRUE(vt::GetFileStamp(path, damaged));
+  ASSERT_TRUE(vt::WriteStoredVerdicts(*storage_.GetConnection(), {damaged}));
+  vt::DataBlockVerdicts::ForgetAllForTests();  // a process that did not import it
+
+  ASSERT_EQ(batch_.Load(RecordingGuid(1)), STORE_OK);
+  CVTFile* file = batch_.GetFile(0);
+  CVTData data;
+  EXPECT_EQ(file->ReadRecords(1, MsTime(T), MsTime(T + 9000), &data, 0, false), STORE_OK);
+  EXPECT_NE(Status(), "ABNORMALFILES");
+
+  std::atomic<int> told{0};
+  vt::StoredFileCheck::Request({path}, [&] { ++told; });
+  vt::StoredFileCheck::WaitUntilIdle();
+  EXPECT_EQ(told.load(), 1);
+  EXPECT_TRUE(vt::StoredFileCheck::KnownDamaged(path));
+  EXPECT_EQ(file->ReadRecords(1, MsTime(T), MsTime(T + 9000), &data, 0, false), STORE_UNSUPPORTED_FILE);
+  EXPECT_EQ(Status(), "ABNORMALFILES");
+  CVTBatch again(&storage_);
+  EXPECT_EQ(again.Load(RecordingGuid(1)), STORE_CORRUPTED);
+
+  vt::ReadOnlyFileTestHook::ResetBytesRead();
+  vt::StoredFileCheck::Request({path}, [&] { ++told; });
+  vt::StoredFileCheck::WaitUntilIdle();
+  EXPECT_EQ(told.load(), 2);
+  EXPECT_EQ(vt::ReadOnlyFileTestHook::BytesRead(), 0u) << "checked once a process";
+
+  EXPECT_EQ(storage_.CheckStorage(), STORE_CORRUPTED);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM vt_file_verdict;"), 0);
+}
+
+// The storage check reads every stored file whole: the index's words on them are written afresh
+// from what it found, one per sound copy as it stands.
+TEST_F(CVTFileTest, TheStorageCheckWritesTheWordOnEveryCopyItFoundSound) {
+  const std::string one = folder_ + "/" + Store(RecordingFile(1, 1, 10, T, 1000), "ONE.DAE");
+  const std::string two = folder_ + "/" + Store(RecordingFile(2, 1, 10, T, 1000), "TWO.DAE");
+  Sql("DELETE FROM vt_file_verdict;");
+  Sql("INSERT INTO vt_file_verdict VALUES (1, 2, 3, 4);");  // a copy that is gone
+  EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM vt_file_verdict;"), 2);
+  for (const std::string& path : {one, two}) {
+    vt::DataBlockVerdicts::ForgetAllForTests();
+    storage_.VouchForStoredFile(path);
+    vt::FileStamp now;
+    ASSERT_TRUE(vt::GetFileStamp(path, now));
+    EXPECT_EQ(vt::DataBlockVerdicts::Find(now), vt::DataBlockVerdicts::Verdict::Vouched) << path;
+  }
 }

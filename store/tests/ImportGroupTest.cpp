@@ -276,8 +276,9 @@ TEST_F(ImportGroup, TheWorkerBooksAGroupOnlyOnceItCommitted) {
 
 // An imported file was checked whole by its import (a newer file's data block, every record): the
 // stored copy is those bytes, so the first reader that leaves the check to its first read of
-// records (a graph window) takes the import's verdict and reads no more than it shows. Alone, in a
-// group, and for a file too large to be read whole (whose copy the import checked on disk).
+// records (a graph window) takes the import's verdict and reads no more than it shows, in this
+// process and, through the index, in any later one. Alone, in a group, and for a file too large to
+// be read whole (whose copy the import checked on disk).
 TEST_F(ImportGroup, AStoredCopyKeepsItsImportsCheckAndIsNotReadWholeAgain) {
   recgen::SizedOptions small;
   small.channels = 20;
@@ -304,10 +305,21 @@ TEST_F(ImportGroup, AStoredCopyKeepsItsImportsCheckAndIsNotReadWholeAgain) {
 
   for (const std::string& copy : copies) {
     SCOPED_TRACE(copy);
+    vt::FileStamp identity;
+    ASSERT_TRUE(vt::GetFileStamp(vt::JoinPath(folder_, copy), identity));
+    // Vouched for, not learnt: this process too checks the copy whole once in the background.
+    EXPECT_EQ(vt::DataBlockVerdicts::Find(identity), vt::DataBlockVerdicts::Verdict::Vouched);
+    EXPECT_TRUE(vt::DataBlockVerdicts::NeedsCheck(identity));
+  }
+  // The index keeps the word for a process that did not import the copies.
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  for (const std::string& copy : copies) {
+    SCOPED_TRACE(copy);
     const std::string path = vt::JoinPath(folder_, copy);
-    vt::FileContentIdentity identity;
-    ASSERT_TRUE(vt::ReadFileContentIdentity(path, &identity));
-    EXPECT_EQ(vt::DataBlockVerdicts::Find(identity), vt::DataBlockVerdicts::Verdict::Sound);
+    vt::FileStamp identity;
+    ASSERT_TRUE(vt::GetFileStamp(path, identity));
+    storage_.VouchForStoredFile(path);
+    EXPECT_EQ(vt::DataBlockVerdicts::Find(identity), vt::DataBlockVerdicts::Verdict::Vouched);
     vt::ReadOnlyFileTestHook::ResetBytesRead();
     CVTDataFileAccess* reader = nullptr;
     ASSERT_EQ(CVTDataStorage::OpenStoredFile(path, &reader, RecordCheck::AtFirstRead), 0);

@@ -381,8 +381,10 @@ message|10
 // GUIDs the import made numbered in their order of appearance.
 std::string ImportIndexRowsTest::DumpIndex(const std::string& results) {
   std::string dump = results;
-  const std::string tables =
-      Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'database_info' ORDER BY name;");
+  // Our table of verdicts holds the copies' stamps (inode, change time), which differ from run to run.
+  const std::string tables = Query(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('database_info', 'vt_file_verdict') "
+      "ORDER BY name;");
   for (std::size_t at = 0; at < tables.size();) {
     const std::size_t end = tables.find('\n', at);
     const std::string table = tables.substr(at, end - at);

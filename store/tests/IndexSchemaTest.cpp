@@ -129,6 +129,8 @@ TEST_F(IndexSchemaTest, TablesIndexesAndViewsAreExactlyTheDefinition) {
 
   std::string order;
   for (const auto& table : kTables) order += std::string(table.name) + "\n";
+  // Beside the format's tables, our own table of verdicts, made with our own indexes.
+  order += "vt_file_verdict\n";
   EXPECT_EQ(Shell(copy,
                   "SELECT name FROM sqlite_master WHERE type = 'table' AND "
                   "name <> 'sqlite_sequence' ORDER BY rowid;"),

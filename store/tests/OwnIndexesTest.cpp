@@ -30,6 +30,7 @@ class OwnIndexesTest : public ImportFixture {
           "vt_idx_trash_recording", "vt_idx_write_group_file", "vt_idx_file_batch_start_time",
           "vt_idx_file_batch_end_time", "vt_idx_file_batch_time_changes", "vt_idx_file_batch_power_failure"})
       Sql(std::string("DROP INDEX ") + name + ";");
+    Sql("DROP TABLE vt_file_verdict;");  // as an older program made the index
   }
 
   std::string Recording(uint32_t id, int64_t start, const std::string& name) {
@@ -60,6 +61,7 @@ TEST_F(OwnIndexesTest, AnIndexMadeWithoutThemGetsThemWhenOpenedAndKeepsItsRows) 
   // And the import goes on: the next file joins the stored batch.
   ASSERT_EQ(Import(Recording(1, 111, "B.DAE")), STORE_OK);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM continuous_data_info;"), "1\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM vt_file_verdict;"), "1\n") << "the new copy's verdict";
 }
 
 TEST_F(OwnIndexesTest, AnIndexThatCannotTakeThemStillOpensAndWorks) {

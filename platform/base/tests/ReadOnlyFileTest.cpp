@@ -42,40 +42,41 @@ TEST(ReadOnlyFile, ReadsRangesAndRefusesWhatLiesPastTheEnd) {
   EXPECT_FALSE(g.ReadAt(0, b, 1));
 }
 
-// The identity at open is the stamp's file and size with the change time: a change of mode moves
-// the identity (the system sets the change time) and leaves the stamp; a write moves both; a move
-// keeps both with the file.
-TEST(ReadOnlyFile, TheIdentityIsTheStampsFileWithItsChangeTime) {
+// The stamp at open is the identity of the content read: a change of mode moves it (the system
+// sets the change time, though neither size nor modification time change); a move of the object
+// keeps it with the file.
+TEST(ReadOnlyFile, TheStampMovesWithAChangeOfModeAndStaysWithTheFile) {
   vt_test::TempFolder folder;
   const std::string path = folder.Write("data", "twelve bytes");
   vt::ReadOnlyFile file;
   ASSERT_TRUE(file.Open(path));
-  const vt::FileContentIdentity opened = file.Identity();
-  const vt::FileStamp stamp = file.Stamp();
-  EXPECT_EQ(opened.device, stamp.device);
-  EXPECT_EQ(opened.inode, stamp.inode);
+  const vt::FileStamp opened = file.Stamp();
   EXPECT_EQ(opened.size, 12u);
-  EXPECT_EQ(stamp.size, 12u);
-  vt::FileContentIdentity now;
-  ASSERT_TRUE(file.CurrentIdentity(&now));
+  vt::FileStamp byPath;
+  ASSERT_TRUE(vt::GetFileStamp(path, byPath));
+  EXPECT_EQ(byPath, opened);
+  vt::FileStamp now;
+  ASSERT_TRUE(file.CurrentStamp(&now));
   EXPECT_EQ(now, opened);
-  // A moved object takes the identity and stamp along.
+  // A moved object takes the stamp along.
   vt::ReadOnlyFile moved(std::move(file));
-  EXPECT_EQ(moved.Identity(), opened);
-  EXPECT_EQ(moved.Stamp(), stamp);
-  EXPECT_EQ(file.Identity(), vt::FileContentIdentity{});
-  // The change time moves with a change of mode: the identity does, the stamp does not.
+  EXPECT_EQ(moved.Stamp(), opened);
+  EXPECT_EQ(file.Stamp(), vt::FileStamp{});
+  // The change time moves with a change of mode, and the stamp with it.
   struct timespec pause = {0, 20 * 1000 * 1000};
   ::nanosleep(&pause, nullptr);
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  ASSERT_TRUE(moved.CurrentIdentity(&now));
+  ASSERT_TRUE(moved.CurrentStamp(&now));
   EXPECT_NE(now, opened);
+  EXPECT_TRUE(now.SameFile(opened));
+  EXPECT_EQ(now.size, opened.size);
+  EXPECT_EQ(now.modifiedNs, opened.modifiedNs);
+  EXPECT_GT(now.changedNs, opened.changedNs);
   vt::ReadOnlyFile again;
   ASSERT_TRUE(again.Open(path));
-  EXPECT_EQ(again.Identity(), now);
-  EXPECT_EQ(again.Stamp(), stamp);
+  EXPECT_EQ(again.Stamp(), now);
   moved.Close();
-  EXPECT_EQ(moved.Identity(), vt::FileContentIdentity{});
+  EXPECT_EQ(moved.Stamp(), vt::FileStamp{});
 }
 
 TEST(ReadOnlyFile, RefusesWhatIsNotARegularFile) {
