@@ -531,6 +531,35 @@ TEST_F(TrashTest, PathsThatNameNoRowOfThisStorageAreRefused) {
   }
 }
 
+// The moves judge a path by its parts before any other look at it: a path that leaves FILES through
+// "..", names the top folder itself or hides a part as "." or an empty name is no stored file's,
+// whatever later check would refuse it too.
+TEST(TrashPathTest, OnlyAPathThatStaysBelowFilesNamesAStoredFile) {
+  const struct {
+    const char* path;
+    bool stored;
+  } cases[] = {
+      {"FILES/S1/2023/11/A.DAE", true},
+      {"FILES/A.DAE", true},
+      {"FILES/../fileidx.db", false},
+      {"FILES/S1/../../outside.txt", false},
+      {"FILES/S1/..", false},
+      {"FILES/..", false},
+      {"FILES/./A.DAE", false},
+      {"FILES//A.DAE", false},
+      {"FILES/S1/", false},
+      {"FILES/", false},
+      {"FILES", false},
+      {"TRASH/A.DAE", false},
+      {"../FILES/A.DAE", false},
+      {"FILESX/A.DAE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CVTDataStorage::IsStoredFilePath(c.path), c.stored);
+  }
+}
+
 class TrashKillTest : public TrashTest {
  protected:
   struct State {
