@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "gadget/CGGroup.h"
 #include "gadget/CGRowColumn.h"
@@ -213,29 +215,37 @@ CGSheetArray* TagSheetColumnOf(const vt::AccessNode& node) {
   return nullptr;
 }
 
+// A table's cells come row after row among its children: each line's cells are named by their
+// column and the line's tag.
 void NameTagLines(vt::AccessNode* node) {
-  if (node->role != vt::AccessRole::Row) {
+  if (node->role != vt::AccessRole::Table) {
     for (vt::AccessNode& child : node->children) NameTagLines(&child);
     return;
   }
-  std::string tag;
-  for (const vt::AccessNode& cell : node->children)
-    if (CGSheetArray* column = TagSheetColumnOf(cell);
-        column && column->GetId() == CGVTGraphConfigurationRoot::kTagId)
-      tag = cell.name;
-  if (tag.empty()) tag = node->name;  // a tag without a name: the line as the sheet reads it
-  for (vt::AccessNode& cell : node->children) {
-    CGSheetArray* column = TagSheetColumnOf(cell);
-    if (!column || !cell.pressable) continue;
-    std::string title, group;
-    column->GetText(&title);
-    if (auto* parent = column->GetParent(); parent && IsKindOfClass(parent, GCLASS(CGSGroup)))
-      static_cast<CGPrimitive*>(parent)->GetText(&group);
-    // A column titled after its group ("Trip 1" under "Trip") needs the group's title no more.
-    std::string name = group.empty() || title.rfind(group, 0) == 0 ? title
-                       : title.empty()                             ? group
-                                                                   : group + " " + title;
-    cell.name = name.empty() ? tag : name + ", " + tag;
+  std::map<int, std::vector<vt::AccessNode*>> lines;
+  for (vt::AccessNode& cell : node->children)
+    if (cell.row >= 0) lines[cell.row].push_back(&cell);
+  for (auto& [line, cells] : lines) {
+    std::string tag;
+    for (const vt::AccessNode* cell : cells)
+      if (CGSheetArray* column = TagSheetColumnOf(*cell);
+          column && column->GetId() == CGVTGraphConfigurationRoot::kTagId)
+        tag = cell->name;
+    // A tag without a name: the line as the sheet reads it.
+    if (tag.empty()) tag = cells.front()->name.empty() ? std::to_string(line + 1) : cells.front()->name;
+    for (vt::AccessNode* cell : cells) {
+      CGSheetArray* column = TagSheetColumnOf(*cell);
+      if (!column || !cell->pressable) continue;
+      std::string title, group;
+      column->GetText(&title);
+      if (auto* parent = column->GetParent(); parent && IsKindOfClass(parent, GCLASS(CGSGroup)))
+        static_cast<CGPrimitive*>(parent)->GetText(&group);
+      // A column titled after its group ("Trip 1" under "Trip") needs the group's title no more.
+      std::string name = group.empty() || title.rfind(group, 0) == 0 ? title
+                         : title.empty()                             ? group
+                                                                     : group + " " + title;
+      cell->name = name.empty() ? tag : name + ", " + tag;
+    }
   }
 }
 
