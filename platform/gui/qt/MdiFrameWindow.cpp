@@ -1,6 +1,7 @@
 // The multi-document main window (see MdiFrameWindow.h).
 #include "platform/gui/qt/MdiFrameWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -8,6 +9,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -261,6 +263,16 @@ QRect InsideWorkArea(const QWidget* window, const QScreen* screen) {
   return screen->availableGeometry().marginsRemoved(handle ? handle->frameMargins() : QMargins());
 }
 
+// Gives the focus back to a control of this window that had it before the window was placed
+// again, at once and once more after the window system has answered the move.
+void KeepFocusOn(const QPointer<QWidget>& had) {
+  auto restore = [had] {
+    if (had && had->isVisible() && QApplication::focusWidget() != had) had->setFocus(Qt::OtherFocusReason);
+  };
+  restore();
+  if (had) QTimer::singleShot(kFrameAskMs, had.data(), restore);
+}
+
 }  // namespace
 
 void MdiFrameWindow::ShowInWorkArea() {
@@ -282,8 +294,13 @@ void MdiFrameWindow::ShowInWorkArea() {
     const bool framed = w && !w->frameMargins().isNull();
     // Maximised or minimised meanwhile: the window manager places it.
     const bool placedElsewhere = (windowState() & ~Qt::WindowActive) != Qt::WindowNoState;
-    if (framed && !placedElsewhere && geometry() != InsideWorkArea(this, screen))
+    if (framed && !placedElsewhere && geometry() != InsideWorkArea(this, screen)) {
+      // The move is the window's own: the control the user (or a test) put the focus on keeps it,
+      // whatever the window system makes of the new place.
+      const QPointer<QWidget> had = QApplication::focusWidget();
       setGeometry(InsideWorkArea(this, screen));
+      KeepFocusOn(had);
+    }
     if (framed || placedElsewhere || waited->elapsed() > kFrameWaitMs) {
       timer->stop();
       timer->deleteLater();
