@@ -367,6 +367,7 @@ def graph_window(app, frame, out):
                 check(item.getState().contains(pyatspi.STATE_CHECKED) == shown and plot is not None and
                       plot.childCount == (4 if shown else 3),
                       "the toggled legend item does not %s its trace" % ("show" if shown else "hide"))
+    graph_keyboard(graph, out)
     # A click in the plot sets both cursors there: each trace then tells its values at them.
     plot = find(graph, "image", startswith="Group 1, ")
     if check(plot is not None, "the plot is gone after the legend's toggles"):
@@ -379,7 +380,6 @@ def graph_window(app, frame, out):
         check(traces and all(VALUES.match(d) and d.split(", B ")[0][2:] == d.split(", B ")[1] for d in told),
               "after a click in the plot the traces do not tell their values at the cursors: %s" % told)
     cursor_control(app, graph, out)
-    graph_keyboard(graph, out)
     menu_action_answers_at_once(app)
     sheet(app, frame, out)
 

@@ -60,7 +60,7 @@ jobs=-j$(nproc)
 # The source package.
 dsc="$short/vantrel_$version.dsc"
 grep -qx "Format: 3.0 (quilt)" "$dsc" || fail "the source package's format is not 3.0 (quilt): $(grep ^Format "$dsc")"
-tar -tzf "$short/vantrel_$upstream.orig.tar.gz" | grep -qx "vantrel-$upstream/scripts/build" ||
+tar -tzf "$short/vantrel_$upstream.orig.tar.gz" | grep -x "vantrel-$upstream/scripts/build" >/dev/null ||
   fail "scripts/build is not in the orig tarball"
 if tar -tzf "$short/vantrel_$upstream.orig.tar.gz" | grep -E "^vantrel-$upstream/(build/|vantrel_)"; then
   fail "the build folder or a package entered the orig tarball"
