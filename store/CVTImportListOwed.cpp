@@ -4,7 +4,8 @@
 // folder when it is new) before the caller is told the bookings are kept; a line cut short by a
 // power cut has no line end and is left out. The owed bookings are made in one commit of the list;
 // only then does the file go, so a cut in between makes them again at the next session, which
-// changes nothing (a booking sets a status).
+// changes nothing (a booking sets a status). Every append after the first begins with a line end:
+// a line cut short by a cut stays a line of its own, and never swallows the next booking.
 #include <cstdlib>
 
 #include "platform/base/AppendFile.h"
@@ -31,7 +32,7 @@ bool CVTImportList::OweBookings(const std::vector<Booking>& bookings) {
   if (path_.empty()) return false;
   const std::string owed = OwedPathOf(path_);
   const bool isNew = !vt::PathExists(owed);
-  std::string text;
+  std::string text = isNew ? "" : "\n";
   for (const Booking& booking : bookings)
     text += std::to_string(booking.first) + "\t" + booking.second + "\n";
   vt::AppendFile file;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "ImportTestSupport.h"
+#include "platform/base/AppendFile.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "store/COperationLog.h"
@@ -180,6 +181,26 @@ TEST_F(StoredFileMovesTest, BookingsThatFailAreToldKeptAndMadeInOrderByTheNextSe
   ASSERT_EQ(list_.Open(ListPath()), 0);
   EXPECT_EQ(Statuses(),
             (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED,
+                              IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
+}
+
+// A cut while bookings were appended leaves a line without its end; the bookings owed after it
+// stay whole and are made.
+TEST_F(StoredFileMovesTest, BookingsOwedAfterALineCutShortAreMade) {
+  list_.Close();
+  vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0]}, {}, {});
+  vt::AppendFile owed;
+  ASSERT_TRUE(owed.Open(CVTImportList::OwedPathOf(ListPath())));
+  ASSERT_TRUE(owed.Write(std::to_string(IMPORT_STATUS_IN_TRASH) + "\t" + copies_[1].substr(0, 8)));
+  owed.Close();
+  const vt::SStoredFileMovesOutcome outcome =
+      vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[2]}, {}, {});
+  EXPECT_EQ(outcome.owed, 1u);
+
+  EXPECT_FALSE(NextSession(false));
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  EXPECT_EQ(Statuses(),
+            (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IN_TRASH,
                               IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
 }
 
