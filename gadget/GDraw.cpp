@@ -287,28 +287,9 @@ void BlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitma
     return;
   }
   if (dest.IsEmpty()) return;
-  // On a scaled surface at its device pixels, so that what lies under the clear parts keeps its
-  // resolution.
-  if (vt::BlendAtRatio(dc, *image, *mask, srcX, srcY, dest, &BlendPixel)) return;
-  // The destination area is read, blended and written back; no size limit applies.
-  std::unique_ptr<vt::Bitmap> area = vt::Bitmap::Create(dest.Width(), dest.Height(), 24);
-  if (!area) return;
-  vt::MemoryDc areaDc;
-  areaDc.SelectBitmap(area.get());
-  if (!areaDc.BitBlt(0, 0, dest.Width(), dest.Height(), *dc, dest.left, dest.top, vt::RasterOp::SrcCopy))
-    return;
-  const int w = std::min({dest.Width(), image->Width() - srcX, mask->Width() - srcX});
-  const int h = std::min({dest.Height(), image->Height() - srcY, mask->Height() - srcY});
-  for (int y = std::max(0, -srcY); y < h; ++y) {
-    for (int x = std::max(0, -srcX); x < w; ++x) {
-      const vt::ColorRef mp = mask->GetPixel(srcX + x, srcY + y);
-      const int m = (vt::RedOf(mp) + vt::GreenOf(mp) + vt::BlueOf(mp)) / 3;
-      if (m > 248) continue;
-      area->SetPixel(x, y, BlendPixel(area->GetPixel(x, y), image->GetPixel(srcX + x, srcY + y), m));
-    }
-  }
-  areaDc.SelectBitmap(nullptr);
-  dc->BitBlt(dest.left, dest.top, dest.Width(), dest.Height(), *area, 0, 0, vt::RasterOp::SrcCopy);
+  // The destination area is read, blended and written back (on a scaled surface at its device
+  // pixels, so that what lies under the clear parts keeps its resolution); no size limit applies.
+  vt::BlendThroughMask(dc, *image, *mask, srcX, srcY, dest, &BlendPixel);
 }
 
 void DrawBitmapCellBlended(vt::DeviceContext* dc, const vt::Rect& rect, const vt::Bitmap* image,

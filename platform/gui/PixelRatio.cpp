@@ -24,10 +24,10 @@ std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int b
   return b;
 }
 
-bool BlendAtRatio(DeviceContext* dc, const Bitmap& image, const Bitmap& mask, int32_t srcX, int32_t srcY,
-                  const Rect& dest, BlendFunction blend) {
-  const double ratio = PixelRatioOf(*dc);
-  if (!(ratio > 1.0) || dest.IsEmpty()) return false;
+bool BlendThroughMask(DeviceContext* dc, const Bitmap& image, const Bitmap& mask, int32_t srcX, int32_t srcY,
+                      const Rect& dest, BlendFunction blend) {
+  const double ratio = std::max(1.0, PixelRatioOf(*dc));
+  if (dest.IsEmpty()) return false;
   std::unique_ptr<Bitmap> area = CreateBitmapAtRatio(dest.Width(), dest.Height(), 24, ratio);
   if (!area) return false;
   MemoryDc areaDc;
@@ -38,13 +38,21 @@ bool BlendAtRatio(DeviceContext* dc, const Bitmap& image, const Bitmap& mask, in
   QImage& pixels = area->Image();
   const int32_t w = std::min({dest.Width(), image.Width() - srcX, mask.Width() - srcX});
   const int32_t h = std::min({dest.Height(), image.Height() - srcY, mask.Height() - srcY});
+  // Skins are blended on every paint: colour images of one pixel a pixel are read a row at a
+  // time, not through a bounds and ratio check for every pixel.
+  const bool byRows = !image.IsMonochrome() && !mask.IsMonochrome() && RatioOf(image.Image()) == 1.0 &&
+                      RatioOf(mask.Image()) == 1.0;
   for (int32_t y = std::max(0, -srcY); y < h; ++y) {
     const int32_t rowEnd = std::min(ToDevice(y + 1, ratio), pixels.height());
+    const auto* maskRow =
+        byRows ? reinterpret_cast<const uint32_t*>(mask.Image().constScanLine(srcY + y)) : nullptr;
+    const auto* imageRow =
+        byRows ? reinterpret_cast<const uint32_t*>(image.Image().constScanLine(srcY + y)) : nullptr;
     for (int32_t x = std::max(0, -srcX); x < w; ++x) {
-      const ColorRef mp = mask.GetPixel(srcX + x, srcY + y);
+      const ColorRef mp = byRows ? FromPixel(maskRow[srcX + x]) : mask.GetPixel(srcX + x, srcY + y);
       const int m = (RedOf(mp) + GreenOf(mp) + BlueOf(mp)) / 3;
       if (m > 248) continue;  // clear: what lies there stays as sharp as it was drawn
-      const ColorRef ip = image.GetPixel(srcX + x, srcY + y);
+      const ColorRef ip = byRows ? FromPixel(imageRow[srcX + x]) : image.GetPixel(srcX + x, srcY + y);
       const int32_t colEnd = std::min(ToDevice(x + 1, ratio), pixels.width());
       for (int32_t row = ToDevice(y, ratio); row < rowEnd; ++row) {
         auto* line = reinterpret_cast<uint32_t*>(pixels.scanLine(row));

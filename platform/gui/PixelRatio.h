@@ -20,13 +20,13 @@ double PixelRatioOf(const DeviceContext& dc);
 // a ratio of 1 (or none) gives the plain bitmap of Bitmap::Create. Null as Bitmap::Create.
 std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int bitsPerPixel, double ratio);
 
-// Blends image through mask into dest of a context at a ratio above 1, device pixel by device
-// pixel: what lies under the mask's clear pixels keeps its full resolution, and every other
-// device pixel becomes blend(what lay there, the image pixel, the mask's grey 0..255) of the
-// image and mask pixels it lies in (from srcX, srcY on). False, with nothing drawn, when the
-// context has no ratio above 1 or no room could be had: the caller blends at 1.
+// Blends image through mask into dest of a context, device pixel by device pixel: what lies
+// under the mask's clear pixels keeps its full resolution (on a scaled surface, finer than the
+// window's pixels), and every other device pixel becomes blend(what lay there, the image pixel,
+// the mask's grey 0..255) of the image and mask pixels it lies in (from srcX, srcY on). False,
+// with nothing drawn, when dest is empty or no room could be had.
 using BlendFunction = ColorRef (*)(ColorRef background, ColorRef image, int maskGrey);
-bool BlendAtRatio(DeviceContext* dc, const Bitmap& image, const Bitmap& mask, int32_t srcX, int32_t srcY,
-                  const Rect& dest, BlendFunction blend);
+bool BlendThroughMask(DeviceContext* dc, const Bitmap& image, const Bitmap& mask, int32_t srcX, int32_t srcY,
+                      const Rect& dest, BlendFunction blend);
 
 }  // namespace vt

@@ -162,45 +162,44 @@ TEST(PixelRatio, TextAtOneAndAHalfIsSharpNotTheEnlargedPictureOfOne) {
 
 TEST(PixelRatio, ABlendThroughAMaskKeepsTheDevicePixelsUnderItsClearPart) {
   // What lies on the surface: device pixels alternating black and white, finer than any pixel
-  // of the window.
-  for (double ratio : {1.5, 2.0}) {
-    Canvas c(8, 8, ratio);
-    QImage& surface = c.bitmap->Image();
-    for (int y = 0; y < surface.height(); ++y)
-      for (int x = 0; x < surface.width(); ++x)
-        surface.setPixel(x, y, (x + y) % 2 ? 0xFF000000u : 0xFFFFFFFFu);
-    const QImage before = surface.copy();
-    // A red image seen only through the mask's one dark pixel, at (2, 3).
-    std::unique_ptr<Bitmap> image = Bitmap::Create(8, 8, 24);
-    std::unique_ptr<Bitmap> mask = Bitmap::Create(8, 8, 24);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) {
-        image->SetPixel(x, y, Rgb(255, 0, 0));
-        mask->SetPixel(x, y, x == 2 && y == 3 ? Rgb(0, 0, 0) : Rgb(255, 255, 255));
-      }
-    const auto opaque = [](ColorRef background, ColorRef picture, int grey) {
-      return grey < 128 ? picture : background;
-    };
-    ASSERT_TRUE(BlendAtRatio(&c.dc, *image, *mask, 0, 0, Rect{0, 0, 8, 8}, opaque)) << ratio;
-    const QRect under(ToDevice(2, ratio), ToDevice(3, ratio), ToDevice(3, ratio) - ToDevice(2, ratio),
-                      ToDevice(4, ratio) - ToDevice(3, ratio));
-    int kept = 0, changed = 0;
-    for (int y = 0; y < surface.height(); ++y)
-      for (int x = 0; x < surface.width(); ++x) {
-        if (under.contains(x, y)) {
-          EXPECT_EQ(surface.pixel(x, y) & 0xFFFFFFu, 0xFF0000u) << ratio << ": " << x << ", " << y;
-        } else {
-          ++(surface.pixel(x, y) == before.pixel(x, y) ? kept : changed);
+  // of the window. The image and mask are read from an offset into them as well.
+  struct Offset {
+    int x, y;
+  };
+  for (double ratio : {1.0, 1.5, 2.0})
+    for (Offset from : {Offset{0, 0}, Offset{3, 1}}) {
+      Canvas c(8, 8, ratio);
+      QImage& surface = c.bitmap->Image();
+      for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+          surface.setPixel(x, y, (x + y) % 2 ? 0xFF000000u : 0xFFFFFFFFu);
+      const QImage before = surface.copy();
+      // A red image seen only through the mask's one dark pixel, which lands at (2, 3).
+      std::unique_ptr<Bitmap> image = Bitmap::Create(12, 12, 24);
+      std::unique_ptr<Bitmap> mask = Bitmap::Create(12, 12, 24);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+          image->SetPixel(x, y, x == 2 + from.x && y == 3 + from.y ? Rgb(255, 0, 0) : Rgb(0, 0, 255));
+          mask->SetPixel(x, y, x == 2 + from.x && y == 3 + from.y ? Rgb(0, 0, 0) : Rgb(255, 255, 255));
         }
-      }
-    EXPECT_EQ(changed, 0) << ratio << ": device pixels changed under the clear part of the mask";
-    EXPECT_GT(kept, 0);
-  }
-  // At 1 the caller blends itself.
-  Canvas plain(8, 8, 1.0);
-  std::unique_ptr<Bitmap> one = Bitmap::Create(8, 8, 24);
-  EXPECT_FALSE(BlendAtRatio(&plain.dc, *one, *one, 0, 0, Rect{0, 0, 8, 8},
-                            [](ColorRef b, ColorRef, int) { return b; }));
+      const auto opaque = [](ColorRef background, ColorRef picture, int grey) {
+        return grey < 128 ? picture : background;
+      };
+      ASSERT_TRUE(BlendThroughMask(&c.dc, *image, *mask, from.x, from.y, Rect{0, 0, 8, 8}, opaque)) << ratio;
+      const QRect under(ToDevice(2, ratio), ToDevice(3, ratio), ToDevice(3, ratio) - ToDevice(2, ratio),
+                        ToDevice(4, ratio) - ToDevice(3, ratio));
+      int kept = 0, changed = 0;
+      for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x) {
+          if (under.contains(x, y)) {
+            EXPECT_EQ(surface.pixel(x, y) & 0xFFFFFFu, 0xFF0000u) << ratio << ": " << x << ", " << y;
+          } else {
+            ++(surface.pixel(x, y) == before.pixel(x, y) ? kept : changed);
+          }
+        }
+      EXPECT_EQ(changed, 0) << ratio << ": device pixels changed under the clear part of the mask";
+      EXPECT_GT(kept, 0);
+    }
 }
 
 }  // namespace
