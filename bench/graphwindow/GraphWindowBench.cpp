@@ -14,8 +14,13 @@
 // is done for event data and again for min/max pairs (display data), which are drawn pair by
 // pair when zoomed in; the open figure is the event data's, the zoom figure the worse of the two.
 //
-// Usage: graphwindow_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
+// Usage: graphwindow_bench [folder] [runs] [event|display]   (default: a new folder below $TMPDIR
+//        or /tmp, removed after; 3 runs; both kinds of data). A named folder keeps the storages
+//        made in it, and a later run with it reads them again. The open, the refill and each step
+//        are functions of their own, so that a profiler can count one of them alone (callgrind's
+//        --dump-before with OpenGraphWindow, BindAndRefill, ZoomSweep, ZoomStep, PageStep).
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <QApplication>
 #include <QSet>
@@ -31,10 +36,12 @@
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
+#include "store/StoredFileCheck.h"
 #include "trend/CGNgDataBuff.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgHTScrollBar.h"
@@ -44,7 +51,7 @@ namespace {
 
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
-constexpr int kRuns = 3;
+int g_runs = 3;
 
 // What the first paint showed: the range, the plot width, and whether the trend is in it.
 struct Shown {
@@ -88,7 +95,8 @@ void Close(vt::bench::GraphWindowSite& site, Window* w) {
 
 // Opens the window, paints it, notes what it shows and closes it again; the seconds until the
 // first paint.
-double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Shown* shown) {
+[[gnu::noinline]] double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
+                                         Shown* shown) {
   const auto t = std::chrono::steady_clock::now();
   Window w;
   shown->painted = Open(site, guid, &w);
@@ -116,7 +124,7 @@ struct Step {
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
-double ZoomStep(const Window& w, int command) {
+[[gnu::noinline]] double ZoomStep(const Window& w, int command) {
   const auto t = std::chrono::steady_clock::now();
   w.view->OnCommand(command);
   PaintNow(w);
@@ -125,7 +133,7 @@ double ZoomStep(const Window& w, int command) {
 
 // A press in the time scroll bar's track after the thumb: the shown range moves on by a page.
 // -1 when there is no bar or the range cannot move on.
-double PageStep(const Window& w) {
+[[gnu::noinline]] double PageStep(const Window& w) {
   CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel();
   CGNgHTScrollBar* bar = panel ? panel->m_graph->m_scrollBar : nullptr;
   if (!bar) return -1;
@@ -148,7 +156,8 @@ std::string ScaleText(int64_t ms) {
 // and in again to the finest, with a scroll by a page at each scale on the way back. Each step's
 // seconds are appended to steps in order (the same order every run). False when the window did
 // not open or a step could not be taken.
-bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vector<Step>* steps) {
+[[gnu::noinline]] bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
+                                 std::vector<Step>* steps) {
   Window w;
   if (!Open(site, guid, &w)) {
     if (w.doc) Close(site, &w);
@@ -175,7 +184,7 @@ bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vect
 }
 
 // The reference: fresh bindings of the same channels and their buffers refilled.
-double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
+[[gnu::noinline]] double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
   const auto t = std::chrono::steady_clock::now();
   std::vector<std::unique_ptr<CGVantrelNgChannel>> channels;
   std::vector<CGNgChannel*> list;
@@ -192,10 +201,10 @@ double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
   return seconds;
 }
 
-// The best of kRuns zoom sweeps, step by step, each on a window opened afresh; false when one
+// The best of g_runs zoom sweeps, step by step, each on a window opened afresh; false when one
 // could not be taken.
 bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vector<Step>* best) {
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < g_runs; ++run) {
     std::vector<Step> steps;
     if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
     if (run == 0) *best = steps;
@@ -211,7 +220,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   vt::Application loop(argc, argv);
   vt::bench::Report report("graphwindow");
-  vt::bench::WorkFolder work("graphwindow_bench_", argc > 1 ? argv[1] : nullptr);
+  const bool named = argc > 1 && argv[1][0] != '\0';
+  vt::bench::WorkFolder work("graphwindow_bench_", named ? argv[1] : nullptr);
+  if (argc > 2) g_runs = std::max(1, atoi(argv[2]));
+  const std::string only = argc > 3 ? argv[3] : "";
   if (!work.Ok()) {
     report.Failed("cannot create the work folder");
     return report.ExitCode();
@@ -223,11 +235,17 @@ int main(int argc, char** argv) {
   double worstRatio = 0;
   std::string worstText;
   for (int kind : {1, 2}) {
+    if ((kind == 1 && only == "display") || (kind == 2 && only == "event")) continue;
     const char* what = kind == 1 ? "event data" : "display data";
     CVTDataStorage storage;
     vt::Guid guid;
     const vt::bench::BenchRecording recording{.dataKind = kind, .channels = kChannels, .samples = kSamples};
-    if (!vt::bench::MakeStorage(storage, work.Path(), kind == 1 ? "EVENT" : "DISPLAY", recording, &guid)) {
+    const char* area = kind == 1 ? "EVENT" : "DISPLAY";
+    // A named folder keeps its storages: a later run reads them again instead of making them anew,
+    // which spares a profiled run the import.
+    const bool kept = named && vt::FolderExists(work.Join(area));
+    if (kept ? !vt::bench::OpenStorage(storage, work.Path(), area, &guid)
+             : !vt::bench::MakeStorage(storage, work.Path(), area, recording, &guid)) {
       report.Failed("cannot make the stored batch");
       return report.ExitCode();
     }
@@ -239,8 +257,11 @@ int main(int argc, char** argv) {
       return report.ExitCode();
     }
     BindAndRefill(guid, shown);
+    // A storage read again is checked whole after the first paint, as after every start of the
+    // program: that check ends before anything is measured, as the import's does.
+    vt::StoredFileCheck::WaitUntilIdle();
     double window = 1e30, reference = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < g_runs; ++run) {
       Shown again;
       const double w = OpenGraphWindow(site, guid, &again);
       const double r = BindAndRefill(guid, shown);
