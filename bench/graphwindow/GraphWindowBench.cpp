@@ -9,16 +9,22 @@
 // cost little beside its data.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
-// scale on the way back, each until the window has painted. No step should cost much more than
-// the refill: the worst step's best time against the bindings' refill is printed last. All of it
-// is done for event data and again for min/max pairs (display data), which are drawn pair by
-// pair when zoomed in; the open figure is the event data's, the zoom figure the worse of the two.
+// scale on the way back, each until the window has painted. After each sweep, fresh bindings
+// refill their buffers over the same ranges in the same order, each refill timed: they share
+// their summaries as the window's channels do, so a step that shows blocks never shown before
+// reads and summarises them in both. No step should cost much more than the bindings' refill of
+// the first range, or of the same step where that reads more: the worst step's best time against
+// the larger of the two is printed last (the slowest step against the first range's refill as
+// information). All of it is done for event data and again for min/max pairs (display data), which
+// are drawn pair by pair when zoomed in; the open figure is the event data's, the zoom figure the
+// worse of the two.
 //
 // Usage: graphwindow_bench [folder] [runs] [event|display]   (default: a new folder below $TMPDIR
 //        or /tmp, removed after; 3 runs; both kinds of data). A named folder keeps the storages
 //        made in it, and a later run with it reads them again. The open, the refill and each step
 //        are functions of their own, so that a profiler can count one of them alone (callgrind's
-//        --dump-before with OpenGraphWindow, BindAndRefill, ZoomSweep, ZoomStep, PageStep).
+//        --dump-before with OpenGraphWindow, BindAndRefill, ZoomSweep, ZoomStep, PageStep,
+//        RefillSweep, RefillStep).
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -93,6 +99,15 @@ void Close(vt::bench::GraphWindowSite& site, Window* w) {
   *w = Window{};
 }
 
+// What the window shows now: its range and plot width.
+Shown ShownBy(const Window& w) {
+  Shown s;
+  w.doc->GetGadgetDocument()->GetShownRange(&s.start, &s.end);
+  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel())
+    s.width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
+  return s;
+}
+
 // Opens the window, paints it, notes what it shows and closes it again; the seconds until the
 // first paint.
 [[gnu::noinline]] double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
@@ -111,16 +126,20 @@ void Close(vt::bench::GraphWindowSite& site, Window* w) {
       for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
     shown->painted = panel && colours.size() > 8;
   }
-  w.doc->GetGadgetDocument()->GetShownRange(&shown->start, &shown->end);
-  if (panel) shown->width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
+  const bool painted = shown->painted;
+  *shown = ShownBy(w);
+  shown->painted = painted;
   Close(site, &w);
   return seconds;
 }
 
-// One step of the zoom sweep: what it did and what it cost.
+// One step of the zoom sweep: what it did, what it cost, what the window showed after it, and what
+// the same step cost fresh bindings that refill their buffers over the same ranges (the reference).
 struct Step {
   std::string what;
   double seconds = 0;
+  Shown shown;
+  double reference = 0;
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
@@ -169,13 +188,13 @@ std::string ScaleText(int64_t ms) {
     const double s = ZoomStep(w, command);
     steps->push_back({"zoom " + std::string(command == vt_ui::ID_ZOOM_IN ? "in " : "out ") + ScaleText(from) +
                           " -> " + ScaleText(doc->GetTimeScale()),
-                      s});
+                      s, ShownBy(w)});
   };
   while (doc->GetTimeScale() != TIME_SCALE_TABLE[0].ms) zoom(vt_ui::ID_ZOOM_IN);
   while (!doc->IsCoarsestScale()) zoom(vt_ui::ID_ZOOM_OUT);
   for (;;) {
     const double page = PageStep(w);
-    if (page >= 0) steps->push_back({"page right at " + ScaleText(doc->GetTimeScale()), page});
+    if (page >= 0) steps->push_back({"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w)});
     if (doc->GetTimeScale() == TIME_SCALE_TABLE[0].ms) break;
     zoom(vt_ui::ID_ZOOM_IN);
   }
@@ -201,15 +220,47 @@ std::string ScaleText(int64_t ms) {
   return seconds;
 }
 
-// The best of g_runs zoom sweeps, step by step, each on a window opened afresh; false when one
-// could not be taken.
-bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vector<Step>* best) {
+// The bindings' buffers refilled over what a step shows; the seconds it took.
+[[gnu::noinline]] double RefillStep(CGNgDataManager& manager, const Shown& shown) {
+  const auto t = std::chrono::steady_clock::now();
+  for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
+  return vt::bench::SecondsSince(t);
+}
+
+// The reference of each step: fresh bindings refill their buffers over the window's first range
+// and then over the range after each step in turn, each refill timed. They share their summaries
+// as the window's channels do, so each refill reads and summarises just what the step had to: a
+// zoom out to a range of blocks never shown before builds their summaries in both. False when the
+// channels cannot be bound.
+[[gnu::noinline]] bool RefillSweep(const vt::Guid& guid, const Shown& first, std::vector<Step>* steps) {
+  std::vector<std::unique_ptr<CGVantrelNgChannel>> channels;
+  std::vector<CGNgChannel*> list;
+  CGNgDataManager manager;
+  for (int c = 0; c < kChannels; ++c) {
+    channels.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
+    if (!channels.back()->Bind(guid, vt::bench::BenchChannelNo(c), -1)) return false;
+    list.push_back(channels.back().get());
+  }
+  manager.SetChannels(kChannels, list.data());
+  for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
+  for (Step& step : *steps) step.reference = RefillStep(manager, step.shown);
+  manager.SetChannels(0, nullptr);
+  return true;
+}
+
+// The best of g_runs zoom sweeps, step by step, each on a window opened afresh and followed by the
+// bindings' sweep over the same ranges; false when one could not be taken.
+bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first,
+               std::vector<Step>* best) {
   for (int run = 0; run < g_runs; ++run) {
     std::vector<Step> steps;
     if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+    if (!RefillSweep(guid, first, &steps)) return false;
     if (run == 0) *best = steps;
-    for (size_t i = 0; i < steps.size(); ++i)
+    for (size_t i = 0; i < steps.size(); ++i) {
       (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
+      (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
+    }
   }
   return true;
 }
@@ -232,7 +283,7 @@ int main(int argc, char** argv) {
   vt::bench::GraphWindowSite site;
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
-  double worstRatio = 0;
+  double worstRatio = 0, slowestRatio = 0;
   std::string worstText;
   for (int kind : {1, 2}) {
     if ((kind == 1 && only == "display") || (kind == 2 && only == "event")) continue;
@@ -280,25 +331,37 @@ int main(int argc, char** argv) {
       report.AtMost("graph window open to first painted trend / bindings' refill", window / reference, 1.5);
 
     std::vector<Step> best;
-    if (!BestSweep(site, guid, &best)) {
+    if (!BestSweep(site, guid, shown, &best)) {
       report.Failed("the zoom sweep could not be taken");
       return report.ExitCode();
     }
+    // Each step against the bindings' refill of the window's first range or, when the step reads
+    // more than that (a zoom out over blocks not shown before), against the bindings' refill of
+    // the same step: the window should add little to the data it has to read.
     const Step* worst = &best.front();
+    const Step* slowest = &best.front();
+    auto yardstick = [&](const Step& s) { return std::max(reference, s.reference); };
     for (const Step& s : best) {
-      printf("zoom, %s: %-28s %8.1f ms\n", what, s.what.c_str(), s.seconds * 1e3);
-      if (s.seconds > worst->seconds) worst = &s;
+      printf("zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms\n", what, s.what.c_str(),
+             s.seconds * 1e3, s.reference * 1e3);
+      if (s.seconds / yardstick(s) > worst->seconds / yardstick(*worst)) worst = &s;
+      if (s.seconds > slowest->seconds) slowest = &s;
     }
-    char text[200];
-    snprintf(text, sizeof text, "%s, %s: %.1f ms, bindings' refill %.1f ms", what, worst->what.c_str(),
-             worst->seconds * 1e3, reference * 1e3);
+    char text[240];
+    snprintf(text, sizeof text,
+             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms", what,
+             worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3);
     printf("zoom: worst step of %s\n", text);
-    if (worst->seconds / reference > worstRatio) worstRatio = worst->seconds / reference, worstText = text;
+    if (worst->seconds / yardstick(*worst) > worstRatio)
+      worstRatio = worst->seconds / yardstick(*worst), worstText = text;
+    slowestRatio = std::max(slowestRatio, slowest->seconds / reference);
     CVTBatchCache::Instance().Clear();
     CVTBatchCache::Instance().SetStorage(nullptr);
     storage.Close();
   }
   printf("zoom: worst step of all: %s\n", worstText.c_str());
-  report.AtMost("zoom step / bindings' refill (worst step)", worstRatio, 1.5);
+  report.Info("slowest zoom step / bindings' refill of the first range", slowestRatio);
+  report.AtMost("zoom step / bindings' refill of the first range or of the same step (worst step)",
+                worstRatio, 1.5);
   return report.ExitCode();
 }
