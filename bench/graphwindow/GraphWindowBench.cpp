@@ -202,18 +202,29 @@ std::string ScaleText(int64_t ms) {
   return true;
 }
 
+// Fresh bindings of the window's channels with a display buffer each.
+struct Bindings {
+  std::vector<std::unique_ptr<CGVantrelNgChannel>> channels;
+  CGNgDataManager manager;
+  // False when a channel cannot be bound.
+  bool Bind(const vt::Guid& guid) {
+    std::vector<CGNgChannel*> list;
+    for (int c = 0; c < kChannels; ++c) {
+      channels.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
+      if (!channels.back()->Bind(guid, vt::bench::BenchChannelNo(c), -1)) return false;
+      list.push_back(channels.back().get());
+    }
+    manager.SetChannels(kChannels, list.data());
+    return true;
+  }
+};
+
 // The reference: fresh bindings of the same channels and their buffers refilled.
 [[gnu::noinline]] double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
   const auto t = std::chrono::steady_clock::now();
-  std::vector<std::unique_ptr<CGVantrelNgChannel>> channels;
-  std::vector<CGNgChannel*> list;
-  CGNgDataManager manager;
-  for (int c = 0; c < kChannels; ++c) {
-    channels.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
-    if (!channels.back()->Bind(guid, vt::bench::BenchChannelNo(c), -1)) return -1;
-    list.push_back(channels.back().get());
-  }
-  manager.SetChannels(kChannels, list.data());
+  Bindings b;
+  if (!b.Bind(guid)) return -1;
+  CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
   const double seconds = vt::bench::SecondsSince(t);
   manager.SetChannels(0, nullptr);
@@ -233,15 +244,9 @@ std::string ScaleText(int64_t ms) {
 // zoom out to a range of blocks never shown before builds their summaries in both. False when the
 // channels cannot be bound.
 [[gnu::noinline]] bool RefillSweep(const vt::Guid& guid, const Shown& first, std::vector<Step>* steps) {
-  std::vector<std::unique_ptr<CGVantrelNgChannel>> channels;
-  std::vector<CGNgChannel*> list;
-  CGNgDataManager manager;
-  for (int c = 0; c < kChannels; ++c) {
-    channels.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
-    if (!channels.back()->Bind(guid, vt::bench::BenchChannelNo(c), -1)) return false;
-    list.push_back(channels.back().get());
-  }
-  manager.SetChannels(kChannels, list.data());
+  Bindings b;
+  if (!b.Bind(guid)) return false;
+  CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
   for (Step& step : *steps) step.reference = RefillStep(manager, step.shown);
   manager.SetChannels(0, nullptr);
