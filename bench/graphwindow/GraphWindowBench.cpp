@@ -9,13 +9,24 @@
 // cost little beside its data.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
-// scale on the way back, each until the window has painted. No step should cost much more than
-// the refill: the worst step's best time against the bindings' refill is printed last. All of it
-// is done for event data and again for min/max pairs (display data), which are drawn pair by
-// pair when zoomed in; the open figure is the event data's, the zoom figure the worse of the two.
+// scale on the way back, each until the window has painted. After each sweep, fresh bindings
+// refill their buffers over the same ranges in the same order, each refill timed: they share
+// their summaries as the window's channels do, so a step that shows blocks never shown before
+// reads and summarises them in both. No step should cost much more than the bindings' refill of
+// the first range, or of the same step where that reads more: the worst step's best time against
+// the larger of the two is printed last (the slowest step against the first range's refill as
+// information). All of it is done for event data and again for min/max pairs (display data), which
+// are drawn pair by pair when zoomed in; the open figure is the event data's, the zoom figure the
+// worse of the two.
 //
-// Usage: graphwindow_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
+// Usage: graphwindow_bench [folder] [runs] [event|display]   (default: a new folder below $TMPDIR
+//        or /tmp, removed after; 3 runs; both kinds of data). A named folder keeps the storages
+//        made in it, and a later run with it reads them again. The open, the refill and each step
+//        are functions of their own, so that a profiler can count one of them alone (callgrind's
+//        --dump-before with OpenGraphWindow, BindAndRefill, ZoomSweep, ZoomStep, PageStep,
+//        RefillSweep, RefillStep).
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <QApplication>
 #include <QSet>
@@ -31,10 +42,12 @@
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
+#include "store/StoredFileCheck.h"
 #include "trend/CGNgDataBuff.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgHTScrollBar.h"
@@ -44,7 +57,7 @@ namespace {
 
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
-constexpr int kRuns = 3;
+int g_runs = 3;
 
 // What the first paint showed: the range, the plot width, and whether the trend is in it.
 struct Shown {
@@ -86,9 +99,19 @@ void Close(vt::bench::GraphWindowSite& site, Window* w) {
   *w = Window{};
 }
 
+// What the window shows now: its range and plot width.
+Shown ShownBy(const Window& w) {
+  Shown s;
+  w.doc->GetGadgetDocument()->GetShownRange(&s.start, &s.end);
+  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel())
+    s.width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
+  return s;
+}
+
 // Opens the window, paints it, notes what it shows and closes it again; the seconds until the
 // first paint.
-double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Shown* shown) {
+[[gnu::noinline]] double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
+                                         Shown* shown) {
   const auto t = std::chrono::steady_clock::now();
   Window w;
   shown->painted = Open(site, guid, &w);
@@ -103,20 +126,24 @@ double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid, S
       for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
     shown->painted = panel && colours.size() > 8;
   }
-  w.doc->GetGadgetDocument()->GetShownRange(&shown->start, &shown->end);
-  if (panel) shown->width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
+  const bool painted = shown->painted;
+  *shown = ShownBy(w);
+  shown->painted = painted;
   Close(site, &w);
   return seconds;
 }
 
-// One step of the zoom sweep: what it did and what it cost.
+// One step of the zoom sweep: what it did, what it cost, what the window showed after it, and what
+// the same step cost fresh bindings that refill their buffers over the same ranges (the reference).
 struct Step {
   std::string what;
   double seconds = 0;
+  Shown shown;
+  double reference = 0;
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
-double ZoomStep(const Window& w, int command) {
+[[gnu::noinline]] double ZoomStep(const Window& w, int command) {
   const auto t = std::chrono::steady_clock::now();
   w.view->OnCommand(command);
   PaintNow(w);
@@ -125,7 +152,7 @@ double ZoomStep(const Window& w, int command) {
 
 // A press in the time scroll bar's track after the thumb: the shown range moves on by a page.
 // -1 when there is no bar or the range cannot move on.
-double PageStep(const Window& w) {
+[[gnu::noinline]] double PageStep(const Window& w) {
   CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel();
   CGNgHTScrollBar* bar = panel ? panel->m_graph->m_scrollBar : nullptr;
   if (!bar) return -1;
@@ -148,7 +175,8 @@ std::string ScaleText(int64_t ms) {
 // and in again to the finest, with a scroll by a page at each scale on the way back. Each step's
 // seconds are appended to steps in order (the same order every run). False when the window did
 // not open or a step could not be taken.
-bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vector<Step>* steps) {
+[[gnu::noinline]] bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
+                                 std::vector<Step>* steps) {
   Window w;
   if (!Open(site, guid, &w)) {
     if (w.doc) Close(site, &w);
@@ -160,13 +188,13 @@ bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vect
     const double s = ZoomStep(w, command);
     steps->push_back({"zoom " + std::string(command == vt_ui::ID_ZOOM_IN ? "in " : "out ") + ScaleText(from) +
                           " -> " + ScaleText(doc->GetTimeScale()),
-                      s});
+                      s, ShownBy(w)});
   };
   while (doc->GetTimeScale() != TIME_SCALE_TABLE[0].ms) zoom(vt_ui::ID_ZOOM_IN);
   while (!doc->IsCoarsestScale()) zoom(vt_ui::ID_ZOOM_OUT);
   for (;;) {
     const double page = PageStep(w);
-    if (page >= 0) steps->push_back({"page right at " + ScaleText(doc->GetTimeScale()), page});
+    if (page >= 0) steps->push_back({"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w)});
     if (doc->GetTimeScale() == TIME_SCALE_TABLE[0].ms) break;
     zoom(vt_ui::ID_ZOOM_IN);
   }
@@ -174,33 +202,70 @@ bool ZoomSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vect
   return true;
 }
 
-// The reference: fresh bindings of the same channels and their buffers refilled.
-double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
-  const auto t = std::chrono::steady_clock::now();
+// Fresh bindings of the window's channels with a display buffer each.
+struct Bindings {
   std::vector<std::unique_ptr<CGVantrelNgChannel>> channels;
-  std::vector<CGNgChannel*> list;
   CGNgDataManager manager;
-  for (int c = 0; c < kChannels; ++c) {
-    channels.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
-    if (!channels.back()->Bind(guid, vt::bench::BenchChannelNo(c), -1)) return -1;
-    list.push_back(channels.back().get());
+  // False when a channel cannot be bound.
+  bool Bind(const vt::Guid& guid) {
+    std::vector<CGNgChannel*> list;
+    for (int c = 0; c < kChannels; ++c) {
+      channels.push_back(std::make_unique<CGVantrelNgChannel>(nullptr));
+      if (!channels.back()->Bind(guid, vt::bench::BenchChannelNo(c), -1)) return false;
+      list.push_back(channels.back().get());
+    }
+    manager.SetChannels(kChannels, list.data());
+    return true;
   }
-  manager.SetChannels(kChannels, list.data());
+};
+
+// The reference: fresh bindings of the same channels and their buffers refilled.
+[[gnu::noinline]] double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
+  const auto t = std::chrono::steady_clock::now();
+  Bindings b;
+  if (!b.Bind(guid)) return -1;
+  CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
   const double seconds = vt::bench::SecondsSince(t);
   manager.SetChannels(0, nullptr);
   return seconds;
 }
 
-// The best of kRuns zoom sweeps, step by step, each on a window opened afresh; false when one
-// could not be taken.
-bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, std::vector<Step>* best) {
-  for (int run = 0; run < kRuns; ++run) {
+// The bindings' buffers refilled over what a step shows; the seconds it took.
+[[gnu::noinline]] double RefillStep(CGNgDataManager& manager, const Shown& shown) {
+  const auto t = std::chrono::steady_clock::now();
+  for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
+  return vt::bench::SecondsSince(t);
+}
+
+// The reference of each step: fresh bindings refill their buffers over the window's first range
+// and then over the range after each step in turn, each refill timed. They share their summaries
+// as the window's channels do, so each refill reads and summarises just what the step had to: a
+// zoom out to a range of blocks never shown before builds their summaries in both. False when the
+// channels cannot be bound.
+[[gnu::noinline]] bool RefillSweep(const vt::Guid& guid, const Shown& first, std::vector<Step>* steps) {
+  Bindings b;
+  if (!b.Bind(guid)) return false;
+  CGNgDataManager& manager = b.manager;
+  for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
+  for (Step& step : *steps) step.reference = RefillStep(manager, step.shown);
+  manager.SetChannels(0, nullptr);
+  return true;
+}
+
+// The best of g_runs zoom sweeps, step by step, each on a window opened afresh and followed by the
+// bindings' sweep over the same ranges; false when one could not be taken.
+bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first,
+               std::vector<Step>* best) {
+  for (int run = 0; run < g_runs; ++run) {
     std::vector<Step> steps;
     if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+    if (!RefillSweep(guid, first, &steps)) return false;
     if (run == 0) *best = steps;
-    for (size_t i = 0; i < steps.size(); ++i)
+    for (size_t i = 0; i < steps.size(); ++i) {
       (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
+      (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
+    }
   }
   return true;
 }
@@ -211,7 +276,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   vt::Application loop(argc, argv);
   vt::bench::Report report("graphwindow");
-  vt::bench::WorkFolder work("graphwindow_bench_", argc > 1 ? argv[1] : nullptr);
+  const bool named = argc > 1 && argv[1][0] != '\0';
+  vt::bench::WorkFolder work("graphwindow_bench_", named ? argv[1] : nullptr);
+  if (argc > 2) g_runs = std::max(1, atoi(argv[2]));
+  const std::string only = argc > 3 ? argv[3] : "";
   if (!work.Ok()) {
     report.Failed("cannot create the work folder");
     return report.ExitCode();
@@ -220,14 +288,20 @@ int main(int argc, char** argv) {
   vt::bench::GraphWindowSite site;
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
-  double worstRatio = 0;
+  double worstRatio = 0, slowestRatio = 0;
   std::string worstText;
   for (int kind : {1, 2}) {
+    if ((kind == 1 && only == "display") || (kind == 2 && only == "event")) continue;
     const char* what = kind == 1 ? "event data" : "display data";
     CVTDataStorage storage;
     vt::Guid guid;
     const vt::bench::BenchRecording recording{.dataKind = kind, .channels = kChannels, .samples = kSamples};
-    if (!vt::bench::MakeStorage(storage, work.Path(), kind == 1 ? "EVENT" : "DISPLAY", recording, &guid)) {
+    const char* area = kind == 1 ? "EVENT" : "DISPLAY";
+    // A named folder keeps its storages: a later run reads them again instead of making them anew,
+    // which spares a profiled run the import.
+    const bool kept = named && vt::FolderExists(work.Join(area));
+    if (kept ? !vt::bench::OpenStorage(storage, work.Path(), area, &guid)
+             : !vt::bench::MakeStorage(storage, work.Path(), area, recording, &guid)) {
       report.Failed("cannot make the stored batch");
       return report.ExitCode();
     }
@@ -239,8 +313,11 @@ int main(int argc, char** argv) {
       return report.ExitCode();
     }
     BindAndRefill(guid, shown);
+    // A storage read again is checked whole after the first paint, as after every start of the
+    // program: that check ends before anything is measured, as the import's does.
+    vt::StoredFileCheck::WaitUntilIdle();
     double window = 1e30, reference = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < g_runs; ++run) {
       Shown again;
       const double w = OpenGraphWindow(site, guid, &again);
       const double r = BindAndRefill(guid, shown);
@@ -259,25 +336,37 @@ int main(int argc, char** argv) {
       report.AtMost("graph window open to first painted trend / bindings' refill", window / reference, 1.5);
 
     std::vector<Step> best;
-    if (!BestSweep(site, guid, &best)) {
+    if (!BestSweep(site, guid, shown, &best)) {
       report.Failed("the zoom sweep could not be taken");
       return report.ExitCode();
     }
+    // Each step against the bindings' refill of the window's first range or, when the step reads
+    // more than that (a zoom out over blocks not shown before), against the bindings' refill of
+    // the same step: the window should add little to the data it has to read.
     const Step* worst = &best.front();
+    const Step* slowest = &best.front();
+    auto yardstick = [&](const Step& s) { return std::max(reference, s.reference); };
     for (const Step& s : best) {
-      printf("zoom, %s: %-28s %8.1f ms\n", what, s.what.c_str(), s.seconds * 1e3);
-      if (s.seconds > worst->seconds) worst = &s;
+      printf("zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms\n", what, s.what.c_str(),
+             s.seconds * 1e3, s.reference * 1e3);
+      if (s.seconds / yardstick(s) > worst->seconds / yardstick(*worst)) worst = &s;
+      if (s.seconds > slowest->seconds) slowest = &s;
     }
-    char text[200];
-    snprintf(text, sizeof text, "%s, %s: %.1f ms, bindings' refill %.1f ms", what, worst->what.c_str(),
-             worst->seconds * 1e3, reference * 1e3);
+    char text[240];
+    snprintf(text, sizeof text,
+             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms", what,
+             worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3);
     printf("zoom: worst step of %s\n", text);
-    if (worst->seconds / reference > worstRatio) worstRatio = worst->seconds / reference, worstText = text;
+    if (worst->seconds / yardstick(*worst) > worstRatio)
+      worstRatio = worst->seconds / yardstick(*worst), worstText = text;
+    slowestRatio = std::max(slowestRatio, slowest->seconds / reference);
     CVTBatchCache::Instance().Clear();
     CVTBatchCache::Instance().SetStorage(nullptr);
     storage.Close();
   }
   printf("zoom: worst step of all: %s\n", worstText.c_str());
-  report.AtMost("zoom step / bindings' refill (worst step)", worstRatio, 1.5);
+  report.Info("slowest zoom step / bindings' refill of the first range", slowestRatio);
+  report.AtMost("zoom step / bindings' refill of the first range or of the same step (worst step)",
+                worstRatio, 1.5);
   return report.ExitCode();
 }
