@@ -180,24 +180,39 @@ int CVTDataStorageManager::OpenAndCheckList(const std::string& listPath) {
   // cannot be read or a file that cannot be opened say nothing about the list itself.
   if (rc == RDB_NOT_A_DATABASE || rc == RDB_ERROR) return STORE_CORRUPTED;
   if (rc != RDB_OK) return BusyOr(rc, STORE_FAILED);
+  // The checks read the list in one read transaction: the file's lock is taken and its journal
+  // looked for once, not once a check (each a handful of system calls at every open of the root).
+  // Neither the transaction's start nor its end reads the file: their failure says nothing of the
+  // list.
+  if (connection_->BeginTransaction() != RDB_OK) {
+    connection_->Close();
+    return STORE_FAILED;
+  }
+  int result = RDB_OK;
   for (const char* check :
        {"SELECT COUNT(*) FROM datastorage_list;", "SELECT COUNT(*) FROM attach;", "PRAGMA quick_check;"}) {
+    if (result != RDB_OK) break;
     auto statement = connection_->CreateStatement();
-    if (!statement) return STORE_FAILED;
-    int result = statement->Prepare(check);
+    if (!statement) {
+      connection_->Close();
+      return STORE_FAILED;
+    }
+    result = statement->Prepare(check);
     if (result == RDB_OK) result = statement->Execute();
     std::string verdict = "ok";
     if (result == RDB_OK && StartsWith(check, "PRAGMA")) {
       if (statement->Fetch() == RDB_ROW) statement->GetText(0, verdict);
     }
-    if (result == RDB_OK && verdict == "ok") continue;
-    statement.reset();
-    connection_->Close();
-    if (result == RDB_BUSY) return STORE_BUSY;
-    return result == RDB_OK || result == RDB_ERROR || result == RDB_NOT_A_DATABASE ? STORE_CORRUPTED
-                                                                                   : STORE_FAILED;
+    if (result == RDB_OK && verdict != "ok") result = RDB_ERROR;
   }
-  return STORE_OK;
+  if (result == RDB_OK) {
+    if (connection_->Commit() == RDB_OK) return STORE_OK;
+    connection_->Close();
+    return STORE_FAILED;
+  }
+  connection_->Close();
+  if (result == RDB_BUSY) return STORE_BUSY;
+  return result == RDB_ERROR || result == RDB_NOT_A_DATABASE ? STORE_CORRUPTED : STORE_FAILED;
 }
 
 int CVTDataStorageManager::RebuildList(const std::string& listPath) {

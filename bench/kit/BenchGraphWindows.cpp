@@ -22,12 +22,16 @@ GraphWindowSite::GraphWindowSite()
       "Graph", [] { return std::make_unique<CVantrelDoc>(); },
       [] { return std::make_unique<CVantrelGraphView>(); });
   graph_->SetFrameMaker(maker_.get());
+  list_ = std::make_unique<vt::DocTemplate>("Graph", nullptr,
+                                            [] { return std::make_unique<CVantrelListView>(); });
+  list_->SetFrameMaker(maker_.get());
 }
 
 // The area first: its frames close their views while the documents are there (a view's root
 // belongs to its document); then the template with its documents, then the application.
 GraphWindowSite::~GraphWindowSite() {
   area_.reset();
+  list_.reset();
   graph_.reset();
   maker_.reset();
   app_.reset();

@@ -1,8 +1,9 @@
 // BenchGraphWindows: where the benchmarks that measure graph windows open them. The program's
 // skins and root master, an MDI area as the main frame holds one (1600 x 1000, offscreen unless a
 // platform is named) and the graph template whose frames go into it, as the program has them when
-// a catalogue row is shown; a graph document opens over the channels of a benchmark's stored
-// batch (BenchStorage.h) in one group.
+// a catalogue row is shown, with the template of the alarm and mark list view that a window's
+// document may show too; a graph document opens over the channels of a benchmark's stored batch
+// (BenchStorage.h) in one group.
 #pragma once
 #include <memory>
 
@@ -31,6 +32,9 @@ class GraphWindowSite {
   GraphWindowSite& operator=(const GraphWindowSite&) = delete;
 
   vt::DocTemplate& Graph() { return *graph_; }
+  // The alarm and mark list view, framed in the same area: CreateFrame(document) shows an open
+  // graph document's lists.
+  vt::DocTemplate& List() { return *list_; }
   // A new graph document on the first `channels` channels of the batch, in one group; *added tells
   // whether the group took them. Null when no document opened.
   CVantrelDoc* OpenGraph(const vt::Guid& guid, int channels, bool* added);
@@ -40,6 +44,7 @@ class GraphWindowSite {
   std::unique_ptr<QMdiArea> area_;
   std::unique_ptr<vt::MdiFrameMaker> maker_;
   std::unique_ptr<vt::DocTemplate> graph_;
+  std::unique_ptr<vt::DocTemplate> list_;
 };
 
 }  // namespace vt::bench

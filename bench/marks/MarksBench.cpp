@@ -9,9 +9,15 @@
 // the views' update, the first paint, and the marks' load with their paint. Then the document's
 // steps alone are timed on a mark manager of their own: the query of the group's write groups,
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
-// records of the group. Last, the same recording without messages (made beside it) is opened and
+// records of the group. Then the same recording without messages (made beside it) is opened and
 // painted the same way: the reference that does the least work, against which the open of the
-// recording with its messages is held (target: within 3x).
+// recording with its messages is held (target: within 3x). The first open of the process pays for
+// what later ones find made, so both sides are opened again, warm, and the best of five of each is
+// what the target holds. Last, what a user may ask for while an open's marks are still to be
+// loaded (the open leaves them for after its first paint): the mark list shown, a search for the
+// next mark and a conversion of a short range, each issued at once after the load of a window
+// opened afresh and timed from the open to its end, on both recordings; each figure is printed
+// with its ratio.
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
@@ -26,8 +32,14 @@
 #include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
+#include "document/CGVantrelDoc.h"
+#include "document/CGVantrelGroupData.h"
 #include "document/CGVantrelMarkData.h"
+#include "document/SDataConvertOption.h"
+#include "document/TrendConversion.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "document/ui/CGVantrelGraphRoot.h"
+#include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
@@ -77,6 +89,137 @@ int64_t RecordingBytes(const std::string& folder) {
 }
 
 double MiB(long kib) { return double(kib) / 1024.0; }
+
+// What is issued during the load of an open's marks.
+// FirstPaint issues nothing: the open to its first paint alone, each side warm (the first open
+// of the run pays what every later one finds made), best of kPaintRuns.
+enum class Request { FirstPaint, MarkList, MarkSearch, Conversion };
+constexpr Request kRequests[] = {Request::FirstPaint, Request::MarkList, Request::MarkSearch,
+                                 Request::Conversion};
+constexpr int kPaintRuns = 5;
+
+const char* RequestName(Request request) {
+  switch (request) {
+    case Request::FirstPaint:
+      return "first paint";
+    case Request::MarkList:
+      return "mark list";
+    case Request::MarkSearch:
+      return "mark search";
+    case Request::Conversion:
+      return "conversion";
+  }
+  return "";
+}
+
+// Opens the display group of the batch in a new window as a catalogue row does, issues the request
+// at once after the group's load (before any paint has run the marks' load) and waits for its end.
+// Seconds from the open to that end; negative, with failure set, when the window did not open or
+// the request did not do its work: the mark list must show a row for every mark of the document
+// (marks of them at least), the search must move the cursor when there are marks, the conversion
+// must end well. The
+// conversion writes the first thousandth of the group's span (rows, and the marks in it) below
+// folder.
+double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Request request, int64_t marks,
+                      const std::string& folder, std::string& failure) {
+  auto* doc = static_cast<CVantrelDoc*>(site.Graph().OpenNewDocument());
+  if (!doc) {
+    failure = "the window did not open";
+    return -1;
+  }
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  QApplication::processEvents();
+  view->GetHostWindow()->UpdateWindow();
+  vt::SVantrelGroupEntry entry;
+  for (int c : kGroupChannels) entry.keys.push_back({guid.ToText(), c, 1});
+  entry.messageGroups = {{guid.ToText(), 1}};
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  const auto t = std::chrono::steady_clock::now();
+  bool ok = d->AddGroups({entry}, std::nullopt, std::nullopt);
+  if (!ok) failure = "the group did not load";
+  if (ok && marks > 0 && !d->GetLoadedMarks()->HasPendingLoads())
+    printf("marks: the open loaded its marks before the %s was issued\n", RequestName(request));
+  vt::View* lists = nullptr;
+  if (ok) {
+    switch (request) {
+      case Request::FirstPaint:
+        QApplication::processEvents();
+        view->GetHostWindow()->Invalidate(nullptr);
+        view->GetHostWindow()->UpdateWindow();
+        break;
+      case Request::MarkList: {
+        lists = site.List().CreateFrame(doc);
+        QApplication::processEvents();
+        auto* listView = dynamic_cast<CVantrelListView*>(lists);
+        const int rows = listView ? listView->GetListRoot()->GetMarkScreen()->GetRowCount() : -1;
+        const int held = d->GetMarkDataManager()->CountChildren();
+        ok = rows == held && held >= marks;
+        if (!ok)
+          failure =
+              "the mark list shows " + std::to_string(rows) + " rows of " + std::to_string(held) + " marks";
+        break;
+      }
+      case Request::MarkSearch: {
+        const TickTime before = d->GetCursorATime();
+        d->SearchMarkForward(false);
+        ok = marks == 0 || d->GetCursorATime() != before;
+        if (!ok) failure = "the search found no mark";
+        break;
+      }
+      case Request::Conversion: {
+        CGVantrelGroupData* group = d->GetGroup(0);
+        d->LoadHeaderInfo();
+        SDataConvertOption option;
+        option.startTime = group->GetDataBegin();
+        option.stopTime = TickTime(group->GetDataBegin().ticks +
+                                   (group->GetDataEnd().ticks - group->GetDataBegin().ticks) / 1000);
+        option.outputPath = vt::JoinPath(folder, "conversion.xls");
+        d->SetConvertOption(option);
+        int status = -1;
+        d->StartConversion([&status](int result) { status = result; });
+        d->WaitForConvertThread();
+        ok = status == vt::kConvertOk;
+        if (!ok) failure = "the conversion ended with " + std::to_string(status);
+        break;
+      }
+    }
+  }
+  const double seconds = vt::bench::SecondsSince(t);
+  doc->SetModifiedFlag(false);
+  if (lists) delete lists->GetFrame();
+  delete view->GetFrame();
+  site.Graph().ReleaseDocument(doc);
+  return ok ? seconds : -1;
+}
+
+// The requests issued on one recording: seconds from the open to each one's end.
+struct RequestTimes {
+  double seconds[std::size(kRequests)] = {};
+};
+
+// Every request on the batch (its storage the batch cache's), each in a folder of its own below
+// work; false (reported) when one fails.
+bool IssueRequests(vt::bench::GraphWindowSite& site, const vt::Guid& guid, int64_t marks,
+                   const std::string& work, const char* side, vt::bench::Report& report,
+                   RequestTimes& times) {
+  for (std::size_t i = 0; i < std::size(kRequests); ++i) {
+    const std::string folder = vt::JoinPath(work, std::string("conversion-") + side + std::to_string(i));
+    vt::CreateFolder(folder);
+    std::string failure;
+    times.seconds[i] = -1;
+    for (int run = 0; run < (kRequests[i] == Request::FirstPaint ? kPaintRuns : 1); ++run) {
+      const double seconds = OpenAndRequest(site, guid, kRequests[i], marks, folder, failure);
+      times.seconds[i] = seconds < 0 || run == 0 ? seconds : std::min(times.seconds[i], seconds);
+      if (seconds < 0) break;
+    }
+    if (times.seconds[i] < 0) {
+      report.Failed(std::string(RequestName(kRequests[i])) + " issued during the load (" + side +
+                    "): " + failure);
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -218,6 +361,9 @@ int main(int argc, char** argv) {
         maskSeconds, (unsigned long long)mask, loadSeconds, count, recordSeconds);
     manager.RemoveAllMarks();
   }
+  RequestTimes withMessages;
+  if (!IssueRequests(site, guid, kMessages, work.Path(), "marks", report, withMessages))
+    return report.ExitCode();
   CVTBatchCache::Instance().Clear();
   storage.Close();
 
@@ -229,35 +375,33 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   CVTBatchCache::Instance().SetStorage(&plain);
-  {
-    auto* plainDoc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
-    if (!plainDoc) {
-      report.Failed("the reference window did not open");
-      return report.ExitCode();
-    }
-    auto* plainView = static_cast<CVantrelGraphView*>(plainDoc->GetViews()[0]);
-    QApplication::processEvents();
-    plainView->GetHostWindow()->UpdateWindow();
-    vt::SVantrelGroupEntry plainEntry;
-    for (int c : kGroupChannels) plainEntry.keys.push_back({plainGuid.ToText(), c, 1});
-    plainEntry.messageGroups = {{plainGuid.ToText(), 1}};
-    t = std::chrono::steady_clock::now();
-    const bool plainAdded =
-        plainDoc->GetGadgetDocument()->AddGroups({plainEntry}, std::nullopt, std::nullopt);
-    QApplication::processEvents();
-    plainView->GetHostWindow()->Invalidate(nullptr);
-    plainView->GetHostWindow()->UpdateWindow();
-    const double reference = vt::bench::SecondsSince(t);
-    if (!plainAdded) {
-      report.Failed("the reference window did not load its group");
-      return report.ExitCode();
-    }
-    printf("marks: open to first paint %.2f s with %lld messages, %.2f s without (the reference)\n",
-           load + firstPaint, (long long)kMessages, reference);
-    report.AtMost("open to first paint with the messages / without them", (load + firstPaint) / reference, 3);
-    delete plainView->GetFrame();
-    graph.ReleaseDocument(plainDoc);
+  // The window of the messages was the process's first open; this first one of the reference
+  // finds made what that one made: the fair figures are the warm ones of the requests below.
+  std::string refused;
+  const double reference = OpenAndRequest(site, plainGuid, Request::FirstPaint, 0, work.Path(), refused);
+  if (reference < 0) {
+    report.Failed("the reference window: " + refused);
+    return report.ExitCode();
   }
+  printf("marks: open to first paint %.2f s with %lld messages (the process's first), %.2f s without\n",
+         load + firstPaint, (long long)kMessages, reference);
+  const double firstOpenRatio = (load + firstPaint) / reference;
+  RequestTimes without;
+  if (!IssueRequests(site, plainGuid, 0, work.Path(), "plain", report, without)) return report.ExitCode();
+  report.Info("the process's first open to first paint with the messages / a later one without them",
+              firstOpenRatio, "x");
+  for (std::size_t i = 1; i < std::size(kRequests); ++i) {
+    printf("marks: open and %s issued during the load %.2f s with %lld messages, %.2f s without (%.2fx)\n",
+           RequestName(kRequests[i]), withMessages.seconds[i], (long long)kMessages, without.seconds[i],
+           withMessages.seconds[i] / without.seconds[i]);
+    report.Info(std::string("open and ") + RequestName(kRequests[i]) + " with the messages / without them",
+                withMessages.seconds[i] / without.seconds[i], "x");
+  }
+  printf(
+      "marks: open to first paint, best of %d warm opens a side: %.3f s with %lld messages, %.3f s without\n",
+      kPaintRuns, withMessages.seconds[0], (long long)kMessages, without.seconds[0]);
+  report.AtMost("open to first paint with the messages / without them",
+                withMessages.seconds[0] / without.seconds[0], 3);
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(nullptr);
   plain.Close();
