@@ -3,8 +3,9 @@
 (pyatspi) with the keys and clicks of the virtual X server (xdotool), and checks what is read:
 
   1. the main window: the Navigation tree, the report list, the search boxes and drop-downs named
-     by their labels (not by their choice), the tool buttons named without their shortcut and each
-     name once in its bar;
+     by their labels (not by their choice), each drop-down reading its choice as its text with its
+     list of items as its child, the choice selected, and a new choice read and announced; the
+     tool buttons named without their shortcut and each name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
      shown time range, with the traces as its children, each telling its values at the cursors
      (after a click in the plot, both there) and never a value not shown, the legend a list; its
@@ -259,8 +260,11 @@ def main_window(app, out):
     check(find(frame, "text", "String to be searched") is not None,
           "the search string box is not named by its label")
     combos = [a.name for a in walk(frame) if role(a) == "combo box"]
-    for name in ("Time", "String to be searched, search kind"):
+    for name, value in (("Time", "No"), ("String to be searched, search kind", "Tag name")):
         check(name in combos, "no drop-down named %r (drop-downs read as %s)" % (name, combos))
+        combo = find(frame, "combo box", name)
+        if combo is not None:
+            check_choice(combo, value)
     for bar in (a for a in walk(frame) if role(a) == "tool bar"):
         names = [b.name for b in walk(bar) if role(b) == "push button"]
         check(names, "tool bar %s: no buttons" % bar.name)
@@ -270,6 +274,25 @@ def main_window(app, out):
         for name in set(names):
             check(names.count(name) == 1, "tool bar %s: %r read %d times" % (bar.name, name, names.count(name)))
     return frame
+
+
+def check_choice(combo, value):
+    """The drop-down reads the choice it shows as its text, and its popup list is its child with
+    the items, the choice selected among them (as a reader reads a combo box's value)."""
+    told = atspi_tree.value_of(combo)
+    if value is not None:
+        check(told == value, "the drop-down %s reads %r, not the %r it shows" % (combo.name, told, value))
+    items, selected = [], []
+    if combo.childCount == 1 and role(combo.getChildAtIndex(0)) == "list":
+        listed = combo.getChildAtIndex(0)
+        for i in range(listed.childCount):
+            item = listed.getChildAtIndex(i)
+            items.append(item.name)
+            if item.getState().contains(pyatspi.STATE_SELECTED):
+                selected.append(item.name)
+    check(len(items) > 1 and selected == [told],
+          "the drop-down %s lists %s with %s selected, reading %r" % (combo.name, items, selected, told))
+    return told
 
 
 def select_in_tree(tree, wanted, limit=15):
@@ -314,8 +337,32 @@ def search_boxes(frame, out):
                            a.getState().contains(pyatspi.STATE_SENSITIVE)), None)
     if not check(time_condition is not None, "the Search pane shows no drop-down"):
         return
+    # With the File node chosen the search kind shows File Name.
+    kind = find(search, "combo box", "String to be searched, search kind")
+    if check(kind is not None, "the Search pane shows no search kind drop-down"):
+        check_choice(kind, "File Name")
+    before = atspi_tree.value_of(time_condition)
+    changes = []
+
+    def on_change(event):
+        try:
+            if event.source.name == time_condition.name:
+                changes.append(event.type)
+        except Exception:
+            pass
+
+    # A reader listens to these (the bridge sends a combo box's change only to such a listener).
+    kinds = ("object:selection-changed", "object:value-changed", "object:property-change:accessible-value")
+    pyatspi.Registry.registerEventListener(on_change, *kinds)
     click(time_condition)  # its list opens
     keys("Down", "Return")
+    pump(0.5)
+    pyatspi.Registry.deregisterEventListener(on_change, *kinds)
+    # The new choice is read, and was announced as the drop-down's selection changed.
+    after = check_choice(time_condition, None)
+    check(after and after != before, "after a new choice the time drop-down reads %r (before %r)" % (after, before))
+    check("object:selection-changed" in changes,
+          "the new choice of the time drop-down was not announced as its selection changed: %s" % changes)
     boxes = wait_for(lambda: [a for a in walk(search) if role(a) == "spin button"] or None, 5)
     save(out, "main-window-time-condition", frame)
     if check(boxes is not None and len(boxes) == 4, "choosing a time condition showed no four date and time boxes"):
