@@ -1,7 +1,8 @@
 // What a screen reader hears as the user moves through the drawn windows, as Qt's accessibility
 // events while an assistive client listens: Tab in a gadget dialog announces the focus of the
 // control it reaches, Space on a check box the change of its checked state, typing in a field
-// the change of its text, and moving the graph's cursors the change of each trace's value text;
+// the change of its text, and moving the graph's cursors the change of each trace's description,
+// which holds its values (a value change only where the desktop's bridge passes one on);
 // the main window's search drop-downs read their labels, their choice and their lists' items.
 #include <gtest/gtest.h>
 
@@ -247,12 +248,16 @@ TEST_F(AccessibleCursorAnnounceTest, MovingTheCursorsAnnouncesEachTracesValueTex
     const QString now = trace->text(QAccessible::Value);
     if (now == before[size_t(i)]) continue;
     ++changed;
+    // Told as the change of its description, which carries the values (the desktop's bridge
+    // passes a value change on only for a drop-down or an object with a numeric value).
     bool told = false;
-    for (const auto& h : log.Of(QAccessible::ValueChanged))
+    for (const auto& h : log.Of(QAccessible::DescriptionChanged))
       told = told || (h.object == trace && h.value == now);
     EXPECT_TRUE(told) << trace->text(QAccessible::Name).toStdString() << "\n" << log.Text();
   }
   EXPECT_GT(changed, 0);
+  for (const auto& h : log.Of(QAccessible::ValueChanged))
+    EXPECT_EQ(h.role, QAccessible::ComboBox) << log.Text();
 }
 
 class AccessibleDropDownTest : public GraphFrameFixture<> {};

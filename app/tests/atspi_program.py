@@ -40,8 +40,11 @@ CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "text"
                  "toggle button", "menu item", "password text"}
 FOCUS_EVENT = "object:state-changed:focused"
 NUMBER = r"-?\d+(\.\d+)?"
-# A trace's values at the cursors, with its unit: "A 1.25 V, B 2.50 V".
-VALUES = re.compile(r"^A %s( \S+)?, B %s( \S+)?$" % (NUMBER, NUMBER))
+# A trace's values at the cursors, with its unit: "A 1.25 V, B 2.50 V"; a value off the trace's
+# scale, which the plot does not show, is said to be so.
+OFF_SCALE = "off the scale"
+AT_CURSOR = r"(%s( \S+)?|%s)" % (NUMBER, OFF_SCALE)
+VALUES = re.compile(r"^A %s, B %s$" % (AT_CURSOR, AT_CURSOR))
 
 failures = []
 
@@ -426,6 +429,10 @@ def graph_window(app, frame, out):
         save(out, "graph-window-cursor", graph)
         check(traces and all(VALUES.match(d) and d.split(", B ")[0][2:] == d.split(", B ")[1] for d in told),
               "after a click in the plot the traces do not tell their values at the cursors: %s" % told)
+        # The imported file's second and fourth channels lie below their 0 to 1000 scales at the
+        # click: the plot draws no value box for them, and they say so; the others read values.
+        off = [t.name.split()[0] for t in traces if OFF_SCALE in t.description]
+        check(off == ["CH002", "CH004"], "the traces off their scales at the cursors are %s: %s" % (off, told))
     cursor_control(app, graph, out)
     menu_action_answers_at_once(app)
     sheet(app, frame, out)

@@ -60,6 +60,9 @@ std::string CellText(CGSheetArray* column, int line) {
   std::string text;
   column->GetLineValueText(line, &text);
   if (text.empty()) column->GetLineText(line, &text);
+  // A numbering line header draws its number in its own format ("01"), which holds no text.
+  if (text.empty() && IsKindOfClass(column, GCLASS(CGSLine)) && !IsKindOfClass(column, GCLASS(CGSLabelLine)))
+    text = static_cast<CGSLine*>(column)->NumberText(line);
   return text;
 }
 

@@ -58,6 +58,21 @@ class InputWatch : public QObject {
   bool input_ = false;  // a key, click, focus change or show since the last announcement
 };
 
+// A new value, told the way the desktop's bridge passes it on to a reader: a drop-down's as a value
+// change (heard as its choice changing), a field's or a cell's as its text replaced. The bridge
+// drops a value change of any other object with a complaint; a trace's values at the cursors
+// are its description too, whose change is told on its own.
+void AnnounceValue(QAccessibleInterface* item, const AccessNode& was, const AccessNode& now) {
+  if (now.role == AccessRole::ComboBox) {
+    QAccessibleValueChangeEvent e(item, QString::fromStdString(now.value));
+    QAccessible::updateAccessibility(&e);
+  } else if (item->textInterface()) {
+    QAccessibleTextUpdateEvent e(item, 0, QString::fromStdString(was.value),
+                                 QString::fromStdString(now.value));
+    QAccessible::updateAccessibility(&e);
+  }
+}
+
 const AccessNode* FindFocused(const AccessNode& node) {
   if (node.state & kAccessFocused) return &node;
   for (const AccessNode& child : node.children)
@@ -522,8 +537,9 @@ void HostAccessible::Announce(bool afterInput) {
       QAccessibleEvent e(item, QAccessible::NameChanged);
       QAccessible::updateAccessibility(&e);
     }
-    if (was->second->value != node->value) {
-      QAccessibleValueChangeEvent e(item, QString::fromStdString(node->value));
+    if (was->second->value != node->value) AnnounceValue(item, *was->second, *node);
+    if (was->second->description != node->description) {
+      QAccessibleEvent e(item, QAccessible::DescriptionChanged);
       QAccessible::updateAccessibility(&e);
     }
     const uint32_t changed = was->second->state ^ node->state;
