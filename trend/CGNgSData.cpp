@@ -86,6 +86,19 @@ void CGNgSData::FitWidthToValues() {
 
 void CGNgSData::GetUnitText(std::string* text) const { *text = m_unit.empty() ? "" : "[" + m_unit + "]"; }
 
+void CGNgSData::GetTitleText(std::string* out) {
+  // The title draws the name over the unit, or a min/max channel's name and unit over "Min" and
+  // "Max"; a name too long for the column is cut short on the screen, never in what is read.
+  if (m_minMax) {
+    *out = m_unit.empty() ? m_name : m_name + " [" + m_unit + "]";
+    *out += " Min Max";
+    return;
+  }
+  std::string unit;
+  GetUnitText(&unit);
+  *out = unit.empty() ? m_name : m_name + " " + unit;
+}
+
 void CGNgSData::FormatCellText(int state, double value, std::string* text) const {
   if (state != NGS_VALUE) {
     *text = vt::NgStateText(state);

@@ -26,6 +26,8 @@ class CGNgSData : public CGSheetArray {
       : CGSheetArray(parent, id, style, lineStatesOn, width, cellFrameWidth, fontSize, "") {}
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGNgSData); }
   void GetText(std::string* out) override { *out = m_name; }
+  // The name with the unit, and a min/max channel's "Min" and "Max" below them.
+  void GetTitleText(std::string* out) override;
   void Draw(vt::DeviceContext* dc) override;
   void DrawLine(vt::DeviceContext* dc, int line) override;
   void PrintSelf(vt::DeviceContext* dc, int page) override;

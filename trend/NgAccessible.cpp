@@ -10,17 +10,20 @@
 #include "platform/gui/StringTable.h"
 #include "recorder/ZoneTime.h"
 #include "trend/CGGraphCursor.h"
+#include "trend/CGGraphData.h"
 #include "trend/CGNgChannel.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/CGYAxis.h"
 #include "trend/TrendRecords.h"
 
 namespace {
 
-// "Max", "Min" (as the cursor-control window marks a min/max channel's lines), "no cursor".
-constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050;
+// "Max", "Min" (as the cursor-control window marks a min/max channel's lines), "no cursor", "off
+// the scale".
+constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050, kIdsOffScale = 5051;
 
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
@@ -56,12 +59,46 @@ std::string ValueAt(CGNgChannel* channel, const PreciseTime& t) {
   return text.empty() || unit.empty() ? text : text + " " + unit;
 }
 
-// The values at the cursors, "A <value>, B <value>", each only where there is one to show.
-std::string ValuesAtCursors(CGNgChannel* channel, const CGNgGraphCursor& cursor) {
+// Whether the plot draws the channel's value at t on its trace's scale, where the cursor's value
+// box stands beside it (placed as the cursor places it): a value off the scale, or over the
+// recorder's range, is drawn nowhere on the plot. True where the channel has no trace on a scale.
+bool OnScale(CGNgGraphScreen* screen, CGNgChannel* channel, const PreciseTime& t) {
+  CGNgGraphData* trace = nullptr;
+  for (int i = 0; i < kNgTraceCount && !trace; ++i)
+    if (CGNgGraphData* candidate = screen->GetTrace(i); candidate && candidate->Channel() == channel)
+      trace = candidate;
+  CGNgYAxis* axis = trace ? trace->m_yAxis : nullptr;
+  if (!axis) return true;
+  int y = 0;
+  if (channel->GetDataKind() == DATA_PAIRS) {
+    double low = 0, high = 0;
+    uint16_t status = 0;
+    trace->ReadMinMaxAt(t, &low, &high, &status);
+    int y1 = 0, y2 = 0, skip = 0;
+    axis->ValuePairToPixels(low, NgFirstState(status), high, NgSecondState(status), &y1, &y2, &skip);
+    if (skip) return false;
+    y = (y1 + y2) / 2;
+  } else {
+    double value = 0;
+    uint16_t status = 0;
+    trace->ReadValueAt(t, &value, &status);
+    int state = NgFirstState(status);
+    y = axis->ValueToPixel(value, &state);
+    if (state != 0) return false;
+  }
+  return y >= axis->Rect().top && y <= axis->Rect().bottom;
+}
+
+// The values at the cursors, "A <value>, B <value>", each only where there is one to show, and
+// only as the plot shows it: a value off the trace's scale is said to be so, not read out.
+std::string ValuesAtCursors(CGNgGraphScreen* screen, CGNgChannel* channel, const CGNgGraphCursor& cursor) {
   std::string text;
-  for (const auto& [letter, t] : {std::pair{"A ", cursor.m_timeA}, std::pair{"B ", cursor.m_timeB}})
-    if (const std::string value = ValueAt(channel, t); !value.empty())
-      text += (text.empty() ? "" : ", ") + std::string(letter) + value;
+  for (const auto& [letter, t] : {std::pair{"A ", cursor.m_timeA}, std::pair{"B ", cursor.m_timeB}}) {
+    std::string value = ValueAt(channel, t);
+    if (value.empty()) continue;
+    if (!OnScale(screen, channel, t)) value = vt::LoadString(kIdsOffScale);
+    text += (text.empty() ? "" : ", ") + std::string(letter) + value;
+  }
   return text;
 }
 
@@ -136,7 +173,7 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     trace.role = vt::AccessRole::Label;
     trace.name = ChannelName(channel);
     // Read after the name, as the cursor-control window shows them.
-    trace.value = trace.description = cursors ? ValuesAtCursors(channel, *cursor) : noCursor;
+    trace.value = trace.description = cursors ? ValuesAtCursors(screen, channel, *cursor) : noCursor;
     plot.children.push_back(std::move(trace));
   }
   node->children.push_back(std::move(plot));

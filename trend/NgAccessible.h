@@ -1,8 +1,9 @@
 // What a screen reader reads of a trend panel: the plot as a graphic named with its group and
 // the time range it shows and the cursors' times, whose children are the traces (the channel's
-// name and its values at cursor A and B where the cursor-control window shows one; "no cursor"
-// before the cursors are set, on the plot too), and the legend as a list of the channels (number,
-// tag, unit, shown as checked).
+// name and its values at cursor A and B where the cursor-control window shows one, "off the
+// scale" for a value the plot cannot show on the trace's scale; "no cursor" before the cursors
+// are set, on the plot too), and the legend as a list of the channels (number, tag, unit, shown
+// as checked).
 #pragma once
 
 // Registers the trend panel's describer with the gadget framework's accessible tree.

@@ -1,11 +1,14 @@
 // What a screen reader hears as the user moves through the drawn windows, as Qt's accessibility
 // events while an assistive client listens: Tab in a gadget dialog announces the focus of the
 // control it reaches, Space on a check box the change of its checked state, typing in a field
-// the change of its text, and moving the graph's cursors the change of each trace's value text.
+// the change of its text, and moving the graph's cursors the change of each trace's description,
+// which holds its values (a value change only where the desktop's bridge passes one on);
+// the main window's search drop-downs read their labels, their choice and their lists' items.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <functional>
@@ -245,12 +248,89 @@ TEST_F(AccessibleCursorAnnounceTest, MovingTheCursorsAnnouncesEachTracesValueTex
     const QString now = trace->text(QAccessible::Value);
     if (now == before[size_t(i)]) continue;
     ++changed;
+    // Told as the change of its description, which carries the values (the desktop's bridge
+    // passes a value change on only for a drop-down or an object with a numeric value).
     bool told = false;
-    for (const auto& h : log.Of(QAccessible::ValueChanged))
+    for (const auto& h : log.Of(QAccessible::DescriptionChanged))
       told = told || (h.object == trace && h.value == now);
     EXPECT_TRUE(told) << trace->text(QAccessible::Name).toStdString() << "\n" << log.Text();
   }
   EXPECT_GT(changed, 0);
+  for (const auto& h : log.Of(QAccessible::ValueChanged))
+    EXPECT_EQ(h.role, QAccessible::ComboBox) << log.Text();
+}
+
+class AccessibleDropDownTest : public GraphFrameFixture<> {};
+
+// The items a drop-down's list object reads, and which of them read as selected.
+std::pair<QStringList, QStringList> ListedItems(QAccessibleInterface* list) {
+  QStringList items, selected;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* item = list->child(i);
+    items << item->text(QAccessible::Name);
+    if (item->state().selected) selected << item->text(QAccessible::Name);
+  }
+  return {items, selected};
+}
+
+// The main window's search drop-downs are read by their labels, with the choice they show as
+// their value and text, and their popup list as their one child, holding every item with the
+// current one selected, whether or not the list was ever opened; a new choice is heard as a
+// value change of the drop-down and read at once.
+TEST_F(AccessibleDropDownTest, TheSearchDropDownsReadTheirChoiceAndListTheirItems) {
+  ShowFrameOverTheScreen();
+  AccessibleEventLog log;
+  QWidget* window = Frame().Widget();
+  const std::pair<const char*, const char*> dropDowns[] = {
+      {"search.10", "Time"},
+      {"search.16", "Most recent, unit"},
+      {"search.17", "String to be searched, search kind"},
+      {"search.18", "Alarm"}};
+  auto check = [](QComboBox* combo, const char* label) {
+    SCOPED_TRACE(label);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(iface, nullptr);
+    ASSERT_FALSE(combo->currentText().isEmpty());
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString::fromLatin1(label));
+    EXPECT_EQ(iface->text(QAccessible::Value), combo->currentText());
+    ASSERT_NE(iface->textInterface(), nullptr);
+    EXPECT_EQ(iface->textInterface()->text(0, -1), combo->currentText());
+    EXPECT_EQ(iface->textInterface()->characterCount(), combo->currentText().size());
+    ASSERT_EQ(iface->childCount(), 1);
+    QAccessibleInterface* list = iface->child(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(iface->indexOfChild(list), 0);
+    EXPECT_EQ(list->parent(), iface);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    const auto [listed, selected] = ListedItems(list);
+    EXPECT_EQ(listed, items);
+    EXPECT_EQ(selected, QStringList{combo->currentText()});
+  };
+  for (const auto& [name, label] : dropDowns) {
+    auto* combo = window->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(combo, nullptr) << name;
+    check(combo, label);
+  }
+
+  // A new choice, as a pick in the list makes it (the drop-down takes no keys before a node of the
+  // Navigation pane is chosen).
+  auto* time = window->findChild<QComboBox*>(QStringLiteral("search.10"));
+  ASSERT_GT(time->count(), 1);
+  const QString before = time->currentText();
+  log.Clear();
+  time->setCurrentIndex(time->currentIndex() + 1 < time->count() ? time->currentIndex() + 1 : 0);
+  vt::PumpBriefly(10);
+  ASSERT_NE(time->currentText(), before);
+  check(time, "Time");
+  bool heard = false;
+  for (const auto& h : log.Of(QAccessible::ValueChanged))
+    heard = heard || (h.object == QAccessible::queryAccessibleInterface(time) &&
+                      h.value == time->currentText() && h.name == QStringLiteral("Time"));
+  EXPECT_TRUE(heard) << log.Text();
+  time->setCurrentText(before);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // is read as one. A graph window's sheet is a table that Qt's table interfaces read as an item
 // view's: its whole counts, its cells by row and column, each reading the time or value it shows
 // with its column's title and its row's time; a trace says "no cursor" until the cursors are set,
-// then its values at them; the cursor control's table reads each channel once, then its unit.
+// then its values at them, or that a value is off its scale where the plot shows none; the cursor
+// control's table reads each channel once, then its unit; a numbered line reads its number as drawn.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -252,6 +253,9 @@ TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithIts
     for (int row = 0; row < 2; ++row)
       for (int column = 0; column < table->tableInterface()->columnCount(); ++column)
         EXPECT_NE(table->tableInterface()->cellAt(row, column), nullptr) << row << " " << column;
+    // Each row is headed by the number its line header draws.
+    EXPECT_EQ(table->tableInterface()->rowDescription(0), QStringLiteral("01"));
+    EXPECT_EQ(table->tableInterface()->rowDescription(1), QStringLiteral("02"));
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Folder"), nullptr);
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Subfolder"), nullptr);
     EXPECT_NE(Find(seen, QAccessible::Cell, "/srv/in"), nullptr);
@@ -397,6 +401,11 @@ std::vector<vt::HostWidget*> ShownHosts(QMdiArea* area) {
   return hosts;
 }
 
+// A trace's values at the cursors as read: "A <value> <unit>, B <value> <unit>".
+QRegularExpression ValuesAtCursors() {
+  return QRegularExpression(QStringLiteral("^A -?\\d+(\\.\\d+)?( \\S+)?, B -?\\d+(\\.\\d+)?( \\S+)?$"));
+}
+
 TEST_F(AccessibleGraphWindowTest, TheSheetIsATableWhoseCellsReadTheTimesAndValuesItShows) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
   ShowFrameOverTheScreen();
@@ -498,7 +507,7 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
   ASSERT_NE(plot, nullptr);
   EXPECT_TRUE(plot->text(QAccessible::Description).startsWith(QStringLiteral("A ")))
       << plot->text(QAccessible::Description).toStdString();
-  const QRegularExpression values(QStringLiteral("^A -?\\d+(\\.\\d+)?( \\S+)?, B -?\\d+(\\.\\d+)?( \\S+)?$"));
+  const QRegularExpression values = ValuesAtCursors();
   for (int i = 0; i < plot->childCount(); ++i) {
     const QString spoken = plot->child(i)->text(QAccessible::Description);
     EXPECT_TRUE(values.match(spoken).hasMatch()) << spoken.toStdString();
@@ -526,6 +535,51 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
                   .hasMatch())
       << t->cellAt(1, 1)->text(QAccessible::Name).toStdString();
   EXPECT_EQ(t->cellAt(0, 1)->text(QAccessible::Name), QString());  // a single value stands on the lower line
+}
+
+// The plot reads what it draws: a trace whose value at the cursors lies off its scale has no value
+// box there, and says it is off the scale instead of a value; the traces on their scales read
+// their values.
+TEST_F(AccessibleGraphWindowTest, ATraceOffItsScaleAtTheCursorsSaysSoAndReadsNoValue) {
+  recgen::NewerFile m = FourAxisRecording();
+  m.channels[1].spanLow = 0, m.channels[1].spanHigh = 2000;  // its values, all below zero, under it
+  StoreRecording(m, "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph(1, {1, 2, 3, 4});
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  vt::HostWidget* view = nullptr;
+  auto plotOf = [&] {
+    QAccessibleInterface* plot = nullptr;
+    for (vt::HostWidget* h : ShownHosts(Area()))
+      if (!plot && (plot = FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::Graphic)))
+        view = h;
+    return plot;
+  };
+  QAccessibleInterface* plot = plotOf();
+  ASSERT_NE(plot, nullptr);
+  // A click in the plot sets both cursors there.
+  const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
+  QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
+  for (int i = 0; i < 5; ++i) vt::PumpBriefly(10);
+  Settle();
+  ASSERT_TRUE(doc->GetGadgetDocument()->HasCursor());
+  plot = plotOf();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(plot->childCount(), 4);
+  const QString off = QString::fromStdString(vt::LoadString(5051));
+  ASSERT_FALSE(off.isEmpty());
+  const QRegularExpression values = ValuesAtCursors();
+  for (int i = 0; i < 4; ++i) {
+    const QString spoken = plot->child(i)->text(QAccessible::Description);
+    SCOPED_TRACE(plot->child(i)->text(QAccessible::Name).toStdString());
+    if (i == 1) {
+      EXPECT_EQ(spoken, QStringLiteral("A %1, B %1").arg(off));
+      EXPECT_EQ(plot->child(i)->text(QAccessible::Value), spoken);
+    } else {
+      EXPECT_TRUE(values.match(spoken).hasMatch()) << spoken.toStdString();
+    }
+  }
 }
 
 // A legend's item toggles as a click on its box does: the trace goes from the plot and comes back.

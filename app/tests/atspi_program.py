@@ -3,8 +3,9 @@
 (pyatspi) with the keys and clicks of the virtual X server (xdotool), and checks what is read:
 
   1. the main window: the Navigation tree, the report list, the search boxes and drop-downs named
-     by their labels (not by their choice), the tool buttons named without their shortcut and each
-     name once in its bar;
+     by their labels (not by their choice), each drop-down reading its choice as its text with its
+     list of items as its child, the choice selected, and a new choice read and announced; the
+     tool buttons named without their shortcut and each name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
      shown time range, with the traces as its children, each telling its values at the cursors
      (after a click in the plot, both there) and never a value not shown, the legend a list; its
@@ -39,8 +40,11 @@ CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "text"
                  "toggle button", "menu item", "password text"}
 FOCUS_EVENT = "object:state-changed:focused"
 NUMBER = r"-?\d+(\.\d+)?"
-# A trace's values at the cursors, with its unit: "A 1.25 V, B 2.50 V".
-VALUES = re.compile(r"^A %s( \S+)?, B %s( \S+)?$" % (NUMBER, NUMBER))
+# A trace's values at the cursors, with its unit: "A 1.25 V, B 2.50 V"; a value off the trace's
+# scale, which the plot does not show, is said to be so.
+OFF_SCALE = "off the scale"
+AT_CURSOR = r"(%s( \S+)?|%s)" % (NUMBER, OFF_SCALE)
+VALUES = re.compile(r"^A %s, B %s$" % (AT_CURSOR, AT_CURSOR))
 
 failures = []
 
@@ -259,8 +263,11 @@ def main_window(app, out):
     check(find(frame, "text", "String to be searched") is not None,
           "the search string box is not named by its label")
     combos = [a.name for a in walk(frame) if role(a) == "combo box"]
-    for name in ("Time", "String to be searched, search kind"):
+    for name, value in (("Time", "No"), ("String to be searched, search kind", "Tag name")):
         check(name in combos, "no drop-down named %r (drop-downs read as %s)" % (name, combos))
+        combo = find(frame, "combo box", name)
+        if combo is not None:
+            check_choice(combo, value)
     for bar in (a for a in walk(frame) if role(a) == "tool bar"):
         names = [b.name for b in walk(bar) if role(b) == "push button"]
         check(names, "tool bar %s: no buttons" % bar.name)
@@ -270,6 +277,25 @@ def main_window(app, out):
         for name in set(names):
             check(names.count(name) == 1, "tool bar %s: %r read %d times" % (bar.name, name, names.count(name)))
     return frame
+
+
+def check_choice(combo, value):
+    """The drop-down reads the choice it shows as its text, and its popup list is its child with
+    the items, the choice selected among them (as a reader reads a combo box's value)."""
+    told = atspi_tree.value_of(combo)
+    if value is not None:
+        check(told == value, "the drop-down %s reads %r, not the %r it shows" % (combo.name, told, value))
+    items, selected = [], []
+    if combo.childCount == 1 and role(combo.getChildAtIndex(0)) == "list":
+        listed = combo.getChildAtIndex(0)
+        for i in range(listed.childCount):
+            item = listed.getChildAtIndex(i)
+            items.append(item.name)
+            if item.getState().contains(pyatspi.STATE_SELECTED):
+                selected.append(item.name)
+    check(len(items) > 1 and selected == [told],
+          "the drop-down %s lists %s with %s selected, reading %r" % (combo.name, items, selected, told))
+    return told
 
 
 def select_in_tree(tree, wanted, limit=15):
@@ -314,8 +340,32 @@ def search_boxes(frame, out):
                            a.getState().contains(pyatspi.STATE_SENSITIVE)), None)
     if not check(time_condition is not None, "the Search pane shows no drop-down"):
         return
+    # With the File node chosen the search kind shows File Name.
+    kind = find(search, "combo box", "String to be searched, search kind")
+    if check(kind is not None, "the Search pane shows no search kind drop-down"):
+        check_choice(kind, "File Name")
+    before = atspi_tree.value_of(time_condition)
+    changes = []
+
+    def on_change(event):
+        try:
+            if event.source.name == time_condition.name:
+                changes.append(event.type)
+        except Exception:
+            pass
+
+    # A reader listens to these (the bridge sends a combo box's change only to such a listener).
+    kinds = ("object:selection-changed", "object:value-changed", "object:property-change:accessible-value")
+    pyatspi.Registry.registerEventListener(on_change, *kinds)
     click(time_condition)  # its list opens
     keys("Down", "Return")
+    pump(0.5)
+    pyatspi.Registry.deregisterEventListener(on_change, *kinds)
+    # The new choice is read, and was announced as the drop-down's selection changed.
+    after = check_choice(time_condition, None)
+    check(after and after != before, "after a new choice the time drop-down reads %r (before %r)" % (after, before))
+    check("object:selection-changed" in changes,
+          "the new choice of the time drop-down was not announced as its selection changed: %s" % changes)
     boxes = wait_for(lambda: [a for a in walk(search) if role(a) == "spin button"] or None, 5)
     save(out, "main-window-time-condition", frame)
     if check(boxes is not None and len(boxes) == 4, "choosing a time condition showed no four date and time boxes"):
@@ -379,6 +429,10 @@ def graph_window(app, frame, out):
         save(out, "graph-window-cursor", graph)
         check(traces and all(VALUES.match(d) and d.split(", B ")[0][2:] == d.split(", B ")[1] for d in told),
               "after a click in the plot the traces do not tell their values at the cursors: %s" % told)
+        # The imported file's second and fourth channels lie below their 0 to 1000 scales at the
+        # click: the plot draws no value box for them, and they say so; the others read values.
+        off = [t.name.split()[0] for t in traces if OFF_SCALE in t.description]
+        check(off == ["CH002", "CH004"], "the traces off their scales at the cursors are %s: %s" % (off, told))
     cursor_control(app, graph, out)
     menu_action_answers_at_once(app)
     sheet(app, frame, out)

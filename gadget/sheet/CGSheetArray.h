@@ -57,6 +57,9 @@ class CGSheetArray : public CGSheetGadget {
   CGFont* GetFont(int which) override { return (void)which, m_font; }
   void SetText(const std::string& text) override { m_title = text; }
   void GetText(std::string* out) override { *out = m_title; }
+  // The title as the column's header draws it, every line of it, joined by blanks: what a screen
+  // reader reads as the column's title.
+  virtual void GetTitleText(std::string* out) { GetText(out); }
   void Activate(int on) override;
   int EndEdit(int closeCode) override;
   void SetEditText(const std::string& text) override { SetLineValueText(FocusLine(), text); }

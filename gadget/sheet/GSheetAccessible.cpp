@@ -9,6 +9,7 @@
 #include "gadget/sheet/CGList.h"
 #include "gadget/sheet/CGSColumn.h"
 #include "gadget/sheet/CGSDigitals.h"
+#include "gadget/sheet/CGSGroup.h"
 #include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/CGSLabels.h"
 #include "gadget/sheet/CGSLine.h"
@@ -36,6 +37,21 @@ void CollectColumns(CGCore* gadget, std::vector<CGSheetArray*>* out) {
   });
 }
 
+// A column's title as the header draws it: a column of a group whose title stands over its
+// columns' titles is read after the group's.
+std::string TitleText(CGSheetArray* column, const CGSheet* sheet) {
+  std::string text;
+  column->GetTitleText(&text);
+  for (CGCore* up = column->GetParent(); up && up != sheet; up = up->GetParent()) {
+    auto* group = IsKindOfClass(up, GCLASS(CGSGroup)) ? static_cast<CGSGroup*>(up) : nullptr;
+    if (!group || !group->m_groupTitle || group->GetTitleRows() < 2) continue;
+    std::string over;
+    group->GetTitleText(&over);
+    if (!over.empty()) text = text.empty() ? over : over + " " + text;
+  }
+  return text;
+}
+
 std::string CellText(CGSheetArray* column, int line) {
   // A value column with alarm boxes draws no text on some lines (no data there).
   if (IsKindOfClass(column, GCLASS(CGSAlarmDigitals)) &&
@@ -44,6 +60,9 @@ std::string CellText(CGSheetArray* column, int line) {
   std::string text;
   column->GetLineValueText(line, &text);
   if (text.empty()) column->GetLineText(line, &text);
+  // A numbering line header draws its number in its own format ("01"), which holds no text.
+  if (text.empty() && IsKindOfClass(column, GCLASS(CGSLine)) && !IsKindOfClass(column, GCLASS(CGSLabelLine)))
+    text = static_cast<CGSLine*>(column)->NumberText(line);
   return text;
 }
 
@@ -120,7 +139,7 @@ int DescribeSheet(CGPrimitive* gadget, vt::AccessNode* node) {
     title.key = AccessKeyOf(columns[i], kTitlePart);
     title.role = vt::AccessRole::ColumnHeader;
     title.column = static_cast<int>(i);
-    columns[i]->GetText(&title.name);
+    title.name = TitleText(columns[i], sheet);
     if (sheet->m_columnHeader) {
       vt::Rect strip;
       sheet->m_columnHeader->GetAbsoluteRect(&strip);

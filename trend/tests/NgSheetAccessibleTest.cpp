@@ -1,7 +1,8 @@
 // The trend sheet as a screen reader reads it: a table of the whole row count whose cells are the
 // time column's and each channel's, every cell reading the text its column draws on that row
 // (a single value, a min/max pair with a state on one side, nothing where the cell is empty),
-// with padding on and off; each cell knows its row, its column and the time that heads its row.
+// with padding on and off; each cell knows its row, its column and the time that heads its row;
+// each column's title reads every line its header draws (the name and the unit, Min and Max).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,18 @@ class NgSheetAccessibleTest : public trend_test::NgSheetEnv {
       if (texts.empty() || texts.back() != r.text) texts.push_back(r.text);
     std::string joined;
     for (const std::string& t : texts) joined += (joined.empty() ? "" : " ") + t;
+    return joined;
+  }
+
+  // The texts drawing the column's title writes, each once, joined by blanks.
+  static std::string DrawnTitle(CGSheetArray* column) {
+    vt::RecordingDc dc(900, 400);
+    column->DrawTitle(&dc, 0, 44);
+    std::string joined, last;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
+      if (r.text.empty() || r.text == last) continue;
+      joined += (joined.empty() ? "" : " ") + (last = r.text);
+    }
     return joined;
   }
 
@@ -62,6 +75,10 @@ TEST_F(NgSheetAccessibleTest, EveryCellReadsWhatItsColumnDrawsOnItsRow) {
       if (cell.row < 0) {
         ++titles;
         EXPECT_EQ(cell.role, vt::AccessRole::ColumnHeader);
+        // Every line the title draws: a channel's name and unit, a min/max channel's "Min" and
+        // "Max" too.
+        EXPECT_EQ(cell.name, DrawnTitle(reinterpret_cast<CGSheetArray*>(cell.key.owner)))
+            << "column " << cell.column;
         continue;
       }
       ++cells;

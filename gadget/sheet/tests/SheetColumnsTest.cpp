@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSDigitals.h"
 #include "gadget/sheet/CGSGroup.h"
 #include "gadget/sheet/CGSLine.h"
+#include "gadget/sheet/GSheetAccessible.h"
 #include "gadget/sheet/testing/SheetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 
@@ -211,6 +216,35 @@ TEST_F(SheetColumnsTest, GroupTitlesTakeRowsAndAHiddenGroupDrawsOne) {
   vt::DeviceContext* dc = root->GetBackDCPtr();
   group->DrawTitle(dc, 11, 51);  // no division by zero rows: one row
   EXPECT_EQ(log, (Log{" 11-51 1", "G 11-51 0"}));
+}
+
+// A column under groups whose titles stand over its own is read with every title drawn above it.
+TEST_F(SheetColumnsTest, AColumnsTitleReadsTheGroupTitlesDrawnOverIt) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  BuildSheet(4);
+  new LoggingHeader(sheet, &log);
+  auto* group = new CGSGroup(body, 0);
+  group->SetText("Y-Axis");
+  auto* inner = new CGSGroup(group, 0);
+  inner->SetText("Scale");
+  new IntColumn(inner, 60, "Upper");
+  new IntColumn(group, 60, "Unit");
+  auto* one = new CGSGroup(body, 0);  // its title in one row, over no titles of its columns
+  one->SetText("Trip");
+  one->m_groupTitle = 0;
+  new IntColumn(one, 60, "Level");
+  new IntColumn(body, 60, "Note");
+  LayoutAndPaint();
+  vt::AccessNode tree;
+  DescribeAccessRoot(root, &tree);
+  std::vector<std::string> titles;
+  std::function<void(const vt::AccessNode&)> walk = [&](const vt::AccessNode& n) {
+    if (n.role == vt::AccessRole::ColumnHeader) titles.push_back(n.name);
+    for (const vt::AccessNode& c : n.children) walk(c);
+  };
+  walk(tree);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Y-Axis Scale Upper", "Y-Axis Unit", "Level", "Note"}));
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ class InputWatch : public QObject {
   bool input_ = false;  // a key, click, focus change or show since the last announcement
 };
 
+// A new value, told the way the desktop's bridge passes it on to a reader: a drop-down's as a value
+// change (heard as its choice changing), a field's or a cell's as its text replaced. The bridge
+// drops a value change of any other object with a complaint; a trace's values at the cursors
+// are its description too, whose change is told on its own.
+void AnnounceValue(QAccessibleInterface* item, const AccessNode& was, const AccessNode& now) {
+  if (now.role == AccessRole::ComboBox) {
+    QAccessibleValueChangeEvent e(item, QString::fromStdString(now.value));
+    QAccessible::updateAccessibility(&e);
+  } else if (item->textInterface()) {
+    QAccessibleTextUpdateEvent e(item, 0, QString::fromStdString(was.value),
+                                 QString::fromStdString(now.value));
+    QAccessible::updateAccessibility(&e);
+  }
+}
+
 const AccessNode* FindFocused(const AccessNode& node) {
   if (node.state & kAccessFocused) return &node;
   for (const AccessNode& child : node.children)
@@ -139,9 +154,18 @@ bool IsField(const AccessNode& node) {
 // platform reads its choice as its name and leaves the label to a relation with a label widget,
 // which a drawn field has not, and which a reader does not follow for a second drop-down beside
 // the same label. The object is made on the first event of the combo box, before it is named.)
-class InPlaceComboAccessible : public QAccessibleWidget {
+// The rest is answered as Qt's own object answers it: the popup list is its one child, with the
+// items, the current one selected; the choice is its text, which a reader reads as the value of
+// a combo box that is not named by it. The combo box itself announces a change of its choice as
+// a value change, which the bridge passes on as the object's selection changed.
+class InPlaceComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit InPlaceComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+  explicit InPlaceComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {
+    // The list's selection follows the choice whether or not the list was ever opened (the
+    // combo box itself selects the current item only as it opens the list).
+    SelectCurrent(combo);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { SelectCurrent(combo); });
+  }
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Combo()->currentText();
@@ -169,8 +193,60 @@ class InPlaceComboAccessible : public QAccessibleWidget {
       QAccessibleWidget::doAction(actionName);
   }
 
+  int childCount() const override { return Combo()->view() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && Combo()->view() ? QAccessible::queryAccessibleInterface(Combo()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && Combo()->view() && child->object() == Combo()->view() ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override { return (void)x, (void)y, nullptr; }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  // The choice as a read-only text.
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    (void)selectionIndex, *startOffset = *endOffset = 0;
+  }
+  int selectionCount() const override { return 0; }
+  void addSelection(int startOffset, int endOffset) override { (void)startOffset, (void)endOffset; }
+  void removeSelection(int selectionIndex) override { (void)selectionIndex; }
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+    (void)selectionIndex, (void)startOffset, (void)endOffset;
+  }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int position) override { (void)position; }
+  QString text(int startOffset, int endOffset) const override {
+    const QString choice = Combo()->currentText();
+    if (endOffset < 0 || endOffset > choice.size()) endOffset = static_cast<int>(choice.size());
+    startOffset = std::clamp(startOffset, 0, endOffset);
+    return choice.mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(Combo()->currentText().size()); }
+  QRect characterRect(int offset) const override { return (void)offset, rect(); }
+  int offsetAtPoint(const QPoint& point) const override { return (void)point, 0; }
+  void scrollToSubstring(int startIndex, int endIndex) override { (void)startIndex, (void)endIndex; }
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = 0, *endOffset = characterCount();
+    return (void)offset, QString();
+  }
+
  private:
   QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+  static void SelectCurrent(QComboBox* combo) {
+    QAbstractItemView* view = combo->view();
+    if (!view || !view->selectionModel()) return;
+    const QModelIndex current =
+        combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+    // Selected, not made current: the view announces a new current item as the focus moving to
+    // it, which a reader would speak as if the closed list had taken the keyboard.
+    if (current.isValid())
+      view->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    else
+      view->selectionModel()->clearSelection();
+  }
 };
 
 QAccessibleInterface* MakeHostAccessible(const QString& className, QObject* object) {
@@ -461,8 +537,9 @@ void HostAccessible::Announce(bool afterInput) {
       QAccessibleEvent e(item, QAccessible::NameChanged);
       QAccessible::updateAccessibility(&e);
     }
-    if (was->second->value != node->value) {
-      QAccessibleValueChangeEvent e(item, QString::fromStdString(node->value));
+    if (was->second->value != node->value) AnnounceValue(item, *was->second, *node);
+    if (was->second->description != node->description) {
+      QAccessibleEvent e(item, QAccessible::DescriptionChanged);
       QAccessible::updateAccessibility(&e);
     }
     const uint32_t changed = was->second->state ^ node->state;
