@@ -367,7 +367,6 @@ def graph_window(app, frame, out):
                 check(item.getState().contains(pyatspi.STATE_CHECKED) == shown and plot is not None and
                       plot.childCount == (4 if shown else 3),
                       "the toggled legend item does not %s its trace" % ("show" if shown else "hide"))
-    graph_keyboard(graph, out)
     # A click in the plot sets both cursors there: each trace then tells its values at them.
     plot = find(graph, "image", startswith="Group 1, ")
     if check(plot is not None, "the plot is gone after the legend's toggles"):
@@ -380,12 +379,14 @@ def graph_window(app, frame, out):
         check(traces and all(VALUES.match(d) and d.split(", B ")[0][2:] == d.split(", B ")[1] for d in told),
               "after a click in the plot the traces do not tell their values at the cursors: %s" % told)
     cursor_control(app, graph, out)
+    graph_keyboard(graph, out)
     menu_action_answers_at_once(app)
     sheet(app, frame, out)
 
 
-def focus_heard(tabs):
-    """What Tab, pressed tabs times, is announced to reach: (role, name) of each focus event."""
+def focus_heard(tabs, then=()):
+    """What Tab, pressed tabs times, and then the keys named are announced to reach: (role, name)
+    of each focus event."""
     heard = []
 
     def on_focus(event):
@@ -399,6 +400,9 @@ def focus_heard(tabs):
     pump(0.3)
     for _ in range(tabs):
         keys("Tab")
+        pump(0.3)
+    for name in then:
+        keys(name)
         pump(0.3)
     pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
     return heard
@@ -475,6 +479,23 @@ def sheet(app, frame, out):
     check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
           grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
           "the sheet's value cell is not placed at its row and column")
+    sheet_keyboard(table, out)
+
+
+def sheet_keyboard(table, out):
+    """The keyboard alone reaches the sheet's cells: Tab into the table, then the arrows, Page Down
+    and Ctrl+End, each heard as the focus of a cell that reads its text (Ctrl+End's: the last
+    row's last cell, scrolled into view). Window > Sheet gave the sheet the keyboard."""
+    heard = focus_heard(2, ("Right", "Down", "Page_Down", "ctrl+End"))
+    with open(os.path.join(out, "sheet-focus.txt"), "w") as f:
+        f.write("\n".join("%s | %s" % h for h in heard) + "\n")
+    cells = [n for r, n in heard if r == "table cell"]
+    check(len(cells) >= 4 and all(cells), "the keys in the sheet were not heard reaching its cells: %s" % heard)
+    grid = table.queryTable()
+    last = grid.getAccessibleAt(grid.nRows - 1, grid.nColumns - 1)
+    check(last is not None and last.getState().contains(pyatspi.STATE_FOCUSED),
+          "after Ctrl+End the sheet's last row is not shown with its value cell focused")
+    save(out, "sheet-keyboard", table)
 
 
 def cursor_control(app, graph, out):
