@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QApplication>
-#include <QMdiSubWindow>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -22,8 +20,6 @@
 #include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CGVantrelSheetRoot.h"
 #include "document/ui/CVantrelViewBase.h"
-#include "document/ui/GraphKeyboard.h"
-#include "gadget/GAccessible.h"
 #include "gadget/sheet/CGList.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostWidget.h"

@@ -163,6 +163,9 @@ int main(int argc, char** argv) {
   printf("table interface: %.1f ms for %lld cells (%d asked for and not shown)\n", reader * 1e3, cells,
          missing);
 
+  const int pages = (kRows + page - 1) / page;
+  printf("the reader's own work: %.2f ms a page of %d rows\n", (reader - least) * 1e3 / pages, page);
+
   delete root;
   ResetSheetSkin();
   ResetGadgetSkin();
