@@ -152,9 +152,32 @@ def check_controls(top, where):
     check(controls > 0, "%s: no control read" % where)
 
 
-def centre(acc):
+# The screen's pixels per pixel the bus tells: under a scale factor the program may tell its
+# objects' places unscaled while the X server (and xdotool) counts the screen's own pixels.
+# Measured once the main window is mapped, from its width both ways.
+screen_scale = 1.0
+
+
+def measure_scale(frame):
+    global screen_scale
+    told = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width
+    rect = frame_rect("^Vantrel$", with_frame=False)
+    if told > 0 and rect is not None:
+        ratio = (rect[2] - rect[0]) / told
+        screen_scale = ratio if abs(ratio - 1.0) > 0.05 else 1.0
+    print("the bus tells places at %.2f screen pixels each" % screen_scale, flush=True)
+
+
+def extents(acc):
+    """acc's place on the X screen: (left, top, right, bottom) in the screen's pixels."""
     e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return e.x + e.width // 2, e.y + e.height // 2
+    k = screen_scale
+    return int(e.x * k), int(e.y * k), int((e.x + e.width) * k), int((e.y + e.height) * k)
+
+
+def centre(acc):
+    left, top, right, bottom = extents(acc)
+    return (left + right) // 2, (top + bottom) // 2
 
 
 def click(acc, times=1):
@@ -165,8 +188,18 @@ def click(acc, times=1):
 
 
 def keys(*names):
+    """Presses each key; a combination with Ctrl holds Ctrl down around the key as a hand does (the
+    program asks whether Ctrl is down when it takes the key, after xdotool's own combination may
+    have let go of it)."""
     for name in names:
-        subprocess.run(["xdotool", "key", name], check=False)
+        if name.startswith("ctrl+"):
+            subprocess.run(["xdotool", "keydown", "ctrl"], check=False)
+            pump(0.1)
+            subprocess.run(["xdotool", "key", name[len("ctrl+"):]], check=False)
+            pump(0.3)
+            subprocess.run(["xdotool", "keyup", "ctrl"], check=False)
+        else:
+            subprocess.run(["xdotool", "key", name], check=False)
         pump(0.4)
 
 
@@ -212,9 +245,9 @@ def screen_size():
     return width, height
 
 
-def frame_rect(title):
+def frame_rect(title, with_frame=True):
     """The shown window of the title (a regular expression) on the X screen with its window
-    manager's frame: (left, top, right, bottom); None when none is shown."""
+    manager's frame (or without): (left, top, right, bottom); None when none is shown."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], capture_output=True, text=True,
                            check=False)
     ids = found.stdout.split()
@@ -229,17 +262,21 @@ def frame_rect(title):
             g[key.strip()] = value.strip()
     x, y = int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"])
     w, h = int(g["Width"]), int(g["Height"])
-    extents = subprocess.run(["xprop", "-id", ids[-1], "_NET_FRAME_EXTENTS"], capture_output=True, text=True,
-                             check=False).stdout
+    frame_extents = subprocess.run(["xprop", "-id", ids[-1], "_NET_FRAME_EXTENTS"], capture_output=True,
+                                   text=True, check=False).stdout
     left = right = top = bottom = 0
-    if "=" in extents:
-        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+    if "=" in frame_extents and with_frame:
+        left, right, top, bottom = (int(v) for v in frame_extents.split("=")[1].split(","))
     return x - left, y - top, x + w + right, y + h + bottom
 
 
 def on_screen(rect, what):
     width, height = screen_size()
-    return check(rect is not None and rect[0] >= 0 and rect[1] >= 0 and rect[2] <= width and rect[3] <= height,
+    # At a scale that is not whole the program places its windows in its own pixels and the
+    # window manager's frame in the screen's: a frame may round one screen pixel past the edge.
+    slack = 0 if screen_scale == int(screen_scale) else 1
+    return check(rect is not None and rect[0] >= -slack and rect[1] >= -slack and rect[2] <= width + slack and
+                 rect[3] <= height + slack,
                  "%s reaches out of the %dx%d screen: %s" % (what, width, height, rect))
 
 
@@ -254,7 +291,16 @@ def main_window(app, out):
     # Frame, menus, bars and status bar all on the screen (placed again once the window manager
     # framed it: wait for that).
     wait_for(lambda: True if frame_rect("^Vantrel$") and frame_rect("^Vantrel$")[3] <= screen_size()[1] else None, 5)
+    measure_scale(frame)
     on_screen(frame_rect("^Vantrel$"), "the main window")
+    # The status bar is whole: inside the main window, its bottom on the screen.
+    bar = next((a for a in walk(frame) if role(a) == "status bar"), None)
+    window = frame_rect("^Vantrel$")
+    if check(bar is not None, "the main window shows no status bar") and window is not None:
+        left, top, right, bottom = extents(bar)
+        check(bottom - top > 4 and window[0] <= left and right <= window[2] + 1 and bottom <= window[3] + 1 and
+              bottom <= screen_size()[1],
+              "the status bar %s is not whole in the main window %s" % ((left, top, right, bottom), window))
     check_controls(frame, "main window")
     check(find(frame, "tree", "Navigation") is not None, "no tree named Navigation")
     search = find(frame, "frame", "Search")
@@ -317,9 +363,9 @@ def open_file_list(frame):
                                         (c.name or "").startswith("AX1")), None))
     if not check(instrument is not None, "the imported instrument is not in the Navigation tree"):
         return False
-    e = tree.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height - 8), "click", "1"],
-                   check=False)  # below the nodes: the tree takes the focus
+    left, top, right, bottom = extents(tree)
+    # Below the nodes: the tree takes the focus.
+    subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str(bottom - 8), "click", "1"], check=False)
     keys("Home")
     if not check(select_in_tree(tree, lambda n: n.startswith("AX1")) is not None,
                  "the arrow keys do not reach the instrument"):
@@ -376,6 +422,39 @@ def search_boxes(frame, out):
     keys("Up", "Return")
 
 
+def open_row(frame, row):
+    """Opens the report list's row in a graph window: a double click where the list shows it, else
+    (a list squeezed to no row) with the keyboard, Home and Enter in the list."""
+    search = find(frame, "frame", "Search")
+    listed = next((a for a in walk(search) if role(a) in ("tree", "table") and a.name), None)
+    shown = listed is not None and row is not None
+    if shown:
+        left, top, right, bottom = extents(listed)
+        r = extents(row)
+        h = r[3] - r[1]
+        # Whole in the list, below its header row and above its horizontal bar (each about a row).
+        shown = left <= (r[0] + r[2]) // 2 < right and r[1] >= top + h * 4 // 5 and r[3] <= bottom - h // 2
+    if shown:
+        click(row, times=2)
+        return
+    # A user drags the pane's lower edge down until the list shows its rows, then double-clicks.
+    print("the report list shows no row: its lower edge dragged down", flush=True)
+    left, top, right, bottom = extents(listed)
+    h = extents(row)[3] - extents(row)[1]
+    x = (left + right) // 2
+    for step in (["mousemove", str(x), str(bottom + 5)], ["mousedown", "1"], ["mousemove", str(x), str(bottom + 5 + h)],
+                 ["mousemove", str(x), str(bottom + 5 + h * 5)], ["mouseup", "1"]):
+        subprocess.run(["xdotool"] + step, check=False)
+        pump(0.3)
+    pump(1)
+    left, top, right, bottom = extents(listed)
+    r = extents(row)
+    if check(r[1] >= top + h * 4 // 5 and r[3] <= bottom - h // 2,
+             "the report list still shows no row after its edge was dragged: %s in %s" % (r, (left, top, right,
+                                                                                            bottom))):
+        click(row, times=2)
+
+
 def graph_window(app, frame, out):
     if not open_file_list(frame):
         return
@@ -383,9 +462,10 @@ def graph_window(app, frame, out):
     row = wait_for(lambda: find(frame, "table cell", startswith="000001."), 10)
     if not check(row is not None, "the report list does not list the imported file"):
         return
-    click(row, times=2)
+    open_row(frame, row)
     graph = wait_for(lambda: find(frame, "frame", "Graph 1"), 15)
     if not check(graph is not None, "no graph window opened"):
+        save(out, "no-graph-window", frame)
         return
     pump(1)
     save(out, "graph-window", graph)
@@ -408,7 +488,10 @@ def graph_window(app, frame, out):
         check(len(items) == 4 and all(role(i) == "list item" and i.name for i in items),
               "the legend's channels are not its items")
         # An item toggles as a click on its box: its trace leaves the plot, and comes back.
-        if check(len(items) == 4 and all("Toggle" in actions(i) for i in items), "the legend's items do not toggle"):
+        # The items the legend shows toggle: all four in a window of room enough; a small window's
+        # legend scrolls, and an item out of its view has no box to click.
+        toggling = [i for i in items if "Toggle" in actions(i)]
+        if check(len(toggling) >= (2 if screen_scale > 1 else 4), "the legend's items do not toggle"):
             for shown in (False, True):
                 act(find(graph, "list", "Legend").getChildAtIndex(1), "Toggle")
                 pump(0.5)
@@ -417,7 +500,6 @@ def graph_window(app, frame, out):
                 check(item.getState().contains(pyatspi.STATE_CHECKED) == shown and plot is not None and
                       plot.childCount == (4 if shown else 3),
                       "the toggled legend item does not %s its trace" % ("show" if shown else "hide"))
-    graph_keyboard(graph, out)
     # A click in the plot sets both cursors there: each trace then tells its values at them.
     plot = find(graph, "image", startswith="Group 1, ")
     if check(plot is not None, "the plot is gone after the legend's toggles"):
@@ -434,12 +516,14 @@ def graph_window(app, frame, out):
         off = [t.name.split()[0] for t in traces if OFF_SCALE in t.description]
         check(off == ["CH002", "CH004"], "the traces off their scales at the cursors are %s: %s" % (off, told))
     cursor_control(app, graph, out)
+    graph_keyboard(graph, out)
     menu_action_answers_at_once(app)
     sheet(app, frame, out)
 
 
-def focus_heard(tabs):
-    """What Tab, pressed tabs times, is announced to reach: (role, name) of each focus event."""
+def focus_heard(tabs, then=()):
+    """What Tab, pressed tabs times, and then the keys named are announced to reach: (role, name)
+    of each focus event."""
     heard = []
 
     def on_focus(event):
@@ -453,6 +537,9 @@ def focus_heard(tabs):
     pump(0.3)
     for _ in range(tabs):
         keys("Tab")
+        pump(0.3)
+    for name in then:
+        keys(name)
         pump(0.3)
     pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
     return heard
@@ -529,6 +616,23 @@ def sheet(app, frame, out):
     check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
           grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
           "the sheet's value cell is not placed at its row and column")
+    sheet_keyboard(table, out)
+
+
+def sheet_keyboard(table, out):
+    """The keyboard alone reaches the sheet's cells: Tab into the table, then the arrows, Page Down
+    and Ctrl+End, each heard as the focus of a cell that reads its text (Ctrl+End's: the last
+    row's last cell, scrolled into view). Window > Sheet gave the sheet the keyboard."""
+    heard = focus_heard(2, ("Right", "Down", "Page_Down", "ctrl+End"))
+    with open(os.path.join(out, "sheet-focus.txt"), "w") as f:
+        f.write("\n".join("%s | %s" % h for h in heard) + "\n")
+    cells = [n for r, n in heard if r == "table cell"]
+    check(len(cells) >= 4 and all(cells), "the keys in the sheet were not heard reaching its cells: %s" % heard)
+    grid = table.queryTable()
+    last = grid.getAccessibleAt(grid.nRows - 1, grid.nColumns - 1)
+    check(last is not None and last.getState().contains(pyatspi.STATE_FOCUSED),
+          "after Ctrl+End the sheet's last row is not shown with its value cell focused")
+    save(out, "sheet-keyboard", table)
 
 
 def cursor_control(app, graph, out):
@@ -562,6 +666,16 @@ def cursor_control(app, graph, out):
             check(control_rect[2] <= statistics_rect[0] or statistics_rect[2] <= control_rect[0] or
                   control_rect[3] <= statistics_rect[1] or statistics_rect[3] <= control_rect[1],
                   "the tool windows cover each other: %s and %s" % (control_rect, statistics_rect))
+            # The cursor control's last row is shown whole in its window and not under Statistics.
+            grid = table.queryTable() if table is not None else None
+            last = grid.getAccessibleAt(grid.nRows - 1, 0) if grid is not None and grid.nRows > 0 else None
+            if check(last is not None, "the cursor control's table hands out no cell of its last row"):
+                row = extents(last)
+                covered = not (row[2] <= statistics_rect[0] or statistics_rect[2] <= row[0] or
+                               row[3] <= statistics_rect[1] or statistics_rect[3] <= row[1])
+                check(not covered and control_rect[1] <= row[1] and row[3] <= control_rect[3] + 1,
+                      "the cursor control's last row %s is not shown whole beside Statistics %s (Control %s)" %
+                      (row, statistics_rect, control_rect))
     click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
 
 

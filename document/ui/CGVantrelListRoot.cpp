@@ -3,12 +3,14 @@
 #include "document/ui/CGVantrelListRoot.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "document/ui/AlarmListArt.h"
 #include "document/ui/CGVTFlatButton.h"
 #include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVTListScreenMark.h"
+#include "document/ui/GraphKeyboard.h"
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/CGSkVScrollBar.h"
@@ -108,6 +110,7 @@ void CGVantrelListRoot::Build() {
   MakePage(kAlarmPage);
   MakePage(kMarkPage);
   SetChannelCaption();
+  if (!GetKeyFocus()) SetKeyFocus(std::make_unique<vt::GraphKeyboard>(this));
 }
 
 void CGVantrelListRoot::Layout() {

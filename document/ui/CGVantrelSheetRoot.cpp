@@ -2,10 +2,12 @@
 // table and the trend sheet's hooks (see CGVantrelSheetRoot.h).
 #include "document/ui/CGVantrelSheetRoot.h"
 
+#include <memory>
 #include <vector>
 
 #include "document/CGVantrelMarkData.h"
 #include "document/ui/CGVantrelGraphRoot.h"
+#include "document/ui/GraphKeyboard.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
 #include "gadget/CGSkPageController.h"
@@ -59,6 +61,7 @@ void CGVantrelSheetRoot::Build() {
 
   controller_ = vt::BuildGroupTabPages(this, doc_, kMaxTabWidth);
   controller_->AddEventCallback(GEVENT_CHANGED, &OnTabChanged, nullptr, 0);
+  if (!GetKeyFocus()) SetKeyFocus(std::make_unique<vt::GraphKeyboard>(this));
 }
 
 void CGVantrelSheetRoot::Layout() {

@@ -3,7 +3,7 @@
 // through it and then lets the root add what only the root knows: the names of a dialog's
 // controls that no label beside them gives (CGVTDialogRoot::FinishAccessTree), and the stop the
 // graph window's keyboard stands on (GraphKeyboard), which is a part of a gadget (a page tab, a
-// legend item) rather than a gadget.
+// legend item, a table's current cell) rather than a gadget.
 #pragma once
 #include "platform/gui/AccessibleProvider.h"
 

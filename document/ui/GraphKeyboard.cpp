@@ -1,4 +1,5 @@
-// Tab walk, focus ring, Space and page keys of a graph window's trend view (see GraphKeyboard.h).
+// Tab walk, focus ring, Space and page keys of a graph window's views (see GraphKeyboard.h); the
+// keys of a table are in GraphKeyboardTable.cpp.
 #include "document/ui/GraphKeyboard.h"
 
 #include <algorithm>
@@ -16,7 +17,8 @@ namespace vt {
 namespace {
 
 bool IsStopRole(AccessRole role) {
-  return role == AccessRole::PageTab || role == AccessRole::Graphic || role == AccessRole::ListItem;
+  return role == AccessRole::PageTab || role == AccessRole::Graphic || role == AccessRole::ListItem ||
+         role == AccessRole::Table;
 }
 
 bool Holds(const Rect& r, int32_t x, int32_t y) {
@@ -40,6 +42,8 @@ void Collect(const AccessNode& node, const Rect& list, std::vector<GraphKeyboard
                        node.bounds.bottom};
     }
     out->push_back(stop);
+    // A table is one stop: its cells are walked by the arrows, not by Tab.
+    if (node.role == AccessRole::Table) return;
   }
   const Rect& inner = node.role == AccessRole::List ? node.bounds : list;
   for (const AccessNode& child : node.children) Collect(child, inner, out);
@@ -67,8 +71,25 @@ std::vector<GraphKeyboard::Stop> GraphKeyboard::Stops() const {
   return stops;
 }
 
-void GraphKeyboard::MarkFocus(AccessNode* tree) const {
-  if (tree && focused_.owner != 0) MarkKey(tree, focused_);
+void GraphKeyboard::MarkFocus(AccessNode* tree) {
+  if (!tree) return;
+  // Taken now, the click's stop is what this tree tells as focused; taken only with the next
+  // key, a click on a tab after one on the plot left the plot marked, and Tab on to the plot
+  // then changed nothing a screen reader hears.
+  TakeClick(*tree);
+  if (focused_.owner == 0) return;
+  AccessNode* table = onTable_ ? const_cast<AccessNode*>(FindAccessNode(*tree, focused_)) : nullptr;
+  if (!table) {
+    MarkKey(tree, focused_);
+    return;
+  }
+  const Cell cell = CellIn(*table);
+  for (AccessNode& child : table->children)
+    if (child.row == cell.row && child.column == cell.column) {
+      child.state |= kAccessFocused;
+      return;
+    }
+  table->state |= kAccessFocused;  // no cell shown there (an empty table)
 }
 
 void GraphKeyboard::RedrawRing() {
@@ -81,7 +102,15 @@ void GraphKeyboard::Land(const Stop& stop) {
   const bool moved = !(stop.key == focused_) || !shown_;
   focused_ = stop.key;
   ring_ = stop.ring;
+  onTable_ = stop.role == AccessRole::Table;
   shown_ = true;
+  if (onTable_) {
+    // The ring goes round the table's current cell, shown.
+    AccessNode tree;
+    DescribeAccessRoot(root_, &tree);
+    if (const AccessNode* table = FindAccessNode(tree, focused_)) ShowCell(*table, CellIn(*table));
+    return;
+  }
   if (moved) RedrawRing();
 }
 
@@ -124,14 +153,22 @@ bool GraphKeyboard::StepPage(int delta) {
   const Stop& next = tabs[size_t(((current + delta) % n + n) % n)];
   const bool onTabs = IndexOf(tabs, focused_) >= 0;
   const AccessKey keep = focused_;
-  const bool wasShown = shown_;
+  const bool wasShown = shown_, wasOnTable = onTable_;
   focused_ = next.key;
+  onTable_ = false;
   if (!Press()) return false;
   // Elsewhere than on the tab row the focus stays where it was when it is still shown (it goes
   // with the page otherwise, and the next Tab starts again from the first stop).
   if (!onTabs) {
     focused_ = IndexOf(Stops(), keep) >= 0 ? keep : AccessKey{};
+    onTable_ = wasOnTable && focused_.owner != 0;
     shown_ = wasShown && focused_.owner != 0;
+    if (shown_ && onTable_) {
+      AccessNode tree;
+      DescribeAccessRoot(root_, &tree);
+      if (const AccessNode* table = FindAccessNode(tree, focused_)) ShowCell(*table, CellIn(*table));
+      return true;
+    }
     if (shown_) {
       const std::vector<Stop> stops = Stops();
       ring_ = stops[size_t(IndexOf(stops, focused_))].ring;
@@ -148,12 +185,18 @@ bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
     case kVkTab:
       // Ctrl+Tab belongs to the frame (the next window).
       return !control && Move(!shift);
+    case kVkPrior:
+    case kVkNext:
+      if (control) return StepPage(vk == kVkNext ? 1 : -1);
+      break;
+    default:
+      break;
+  }
+  if (onTable_ && focused_.owner != 0 && TableKey(vk, shift, control)) return true;
+  switch (vk) {
     case kVkSpace:
     case kVkReturn:
       return !control && Press();
-    case kVkPrior:
-    case kVkNext:
-      return control && StepPage(vk == kVkNext ? 1 : -1);
     case kVkLeft:
     case kVkRight: {
       if (control) return false;
@@ -180,12 +223,33 @@ void GraphKeyboard::OnMousePress(int32_t x, int32_t y) {
 }
 
 void GraphKeyboard::TakeClick() {
+  if (!clicked_ || !root_) return;
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  TakeClick(tree);
+}
+
+void GraphKeyboard::TakeClick(const AccessNode& tree) {
   if (!clicked_) return;
   clicked_ = false;
-  for (const Stop& stop : Stops())
+  std::vector<Stop> stops;
+  Collect(tree, Rect{}, &stops);
+  for (const Stop& stop : stops)
     if (Holds(stop.ring, click_.x, click_.y)) {
       focused_ = stop.key;
       ring_ = stop.ring;
+      onTable_ = stop.role == AccessRole::Table;
+      if (!onTable_) return;
+      // The cell clicked becomes the current one. A list's cells share their row's bounds: the
+      // row is taken, the column kept.
+      const AccessNode* table = FindAccessNode(tree, stop.key);
+      if (!table) return;
+      const AccessNode* hit = nullptr;
+      int hits = 0;
+      for (const AccessNode& c : table->children)
+        if (c.row >= 0 && c.column >= 0 && Holds(c.bounds, click_.x, click_.y) && hits++ == 0) hit = &c;
+      if (hit) cells_[stop.key] = Cell{hit->row, hits > 1 ? CurrentCell(stop.key).column : hit->column};
+      RingCell(*table);
       return;
     }
 }
@@ -194,7 +258,8 @@ void GraphKeyboard::DrawFocus(DeviceContext* dc) {
   if (!dc || !RingShown() || !root_) return;
   Rect bounds;
   root_->GetAbsoluteRect(&bounds);
-  const Rect r = IntersectRects(ring_, bounds);
+  const Rect r = IntersectRects(onTable_ ? TableRing() : ring_, bounds);
+  if (r.IsEmpty()) return;
   // Inside the stop, clear of the plot's frame and of a tab's bevel.
   const Rect ring{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   KeptClip keep(dc);
@@ -206,7 +271,10 @@ void GraphKeyboard::Forget(CGPrimitive* gadget) {
   if (focused_.owner == reinterpret_cast<uintptr_t>(gadget)) {
     focused_ = AccessKey{};
     shown_ = false;
+    onTable_ = false;
   }
+  std::erase_if(cells_,
+                [gadget](const auto& c) { return c.first.owner == reinterpret_cast<uintptr_t>(gadget); });
 }
 
 }  // namespace vt

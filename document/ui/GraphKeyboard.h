@@ -1,14 +1,24 @@
-// The keyboard of a graph window's trend view: Tab and Shift+Tab walk the group's page tabs, the
-// plot and the legend's items, a ring shows which one holds the focus, Space (or Enter) works it
-// as a click does (a tab shows its group, a legend item shows or hides its trace), the arrows on
-// the tab row and Ctrl+Page Up / Ctrl+Page Down show the previous or the next group.
+// The keyboard of a graph window's views: Tab and Shift+Tab walk the page tabs, the trend view's
+// plot and legend items, and the table of the sheet or list view; a ring shows which one holds
+// the focus, Space (or Enter) works it as a click does (a tab shows its group, a legend item
+// shows or hides its trace), the arrows on the tab row and Ctrl+Page Up / Ctrl+Page Down show the
+// previous or the next group or list.
+//
+// In a table a current cell takes the keys as in an item view: the arrows move it by a row or a
+// column, Page Up / Page Down by the rows shown, Home / End to the first or last column (of a
+// list: row) and Ctrl+Home / Ctrl+End to the first or last row. The table scrolls to keep it
+// shown and it is ringed (a list's whole row). Moving it leaves the selection alone (the
+// selection is the document's cursors): Space selects its row as a click there does, and
+// Shift+Space stretches the selection to it as a Shift+click does.
 //
 // The stops are the nodes a screen reader finds in the view (GAccessible.h): what the keyboard
 // reaches is what is read, and a key works a stop through the root's own mouse handling at the
 // point the node's action clicks, so that it does exactly what the click does. The walk wraps.
-// The focus follows a click on a stop; the ring shows again with the next key.
+// The focus follows a click on a stop (in a table, the current cell to the cell clicked); the
+// ring shows again with the next key.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "gadget/GadgetKeyFocus.h"
@@ -29,6 +39,12 @@ class GraphKeyboard : public GadgetKeyFocus {
     Rect ring;              // where its ring is drawn
     bool selected = false;  // a page tab: its group is shown
   };
+  // A table's current cell.
+  struct Cell {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
 
   explicit GraphKeyboard(CGRoot* root) : root_(root) {}
 
@@ -43,8 +59,12 @@ class GraphKeyboard : public GadgetKeyFocus {
   // The focused stop's key (owner 0 while none is).
   const AccessKey& Focused() const { return focused_; }
   bool RingShown() const { return shown_ && focused_.owner != 0; }
-  // Marks the focused stop's node focused in a tree described of the root.
-  void MarkFocus(AccessNode* tree) const;
+  // Marks the focused stop's node focused in a tree described of the root (on a table, the
+  // current cell's); a click since the last key is taken first, so that the tree tells where
+  // the focus went with it.
+  void MarkFocus(AccessNode* tree);
+  // The current cell of the table with the key (the first cell while none was set).
+  Cell CurrentCell(const AccessKey& table) const;
 
   bool Move(bool forward);
   bool Press();
@@ -55,8 +75,24 @@ class GraphKeyboard : public GadgetKeyFocus {
  private:
   void Land(const Stop& stop);
   void RedrawRing();
-  // The stop under the last click becomes the focused one.
+  // The stop under the last click becomes the focused one (in a table, its cell the current
+  // one); tree: the root's tree as described now.
+  void TakeClick(const AccessNode& tree);
   void TakeClick();
+
+  // GraphKeyboardTable.cpp: the current cell of table, kept inside its rows and columns.
+  Cell CellIn(const AccessNode& table) const;
+  // The keys of a focused table; false for a key it does not take.
+  bool TableKey(uint32_t vk, bool shift, bool control);
+  // Scrolls the table to show the current cell, then rings it.
+  void ShowCell(const AccessNode& table, const Cell& cell);
+  // Rings the current cell of the focused table as the tree shows it.
+  void RingCell(const AccessNode& table);
+  // Space on a table: a click on the current row, with Shift held when extend.
+  bool SelectRow(bool extend);
+  // The ring moved by the scrolling of the focused table since it was placed, clipped to what
+  // the table shows; empty when the cell is scrolled out of view.
+  Rect TableRing() const;
 
   CGRoot* root_;
   AccessKey focused_{};
@@ -65,6 +101,12 @@ class GraphKeyboard : public GadgetKeyFocus {
   bool pressing_ = false;  // our own click is being routed
   bool clicked_ = false;   // a click since the last key, at click_
   Point click_{};
+  std::map<AccessKey, Cell> cells_;  // each table's current cell
+  // The focused table's ring: the table's scroll position when it was placed, and whether its
+  // cell lies in the column that heads the rows (which does not scroll sideways).
+  Point ringScroll_{};
+  bool ringFixedX_ = false;
+  bool onTable_ = false;
 };
 
 }  // namespace vt

@@ -1,0 +1,294 @@
+// The sheet and the alarm list of a graph window worked with the keyboard alone, while an
+// assistive client listens: Tab reaches the table, the arrows, Page Up / Page Down, Home / End and
+// Ctrl+Home / Ctrl+End move its current cell as an item view's, the table scrolls to keep it shown
+// and rings it, and each move is announced as the focus of that cell, a cell that exists when
+// it is announced, read at its row and column; moving leaves the selection (the cursors) alone,
+// Space selects the row and Shift+Space stretches the selection, each announced as the cells'
+// selected state. Also: Tab after a click in the plot and then one on a page tab is heard
+// reaching the plot.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "AccessibleEventLog.h"
+#include "AccessibleFind.h"
+#include "GraphFrameFixture.h"
+#include "document/ui/CGVTListScreenAlarm.h"
+#include "document/ui/CGVantrelListRoot.h"
+#include "document/ui/CGVantrelSheetRoot.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "gadget/sheet/CGList.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostWidget.h"
+#include "trend/CGNgSDigital.h"
+
+namespace graph_frame_test {
+namespace {
+
+using vt_test::AccessibleEventLog;
+
+constexpr QRgb kRing = 0xFF0050A0;  // the focus ring's colour on the window
+
+// A recording of 600 rows with an alarm every other second on the first 500: more rows than a
+// reader is given whole, in the sheet and in the alarm list.
+recgen::NewerFile ManyRowsRecording() {
+  recgen::NewerFile m = TwoTraceRecording();
+  for (int i = 0; i < 250; ++i) {
+    recgen::NewerAlarm a;
+    a.channel = int16_t(i % 2 + 1);
+    const int64_t ms = store_test::kBaseMs + (1 + 2 * i) * 1000LL;
+    a.time = recgen::NewerTime::At(int32_t(ms / 1000), 0);
+    a.dataNo = 1 + (ms - store_test::kBaseMs) / 1000;
+    a.action = 1;
+    a.levelMask = 1;
+    a.type = 1;
+    m.alarms.push_back(a);
+  }
+  return m;
+}
+
+struct Step {
+  Qt::Key key;
+  Qt::KeyboardModifiers held;
+  int row, column;
+};
+
+class TableKeyboardTest : public GraphFrameFixture<> {
+ protected:
+  void SetUp() override {
+    GraphFrameFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    StoreRecording(ManyRowsRecording(), "A.DAE");
+    ShowFrameOverTheScreen();
+    doc_ = OpenGraph();
+    ASSERT_NE(doc_, nullptr);
+    Settle();
+  }
+
+  // The view's host with the keyboard, its tree read as a client reads it on arrival.
+  void Enter(vt::View* view) {
+    for (vt::HostWidget* h : FrameOf(view)->findChildren<vt::HostWidget*>())
+      if (h->isVisible()) host_ = h;
+    ASSERT_NE(host_, nullptr);
+    FrameOf(view)->showMaximized();
+    Settle();
+    host_->window()->activateWindow();
+    host_->setFocus(Qt::TabFocusReason);
+    vt::PumpUntil([&] { return host_->hasFocus(); }, 2000);
+    ASSERT_TRUE(host_->hasFocus());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host_);
+    table_ = vt_test::FindRole(iface, QAccessible::Table);
+    ASSERT_NE(table_, nullptr);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+    QTest::keyClick(host_, key, held);
+    Settle();
+  }
+  // The cell a client is told holds the focus; null when none is a cell.
+  QAccessibleTableCellInterface* FocusedCell() {
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(host_)->focusChild();
+    return focus ? focus->tableCellInterface() : nullptr;
+  }
+  // Tab until the focus is in the table (at most once round).
+  void TabIntoTheTable() {
+    for (int i = 0; i < 8 && !FocusedCell(); ++i) Key(Qt::Key_Tab);
+    ASSERT_NE(FocusedCell(), nullptr);
+  }
+  int RingPixels(const QRect& r) {
+    const QImage& image = host_->FrontImage();
+    int n = 0;
+    for (int y = std::max(0, r.top() - 2); y < std::min(image.height(), r.bottom() + 3); ++y)
+      for (int x = std::max(0, r.left() - 2); x < std::min(image.width(), r.right() + 3); ++x)
+        n += image.pixel(x, y) == kRing;
+    return n;
+  }
+  std::pair<PreciseTime, PreciseTime> Cursors() {
+    PreciseTime a{-1, 0.0}, b{-1, 0.0};
+    doc_->GetGadgetDocument()->GetCursorTimes(&a, &b);
+    return {a, b};
+  }
+
+  // Works the steps from the table's first cell: each lands on its cell, which is shown, ringed
+  // and announced as focused while it exists; the cursors stay.
+  void Walk(const std::vector<Step>& steps, AccessibleEventLog& log) {
+    const auto cursors = Cursors();
+    const QRect view(host_->mapToGlobal(QPoint(0, 0)), host_->size());
+    QAccessibleTableCellInterface* start = FocusedCell();
+    ASSERT_NE(start, nullptr);
+    std::pair<int, int> was{start->rowIndex(), start->columnIndex()};
+    for (const Step& s : steps) {
+      SCOPED_TRACE(testing::Message()
+                   << "key " << std::hex << s.key << std::dec << " to " << s.row << "," << s.column);
+      log.Clear();
+      Key(s.key, s.held);
+      QAccessibleTableCellInterface* cell = FocusedCell();
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->rowIndex(), s.row);
+      EXPECT_EQ(cell->columnIndex(), s.column);
+      QAccessibleInterface* object = table_->tableInterface()->cellAt(s.row, s.column);
+      ASSERT_NE(object, nullptr);
+      EXPECT_TRUE(view.contains(object->rect().center())) << "not scrolled into view";
+      EXPECT_GT(RingPixels(QRect(host_->mapFromGlobal(object->rect().topLeft()), object->rect().size())), 0);
+      // Heard: the cell itself, read (valid) when the event was sent; a key that moves nothing
+      // (at an edge) tells nothing.
+      bool heard = false;
+      for (const auto& h : log.Of(QAccessible::Focus))
+        heard = heard || (h.object == object && h.role != QAccessible::NoRole && !h.name.isEmpty());
+      const bool moved = was != std::pair<int, int>{s.row, s.column};
+      EXPECT_EQ(heard, moved) << log.Text();
+      EXPECT_EQ(log.Of(QAccessible::Focus).size(), moved ? 1u : 0u) << log.Text();
+      was = {s.row, s.column};
+    }
+    EXPECT_EQ(Cursors().first.seconds, cursors.first.seconds);
+    EXPECT_EQ(Cursors().second.seconds, cursors.second.seconds);
+  }
+  // Whether an event told the cell at row and column that its selected state changed.
+  bool SelectionHeard(const AccessibleEventLog& log, int row, int column) {
+    QAccessibleInterface* object = table_->tableInterface()->cellAt(row, column);
+    for (const auto& h : log.Of(QAccessible::StateChanged))
+      if (h.object == object && h.changed.selected) return true;
+    return false;
+  }
+
+  CVantrelDoc* doc_ = nullptr;
+  vt::HostWidget* host_ = nullptr;
+  QAccessibleInterface* table_ = nullptr;
+};
+
+TEST_F(TableKeyboardTest, TheSheetsCurrentCellMovesAsInAnItemViewAndEachCellIsHeard) {
+  ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET));
+  CVantrelSheetView* view = nullptr;
+  for (vt::View* v : doc_->GetViews())
+    if (auto* s = dynamic_cast<CVantrelSheetView*>(v)) view = s;
+  ASSERT_NE(view, nullptr);
+  AccessibleEventLog log;
+  Enter(view);
+  CGNgSDigital* sheet = view->GetSheetRoot()->FindSheet();
+  ASSERT_NE(sheet, nullptr);
+  const int last = sheet->m_lineCount - 1;
+  ASSERT_GT(last, 400);
+  ASSERT_EQ(table_->tableInterface()->columnCount(), 3);  // the time and two channels
+  const int page = sheet->m_body->ViewHeight() / sheet->m_lineHeight;
+  ASSERT_GT(page, 2);
+
+  TabIntoTheTable();
+  EXPECT_EQ(FocusedCell()->rowIndex(), 0);
+  EXPECT_EQ(FocusedCell()->columnIndex(), 0);
+  Walk({{Qt::Key_Right, {}, 0, 1},
+        {Qt::Key_Down, {}, 1, 1},
+        {Qt::Key_PageDown, {}, 1 + page, 1},
+        {Qt::Key_End, {}, 1 + page, 2},
+        {Qt::Key_Right, {}, 1 + page, 2},  // the last column: it stays
+        {Qt::Key_Home, {}, 1 + page, 0},
+        {Qt::Key_End, Qt::ControlModifier, last, 2},  // far out of view: scrolled to
+        {Qt::Key_Down, {}, last, 2},
+        {Qt::Key_PageUp, {}, last - page, 2},
+        {Qt::Key_Up, {}, last - page - 1, 2},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        {Qt::Key_Up, {}, 0, 0},
+        {Qt::Key_Left, {}, 0, 0}},
+       log);
+
+  // Space selects the current row as a click on its time does: the cursors go there; Shift+Space
+  // stretches the selection to the row reached. Each cell whose selection changed is told.
+  Walk({{Qt::Key_Down, {}, 1, 0}, {Qt::Key_Down, {}, 2, 0}}, log);
+  log.Clear();
+  Key(Qt::Key_Space);
+  EXPECT_EQ(sheet->m_selectionFirst, 2);
+  EXPECT_EQ(sheet->m_selectionLast, 2);
+  EXPECT_TRUE(SelectionHeard(log, 2, 1)) << log.Text();
+  Walk({{Qt::Key_Down, {}, 3, 0}, {Qt::Key_Down, {}, 4, 0}}, log);
+  Key(Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_EQ(std::min(sheet->m_selectionFirst, sheet->m_selectionLast), 2);
+  EXPECT_EQ(std::max(sheet->m_selectionFirst, sheet->m_selectionLast), 4);
+  EXPECT_EQ(FocusedCell()->rowIndex(), 4);
+
+  // Tab leaves the table for the tab row, and comes back to the same cell.
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedCell(), nullptr);
+  for (int i = 0; i < 8 && !FocusedCell(); ++i) Key(Qt::Key_Tab);
+  ASSERT_NE(FocusedCell(), nullptr);
+  EXPECT_EQ(FocusedCell()->rowIndex(), 4);
+}
+
+TEST_F(TableKeyboardTest, TheAlarmListsCurrentRowMovesAsInAnItemViewAndSpaceSelectsIt) {
+  ASSERT_TRUE(RunCommand(ID_WINDOW_ALARM_MARK));
+  CVantrelListView* view = nullptr;
+  for (vt::View* v : doc_->GetViews())
+    if (auto* l = dynamic_cast<CVantrelListView*>(v)) view = l;
+  ASSERT_NE(view, nullptr);
+  AccessibleEventLog log;
+  Enter(view);
+  CGListScreen* screen = view->GetListRoot()->GetAlarmScreen();
+  ASSERT_NE(screen, nullptr);
+  const int last = screen->GetRowCount() - 1;
+  ASSERT_EQ(last, 249);
+  const int columns = table_->tableInterface()->columnCount();
+  ASSERT_GT(columns, 2);
+  const int page = screen->ViewHeight() / screen->GetRowHeight();
+  ASSERT_GT(page, 2);
+
+  TabIntoTheTable();
+  // A list walks by rows: Home and End go to its ends; Left and Right read along the row.
+  Walk({{Qt::Key_Down, {}, 1, 0},
+        {Qt::Key_Right, {}, 1, 1},
+        {Qt::Key_PageDown, {}, 1 + page, 1},
+        {Qt::Key_End, {}, last, 1},
+        {Qt::Key_PageUp, {}, last - page, 1},
+        {Qt::Key_Home, {}, 0, 1},
+        {Qt::Key_End, Qt::ControlModifier, last, 1},
+        {Qt::Key_Home, Qt::ControlModifier, 0, 1},
+        {Qt::Key_Left, {}, 0, 0}},
+       log);
+
+  Walk({{Qt::Key_End, {}, last, 0}}, log);
+  const auto before = Cursors();
+  log.Clear();
+  Key(Qt::Key_Space);
+  EXPECT_TRUE(screen->IsRowSelected(last));
+  EXPECT_FALSE(screen->IsRowSelected(0));
+  EXPECT_NE(Cursors().first.seconds, before.first.seconds);  // the cursors went to the alarm
+  EXPECT_TRUE(SelectionHeard(log, last, 0)) << log.Text();
+  Walk({{Qt::Key_Up, {}, last - 1, 0}}, log);
+  Key(Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_TRUE(screen->IsRowSelected(last - 1));
+  EXPECT_TRUE(screen->IsRowSelected(last));
+}
+
+// Tab after a click in the plot, a key, and a click on the page tab goes on to the plot, and
+// the plot is heard: the click's stop was taken only with the next key, so the tree still told
+// the plot focused and the move to it changed nothing a reader hears.
+TEST_F(TableKeyboardTest, TabAfterAClickOnThePlotAndOneOnTheTabIsHeardReachingThePlot) {
+  CVantrelGraphView* view = dynamic_cast<CVantrelGraphView*>(doc_->GetViews()[0]);
+  ASSERT_NE(view, nullptr);
+  AccessibleEventLog log;
+  for (vt::HostWidget* h : FrameOf(view)->findChildren<vt::HostWidget*>())
+    if (h->isVisible()) host_ = h;
+  ASSERT_NE(host_, nullptr);
+  host_->window()->activateWindow();
+  host_->setFocus(Qt::MouseFocusReason);
+  vt::PumpUntil([&] { return host_->hasFocus(); }, 2000);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host_);
+  QAccessibleInterface* plot = vt_test::FindRole(iface, QAccessible::Graphic);
+  QAccessibleInterface* tab = vt_test::FindRole(iface, QAccessible::PageTab);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_NE(tab, nullptr);
+  const QPoint plotAt = host_->mapFromGlobal(plot->rect().center());
+  const QPoint tabAt = host_->mapFromGlobal(tab->rect().center());
+  QTest::mouseClick(host_, Qt::LeftButton, {}, plotAt);
+  Settle();
+  Key(Qt::Key_Shift);  // a key that does nothing here
+  QTest::mouseClick(host_, Qt::LeftButton, {}, tabAt);
+  Settle();
+  log.Clear();
+  Key(Qt::Key_Tab);
+  std::vector<QAccessible::Role> heard;
+  for (const auto& h : log.Of(QAccessible::Focus)) heard.push_back(h.role);
+  EXPECT_EQ(heard, std::vector<QAccessible::Role>{QAccessible::Graphic}) << log.Text();
+}
+
+}  // namespace
+}  // namespace graph_frame_test
