@@ -8,6 +8,7 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
+#include "document/ui/WholeCheckWait.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgSDigital.h"
@@ -200,7 +201,14 @@ void CGVantrelSheetRoot::OnSize(int32_t cx, int32_t cy) {
   LayoutTree();
 }
 
-void CGVantrelSheetRoot::Copy() { doc_->CopyCursorRangeToClipboard(); }
+void CGVantrelSheetRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
+  CGSkRoot::OnPaint(dc, area);
+  doc_->CheckShownFilesLater();
+}
+
+void CGVantrelSheetRoot::Copy() {
+  if (vt_ui::ValuesMayLeave(doc_)) doc_->CopyCursorRangeToClipboard();
+}
 
 void CGVantrelSheetRoot::ActivateWindow() { BringOwnerToFront(); }
 
