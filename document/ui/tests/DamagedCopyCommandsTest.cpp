@@ -29,6 +29,7 @@
 #include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/sheet/CGSkSDigitals.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
@@ -300,10 +301,10 @@ TEST_F(DamagedCopyCommandsTest, AListOrSheetShownAloneHasItsCopiesCheckedAfterIt
     auto* frame = dynamic_cast<vt::ChildFrame*>(doc->GetViews()[0]->GetFrame());
     ASSERT_NE(frame, nullptr);
     frame->resize(800, 500);
-    QApplication::processEvents();
-    vt::StoredFileCheck::WaitUntilIdle();
-    QApplication::processEvents();
+    // The check's word comes to the window through the event loop.
+    EXPECT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) > 0; }, 10000));
     EXPECT_TRUE(vt::StoredFileCheck::KnownDamaged(path));
+    QApplication::processEvents();
     EXPECT_EQ(Count10212(boxes), 1);
     CloseAll();
   }
