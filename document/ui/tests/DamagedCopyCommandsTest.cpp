@@ -22,6 +22,7 @@
 #include "document/LongWait.h"
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "document/ui/CDlgCalculate.h"
+#include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -37,7 +38,6 @@
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/StoredFileCheck.h"
-#include "store/StoredVerdicts.h"
 #include "testing/TempFolder.h"
 #include "tools/recgen/NewerRecorderFile.h"
 
@@ -73,11 +73,12 @@ class CheckThreadHold {
   bool released_ = false;
 };
 
-// A host that names the statistics window, which the document's hints then reach.
-class StatisticsHost : public RecordingGraphWindowHost {
+// A host that names the two tool windows, which the documents' hints then reach.
+class ToolHost : public RecordingGraphWindowHost {
  public:
+  vt::WindowHandle GetCursorControlWindow() override { return cursorWindow; }
   vt::WindowHandle GetStatisticsWindow() override { return statisticsWindow; }
-  vt::WindowHandle statisticsWindow = 0;
+  vt::WindowHandle cursorWindow = 0, statisticsWindow = 0;
 };
 
 class DamagedCopyCommandsTest : public DocumentTest {
@@ -89,12 +90,16 @@ class DamagedCopyCommandsTest : public DocumentTest {
     area.resize(1000, 700);
     for (vt::DocTemplate* t : {&graph, &list, &sheet, &sheetAlone, &listAlone}) t->SetFrameMaker(&maker);
     statistics = std::make_unique<CDlgCalculate>(0);
+    cursor = std::make_unique<CDlgCursorControl>(0);
     host.statisticsWindow = statistics->GetSafeHwnd();
+    host.cursorWindow = cursor->GetSafeHwnd();
     statistics->ShowWindow(true);
+    cursor->ShowWindow(true);
   }
   void TearDown() override {
     CloseAll();
     statistics.reset();
+    cursor.reset();
     vt::InstallDesktop(previousDesktop_);
     DocumentTest::TearDown();
   }
@@ -108,26 +113,10 @@ class DamagedCopyCommandsTest : public DocumentTest {
     QApplication::processEvents();
   }
 
-  // Stores recording id, damaged on the disk afterwards when asked, and leaves it vouched for as
-  // the importing process (its own word) or a later one (the index's word) would find it.
+  // Recording id stored, damaged when asked, and shown on the word that it is sound.
   std::string StoreCopy(uint32_t id, bool damaged, bool importingProcess) {
-    const recgen::NewerFile model = RecordingFile(id, 1, 600, kBaseMs, 1000);
-    const std::string path = folder_ + "/" + Store(model, "R" + std::to_string(id) + ".DAE");
-    if (damaged) {
-      EXPECT_TRUE(vt::SetReadOnly(path, false));
-      std::string bytes = vt_test::ReadFileBytes(path);
-      bytes[recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0))] ^= 0x10;
-      EXPECT_TRUE(vt_test::WriteFileBytes(path, bytes));
-    }
-    // The word stays with the bytes as they are now, as for a copy damaged underneath.
-    vt::FileStamp now;
-    EXPECT_TRUE(vt::GetFileStamp(path, now));
-    vt::DataBlockVerdicts::ForgetAllForTests();
-    if (importingProcess)
-      vt::DataBlockVerdicts::Vouch(now);
-    else
-      EXPECT_TRUE(vt::WriteStoredVerdicts(*storage_.GetConnection(), {now}));
-    return path;
+    return StoreVouchedCopy(RecordingFile(id, 1, 600, kBaseMs, 1000), "R" + std::to_string(id) + ".DAE",
+                            damaged, importingProcess);
   }
 
   // A window over both channels of the recording in group 0, cursors set, made by t (its first
@@ -151,7 +140,7 @@ class DamagedCopyCommandsTest : public DocumentTest {
   // What the commands of the table use.
  public:
   std::shared_ptr<vt::FakeDesktop> desktop = std::make_shared<vt::FakeDesktop>();
-  StatisticsHost host;
+  ToolHost host;
   QMdiArea area;
   vt::MdiFrameMaker maker{&area};
   vt::DocTemplate graph{"Graph", [] { return std::make_unique<CVantrelDoc>(); },
@@ -163,6 +152,7 @@ class DamagedCopyCommandsTest : public DocumentTest {
   vt::DocTemplate listAlone{"Graph", [] { return std::make_unique<CVantrelDoc>(); },
                             [] { return std::make_unique<CVantrelListView>(); }};
   std::unique_ptr<CDlgCalculate> statistics;
+  std::unique_ptr<CDlgCursorControl> cursor;
 
  private:
   std::shared_ptr<vt::Desktop> previousDesktop_;
@@ -310,27 +300,43 @@ TEST_F(DamagedCopyCommandsTest, AListOrSheetShownAloneHasItsCopiesCheckedAfterIt
   }
 }
 
+// The tool windows follow the active graph window; damage found in a window in the back neither
+// empties their figures nor binds them to that window, damage in the window followed empties the
+// statistics' figures.
 TEST_F(DamagedCopyCommandsTest, TheStatisticsLetTheirFiguresGoWhenTheCheckFindsDamageAfterThem) {
-  const std::string path = StoreCopy(1, false, true);
-  CVantrelDoc* doc = Open(graph, 1);
-  ASSERT_NE(doc, nullptr);
-  CGVantrelDoc* d = doc->GetGadgetDocument();
+  const std::string followedPath = StoreCopy(1, false, true);
+  CVantrelDoc* followed = Open(graph, 1);
+  const std::string backPath = StoreCopy(2, false, true);
+  CVantrelDoc* back = Open(graph, 2);
+  ASSERT_TRUE(followed && back);
+  CGVantrelDoc* d = followed->GetGadgetDocument();
   d->AttachRepeaters();
   statistics->SetDocument(d);
   CGVTCalculate* calc = statistics->GetRoot()->Calculate();
   ASSERT_EQ(calc->m_lineCount, 2);
   ASSERT_EQ(calc->m_columns[0]->Status(0), 0);
-  // The copy's verdict turns to damage (what a later check of it learns) and the check's callback
-  // tells the window.
-  vt::FileStamp now;
-  ASSERT_TRUE(vt::GetFileStamp(path, now));
-  vt::DataBlockVerdicts::Keep(now, false);
+  auto figuresShown = [&] {
+    int shown = 0;
+    for (CGSDigitals* column : calc->m_columns)
+      for (int line = 0; line < calc->m_lineCount; ++line) shown += column->Status(line) != 3;
+    return shown;
+  };
+  const int before = figuresShown();
+  // A copy's verdict turns to damage (what a later check of it learns) and the check's callback
+  // tells its window.
   vt::MessageBoxCapture boxes(vt::kIdOk);
-  d->NoteShownFileDamage();
-  QApplication::processEvents();
-  for (CGSDigitals* column : calc->m_columns)
-    for (int line = 0; line < 2; ++line) EXPECT_EQ(column->Status(line), 3) << line;
-  EXPECT_EQ(Count10212(boxes), 1);
+  for (const auto& [doc, path] : {std::pair{back, backPath}, std::pair{followed, followedPath}}) {
+    SCOPED_TRACE(doc == back ? "window in the back" : "window followed");
+    vt::FileStamp now;
+    ASSERT_TRUE(vt::GetFileStamp(path, now));
+    vt::DataBlockVerdicts::Keep(now, false);
+    doc->GetGadgetDocument()->NoteShownFileDamage();
+    QApplication::processEvents();
+    EXPECT_EQ(cursor->GetRoot()->Control()->GetDocument(), d);
+    EXPECT_EQ(calc->GetDocument(), d);
+    EXPECT_EQ(figuresShown(), doc == back ? before : 0);
+  }
+  EXPECT_EQ(Count10212(boxes), 2) << "each window told its own";
 }
 
 }  // namespace
