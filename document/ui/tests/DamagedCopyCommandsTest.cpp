@@ -73,14 +73,6 @@ class CheckThreadHold {
   bool released_ = false;
 };
 
-// A host that names the two tool windows, which the documents' hints then reach.
-class ToolHost : public RecordingGraphWindowHost {
- public:
-  vt::WindowHandle GetCursorControlWindow() override { return cursorWindow; }
-  vt::WindowHandle GetStatisticsWindow() override { return statisticsWindow; }
-  vt::WindowHandle cursorWindow = 0, statisticsWindow = 0;
-};
-
 class DamagedCopyCommandsTest : public DocumentTest {
  protected:
   void SetUp() override {
@@ -140,7 +132,7 @@ class DamagedCopyCommandsTest : public DocumentTest {
   // What the commands of the table use.
  public:
   std::shared_ptr<vt::FakeDesktop> desktop = std::make_shared<vt::FakeDesktop>();
-  ToolHost host;
+  RecordingGraphWindowHost host;
   QMdiArea area;
   vt::MdiFrameMaker maker{&area};
   vt::DocTemplate graph{"Graph", [] { return std::make_unique<CVantrelDoc>(); },
