@@ -54,6 +54,9 @@ enum DOC_UPDATE_HINT : int {
   HINT_CHANNEL_SELECTED = 31,
   // The graph name changed (data = the document); what names the graph reads it again.
   HINT_RENAMED = 32,
+  // A stored file the document shows was found damaged (data = the document): what shows values
+  // of it outside the document's own reads (the statistics' figures) lets them go.
+  HINT_STORED_DAMAGE = 33,
 };
 
 inline constexpr int GROUP_CONTAINER_ID = 1147;
@@ -147,8 +150,23 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // read that found the damage would (ShowStoredDataReadFailure tells it, commands refuse them).
   void CheckShownFilesLater();
   // The channels of a file the background check found damaged note a failed read (posted by the
-  // check's callback).
+  // check's callback), and HINT_STORED_DAMAGE goes out when one did.
   void NoteShownFileDamage();
+  // The stored files of every channel the groups hold, each once, in group and slot order.
+  std::vector<std::string> ShownFilePaths() const;
+  // Whether values of the document may leave the window (a print, a copy, the statistics): every
+  // channel's stored files checked whole and sound, by the check the trend conversion makes of
+  // its channels (CGVantrelNgChannel::CheckStoredFilesWhole). When one is damaged or could not be
+  // read whole, 10212 is told now (the window's own word on it with it) and HINT_STORED_DAMAGE
+  // goes out: false, nothing of the document is to be handed on. A file this process has no
+  // verdict of is read whole on the calling thread: the user-interface thread's commands wait for
+  // the background check first (document/ui WholeCheckWait.h), so that this only looks verdicts up.
+  // tell false leaves 10212 out, when the window's own word on the damage came while the command
+  // waited.
+  bool ShownFilesSound(bool tell = true);
+  // How often this document told 10212 for stored data: what waits learns whether the window's
+  // word came meanwhile.
+  int StoredDataFailuresTold() const { return storedDataFailuresTold_; }
   // The mark item, container or mark record of hints 15, 23 and 30 while they are broadcast.
   void* GetHintItem() const { return m_hintItem; }
 
@@ -362,6 +380,13 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
 
  private:
   void SetModified();
+  // Calls f with every channel of every group, in group and slot order.
+  template <typename F>
+  void ForEachChannel(F&& f) const {
+    for (int i = 0; i < GROUP_COUNT; ++i)
+      for (int slot = 0; GetGroup(i) && slot < GROUP_CHANNEL_LIMIT; ++slot)
+        if (CGVantrelNgChannel* ch = GetGroup(i)->GetChannel(slot)) f(ch);
+  }
   void BroadcastItemHint(int hint, void* item);
   vt::WindowHandle MainWindow() const;
   void SetCursor(bool cursorB, TickTime t);
@@ -369,6 +394,7 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // A failed read of stored data since the last load, and whether it was told.
   std::atomic<bool> readFailureNoted_{false};
   bool readFailureTold_ = false;
+  int storedDataFailuresTold_ = 0;
   void SetCurrentPrintRange();
   void CleanWriteGroups(CGCore* moved);
   // Restores the record's groups into the reset groups; false after message 10212.

@@ -102,22 +102,24 @@ void CGVantrelDoc::NoteStoredDataReadFailure() {
 void CGVantrelDoc::ShowStoredDataReadFailure() {
   if (!readFailureNoted_ || readFailureTold_) return;
   readFailureTold_ = true;
+  ++storedDataFailuresTold_;
   DisplayMessage(MainWindow(), 10212, vt::kMbOk);
+}
+
+std::vector<std::string> CGVantrelDoc::ShownFilePaths() const {
+  std::vector<std::string> paths;
+  ForEachChannel([&](const CGVantrelNgChannel* ch) {
+    if (!ch->GetBatch()) return;
+    for (std::string& path : ch->GetBatch()->GetFilePaths())
+      if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+  });
+  return paths;
 }
 
 void CGVantrelDoc::CheckShownFilesLater() {
   if (shownFilesCheckAsked_) return;
   shownFilesCheckAsked_ = true;
-  std::vector<std::string> paths;
-  for (int i = 0; i < GROUP_COUNT; ++i) {
-    const CGVantrelGroupData* g = GetGroup(i);
-    for (int slot = 0; g && slot < GROUP_CHANNEL_LIMIT; ++slot) {
-      const CGVantrelNgChannel* ch = g->GetChannel(slot);
-      if (!ch || !ch->GetBatch()) continue;
-      for (std::string& path : ch->GetBatch()->GetFilePaths())
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
-    }
-  }
+  std::vector<std::string> paths = ShownFilePaths();
   if (paths.empty()) return;
   // The verdict comes on the check's thread; the channels are told on this one.
   vt::StoredFileCheck::Request(std::move(paths), [this, alive = alive_] {
@@ -128,11 +130,25 @@ void CGVantrelDoc::CheckShownFilesLater() {
 }
 
 void CGVantrelDoc::NoteShownFileDamage() {
-  for (int i = 0; i < GROUP_COUNT; ++i) {
-    const CGVantrelGroupData* g = GetGroup(i);
-    for (int slot = 0; g && slot < GROUP_CHANNEL_LIMIT; ++slot)
-      if (CGVantrelNgChannel* ch = g->GetChannel(slot)) ch->NoteKnownDamage();
+  bool damaged = false;
+  ForEachChannel([&](CGVantrelNgChannel* ch) { damaged = ch->NoteKnownDamage() || damaged; });
+  if (damaged) UpdateAll(HINT_STORED_DAMAGE, this);
+}
+
+bool CGVantrelDoc::ShownFilesSound(bool tell) {
+  bool sound = true;
+  ForEachChannel([&](CGVantrelNgChannel* ch) { sound = ch->CheckStoredFilesWhole() && sound; });
+  if (sound) return true;
+  // Told now, where the command is refused, and not once more when the window's own word on the
+  // failed read comes round.
+  readFailureNoted_ = true;
+  readFailureTold_ = true;
+  if (tell) {
+    ++storedDataFailuresTold_;
+    DisplayMessage(MainWindow(), 10212, vt::kMbOk);
   }
+  UpdateAll(HINT_STORED_DAMAGE, this);
+  return false;
 }
 
 void CGVantrelDoc::FinishLoad(bool scaleChanged, int hint) {

@@ -580,11 +580,12 @@ bool CGVantrelNgChannel::CheckStoredFilesWhole() {
   return sound;
 }
 
-void CGVantrelNgChannel::NoteKnownDamage() {
-  if (!batch_) return;
+bool CGVantrelNgChannel::NoteKnownDamage() {
+  if (!batch_) return false;
   for (const std::string& path : batch_->GetFilePaths())
     if (vt::StoredFileCheck::KnownDamaged(path)) {
       NoteReadFailure();
-      return;
+      return true;
     }
+  return false;
 }

@@ -190,8 +190,9 @@ class CGVantrelNgChannel : public CGNgChannel {
   // could not be read whole. What hands the channel's values on asks it first, so that no value
   // of a file not known sound leaves without the word a failed read gives.
   bool CheckStoredFilesWhole();
-  // Notes a failed read when a file of the channel's batch is known damaged in this process.
-  void NoteKnownDamage();
+  // Notes a failed read when a file of the channel's batch is known damaged in this process;
+  // true then.
+  bool NoteKnownDamage();
   void SetMarkGroupMask(uint64_t mask) { m_markGroupMask = mask; }
   uint64_t GetMarkGroupMask() const { return m_markGroupMask; }
   int GetAxisIndex() const { return m_axisIndex; }

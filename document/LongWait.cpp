@@ -41,6 +41,8 @@ Clock::duration SetLongWaitThreshold(Clock::duration threshold) {
   return previous;
 }
 
+Clock::duration LongWaitThreshold() { return g_threshold; }
+
 LongWait::LongWait() {
   if (t_wait.depth++ > 0) return;
   t_wait.start = Clock::now();

@@ -26,6 +26,7 @@ class WaitProgress {
 WaitProgress* SetWaitProgress(WaitProgress* sink);
 // The time after which a wait shows its sink, one second unless set; answers the previous one.
 std::chrono::steady_clock::duration SetLongWaitThreshold(std::chrono::steady_clock::duration threshold);
+std::chrono::steady_clock::duration LongWaitThreshold();
 
 class LongWait {
  public:

@@ -19,6 +19,7 @@ namespace {
 struct Job {
   std::vector<std::string> paths;
   std::function<void()> damaged;
+  std::function<void()> done;
 };
 
 class Worker {
@@ -63,8 +64,14 @@ class Worker {
       for (const std::string& path : job.paths)
         damaged = StoredFileCheck::CheckNow(path) == StoredFileCheck::Outcome::Damaged || damaged;
       lock.lock();
-      // No word after the exit began: whoever asked may be gone.
-      if (damaged && job.damaged && !stopping_) job.damaged();
+      // No word after the exit began: whoever asked may be gone. The words are given outside
+      // the lock, so that a callback may ask for another check.
+      if (!stopping_) {
+        lock.unlock();
+        if (damaged && job.damaged) job.damaged();
+        if (job.done) job.done();
+        lock.lock();
+      }
       ++finished_;
       done_.notify_all();
     }
@@ -85,8 +92,9 @@ Worker& TheWorker() {
 
 }  // namespace
 
-void StoredFileCheck::Request(std::vector<std::string> paths, std::function<void()> damaged) {
-  TheWorker().Add({std::move(paths), std::move(damaged)});
+void StoredFileCheck::Request(std::vector<std::string> paths, std::function<void()> damaged,
+                              std::function<void()> done) {
+  TheWorker().Add({std::move(paths), std::move(damaged), std::move(done)});
 }
 
 StoredFileCheck::Outcome StoredFileCheck::CheckNow(const std::string& path) {
@@ -105,6 +113,11 @@ StoredFileCheck::Outcome StoredFileCheck::CheckNow(const std::string& path) {
     return Outcome::Damaged;
   return records == Verdicts::Verdict::Sound && messages == Verdicts::Verdict::Sound ? Outcome::Sound
                                                                                      : Outcome::Unread;
+}
+
+bool StoredFileCheck::VerdictKnown(const std::string& path) {
+  FileStamp now;
+  return !GetFileStamp(path, now) || !DataBlockVerdicts::NeedsCheck(now);
 }
 
 bool StoredFileCheck::KnownDamaged(const std::string& path) {

@@ -19,15 +19,20 @@ namespace vt {
 class StoredFileCheck {
  public:
   // Checks the stored files at the paths that this process has not checked yet; `damaged` runs
-  // once, on the check's thread, when one of them is found damaged (or was known to be). Callable
-  // from any thread.
-  static void Request(std::vector<std::string> paths, std::function<void()> damaged);
+  // once, on the check's thread, when one of them is found damaged (or was known to be), and
+  // `done`, when given, after every one of them was looked at, damaged or not (what waits for
+  // the verdicts learns there that they are in). Callable from any thread.
+  static void Request(std::vector<std::string> paths, std::function<void()> damaged,
+                      std::function<void()> done = {});
   // What a check of a stored file found: sound or damaged, or nothing, when the file could not be
   // read whole (a failed read: no verdict) or changed meanwhile.
   enum class Outcome { Sound, Damaged, Unread };
   // Checks the stored file at path now, on the calling thread, unless this process knows its
   // verdict already.
   static Outcome CheckNow(const std::string& path);
+  // Whether CheckNow would answer at once for the stored file at path as it stands now: this
+  // process checked it whole already, or it cannot be looked at (a missing file).
+  static bool VerdictKnown(const std::string& path);
   // Whether this process found the stored file at path, as it stands now, damaged.
   static bool KnownDamaged(const std::string& path);
   // Waits until every request made so far is done (tests, benchmarks).

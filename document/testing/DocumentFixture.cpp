@@ -3,8 +3,10 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "store/CVTBatchCache.h"
 #include "store/FolderHelpers.h"
+#include "store/StoredVerdicts.h"
 
 namespace document_test {
 
@@ -40,6 +42,25 @@ vt::Guid DocumentTest::StoreOlder(const recgen::OlderModel& model, const std::st
   vt::Guid guid;
   EXPECT_TRUE(vt::Guid::Parse(text, guid)) << text;
   return guid;
+}
+
+std::string DocumentTest::StoreVouchedCopy(const recgen::NewerFile& model, const std::string& name,
+                                           bool damaged, bool importingProcess) {
+  const std::string path = folder_ + "/" + Store(model, name);
+  if (damaged) {
+    EXPECT_TRUE(vt::SetReadOnly(path, false));
+    std::string bytes = vt_test::ReadFileBytes(path);
+    bytes[recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0))] ^= 0x10;
+    EXPECT_TRUE(vt_test::WriteFileBytes(path, bytes));
+  }
+  vt::FileStamp now;
+  EXPECT_TRUE(vt::GetFileStamp(path, now));
+  vt::DataBlockVerdicts::ForgetAllForTests();
+  if (importingProcess)
+    vt::DataBlockVerdicts::Vouch(now);
+  else
+    EXPECT_TRUE(vt::WriteStoredVerdicts(*storage_.GetConnection(), {now}));
+  return path;
 }
 
 CGVantrelNgChannel* DocumentTest::Bind(const vt::Guid& batch, int channelNo, int segment, int displayGroup) {

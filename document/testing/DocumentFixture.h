@@ -29,6 +29,13 @@ class DocumentTest : public store_test::StoredDataTest {
 
   // Imports an older-format file (name ends in .DEV or .DDS); returns its batch GUID.
   vt::Guid StoreOlder(const recgen::OlderModel& model, const std::string& name);
+  // Stores the recording under name, damaged on the disk afterwards when asked (a bit of its first
+  // record's first value flipped), and leaves the copy vouched for as it stands now, as the
+  // importing process (its own word) or a later one (the index's word) finds a copy damaged
+  // underneath without a new identity; every other verdict of this process is forgotten. Returns
+  // the copy's path.
+  std::string StoreVouchedCopy(const recgen::NewerFile& model, const std::string& name, bool damaged,
+                               bool importingProcess);
   // A channel bound to the batch (segment index, segment count of the batch), owned by the test.
   CGVantrelNgChannel* Bind(const vt::Guid& batch, int channelNo, int segment = -1, int displayGroup = -1);
 

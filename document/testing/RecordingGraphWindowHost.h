@@ -34,8 +34,8 @@ class RecordingGraphWindowHost : public vt::GraphWindowHost {
   std::optional<vt::GraphDisplayDefaults> GetDisplayDefaults() override { return defaults; }
   CVTGraphManager* GetGraphStore() override { return nullptr; }
   vt::WindowHandle GetMainWindow() override { return mainWindow; }
-  vt::WindowHandle GetCursorControlWindow() override { return 0; }
-  vt::WindowHandle GetStatisticsWindow() override { return 0; }
+  vt::WindowHandle GetCursorControlWindow() override { return cursorWindow; }
+  vt::WindowHandle GetStatisticsWindow() override { return statisticsWindow; }
   vt::WindowHandle GetConvertProgressWindow() override { return 0; }
   std::string GetConversionFolder() override { return folder; }
   void SetConversionFolder(const std::string& f) override { folder = f; }
@@ -44,6 +44,8 @@ class RecordingGraphWindowHost : public vt::GraphWindowHost {
   std::optional<vt::GraphDisplayDefaults> defaults;
   std::vector<SGraphWindowEntry> placements;
   vt::WindowHandle mainWindow = 0;
+  // The tool windows the documents' hints reach (none unless set).
+  vt::WindowHandle cursorWindow = 0, statisticsWindow = 0;
   std::string folder;
 
  private:

@@ -19,7 +19,6 @@
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/StoredFileCheck.h"
-#include "store/StoredVerdicts.h"
 #include "testing/TempFolder.h"
 
 namespace document_test {
@@ -755,22 +754,9 @@ TEST_F(GraphDocumentTest, ACopyFoundDamagedAfterTheFirstPaintIsToldAndRefused) {
   for (const bool importingProcess : {false, true}) {
     SCOPED_TRACE(importingProcess ? "the importing process" : "a later process");
     const uint32_t id = importingProcess ? 2 : 1;
-    const recgen::NewerFile model = RecordingFile(id, 1, 100, T, 1000);
-    const std::string path = folder_ + "/" + Store(model, importingProcess ? "B.DAE" : "A.DAE");
-    {
-      ASSERT_TRUE(vt::SetReadOnly(path, false));
-      std::string bytes = vt_test::ReadFileBytes(path);
-      bytes[recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0))] ^= 0x10;
-      ASSERT_TRUE(vt_test::WriteFileBytes(path, bytes));
-    }
     // The word stays with the damaged bytes, as it would for a copy damaged underneath.
-    vt::FileStamp damaged;
-    ASSERT_TRUE(vt::GetFileStamp(path, damaged));
-    vt::DataBlockVerdicts::ForgetAllForTests();
-    if (importingProcess)
-      vt::DataBlockVerdicts::Vouch(damaged);
-    else
-      ASSERT_TRUE(vt::WriteStoredVerdicts(*storage_.GetConnection(), {damaged}));
+    const std::string path = StoreVouchedCopy(RecordingFile(id, 1, 100, T, 1000),
+                                              importingProcess ? "B.DAE" : "A.DAE", true, importingProcess);
 
     auto shown = std::make_unique<CGVantrelDoc>(nullptr, &owner);
     vt::MessageBoxCapture capture;

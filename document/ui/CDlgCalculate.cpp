@@ -10,6 +10,7 @@
 #include "document/ui/CGVTTimeLabelVolume.h"
 #include "document/ui/ToolWindowRepeater.h"
 #include "document/ui/ToolWindowTableFit.h"
+#include "document/ui/WholeCheckWait.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGScrollBar.h"
 #include "gadget/CGSkPushButton.h"
@@ -156,6 +157,10 @@ void CGVTCalculate::OnUpdate(int hint, void* data) {
     case HINT_CURSORS:
       if (doc == m_document) ClearIfSectionChanged(doc);
       return;
+    case HINT_STORED_DAMAGE:
+      // Figures of a file found damaged since are not left standing.
+      if (doc == m_document && m_lineCount > 0) EmptyFigures(m_lineCount);
+      return;
     case HINT_DAYLIGHT_SAVING:
       m_timeA->SetTime(m_timeA->GetTime());
       m_timeB->SetTime(m_timeB->GetTime());
@@ -250,6 +255,11 @@ void CGVTCalculate::Recalculate(CGVantrelDoc* doc) {
       m_busy = false;
       return;
     }
+  }
+  // No figure of a stored file before it is known sound: the figures stay empty.
+  if (!vt_ui::ValuesMayLeave(doc)) {
+    m_busy = false;
+    return;
   }
 
   vt::DialogWindow* dialog = DialogOf(this);

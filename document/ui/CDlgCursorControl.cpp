@@ -44,11 +44,11 @@ PreciseTime ToPrecise(TickTime t) {
 const vt::Font* FontOf(const CGFont* f) { return f ? f->GetFont() : nullptr; }
 
 // Hints that never bind the window to their data: those whose data is not the document but an
-// item of it (a mark, a container, a record), and a rename, which a graph window in the back
-// sends as well (the title is then read again from the graph followed).
+// item of it (a mark, a container, a record), and a rename or a damage found, which a graph
+// window in the back sends as well (the title is then read again from the graph followed).
 bool CarriesItem(int hint) {
   return hint == HINT_MARK_ADDED || hint == HINT_MARKS_DELETED || hint == HINT_MARK_CHANGED ||
-         hint == HINT_RENAMED;
+         hint == HINT_RENAMED || hint == HINT_STORED_DAMAGE;
 }
 
 void OnTimeChanged(CGPrimitive* source, int, void*) {

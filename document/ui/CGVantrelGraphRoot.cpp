@@ -11,6 +11,7 @@
 #include "document/ui/GraphKeyboard.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
+#include "document/ui/WholeCheckWait.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/InputGate.h"
@@ -460,6 +461,10 @@ void CGVantrelGraphRoot::PaintFromDC(vt::DeviceContext* dc) {
   CGSkRoot::PaintFromDC(dc);
   doc_->CompleteMarksLater();
   doc_->CheckShownFilesLater();
+}
+
+void CGVantrelGraphRoot::Copy() {
+  if (vt_ui::ValuesMayLeave(doc_)) CopyToClipboard();
 }
 
 void CGVantrelGraphRoot::ActivateWindow() { BringOwnerToFront(); }

@@ -28,7 +28,9 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void OnSize(int32_t cx, int32_t cy) override;
   void OnPaint(vt::DeviceContext& dc, const vt::Rect& area) override;
   void PaintFromDC(vt::DeviceContext* dc) override;
-  void Copy() override { CopyToClipboard(); }
+  // Edit > Copy to clipboard: the panel's picture, once the files it shows are known sound
+  // (WholeCheckWait.h).
+  void Copy() override;
   // Restores a minimised frame and makes it the active child.
   virtual void ActivateWindow();
 

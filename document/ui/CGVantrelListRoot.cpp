@@ -202,6 +202,11 @@ void CGVantrelListRoot::OnSize(int32_t cx, int32_t cy) {
   LayoutTree();
 }
 
+void CGVantrelListRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
+  CGSkRoot::OnPaint(dc, area);
+  doc_->CheckShownFilesLater();
+}
+
 void CGVantrelListRoot::ActivateWindow() { BringOwnerToFront(); }
 
 void CGVantrelListRoot::SortByColumn(int page, int column) {

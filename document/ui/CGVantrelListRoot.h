@@ -47,6 +47,9 @@ class CGVantrelListRoot : public CGSkRoot {
   void LayoutTree() override;
   void OnUpdate(int hint, void* data) override;
   void OnSize(int32_t cx, int32_t cy) override;
+  // The window is on the screen: the files it shows on the index's word are checked whole in
+  // the background, as after the trend view's first paint.
+  void OnPaint(vt::DeviceContext& dc, const vt::Rect& area) override;
   // Restores a minimised frame and makes it the active child.
   virtual void ActivateWindow();
 

@@ -10,6 +10,7 @@
 #include "document/ui/GraphKeyboard.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
+#include "document/ui/WholeCheckWait.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgSDigital.h"
@@ -203,7 +204,14 @@ void CGVantrelSheetRoot::OnSize(int32_t cx, int32_t cy) {
   LayoutTree();
 }
 
-void CGVantrelSheetRoot::Copy() { doc_->CopyCursorRangeToClipboard(); }
+void CGVantrelSheetRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
+  CGSkRoot::OnPaint(dc, area);
+  doc_->CheckShownFilesLater();
+}
+
+void CGVantrelSheetRoot::Copy() {
+  if (vt_ui::ValuesMayLeave(doc_)) doc_->CopyCursorRangeToClipboard();
+}
 
 void CGVantrelSheetRoot::ActivateWindow() { BringOwnerToFront(); }
 

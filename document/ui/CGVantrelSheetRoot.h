@@ -31,7 +31,11 @@ class CGVantrelSheetRoot : public CGSkRoot {
   void Layout() override;
   void OnUpdate(int hint, void* data) override;
   void OnSize(int32_t cx, int32_t cy) override;
-  // Edit > Copy to clipboard: the current group's rows between the cursors.
+  // The window is on the screen: the files it shows on the index's word are checked whole in
+  // the background, as after the trend view's first paint.
+  void OnPaint(vt::DeviceContext& dc, const vt::Rect& area) override;
+  // Edit > Copy to clipboard: the current group's rows between the cursors, once the files they
+  // come from are known sound (WholeCheckWait.h).
   void Copy() override;
   // Restores a minimised frame and makes it the active child.
   virtual void ActivateWindow();

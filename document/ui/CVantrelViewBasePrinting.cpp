@@ -5,6 +5,7 @@
 
 #include "document/ui/CGVantrelPrintRoot.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/WholeCheckWait.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/MessageBox.h"
@@ -31,6 +32,9 @@ bool vt::CVantrelViewBase::HandlePrintCommand(int id) {
     explicit Running(int& j) : jobs(j) { ++jobs; }
     ~Running() { --jobs; }
   } running(jobs_);
+  // Nothing is printed of a stored file before it is known sound.
+  CVantrelDoc* doc = GetVantrelDoc();
+  if (!vt_ui::ValuesMayLeave(doc ? doc->GetGadgetDocument() : nullptr)) return true;
   if (id == ID_FILE_PRINT_PREVIEW) {
     vt::RunPrintPreview(*this, PrintOwner());
     return true;

@@ -91,14 +91,6 @@ Walk BruteForce(CGVantrelNgChannel* c, TickTime t0, TickTime t1) {
   return w;
 }
 
-// A host that names the two tool windows.
-class ToolHost : public RecordingGraphWindowHost {
- public:
-  vt::WindowHandle GetCursorControlWindow() override { return cursorWindow; }
-  vt::WindowHandle GetStatisticsWindow() override { return statisticsWindow; }
-  vt::WindowHandle cursorWindow = 0, statisticsWindow = 0;
-};
-
 class ToolWindowsTest : public DocumentTest {
  protected:
   void SetUp() override {
@@ -148,7 +140,7 @@ class ToolWindowsTest : public DocumentTest {
   CGVTCursorControl* Control() const { return cursor->GetRoot()->Control(); }
 
   std::shared_ptr<vt::FakeDesktop> desktop = std::make_shared<vt::FakeDesktop>();
-  ToolHost host;
+  RecordingGraphWindowHost host;
   vt::MessageBoxCapture boxes;
   QMdiArea area;
   vt::MdiFrameMaker maker{&area};

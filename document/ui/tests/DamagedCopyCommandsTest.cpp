@@ -1,0 +1,335 @@
+// What hands a graph window's values on out of it (a print of each view, the preview, a copy from
+// the graph or the sheet, the statistics' figures) when a stored copy it shows was damaged on the
+// disk after its import: the window shows the copy on the word that it is sound (the import's in
+// the importing process, the index's in a later one), and each command first has the copy checked
+// whole, tells 10212 on damage and hands on nothing; a sound copy's values leave as before. The
+// wait for the check shows a progress window whose Cancel ends it without a word. A list or sheet
+// shown alone asks for the background check after its first paint too, and the statistics let
+// their figures go when damage is found after they were shown.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <optional>
+
+#include "document/testing/DocumentFixture.h"
+#undef slots
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QTimer>
+
+#include "document/LongWait.h"
+#include "document/testing/RecordingGraphWindowHost.h"
+#include "document/ui/CDlgCalculate.h"
+#include "document/ui/CDlgCursorControl.h"
+#include "document/ui/CDlgProgressbar.h"
+#include "document/ui/CVantrelDoc.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "document/ui/WholeCheckWait.h"
+#include "document/ui/testing/SkinnedRootMaster.h"
+#include "gadget/sheet/CGSkSDigitals.h"
+#include "platform/base/FileSystem.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/testing/FakeDesktop.h"
+#include "platform/gui/testing/MessageBoxCapture.h"
+#include "platform/gui/testing/PdfPrintTarget.h"
+#include "platform/gui/testing/ScriptedCommonDialogs.h"
+#include "recorder/DataBlockVerdicts.h"
+#include "store/StoredFileCheck.h"
+#include "testing/TempFolder.h"
+#include "tools/recgen/NewerRecorderFile.h"
+
+namespace document_test {
+namespace {
+
+enum : int { kPrint = 57607, kPreview = 57609 };
+
+int Count10212(const vt::MessageBoxCapture& boxes) {
+  int n = 0;
+  for (const auto& b : boxes.Boxes()) n += b.request.text.find("10212") != std::string::npos;
+  return n;
+}
+
+// Holds the check's thread with a request of its own until released (at the latest when it goes).
+class CheckThreadHold {
+ public:
+  CheckThreadHold() {
+    std::shared_future<void> released = release_.get_future().share();
+    vt::StoredFileCheck::Request({}, {}, [released] { released.wait(); });
+  }
+  ~CheckThreadHold() {
+    Release();
+    vt::StoredFileCheck::WaitUntilIdle();
+  }
+  void Release() {
+    if (!released_) release_.set_value();
+    released_ = true;
+  }
+
+ private:
+  std::promise<void> release_;
+  bool released_ = false;
+};
+
+class DamagedCopyCommandsTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    dialog_test::EnsureSkinnedRootMaster();
+    previousDesktop_ = vt::InstallDesktop(desktop);
+    area.resize(1000, 700);
+    for (vt::DocTemplate* t : {&graph, &list, &sheet, &sheetAlone, &listAlone}) t->SetFrameMaker(&maker);
+    statistics = std::make_unique<CDlgCalculate>(0);
+    cursor = std::make_unique<CDlgCursorControl>(0);
+    host.statisticsWindow = statistics->GetSafeHwnd();
+    host.cursorWindow = cursor->GetSafeHwnd();
+    statistics->ShowWindow(true);
+    cursor->ShowWindow(true);
+  }
+  void TearDown() override {
+    CloseAll();
+    statistics.reset();
+    cursor.reset();
+    vt::InstallDesktop(previousDesktop_);
+    DocumentTest::TearDown();
+  }
+
+  // Every window closes without asking to save.
+  void CloseAll() {
+    for (vt::ChildFrame* f : vt::ChildFrame::FramesFrontToBack(&area)) {
+      if (auto* d = dynamic_cast<CVantrelDoc*>(f->GetView()->GetDocument())) d->SetModifiedFlag(false);
+      f->close();
+    }
+    QApplication::processEvents();
+  }
+
+  // Recording id stored, damaged when asked, and shown on the word that it is sound.
+  std::string StoreCopy(uint32_t id, bool damaged, bool importingProcess) {
+    return StoreVouchedCopy(RecordingFile(id, 1, 600, kBaseMs, 1000), "R" + std::to_string(id) + ".DAE",
+                            damaged, importingProcess);
+  }
+
+  // A window over both channels of the recording in group 0, cursors set, made by t (its first
+  // view); not painted while the area is hidden.
+  CVantrelDoc* Open(vt::DocTemplate& t, uint32_t id) {
+    auto* doc = static_cast<CVantrelDoc*>(t.OpenNewDocument());
+    if (!doc) return nullptr;
+    vt::SVantrelGroupEntry e;
+    e.keys = {{RecordingGuid(id).ToText(), 1, -1}, {RecordingGuid(id).ToText(), 2, -1}};
+    CGVantrelDoc* g = doc->GetGadgetDocument();
+    if (!g->AddGroups({e}, MsTime(kBaseMs + 10000), MsTime(kBaseMs + 20000))) return nullptr;
+    g->UpdatePrintGroups();
+    vt::SPrintSettings settings = g->GetPrintSettings();
+    settings.printedGroups[0] = 1;
+    g->SetPrintSettings(settings);
+    doc->SetModifiedFlag(false);
+    QApplication::processEvents();
+    return doc;
+  }
+
+  // What the commands of the table use.
+ public:
+  std::shared_ptr<vt::FakeDesktop> desktop = std::make_shared<vt::FakeDesktop>();
+  RecordingGraphWindowHost host;
+  QMdiArea area;
+  vt::MdiFrameMaker maker{&area};
+  vt::DocTemplate graph{"Graph", [] { return std::make_unique<CVantrelDoc>(); },
+                        [] { return std::make_unique<CVantrelGraphView>(); }};
+  vt::DocTemplate list{"Graph", nullptr, [] { return std::make_unique<CVantrelListView>(); }};
+  vt::DocTemplate sheet{"Graph", nullptr, [] { return std::make_unique<CVantrelSheetView>(); }};
+  vt::DocTemplate sheetAlone{"Graph", [] { return std::make_unique<CVantrelDoc>(); },
+                             [] { return std::make_unique<CVantrelSheetView>(); }};
+  vt::DocTemplate listAlone{"Graph", [] { return std::make_unique<CVantrelDoc>(); },
+                            [] { return std::make_unique<CVantrelListView>(); }};
+  std::unique_ptr<CDlgCalculate> statistics;
+  std::unique_ptr<CDlgCursorControl> cursor;
+
+ private:
+  std::shared_ptr<vt::Desktop> previousDesktop_;
+};
+
+// A command of a window: runs it and answers whether it handed values on (a printed file, a
+// preview shown, the clipboard filled, a figure shown).
+struct Command {
+  const char* name;
+  std::function<bool(DamagedCopyCommandsTest& t, CVantrelDoc* doc)> run;
+};
+
+vt::View* ViewOf(vt::DocTemplate& t, CVantrelDoc* doc) { return t.CreateFrame(doc); }
+
+bool Prints(vt::View* view) {
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueuePrint(vt::PrintRange::All);
+  EXPECT_TRUE(view->OnCommand(kPrint));
+  return !target.Files().empty();
+}
+
+const Command kCommands[] = {
+    {"print of the graph", [](auto&, CVantrelDoc* doc) { return Prints(doc->GetViews()[0]); }},
+    {"print of the alarm list", [](auto& t, CVantrelDoc* doc) { return Prints(ViewOf(t.list, doc)); }},
+    {"print of the sheet", [](auto& t, CVantrelDoc* doc) { return Prints(ViewOf(t.sheet, doc)); }},
+    {"print preview",
+     [](auto&, CVantrelDoc* doc) {
+       vt_test::TempFolder dir;
+       vt::PdfPrintTarget target(dir.path());
+       bool shown = false;
+       QTimer closer;
+       QObject::connect(&closer, &QTimer::timeout, [&] {
+         if (auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+           shown = true;
+           preview->reject();
+         }
+       });
+       closer.start(10);
+       EXPECT_TRUE(doc->GetViews()[0]->OnCommand(kPreview));
+       return shown;
+     }},
+    {"copy of the graph",
+     [](auto& t, CVantrelDoc* doc) {
+       EXPECT_TRUE(doc->GetViews()[0]->OnCommand(vt_ui::ID_COPY_CLIPBOARD));
+       return t.desktop->clipboardBitmap != nullptr;
+     }},
+    {"copy of the sheet",
+     [](auto& t, CVantrelDoc* doc) {
+       EXPECT_TRUE(ViewOf(t.sheet, doc)->OnCommand(vt_ui::ID_COPY_CLIPBOARD));
+       return t.desktop->clipboardText.has_value();
+     }},
+    {"statistics",
+     [](auto& t, CVantrelDoc* doc) {
+       t.statistics->SetDocument(doc->GetGadgetDocument());
+       CGVTCalculate* calc = t.statistics->GetRoot()->Calculate();
+       EXPECT_EQ(calc->m_lineCount, 2);
+       bool figures = false;
+       for (CGSDigitals* column : calc->m_columns)
+         for (int line = 0; line < calc->m_lineCount; ++line) figures = figures || column->Status(line) != 3;
+       return figures;
+     }},
+};
+
+TEST_F(DamagedCopyCommandsTest, EachCommandChecksTheCopyWholeAndHandsOnNothingOfADamagedOne) {
+  area.show();
+  uint32_t id = 1;
+  for (const bool importingProcess : {true, false})
+    for (const bool damaged : {true, false})
+      for (const Command& command : kCommands) {
+        SCOPED_TRACE(std::string(command.name) + (damaged ? ", damaged copy" : ", sound copy") +
+                     (importingProcess ? ", importing process" : ", later process"));
+        const std::string path = StoreCopy(++id, damaged, importingProcess);
+        vt::MessageBoxCapture boxes(vt::kIdOk);
+        // The window's first paint asks for the background check, which has not spoken yet when
+        // the command comes.
+        CheckThreadHold hold;
+        CVantrelDoc* doc = Open(graph, id);
+        ASSERT_NE(doc, nullptr);
+        desktop->clipboardText.reset();
+        desktop->clipboardBitmap.reset();
+        ASSERT_FALSE(vt::StoredFileCheck::VerdictKnown(path)) << "shown on the word alone";
+        hold.Release();
+        const bool handedOn = command.run(*this, doc);
+        EXPECT_EQ(handedOn, !damaged);
+        EXPECT_EQ(Count10212(boxes), damaged ? 1 : 0);
+        EXPECT_EQ(vt::StoredFileCheck::KnownDamaged(path), damaged) << "the copy was checked whole";
+        // The window's own word on the failed read is not told a second time.
+        QApplication::processEvents();
+        EXPECT_EQ(Count10212(boxes), damaged ? 1 : 0);
+        CloseAll();
+      }
+}
+
+TEST_F(DamagedCopyCommandsTest, TheWaitForTheCheckShowsItsProgressWindowAndCancelHandsOnNothing) {
+  const std::string path = StoreCopy(1, true, false);
+  // The check's thread is held by an earlier request until the wait was cancelled.
+  CheckThreadHold hold;
+  CVantrelDoc* doc = Open(graph, 1);
+  ASSERT_NE(doc, nullptr);
+  const auto before = vt::SetLongWaitThreshold(std::chrono::milliseconds(50));
+  bool shown = false;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (CDlgProgressbar* window = vt_ui::WholeCheckWaitWindow(); window && window->m_shown) {
+      shown = true;
+      window->PressCancel();
+    }
+  });
+  cancel.start(10);
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  EXPECT_FALSE(Prints(doc->GetViews()[0]));
+  cancel.stop();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(vt_ui::WholeCheckWaitWindow(), nullptr);
+  EXPECT_EQ(Count10212(boxes), 0) << "a cancelled wait tells nothing";
+  hold.Release();
+  vt::StoredFileCheck::WaitUntilIdle();
+  vt::SetLongWaitThreshold(before);
+  // The check went on: the next command learns the verdict at once.
+  EXPECT_TRUE(vt::StoredFileCheck::KnownDamaged(path));
+  EXPECT_FALSE(Prints(doc->GetViews()[0]));
+  EXPECT_EQ(Count10212(boxes), 1);
+}
+
+TEST_F(DamagedCopyCommandsTest, AListOrSheetShownAloneHasItsCopiesCheckedAfterItsFirstPaint) {
+  area.show();
+  uint32_t id = 1;
+  for (vt::DocTemplate* alone : {&sheetAlone, &listAlone}) {
+    SCOPED_TRACE(alone == &sheetAlone ? "sheet" : "list");
+    const std::string path = StoreCopy(++id, true, false);
+    vt::MessageBoxCapture boxes(vt::kIdOk);
+    CVantrelDoc* doc = Open(*alone, id);
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<vt::ChildFrame*>(doc->GetViews()[0]->GetFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(800, 500);
+    // The check's word comes to the window through the event loop.
+    EXPECT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) > 0; }, 10000));
+    EXPECT_TRUE(vt::StoredFileCheck::KnownDamaged(path));
+    QApplication::processEvents();
+    EXPECT_EQ(Count10212(boxes), 1);
+    CloseAll();
+  }
+}
+
+// The tool windows follow the active graph window; damage found in a window in the back neither
+// empties their figures nor binds them to that window, damage in the window followed empties the
+// statistics' figures.
+TEST_F(DamagedCopyCommandsTest, TheStatisticsLetTheirFiguresGoWhenTheCheckFindsDamageAfterThem) {
+  const std::string followedPath = StoreCopy(1, false, true);
+  CVantrelDoc* followed = Open(graph, 1);
+  const std::string backPath = StoreCopy(2, false, true);
+  CVantrelDoc* back = Open(graph, 2);
+  ASSERT_TRUE(followed && back);
+  CGVantrelDoc* d = followed->GetGadgetDocument();
+  d->AttachRepeaters();
+  statistics->SetDocument(d);
+  CGVTCalculate* calc = statistics->GetRoot()->Calculate();
+  ASSERT_EQ(calc->m_lineCount, 2);
+  ASSERT_EQ(calc->m_columns[0]->Status(0), 0);
+  auto figuresShown = [&] {
+    int shown = 0;
+    for (CGSDigitals* column : calc->m_columns)
+      for (int line = 0; line < calc->m_lineCount; ++line) shown += column->Status(line) != 3;
+    return shown;
+  };
+  const int before = figuresShown();
+  // A copy's verdict turns to damage (what a later check of it learns) and the check's callback
+  // tells its window.
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  for (const auto& [doc, path] : {std::pair{back, backPath}, std::pair{followed, followedPath}}) {
+    SCOPED_TRACE(doc == back ? "window in the back" : "window followed");
+    vt::FileStamp now;
+    ASSERT_TRUE(vt::GetFileStamp(path, now));
+    vt::DataBlockVerdicts::Keep(now, false);
+    doc->GetGadgetDocument()->NoteShownFileDamage();
+    QApplication::processEvents();
+    EXPECT_EQ(cursor->GetRoot()->Control()->GetDocument(), d);
+    EXPECT_EQ(calc->GetDocument(), d);
+    EXPECT_EQ(figuresShown(), doc == back ? before : 0);
+  }
+  EXPECT_EQ(Count10212(boxes), 2) << "each window told its own";
+}
+
+}  // namespace
+}  // namespace document_test
