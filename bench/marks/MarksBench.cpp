@@ -11,7 +11,9 @@
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
 // records of the group. Last, the same recording without messages (made beside it) is opened and
 // painted the same way: the reference that does the least work, against which the open of the
-// recording with its messages is held (target: within 3x).
+// recording with its messages is held (target: within 3x). Both opens held against each other
+// are later windows of the process, each with its batch new: the first window's open, which also
+// pays what a process's first window pays once, is printed beside them.
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
@@ -77,6 +79,27 @@ int64_t RecordingBytes(const std::string& folder) {
 }
 
 double MiB(long kib) { return double(kib) / 1024.0; }
+
+// A new graph window, painted empty, then given the group as a catalogue row gives it and painted:
+// the seconds from the group's arrival to the window painted with it, or -1 when the group did
+// not load. The window is closed again.
+double OpenAndPaint(vt::DocTemplate& graph, const vt::SVantrelGroupEntry& entry) {
+  auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+  if (!doc) return -1;
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  QApplication::processEvents();
+  view->GetHostWindow()->UpdateWindow();
+  const auto t = std::chrono::steady_clock::now();
+  const bool added = doc->GetGadgetDocument()->AddGroups({entry}, std::nullopt, std::nullopt);
+  QApplication::processEvents();
+  view->GetHostWindow()->Invalidate(nullptr);
+  view->GetHostWindow()->UpdateWindow();
+  const double seconds = vt::bench::SecondsSince(t);
+  doc->SetModifiedFlag(false);
+  delete view->GetFrame();
+  graph.ReleaseDocument(doc);
+  return added ? seconds : -1;
+}
 
 }  // namespace
 
@@ -218,8 +241,18 @@ int main(int argc, char** argv) {
         maskSeconds, (unsigned long long)mask, loadSeconds, count, recordSeconds);
     manager.RemoveAllMarks();
   }
+  // The window's first open in this process also paid what any first window pays once (the trend
+  // panel's first layout and drawing, the storage's first reads); the reference below is a later
+  // window. So the recording with its messages is opened again in a new window, its batch let go
+  // first as the reference's is new, and that open is the one held against the reference.
+  CVTBatchCache::Instance().Clear();
+  const double again = OpenAndPaint(graph, entry);
   CVTBatchCache::Instance().Clear();
   storage.Close();
+  if (again < 0) {
+    report.Failed("the window opened again did not load the group");
+    return report.ExitCode();
+  }
 
   // The reference: the same recording without messages, opened and painted the same way.
   CVTDataStorage plain;
@@ -229,35 +262,19 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   CVTBatchCache::Instance().SetStorage(&plain);
-  {
-    auto* plainDoc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
-    if (!plainDoc) {
-      report.Failed("the reference window did not open");
-      return report.ExitCode();
-    }
-    auto* plainView = static_cast<CVantrelGraphView*>(plainDoc->GetViews()[0]);
-    QApplication::processEvents();
-    plainView->GetHostWindow()->UpdateWindow();
-    vt::SVantrelGroupEntry plainEntry;
-    for (int c : kGroupChannels) plainEntry.keys.push_back({plainGuid.ToText(), c, 1});
-    plainEntry.messageGroups = {{plainGuid.ToText(), 1}};
-    t = std::chrono::steady_clock::now();
-    const bool plainAdded =
-        plainDoc->GetGadgetDocument()->AddGroups({plainEntry}, std::nullopt, std::nullopt);
-    QApplication::processEvents();
-    plainView->GetHostWindow()->Invalidate(nullptr);
-    plainView->GetHostWindow()->UpdateWindow();
-    const double reference = vt::bench::SecondsSince(t);
-    if (!plainAdded) {
-      report.Failed("the reference window did not load its group");
-      return report.ExitCode();
-    }
-    printf("marks: open to first paint %.2f s with %lld messages, %.2f s without (the reference)\n",
-           load + firstPaint, (long long)kMessages, reference);
-    report.AtMost("open to first paint with the messages / without them", (load + firstPaint) / reference, 3);
-    delete plainView->GetFrame();
-    graph.ReleaseDocument(plainDoc);
+  vt::SVantrelGroupEntry plainEntry;
+  for (int c : kGroupChannels) plainEntry.keys.push_back({plainGuid.ToText(), c, 1});
+  plainEntry.messageGroups = {{plainGuid.ToText(), 1}};
+  const double reference = OpenAndPaint(graph, plainEntry);
+  if (reference < 0) {
+    report.Failed("the reference window did not load its group");
+    return report.ExitCode();
   }
+  printf(
+      "marks: open to first paint with %lld messages %.3f s in the process's first window, %.3f s in a later "
+      "one; %.3f s without them (the reference, a later window)\n",
+      (long long)kMessages, load + firstPaint, again, reference);
+  report.AtMost("open to first paint with the messages / without them", again / reference, 3);
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(nullptr);
   plain.Close();
