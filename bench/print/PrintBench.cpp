@@ -6,8 +6,10 @@
 // page costs in a short one, in time and in bytes: the ratios of the long job's seconds and PDF
 // bytes to the short jobs' together are printed last. The pages differ much from hour to hour
 // (the first page alone is 400 KB, the twelfth 18 KB), so the reference prints the very pages the
-// long job prints; the short jobs' nine further starts (each job's fonts, engine and trailer)
-// make it a few per cent slower than the least work, which the target leaves room for.
+// long job prints. The short jobs' nine further starts (each job's engine, fonts and trailer,
+// and its first page's set-up) make the reference slower than the least work, so the time ratio
+// flatters the long print somewhat; what it must catch is a page costing more the further it
+// lies in its job, which the ten-fold longer job shows many times over.
 //
 // Usage: print_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 #include <stdio.h>
