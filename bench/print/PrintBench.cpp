@@ -1,9 +1,15 @@
 // Benchmark of a long print: one recording of 1,000,000 one-second event records of 100 16-bit
 // channels, made with the recorder-file generator and imported into a storage, shown in a graph
 // window on all 100 channels. Its group is printed at an hour a page through the real print road
-// to a PDF file (the printing window included): every page (278), and the first page alone. A
-// page of a long print should cost what a page printed alone costs, in time and in bytes: the
-// ratios of seconds per page and of PDF bytes per page are printed last.
+// to a PDF file (the printing window included): every page (278) in one job, and the same pages
+// again in ten jobs of a tenth of them each. A page of a long print should cost what the same
+// page costs in a short one, in time and in bytes: the ratios of the long job's seconds and PDF
+// bytes to the short jobs' together are printed last. The pages differ much from hour to hour
+// (the first page alone is 400 KB, the twelfth 18 KB), so the reference prints the very pages the
+// long job prints. The short jobs' nine further starts (each job's engine, fonts and trailer,
+// and its first page's set-up) make the reference slower than the least work, so the time ratio
+// flatters the long print somewhat; what it must catch is a page costing more the further it
+// lies in its job, which the ten-fold longer job shows many times over.
 //
 // Usage: print_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 #include <stdio.h>
@@ -29,6 +35,8 @@ namespace {
 
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
+// The jobs the reference prints the same pages in.
+constexpr int kShortJobs = 10;
 
 // The graph's own print root, printed directly (no dialog, no question) from page from to page to.
 class GraphJob : public vt::PrintClient {
@@ -124,17 +132,34 @@ int main(int argc, char** argv) {
   Print(g, pdf, 1, 1);  // warm-up: the readers open and the file comes into the page cache
   const Printed one = Print(g, pdf, 1, 1);
   const Printed all = Print(g, pdf, 1, 0);
-  if (one.seconds < 0 || all.seconds < 0 || one.pages != 1 || all.pages < 2) {
+  if (one.seconds < 0 || all.seconds < 0 || one.pages != 1 || all.pages < kShortJobs) {
     report.Failed("a print did not finish");
     return report.ExitCode();
   }
-  const double onePage = one.seconds, perPage = all.seconds / all.pages;
-  const double oneBytes = double(one.bytes), bytesPerPage = double(all.bytes) / all.pages;
-  printf("one page: %.3f s, %.0f bytes\n", onePage, oneBytes);
-  printf("%d pages: %.2f s (%.3f s a page), %.0f bytes (%.0f a page)\n", all.pages, all.seconds, perPage,
-         double(all.bytes), bytesPerPage);
+  Printed parts;
+  parts.seconds = 0;
+  for (int k = 0; k < kShortJobs; ++k) {
+    const int from = 1 + k * all.pages / kShortJobs, to = (k + 1) * all.pages / kShortJobs;
+    const Printed part = Print(g, pdf, from, to);
+    if (part.seconds < 0 || part.pages != to - from + 1) {
+      report.Failed("a short print did not finish");
+      return report.ExitCode();
+    }
+    parts.seconds += part.seconds;
+    parts.bytes += part.bytes;
+    parts.pages += part.pages;
+  }
+  printf("page 1 alone: %.3f s, %.0f bytes\n", one.seconds, double(one.bytes));
+  printf("%d pages in one job: %.2f s (%.3f s a page), %.0f bytes (%.0f a page)\n", all.pages, all.seconds,
+         all.seconds / all.pages, double(all.bytes), double(all.bytes) / all.pages);
+  printf("the same pages in %d jobs: %.2f s (%.3f s a page), %.0f bytes (%.0f a page)\n", kShortJobs,
+         parts.seconds, parts.seconds / parts.pages, double(parts.bytes), double(parts.bytes) / parts.pages);
   doc->SetModifiedFlag(false);
-  report.AtMost("seconds a page of the long print / a page printed alone", perPage / onePage, 1.5);
-  report.AtMost("PDF bytes a page of the long print / a page printed alone", bytesPerPage / oneBytes, 1.5);
+  report.Info("seconds a page of the long print / page 1 printed alone",
+              all.seconds / all.pages / one.seconds);
+  report.AtMost("seconds of the long print / the same pages in short prints", all.seconds / parts.seconds,
+                1.5);
+  report.AtMost("PDF bytes of the long print / the same pages in short prints",
+                double(all.bytes) / parts.bytes, 1.5);
   return report.ExitCode();
 }

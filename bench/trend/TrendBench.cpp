@@ -138,11 +138,15 @@ int main(int argc, char** argv) {
         0xFF000000u | ((r.color & 0xFF) << 16) | (r.color & 0xFF00) | ((r.color >> 16) & 0xFF);
     bars.push_back({vt::IntersectRects(r.rect, vt::Rect{0, 0, 1920, 1080}), argb});
   }
+  // The image's bytes are found once: a scanLine() a row would check the image's sharing at every
+  // row of every bar, which for bars a pixel wide costs more than the fill itself.
   QImage image(1920, 1080, QImage::Format_RGB32);
+  uchar* const bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
   const double paintReference = Best([&] {
     for (const auto& [r, argb] : bars)
       for (int y = r.top; y < r.bottom; ++y) {
-        uint32_t* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        uint32_t* line = reinterpret_cast<uint32_t*>(bits + y * stride);
         std::fill(line + r.left, line + r.right, argb);
       }
   });
