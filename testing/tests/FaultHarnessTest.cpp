@@ -1,8 +1,10 @@
 // The failure-injection harness itself: plans as text, a plan fails exactly the calls it names (the
 // Nth, every one from the Nth on, a seeded share, cut short) with its errno, our own points fail like
 // the preload's, a clean run counts the calls, and a sweep runs every plan with its re-run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -37,6 +39,32 @@ VT_FAULT_ROAD(HarnessWrites) {
     const bool made = vt::CreateFolder(folder + "/made");
     outcome += made ? "mkdir:ok" : "mkdir:" + vt_test::ErrorName(errno);
     vt::PathExistence(folder + "/made");  // one look, counted
+    return 0;
+  });
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+// A locked file closed, then a folder's stream closed; the answer of each close and what became of
+// what it closed are written (unarmed) to the folder's "outcome": "close:ok unlocked closedir:ok
+// released" (another descriptor of the file takes its lock at once; the stream's descriptor is
+// gone).
+VT_FAULT_ROAD(HarnessCloses) {
+  const std::string folder = road.args()[0];
+  const std::string locked = folder + "/locked";
+  std::string outcome;
+  road.Run([&] {
+    auto answer = [](int result) { return result == 0 ? std::string("ok") : vt_test::ErrorName(errno); };
+    const int fd = ::open(locked.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+    outcome += "close:" + answer(::close(fd));
+    const int other = ::open(locked.c_str(), O_RDONLY);
+    outcome += ::flock(other, LOCK_EX | LOCK_NB) == 0 ? " unlocked" : " locked";
+    ::close(other);
+    DIR* stream = ::opendir(folder.c_str());
+    if (!stream) return 1;
+    const int streamFd = ::dirfd(stream);
+    outcome += " closedir:" + answer(::closedir(stream));
+    outcome += ::fcntl(streamFd, F_GETFD) == -1 && errno == EBADF ? " released" : " open";
     return 0;
   });
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
@@ -116,6 +144,37 @@ TEST(FaultArm, FailsExactlyThePlannedCallsWithTheirError) {
       outcome = "short" + outcome.substr(outcome.find(' '));
     }
     EXPECT_EQ(outcome, c.outcome);
+  }
+}
+
+// A failed close lets its descriptor go, as the kernel's does, and so every lock taken through it;
+// a failed closedir frees its stream. A descriptor kept open by a failure no disk can cause kept a
+// lock for ever, and the writer that waited for it hung.
+TEST(FaultArm, AFailedCloseLetsTheDescriptorGo) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* plan;
+    const char* outcome;
+    int64_t fired;
+  };
+  const Case cases[] = {
+      {"", "close:ok unlocked closedir:ok released", 0},
+      {"posix/io/oc/close@1:EIO", "close:EIO unlocked closedir:ok released", 1},
+      {"posix/io/oc/close@1+:EINTR", "close:EINTR unlocked closedir:ok released", 2},
+      {"posix/io/dir/closedir@1:EIO", "close:ok unlocked closedir:EIO released", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder folder;
+    const auto run = vt_test::RunFaultRoad("HarnessCloses", {folder.path()},
+                                           *c.plan ? FaultPlan::Parse(c.plan) : std::nullopt);
+    ASSERT_TRUE(run.reported);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.fired, c.fired);
+    // Each call counted once: through these wrappers, not again through libfiu's.
+    EXPECT_EQ(run.counts.at("posix/io/oc/close"), 2);
+    EXPECT_EQ(run.counts.at("posix/io/dir/closedir"), 1);
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"), c.outcome);
   }
 }
 
