@@ -27,11 +27,14 @@
 // Without VT_SWEEP the calls of a point are failed with a stride (at most callsPerPoint of them,
 // spread over the road with a seeded shift), each picked call failed one way, the ways (once, from
 // there on, cut short) in turn; VT_SWEEP=full fails every call of every point, each exactly once,
-// from there on and (reads and writes) cut short. VT_SWEEP_SEED=<seed> makes a stride again. VT_FAULT=<plan>
-// runs that one plan alone (FaultPlan.h gives the forms; the sweep names each plan in its failure messages).
+// from there on and (reads and writes) cut short, running as many plans at once as there are
+// processors (VT_SWEEP_JOBS=<n> sets how many, for any sweep). VT_SWEEP_SEED=<seed> makes a stride
+// again. VT_FAULT=<plan> runs that one plan alone (FaultPlan.h gives the forms; the sweep names each
+// plan in its failure messages).
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -131,6 +134,10 @@ std::string ChildAsanOptions();
 std::vector<int64_t> Stride(int64_t calls, int64_t most, uint32_t shift = 0);
 // Whether VT_SWEEP=full asks for every call of every point.
 bool FullSweep();
+// How many plans of a failure sweep are run at once, each in its own folder: VT_SWEEP_JOBS, else
+// the processors this process may use for a full sweep (thousands of runs), else one. The sweep's
+// prepare and check run on the test's own thread whatever the number.
+std::size_t SweepJobs();
 // The seed of this process's strides: VT_SWEEP_SEED, or drawn once (and printed by each sweep, so
 // that a run can be made again with the same plans).
 uint32_t StrideSeed();

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <sqlite3.h>
-#include <cerrno>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "testing/FaultSweep.h"
@@ -68,6 +72,30 @@ VT_FAULT_ROAD(HarnessCloses) {
     return 0;
   });
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+// Each run appends a line to the folder's "runs". A failed run (the child has a plan) also leaves
+// "arrived-<its folder>" beside its folder and waits, a few seconds at most, for another failed run
+// to arrive there too; its folder's "outcome" then says "together" or "alone".
+VT_FAULT_ROAD(HarnessTogether) {
+  const std::string folder = road.args()[0];
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  road.Run([&] { return vt::CreateFolder(folder + "/made") ? 0 : 1; });
+  const std::string runs = vt_test::ReadFileBytes(folder + "/runs") + "run\n";
+  if (!vt_test::WriteFileBytes(folder + "/runs", runs)) return 1;
+  const char* plan = std::getenv("VT_FAULT");
+  if (!plan || !*plan) return 0;
+  vt_test::WriteFileBytes(parent + "/arrived-" + folder.substr(parent.size() + 1), "");
+  for (int look = 0; look < 500; ++look) {
+    std::vector<vt::FolderEntry> entries;
+    vt::ListFolder(parent, entries);
+    const auto arrived = std::count_if(entries.begin(), entries.end(), [](const vt::FolderEntry& e) {
+      return e.name.rfind("arrived-", 0) == 0;
+    });
+    if (arrived >= 2) return vt_test::WriteFileBytes(folder + "/outcome", "together") ? 0 : 1;
+    ::usleep(10000);
+  }
+  return vt_test::WriteFileBytes(folder + "/outcome", "alone") ? 0 : 1;
 }
 
 TEST(FaultPlanText, ReadsWhatItWrites) {
@@ -238,6 +266,40 @@ TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
   EXPECT_EQ(told, failed);
   EXPECT_EQ(sweep.RunsFailed(), failed);
   EXPECT_EQ(sweep.CleanCounts().at("posix/io/rw/write"), 4);
+}
+
+// The full sweep runs its plans side by side (thousands of runs one after the other took the better
+// part of an hour): two jobs, two plans, whose failed runs meet. Each step is still checked in its
+// order: the failed run's folder before its re-run touched it.
+TEST(FaultSweep, RunsPlansSideBySideAndChecksEachStepInItsOrder) {
+  VT_REQUIRE_FAULTS();
+  vt_test::ScopedEnv full("VT_SWEEP", "full");
+  vt_test::ScopedEnv jobs("VT_SWEEP_JOBS", "2");
+  vt_test::ScopedEnv noPlan("VT_FAULT", std::nullopt);
+  vt_test::FaultSweep sweep("HarnessTogether", {{"vt/base/mkdir"}, 4, true, false});
+  std::map<std::string, std::vector<std::string>> seen;  // each folder's steps, in the order checked
+  sweep.Run([](const std::string& folder) { return std::vector<std::string>{folder}; },
+            [&](const vt_test::FaultStep& step) {
+              const std::string runs = vt_test::ReadFileBytes(step.folder + "/runs");
+              const std::string outcome = vt_test::ReadFileBytes(step.folder + "/outcome");
+              switch (step.kind) {
+                case vt_test::FaultStep::Kind::Clean:
+                  break;
+                case vt_test::FaultStep::Kind::Failed:
+                  EXPECT_EQ(runs, "run\n") << step.Describe();
+                  EXPECT_EQ(outcome, "together") << step.Describe();
+                  seen[step.folder].push_back("failed");
+                  break;
+                case vt_test::FaultStep::Kind::Rerun:
+                  EXPECT_EQ(runs, "run\nrun\n") << step.Describe();
+                  seen[step.folder].push_back("re-run");
+                  break;
+              }
+            });
+  // mkdir's one call, once and from there on.
+  EXPECT_EQ(sweep.RunsFailed(), 2);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& [folder, steps] : seen) EXPECT_EQ(steps, (std::vector<std::string>{"failed", "re-run"}));
 }
 
 // A point named in callsOf is failed at that many of its calls, the others at callsPerPoint.
