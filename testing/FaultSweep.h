@@ -178,6 +178,15 @@ class FaultSweep {
   using Prepare = std::function<std::vector<std::string>(const std::string& folder)>;
   using Check = std::function<void(const FaultStep& step)>;
   void Run(const Prepare& prepare, const Check& check);
+  // The same with each fixture made in a child process of its own, beside the runs, where plans run
+  // side by side (a fixture that takes a store's durable imports costs more than the runs): the
+  // child body (VT_TEST_CHILD) is given the run's folder, then args, then a file to which it
+  // answers the road's arguments (AnswerFixture).
+  struct FixtureChild {
+    std::string body;
+    std::vector<std::string> args;
+  };
+  void Run(const FixtureChild& fixture, const Check& check);
 
   // After Run: the clean run's calls per point, and the failed runs made.
   const std::map<std::string, int64_t>& CleanCounts() const { return cleanCounts_; }
@@ -188,11 +197,18 @@ class FaultSweep {
   std::vector<FaultPlan> Plans(const std::map<std::string, int64_t>& counts) const;
 
  private:
+  void Sweep(const Prepare& prepare, const Prepare& prepareAside, const Check& check);
+
   std::string road_;
   FaultSweepOptions options_;
   std::map<std::string, int64_t> cleanCounts_;
   int64_t runsFailed_ = 0;
 };
+
+// The end of a fixture child (FaultSweep::FixtureChild), whose own arguments are childArgs: answers
+// the road's arguments to the sweep; returns the child's exit code (not 0 when a check of the
+// fixture failed or the answer could not be written).
+int AnswerFixture(const std::vector<std::string>& childArgs, const std::vector<std::string>& roadArgs);
 
 // What the failure and power-cut sweeps share: a folder for their runs, the clean run made, run
 // and checked in it, and each further run's fixture made in a folder of its own beside it.
