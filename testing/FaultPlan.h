@@ -77,7 +77,8 @@ std::string ErrorName(int error);
 // Whether failure injection is built in (VT_FAULTS) and this process runs under the preload.
 bool FaultsBuiltIn();
 bool PreloadActive();
-// The preload's path, for a child's LD_PRELOAD (empty where failure injection is not built in).
+// The preloads' paths, for a child's LD_PRELOAD: our wrappers of close and closedir, then libfiu's
+// (empty where failure injection is not built in).
 std::string PreloadPath();
 
 // Arms failure injection in this process for its life: every point of FilePoints() is counted, and

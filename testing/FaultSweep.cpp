@@ -3,6 +3,7 @@
 #include "testing/FaultSweep.h"
 
 #include <dlfcn.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -10,8 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <random>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "platform/base/FileSystem.h"
 #include "testing/TempFolder.h"
@@ -23,6 +28,7 @@ namespace {
 constexpr const char* kPlanVariable = "VT_FAULT";
 constexpr const char* kReportVariable = "VT_FAULT_REPORT";
 constexpr const char* kSeedVariable = "VT_SWEEP_SEED";
+constexpr const char* kJobsVariable = "VT_SWEEP_JOBS";
 // A road that has not ended after this long is taken for hung: the child is ended, the run fails.
 constexpr unsigned kHangSeconds = 120;
 
@@ -31,6 +37,15 @@ constexpr unsigned kHangSeconds = 120;
 bool FullSweep() {
   const char* sweep = std::getenv("VT_SWEEP");
   return sweep && std::string(sweep) == "full";
+}
+
+std::size_t SweepJobs() {
+  if (const char* text = std::getenv(kJobsVariable); text && *text)
+    return std::size_t(std::max(1L, std::strtol(text, nullptr, 10)));
+  if (!FullSweep()) return 1;
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? std::size_t(std::max(1, CPU_COUNT(&cpus))) : 1;
 }
 
 uint32_t StrideSeed() {
@@ -263,11 +278,52 @@ bool SweepFolders::NextStep(const std::string& prefix, const FaultSweep::Prepare
   return true;
 }
 
-void FaultSweep::Run(const Prepare& prepare, const Check& check) {
+int AnswerFixture(const std::vector<std::string>& childArgs, const std::vector<std::string>& roadArgs) {
+  std::string text;
+  for (const std::string& arg : roadArgs) text += arg + "\n";
+  const bool made = !testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed();
+  return made && !childArgs.empty() && WriteFileBytes(childArgs.back(), text) ? 0 : 1;
+}
+
+namespace {
+
+// Makes a fixture in folder through the child body; the road's arguments it answered, none when it
+// failed.
+std::vector<std::string> MakeFixtureInChild(const FaultSweep::FixtureChild& fixture,
+                                            const std::string& folder) {
+  TempFolder scratch;
+  const std::string answer = scratch / "arguments";
+  std::vector<std::string> args{folder};
+  args.insert(args.end(), fixture.args.begin(), fixture.args.end());
+  args.push_back(answer);
+  if (WaitChild(SpawnChild(fixture.body, args)) != 0) return {};
+  std::vector<std::string> roadArgs;
+  std::istringstream lines(ReadFileBytes(answer));
+  for (std::string line; std::getline(lines, line);) roadArgs.push_back(line);
+  return roadArgs;
+}
+
+}  // namespace
+
+void FaultSweep::Run(const Prepare& prepare, const Check& check) { Sweep(prepare, nullptr, check); }
+
+void FaultSweep::Run(const FixtureChild& fixture, const Check& check) {
+  const Prepare inChild = [&fixture](const std::string& folder) {
+    std::vector<std::string> args = MakeFixtureInChild(fixture, folder);
+    EXPECT_FALSE(args.empty()) << fixture.body << " made no fixture in " << folder;
+    return args;
+  };
+  Sweep(nullptr, inChild, check);
+}
+
+void FaultSweep::Sweep(const Prepare& prepare, const Prepare& prepareAside, const Check& check) {
   SweepFolders folders;
-  if (!folders.RunClean(road_, prepare, check, [&](const std::vector<std::string>& args, const std::string&) {
-        return RunFaultRoad(road_, args, std::nullopt);
-      }))
+  const Prepare onThisThread =
+      prepare ? prepare : [](const std::string&) { return std::vector<std::string>{}; };
+  if (!folders.RunClean(road_, prepare ? prepare : prepareAside, check,
+                        [&](const std::vector<std::string>& args, const std::string&) {
+                          return RunFaultRoad(road_, args, std::nullopt);
+                        }))
     return;
   cleanCounts_ = folders.clean().counts;
   if (!FullSweep())
@@ -275,24 +331,63 @@ void FaultSweep::Run(const Prepare& prepare, const Check& check) {
                 kSeedVariable, unsigned(StrideSeed()));
 
   runsFailed_ = 0;
-  for (const auto& plan : Plans(cleanCounts_)) {
-    SCOPED_TRACE(road_ + " with " + plan.Text() + " (by hand: VT_FAULT='" + plan.Text() + "')");
+  // The plans on their way, oldest first: each one's failed run, then, once that was checked, its
+  // re-run. The runs go on in their children while this thread prepares the next plans' fixtures (or
+  // each failed run's job makes its fixture aside first, and answers the road's arguments with the
+  // run: none when no fixture was made) and checks what the runs left; the checks see each plan's
+  // steps in their order. With one job this is one plan after the other.
+  struct OnTheWay {
     FaultStep failed;
-    failed.plan = plan;
     std::vector<std::string> args;
-    if (!folders.NextStep("run-", prepare, failed, args)) return;
-    failed.run = RunFaultRoad(road_, args, plan);
-    ++runsFailed_;
-    EXPECT_TRUE(failed.run.reported) << "the road crashed or hung (exit " << failed.run.exitCode << ")";
-    check(failed);
-
-    FaultStep rerun = failed;
-    rerun.kind = FaultStep::Kind::Rerun;
-    rerun.run = RunFaultRoad(road_, args, std::nullopt);
-    EXPECT_TRUE(rerun.run.reported) << "the re-run crashed or hung (exit " << rerun.run.exitCode << ")";
-    EXPECT_EQ(rerun.run.exitCode, folders.clean().exitCode) << "the re-run ended otherwise than a clean run";
-    check(rerun);
-    vt::RemoveTree(failed.folder);
+    std::future<std::pair<std::vector<std::string>, FaultRun>> run;
+    bool rerunning = false;
+  };
+  const auto start = [this, &prepareAside](const std::string& folder, const std::vector<std::string>& given,
+                                           const std::optional<FaultPlan>& plan) {
+    return std::async(std::launch::async, [this, &prepareAside, folder, given, plan] {
+      std::vector<std::string> args = prepareAside && plan ? prepareAside(folder) : given;
+      FaultRun run;
+      if (!prepareAside || !args.empty()) run = RunFaultRoad(road_, args, plan);
+      return std::make_pair(std::move(args), std::move(run));
+    });
+  };
+  const std::vector<FaultPlan> plans = Plans(cleanCounts_);
+  const std::size_t jobs = SweepJobs();
+  std::deque<OnTheWay> onTheWay;
+  for (std::size_t next = 0; next < plans.size() || !onTheWay.empty();) {
+    while (onTheWay.size() < jobs && next < plans.size()) {
+      OnTheWay plan;
+      plan.failed.plan = plans[next++];
+      SCOPED_TRACE(road_ + " with " + plan.failed.plan->Text());
+      if (!folders.NextStep("run-", onThisThread, plan.failed, plan.args)) return;
+      plan.run = start(plan.failed.folder, plan.args, plan.failed.plan);
+      onTheWay.push_back(std::move(plan));
+    }
+    OnTheWay plan = std::move(onTheWay.front());
+    onTheWay.pop_front();
+    const std::string text = plan.failed.plan->Text();
+    SCOPED_TRACE(road_ + " with " + text + " (by hand: VT_FAULT='" + text + "')");
+    if (!plan.rerunning) {
+      std::tie(plan.args, plan.failed.run) = plan.run.get();
+      if (prepareAside && plan.args.empty()) return;  // told by prepareAside
+      ++runsFailed_;
+      EXPECT_TRUE(plan.failed.run.reported)
+          << "the road crashed or hung (exit " << plan.failed.run.exitCode << ")";
+      check(plan.failed);
+      plan.run = start(plan.failed.folder, plan.args, std::nullopt);
+      plan.rerunning = true;
+      onTheWay.push_back(std::move(plan));
+    } else {
+      FaultStep rerun = plan.failed;
+      rerun.kind = FaultStep::Kind::Rerun;
+      rerun.run = plan.run.get().second;
+      EXPECT_TRUE(rerun.run.reported) << "the re-run crashed or hung (exit " << rerun.run.exitCode << ")";
+      EXPECT_EQ(rerun.run.exitCode, folders.clean().exitCode)
+          << "the re-run ended otherwise than a clean run";
+      check(rerun);
+      vt::RemoveTree(plan.failed.folder);
+    }
+    // The runs still on their way end first (their futures wait for them), then their folders go.
     if (testing::Test::HasFatalFailure()) return;
   }
 }

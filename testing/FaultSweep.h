@@ -27,11 +27,14 @@
 // Without VT_SWEEP the calls of a point are failed with a stride (at most callsPerPoint of them,
 // spread over the road with a seeded shift), each picked call failed one way, the ways (once, from
 // there on, cut short) in turn; VT_SWEEP=full fails every call of every point, each exactly once,
-// from there on and (reads and writes) cut short. VT_SWEEP_SEED=<seed> makes a stride again. VT_FAULT=<plan>
-// runs that one plan alone (FaultPlan.h gives the forms; the sweep names each plan in its failure messages).
+// from there on and (reads and writes) cut short, running as many plans at once as there are
+// processors (VT_SWEEP_JOBS=<n> sets how many, for any sweep). VT_SWEEP_SEED=<seed> makes a stride
+// again. VT_FAULT=<plan> runs that one plan alone (FaultPlan.h gives the forms; the sweep names each
+// plan in its failure messages).
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -131,6 +134,10 @@ std::string ChildAsanOptions();
 std::vector<int64_t> Stride(int64_t calls, int64_t most, uint32_t shift = 0);
 // Whether VT_SWEEP=full asks for every call of every point.
 bool FullSweep();
+// How many plans of a failure sweep are run at once, each in its own folder: VT_SWEEP_JOBS, else
+// the processors this process may use for a full sweep (thousands of runs), else one. The sweep's
+// prepare and check run on the test's own thread whatever the number.
+std::size_t SweepJobs();
 // The seed of this process's strides: VT_SWEEP_SEED, or drawn once (and printed by each sweep, so
 // that a run can be made again with the same plans).
 uint32_t StrideSeed();
@@ -171,6 +178,15 @@ class FaultSweep {
   using Prepare = std::function<std::vector<std::string>(const std::string& folder)>;
   using Check = std::function<void(const FaultStep& step)>;
   void Run(const Prepare& prepare, const Check& check);
+  // The same with each fixture made in a child process of its own, beside the runs, where plans run
+  // side by side (a fixture that takes a store's durable imports costs more than the runs): the
+  // child body (VT_TEST_CHILD) is given the run's folder, then args, then a file to which it
+  // answers the road's arguments (AnswerFixture).
+  struct FixtureChild {
+    std::string body;
+    std::vector<std::string> args;
+  };
+  void Run(const FixtureChild& fixture, const Check& check);
 
   // After Run: the clean run's calls per point, and the failed runs made.
   const std::map<std::string, int64_t>& CleanCounts() const { return cleanCounts_; }
@@ -181,11 +197,18 @@ class FaultSweep {
   std::vector<FaultPlan> Plans(const std::map<std::string, int64_t>& counts) const;
 
  private:
+  void Sweep(const Prepare& prepare, const Prepare& prepareAside, const Check& check);
+
   std::string road_;
   FaultSweepOptions options_;
   std::map<std::string, int64_t> cleanCounts_;
   int64_t runsFailed_ = 0;
 };
+
+// The end of a fixture child (FaultSweep::FixtureChild), whose own arguments are childArgs: answers
+// the road's arguments to the sweep; returns the child's exit code (not 0 when a check of the
+// fixture failed or the answer could not be written).
+int AnswerFixture(const std::vector<std::string>& childArgs, const std::vector<std::string>& roadArgs);
 
 // What the failure and power-cut sweeps share: a folder for their runs, the clean run made, run
 // and checked in it, and each further run's fixture made in a folder of its own beside it.

@@ -41,6 +41,10 @@ std::vector<std::string> MakeTrashFixture(const std::string& folder, const std::
   return {folder, road, first};
 }
 
+// args: folder, road, answer file. A run's fixture made in a process of its own, so that a full
+// sweep makes its fixtures side by side as it runs its plans.
+VT_TEST_CHILD(TrashFixture) { return vt_test::AnswerFixture(args, MakeTrashFixture(args.at(0), args.at(1))); }
+
 VT_FAULT_ROAD(StoreTrash) {
   const std::string folder = road.args()[0];
   const std::string& what = road.args()[1];
@@ -122,7 +126,7 @@ TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
     vt_test::FaultSweepOptions options{{}, 1, true, true};
     options.looks = true;
     vt_test::FaultSweep sweep("StoreTrash", options);
-    sweep.Run([&road](const std::string& folder) { return MakeTrashFixture(folder, road); },
+    sweep.Run(vt_test::FaultSweep::FixtureChild{"TrashFixture", {road}},
               [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });
     std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
     if (testing::Test::HasFatalFailure()) return;

@@ -1,14 +1,20 @@
 // The failure-injection harness itself: plans as text, a plan fails exactly the calls it names (the
 // Nth, every one from the Nth on, a seeded share, cut short) with its errno, our own points fail like
 // the preload's, a clean run counts the calls, and a sweep runs every plan with its re-run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
-#include <cerrno>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "testing/FaultSweep.h"
@@ -40,6 +46,56 @@ VT_FAULT_ROAD(HarnessWrites) {
     return 0;
   });
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+// A locked file closed, then a folder's stream closed; the answer of each close and what became of
+// what it closed are written (unarmed) to the folder's "outcome": "close:ok unlocked closedir:ok
+// released" (another descriptor of the file takes its lock at once; the stream's descriptor is
+// gone).
+VT_FAULT_ROAD(HarnessCloses) {
+  const std::string folder = road.args()[0];
+  const std::string locked = folder + "/locked";
+  std::string outcome;
+  road.Run([&] {
+    auto answer = [](int result) { return result == 0 ? std::string("ok") : vt_test::ErrorName(errno); };
+    const int fd = ::open(locked.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+    outcome += "close:" + answer(::close(fd));
+    const int other = ::open(locked.c_str(), O_RDONLY);
+    outcome += ::flock(other, LOCK_EX | LOCK_NB) == 0 ? " unlocked" : " locked";
+    ::close(other);
+    DIR* stream = ::opendir(folder.c_str());
+    if (!stream) return 1;
+    const int streamFd = ::dirfd(stream);
+    outcome += " closedir:" + answer(::closedir(stream));
+    outcome += ::fcntl(streamFd, F_GETFD) == -1 && errno == EBADF ? " released" : " open";
+    return 0;
+  });
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+// Each run appends a line to the folder's "runs". A failed run (the child has a plan) also leaves
+// "arrived-<its folder>" beside its folder and waits, a few seconds at most, for another failed run
+// to arrive there too; its folder's "outcome" then says "together" or "alone".
+VT_FAULT_ROAD(HarnessTogether) {
+  const std::string folder = road.args()[0];
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  road.Run([&] { return vt::CreateFolder(folder + "/made") ? 0 : 1; });
+  const std::string runs = vt_test::ReadFileBytes(folder + "/runs") + "run\n";
+  if (!vt_test::WriteFileBytes(folder + "/runs", runs)) return 1;
+  const char* plan = std::getenv("VT_FAULT");
+  if (!plan || !*plan) return 0;
+  vt_test::WriteFileBytes(parent + "/arrived-" + folder.substr(parent.size() + 1), "");
+  for (int look = 0; look < 500; ++look) {
+    std::vector<vt::FolderEntry> entries;
+    vt::ListFolder(parent, entries);
+    const auto arrived = std::count_if(entries.begin(), entries.end(), [](const vt::FolderEntry& e) {
+      return e.name.rfind("arrived-", 0) == 0;
+    });
+    if (arrived >= 2) return vt_test::WriteFileBytes(folder + "/outcome", "together") ? 0 : 1;
+    ::usleep(10000);
+  }
+  return vt_test::WriteFileBytes(folder + "/outcome", "alone") ? 0 : 1;
 }
 
 TEST(FaultPlanText, ReadsWhatItWrites) {
@@ -119,6 +175,37 @@ TEST(FaultArm, FailsExactlyThePlannedCallsWithTheirError) {
   }
 }
 
+// A failed close lets its descriptor go, as the kernel's does, and so every lock taken through it;
+// a failed closedir frees its stream. A descriptor kept open by a failure no disk can cause kept a
+// lock for ever, and the writer that waited for it hung.
+TEST(FaultArm, AFailedCloseLetsTheDescriptorGo) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* plan;
+    const char* outcome;
+    int64_t fired;
+  };
+  const Case cases[] = {
+      {"", "close:ok unlocked closedir:ok released", 0},
+      {"posix/io/oc/close@1:EIO", "close:EIO unlocked closedir:ok released", 1},
+      {"posix/io/oc/close@1+:EINTR", "close:EINTR unlocked closedir:ok released", 2},
+      {"posix/io/dir/closedir@1:EIO", "close:ok unlocked closedir:EIO released", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder folder;
+    const auto run = vt_test::RunFaultRoad("HarnessCloses", {folder.path()},
+                                           *c.plan ? FaultPlan::Parse(c.plan) : std::nullopt);
+    ASSERT_TRUE(run.reported);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.fired, c.fired);
+    // Each call counted once: through these wrappers, not again through libfiu's.
+    EXPECT_EQ(run.counts.at("posix/io/oc/close"), 2);
+    EXPECT_EQ(run.counts.at("posix/io/dir/closedir"), 1);
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"), c.outcome);
+  }
+}
+
 TEST(FaultArm, CleanRunCountsEveryPointsCalls) {
   VT_REQUIRE_FAULTS();
   vt_test::TempFolder folder;
@@ -179,6 +266,40 @@ TEST(FaultSweep, RunsEveryPlanWithItsRerun) {
   EXPECT_EQ(told, failed);
   EXPECT_EQ(sweep.RunsFailed(), failed);
   EXPECT_EQ(sweep.CleanCounts().at("posix/io/rw/write"), 4);
+}
+
+// The full sweep runs its plans side by side (thousands of runs one after the other took the better
+// part of an hour): two jobs, two plans, whose failed runs meet. Each step is still checked in its
+// order: the failed run's folder before its re-run touched it.
+TEST(FaultSweep, RunsPlansSideBySideAndChecksEachStepInItsOrder) {
+  VT_REQUIRE_FAULTS();
+  vt_test::ScopedEnv full("VT_SWEEP", "full");
+  vt_test::ScopedEnv jobs("VT_SWEEP_JOBS", "2");
+  vt_test::ScopedEnv noPlan("VT_FAULT", std::nullopt);
+  vt_test::FaultSweep sweep("HarnessTogether", {{"vt/base/mkdir"}, 4, true, false});
+  std::map<std::string, std::vector<std::string>> seen;  // each folder's steps, in the order checked
+  sweep.Run([](const std::string& folder) { return std::vector<std::string>{folder}; },
+            [&](const vt_test::FaultStep& step) {
+              const std::string runs = vt_test::ReadFileBytes(step.folder + "/runs");
+              const std::string outcome = vt_test::ReadFileBytes(step.folder + "/outcome");
+              switch (step.kind) {
+                case vt_test::FaultStep::Kind::Clean:
+                  break;
+                case vt_test::FaultStep::Kind::Failed:
+                  EXPECT_EQ(runs, "run\n") << step.Describe();
+                  EXPECT_EQ(outcome, "together") << step.Describe();
+                  seen[step.folder].push_back("failed");
+                  break;
+                case vt_test::FaultStep::Kind::Rerun:
+                  EXPECT_EQ(runs, "run\nrun\n") << step.Describe();
+                  seen[step.folder].push_back("re-run");
+                  break;
+              }
+            });
+  // mkdir's one call, once and from there on.
+  EXPECT_EQ(sweep.RunsFailed(), 2);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& [folder, steps] : seen) EXPECT_EQ(steps, (std::vector<std::string>{"failed", "re-run"}));
 }
 
 // A point named in callsOf is failed at that many of its calls, the others at callsPerPoint.
