@@ -158,7 +158,7 @@ bool IsField(const AccessNode& node) {
 // items, the current one selected; the choice is its text, which a reader reads as the value of
 // a combo box that is not named by it. The combo box itself announces a change of its choice as
 // a value change, which the bridge passes on as the object's selection changed.
-class InPlaceComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class InPlaceComboAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
  public:
   explicit InPlaceComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {
     // The list's selection follows the choice whether or not the list was ever opened (the
@@ -207,31 +207,8 @@ class InPlaceComboAccessible : public QAccessibleWidget, public QAccessibleTextI
   }
 
   // The choice as a read-only text.
-  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
-    (void)selectionIndex, *startOffset = *endOffset = 0;
-  }
-  int selectionCount() const override { return 0; }
-  void addSelection(int startOffset, int endOffset) override { (void)startOffset, (void)endOffset; }
-  void removeSelection(int selectionIndex) override { (void)selectionIndex; }
-  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-    (void)selectionIndex, (void)startOffset, (void)endOffset;
-  }
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int position) override { (void)position; }
-  QString text(int startOffset, int endOffset) const override {
-    const QString choice = Combo()->currentText();
-    if (endOffset < 0 || endOffset > choice.size()) endOffset = static_cast<int>(choice.size());
-    startOffset = std::clamp(startOffset, 0, endOffset);
-    return choice.mid(startOffset, endOffset - startOffset);
-  }
-  int characterCount() const override { return static_cast<int>(Combo()->currentText().size()); }
-  QRect characterRect(int offset) const override { return (void)offset, rect(); }
-  int offsetAtPoint(const QPoint& point) const override { return (void)point, 0; }
-  void scrollToSubstring(int startIndex, int endIndex) override { (void)startIndex, (void)endIndex; }
-  QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    *startOffset = 0, *endOffset = characterCount();
-    return (void)offset, QString();
-  }
+  QString WholeText() const override { return Combo()->currentText(); }
+  QRect TextRect() const override { return rect(); }
 
  private:
   QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
@@ -661,15 +638,6 @@ QString DrawnAccessible::ShownText() const {
   return QString::fromStdString(node->value.empty() && node->role == AccessRole::Cell ? node->name
                                                                                       : node->value);
 }
-
-QString DrawnAccessible::text(int startOffset, int endOffset) const {
-  const QString value = ShownText();
-  if (endOffset < 0 || endOffset > value.size()) endOffset = static_cast<int>(value.size());
-  startOffset = std::clamp(startOffset, 0, endOffset);
-  return value.mid(startOffset, endOffset - startOffset);
-}
-
-int DrawnAccessible::characterCount() const { return static_cast<int>(ShownText().size()); }
 
 QStringList DrawnAccessible::actionNames() const {
   const AccessNode* node = Node();

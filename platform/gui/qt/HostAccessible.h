@@ -21,6 +21,7 @@
 #include <QAccessibleInterface>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -87,9 +88,44 @@ class HostAccessible : public QAccessibleWidget {
   QPointer<QObject> watcher_;  // goes with the widget when the widget goes first
 };
 
+// A text a screen reader reads whole and never changes through the interface (a field's or a
+// drop-down's shown text): the owner gives the text and its place; offsets, selection and cursor
+// are fixed here.
+class ReadOnlyAccessibleText : public QAccessibleTextInterface {
+ public:
+  virtual QString WholeText() const = 0;
+  virtual QRect TextRect() const = 0;
+
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    (void)selectionIndex, *startOffset = *endOffset = 0;
+  }
+  int selectionCount() const override { return 0; }
+  void addSelection(int startOffset, int endOffset) override { (void)startOffset, (void)endOffset; }
+  void removeSelection(int selectionIndex) override { (void)selectionIndex; }
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+    (void)selectionIndex, (void)startOffset, (void)endOffset;
+  }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int position) override { (void)position; }
+  QString text(int startOffset, int endOffset) const override {
+    const QString whole = WholeText();
+    if (endOffset < 0 || endOffset > whole.size()) endOffset = static_cast<int>(whole.size());
+    startOffset = std::clamp(startOffset, 0, endOffset);
+    return whole.mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(WholeText().size()); }
+  QRect characterRect(int offset) const override { return (void)offset, TextRect(); }
+  int offsetAtPoint(const QPoint& point) const override { return (void)point, 0; }
+  void scrollToSubstring(int startIndex, int endIndex) override { (void)startIndex, (void)endIndex; }
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = 0, *endOffset = characterCount();
+    return (void)offset, QString();
+  }
+};
+
 class DrawnAccessible : public QAccessibleInterface,
                         public QAccessibleActionInterface,
-                        public QAccessibleTextInterface,
+                        public ReadOnlyAccessibleText,
                         public QAccessibleTableInterface,
                         public QAccessibleTableCellInterface {
  public:
@@ -118,26 +154,8 @@ class DrawnAccessible : public QAccessibleInterface,
 
   // The text of a field or a drop-down (its value), read only: a screen reader reads a field's
   // content through this.
-  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
-    (void)selectionIndex, *startOffset = *endOffset = 0;
-  }
-  int selectionCount() const override { return 0; }
-  void addSelection(int startOffset, int endOffset) override { (void)startOffset, (void)endOffset; }
-  void removeSelection(int selectionIndex) override { (void)selectionIndex; }
-  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-    (void)selectionIndex, (void)startOffset, (void)endOffset;
-  }
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int position) override { (void)position; }
-  QString text(int startOffset, int endOffset) const override;
-  int characterCount() const override;
-  QRect characterRect(int offset) const override { return (void)offset, rect(); }
-  int offsetAtPoint(const QPoint& point) const override { return (void)point, 0; }
-  void scrollToSubstring(int startIndex, int endIndex) override { (void)startIndex, (void)endIndex; }
-  QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    *startOffset = 0, *endOffset = characterCount();
-    return (void)offset, QString();
-  }
+  QString WholeText() const override { return ShownText(); }
+  QRect TextRect() const override { return rect(); }
 
   // A table (HostAccessibleTable.cpp). Only the shown rows have cells; the counts are the whole
   // table's. Selection is read, not changed, through these.
