@@ -186,18 +186,23 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     part = 1;
     for (CGNgChannel* channel : graph->m_channels) {
       ++part;
-      if (!channel) continue;
+      // A channel the legend has no entry for is drawn nowhere in it.
+      CGNgChannelNode* shown = channel ? LegendNodeOf(legend, static_cast<int>(part) - 2) : nullptr;
+      if (!shown) continue;
       vt::AccessNode item;
       item.key = AccessKeyOf(legend, part);
-      item.bounds = list.bounds;
       item.role = vt::AccessRole::ListItem;
-      std::string unit;
-      channel->GetUnit(&unit);
-      item.name = ChannelName(channel) + (unit.empty() ? std::string() : " " + unit);
+      // Read as the legend draws it: the label of the name kind set (number, tag, or both), and
+      // nothing the legend does not draw beside it (the unit is the axis's, drawn on the axis).
+      shown->GetText(&item.name);
       item.state = vt::kAccessCheckable | (channel->IsShown() ? vt::kAccessChecked : 0u);
-      if (const vt::Rect box = ShownBoxOf(LegendNodeOf(legend, static_cast<int>(part) - 2)); !box.IsEmpty()) {
+      if (const vt::Rect box = ShownBoxOf(shown); !box.IsEmpty()) {
         item.bounds = box;
         item.pressable = true;
+      } else {
+        // Scrolled below or above the legend's view, or folded into a closed axis.
+        shown->GetAbsoluteRect(&item.bounds);
+        item.state |= vt::kAccessOffscreen;
       }
       list.children.push_back(std::move(item));
     }

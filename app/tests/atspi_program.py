@@ -491,6 +491,12 @@ def graph_window(app, frame, out):
         # The items the legend shows toggle: all four in a window of room enough; a small window's
         # legend scrolls, and an item out of its view has no box to click.
         toggling = [i for i in items if "Toggle" in actions(i)]
+        # An item scrolled out of the legend's view is neither showing nor visible; one in it is both.
+        for i in items:
+            states = i.getState()
+            drawn = "Toggle" in actions(i)
+            check(states.contains(pyatspi.STATE_SHOWING) == drawn and states.contains(pyatspi.STATE_VISIBLE) == drawn,
+                  "the legend item %s reads as %s" % (i.name, "hidden though drawn" if drawn else "shown though out of view"))
         if check(len(toggling) >= (2 if screen_scale > 1 else 4), "the legend's items do not toggle"):
             for shown in (False, True):
                 act(find(graph, "list", "Legend").getChildAtIndex(1), "Toggle")

@@ -1,0 +1,148 @@
+// The trend panel's legend as a screen reader reads it: each item reads the label the legend
+// draws for its channel under the name kind set (the number, the tag, or both), in the channel
+// legend and the axis legend alike, and nothing it does not draw; an item scrolled out of the
+// legend's view is told as drawn nowhere and takes no click, and one scrolled into it is shown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gadget/GAccessible.h"
+#include "platform/gui/RecordingDc.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgLegendManager.h"
+#include "trend/NgAccessible.h"
+#include "trend/tests/TrendPanelEnv.h"
+
+namespace {
+
+class LegendAccessibleTest : public trend_test::PanelEnv {
+ protected:
+  void SetUp() override {
+    PanelEnv::SetUp();
+    InstallGadgetAccessible();
+    InstallTrendAccessible();
+    host->Resize(900, 500);  // the root takes the window's size
+  }
+
+  // n channels numbered "CH001"... and tagged "TAG1"..., in the legend of the mode.
+  void BindTagged(int n, int mode) {
+    Bind(n, 100);
+    for (int i = 0; i < n; ++i) {
+      channels[size_t(i)]->name = "CH00" + std::to_string(i + 1);
+      channels[size_t(i)]->tag = "TAG" + std::to_string(i + 1);
+    }
+    // The entries take the names as the records are set again.
+    std::vector<SNgChannelSetting> records(static_cast<size_t>(n));
+    for (SNgChannelSetting& r : records) r.shown = 1;
+    for (int i = 0; i < n; ++i) records[size_t(i)].channelIndex = int16_t(i);
+    SNgAxisSetting axis;
+    axis.shown = 1, axis.legendFlag = 1, axis.scaleMinimum = 0, axis.scaleMaximum = 100;
+    axis.unit[0] = 'V';
+    panel->SetChannels(n, records.data(), 1, &axis);
+    panel->m_graph->m_legend->SetStyle(GSTYLE_ACTIVE);  // shown, as the graph window shows it
+    panel->m_graph->m_legend->SetMode(mode);
+    panel->LayoutTree();
+  }
+
+  const vt::AccessNode* Legend(const vt::AccessNode& node) {
+    if (node.role == vt::AccessRole::List) return &node;
+    for (const vt::AccessNode& c : node.children)
+      if (const vt::AccessNode* l = Legend(c)) return l;
+    return nullptr;
+  }
+
+  // The channel nodes of the legend shown, in the order they are drawn from the top.
+  std::vector<CGNgChannelNode*> ChannelNodes() {
+    CGNgLegendList* legend = panel->m_graph->m_legend;
+    vt::CGNgLegendManager* shown = legend->m_mode == LEGEND_AXIS
+                                       ? static_cast<vt::CGNgLegendManager*>(legend->m_axisLegend)
+                                       : static_cast<vt::CGNgLegendManager*>(legend->m_channelLegend);
+    vt::CGNgLegendScreen* screen = shown->LegendScreen();
+    std::vector<CGNgChannelNode*> nodes;
+    for (CGTreeNode* top = screen->m_root->FirstTreeChild(); top; top = top->NextTreeSibling()) {
+      if (IsKindOfClass(top, GCLASS(CGNgChannelNode))) nodes.push_back(static_cast<CGNgChannelNode*>(top));
+      for (CGTreeNode* c = top->FirstTreeChild(); c; c = c->NextTreeSibling())
+        nodes.push_back(static_cast<CGNgChannelNode*>(c));
+    }
+    return nodes;
+  }
+
+  // The texts a node writes as it draws, each once (an unchecked label is drawn embossed, twice).
+  static std::string Drawn(CGNgChannelNode* node) {
+    vt::RecordingDc dc(900, 500);
+    node->Draw(&dc);
+    std::string joined, last;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
+      if (r.text.empty() || r.text == last) continue;
+      joined += (joined.empty() ? "" : " ") + (last = r.text);
+    }
+    return joined;
+  }
+};
+
+TEST_F(LegendAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNameKindAndForm) {
+  const struct {
+    int kind;
+    const char* first;  // the first item's label
+  } kinds[] = {{NAME_CHANNEL_NO, "CH001"}, {NAME_TAG, "TAG1"}, {NAME_TAG_NO, "CH001 TAG1"}};
+  for (int mode : {LEGEND_CHANNEL, LEGEND_AXIS})
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " kind " << k.kind);
+      panel->m_graph->SetNameKind(k.kind);
+      BindTagged(3, mode);
+      vt::AccessNode tree;
+      DescribeAccessRoot(root, &tree);
+      const vt::AccessNode* legend = Legend(tree);
+      ASSERT_NE(legend, nullptr);
+      const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
+      ASSERT_EQ(legend->children.size(), 3u);
+      ASSERT_EQ(nodes.size(), 3u);
+      EXPECT_EQ(legend->children[0].name, k.first);
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(legend->children[i].name, Drawn(nodes[i])) << i;
+        // Nothing the item does not draw: no unit (the axis's, drawn on the axis's node).
+        EXPECT_EQ(legend->children[i].name.find(" V"), std::string::npos) << legend->children[i].name;
+        EXPECT_EQ(legend->children[i].description, "") << i;
+      }
+    }
+}
+
+TEST_F(LegendAccessibleTest, AnItemScrolledOutOfTheLegendsViewIsToldAsDrawnNowhereUntilScrolledIn) {
+  BindTagged(40, LEGEND_CHANNEL);
+  CGNgLegendList* legend = panel->m_graph->m_legend;
+  vt::Rect view;
+  ASSERT_TRUE(legend->m_channelLegend->LegendScreen()->GetVisibleRect(&view));
+  // Whether each item is read as drawn, from the top of the list and then scrolled to its end.
+  for (bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled);
+    if (scrolled) {
+      legend->m_channelLegend->SetScrollY(1 << 20);
+      panel->LayoutTree();
+    }
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* list = Legend(tree);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->children.size(), 40u);  // every item stays, so that the count holds
+    const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
+    int shown = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      vt::Rect at;
+      nodes[i]->GetAbsoluteRect(&at);
+      const bool drawn = !vt::IntersectRects(at, view).IsEmpty();
+      const vt::AccessNode& item = list->children[i];
+      EXPECT_EQ((item.state & vt::kAccessOffscreen) == 0, drawn) << i;
+      EXPECT_EQ(item.pressable, drawn) << i;
+      shown += drawn;
+    }
+    EXPECT_GT(shown, 3);
+    EXPECT_LT(shown, 40);
+    // The first item is in view at the top, the last once scrolled to the end.
+    EXPECT_EQ((list->children.front().state & vt::kAccessOffscreen) != 0, scrolled);
+    EXPECT_EQ((list->children.back().state & vt::kAccessOffscreen) != 0, !scrolled);
+  }
+}
+
+}  // namespace
