@@ -45,6 +45,9 @@ NUMBER = r"-?\d+(\.\d+)?"
 OFF_SCALE = "off the scale"
 AT_CURSOR = r"(%s( \S+)?|%s)" % (NUMBER, OFF_SCALE)
 VALUES = re.compile(r"^A %s, B %s$" % (AT_CURSOR, AT_CURSOR))
+# The same of the cursors the plot draws: a cursor outside its shown range is read nowhere.
+SHOWN_VALUES = re.compile(r"^(A %s(, B %s)?|B %s)?$" % (AT_CURSOR, AT_CURSOR, AT_CURSOR))
+TIME = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d"
 
 failures = []
 
@@ -478,10 +481,15 @@ def graph_window(app, frame, out):
         check(len(traces) == 4 and all(t.name.startswith("CH00") for t in traces),
               "the plot's children are not its four traces: %s" % [t.name for t in traces])
         # A file's display opens with its cursors at both ends of the data: each trace tells its
-        # values there; with no cursor set it would say so, and claim no value either way.
+        # values at those the plot draws, the ones in its shown range; with no cursor set it would
+        # say so, and claim no value either way.
         told = [t.description for t in traces]
-        check(all(d == "no cursor" or VALUES.match(d) for d in told) and not any("OVER" in d for d in told),
+        check(all(d == "no cursor" or SHOWN_VALUES.match(d) for d in told) and not any("OVER" in d for d in told),
               "before a click in the plot the traces read: %s" % told)
+        shown = re.findall(TIME, plot.name)
+        for letter, at in re.findall(r"([AB]) (%s)" % TIME, plot.description):
+            check(len(shown) == 2 and shown[0] <= at <= shown[1],
+                  "the plot reads cursor %s at %s, outside its shown range %s" % (letter, at, shown))
     legend = find(graph, "list", "Legend")
     if check(legend is not None, "the legend is no list"):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]

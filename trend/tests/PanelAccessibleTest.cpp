@@ -1,6 +1,8 @@
-// The trend panel's legend as a screen reader reads it: each item reads the label the legend
-// draws for its channel under the name kind set (the number, the tag, or both), in the channel
-// legend and the axis legend alike, and nothing it does not draw; an item scrolled out of the
+// The trend panel as a screen reader reads it: the plot reads the cursors it draws, those whose
+// times lie in its shown range, and each trace its values at them only. Each legend item reads
+// the label the legend draws for its channel under the name kind set (the number, the tag, or
+// both), in the channel legend and the axis legend alike, and nothing it does not draw (the
+// traces read the name so too, as the cursors' value boxes draw it); an item scrolled out of the
 // legend's view is told as drawn nowhere and takes no click, and one scrolled into it is shown.
 #include <gtest/gtest.h>
 
@@ -13,11 +15,12 @@
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 #include "trend/NgAccessible.h"
+#include "trend/TrendTime.h"
 #include "trend/tests/TrendPanelEnv.h"
 
 namespace {
 
-class LegendAccessibleTest : public trend_test::PanelEnv {
+class PanelAccessibleTest : public trend_test::PanelEnv {
  protected:
   void SetUp() override {
     PanelEnv::SetUp();
@@ -32,6 +35,7 @@ class LegendAccessibleTest : public trend_test::PanelEnv {
     for (int i = 0; i < n; ++i) {
       channels[size_t(i)]->name = "CH00" + std::to_string(i + 1);
       channels[size_t(i)]->tag = "TAG" + std::to_string(i + 1);
+      channels[size_t(i)]->shown = 1;
     }
     // The entries take the names as the records are set again.
     std::vector<SNgChannelSetting> records(static_cast<size_t>(n));
@@ -46,10 +50,10 @@ class LegendAccessibleTest : public trend_test::PanelEnv {
     panel->LayoutTree();
   }
 
-  const vt::AccessNode* Legend(const vt::AccessNode& node) {
-    if (node.role == vt::AccessRole::List) return &node;
+  const vt::AccessNode* Find(const vt::AccessNode& node, vt::AccessRole role = vt::AccessRole::List) {
+    if (node.role == role) return &node;
     for (const vt::AccessNode& c : node.children)
-      if (const vt::AccessNode* l = Legend(c)) return l;
+      if (const vt::AccessNode* l = Find(c, role)) return l;
     return nullptr;
   }
 
@@ -82,7 +86,7 @@ class LegendAccessibleTest : public trend_test::PanelEnv {
   }
 };
 
-TEST_F(LegendAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNameKindAndForm) {
+TEST_F(PanelAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNameKindAndForm) {
   const struct {
     int kind;
     const char* first;  // the first item's label
@@ -94,7 +98,7 @@ TEST_F(LegendAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryN
       BindTagged(3, mode);
       vt::AccessNode tree;
       DescribeAccessRoot(root, &tree);
-      const vt::AccessNode* legend = Legend(tree);
+      const vt::AccessNode* legend = Find(tree);
       ASSERT_NE(legend, nullptr);
       const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
       ASSERT_EQ(legend->children.size(), 3u);
@@ -106,10 +110,14 @@ TEST_F(LegendAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryN
         EXPECT_EQ(legend->children[i].name.find(" V"), std::string::npos) << legend->children[i].name;
         EXPECT_EQ(legend->children[i].description, "") << i;
       }
+      const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+      ASSERT_NE(plot, nullptr);
+      ASSERT_EQ(plot->children.size(), 3u);
+      EXPECT_EQ(plot->children[0].name, k.first);
     }
 }
 
-TEST_F(LegendAccessibleTest, AnItemScrolledOutOfTheLegendsViewIsToldAsDrawnNowhereUntilScrolledIn) {
+TEST_F(PanelAccessibleTest, AnItemScrolledOutOfTheLegendsViewIsToldAsDrawnNowhereUntilScrolledIn) {
   BindTagged(40, LEGEND_CHANNEL);
   CGNgLegendList* legend = panel->m_graph->m_legend;
   vt::Rect view;
@@ -123,7 +131,7 @@ TEST_F(LegendAccessibleTest, AnItemScrolledOutOfTheLegendsViewIsToldAsDrawnNowhe
     }
     vt::AccessNode tree;
     DescribeAccessRoot(root, &tree);
-    const vt::AccessNode* list = Legend(tree);
+    const vt::AccessNode* list = Find(tree);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->children.size(), 40u);  // every item stays, so that the count holds
     const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
@@ -142,6 +150,46 @@ TEST_F(LegendAccessibleTest, AnItemScrolledOutOfTheLegendsViewIsToldAsDrawnNowhe
     // The first item is in view at the top, the last once scrolled to the end.
     EXPECT_EQ((list->children.front().state & vt::kAccessOffscreen) != 0, scrolled);
     EXPECT_EQ((list->children.back().state & vt::kAccessOffscreen) != 0, !scrolled);
+  }
+}
+
+TEST_F(PanelAccessibleTest, ThePlotReadsOnlyTheCursorsItDrawsInItsShownRange) {
+  BindTagged(2, LEGEND_CHANNEL);
+  panel->SetVisibleRange(At(20), At(60));
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  const double span = vt::SpanSeconds(start, end);
+  ASSERT_GT(span, 4);
+  // Times as parts of the shown range: before it (-), at its ends (0, 1), inside, after it (+).
+  const struct {
+    double a, b;
+    const char* read;  // the cursors read, in order
+  } cases[] = {{0.25, 0.75, "AB"}, {-0.25, 0.75, "B"}, {0.25, 1.25, "A"}, {0, 1, "AB"}, {-0.5, 1.5, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+    panel->SetCursorTimes(PreciseTime::AddSeconds(start, c.a * span),
+                          PreciseTime::AddSeconds(start, c.b * span));
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+    ASSERT_NE(plot, nullptr);
+    // The letters that open the parts of a text "A ..., B ...".
+    auto letters = [](const std::string& text) {
+      std::string out;
+      size_t at = 0;
+      while (at < text.size()) {
+        if (text.compare(at, 2, "A ") == 0 || text.compare(at, 2, "B ") == 0) out += text[at];
+        const size_t next = text.find(", ", at);
+        at = next == std::string::npos ? text.size() : next + 2;
+      }
+      return out;
+    };
+    EXPECT_EQ(letters(plot->description), c.read) << plot->description;
+    ASSERT_EQ(plot->children.size(), 2u);
+    for (const vt::AccessNode& trace : plot->children) {
+      EXPECT_EQ(letters(trace.value), c.read) << trace.name << ": " << trace.value;
+      EXPECT_EQ(trace.description, trace.value);
+    }
   }
 }
 
