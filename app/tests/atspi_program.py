@@ -633,6 +633,14 @@ def sheet(app, frame, out):
     check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
           grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
           "the sheet's value cell is not placed at its row and column")
+    # The rows scrolled out of the sheet's view are read as not showing: fewer show than it holds,
+    # and the ones that show lie inside the table's place on the screen.
+    cells = [table.getChildAtIndex(i) for i in range(table.childCount)]
+    cells = [c for c in cells if role(c) == "table cell"]
+    shown = [c for c in cells if showing(c)]
+    _, top, _, bottom = extents(table)
+    check(0 < len(shown) < len(cells) and all(top <= extents(c)[3] and extents(c)[1] <= bottom for c in shown),
+          "the sheet reads %d of its %d cells as showing" % (len(shown), len(cells)))
     sheet_keyboard(table, out)
 
 
