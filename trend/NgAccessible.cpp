@@ -66,16 +66,25 @@ std::string ValueAt(CGNgChannel* channel, const PreciseTime& t) {
   return text.empty() || unit.empty() ? text : text + " " + unit;
 }
 
-// Whether the plot draws the channel's value at t on its trace's scale, where the cursor's value
-// box stands beside it (placed as the cursor places it): a value off the scale, or over the
-// recorder's range, is drawn nowhere on the plot. True where the channel has no trace on a scale.
-bool OnScale(CGNgGraphScreen* screen, CGNgChannel* channel, const PreciseTime& t) {
+// Whether the plot draws the channel's value at the cursor (which: 0 for A, 1 for B): where the
+// cursors show value boxes, exactly where the box the cursor paints for the trace stands on the
+// screen; without them, where the value lies on the trace's scale. A value off the scale, or over
+// the recorder's range, is drawn nowhere on the plot. True where the channel has no trace on a scale.
+bool OnScale(CGNgGraphScreen* screen, CGNgChannel* channel, const CGNgGraphCursor& cursor, int which) {
   CGNgGraphData* trace = nullptr;
+  int index = 0;
   for (int i = 0; i < kNgTraceCount && !trace; ++i)
     if (CGNgGraphData* candidate = screen->GetTrace(i); candidate && candidate->Channel() == channel)
-      trace = candidate;
+      trace = candidate, index = i;
   CGNgYAxis* axis = trace ? trace->m_yAxis : nullptr;
   if (!axis) return true;
+  // Cursors at one time share the first cursor's boxes.
+  if (cursor.m_timeB == cursor.m_timeA) which = 0;
+  if (cursor.m_valueMode != 0) {
+    const CGNgCursorValue* box = cursor.GetValueBox(2 * index + which);
+    return box && box->IsDrawn();
+  }
+  const PreciseTime& t = which == 0 ? cursor.m_timeA : cursor.m_timeB;
   int y = 0;
   if (channel->GetDataKind() == DATA_PAIRS) {
     double low = 0, high = 0;
@@ -102,11 +111,13 @@ bool OnScale(CGNgGraphScreen* screen, CGNgChannel* channel, const PreciseTime& t
 std::string ValuesAtCursors(CGNgGraphScreen* screen, CGNgChannel* channel, const CGNgGraphCursor& cursor,
                             const PreciseTime& start, const PreciseTime& end) {
   std::string text;
+  int which = 0;
   for (const auto& [letter, t] : {std::pair{"A ", cursor.m_timeA}, std::pair{"B ", cursor.m_timeB}}) {
+    const int at = which++;
     if (!InRange(t, start, end)) continue;
     std::string value = ValueAt(channel, t);
     if (value.empty()) continue;
-    if (!OnScale(screen, channel, t)) value = vt::LoadString(kIdsOffScale);
+    if (!OnScale(screen, channel, cursor, at)) value = vt::LoadString(kIdsOffScale);
     text += (text.empty() ? "" : ", ") + std::string(letter) + value;
   }
   return text;

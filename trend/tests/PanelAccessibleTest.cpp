@@ -6,11 +6,14 @@
 // legend's view is told as drawn nowhere and takes no click, and one scrolled into it is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gadget/GAccessible.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/StringTable.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
@@ -191,6 +194,54 @@ TEST_F(PanelAccessibleTest, ThePlotReadsOnlyTheCursorsItDrawsInItsShownRange) {
       EXPECT_EQ(trace.description, trace.value);
     }
   }
+}
+
+// A trace reads its value at a cursor exactly where the cursor paints a value box for it, and
+// says it is off the scale where no box is painted: values inside, at the edges of, just past and
+// far off their scale, on a large plot and a small one (as at a large display scale), where a box
+// for a value just past the scale still stands partly in the plot.
+TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBoxIsPainted) {
+  const double values[] = {50, 100, 0, -3, 104, -100, 300};
+  const int n = int(std::size(values));
+  BindTagged(n, LEGEND_CHANNEL);
+  for (int i = 0; i < n; ++i) channels[size_t(i)]->Fill(100, [v = values[i]](int64_t) { return v; });
+  panel->SetCursorValueMode(1);
+  const std::string off = vt::LoadString(5051);
+  ASSERT_FALSE(off.empty());
+  int drawnCount = 0, offCount = 0;
+  for (const auto& [w, h] : {std::pair{900, 500}, std::pair{450, 250}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    host->Resize(w, h);
+    panel->SetBounds(0, 0, w, h);
+    panel->SetVisibleRange(At(20), At(60));
+    panel->SetCursorTimes(At(30), At(50));
+    panel->LayoutTree();
+    // The names the painted boxes draw just before their "Val:".
+    vt::RecordingDc dc(w, h);
+    panel->Paint(&dc);
+    std::vector<std::string> boxed;
+    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
+    for (size_t k = 1; k < texts.size(); ++k)
+      if (texts[k].text == "Val:") boxed.push_back(texts[k - 1].text);
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->children.size(), size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const vt::AccessNode& trace = plot->children[size_t(i)];
+      SCOPED_TRACE(testing::Message() << trace.name << " " << values[i] << ": " << trace.value);
+      const auto painted = std::count(boxed.begin(), boxed.end(), trace.name);
+      const bool readOff = trace.value.find(off) != std::string::npos;
+      // Both cursors stand where the value is the same: two boxes or none.
+      EXPECT_EQ(painted == 0 ? 0 : 2, int(painted));
+      EXPECT_EQ(readOff, painted == 0);
+      drawnCount += painted != 0, offCount += painted == 0;
+    }
+  }
+  // The cases hold both kinds.
+  EXPECT_GT(drawnCount, 0);
+  EXPECT_GT(offCount, 0);
 }
 
 }  // namespace
