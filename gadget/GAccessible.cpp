@@ -258,6 +258,21 @@ vt::AccessKey AccessKeyOf(const CGPrimitive* gadget, uint64_t part) {
   return vt::AccessKey{reinterpret_cast<uintptr_t>(gadget), part};
 }
 
+bool ShowAccessTab(CGPrimitive* root, const vt::AccessKey& key) {
+  if (!root) return false;
+  for (CGCore* c = root->GetFirstChild(); c; c = root->NextChild(c)) {
+    if (!IsPrimitive(c)) continue;
+    auto* child = static_cast<CGPrimitive*>(c);
+    if (IsKindOfClass(child, GCLASS(CGTabPage)) && AccessKeyOf(child, 1) == key) {
+      CGCore* parent = child->GetParent();
+      return IsKindOfClass(parent, GCLASS(CGSkPageController)) &&
+             static_cast<CGSkPageController*>(parent)->ShowTab(static_cast<CGTabPage*>(child));
+    }
+    if (ShowAccessTab(child, key)) return true;
+  }
+  return false;
+}
+
 void FillAccessBasics(CGPrimitive* gadget, vt::AccessNode* node) {
   node->key = AccessKeyOf(gadget);
   gadget->GetAbsoluteRect(&node->bounds);
