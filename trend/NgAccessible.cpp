@@ -1,7 +1,9 @@
 // The accessible plot and legend of a trend panel (see NgAccessible.h).
 #include "trend/NgAccessible.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gadget/CGLabel.h"
 #include "gadget/CGSkPageController.h"
@@ -161,15 +163,62 @@ CGNgChannelNode* LegendNodeOf(CGNgLegendList* legend, int index) {
   return nullptr;
 }
 
-// The check box a click on which shows or hides the channel, where the legend shows it: the
-// item's toggle is that click. Empty when the node is scrolled or folded out of view.
-vt::Rect ShownBoxOf(CGNgChannelNode* node) {
+// The 17-pixel cell of node that starts offset pixels into it, where the legend shows it: a
+// click there is what the node's action does. Empty when the node is scrolled or folded out of
+// view.
+vt::Rect ShownCellOf(CGNgTreeNode* node, int offset) {
   vt::Rect visible;
   if (!node || !node->IsShown() || !node->GetVisibleRect(&visible)) return vt::Rect{};
   vt::Rect r;
   node->GetAbsoluteRect(&r);
-  const int left = r.left + (node->InAxisLegend() ? 8 : 0);
+  const int left = r.left + offset;
   return vt::IntersectRects(vt::Rect{left, r.top, left + 17, r.bottom}, visible);
+}
+
+// The check box a click on which shows or hides the channel: the item's toggle is that click.
+vt::Rect ShownBoxOf(CGNgChannelNode* node) {
+  return node ? ShownCellOf(node, node->InAxisLegend() ? 8 : 0) : vt::Rect{};
+}
+
+// The parts of an axis heading's nodes, past every channel's part (the channels count from 2).
+constexpr uint64_t kHeadingParts = uint64_t{1} << 32;
+
+// Sets node's bounds to the cell of heading at offset, pressable there; offscreen where the
+// heading is scrolled out of the legend's view.
+void PlaceHeadingCell(CGNgAxisNode* heading, int offset, vt::AccessNode* node) {
+  if (const vt::Rect cell = ShownCellOf(heading, offset); !cell.IsEmpty()) {
+    node->bounds = cell;
+    node->pressable = true;
+  } else {
+    heading->GetAbsoluteRect(&node->bounds);
+    node->state |= vt::kAccessOffscreen;
+  }
+}
+
+// The heading of an axis in the axis legend, as drawn ("[V]"): its check box, which shows or
+// hides the axis's channels, and its expand box, which folds them under it.
+void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNode* list) {
+  // Keyed by the heading's place in the legend, which the order of the channels does not move.
+  const uint64_t axis = uint64_t(heading->TreeIndex());
+  vt::AccessNode box;
+  box.key = AccessKeyOf(legend, kHeadingParts + 2 * axis);
+  box.role = vt::AccessRole::CheckBox;
+  heading->GetText(&box.name);
+  box.state = vt::kAccessCheckable | (heading->m_checked ? vt::kAccessChecked : 0u);
+  PlaceHeadingCell(heading, 0, &box);
+  vt::AccessNode fold;
+  fold.key = AccessKeyOf(legend, kHeadingParts + 2 * axis + 1);
+  fold.role = vt::AccessRole::PushButton;
+  fold.name = box.name;
+  fold.state = vt::kAccessExpandable | (heading->IsExpanded() ? vt::kAccessExpanded : 0u);
+  PlaceHeadingCell(heading, 17, &fold);
+  list->children.push_back(std::move(box));
+  list->children.push_back(std::move(fold));
+}
+
+// The axis heading shown above node in the axis legend, or null.
+CGNgAxisNode* HeadingOf(CGNgChannelNode* node) {
+  return node->InAxisLegend() ? static_cast<CGNgAxisNode*>(node->TreeParent()) : nullptr;
 }
 
 int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
@@ -214,11 +263,19 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     list.role = vt::AccessRole::List;
     if (legend->m_title) legend->m_title->GetText(&list.name);
     part = 1;
+    std::vector<CGNgAxisNode*> headings;
     for (CGNgChannel* channel : graph->m_channels) {
       ++part;
       // A channel the legend has no entry for is drawn nowhere in it.
       CGNgChannelNode* shown = channel ? LegendNodeOf(legend, static_cast<int>(part) - 2) : nullptr;
       if (!shown) continue;
+      // Each heading is read once, just before the first of its channels.
+      if (CGNgAxisNode* heading = HeadingOf(shown)) {
+        if (std::find(headings.begin(), headings.end(), heading) == headings.end()) {
+          AddAxisHeading(legend, heading, &list);
+          headings.push_back(heading);
+        }
+      }
       vt::AccessNode item;
       item.key = AccessKeyOf(legend, part);
       item.role = vt::AccessRole::ListItem;

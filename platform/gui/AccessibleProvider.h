@@ -52,6 +52,9 @@ inline constexpr uint32_t kAccessReadOnly = 1u << 7;
 // the tree, so that a reader's counts hold, but is told as neither visible nor showing, is not
 // found at a point, and takes no action (a click at its place would hit what is drawn there).
 inline constexpr uint32_t kAccessOffscreen = 1u << 8;
+// Folds what is drawn under it (a heading's expand box); expanded while that is unfolded.
+inline constexpr uint32_t kAccessExpandable = 1u << 9;
+inline constexpr uint32_t kAccessExpanded = 1u << 10;
 
 enum class AccessAction : uint8_t { Press, Toggle };
 

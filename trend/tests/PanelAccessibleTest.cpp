@@ -76,8 +76,16 @@ class PanelAccessibleTest : public trend_test::PanelEnv {
     return nodes;
   }
 
+  // The legend's items, without the axis headings' nodes.
+  static std::vector<vt::AccessNode> Items(const vt::AccessNode& list) {
+    std::vector<vt::AccessNode> items;
+    std::copy_if(list.children.begin(), list.children.end(), std::back_inserter(items),
+                 [](const vt::AccessNode& n) { return n.role == vt::AccessRole::ListItem; });
+    return items;
+  }
+
   // The texts a node writes as it draws, each once (an unchecked label is drawn embossed, twice).
-  static std::string Drawn(CGNgChannelNode* node) {
+  static std::string Drawn(CGNgTreeNode* node) {
     vt::RecordingDc dc(900, 500);
     node->Draw(&dc);
     std::string joined, last;
@@ -101,17 +109,18 @@ TEST_F(PanelAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNa
       BindTagged(3, mode);
       vt::AccessNode tree;
       DescribeAccessRoot(root, &tree);
-      const vt::AccessNode* legend = Find(tree);
-      ASSERT_NE(legend, nullptr);
+      const vt::AccessNode* list = Find(tree);
+      ASSERT_NE(list, nullptr);
+      const std::vector<vt::AccessNode> items = Items(*list);
       const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
-      ASSERT_EQ(legend->children.size(), 3u);
+      ASSERT_EQ(items.size(), 3u);
       ASSERT_EQ(nodes.size(), 3u);
-      EXPECT_EQ(legend->children[0].name, k.first);
+      EXPECT_EQ(items[0].name, k.first);
       for (size_t i = 0; i < nodes.size(); ++i) {
-        EXPECT_EQ(legend->children[i].name, Drawn(nodes[i])) << i;
+        EXPECT_EQ(items[i].name, Drawn(nodes[i])) << i;
         // Nothing the item does not draw: no unit (the axis's, drawn on the axis's node).
-        EXPECT_EQ(legend->children[i].name.find(" V"), std::string::npos) << legend->children[i].name;
-        EXPECT_EQ(legend->children[i].description, "") << i;
+        EXPECT_EQ(items[i].name.find(" V"), std::string::npos) << items[i].name;
+        EXPECT_EQ(items[i].description, "") << i;
       }
       const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
       ASSERT_NE(plot, nullptr);
@@ -245,3 +254,64 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
 }
 
 }  // namespace
+
+// Each axis heading of the axis legend is read just before its first channel: a check box named
+// as drawn ("[V]"), checked as drawn, and its expand box, expandable and expanded as drawn. Their
+// actions do what a click on the boxes does: the check box hides and shows the axis's channels,
+// the expand box folds them out of view (they read as drawn nowhere) and unfolds them.
+TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldItsChannels) {
+  BindTagged(3, LEGEND_AXIS);
+  // Painted once, as the window is before a click reaches it.
+  host->Invalidate(nullptr);
+  host->RunPendingPaint();
+  auto* heading = static_cast<CGNgAxisNode*>(ChannelNodes().front()->TreeParent());
+  ASSERT_TRUE(IsKindOfClass(heading, GCLASS(CGNgAxisNode)));
+  // The list as read: the check box, the expand box, then the three items.
+  auto read = [&] {
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* list = Find(tree);
+    return list ? *list : vt::AccessNode{};
+  };
+  const vt::AccessNode first = read();
+  ASSERT_EQ(first.children.size(), 5u);
+  const vt::AccessKey box = first.children[0].key, fold = first.children[1].key;
+  const struct {
+    const char* what;
+    vt::AccessKey key;
+    vt::AccessAction action;
+    bool checked, expanded;  // the heading's, after the action
+  } steps[] = {{"start", {}, vt::AccessAction::Press, true, true},
+               {"uncheck", box, vt::AccessAction::Toggle, false, true},
+               {"check", box, vt::AccessAction::Toggle, true, true},
+               {"fold", fold, vt::AccessAction::Press, true, false},
+               {"unfold", fold, vt::AccessAction::Press, true, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.key.owner) {
+      ASSERT_TRUE(vt::GetAccessibleProvider()->Act(root, step.key, step.action));
+      panel->LayoutTree();
+    }
+    EXPECT_EQ(heading->m_checked != 0, step.checked);
+    EXPECT_EQ(heading->IsExpanded(), step.expanded);
+    const vt::AccessNode list = read();
+    ASSERT_EQ(list.children.size(), 5u);
+    const vt::AccessNode& b = list.children[0];
+    const vt::AccessNode& f = list.children[1];
+    EXPECT_EQ(b.role, vt::AccessRole::CheckBox);
+    EXPECT_EQ(b.name, "[V]");
+    EXPECT_EQ(b.name, Drawn(heading));
+    EXPECT_EQ((b.state & vt::kAccessChecked) != 0, step.checked);
+    EXPECT_TRUE(b.pressable);
+    EXPECT_EQ(f.role, vt::AccessRole::PushButton);
+    EXPECT_EQ(f.name, "[V]");
+    EXPECT_NE(f.state & vt::kAccessExpandable, 0u);
+    EXPECT_EQ((f.state & vt::kAccessExpanded) != 0, step.expanded);
+    EXPECT_TRUE(f.pressable);
+    // The channels' boxes follow the heading's; folded under a closed heading, the items are
+    // drawn nowhere.
+    for (CGNgChannelNode* channel : ChannelNodes()) EXPECT_EQ(channel->m_checked != 0, step.checked);
+    for (const vt::AccessNode& item : Items(list))
+      EXPECT_EQ((item.state & vt::kAccessOffscreen) != 0, !step.expanded) << item.name;
+  }
+}

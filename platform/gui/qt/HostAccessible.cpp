@@ -307,6 +307,8 @@ QAccessible::State ToQtState(const AccessNode& node) {
   s.readOnly = (node.state & kAccessReadOnly) != 0;
   // Neither visible nor showing on the bus while scrolled or folded out of its view.
   s.offscreen = s.invisible = (node.state & kAccessOffscreen) != 0;
+  s.expandable = (node.state & kAccessExpandable) != 0;
+  s.expanded = (node.state & kAccessExpanded) != 0;
   s.editable = node.role == AccessRole::Edit && !s.readOnly;
   s.hasPopup = node.role == AccessRole::ComboBox;
   return s;
@@ -523,9 +525,10 @@ void HostAccessible::Announce(bool afterInput) {
       QAccessible::updateAccessibility(&e);
     }
     const uint32_t changed = was->second->state ^ node->state;
-    if (changed & (kAccessChecked | kAccessDisabled | kAccessSelected)) {
+    if (changed & (kAccessChecked | kAccessDisabled | kAccessSelected | kAccessExpanded)) {
       QAccessible::State s;
       s.checked = (changed & kAccessChecked) != 0;
+      s.expanded = (changed & kAccessExpanded) != 0;
       s.disabled = (changed & kAccessDisabled) != 0;
       s.selected = (changed & kAccessSelected) != 0;
       QAccessibleStateChangeEvent e(item, s);
