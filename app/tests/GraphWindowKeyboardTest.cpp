@@ -18,7 +18,10 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/GraphKeyboard.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgLegendManager.h"
 
 namespace graph_frame_test {
 namespace {
@@ -87,6 +90,8 @@ QAccessible::Role QtRoleOf(vt::AccessRole role) {
       return QAccessible::PageTab;
     case vt::AccessRole::Graphic:
       return QAccessible::Graphic;
+    case vt::AccessRole::CheckBox:
+      return QAccessible::CheckBox;
     default:
       return QAccessible::ListItem;
   }
@@ -162,6 +167,70 @@ TEST_F(GraphWindowKeyboardTest, SpaceTogglesALegendItemAndThePageKeysShowTheOthe
   Key(Qt::Key_Tab, Qt::ShiftModifier);
   Key(Qt::Key_Space);
   EXPECT_EQ(CurrentGroup(), 0);
+}
+
+// In the axis legend each axis heading's check box is a stop just before its channels' items:
+// Tab reaches it, it is told as a checked check box, and Space hides and shows the axis's
+// channels as a click on the box does. Its expand box is told expandable and expanded, and its
+// press folds the channels under the heading (they are passed by) and unfolds them.
+TEST_F(GraphWindowKeyboardTest, TabStopsOnAnAxisHeadingWhoseSpaceTogglesAndWhoseExpandBoxFolds) {
+  root_->SetLegendByAxis();
+  Settle();
+  auto rolesOf = [&] {
+    std::vector<vt::AccessRole> roles;
+    for (const auto& s : keys_->Stops()) roles.push_back(s.role);
+    return roles;
+  };
+  // Each channel on an axis of its own: a heading before each item.
+  const std::vector<vt::AccessRole> unfolded = {
+      vt::AccessRole::PageTab,  vt::AccessRole::PageTab,  vt::AccessRole::Graphic, vt::AccessRole::CheckBox,
+      vt::AccessRole::ListItem, vt::AccessRole::CheckBox, vt::AccessRole::ListItem};
+  ASSERT_EQ(rolesOf(), unfolded);
+  const vt::AccessKey heading = keys_->Stops()[3].key;
+  for (int i = 0; i < 8 && !(keys_->Focused() == heading); ++i) Key(Qt::Key_Tab);
+  ASSERT_EQ(keys_->Focused(), heading);
+  ASSERT_EQ(FocusedRole(), QAccessible::CheckBox);
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
+  QAccessibleInterface* box = view->focusChild();
+  ASSERT_NE(box, nullptr);
+  // Named as the heading draws its label (its unit in brackets; nothing where it has none).
+  auto* legend = reinterpret_cast<CGNgLegendList*>(dynamic_cast<vt::DrawnAccessible*>(box)->Key().owner);
+  std::string drawn;
+  legend->m_axisLegend->LegendScreen()->m_root->FirstTreeChild()->GetText(&drawn);
+  EXPECT_EQ(box->text(QAccessible::Name).toStdString(), drawn);
+  ASSERT_TRUE(box->state().checkable);
+  EXPECT_TRUE(box->state().checked);
+  // Space unchecks the heading and the channel under it, and checks them again.
+  for (bool checked : {false, true}) {
+    Key(Qt::Key_Space);
+    box = view->focusChild();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->state().checked, checked);
+    EXPECT_EQ(keys_->Focused(), heading);
+    QAccessibleInterface* list = box->parent();
+    ASSERT_NE(list, nullptr);
+    // The first heading's item, after its check box and expand box.
+    ASSERT_GE(list->childCount(), 3);
+    ASSERT_EQ(list->child(2)->role(), QAccessible::ListItem);
+    EXPECT_EQ(list->child(2)->state().checked, checked);
+  }
+  // The expand box beside it: folded, the items are passed by; unfolded, walked again.
+  for (bool expanded : {false, true}) {
+    QAccessibleInterface* list = view->focusChild()->parent();
+    QAccessibleInterface* fold = nullptr;
+    for (int i = 0; i < list->childCount() && !fold; ++i)
+      if (list->child(i)->role() == QAccessible::Button) fold = list->child(i);
+    ASSERT_NE(fold, nullptr);
+    ASSERT_TRUE(fold->state().expandable);
+    EXPECT_EQ(fold->state().expanded, !expanded);
+    ASSERT_NE(fold->actionInterface(), nullptr);
+    fold->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Settle();
+    EXPECT_EQ(fold->state().expanded, expanded);
+    std::vector<vt::AccessRole> roles = unfolded;
+    if (!expanded) roles.erase(roles.begin() + 4);  // the first heading's item
+    EXPECT_EQ(rolesOf(), roles);
+  }
 }
 
 // In a narrow window the tab strip shows a few of many groups' tabs: Tab reaches each tab in turn,

@@ -18,7 +18,7 @@ namespace {
 
 bool IsStopRole(AccessRole role) {
   return role == AccessRole::PageTab || role == AccessRole::Graphic || role == AccessRole::ListItem ||
-         role == AccessRole::Table;
+         role == AccessRole::CheckBox || role == AccessRole::Table;
 }
 
 bool Holds(const Rect& r, int32_t x, int32_t y) {
@@ -34,9 +34,9 @@ void Collect(const AccessNode& node, const Rect& list, std::vector<GraphKeyboard
     stop.selected = (node.state & kAccessSelected) != 0;
     if (node.pressable) stop.hit = node.bounds;
     stop.ring = node.bounds;
-    if (node.role == AccessRole::ListItem) {
-      // A legend item's action clicks its shown box; an item scrolled or folded out of view
-      // has none and is passed by.
+    if (node.role == AccessRole::ListItem || node.role == AccessRole::CheckBox) {
+      // A legend item's (or axis heading's) action clicks its shown box; one scrolled or folded
+      // out of view has none and is passed by.
       if (!node.pressable) return;
       stop.ring = Rect{node.bounds.left, node.bounds.top, std::max(node.bounds.right, list.right),
                        node.bounds.bottom};
