@@ -2,8 +2,9 @@
 // the time range it shows and the cursors' times, whose children are the traces (the channel's
 // name and its values at cursor A and B where the cursor-control window shows one, "off the
 // scale" for a value the plot cannot show on the trace's scale; "no cursor" before the cursors
-// are set, on the plot too), and the legend as a list of the channels (number, tag, unit, shown
-// as checked).
+// are set, on the plot too), and the legend as a list of the channels (read as drawn, shown as
+// checked); in the axis legend each axis heading comes just before its first channel, as a check
+// box named as drawn ("[V]") and its expand box (expandable, expanded while unfolded).
 #pragma once
 
 // Registers the trend panel's describer with the gadget framework's accessible tree.
