@@ -267,6 +267,7 @@ void CGVantrelGraphRoot::ShowCurrentGroup() {
   panel->SetId(current);
 
   BindPanelToGroup(panel, doc_, g, current);
+  marksTakenUpTo_ = doc_->GetLoadedMarks()->GetLastId();
   SetDivision(panel);
 
   LayoutTree();
@@ -310,6 +311,7 @@ bool IsRootHint(int hint) {
     case HINT_DAYLIGHT_SAVING:
     case HINT_MARK_CHANGED:
     case HINT_CHANNEL_SELECTED:
+    case HINT_MARKS_LOADED:
       return true;
     default:
       return false;
@@ -408,9 +410,28 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       if (auto* record = static_cast<SNgMarkData*>(doc_->GetHintItem()); panel && record)
         panel->UpdateMark(record);
       break;
+    case HINT_MARKS_LOADED:
+      if (panel) TakeLoadedMarks(panel);
+      break;
   }
   if (hint == HINT_RELOADED || hint == HINT_TIME_POSITION) return;
   Repaint();
+}
+
+void CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel) {
+  CGNgMarkManager* marks = panel->m_graph->m_marks;
+  const CGVantrelMarkDataManager* loaded = doc_->GetLoadedMarks();
+  if (!marks) return;
+  const int group = doc_->GetCurrentGroupIndex();
+  if (marksTakenUpTo_ > loaded->GetLastId()) {
+    // The ids started again (every mark was let go): the group's marks are taken whole.
+    marks->SetMarks(0, nullptr);
+    marksTakenUpTo_ = 0;
+  }
+  // Only the part's own marks: a million marks are taken a part at a time, never again each time.
+  loaded->ForEachNgMarkAfter(group, marksTakenUpTo_,
+                             [marks](const SNgMarkData& record) { marks->AddMarkFromRecord(record); });
+  marksTakenUpTo_ = loaded->GetLastId();
 }
 
 void CGVantrelGraphRoot::AddMarkToPanel(CGNgWaveform* panel, const CGVantrelMarkData& item) {

@@ -102,8 +102,14 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void AddMarkToPanel(CGNgWaveform* panel, const CGVantrelMarkData& item);
   void EditMark(CGNgMark* mark);
 
+  // Takes the marks a deferred load added since the panel took marks last (all of the group's
+  // afresh when the document's ids started again).
+  void TakeLoadedMarks(CGNgWaveform* panel);
+
   CGVantrelDoc* doc_;
   CGSkPageController* controller_ = nullptr;
+  // The document's last mark id when the panel took its marks: a load's later marks have higher.
+  int marksTakenUpTo_ = 0;
 };
 
 // Binds a trend panel to group groupIndex of doc as the graph shows it: channels, axes, legend,
