@@ -88,9 +88,9 @@ CGVantrelDoc::CGVantrelDoc(CGCore* rootMaster, vt::GraphDocumentOwner* owner)
 namespace {
 
 // A turn's time: short beside the 50 ms within which input should be answered, long beside the
-// fraction of a millisecond a part's query takes to start. A part of a few thousand messages
-// takes a few milliseconds.
-CGVantrelDoc::MarksTurn g_marksTurn{std::chrono::milliseconds(15), 2048};
+// fraction of a millisecond a part's query takes to start. A part of a thousand messages takes a
+// few milliseconds.
+CGVantrelDoc::MarksTurn g_marksTurn{std::chrono::milliseconds(10), 1024};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -410,28 +411,47 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       if (auto* record = static_cast<SNgMarkData*>(doc_->GetHintItem()); panel && record)
         panel->UpdateMark(record);
       break;
-    case HINT_MARKS_LOADED:
-      if (panel) TakeLoadedMarks(panel);
+    case HINT_MARKS_LOADED: {
+      // A part's marks outside the range shown change nothing on the screen, and a paint of the
+      // thousands of marks a range may show takes longer than a part: a load of a million marks
+      // paints for the parts that fall in the range at most every quarter of a second, and once
+      // at its end.
+      const bool shown = panel && TakeLoadedMarks(panel);
+      marksPaintOwed_ = marksPaintOwed_ || shown;
+      const auto now = std::chrono::steady_clock::now();
+      if (doc_->GetLoadedMarks()->HasPendingLoads() &&
+          (!marksPaintOwed_ || now - marksPainted_ < std::chrono::milliseconds(250)))
+        return;
+      marksPaintOwed_ = false;
+      marksPainted_ = now;
       break;
+    }
   }
   if (hint == HINT_RELOADED || hint == HINT_TIME_POSITION) return;
   Repaint();
 }
 
-void CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel) {
+bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel) {
   CGNgMarkManager* marks = panel->m_graph->m_marks;
   const CGVantrelMarkDataManager* loaded = doc_->GetLoadedMarks();
-  if (!marks) return;
+  if (!marks) return false;
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  bool shown = false;
   const int group = doc_->GetCurrentGroupIndex();
   if (marksTakenUpTo_ > loaded->GetLastId()) {
     // The ids started again (every mark was let go): the group's marks are taken whole.
     marks->SetMarks(0, nullptr);
     marksTakenUpTo_ = 0;
+    shown = true;
   }
   // Only the part's own marks: a million marks are taken a part at a time, never again each time.
-  loaded->ForEachNgMarkAfter(group, marksTakenUpTo_,
-                             [marks](const SNgMarkData& record) { marks->AddMarkFromRecord(record); });
+  loaded->ForEachNgMarkAfter(group, marksTakenUpTo_, [&](const SNgMarkData& record) {
+    marks->AddMarkFromRecord(record);
+    shown = shown || !(record.time < start || end < record.time);
+  });
   marksTakenUpTo_ = loaded->GetLastId();
+  return shown;
 }
 
 void CGVantrelGraphRoot::AddMarkToPanel(CGNgWaveform* panel, const CGVantrelMarkData& item) {

@@ -5,6 +5,8 @@
 // It holds no state of its own: every setting lives in the document, which the list and sheet
 // views of the same window share.
 #pragma once
+#include <chrono>
+
 #include "document/CGVantrelDoc.h"
 #include "gadget/CGSkRoot.h"
 
@@ -103,13 +105,16 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void EditMark(CGNgMark* mark);
 
   // Takes the marks a deferred load added since the panel took marks last (all of the group's
-  // afresh when the document's ids started again).
-  void TakeLoadedMarks(CGNgWaveform* panel);
+  // afresh when the document's ids started again); true when one of them lies in the range shown.
+  bool TakeLoadedMarks(CGNgWaveform* panel);
 
   CGVantrelDoc* doc_;
   CGSkPageController* controller_ = nullptr;
   // The document's last mark id when the panel took its marks: a load's later marks have higher.
   int marksTakenUpTo_ = 0;
+  // A deferred load's marks in the range shown wait for their paint, and when the last was.
+  bool marksPaintOwed_ = false;
+  std::chrono::steady_clock::time_point marksPainted_;
 };
 
 // Binds a trend panel to group groupIndex of doc as the graph shows it: channels, axes, legend,

@@ -1012,10 +1012,11 @@ class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
 };
 
 // A display group opened with its messages, as a catalogue row opens it, with the wait
-// threshold set to none: the progress window stands over its parent while the window loads its
-// marks (after its first paint) and is gone after, the parent enabled again. Every message
-// reaches the panel as the mark that the document's record of it gives, field for field and in
-// the document's order.
+// threshold set to none: the window loads its marks after its first paint a part at a time from
+// the event loop, with no progress window; what needs every mark before the load has ended waits
+// for the rest with the progress window standing over its parent, gone after, the parent enabled
+// again. Every message reaches the panel as the mark that the document's record of it gives,
+// field for field and in the document's order.
 TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindTheProgressWindow) {
   recgen::NewerFile a = TwoTraceRecording();
   recgen::NewerGroup g1;
@@ -1032,19 +1033,30 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
   ProbedWaitWindow wait([&parent] { return parent->Handle(); });
   vt::WaitProgress* previous = vt::SetWaitProgress(&wait);
   const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
 
   auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
   ASSERT_NE(doc, nullptr);
   vt::SVantrelGroupEntry e;
   e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
   e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  // The group's own load (its channels) stands behind the progress window, before any paint.
   ASSERT_TRUE(doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+  wait.shownOnScreen = false;
   doc->SetModifiedFlag(false);
   CVantrelGraphView* view = ShowGraphView(doc);
-  // The paint posts the marks' load, and the load the views' update.
+  // The paint posts the marks' load, and each part of it the views' update.
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  const bool loading = doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads();
+  const bool shownWhileLoading = wait.shownOnScreen;
+  // Every mark wanted: the rest of the load runs behind the progress window.
+  doc->GetGadgetDocument()->GetMarkDataManager();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  CGVantrelDoc::SetMarksTurn(turn);
   vt::SetLongWaitThreshold(threshold);
   vt::SetWaitProgress(previous);
+  EXPECT_TRUE(loading);
+  EXPECT_FALSE(shownWhileLoading) << "a part of the load keeps the window for a moment only";
   EXPECT_TRUE(wait.shownOnScreen);
   EXPECT_EQ(wait.title, "Loading data…") << "a caption of its own, not the program's bare name";
   ASSERT_NE(wait.Window(), nullptr);
