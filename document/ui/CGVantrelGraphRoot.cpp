@@ -400,8 +400,11 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       }
       break;
     case HINT_MARK_ADDED:
-      if (auto* item = static_cast<CGVantrelMarkData*>(doc_->GetHintItem()); panel && item)
+      if (auto* item = static_cast<CGVantrelMarkData*>(doc_->GetHintItem()); panel && item) {
+        // Loaded marks the panel has not taken yet come first, the added one by its own way.
+        TakeLoadedMarks(panel, item->GetId());
         AddMarkToPanel(panel, *item);
+      }
       break;
     case HINT_MARKS_DELETED:
       if (auto* moved = static_cast<CGCore*>(doc_->GetHintItem()); panel && moved)
@@ -431,7 +434,7 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
   Repaint();
 }
 
-bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel) {
+bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel, int addedId) {
   CGNgMarkManager* marks = panel->m_graph->m_marks;
   const CGVantrelMarkDataManager* loaded = doc_->GetLoadedMarks();
   if (!marks) return false;
@@ -447,6 +450,7 @@ bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel) {
   }
   // Only the part's own marks: a million marks are taken a part at a time, never again each time.
   loaded->ForEachNgMarkAfter(group, marksTakenUpTo_, [&](const SNgMarkData& record) {
+    if (record.id == addedId) return;
     marks->AddMarkFromRecord(record);
     shown = shown || !(record.time < start || end < record.time);
   });

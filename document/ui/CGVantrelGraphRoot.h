@@ -105,8 +105,9 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void EditMark(CGNgMark* mark);
 
   // Takes the marks a deferred load added since the panel took marks last (all of the group's
-  // afresh when the document's ids started again); true when one of them lies in the range shown.
-  bool TakeLoadedMarks(CGNgWaveform* panel);
+  // afresh when the document's ids started again), but the one of addedId (a mark added in the
+  // graph, which the panel takes by its own way); true when one of them lies in the range shown.
+  bool TakeLoadedMarks(CGNgWaveform* panel, int addedId = 0);
 
   CGVantrelDoc* doc_;
   CGSkPageController* controller_ = nullptr;

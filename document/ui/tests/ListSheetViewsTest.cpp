@@ -297,6 +297,23 @@ TEST_F(MarksLoadTest, AMarkSearchDuringTheLoadFindsTheMarkOfTheWholeLoad) {
   doc->SetModifiedFlag(false);
 }
 
+// A mark added in the graph during the load (which runs the rest of the load first) shows once,
+// beside every message's mark, however the rest of the load reaches the panel after it.
+TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadShowsOnceBesideTheLoadedOnes) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  d->AppendMark(UserMark(100, "added"));
+  ASSERT_TRUE(RunLoad());
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  std::vector<int> drawn = PanelMarks();
+  std::sort(drawn.begin(), drawn.end());
+  std::vector<int> held;
+  d->GetLoadedMarks()->ForEachNgMark(0, [&](const SNgMarkData& r) { held.push_back(r.id); });
+  EXPECT_EQ(held.size(), size_t(kMessages + 1));
+  EXPECT_EQ(drawn, held);
+  doc->SetModifiedFlag(false);
+}
+
 TEST_F(ListSheetViewsTest, HeaderClicksSortBothWaysAndColumnsStretch) {
   CVantrelDoc* doc = OpenRow();
   ASSERT_NE(doc, nullptr);
