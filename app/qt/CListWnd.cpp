@@ -5,12 +5,15 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/ReportView.h"
 #include "platform/gui/qt/TextLimits.h"
 #include "platform/gui/qt/WhiteSurface.h"
 #include "recorder/SharedTimeZone.h"
@@ -342,12 +346,27 @@ CListWnd::CListWnd(CListDoc* listDoc, CNavigationDoc* navigationDoc, QWidget* pa
   // The conditions keep their height when the pane grows or shrinks; the list takes the rest.
   m_splitter->setStretchFactor(0, 0);
   m_splitter->setStretchFactor(1, 1);
-  m_splitter->setSizes({m_contents->sizeHint().height() + 4, 200});
+  m_splitter->setSizes({FormHeight(), 200});
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_splitter);
   m_observer = std::make_unique<CNavigationObserver>(this, navigationDoc);
 }
+
+int CListWnd::ShowingHeight() const {
+  const QTreeView* view = m_report->View();
+  // A row's height as the list draws it; with no row listed yet, as its text and icon need.
+  int row = view->model() && view->model()->rowCount() > 0 ? view->sizeHintForRow(0) : -1;
+  if (row <= 0)
+    row = std::max(view->fontMetrics().height(), view->iconSize().height()) +
+          2 * view->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, view);
+  // The list's columns are wider than a small pane: its horizontal scroll bar takes a row's room.
+  const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  const int list = 2 * view->frameWidth() + view->header()->sizeHint().height() + 2 * row + bar;
+  return FormHeight() + m_splitter->handleWidth() + list;
+}
+
+int CListWnd::FormHeight() const { return m_contents->sizeHint().height() + 2 * m_host->frameWidth(); }
 
 CListWnd::~CListWnd() {
   m_observer.reset();

@@ -78,6 +78,9 @@ class CListWnd : public QWidget {
   CListReportWnd* Report() const { return m_report; }
   CListSearchContentsWnd* Conditions() const { return m_contents; }
   QSplitter* Splitter() const { return m_splitter; }
+  // The height that shows the conditions' form whole, without a scroll bar, and below it the
+  // report list's titles and two rows: what a first start gives the pane at least.
+  int ShowingHeight() const;
   // What the main frame does to show the pane (code 9 of the navigation).
   std::function<void()> bringForward;
 
@@ -85,6 +88,8 @@ class CListWnd : public QWidget {
   class CNavigationObserver;
   void OnNavigation(int code);
   void SwitchList(int listKind);
+  // The form's height with its frame: shown whole, without a scroll bar.
+  int FormHeight() const;
 
   CListDoc* m_listDoc;
   CNavigationDoc* m_navDoc;
