@@ -348,9 +348,10 @@ void CMainFrame::Impl::SizePanesFor(const QSize& size) {
   // other half left to the graph windows.
   if (searchWnd) {
     const int title = search->sizeHint().height() - searchWnd->sizeHint().height();
-    height = std::max(height, std::min(title + searchWnd->ShowingHeight(), size.height() / 2));
+    height = std::max(height, std::min(title + searchWnd->ShowingHeight(size.width()), size.height() / 2));
   }
   window->resizeDocks({search}, {height}, Qt::Vertical);
+  if (searchWnd) searchWnd->FitForm(size.width());
 }
 
 bool CMainFrame::Impl::CanRenameInstrument() const {

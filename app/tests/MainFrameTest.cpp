@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QLabel>
@@ -260,7 +261,8 @@ TEST_F(MainFrameTest, FirstStartShowsTheSearchFormWholeAndTwoRowsOfTheList) {
   auto* view = window.findChild<QTreeView*>(QStringLiteral("reportList"));
   auto* form = window.findChild<QScrollArea*>(QStringLiteral("search.host"));
   auto* area = Find<QMdiArea>("mdiArea");
-  ASSERT_TRUE(view && form && area);
+  auto* time = window.findChild<QComboBox*>(QStringLiteral("search.10"));
+  ASSERT_TRUE(view && form && area && time);
   // The File node's list: its titles and more columns than the pane is wide, so a scroll bar too.
   frame_->NavigationDoc().SetSelection(CNavigationDoc::NODE_FILE, "AX1");
   const int row = std::max(view->fontMetrics().height(), view->iconSize().height()) + 4;
@@ -271,8 +273,15 @@ TEST_F(MainFrameTest, FirstStartShowsTheSearchFormWholeAndTwoRowsOfTheList) {
     frame_->SizePanesFor(size.width(), size.height());
     Settle();
     EXPECT_GE(view->viewport()->height(), 2 * row) << "the list's rows below its titles";
-    EXPECT_EQ(form->verticalScrollBar()->maximum(), 0)
-        << "the form scrolls: " << form->height() << " of " << form->widget()->sizeHint().height();
+    // Whatever time condition is chosen: the date and time boxes do not make the form scroll.
+    for (int i = 0; i < time->count(); ++i) {
+      time->setCurrentIndex(i);
+      Settle();
+      EXPECT_EQ(form->verticalScrollBar()->maximum(), 0)
+          << time->currentText().toStdString() << ": the form scrolls, " << form->height() << " of "
+          << form->widget()->sizeHint().height();
+    }
+    time->setCurrentIndex(0);
     EXPECT_GE(area->height(), size.height() / 4) << "the graph windows' area";
   }
 }
