@@ -126,6 +126,7 @@ struct CMainFrame::Impl {
   CAutoImportProgress* indicator = nullptr;
   vt::DockPane* navigation = nullptr;
   vt::DockPane* search = nullptr;
+  CListWnd* searchWnd = nullptr;  // the Search pane's content
   vt::DockPane* properties = nullptr;
   struct Conversion {
     std::function<void()> join, cancel;
@@ -341,7 +342,16 @@ void CMainFrame::Impl::SizePanesFor(const QSize& size) {
       {navigation, properties},
       {std::min(220, size.width() / 8), std::min(240, size.width() / (size.width() >= 1200 ? 6 : 8))},
       Qt::Horizontal);
-  window->resizeDocks({search}, {std::clamp(size.height() / 4, 160, 260)}, Qt::Vertical);
+  int height = std::clamp(size.height() / 4, 160, 260);
+  // A small or scaled-up screen: the form is shown whole and the list its titles and two rows at
+  // least (a search whose results cannot be seen tells nothing), up to half the height, the
+  // other half left to the graph windows.
+  if (searchWnd) {
+    const int title = search->sizeHint().height() - searchWnd->sizeHint().height();
+    height = std::max(height, std::min(title + searchWnd->ShowingHeight(size.width()), size.height() / 2));
+  }
+  window->resizeDocks({search}, {height}, Qt::Vertical);
+  if (searchWnd) searchWnd->FitForm(size.width());
 }
 
 bool CMainFrame::Impl::CanRenameInstrument() const {
@@ -432,6 +442,7 @@ void CMainFrame::CreatePanes() {
   auto* navigation = new CNavigationWnd(&impl.navigationDoc);
   navigation->showMenu = popup;
   auto* search = new CListWnd(&listDoc, &impl.navigationDoc);
+  impl.searchWnd = search;
   search->bringForward = [&impl] {
     impl.search->show();
     impl.search->raise();
@@ -520,6 +531,8 @@ void CMainFrame::ShowWindow() {
   }
   m_impl->window->show();
 }
+
+void CMainFrame::SizePanesFor(int width, int height) { m_impl->SizePanesFor(QSize(width, height)); }
 
 void CMainFrame::SetStatusMessage(const std::string& text) {
   if (!m_impl->window) return;
