@@ -2,11 +2,16 @@
 // channels, made with the recorder-file generator and imported into a storage. A graph window is
 // opened on all 100 channels through the graph template into an MDI area (offscreen), as a
 // catalogue row does, and timed until its first trend is painted in the view's window. The
-// reference is the bindings' own work for the same picture: 100 channels freshly bound to the
-// batch and their display buffers refilled over the range the window shows, at its plot width.
-// Each is measured three times, alternately, with everything let go in between (the batch's
-// summaries go with the last channel bound to it); the best of each counts. The window should
-// cost little beside its data.
+// reference is the least work that picture takes: 100 channels freshly bound to the batch, their
+// display buffers refilled over the range the window shows at its plot width, and the 100 traces
+// drawn from those buffers into an image of the plot's size in the plainest way (the image
+// cleared, then each trace as vertical runs straight into its pixels: a polyline's joins column
+// by column, or one min/max run a column; no window, no pen, no clipping). The window cannot
+// paint its traces without reading them and drawing them, so a refill alone is less than the
+// least it could do; the open against the refill alone is printed as information. Each is
+// measured three times, alternately, with everything let go in between (the batch's summaries go
+// with the last channel bound to it); the best of each counts. The window should cost little
+// beside its data and its traces.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
 // scale on the way back, each until the window has painted. After each sweep, fresh bindings
@@ -23,12 +28,13 @@
 //        or /tmp, removed after; 3 runs; both kinds of data). A named folder keeps the storages
 //        made in it, and a later run with it reads them again. The open, the refill and each step
 //        are functions of their own, so that a profiler can count one of them alone (callgrind's
-//        --dump-before with OpenGraphWindow, BindAndRefill, ZoomSweep, ZoomStep, PageStep,
-//        RefillSweep, RefillStep).
+//        --dump-before with OpenGraphWindow, BindAndRefill, BindRefillAndDraw, ZoomSweep, ZoomStep,
+//        PageStep, RefillSweep, RefillStep).
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -51,6 +57,7 @@
 #include "trend/CGNgDataBuff.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgHTScrollBar.h"
+#include "trend/CGNgProgress.h"
 #include "trend/CGNgWaveform.h"
 
 namespace {
@@ -59,11 +66,15 @@ constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 int g_runs = 3;
 
-// What the first paint showed: the range, the plot width, and whether the trend is in it.
+// What the first paint showed: the range, the plot width and height, and whether the trend is in
+// it.
 struct Shown {
   PreciseTime start, end;
   int width = 0;
+  int height = 0;
   bool painted = false;
+  int progressPaints = 0;  // paints of the drawing's progress box during the open
+  long faults = 0;         // minor page faults during the open
 };
 
 // An open graph window: its document, view and frame.
@@ -103,8 +114,10 @@ void Close(vt::bench::GraphWindowSite& site, Window* w) {
 Shown ShownBy(const Window& w) {
   Shown s;
   w.doc->GetGadgetDocument()->GetShownRange(&s.start, &s.end);
-  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel())
+  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel()) {
     s.width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
+    s.height = panel->m_graph->m_screen->Rect().bottom - panel->m_graph->m_screen->Rect().top;
+  }
   return s;
 }
 
@@ -112,11 +125,13 @@ Shown ShownBy(const Window& w) {
 // first paint.
 [[gnu::noinline]] double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
                                          Shown* shown) {
+  const long faults = vt::bench::MinorPageFaults();
   const auto t = std::chrono::steady_clock::now();
   Window w;
   shown->painted = Open(site, guid, &w);
   if (!w.doc) return -1;
   const double seconds = vt::bench::SecondsSince(t);
+  const long faulted = vt::bench::MinorPageFaults() - faults;
 
   CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel();
   if (shown->painted) {
@@ -129,6 +144,8 @@ Shown ShownBy(const Window& w) {
   const bool painted = shown->painted;
   *shown = ShownBy(w);
   shown->painted = painted;
+  shown->progressPaints = panel && panel->m_progress ? panel->m_progress->m_paints : 0;
+  shown->faults = faulted;
   Close(site, &w);
   return seconds;
 }
@@ -231,6 +248,59 @@ struct Bindings {
   return seconds;
 }
 
+// The least drawing of the buffers' traces into the image (of the plot's size): the image cleared,
+// then each trace's entries as vertical runs of one colour written straight into the pixels. An
+// entry of a sample fill joins the previous sample's row to its own in its column (a polyline
+// without a pen); an entry of a min/max fill is the run from its maximum's row to its minimum's.
+// Each trace fills the image's height between its own least and greatest value.
+void DrawTracesPlainly(const CGNgDataManager& manager, QImage* image) {
+  const int w = image->width(), h = image->height();
+  uchar* const bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  image->fill(0xFFFFFFFFu);
+  for (int c = 0; c < manager.GetBufferCount(); ++c) {
+    const CGNgDataBuff* b = manager.GetBuffer(c);
+    const int64_t n = b ? b->StoredCount() : 0;
+    if (n <= 0) continue;
+    const bool minMax = b->m_fillMode != NgFillMode::kSamples;
+    const double* low = b->m_min.data();
+    const double* high = minMax ? b->m_max.data() : low;
+    const double lo = *std::min_element(low, low + n), hi = *std::max_element(high, high + n);
+    const double scale = hi > lo ? (h - 1) / (hi - lo) : 0;
+    auto row = [&](double v) { return std::clamp(int((hi - v) * scale), 0, h - 1); };
+    const uint32_t colour = 0xFF000000u | (uint32_t(c) * 0x9E3779u & 0xFFFFFFu);
+    int previous = row(low[0]);
+    for (int64_t i = 0; i < n; ++i) {
+      const int x = n > 1 ? int(i * (w - 1) / (n - 1)) : 0;
+      int top = row(high[i]), bottom = row(low[i]);
+      if (!minMax) {
+        const int here = bottom;
+        top = std::min(previous, here);
+        bottom = std::max(previous, here);
+        previous = here;
+      }
+      for (int y = top; y <= bottom; ++y) reinterpret_cast<uint32_t*>(bits + y * stride)[x] = colour;
+    }
+  }
+}
+
+// The reference: fresh bindings of the same channels, their buffers refilled and their traces
+// drawn plainly into the image.
+[[gnu::noinline]] double BindRefillAndDraw(const vt::Guid& guid, const Shown& shown, QImage* image,
+                                           long* faults) {
+  *faults = vt::bench::MinorPageFaults();
+  const auto t = std::chrono::steady_clock::now();
+  Bindings b;
+  if (!b.Bind(guid)) return -1;
+  CGNgDataManager& manager = b.manager;
+  for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
+  DrawTracesPlainly(manager, image);
+  const double seconds = vt::bench::SecondsSince(t);
+  *faults = vt::bench::MinorPageFaults() - *faults;
+  manager.SetChannels(0, nullptr);
+  return seconds;
+}
+
 // The bindings' buffers refilled over what a step shows; the seconds it took.
 [[gnu::noinline]] double RefillStep(CGNgDataManager& manager, const Shown& shown) {
   const auto t = std::chrono::steady_clock::now();
@@ -316,24 +386,43 @@ int main(int argc, char** argv) {
     // A storage read again is checked whole after the first paint, as after every start of the
     // program: that check ends before anything is measured, as the import's does.
     vt::StoredFileCheck::WaitUntilIdle();
-    double window = 1e30, reference = 1e30;
+    // The image the reference draws into is there before, as the window's back buffer is.
+    QImage plot(shown.width, std::max(shown.height, 1), QImage::Format_RGB32);
+    double window = 1e30, reference = 1e30, drawn = 1e30;
+    long windowFaults = -1, drawnFaults = -1;
+    int progressPaints = 0;
     for (int run = 0; run < g_runs; ++run) {
       Shown again;
       const double w = OpenGraphWindow(site, guid, &again);
       const double r = BindAndRefill(guid, shown);
-      if (w < 0 || r < 0 || !again.painted) {
+      long faults = 0;
+      const double d = BindRefillAndDraw(guid, shown, &plot, &faults);
+      if (w < 0 || r < 0 || d < 0 || !again.painted) {
         report.Failed("a run could not open the window or bind the channels");
         return report.ExitCode();
       }
+      if (w < window) windowFaults = again.faults, progressPaints = again.progressPaints;
+      if (d < drawn) drawnFaults = faults;
       window = std::min(window, w);
       reference = std::min(reference, r);
+      drawn = std::min(drawn, d);
     }
-    printf("graph window, %s: %d channels x %lld samples, plot width %d, range %.0f s shown\n", what,
-           kChannels, (long long)kSamples, shown.width, double(shown.end.seconds - shown.start.seconds));
-    printf("graph window, %s: open to first paint %.1f ms, bindings' refill alone %.1f ms\n", what,
-           window * 1e3, reference * 1e3);
-    if (kind == 1)
-      report.AtMost("graph window open to first painted trend / bindings' refill", window / reference, 1.5);
+    printf("graph window, %s: %d channels x %lld samples, plot %d x %d, range %.0f s shown\n", what,
+           kChannels, (long long)kSamples, shown.width, shown.height,
+           double(shown.end.seconds - shown.start.seconds));
+    printf(
+        "graph window, %s: open to first paint %.1f ms; bindings' refill alone %.1f ms; refill and the "
+        "traces drawn plainly into an image of the plot's size %.1f ms\n",
+        what, window * 1e3, reference * 1e3, drawn * 1e3);
+    printf(
+        "graph window, %s: in the best runs, %ld minor page faults in the open, %ld in the refill and "
+        "plain drawing; %d paints of the drawing's progress box in the open\n",
+        what, windowFaults, drawnFaults, progressPaints);
+    if (kind == 1) {
+      report.Info("graph window open to first painted trend / bindings' refill alone", window / reference);
+      report.AtMost("graph window open to first painted trend / bindings' refill and plain trace drawing",
+                    window / drawn, 1.5);
+    }
 
     std::vector<Step> best;
     if (!BestSweep(site, guid, shown, &best)) {

@@ -72,6 +72,11 @@ void CGVantrelGraphRoot::Build() {
   SetNgWaveformSkin();
   SetNgGraphSkin();
   NgProgressTextIds[0] = 3235, NgProgressTextIds[1] = 3236, NgProgressTextIds[2] = 0;
+  // The drawing's progress shows after the same wait as every other wait's progress: a refill
+  // that ends sooner is over before a progress box could tell the user anything.
+  NgProgressDelayHook = [] {
+    return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(vt::LongWaitThreshold()).count());
+  };
   g_ngLegendTitleId = 5002;
   const uint32_t timeTexts[7] = {5001, 0, 5020, 5021, 5022, 5023, 5024};
   for (int i = 0; i < 7; ++i) g_timeAxisTextIds[i] = timeTexts[i];

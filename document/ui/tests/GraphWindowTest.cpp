@@ -48,6 +48,7 @@
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgMarkNote.h"
+#include "trend/CGNgProgress.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGTrip.h"
 #include "trend/CGYAxis.h"
@@ -195,6 +196,23 @@ TEST_F(GraphWindowTest, ARowOpensGraphOneWithAPaintedTrend) {
   ASSERT_NE(sheet.CreateFrame(doc), nullptr);
   EXPECT_EQ(doc->GetViews().size(), 3u);
   EXPECT_EQ(vt::ChildFrame::FramesFrontToBack(&area).size(), 3u);
+}
+
+// The drawing's progress box waits as long as every other wait of the program before it shows:
+// a window that opens within that time paints none.
+TEST_F(GraphWindowTest, TheDrawingsProgressWaitsAsLongAsTheProgramsOtherWaits) {
+  const Shown s = OpenAndShowRow();
+  ASSERT_NE(s.panel, nullptr);
+  ASSERT_NE(NgProgressDelayHook, nullptr);
+  using std::chrono::milliseconds;
+  const auto kept = vt::LongWaitThreshold();
+  for (const int64_t ms : {int64_t(0), int64_t(250), int64_t(1000)}) {
+    vt::SetLongWaitThreshold(milliseconds(ms));
+    EXPECT_EQ(NgProgressDelayHook(), ms);
+  }
+  vt::SetLongWaitThreshold(kept);
+  EXPECT_EQ(NgProgressDelayHook(), std::chrono::duration_cast<milliseconds>(kept).count());
+  EXPECT_EQ(s.panel->m_progress->m_paints, 0);
 }
 
 TEST_F(GraphWindowTest, ADragInThePlotMovesTheCursorsIntoTheDocument) {
