@@ -374,7 +374,7 @@ CListWnd::CListWnd(CListDoc* listDoc, CNavigationDoc* navigationDoc, QWidget* pa
   m_observer = std::make_unique<CNavigationObserver>(this, navigationDoc);
 }
 
-int CListWnd::ShowingHeight(int width) {
+int CListWnd::ShowingHeight(int width, int rows) {
   const QTreeView* view = m_report->View();
   // A row's height as the list draws it; with no row listed yet, as its text and icon need.
   int row = view->model() && view->model()->rowCount() > 0 ? view->sizeHintForRow(0) : -1;
@@ -385,7 +385,7 @@ int CListWnd::ShowingHeight(int width) {
   const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
   // The titles are as tall as a row at least (a list with no columns yet tells a lower header).
   const int titles = std::max(view->header()->sizeHint().height(), row);
-  const int list = 2 * view->frameWidth() + titles + 2 * row + bar;
+  const int list = 2 * view->frameWidth() + titles + rows * row + bar;
   return FormHeight(width) + m_splitter->handleWidth() + list;
 }
 

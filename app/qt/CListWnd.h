@@ -81,9 +81,9 @@ class CListWnd : public QWidget {
   CListSearchContentsWnd* Conditions() const { return m_contents; }
   QSplitter* Splitter() const { return m_splitter; }
   // The height that shows the conditions' form whole, without a scroll bar across it, and below
-  // it the report list's titles and two rows, in a pane of the width: what a first start gives
+  // it the report list's titles and the rows, in a pane of the width: what a first start gives
   // the pane at least. A form wider than the pane scrolls sideways only.
-  int ShowingHeight(int width);
+  int ShowingHeight(int width, int rows);
   // Gives the form the height it needs in a pane of the width, and the list the rest.
   void FitForm(int width);
   // What the main frame does to show the pane (code 9 of the navigation).

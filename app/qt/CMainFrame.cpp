@@ -344,11 +344,16 @@ void CMainFrame::Impl::SizePanesFor(const QSize& size) {
       Qt::Horizontal);
   int height = std::clamp(size.height() / 4, 160, 260);
   // A small or scaled-up screen: the form is shown whole and the list its titles and two rows at
-  // least (a search whose results cannot be seen tells nothing), up to half the height, the
-  // other half left to the graph windows.
+  // least (a search whose results cannot be seen tells nothing), up to half the height. Where two
+  // rows would leave the rest of the window less than kGraphRoom, the list shows one: a graph
+  // window's tabs, axes and scroll bar take about 140 pixels before its plot gets any, and a
+  // plot much lower than 150 hides the trend the user opened it for.
   if (searchWnd) {
+    constexpr int kGraphRoom = 380;
     const int title = search->sizeHint().height() - searchWnd->sizeHint().height();
-    height = std::max(height, std::min(title + searchWnd->ShowingHeight(size.width()), size.height() / 2));
+    int showing = title + searchWnd->ShowingHeight(size.width(), 2);
+    if (size.height() - showing < kGraphRoom) showing = title + searchWnd->ShowingHeight(size.width(), 1);
+    height = std::max(height, std::min(showing, size.height() / 2));
   }
   window->resizeDocks({search}, {height}, Qt::Vertical);
   if (searchWnd) searchWnd->FitForm(size.width());
