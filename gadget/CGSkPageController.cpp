@@ -376,7 +376,22 @@ void CGSkPageController::Layout() {
 void CGSkPageController::EnsureCurrentTabVisible() {
   if (!GetFirstChildOfClass(GCLASS(CGTabPage))) return;
   CGTabPage* p = PageAt(m_current);
-  if (!p) p = PageAt(0);
+  EnsureTabVisible(p ? p : PageAt(0));
+}
+
+bool CGSkPageController::ShowTab(CGTabPage* page) {
+  if (!page || ControllerOf(page) != this || GetVisibleTabPageIndex(page) < 0) return false;
+  const int offset = TabScrollOffset();
+  if (page->m_tabX >= offset && page->m_tabX + page->m_tabWidth - offset <= m_stripWidth) return false;
+  const int before = m_firstTab;
+  EnsureTabVisible(page);
+  if (m_firstTab == before) return false;
+  if (vt::DeviceContext* back = GetBackDC()) Paint(back);
+  Flush();
+  return true;
+}
+
+void CGSkPageController::EnsureTabVisible(CGTabPage* p) {
   const int v = GetVisibleTabPageIndex(p);
   if (v < m_firstTab) {
     m_firstTab = v;

@@ -136,6 +136,10 @@ class CGSkPageController : public CGGroup {
 
   // ---- non-virtual ----
   void EnsureCurrentTabVisible();
+  // Scrolls the tab strip so that page's tab lies wholly in it, and redraws; false when it did
+  // already (nothing moves). The keyboard brings a tab it lands on into view this way, so that
+  // every page stays reachable and a press on the tab meets it.
+  bool ShowTab(CGTabPage* page);
   // The tab scroll offset: the tabX of the visible page at firstTab (0 when none).
   int TabScrollOffset() const;
   CGTabPage* TabFromPoint(int x, int y) const;
@@ -155,6 +159,7 @@ class CGSkPageController : public CGGroup {
 
  private:
   void Route(MouseHandler handler, uint32_t flags, int32_t x, int32_t y);
+  void EnsureTabVisible(CGTabPage* page);
 };
 
 constexpr int kTabButtonRepeatMilliseconds = 150;

@@ -110,6 +110,8 @@ int DescribePages(CGPrimitive* gadget, vt::AccessNode* node) {
   tabs.key = AccessKeyOf(gadget, 1);
   tabs.role = vt::AccessRole::PageTabList;
   CGTabPage* current = controller->PageAt(controller->m_current);
+  const vt::Rect strip{tabs.bounds.left, tabs.bounds.top, tabs.bounds.left + controller->m_stripWidth,
+                       tabs.bounds.top + controller->m_headerHeight};
   for (int i = 0; i < CountVisibleTabPages(gadget); ++i) {
     auto* page = static_cast<CGTabPage*>(GetVisibleTabPageAt(gadget, i));
     if (!page || !IsKindOfClass(page, GCLASS(CGTabPage))) continue;
@@ -121,6 +123,8 @@ int DescribePages(CGPrimitive* gadget, vt::AccessNode* node) {
     page->GetText(&tab.name);
     tab.state |= vt::kAccessSelectable | vt::kAccessFocusable | (page == current ? vt::kAccessSelected : 0u);
     tab.pressable = true;
+    // A tab scrolled past either end of the strip is drawn nowhere.
+    MarkAccessOffscreen(&tab, strip);
     tabs.children.push_back(std::move(tab));
   }
   node->children.push_back(std::move(tabs));
@@ -233,7 +237,8 @@ class GadgetAccessProvider : public vt::AccessibleProvider {
     vt::AccessNode tree;
     DescribeAccessRoot(root, &tree);
     const vt::AccessNode* node = vt::FindAccessNode(tree, key);
-    if (!node || !node->pressable || (node->state & vt::kAccessDisabled)) return false;
+    if (!node || !node->pressable || (node->state & (vt::kAccessDisabled | vt::kAccessOffscreen)))
+      return false;
     const int x = (node->bounds.left + node->bounds.right) / 2;
     const int y = (node->bounds.top + node->bounds.bottom) / 2;
     // Through the client, as the host's own click goes (a view keeps its focus road).
@@ -253,11 +258,30 @@ vt::AccessKey AccessKeyOf(const CGPrimitive* gadget, uint64_t part) {
   return vt::AccessKey{reinterpret_cast<uintptr_t>(gadget), part};
 }
 
+bool ShowAccessTab(CGPrimitive* root, const vt::AccessKey& key) {
+  if (!root) return false;
+  for (CGCore* c = root->GetFirstChild(); c; c = root->NextChild(c)) {
+    if (!IsPrimitive(c)) continue;
+    auto* child = static_cast<CGPrimitive*>(c);
+    if (IsKindOfClass(child, GCLASS(CGTabPage)) && AccessKeyOf(child, 1) == key) {
+      CGCore* parent = child->GetParent();
+      return IsKindOfClass(parent, GCLASS(CGSkPageController)) &&
+             static_cast<CGSkPageController*>(parent)->ShowTab(static_cast<CGTabPage*>(child));
+    }
+    if (ShowAccessTab(child, key)) return true;
+  }
+  return false;
+}
+
 void FillAccessBasics(CGPrimitive* gadget, vt::AccessNode* node) {
   node->key = AccessKeyOf(gadget);
   gadget->GetAbsoluteRect(&node->bounds);
   if (!gadget->HasEffectiveStyle(GSTYLE_ENABLED)) node->state |= vt::kAccessDisabled;
   if (const std::string* help = gadget->GetHelpText()) node->description = *help;
+}
+
+void MarkAccessOffscreen(vt::AccessNode* node, const vt::Rect& view) {
+  if (vt::IntersectRects(node->bounds, view).IsEmpty()) node->state |= vt::kAccessOffscreen;
 }
 
 std::string AccessTextOf(CGPrimitive* gadget) {

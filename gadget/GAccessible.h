@@ -39,6 +39,12 @@ void DescribeAccessChildren(CGPrimitive* gadget, vt::AccessNode* node);
 void DescribeAccessGadget(CGPrimitive* gadget, vt::AccessNode* parent);
 // Fills node's key, bounds and the common state bits (disabled) of gadget.
 void FillAccessBasics(CGPrimitive* gadget, vt::AccessNode* node);
+// Marks node as drawn nowhere now when its bounds lie wholly outside view, the part of its
+// scrolled or folded view that is shown.
+void MarkAccessOffscreen(vt::AccessNode* node, const vt::Rect& view);
+// Scrolls the page tab whose node has key wholly into its tab strip, when it is a tab of a page
+// under root; true when the strip moved.
+bool ShowAccessTab(CGPrimitive* root, const vt::AccessKey& key);
 // The text of a gadget (GetText), or its tooltip text when it has none.
 std::string AccessTextOf(CGPrimitive* gadget);
 // The gadget whose in-place editor (text or drop-down) is shown, or null.

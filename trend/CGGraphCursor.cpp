@@ -392,7 +392,7 @@ void CGNgGraphCursor::BlitRect(vt::DeviceContext* window, vt::DeviceContext* bac
 void CGNgGraphCursor::PaintBoxes(vt::DeviceContext* dc, bool print, int page) {
   const int a = 2 * m_selected, b = 2 * m_selected + 1;
   auto paint = [&](CGNgCursorValue* box) {
-    if (!box || !(box->GetStyle() & GSTYLE_VISIBLE)) return;
+    if (!box || !(print ? (box->GetStyle() & GSTYLE_VISIBLE) != 0 : box->IsDrawn())) return;
     print ? box->PrintTree(dc, page) : box->Paint(dc);
   };
   int index = CountChildren() - 1;

@@ -68,6 +68,11 @@ void CGNgCursorValue::SetPair(int firstState, int secondState, double min, doubl
   m_second = FormatCursorValue(secondState, max, decimals, exponent);
 }
 
+bool CGNgCursorValue::IsDrawn() const {
+  vt::Rect visible;
+  return (VisibleState(&visible) & GSTYLE_VISIBLE) && !visible.IsEmpty();
+}
+
 void CGNgCursorValue::Layout() {
   const int h = IsPair() ? 45 : 30, w = m_rect.Width();
   SetBounds(m_side == 1 ? m_anchorX + 20 : m_anchorX - (w + 20), m_anchorY - h / 2, w, h);

@@ -32,6 +32,10 @@ class CGNgCursorValue : public CGPrimitive {
 
   void SetValue(int state, double value, int x, int y, int side);
   void SetPair(int firstState, int secondState, double min, double max, int x, int y, int side);
+  // Whether the box is on the screen: placed (a value on its trace's scale) and with some part in
+  // its plot's shown area. The cursor paints a box only where this holds, and the plot's reader
+  // reads a value only where it does, so that both tell the same.
+  bool IsDrawn() const;
 
   CGNgChannel* m_channel = nullptr;
   int m_nameKind = 0;

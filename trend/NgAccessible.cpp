@@ -12,6 +12,7 @@
 #include "trend/CGGraphCursor.h"
 #include "trend/CGGraphData.h"
 #include "trend/CGNgChannel.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
@@ -27,12 +28,18 @@ constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050, kIdsOffS
 
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
-std::string ChannelName(CGNgChannel* channel) {
-  std::string number, tag;
-  channel->GetName(&number, NAME_CHANNEL_NO);
-  channel->GetName(&tag, NAME_TAG);
-  if (tag.empty() || tag == number) return number;
-  return number.empty() ? tag : number + " " + tag;
+// Whether t lies in the range shown, its ends included.
+bool InRange(const PreciseTime& t, const PreciseTime& start, const PreciseTime& end) {
+  return !(t < start) && !(end < t);
+}
+
+// The channel's name as the graph draws it (in its cursors' value boxes and its legend): under
+// the name kind set, the number, the tag, or both.
+std::string ChannelName(CGNgChannel* channel, const CGNgGraphCursor* cursor) {
+  const CGNgCursorValue* box = cursor ? cursor->GetValueBox(0) : nullptr;
+  std::string name;
+  channel->GetName(&name, box ? box->m_nameKind : NAME_CHANNEL_NO);
+  return name;
 }
 
 // The channel's value at t as the cursor-control window shows it (a min/max channel's maximum,
@@ -59,16 +66,25 @@ std::string ValueAt(CGNgChannel* channel, const PreciseTime& t) {
   return text.empty() || unit.empty() ? text : text + " " + unit;
 }
 
-// Whether the plot draws the channel's value at t on its trace's scale, where the cursor's value
-// box stands beside it (placed as the cursor places it): a value off the scale, or over the
-// recorder's range, is drawn nowhere on the plot. True where the channel has no trace on a scale.
-bool OnScale(CGNgGraphScreen* screen, CGNgChannel* channel, const PreciseTime& t) {
+// Whether the plot draws the channel's value at the cursor (which: 0 for A, 1 for B): where the
+// cursors show value boxes, exactly where the box the cursor paints for the trace stands on the
+// screen; without them, where the value lies on the trace's scale. A value off the scale, or over
+// the recorder's range, is drawn nowhere on the plot. True where the channel has no trace on a scale.
+bool OnScale(CGNgGraphScreen* screen, CGNgChannel* channel, const CGNgGraphCursor& cursor, int which) {
   CGNgGraphData* trace = nullptr;
+  int index = 0;
   for (int i = 0; i < kNgTraceCount && !trace; ++i)
     if (CGNgGraphData* candidate = screen->GetTrace(i); candidate && candidate->Channel() == channel)
-      trace = candidate;
+      trace = candidate, index = i;
   CGNgYAxis* axis = trace ? trace->m_yAxis : nullptr;
   if (!axis) return true;
+  // Cursors at one time share the first cursor's boxes.
+  if (cursor.m_timeB == cursor.m_timeA) which = 0;
+  if (cursor.m_valueMode != 0) {
+    const CGNgCursorValue* box = cursor.GetValueBox(2 * index + which);
+    return box && box->IsDrawn();
+  }
+  const PreciseTime& t = which == 0 ? cursor.m_timeA : cursor.m_timeB;
   int y = 0;
   if (channel->GetDataKind() == DATA_PAIRS) {
     double low = 0, high = 0;
@@ -90,15 +106,29 @@ bool OnScale(CGNgGraphScreen* screen, CGNgChannel* channel, const PreciseTime& t
 }
 
 // The values at the cursors, "A <value>, B <value>", each only where there is one to show, and
-// only as the plot shows it: a value off the trace's scale is said to be so, not read out.
-std::string ValuesAtCursors(CGNgGraphScreen* screen, CGNgChannel* channel, const CGNgGraphCursor& cursor) {
+// only as the plot shows it: a value off the trace's scale is said to be so, not read out, and a
+// cursor scrolled out of the plot's shown range, which is drawn nowhere, has none read.
+std::string ValuesAtCursors(CGNgGraphScreen* screen, CGNgChannel* channel, const CGNgGraphCursor& cursor,
+                            const PreciseTime& start, const PreciseTime& end) {
   std::string text;
+  int which = 0;
   for (const auto& [letter, t] : {std::pair{"A ", cursor.m_timeA}, std::pair{"B ", cursor.m_timeB}}) {
+    const int at = which++;
+    if (!InRange(t, start, end)) continue;
     std::string value = ValueAt(channel, t);
     if (value.empty()) continue;
-    if (!OnScale(screen, channel, t)) value = vt::LoadString(kIdsOffScale);
+    if (!OnScale(screen, channel, cursor, at)) value = vt::LoadString(kIdsOffScale);
     text += (text.empty() ? "" : ", ") + std::string(letter) + value;
   }
+  return text;
+}
+
+// The cursors the plot draws, "A <time>, B <time>", each only where its time lies in the shown
+// range.
+std::string CursorTimes(const CGNgGraphCursor& cursor, const PreciseTime& start, const PreciseTime& end) {
+  std::string text;
+  for (const auto& [letter, t] : {std::pair{"A ", cursor.m_timeA}, std::pair{"B ", cursor.m_timeB}})
+    if (InRange(t, start, end)) text += (text.empty() ? "" : ", ") + std::string(letter) + TimeText(t);
   return text;
 }
 
@@ -161,8 +191,7 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
   const bool cursors = cursor && (cursor->GetStyle() & GSTYLE_VISIBLE) && cursor->m_timeA.seconds > 0 &&
                        cursor->m_timeB.seconds > 0;
   const std::string noCursor = vt::LoadString(kIdsNoCursor);
-  plot.description =
-      cursors ? "A " + TimeText(cursor->m_timeA) + ", B " + TimeText(cursor->m_timeB) : noCursor;
+  plot.description = cursors ? CursorTimes(*cursor, start, end) : noCursor;
   uint64_t part = 1;
   for (CGNgChannel* channel : graph->m_channels) {
     ++part;
@@ -171,9 +200,10 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     trace.key = AccessKeyOf(screen, part);
     trace.bounds = plot.bounds;
     trace.role = vt::AccessRole::Label;
-    trace.name = ChannelName(channel);
+    trace.name = ChannelName(channel, cursor);
     // Read after the name, as the cursor-control window shows them.
-    trace.value = trace.description = cursors ? ValuesAtCursors(screen, channel, *cursor) : noCursor;
+    trace.value = trace.description =
+        cursors ? ValuesAtCursors(screen, channel, *cursor, start, end) : noCursor;
     plot.children.push_back(std::move(trace));
   }
   node->children.push_back(std::move(plot));
@@ -186,18 +216,23 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     part = 1;
     for (CGNgChannel* channel : graph->m_channels) {
       ++part;
-      if (!channel) continue;
+      // A channel the legend has no entry for is drawn nowhere in it.
+      CGNgChannelNode* shown = channel ? LegendNodeOf(legend, static_cast<int>(part) - 2) : nullptr;
+      if (!shown) continue;
       vt::AccessNode item;
       item.key = AccessKeyOf(legend, part);
-      item.bounds = list.bounds;
       item.role = vt::AccessRole::ListItem;
-      std::string unit;
-      channel->GetUnit(&unit);
-      item.name = ChannelName(channel) + (unit.empty() ? std::string() : " " + unit);
+      // Read as the legend draws it: the label of the name kind set (number, tag, or both), and
+      // nothing the legend does not draw beside it (the unit is the axis's, drawn on the axis).
+      shown->GetText(&item.name);
       item.state = vt::kAccessCheckable | (channel->IsShown() ? vt::kAccessChecked : 0u);
-      if (const vt::Rect box = ShownBoxOf(LegendNodeOf(legend, static_cast<int>(part) - 2)); !box.IsEmpty()) {
+      if (const vt::Rect box = ShownBoxOf(shown); !box.IsEmpty()) {
         item.bounds = box;
         item.pressable = true;
+      } else {
+        // Scrolled below or above the legend's view, or folded into a closed axis.
+        shown->GetAbsoluteRect(&item.bounds);
+        item.state |= vt::kAccessOffscreen;
       }
       list.children.push_back(std::move(item));
     }

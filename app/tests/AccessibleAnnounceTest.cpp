@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <string>
 
@@ -20,13 +21,17 @@
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGRoot.h"
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/GSheetAccessible.h"
 #include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgLegendManager.h"
 
 namespace {
 
@@ -258,6 +263,58 @@ TEST_F(AccessibleCursorAnnounceTest, MovingTheCursorsAnnouncesEachTracesValueTex
   EXPECT_GT(changed, 0);
   for (const auto& h : log.Of(QAccessible::ValueChanged))
     EXPECT_EQ(h.role, QAccessible::ComboBox) << log.Text();
+}
+
+// A legend item scrolled out of a small graph window's legend is heard going from the screen and
+// reads as neither visible nor showing; scrolled back in it is heard coming back.
+TEST_F(AccessibleCursorAnnounceTest, ALegendItemScrolledOutOfViewIsHeardLeavingAndComingBack) {
+  StoreRecording(FourAxisRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph(1, {1, 2, 3, 4});
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  vt::ChildFrame* frame = FrameOf(doc->GetViews()[0]);
+  ASSERT_NE(frame, nullptr);
+  frame->resize(frame->width(), 170);
+  for (int i = 0; i < 5; ++i) Settle();
+  QAccessibleInterface* list = nullptr;
+  vt::HostWidget* view = nullptr;
+  AccessibleEventLog log;
+  for (QMdiSubWindow* sub : Area()->subWindowList())
+    for (vt::HostWidget* host : sub->findChildren<vt::HostWidget*>())
+      if (host->isVisible() && !list) list = FindRole(Read(host), QAccessible::List), view = host;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 4);
+  QAccessibleInterface* first = list->child(0);
+  QAccessibleInterface* last = list->child(3);
+  ASSERT_FALSE(first->state().offscreen);
+  ASSERT_TRUE(last->state().offscreen) << "the legend shows every item: the window is not small enough";
+  EXPECT_TRUE(last->state().invisible);
+  auto* legend = reinterpret_cast<CGNgLegendList*>(dynamic_cast<vt::DrawnAccessible*>(list)->Key().owner);
+  vt::CGNgLegendManager* shown = legend->m_mode == LEGEND_AXIS
+                                     ? static_cast<vt::CGNgLegendManager*>(legend->m_axisLegend)
+                                     : static_cast<vt::CGNgLegendManager*>(legend->m_channelLegend);
+  for (bool down : {true, false}) {
+    SCOPED_TRACE(down);
+    log.Clear();
+    // The wheel over the legend (which a press there made the wheel's target), twenty notches to
+    // its end and back to its top.
+    shown->GetRootGadget()->SetWheelTarget(shown);
+    const QPoint at = view->mapFromGlobal(list->rect().center());
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, down ? -20 * 120 : 20 * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    for (int i = 0; i < 5; ++i) Settle();
+    EXPECT_EQ(first->state().offscreen, down);
+    EXPECT_EQ(last->state().offscreen, !down);
+    bool firstTold = false, lastTold = false;
+    for (const auto& h : log.Of(down ? QAccessible::ObjectHide : QAccessible::ObjectShow))
+      firstTold |= h.object == first;
+    for (const auto& h : log.Of(down ? QAccessible::ObjectShow : QAccessible::ObjectHide))
+      lastTold |= h.object == last;
+    EXPECT_TRUE(firstTold) << log.Text();
+    EXPECT_TRUE(lastTold) << log.Text();
+  }
 }
 
 class AccessibleDropDownTest : public GraphFrameFixture<> {};

@@ -125,11 +125,12 @@ std::vector<Seen> WalkHost(vt::HostWindow* host) {
   return seen;
 }
 
-// Every control a user can act on has a name; nothing hidden is in the tree. The count of them.
+// Every control a user can act on has a name; nothing hidden is in the tree but what is scrolled
+// out of its view (and says so). The count of them.
 int CheckControls(const std::vector<Seen>& seen) {
   int controls = 0;
   for (const Seen& s : seen) {
-    EXPECT_FALSE(s.state.invisible) << s.path;
+    EXPECT_EQ(s.state.invisible, s.state.offscreen) << s.path;
     // A text of the string table with blanks around it is read without them.
     EXPECT_EQ(s.name, QString::fromStdString(s.name).trimmed().toStdString()) << s.path;
     if (!ActsOrEdits(s)) continue;

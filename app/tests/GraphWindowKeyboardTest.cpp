@@ -12,6 +12,7 @@
 #include <QTest>
 #include <vector>
 
+#include "AccessibleFind.h"
 #include "GraphFrameFixture.h"
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CGVantrelGraphRoot.h"
@@ -161,6 +162,45 @@ TEST_F(GraphWindowKeyboardTest, SpaceTogglesALegendItemAndThePageKeysShowTheOthe
   Key(Qt::Key_Tab, Qt::ShiftModifier);
   Key(Qt::Key_Space);
   EXPECT_EQ(CurrentGroup(), 0);
+}
+
+// In a narrow window the tab strip shows a few of many groups' tabs: Tab reaches each tab in turn,
+// the strip scrolls it into view as it takes the focus (it is read as shown), and Space on it
+// shows its group.
+TEST_F(GraphWindowKeyboardTest, ATabOutOfTheStripComesIntoViewWhenTabReachesItAndSpaceShowsItsGroup) {
+  std::vector<vt::SVantrelGroupEntry> more(10);
+  const std::string guid = store_test::RecordingGuid(1).ToText();
+  for (vt::SVantrelGroupEntry& g : more) g.keys = {{guid, 1, -1}};
+  ASSERT_TRUE(doc_->GetGadgetDocument()->AddGroups(more, std::nullopt, std::nullopt));
+  QWidget* sub = host_;
+  while (sub && !qobject_cast<QMdiSubWindow*>(sub)) sub = sub->parentWidget();
+  ASSERT_NE(sub, nullptr);
+  sub->resize(360, 420);
+  Settle();
+  int tabs = 0;
+  for (const auto& s : keys_->Stops()) tabs += s.role == vt::AccessRole::PageTab;
+  ASSERT_EQ(tabs, 12);
+  // Some tabs lie out of the strip to begin with.
+  auto offscreen = [&] {
+    int n = 0;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
+    QAccessibleInterface* list = view ? vt_test::FindRole(view, QAccessible::PageTabList) : nullptr;
+    for (int i = 0; list && i < list->childCount(); ++i) n += list->child(i)->state().offscreen;
+    return n;
+  };
+  ASSERT_GT(offscreen(), 0);
+  for (int i = 0; i < tabs; ++i) {
+    SCOPED_TRACE(i);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(FocusedRole(), QAccessible::PageTab);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
+    QAccessibleInterface* focus = view ? view->focusChild() : nullptr;
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(focus->state().offscreen);
+    EXPECT_FALSE(focus->state().invisible);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(CurrentGroup(), i);
+  }
 }
 
 // A tool window has no menus: Alt and a menu's mnemonic open that menu of the main window, as

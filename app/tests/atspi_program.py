@@ -45,6 +45,9 @@ NUMBER = r"-?\d+(\.\d+)?"
 OFF_SCALE = "off the scale"
 AT_CURSOR = r"(%s( \S+)?|%s)" % (NUMBER, OFF_SCALE)
 VALUES = re.compile(r"^A %s, B %s$" % (AT_CURSOR, AT_CURSOR))
+# The same of the cursors the plot draws: a cursor outside its shown range is read nowhere.
+SHOWN_VALUES = re.compile(r"^(A %s(, B %s)?|B %s)?$" % (AT_CURSOR, AT_CURSOR, AT_CURSOR))
+TIME = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d"
 
 failures = []
 
@@ -478,10 +481,15 @@ def graph_window(app, frame, out):
         check(len(traces) == 4 and all(t.name.startswith("CH00") for t in traces),
               "the plot's children are not its four traces: %s" % [t.name for t in traces])
         # A file's display opens with its cursors at both ends of the data: each trace tells its
-        # values there; with no cursor set it would say so, and claim no value either way.
+        # values at those the plot draws, the ones in its shown range; with no cursor set it would
+        # say so, and claim no value either way.
         told = [t.description for t in traces]
-        check(all(d == "no cursor" or VALUES.match(d) for d in told) and not any("OVER" in d for d in told),
+        check(all(d == "no cursor" or SHOWN_VALUES.match(d) for d in told) and not any("OVER" in d for d in told),
               "before a click in the plot the traces read: %s" % told)
+        shown = re.findall(TIME, plot.name)
+        for letter, at in re.findall(r"([AB]) (%s)" % TIME, plot.description):
+            check(len(shown) == 2 and shown[0] <= at <= shown[1],
+                  "the plot reads cursor %s at %s, outside its shown range %s" % (letter, at, shown))
     legend = find(graph, "list", "Legend")
     if check(legend is not None, "the legend is no list"):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
@@ -491,6 +499,12 @@ def graph_window(app, frame, out):
         # The items the legend shows toggle: all four in a window of room enough; a small window's
         # legend scrolls, and an item out of its view has no box to click.
         toggling = [i for i in items if "Toggle" in actions(i)]
+        # An item scrolled out of the legend's view is neither showing nor visible; one in it is both.
+        for i in items:
+            states = i.getState()
+            drawn = "Toggle" in actions(i)
+            check(states.contains(pyatspi.STATE_SHOWING) == drawn and states.contains(pyatspi.STATE_VISIBLE) == drawn,
+                  "the legend item %s reads as %s" % (i.name, "hidden though drawn" if drawn else "shown though out of view"))
         if check(len(toggling) >= (2 if screen_scale > 1 else 4), "the legend's items do not toggle"):
             for shown in (False, True):
                 act(find(graph, "list", "Legend").getChildAtIndex(1), "Toggle")
@@ -619,6 +633,14 @@ def sheet(app, frame, out):
     check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
           grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
           "the sheet's value cell is not placed at its row and column")
+    # The rows scrolled out of the sheet's view are read as not showing: fewer show than it holds,
+    # and the ones that show lie inside the table's place on the screen.
+    cells = [table.getChildAtIndex(i) for i in range(table.childCount)]
+    cells = [c for c in cells if role(c) == "table cell"]
+    shown = [c for c in cells if showing(c)]
+    _, top, _, bottom = extents(table)
+    check(0 < len(shown) < len(cells) and all(top <= extents(c)[3] and extents(c)[1] <= bottom for c in shown),
+          "the sheet reads %d of its %d cells as showing" % (len(shown), len(cells)))
     sheet_keyboard(table, out)
 
 

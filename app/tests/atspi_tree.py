@@ -49,6 +49,9 @@ def dump(acc, depth, out):
     if depth > 1 and pyatspi.STATE_SHOWING not in states:
         return
     kept = [label for state, label in KEPT_STATES.items() if state in states]
+    # A top object or its children are listed whether shown or not: one drawn nowhere says so.
+    if pyatspi.STATE_SHOWING not in states:
+        kept.append("not showing")
     if pyatspi.STATE_ENABLED not in states and pyatspi.STATE_SENSITIVE not in states:
         kept.append("disabled")
     out.append("%s%s | %s | %s | %s | %s | %s" % ("  " * depth, role, name, value_of(acc), ",".join(kept),

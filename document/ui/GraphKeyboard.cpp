@@ -102,6 +102,13 @@ void GraphKeyboard::Land(const Stop& stop) {
   const bool moved = !(stop.key == focused_) || !shown_;
   focused_ = stop.key;
   ring_ = stop.ring;
+  // A page tab scrolled out of its strip is brought into view, as a tab row does with the focus:
+  // every page stays reachable, and Space then presses the tab where it is drawn.
+  if (stop.role == AccessRole::PageTab && root_ && ShowAccessTab(root_, stop.key)) {
+    const std::vector<Stop> after = Stops();
+    if (const int again = IndexOf(after, focused_); again >= 0) ring_ = after[size_t(again)].ring;
+    RedrawRing();
+  }
   onTable_ = stop.role == AccessRole::Table;
   shown_ = true;
   if (onTable_) {

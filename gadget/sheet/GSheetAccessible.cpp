@@ -71,6 +71,10 @@ vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CG
   FillAccessBasics(column, &cell);
   cell.key = AccessKeyOf(column, kLinePart + static_cast<uint64_t>(line));
   column->GetLineRect(line, &cell.bounds);
+  // A line scrolled out of the sheet's body is drawn nowhere.
+  vt::Rect shown;
+  column->GetVisibleRect(&shown);
+  MarkAccessOffscreen(&cell, shown);
   const std::string text = CellText(column, line);
   if (IsKindOfClass(column, GCLASS(CGSToggleButtons))) {
     cell.role = vt::AccessRole::CheckBox;
@@ -203,6 +207,8 @@ int DescribeList(CGPrimitive* gadget, vt::AccessNode* node) {
   node->rowCount = std::max(count, 0);
   int first = 0, last = count - 1;
   if (count > kAllLinesUpTo) screen->GetVisibleRows(&first, &last);
+  vt::Rect shown;
+  screen->GetVisibleRect(&shown);
   for (int row = first; row <= last; ++row) {
     vt::Rect bounds;
     screen->GetRowRect(row, &bounds);
@@ -216,6 +222,8 @@ int DescribeList(CGPrimitive* gadget, vt::AccessNode* node) {
       cell.bounds = bounds;
       cell.name = text;
       cell.state = state;
+      // A row scrolled out of the list is drawn nowhere.
+      MarkAccessOffscreen(&cell, shown);
       cell.row = row;
       cell.column = column++;
       node->children.push_back(std::move(cell));

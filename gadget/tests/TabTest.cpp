@@ -1,6 +1,7 @@
 // Tests of the page controller: tab widths and places, a strip that overflows with its scroll
 // buttons (pressed and repeated by the timer), switching pages by a click with its events,
-// hidden pages, the inclusive tab hit, and the shared-content mode.
+// hidden pages, the inclusive tab hit, and the shared-content mode; a tab scrolled past the strip
+// is read as drawn nowhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "gadget/CGSkPageController.h"
+#include "gadget/GAccessible.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FixedTextMeasurer.h"
@@ -124,6 +126,31 @@ TEST_F(TabTest, AnOverflowingStripShowsItsButtonsAndScrollsTheCurrentTabIntoView
   controller->OnUpdate(4, nullptr);
   EXPECT_EQ(controller->m_firstTab, 0);
   EXPECT_EQ(controller->m_rightButton->GetStyle(), 0);
+}
+
+TEST_F(TabTest, ATabScrolledPastTheStripIsReadAsDrawnNowhere) {
+  InstallGadgetAccessible();
+  Build({"Alarm list", "Mark list", "Page three", "Four"});
+  // The tabs lie 77 wide side by side in a strip 166 wide: from the first, the third is cut at
+  // the strip's end and the fourth lies past it; from the third, the first two lie before it.
+  const struct {
+    int current;
+    std::array<bool, 4> drawn;
+  } cases[] = {{0, {true, true, true, false}}, {3, {false, false, true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    controller->SetValue(c.current);
+    controller->LayoutTree();
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    ASSERT_FALSE(tree.children.empty());
+    ASSERT_FALSE(tree.children[0].children.empty());
+    const vt::AccessNode& tabs = tree.children[0].children[0];
+    ASSERT_EQ(tabs.role, vt::AccessRole::PageTabList);
+    ASSERT_EQ(tabs.children.size(), 4u);  // every tab stays, so that the count holds
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ((tabs.children[i].state & vt::kAccessOffscreen) == 0, c.drawn[i]) << tabs.children[i].name;
+  }
 }
 
 TEST_F(TabTest, AHiddenPageKeepsItsWidthButTakesNoPlaceInTheStripAndStillCountsForTheIndex) {

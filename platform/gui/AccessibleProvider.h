@@ -47,6 +47,11 @@ inline constexpr uint32_t kAccessDisabled = 1u << 4;
 inline constexpr uint32_t kAccessSelectable = 1u << 5;
 inline constexpr uint32_t kAccessSelected = 1u << 6;
 inline constexpr uint32_t kAccessReadOnly = 1u << 7;
+// Drawn nowhere on the screen now: scrolled or folded out of the view that holds it (a row of a
+// scrolled table, a legend item below the legend's fold, a page tab past the strip). It stays in
+// the tree, so that a reader's counts hold, but is told as neither visible nor showing, is not
+// found at a point, and takes no action (a click at its place would hit what is drawn there).
+inline constexpr uint32_t kAccessOffscreen = 1u << 8;
 
 enum class AccessAction : uint8_t { Press, Toggle };
 

@@ -23,6 +23,8 @@ class FakeNgChannel : public CGNgChannel {
   std::vector<double> maxs;  // maxima of pairs
   std::vector<uint16_t> statuses;
   std::string name = "CH001";
+  std::string tag;  // when set, the name under the tag kinds: the tag, or the tag and the name
+  int shown = 0;    // whether its trace is shown
 
   // Read counters.
   int64_t countCalls = 0;
@@ -48,8 +50,10 @@ class FakeNgChannel : public CGNgChannel {
   uint16_t NoData() const { return kind == DATA_PAIRS ? kNgNoDataPair : kNgNoDataSingle; }
 
   void GetName(std::string* out, int nameKind) override {
-    if (nameKind >= 0 && nameKind <= 2) *out = name;
+    if (nameKind < 0 || nameKind > 2) return;
+    *out = tag.empty() || nameKind == NAME_CHANNEL_NO ? name : nameKind == NAME_TAG ? tag : name + " " + tag;
   }
+  int IsShown() override { return shown; }
   int64_t GetSampleCount(PreciseTime a, PreciseTime b) override {
     ++countCalls;
     return int64_t(vt::SpanSeconds(a, b) / interval) + 1;

@@ -2,7 +2,8 @@
 // time column's and each channel's, every cell reading the text its column draws on that row
 // (a single value, a min/max pair with a state on one side, nothing where the cell is empty),
 // with padding on and off; each cell knows its row, its column and the time that heads its row;
-// each column's title reads every line its header draws (the name and the unit, Min and Max).
+// each column's title reads every line its header draws (the name and the unit, Min and Max);
+// a row scrolled out of the sheet's body is told as drawn nowhere, and is shown once scrolled in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,33 @@ TEST_F(NgSheetAccessibleTest, EveryCellReadsWhatItsColumnDrawsOnItsRow) {
                                  [](const vt::AccessNode& c) { return c.row == 3 && c.column == 2; });
   ASSERT_NE(pair, table->children.end());
   EXPECT_EQ(pair->name.rfind("+OVER ", 0), 0u) << pair->name;
+}
+
+TEST_F(NgSheetAccessibleTest, ARowScrolledOutOfTheBodyIsToldAsDrawnNowhere) {
+  Bind({DATA_SINGLE}, {1.0});
+  for (int line : {0, 49}) {
+    SCOPED_TRACE(line);
+    sheet->ScrollToLine(line);
+    int first = 0, last = -1;
+    sheet->m_lineHeader->GetVisibleLines(&first, &last);
+    ASSERT_LE(first, last);
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* table = Table(tree);
+    ASSERT_NE(table, nullptr);
+    int cells = 0;
+    for (const vt::AccessNode& cell : table->children) {
+      if (cell.row < 0) {
+        EXPECT_EQ(cell.state & vt::kAccessOffscreen, 0u) << "title " << cell.column;
+        continue;
+      }
+      ++cells;
+      const bool inView = cell.row >= first && cell.row <= last;
+      EXPECT_EQ((cell.state & vt::kAccessOffscreen) == 0, inView) << "row " << cell.row;
+    }
+    EXPECT_EQ(cells, 2 * 50);  // every row stays, so that the counts hold
+    EXPECT_TRUE(line == 0 ? first == 0 : last == 49);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // Tests of the list frame and body: block selection by rows, by mouse drags with Shift and with
 // the auto-scroll timer, the painted rows and marker bands, the header following horizontal
-// scrolling, text fitting with an ellipsis, and print paging.
+// scrolling, text fitting with an ellipsis, and print paging; a row scrolled out of the body is
+// read as drawn nowhere.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "gadget/GAccessible.h"
+#include "gadget/sheet/GSheetAccessible.h"
 #include "gadget/sheet/testing/ListTestEnv.h"
 #include "platform/base/Text.h"
 #include "platform/gui/RecordingDc.h"
@@ -32,6 +38,7 @@ class RowsScreen : public CGListScreen {
   }
   int32_t GetPrintRowCount() override { return printRows; }
   int32_t GetItemCount() override { return rows; }
+  std::vector<std::string> GetRowTexts(int row) override { return {"row " + std::to_string(row)}; }
   int rows, width, printRows = 0;
   std::vector<std::pair<int, int>> printed;  // print row, top of its rectangle
 };
@@ -273,6 +280,38 @@ TEST_F(ListTest, ThePrintedListGivesTheHeaderItsScaledHeightAndRulesIt) {
   EXPECT_EQ(fills[0].rect, (vt::Rect{0, 0, 800, 1}));
   EXPECT_EQ(fills[1].rect, (vt::Rect{0, 39, 800, 40}));
   EXPECT_EQ(fills[0].color & 0xFFFFFF, 0u);
+}
+
+TEST_F(ListTest, ARowScrolledOutOfTheBodyIsReadAsDrawnNowhere) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  RowsScreen* screen = Build(30, 300);
+  for (int scroll : {0, 18 * 20}) {
+    SCOPED_TRACE(scroll);
+    screen->SetScrollY(scroll);
+    vt::Rect view, body;
+    ASSERT_TRUE(screen->GetVisibleRect(&view));
+    screen->GetAbsoluteRect(&body);
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    std::vector<const vt::AccessNode*> cells;
+    std::function<void(const vt::AccessNode&)> collect = [&](const vt::AccessNode& n) {
+      if (n.role == vt::AccessRole::Cell) cells.push_back(&n);
+      for (const vt::AccessNode& c : n.children) collect(c);
+    };
+    collect(tree);
+    ASSERT_EQ(cells.size(), 30u);  // every row stays, so that the counts hold
+    int shown = 0;
+    for (const vt::AccessNode* cell : cells) {
+      const int top = body.top + cell->row * 18 - screen->m_scrollY;
+      const bool inView = top + 18 > view.top && top < view.bottom;
+      EXPECT_EQ((cell->state & vt::kAccessOffscreen) == 0, inView) << cell->name;
+      shown += inView;
+    }
+    EXPECT_GT(shown, 5);
+    EXPECT_LT(shown, 30);
+    EXPECT_EQ((cells.front()->state & vt::kAccessOffscreen) != 0, scroll > 0);
+  }
 }
 
 }  // namespace

@@ -85,11 +85,12 @@ void CollectKeys(const AccessNode& node, std::map<AccessKey, const AccessNode*>*
   for (const AccessNode& child : node.children) CollectKeys(child, out);
 }
 
-// The last child (the one drawn on top) whose rectangle holds the screen point.
+// The last child (the one drawn on top) whose rectangle holds the screen point; a child drawn
+// nowhere now (scrolled out of its view) is not what is at any point, whatever its rectangle.
 QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, int y) {
   for (int i = parent->childCount() - 1; i >= 0; --i) {
     QAccessibleInterface* c = parent->child(i);
-    if (c && c->rect().contains(x, y)) return c;
+    if (c && !c->state().offscreen && c->rect().contains(x, y)) return c;
   }
   return nullptr;
 }
@@ -304,6 +305,8 @@ QAccessible::State ToQtState(const AccessNode& node) {
   s.selectable = (node.state & kAccessSelectable) != 0;
   s.selected = (node.state & kAccessSelected) != 0;
   s.readOnly = (node.state & kAccessReadOnly) != 0;
+  // Neither visible nor showing on the bus while scrolled or folded out of its view.
+  s.offscreen = s.invisible = (node.state & kAccessOffscreen) != 0;
   s.editable = node.role == AccessRole::Edit && !s.readOnly;
   s.hasPopup = node.role == AccessRole::ComboBox;
   return s;
@@ -528,6 +531,12 @@ void HostAccessible::Announce(bool afterInput) {
       QAccessibleStateChangeEvent e(item, s);
       QAccessible::updateAccessibility(&e);
     }
+    // Scrolled out of its view or into it: the bridge tells this as the showing state changing.
+    if (changed & kAccessOffscreen) {
+      QAccessibleEvent e(
+          item, (node->state & kAccessOffscreen) ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+      QAccessible::updateAccessibility(&e);
+    }
   }
   const AccessNode* focused = FindFocused(tree_);
   if (focused && !(focused->key == oldFocus) && widget()->hasFocus()) {
@@ -641,7 +650,7 @@ QString DrawnAccessible::ShownText() const {
 
 QStringList DrawnAccessible::actionNames() const {
   const AccessNode* node = Node();
-  if (!node || !node->pressable || (node->state & kAccessDisabled)) return {};
+  if (!node || !node->pressable || (node->state & (kAccessDisabled | kAccessOffscreen))) return {};
   // A check box, and any other node with a checked state (a legend's item), toggles.
   if (node->role == AccessRole::CheckBox || node->role == AccessRole::RadioButton ||
       (node->state & kAccessCheckable))

@@ -2,7 +2,8 @@
 // from a provider's tree: a drawn table answers as an item view does (its whole counts, its
 // shown cells by row and column and by child index, a cell's title and row header, the selected
 // rows), a row not shown has no cells; control characters never reach a name, value or
-// description.
+// description; a node scrolled out of its view is neither visible nor showing, is found at no
+// point and offers no action.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -21,10 +22,11 @@ class NoClient : public HostClient {
 };
 
 // A table of 1,000 rows of a time and a value whose rows 10 and 11 are shown (row 11 selected),
-// and a label whose texts came with control characters.
+// a label whose texts came with control characters, and a list of two items that toggle, the
+// second scrolled out of the list's view (its place, below the view, laid over the first's).
 class TableProvider : public AccessibleProvider {
  public:
-  static constexpr uintptr_t kTable = 1, kTime = 2, kValue = 3, kLabel = 4;
+  static constexpr uintptr_t kTable = 1, kTime = 2, kValue = 3, kLabel = 4, kList = 5;
   bool Describe(HostClient*, AccessNode* root) override {
     AccessNode table;
     table.key = {kTable, 0};
@@ -58,6 +60,21 @@ class TableProvider : public AccessibleProvider {
     label.value = "1.5\t\xc2\x85V";
     label.description = "line\none";
     root->children.push_back(label);
+    AccessNode list;
+    list.key = {kList, 0};
+    list.role = AccessRole::List;
+    list.bounds = {0, 120, 100, 140};
+    for (int i = 0; i < 2; ++i) {
+      AccessNode item;
+      item.key = {kList, uint64_t(i + 1)};
+      item.role = AccessRole::ListItem;
+      item.name = "CH00" + std::to_string(i + 1);
+      item.state = kAccessCheckable | kAccessChecked | (i ? kAccessOffscreen : 0u);
+      item.bounds = i ? Rect{0, 120, 100, 160} : Rect{0, 120, 100, 140};
+      item.pressable = true;
+      list.children.push_back(item);
+    }
+    root->children.push_back(list);
     return true;
   }
   bool Act(HostClient*, const AccessKey&, AccessAction) override { return false; }
@@ -138,6 +155,31 @@ TEST_F(HostAccessibleTest, ControlCharactersNeverReachWhatIsRead) {
       {QAccessible::Description, "line one"},
   };
   for (const auto& c : cases) EXPECT_EQ(label->text(c.text).toStdString(), c.read) << c.text;
+}
+
+TEST_F(HostAccessibleTest, AnItemScrolledOutOfItsViewIsNeitherShownNorFoundNorActedOn) {
+  QAccessibleInterface* list = Top(2);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 2);
+  const struct {
+    int index;
+    bool offscreen;
+  } cases[] = {{0, false}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    QAccessibleInterface* item = list->child(c.index);
+    ASSERT_NE(item, nullptr);
+    // Still in the tree, so that the list's count holds, and read by its name.
+    EXPECT_FALSE(item->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(item->state().offscreen, c.offscreen);
+    EXPECT_EQ(item->state().invisible, c.offscreen);  // told as neither visible nor showing
+    EXPECT_EQ(item->actionInterface()->actionNames().isEmpty(), c.offscreen);
+  }
+  // At the first item's place only the first item is found, though the second's place covers it.
+  const QPoint inFirst = list->child(0)->rect().center();
+  EXPECT_EQ(list->childAt(inFirst.x(), inFirst.y()), list->child(0));
+  const QPoint belowFirst = list->child(1)->rect().bottomLeft() - QPoint(-1, 1);
+  EXPECT_EQ(list->childAt(belowFirst.x(), belowFirst.y()), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+// The trend panel as a screen reader reads it: the plot reads the cursors it draws, those whose
+// times lie in its shown range, and each trace its values at them only. Each legend item reads
+// the label the legend draws for its channel under the name kind set (the number, the tag, or
+// both), in the channel legend and the axis legend alike, and nothing it does not draw (the
+// traces read the name so too, as the cursors' value boxes draw it); an item scrolled out of the
+// legend's view is told as drawn nowhere and takes no click, and one scrolled into it is shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gadget/GAccessible.h"
+#include "platform/gui/RecordingDc.h"
+#include "platform/gui/StringTable.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgLegendList.h"
+#include "trend/CGNgLegendManager.h"
+#include "trend/NgAccessible.h"
+#include "trend/TrendTime.h"
+#include "trend/tests/TrendPanelEnv.h"
+
+namespace {
+
+class PanelAccessibleTest : public trend_test::PanelEnv {
+ protected:
+  void SetUp() override {
+    PanelEnv::SetUp();
+    InstallGadgetAccessible();
+    InstallTrendAccessible();
+    host->Resize(900, 500);  // the root takes the window's size
+  }
+
+  // n channels numbered "CH001"... and tagged "TAG1"..., in the legend of the mode.
+  void BindTagged(int n, int mode) {
+    Bind(n, 100);
+    for (int i = 0; i < n; ++i) {
+      channels[size_t(i)]->name = "CH00" + std::to_string(i + 1);
+      channels[size_t(i)]->tag = "TAG" + std::to_string(i + 1);
+      channels[size_t(i)]->shown = 1;
+    }
+    // The entries take the names as the records are set again.
+    std::vector<SNgChannelSetting> records(static_cast<size_t>(n));
+    for (SNgChannelSetting& r : records) r.shown = 1;
+    for (int i = 0; i < n; ++i) records[size_t(i)].channelIndex = int16_t(i);
+    SNgAxisSetting axis;
+    axis.shown = 1, axis.legendFlag = 1, axis.scaleMinimum = 0, axis.scaleMaximum = 100;
+    axis.unit[0] = 'V';
+    panel->SetChannels(n, records.data(), 1, &axis);
+    panel->m_graph->m_legend->SetStyle(GSTYLE_ACTIVE);  // shown, as the graph window shows it
+    panel->m_graph->m_legend->SetMode(mode);
+    panel->LayoutTree();
+  }
+
+  const vt::AccessNode* Find(const vt::AccessNode& node, vt::AccessRole role = vt::AccessRole::List) {
+    if (node.role == role) return &node;
+    for (const vt::AccessNode& c : node.children)
+      if (const vt::AccessNode* l = Find(c, role)) return l;
+    return nullptr;
+  }
+
+  // The channel nodes of the legend shown, in the order they are drawn from the top.
+  std::vector<CGNgChannelNode*> ChannelNodes() {
+    CGNgLegendList* legend = panel->m_graph->m_legend;
+    vt::CGNgLegendManager* shown = legend->m_mode == LEGEND_AXIS
+                                       ? static_cast<vt::CGNgLegendManager*>(legend->m_axisLegend)
+                                       : static_cast<vt::CGNgLegendManager*>(legend->m_channelLegend);
+    vt::CGNgLegendScreen* screen = shown->LegendScreen();
+    std::vector<CGNgChannelNode*> nodes;
+    for (CGTreeNode* top = screen->m_root->FirstTreeChild(); top; top = top->NextTreeSibling()) {
+      if (IsKindOfClass(top, GCLASS(CGNgChannelNode))) nodes.push_back(static_cast<CGNgChannelNode*>(top));
+      for (CGTreeNode* c = top->FirstTreeChild(); c; c = c->NextTreeSibling())
+        nodes.push_back(static_cast<CGNgChannelNode*>(c));
+    }
+    return nodes;
+  }
+
+  // The texts a node writes as it draws, each once (an unchecked label is drawn embossed, twice).
+  static std::string Drawn(CGNgChannelNode* node) {
+    vt::RecordingDc dc(900, 500);
+    node->Draw(&dc);
+    std::string joined, last;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) {
+      if (r.text.empty() || r.text == last) continue;
+      joined += (joined.empty() ? "" : " ") + (last = r.text);
+    }
+    return joined;
+  }
+};
+
+TEST_F(PanelAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNameKindAndForm) {
+  const struct {
+    int kind;
+    const char* first;  // the first item's label
+  } kinds[] = {{NAME_CHANNEL_NO, "CH001"}, {NAME_TAG, "TAG1"}, {NAME_TAG_NO, "CH001 TAG1"}};
+  for (int mode : {LEGEND_CHANNEL, LEGEND_AXIS})
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " kind " << k.kind);
+      panel->m_graph->SetNameKind(k.kind);
+      BindTagged(3, mode);
+      vt::AccessNode tree;
+      DescribeAccessRoot(root, &tree);
+      const vt::AccessNode* legend = Find(tree);
+      ASSERT_NE(legend, nullptr);
+      const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
+      ASSERT_EQ(legend->children.size(), 3u);
+      ASSERT_EQ(nodes.size(), 3u);
+      EXPECT_EQ(legend->children[0].name, k.first);
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(legend->children[i].name, Drawn(nodes[i])) << i;
+        // Nothing the item does not draw: no unit (the axis's, drawn on the axis's node).
+        EXPECT_EQ(legend->children[i].name.find(" V"), std::string::npos) << legend->children[i].name;
+        EXPECT_EQ(legend->children[i].description, "") << i;
+      }
+      const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+      ASSERT_NE(plot, nullptr);
+      ASSERT_EQ(plot->children.size(), 3u);
+      EXPECT_EQ(plot->children[0].name, k.first);
+    }
+}
+
+TEST_F(PanelAccessibleTest, AnItemScrolledOutOfTheLegendsViewIsToldAsDrawnNowhereUntilScrolledIn) {
+  BindTagged(40, LEGEND_CHANNEL);
+  CGNgLegendList* legend = panel->m_graph->m_legend;
+  vt::Rect view;
+  ASSERT_TRUE(legend->m_channelLegend->LegendScreen()->GetVisibleRect(&view));
+  // Whether each item is read as drawn, from the top of the list and then scrolled to its end.
+  for (bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled);
+    if (scrolled) {
+      legend->m_channelLegend->SetScrollY(1 << 20);
+      panel->LayoutTree();
+    }
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* list = Find(tree);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->children.size(), 40u);  // every item stays, so that the count holds
+    const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
+    int shown = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      vt::Rect at;
+      nodes[i]->GetAbsoluteRect(&at);
+      const bool drawn = !vt::IntersectRects(at, view).IsEmpty();
+      const vt::AccessNode& item = list->children[i];
+      EXPECT_EQ((item.state & vt::kAccessOffscreen) == 0, drawn) << i;
+      EXPECT_EQ(item.pressable, drawn) << i;
+      shown += drawn;
+    }
+    EXPECT_GT(shown, 3);
+    EXPECT_LT(shown, 40);
+    // The first item is in view at the top, the last once scrolled to the end.
+    EXPECT_EQ((list->children.front().state & vt::kAccessOffscreen) != 0, scrolled);
+    EXPECT_EQ((list->children.back().state & vt::kAccessOffscreen) != 0, !scrolled);
+  }
+}
+
+TEST_F(PanelAccessibleTest, ThePlotReadsOnlyTheCursorsItDrawsInItsShownRange) {
+  BindTagged(2, LEGEND_CHANNEL);
+  panel->SetVisibleRange(At(20), At(60));
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  const double span = vt::SpanSeconds(start, end);
+  ASSERT_GT(span, 4);
+  // Times as parts of the shown range: before it (-), at its ends (0, 1), inside, after it (+).
+  const struct {
+    double a, b;
+    const char* read;  // the cursors read, in order
+  } cases[] = {{0.25, 0.75, "AB"}, {-0.25, 0.75, "B"}, {0.25, 1.25, "A"}, {0, 1, "AB"}, {-0.5, 1.5, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+    panel->SetCursorTimes(PreciseTime::AddSeconds(start, c.a * span),
+                          PreciseTime::AddSeconds(start, c.b * span));
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+    ASSERT_NE(plot, nullptr);
+    // The letters that open the parts of a text "A ..., B ...".
+    auto letters = [](const std::string& text) {
+      std::string out;
+      size_t at = 0;
+      while (at < text.size()) {
+        if (text.compare(at, 2, "A ") == 0 || text.compare(at, 2, "B ") == 0) out += text[at];
+        const size_t next = text.find(", ", at);
+        at = next == std::string::npos ? text.size() : next + 2;
+      }
+      return out;
+    };
+    EXPECT_EQ(letters(plot->description), c.read) << plot->description;
+    ASSERT_EQ(plot->children.size(), 2u);
+    for (const vt::AccessNode& trace : plot->children) {
+      EXPECT_EQ(letters(trace.value), c.read) << trace.name << ": " << trace.value;
+      EXPECT_EQ(trace.description, trace.value);
+    }
+  }
+}
+
+// A trace reads its value at a cursor exactly where the cursor paints a value box for it, and
+// says it is off the scale where no box is painted: values inside, at the edges of, just past and
+// far off their scale, on a large plot and a small one (as at a large display scale), where a box
+// for a value just past the scale still stands partly in the plot.
+TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBoxIsPainted) {
+  const double values[] = {50, 100, 0, -3, 104, -100, 300};
+  const int n = int(std::size(values));
+  BindTagged(n, LEGEND_CHANNEL);
+  for (int i = 0; i < n; ++i) channels[size_t(i)]->Fill(100, [v = values[i]](int64_t) { return v; });
+  panel->SetCursorValueMode(1);
+  const std::string off = vt::LoadString(5051);
+  ASSERT_FALSE(off.empty());
+  int drawnCount = 0, offCount = 0;
+  for (const auto& [w, h] : {std::pair{900, 500}, std::pair{450, 250}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    host->Resize(w, h);
+    panel->SetBounds(0, 0, w, h);
+    panel->SetVisibleRange(At(20), At(60));
+    panel->SetCursorTimes(At(30), At(50));
+    panel->LayoutTree();
+    // The names the painted boxes draw just before their "Val:".
+    vt::RecordingDc dc(w, h);
+    panel->Paint(&dc);
+    std::vector<std::string> boxed;
+    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
+    for (size_t k = 1; k < texts.size(); ++k)
+      if (texts[k].text == "Val:") boxed.push_back(texts[k - 1].text);
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->children.size(), size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const vt::AccessNode& trace = plot->children[size_t(i)];
+      SCOPED_TRACE(testing::Message() << trace.name << " " << values[i] << ": " << trace.value);
+      const auto painted = std::count(boxed.begin(), boxed.end(), trace.name);
+      const bool readOff = trace.value.find(off) != std::string::npos;
+      // Both cursors stand where the value is the same: two boxes or none.
+      EXPECT_EQ(painted == 0 ? 0 : 2, int(painted));
+      EXPECT_EQ(readOff, painted == 0);
+      drawnCount += painted != 0, offCount += painted == 0;
+    }
+  }
+  // The cases hold both kinds.
+  EXPECT_GT(drawnCount, 0);
+  EXPECT_GT(offCount, 0);
+}
+
+}  // namespace
