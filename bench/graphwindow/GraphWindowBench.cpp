@@ -15,7 +15,11 @@
 // reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
-// information). All of it is done for event data and again for min/max pairs (display data), which
+// information). A step also repaints the plot, which the refill alone leaves out: each step's
+// reference adds the least drawing of the same traces (their refilled buffers filled column by
+// column, min to max, by the window's scales, into an image of the plot's size), timed after the
+// refill in the same process; the ratios against the refill alone are printed as information.
+// All of it is done for event data and again for min/max pairs (display data), which
 // are drawn pair by pair when zoomed in; the open figure is the event data's, the zoom figure the
 // worse of the two.
 //
@@ -34,11 +38,13 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
+#include "bench/kit/LeastTraceDraw.h"
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -52,6 +58,7 @@
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgHTScrollBar.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/CGYAxis.h"
 
 namespace {
 
@@ -59,10 +66,13 @@ constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 int g_runs = 3;
 
-// What the first paint showed: the range, the plot width, and whether the trend is in it.
+// What the first paint showed: the range, the plot's size, the value range of each channel's
+// scale (bottom, top), and whether the trend is in it.
 struct Shown {
   PreciseTime start, end;
   int width = 0;
+  int height = 0;
+  std::vector<std::pair<double, double>> scales;
   bool painted = false;
 };
 
@@ -103,8 +113,16 @@ void Close(vt::bench::GraphWindowSite& site, Window* w) {
 Shown ShownBy(const Window& w) {
   Shown s;
   w.doc->GetGadgetDocument()->GetShownRange(&s.start, &s.end);
-  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel())
-    s.width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
+  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel()) {
+    const CGNgGraphScreen* screen = panel->m_graph->m_screen;
+    s.width = screen->Rect().right - screen->Rect().left;
+    s.height = screen->Rect().bottom - screen->Rect().top;
+    for (int c = 0; c < kChannels; ++c) {
+      const CGNgGraphData* trace = screen->GetTrace(c);
+      const CGNgYAxis* axis = trace ? trace->m_yAxis : nullptr;
+      s.scales.emplace_back(axis ? axis->m_minimum : 0, axis ? axis->m_maximum : 1);
+    }
+  }
   return s;
 }
 
@@ -140,6 +158,7 @@ struct Step {
   double seconds = 0;
   Shown shown;
   double reference = 0;
+  double drawing = 0;  // the least drawing of the traces the reference refilled
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
@@ -238,6 +257,21 @@ struct Bindings {
   return vt::bench::SecondsSince(t);
 }
 
+// The least drawing of the buffers as the last refill left them, at the plot's size and the
+// window's scales; the seconds it took. Single values draw their one value.
+[[gnu::noinline]] double LeastDrawStep(const CGNgDataManager& manager, const Shown& shown) {
+  std::vector<vt::bench::LeastTrace> traces;
+  for (int c = 0; c < kChannels; ++c) {
+    const CGNgDataBuff* buffer = manager.GetBuffer(c);
+    if (!buffer || buffer->m_fillMode == NgFillMode::kNone) continue;
+    const bool single = buffer->m_fillMode == NgFillMode::kSamples;
+    const auto [low, high] = size_t(c) < shown.scales.size() ? shown.scales[size_t(c)] : std::pair{0.0, 1.0};
+    traces.push_back({buffer->m_min.data(), single ? buffer->m_min.data() : buffer->m_max.data(),
+                      buffer->StoredCount(), low, high, 0x000000FFu});
+  }
+  return vt::bench::LeastTraceDraw(shown.width, shown.height, traces);
+}
+
 // The reference of each step: fresh bindings refill their buffers over the window's first range
 // and then over the range after each step in turn, each refill timed. They share their summaries
 // as the window's channels do, so each refill reads and summarises just what the step had to: a
@@ -248,7 +282,10 @@ struct Bindings {
   if (!b.Bind(guid)) return false;
   CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
-  for (Step& step : *steps) step.reference = RefillStep(manager, step.shown);
+  for (Step& step : *steps) {
+    step.reference = RefillStep(manager, step.shown);
+    step.drawing = LeastDrawStep(manager, step.shown);
+  }
   manager.SetChannels(0, nullptr);
   return true;
 }
@@ -265,6 +302,7 @@ bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Sho
     for (size_t i = 0; i < steps.size(); ++i) {
       (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
       (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
+      (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
     }
   }
   return true;
@@ -288,7 +326,7 @@ int main(int argc, char** argv) {
   vt::bench::GraphWindowSite site;
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
-  double worstRatio = 0, slowestRatio = 0;
+  double worstRatio = 0, worstOldRatio = 0, slowestRatio = 0;
   std::string worstText;
   for (int kind : {1, 2}) {
     if ((kind == 1 && only == "display") || (kind == 2 && only == "event")) continue;
@@ -342,23 +380,32 @@ int main(int argc, char** argv) {
     }
     // Each step against the bindings' refill of the window's first range or, when the step reads
     // more than that (a zoom out over blocks not shown before), against the bindings' refill of
-    // the same step: the window should add little to the data it has to read.
+    // the same step, plus the least drawing of the step's traces: the window should add little to
+    // the data it has to read and the traces it has to draw. The refill alone is the old yardstick,
+    // kept as information.
+    auto refill = [&](const Step& s) { return std::max(reference, s.reference); };
+    auto least = [&](const Step& s) { return refill(s) + s.drawing; };
     const Step* worst = &best.front();
+    const Step* worstOld = &best.front();
     const Step* slowest = &best.front();
-    auto yardstick = [&](const Step& s) { return std::max(reference, s.reference); };
     for (const Step& s : best) {
-      printf("zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms\n", what, s.what.c_str(),
-             s.seconds * 1e3, s.reference * 1e3);
-      if (s.seconds / yardstick(s) > worst->seconds / yardstick(*worst)) worst = &s;
+      printf(
+          "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms\n",
+          what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3);
+      if (s.seconds / least(s) > worst->seconds / least(*worst)) worst = &s;
+      if (s.seconds / refill(s) > worstOld->seconds / refill(*worstOld)) worstOld = &s;
       if (s.seconds > slowest->seconds) slowest = &s;
     }
-    char text[240];
+    char text[300];
     snprintf(text, sizeof text,
-             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms", what,
-             worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3);
+             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms, least "
+             "drawing %.2f ms",
+             what, worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3,
+             worst->drawing * 1e3);
     printf("zoom: worst step of %s\n", text);
-    if (worst->seconds / yardstick(*worst) > worstRatio)
-      worstRatio = worst->seconds / yardstick(*worst), worstText = text;
+    if (worst->seconds / least(*worst) > worstRatio)
+      worstRatio = worst->seconds / least(*worst), worstText = text;
+    worstOldRatio = std::max(worstOldRatio, worstOld->seconds / refill(*worstOld));
     slowestRatio = std::max(slowestRatio, slowest->seconds / reference);
     CVTBatchCache::Instance().Clear();
     CVTBatchCache::Instance().SetStorage(nullptr);
@@ -366,7 +413,11 @@ int main(int argc, char** argv) {
   }
   printf("zoom: worst step of all: %s\n", worstText.c_str());
   report.Info("slowest zoom step / bindings' refill of the first range", slowestRatio);
-  report.AtMost("zoom step / bindings' refill of the first range or of the same step (worst step)",
-                worstRatio, 1.5);
+  report.Info("zoom step / bindings' refill of the first range or of the same step (worst step)",
+              worstOldRatio);
+  report.AtMost(
+      "zoom step / bindings' refill of the first range or of the same step and least drawing of its traces "
+      "(worst step)",
+      worstRatio, 1.5);
   return report.ExitCode();
 }
