@@ -7,6 +7,7 @@
 #include "trend/CGYAxis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -312,7 +313,6 @@ void CGNgYAxis::UpdateLabelFormat() {
     m_labelWidth = 1;
   else if (m_labelWidth < 3)
     m_labelWidth = 3;
-  m_labelWidths.widths.clear();
 }
 
 void CGNgYAxis::SetSetting(const SNgAxisSetting* r) {
@@ -432,12 +432,16 @@ int CGNgYAxis::LabelWidth(vt::DeviceContext* dc, std::string_view text) const {
   if (text.empty()) return 0;
   const vt::LogFont& font = dc->CurrentFont().Log();
   const void* measurer = &vt::CurrentTextMeasurer();
+  // The layout works the label format out again at every pass: the scale itself tells when
+  // the labels change.
+  const std::array<double, 4> scale{m_minimum, m_maximum, m_labelSteps[0], double(m_scaleType)};
   LabelWidths& cache = m_labelWidths;
   if (cache.measurer != measurer || std::memcmp(&cache.font, &font, sizeof font) != 0 ||
-      cache.widths.size() >= kMaxRememberedWidths) {
+      cache.scale != scale || cache.widths.size() >= kMaxRememberedWidths) {
     cache.widths.clear();
     cache.font = font;
     cache.measurer = measurer;
+    cache.scale = scale;
   }
   for (const auto& [known, width] : cache.widths)
     if (known == text) return width;

@@ -156,9 +156,9 @@ class CountingMeasurer final : public vt::TextMeasurer {
 }  // namespace
 
 // Whether a number fits the view is asked at every paint: its width is measured once for each
-// text and measurer (or font), so a paint again measures only the numbers it draws; after the
-// measurer changes, the numbers are measured anew and those that no longer fit are left out
-// rather than cut.
+// text, measurer (or font) and scale, so a paint again, after a layout pass, measures only the
+// numbers it draws; after the measurer changes, the numbers are measured anew and those that no
+// longer fit are left out rather than cut.
 TEST_F(LabelPlacementTest, YAxisNumbersAreMeasuredOnceAndAgainWhenTheMeasurerChanges) {
   root->SetBounds(0, 0, 1000, 500);
   Bind(16, 100);
@@ -184,6 +184,7 @@ TEST_F(LabelPlacementTest, YAxisNumbersAreMeasuredOnceAndAgainWhenTheMeasurerCha
   manager->Paint(&first);
   ASSERT_GT(narrow->Asked("1000"), count(first, "1000"));  // the view's test measured it
   narrow->Forget();
+  panel->LayoutTree();  // works the label formats out again, as every zoom step does
   vt::RecordingDc again(1000, 500);
   manager->Paint(&again);
   ASSERT_GE(count(again, "1000"), 2);
