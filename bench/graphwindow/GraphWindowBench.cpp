@@ -20,7 +20,11 @@
 // reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
-// information). All of it is done for event data and again for min/max pairs (display data), which
+// information). A step also repaints the plot, which the refill alone leaves out: each step's
+// reference adds the least drawing of the same traces (their refilled buffers filled column by
+// column, min to max, by the window's scales, into an image of the plot's size), timed after the
+// refill in the same process; the ratios against the refill alone are printed as information.
+// All of it is done for event data and again for min/max pairs (display data), which
 // are drawn pair by pair when zoomed in; the open figure is the event data's, the zoom figure the
 // worse of the two.
 //
@@ -40,11 +44,13 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
+#include "bench/kit/LeastTraceDraw.h"
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -59,6 +65,7 @@
 #include "trend/CGNgHTScrollBar.h"
 #include "trend/CGNgProgress.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/CGYAxis.h"
 
 namespace {
 
@@ -66,12 +73,13 @@ constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 int g_runs = 3;
 
-// What the first paint showed: the range, the plot width and height, and whether the trend is in
-// it.
+// What the first paint showed: the range, the plot's size, the value range of each channel's
+// scale (bottom, top), and whether the trend is in it.
 struct Shown {
   PreciseTime start, end;
   int width = 0;
   int height = 0;
+  std::vector<std::pair<double, double>> scales;
   bool painted = false;
   int progressPaints = 0;  // paints of the drawing's progress box during the open
   long faults = 0;         // minor page faults during the open
@@ -115,8 +123,14 @@ Shown ShownBy(const Window& w) {
   Shown s;
   w.doc->GetGadgetDocument()->GetShownRange(&s.start, &s.end);
   if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel()) {
-    s.width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
-    s.height = panel->m_graph->m_screen->Rect().bottom - panel->m_graph->m_screen->Rect().top;
+    const CGNgGraphScreen* screen = panel->m_graph->m_screen;
+    s.width = screen->Rect().right - screen->Rect().left;
+    s.height = screen->Rect().bottom - screen->Rect().top;
+    for (int c = 0; c < kChannels; ++c) {
+      const CGNgGraphData* trace = screen->GetTrace(c);
+      const CGNgYAxis* axis = trace ? trace->m_yAxis : nullptr;
+      s.scales.emplace_back(axis ? axis->m_minimum : 0, axis ? axis->m_maximum : 1);
+    }
   }
   return s;
 }
@@ -157,6 +171,7 @@ struct Step {
   double seconds = 0;
   Shown shown;
   double reference = 0;
+  double drawing = 0;  // the least drawing of the traces the reference refilled
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
@@ -236,7 +251,8 @@ struct Bindings {
   }
 };
 
-// The reference: fresh bindings of the same channels and their buffers refilled.
+// The refill alone (printed for information): fresh bindings of the same channels and their
+// buffers refilled.
 [[gnu::noinline]] double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
   const auto t = std::chrono::steady_clock::now();
   Bindings b;
@@ -248,57 +264,35 @@ struct Bindings {
   return seconds;
 }
 
-// The least drawing of the buffers' traces into the image (of the plot's size): the image cleared,
-// then each trace's entries as vertical runs of one colour written straight into the pixels. An
-// entry of a sample fill joins the previous sample's row to its own in its column (a polyline
-// without a pen); an entry of a min/max fill is the run from its maximum's row to its minimum's.
-// Each trace fills the image's height between its own least and greatest value.
-void DrawTracesPlainly(const CGNgDataManager& manager, QImage* image) {
-  const int w = image->width(), h = image->height();
-  uchar* const bits = image->bits();
-  const qsizetype stride = image->bytesPerLine();
-  image->fill(0xFFFFFFFFu);
-  for (int c = 0; c < manager.GetBufferCount(); ++c) {
-    const CGNgDataBuff* b = manager.GetBuffer(c);
-    const int64_t n = b ? b->StoredCount() : 0;
-    if (n <= 0) continue;
-    const bool minMax = b->m_fillMode != NgFillMode::kSamples;
-    const double* low = b->m_min.data();
-    const double* high = minMax ? b->m_max.data() : low;
-    const double lo = *std::min_element(low, low + n), hi = *std::max_element(high, high + n);
-    const double scale = hi > lo ? (h - 1) / (hi - lo) : 0;
-    auto row = [&](double v) { return std::clamp(int((hi - v) * scale), 0, h - 1); };
-    const uint32_t colour = 0xFF000000u | (uint32_t(c) * 0x9E3779u & 0xFFFFFFu);
-    int previous = row(low[0]);
-    for (int64_t i = 0; i < n; ++i) {
-      const int x = n > 1 ? int(i * (w - 1) / (n - 1)) : 0;
-      int top = row(high[i]), bottom = row(low[i]);
-      if (!minMax) {
-        const int here = bottom;
-        top = std::min(previous, here);
-        bottom = std::max(previous, here);
-        previous = here;
-      }
-      for (int y = top; y <= bottom; ++y) reinterpret_cast<uint32_t*>(bits + y * stride)[x] = colour;
-    }
+// The least drawing of the buffers as the last refill left them, at the plot's size and the
+// window's scales; the seconds it took. Single values are joined as the window's polyline joins them.
+[[gnu::noinline]] double LeastDrawStep(const CGNgDataManager& manager, const Shown& shown) {
+  std::vector<vt::bench::LeastTrace> traces;
+  for (int c = 0; c < kChannels; ++c) {
+    const CGNgDataBuff* buffer = manager.GetBuffer(c);
+    if (!buffer || buffer->m_fillMode == NgFillMode::kNone) continue;
+    const bool single = buffer->m_fillMode == NgFillMode::kSamples;
+    const auto [low, high] = size_t(c) < shown.scales.size() ? shown.scales[size_t(c)] : std::pair{0.0, 1.0};
+    traces.push_back({buffer->m_min.data(), single ? buffer->m_min.data() : buffer->m_max.data(),
+                      buffer->StoredCount(), low, high, 0x000000FFu});
   }
+  return vt::bench::LeastTraceDraw(shown.width, shown.height, traces);
 }
 
 // The reference: fresh bindings of the same channels, their buffers refilled and their traces
-// drawn plainly into the image.
-[[gnu::noinline]] double BindRefillAndDraw(const vt::Guid& guid, const Shown& shown, QImage* image,
-                                           long* faults) {
+// drawn in the least way (bench/kit/LeastTraceDraw).
+[[gnu::noinline]] double BindRefillAndDraw(const vt::Guid& guid, const Shown& shown, long* faults) {
   *faults = vt::bench::MinorPageFaults();
   const auto t = std::chrono::steady_clock::now();
   Bindings b;
   if (!b.Bind(guid)) return -1;
   CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
-  DrawTracesPlainly(manager, image);
-  const double seconds = vt::bench::SecondsSince(t);
+  const double refilled = vt::bench::SecondsSince(t);
+  const double drawn = LeastDrawStep(manager, shown);
   *faults = vt::bench::MinorPageFaults() - *faults;
   manager.SetChannels(0, nullptr);
-  return seconds;
+  return refilled + drawn;
 }
 
 // The bindings' buffers refilled over what a step shows; the seconds it took.
@@ -318,7 +312,10 @@ void DrawTracesPlainly(const CGNgDataManager& manager, QImage* image) {
   if (!b.Bind(guid)) return false;
   CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
-  for (Step& step : *steps) step.reference = RefillStep(manager, step.shown);
+  for (Step& step : *steps) {
+    step.reference = RefillStep(manager, step.shown);
+    step.drawing = LeastDrawStep(manager, step.shown);
+  }
   manager.SetChannels(0, nullptr);
   return true;
 }
@@ -335,6 +332,7 @@ bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Sho
     for (size_t i = 0; i < steps.size(); ++i) {
       (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
       (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
+      (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
     }
   }
   return true;
@@ -358,7 +356,7 @@ int main(int argc, char** argv) {
   vt::bench::GraphWindowSite site;
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
-  double worstRatio = 0, slowestRatio = 0;
+  double worstRatio = 0, worstOldRatio = 0, slowestRatio = 0;
   std::string worstText;
   for (int kind : {1, 2}) {
     if ((kind == 1 && only == "display") || (kind == 2 && only == "event")) continue;
@@ -386,8 +384,6 @@ int main(int argc, char** argv) {
     // A storage read again is checked whole after the first paint, as after every start of the
     // program: that check ends before anything is measured, as the import's does.
     vt::StoredFileCheck::WaitUntilIdle();
-    // The image the reference draws into is there before, as the window's back buffer is.
-    QImage plot(shown.width, std::max(shown.height, 1), QImage::Format_RGB32);
     double window = 1e30, reference = 1e30, drawn = 1e30;
     long windowFaults = -1, drawnFaults = -1;
     int progressPaints = 0;
@@ -396,7 +392,7 @@ int main(int argc, char** argv) {
       const double w = OpenGraphWindow(site, guid, &again);
       const double r = BindAndRefill(guid, shown);
       long faults = 0;
-      const double d = BindRefillAndDraw(guid, shown, &plot, &faults);
+      const double d = BindRefillAndDraw(guid, shown, &faults);
       if (w < 0 || r < 0 || d < 0 || !again.painted) {
         report.Failed("a run could not open the window or bind the channels");
         return report.ExitCode();
@@ -431,23 +427,32 @@ int main(int argc, char** argv) {
     }
     // Each step against the bindings' refill of the window's first range or, when the step reads
     // more than that (a zoom out over blocks not shown before), against the bindings' refill of
-    // the same step: the window should add little to the data it has to read.
+    // the same step, plus the least drawing of the step's traces: the window should add little to
+    // the data it has to read and the traces it has to draw. The refill alone is the old yardstick,
+    // kept as information.
+    auto refill = [&](const Step& s) { return std::max(reference, s.reference); };
+    auto least = [&](const Step& s) { return refill(s) + s.drawing; };
     const Step* worst = &best.front();
+    const Step* worstOld = &best.front();
     const Step* slowest = &best.front();
-    auto yardstick = [&](const Step& s) { return std::max(reference, s.reference); };
     for (const Step& s : best) {
-      printf("zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms\n", what, s.what.c_str(),
-             s.seconds * 1e3, s.reference * 1e3);
-      if (s.seconds / yardstick(s) > worst->seconds / yardstick(*worst)) worst = &s;
+      printf(
+          "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms\n",
+          what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3);
+      if (s.seconds / least(s) > worst->seconds / least(*worst)) worst = &s;
+      if (s.seconds / refill(s) > worstOld->seconds / refill(*worstOld)) worstOld = &s;
       if (s.seconds > slowest->seconds) slowest = &s;
     }
-    char text[240];
+    char text[300];
     snprintf(text, sizeof text,
-             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms", what,
-             worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3);
+             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms, least "
+             "drawing %.2f ms",
+             what, worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3,
+             worst->drawing * 1e3);
     printf("zoom: worst step of %s\n", text);
-    if (worst->seconds / yardstick(*worst) > worstRatio)
-      worstRatio = worst->seconds / yardstick(*worst), worstText = text;
+    if (worst->seconds / least(*worst) > worstRatio)
+      worstRatio = worst->seconds / least(*worst), worstText = text;
+    worstOldRatio = std::max(worstOldRatio, worstOld->seconds / refill(*worstOld));
     slowestRatio = std::max(slowestRatio, slowest->seconds / reference);
     CVTBatchCache::Instance().Clear();
     CVTBatchCache::Instance().SetStorage(nullptr);
@@ -455,7 +460,11 @@ int main(int argc, char** argv) {
   }
   printf("zoom: worst step of all: %s\n", worstText.c_str());
   report.Info("slowest zoom step / bindings' refill of the first range", slowestRatio);
-  report.AtMost("zoom step / bindings' refill of the first range or of the same step (worst step)",
-                worstRatio, 1.5);
+  report.Info("zoom step / bindings' refill of the first range or of the same step (worst step)",
+              worstOldRatio);
+  report.AtMost(
+      "zoom step / bindings' refill of the first range or of the same step and least drawing of its traces "
+      "(worst step)",
+      worstRatio, 1.5);
   return report.ExitCode();
 }

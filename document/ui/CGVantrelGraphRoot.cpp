@@ -148,6 +148,16 @@ void CGVantrelGraphRoot::SetDivision(CGNgWaveform* panel) {
     panel->m_graph->m_timeAxis->m_division = double(doc_->GetTimeScale()) * 0.001;
 }
 
+void CGVantrelGraphRoot::RepaintPanel(CGNgWaveform* panel) {
+  // Without a back buffer nothing is painted yet: the whole window is painted when it comes.
+  if (!GetBackDCPtr()) {
+    Repaint();
+    return;
+  }
+  panel->LayoutTree();
+  panel->Update();
+}
+
 void CGVantrelGraphRoot::KeepEnd(CGNgWaveform* panel) {
   const int width = PlotWidth(panel);
   // A window too small for a plot has no span to fit: the range stays as it is until a size
@@ -604,7 +614,7 @@ void CGVantrelGraphRoot::Zoom(int step) {
     Fit(&start, &end, span);
     ShowAndStore(panel, start, end);
   }
-  Repaint();
+  RepaintPanel(panel);
 }
 
 void CGVantrelGraphRoot::SetLegendMode(int mode) {

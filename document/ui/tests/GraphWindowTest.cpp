@@ -1007,6 +1007,25 @@ TEST_F(GraphWindowTest, ARangeCommandRedrawsTheWindowAtOnce) {
   vt_ui::SetFromToPicker(nullptr);
 }
 
+// A zoom step paints only the trend panel again: the window's picture after each step is the
+// one a repaint of the whole window gives.
+TEST_F(GraphWindowTest, AZoomStepLeavesTheWindowAsAWholeRepaintWouldPaintIt) {
+  const vt_test::ScopedDisplayZone zone("UTC");
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  QApplication::processEvents();
+  for (int command :
+       {vt_ui::ID_ZOOM_OUT, vt_ui::ID_ZOOM_OUT, vt_ui::ID_ZOOM_IN, vt_ui::ID_ZOOM_IN, vt_ui::ID_ZOOM_IN}) {
+    const QImage before = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
+    ASSERT_TRUE(shown.view->OnCommand(command));
+    const QImage stepped = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
+    EXPECT_NE(stepped, before) << command;
+    shown.root->Repaint();
+    EXPECT_EQ(FrameOf(shown.view)->GetViewWidget()->FrontImage(), stepped) << command;
+    QApplication::processEvents();
+  }
+}
+
 // The program's progress window for long waits, noting whether it stood on screen when shown.
 class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
  public:
