@@ -67,6 +67,9 @@ class CMainFrame {
   static void PrepareArt();
   vt::WindowHandle GetSafeHwnd() const;
   void ShowWindow();
+  // The panes' first shares of a work area of width x height in the program's pixels: what a
+  // first start gives them before the window is shown.
+  void SizePanesFor(int width, int height);
   bool IsWindowVisible() const;
   // The status bar's message pane: what the program does now; an empty text gives "Ready" back.
   void SetStatusMessage(const std::string& text);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "document/GraphTimeTexts.h"
 #include "document/LongWait.h"
@@ -84,17 +85,31 @@ CGVantrelDoc::CGVantrelDoc(CGCore* rootMaster, vt::GraphDocumentOwner* owner)
   m_batchesInUse.clear();
 }
 
+namespace {
+
+// A turn's time: short beside the 50 ms within which input should be answered, long beside the
+// fraction of a millisecond a part's query takes to start. A part of a thousand messages takes a
+// few milliseconds.
+CGVantrelDoc::MarksTurn g_marksTurn{std::chrono::milliseconds(10), 1024};
+
+}  // namespace
+
+CGVantrelDoc::MarksTurn CGVantrelDoc::SetMarksTurn(MarksTurn turn) {
+  return std::exchange(g_marksTurn, turn);
+}
+
 CGVantrelMarkDataManager* CGVantrelDoc::GetMarkDataManager() const {
   if (m_marks->HasPendingLoads()) {
     // A million messages take a while: past a second the progress window shows.
     vt::LongWait wait;
-    m_marks->CompletePendingLoads();
-    // The views drew the marks made so far: they take the rest from the event loop, not from
-    // inside whatever asked for the marks (a view's own update among them).
-    auto* self = const_cast<CGVantrelDoc*>(this);
-    vt::Application::PostCall([self, alive = alive_] {
-      if (*alive) self->UpdateAll(HINT_RELOADED, self);
-    });
+    if (m_marks->CompletePendingLoads()) {
+      // The views drew the marks made so far: they take the rest from the event loop, not from
+      // inside whatever asked for the marks (a view's own update among them).
+      auto* self = const_cast<CGVantrelDoc*>(this);
+      vt::Application::PostCall([self, alive = alive_] {
+        if (*alive) self->ShowLoadedMarks();
+      });
+    }
   }
   return m_marks;
 }
@@ -105,8 +120,27 @@ void CGVantrelDoc::CompleteMarksLater() {
   vt::Application::PostCall([this, alive = alive_] {
     if (!*alive) return;
     marksCompletionPosted_ = false;
-    GetMarkDataManager();
+    LoadMarksPart();
   });
+}
+
+void CGVantrelDoc::LoadMarksPart() {
+  // Something that needed every mark may have run the rest meanwhile (and shows them itself).
+  if (!m_marks->HasPendingLoads()) return;
+  const bool ended = m_marks->ContinuePendingLoads(g_marksTurn.time, g_marksTurn.messages);
+  ShowLoadedMarks();
+  // The next part comes after what waits in the event loop: input and paint go first.
+  if (!ended) CompleteMarksLater();
+}
+
+void CGVantrelDoc::ShowLoadedMarks() {
+  marksRegrouped_ = m_marks->TakeOlderMarksRegrouped() || marksRegrouped_;
+  if (m_marks->HasPendingLoads() || !marksRegrouped_) {
+    UpdateAll(HINT_MARKS_LOADED, this);
+    return;
+  }
+  marksRegrouped_ = false;
+  UpdateAll(HINT_RELOADED, this);
 }
 
 CGVantrelDoc::~CGVantrelDoc() {

@@ -11,6 +11,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ enum DOC_UPDATE_HINT : int {
   HINT_CHANNEL_SELECTED = 31,
   // The graph name changed (data = the document); what names the graph reads it again.
   HINT_RENAMED = 32,
+  // Marks of a deferred load came (data = the document): the graph's panel takes those added
+  // since it took marks last; once no load is left, what lists every mark takes them afresh.
+  HINT_MARKS_LOADED = 34,
   // A stored file the document shows was found damaged (data = the document): what shows values
   // of it outside the document's own reads (the statistics' figures) lets them go.
   HINT_STORED_DAMAGE = 33,
@@ -141,9 +145,18 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   CGVantrelMarkDataManager* GetLoadedMarks() const { return m_marks; }
   // Whether the document has marks, made or still to be loaded.
   bool HasMarks() const { return m_marks->GetFirstChild() != nullptr || m_marks->HasPendingLoads(); }
-  // Runs the deferred mark loads from the event loop (once, however often asked) and then shows
-  // their marks in the views.
+  // Runs the deferred mark loads from the event loop, a part of a few milliseconds at a time so
+  // that input and paint go on between the parts (asked again while parts are posted, it adds
+  // none), and shows each part's marks in the views (HINT_MARKS_LOADED).
   void CompleteMarksLater();
+  // What one turn of the event loop gives the marks' load: parts of that many messages, read for
+  // about that long (one part at least). Tests set it (a few messages, no time: one part a turn);
+  // answers the one before.
+  struct MarksTurn {
+    std::chrono::steady_clock::duration time;
+    int messages;
+  };
+  static MarksTurn SetMarksTurn(MarksTurn turn);
   // After the window's first paint of a load: asks for the whole check of every stored file the
   // groups show (StoredFileCheck), once a load. A file shown on the index's word is read whole
   // there, off this thread; when one is found damaged, its channels note a failed read, as a first
@@ -411,6 +424,13 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // False once the document is gone: calls posted to the event loop check it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool marksCompletionPosted_ = false;
+  // A load gave marks held before it a further group: the views take every mark at its end.
+  bool marksRegrouped_ = false;
+  // The next part of the deferred mark loads, posted by CompleteMarksLater.
+  void LoadMarksPart();
+  // Tells the views that marks came (HINT_MARKS_LOADED), or to take every mark afresh
+  // (HINT_RELOADED) when the loads have ended and one of them regrouped older marks.
+  void ShowLoadedMarks();
   bool shownFilesCheckAsked_ = false;  // CheckShownFilesLater, once a load
   CGVantrelAlarmDataManager* m_alarms = nullptr;
   std::unique_ptr<VTAlarmLoader> m_alarmLoader;

@@ -6,11 +6,13 @@
 #include <cassert>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "document/DocumentTexts.h"
 #include "document/LongWait.h"
@@ -170,17 +172,20 @@ class PassingMessageList : public CVTMessageList {
   const std::function<void(const ReadMessage&)>& take_;
 };
 
-// Reads the messages of one display group of a batch, handing each to take; guid receives the
-// batch's identifier. False when the text is no identifier or the batch cannot be acquired.
-bool ReadGroupMessages(const std::string& batchGuid, int displayGroup, vt::Guid* guid,
+// Reads messages of one display group of a batch after the message of id *after (0: from the
+// first), handing each to take: at most count of them, or all when count is negative. *after
+// then names the last one read and *more says whether any are left. False when the batch cannot
+// be acquired or read.
+bool ReadGroupMessages(const vt::Guid& guid, int displayGroup, int count, int64_t* after, bool* more,
                        const std::function<void(const ReadMessage&)>& take) {
-  if (!ParseGuid(batchGuid, guid)) return false;
-  CVTBatch* batch = CVTBatchCache::Instance().Acquire(*guid);
+  *more = false;
+  CVTBatch* batch = CVTBatchCache::Instance().Acquire(guid);
   if (!batch) return false;
   PassingMessageList list(take);
-  batch->GetGroupMessages(displayGroup, &list, WHOLE_RECORDING_BLOCK);
+  const int read = batch->GetGroupMessagesAfter(
+      displayGroup, after, count < 0 ? std::numeric_limits<int>::max() : count, &list, more);
   CVTBatchCache::Instance().Release(batch);
-  return true;
+  return read == STORE_OK;
 }
 
 // The last few distinct texts a load met, for the marks that repeat them to share: the user
@@ -388,28 +393,37 @@ CGVantrelMarkData* CGVantrelMarkDataManager::NewMark() {
   return pooled ? static_cast<CGVantrelMarkData*>(pooled) : new CGVantrelMarkData(nullptr);
 }
 
-bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
+CGVantrelMarkData* CGVantrelMarkDataManager::FindEqualMark(const CGVantrelMarkData& mark) {
   if (keyMapOn_) {
-    if (CGVantrelMarkData* held =
-            keyMap_.Find(KeyHashOf(*mark), [mark](CGVantrelMarkData* m) { return m->Equals(*mark); })) {
-      held->m_groupMask |= mark->m_groupMask;
-      return false;
+    if (keyMapStale_) {
+      keyMapStale_ = false;
+      RebuildKeyMap();
     }
-    mark->LinkAsLastChild(this);
-    mark->SetId(++counter_);
-    EnterKey(mark);
-    return true;
+    return keyMap_.Find(KeyHashOf(mark), [&mark](CGVantrelMarkData* m) { return m->Equals(mark); });
   }
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* held = static_cast<CGVantrelMarkData*>(c);
-    if (held->Equals(*mark)) {
-      held->m_groupMask |= mark->m_groupMask;
-      return false;
-    }
+    if (held->Equals(mark)) return held;
+  }
+  return nullptr;
+}
+
+bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
+  if (CGVantrelMarkData* held = FindEqualMark(*mark)) {
+    held->m_groupMask |= mark->m_groupMask;
+    return false;
   }
   mark->LinkAsLastChild(this);
   mark->SetId(++counter_);
+  if (keyMapOn_) EnterKey(mark);
   return true;
+}
+
+void CGVantrelMarkDataManager::NoteMarksRemoved() {
+  // The map holds the marks by their address: one let go must not be found again.
+  if (!keyMapOn_) return;
+  keyMap_.Clear();
+  keyMapStale_ = true;
 }
 
 void CGVantrelMarkDataManager::RebuildKeyMap() {
@@ -422,79 +436,147 @@ void CGVantrelMarkDataManager::SetKeyMapSwitch(bool on) {
   if (!on) keyMap_.Clear();
 }
 
-uint64_t CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup) {
+// Where a load stands between its parts: the batch, the message read last, the write groups met,
+// and what its marks share (the title, the recent user names, the comment of the message before).
+struct CGVantrelMarkDataManager::LoadState {
+  int groupIndex = 0;
+  std::string batchGuid;
+  int displayGroup = 0;
   vt::Guid guid;
-  // Every recorder mark shows the same title, and a recording's messages come from a few users:
-  // each mark shares the block of the text before when it is equal.
-  static const SharedText kMessageTitle("Message");
+  bool known = false;
+  int64_t after = 0;
+  uint64_t writeGroups = 0;
+  // The id of the last mark held before the load: marks of a lower one were there before it.
+  int idBefore = 0;
   RecentTexts users;
   SharedText comment;
-  uint64_t writeGroups = 0;
   // The batch's number, looked up for the first mark only (the read is of one batch).
   std::optional<uint32_t> batchNumber;
   // Once the gadget pool has no mark to give, every further mark of the load is made new: the
-  // pool is not walked again for each of a million messages. A message that merges into a mark
-  // held leaves its mark for the next message.
+  // pool is not walked again for each of a million messages.
   bool poolEmpty = false;
+};
+
+CGVantrelMarkDataManager::CGVantrelMarkDataManager(CGCore* parent) : CGSortCore(1148, parent) {}
+
+CGVantrelMarkDataManager::~CGVantrelMarkDataManager() = default;
+
+bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
+  if (!state.known && !(state.known = ParseGuid(state.batchGuid, &state.guid))) return true;
+  // Every recorder mark shows the same title.
+  static const SharedText kMessageTitle("Message");
+  // A message that merges into a mark held leaves its mark for the next message.
   CGVantrelMarkData* spare = nullptr;
   const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
     CGVantrelMarkData* mark = spare;
     spare = nullptr;
-    if (!mark && !poolEmpty) {
+    if (!mark && !state.poolEmpty) {
       CGCore* pooled = TakeFromStocker(GCLASS(CGVantrelMarkData), nullptr);
-      poolEmpty = !pooled;
+      state.poolEmpty = !pooled;
       mark = static_cast<CGVantrelMarkData*>(pooled);
     }
     if (!mark) mark = new CGVantrelMarkData(nullptr);
-    if (!(comment == message.text)) comment = message.text;
-    mark->m_userName = users.Share(message.user);
-    mark->m_comment = comment;
+    // A recording's messages come from a few users, and a text often repeats the one before:
+    // each mark shares the block of an equal text.
+    if (!(state.comment == message.text)) state.comment = message.text;
+    mark->m_userName = state.users.Share(message.user);
+    mark->m_comment = state.comment;
     mark->m_messageNo = message.number;
     mark->m_time = message.messageTime;
     mark->m_operationTime = message.inputTime;
-    mark->m_groupMask = uint64_t(1) << groupIndex;
-    if (batchNumber) {
-      mark->SetBatchNumber(*batchNumber);
+    mark->m_groupMask = uint64_t(1) << state.groupIndex;
+    if (state.batchNumber) {
+      mark->SetBatchNumber(*state.batchNumber);
     } else {
-      mark->SetBatchGuid(guid);
-      batchNumber = mark->BatchNumber();
+      mark->SetBatchGuid(state.guid);
+      state.batchNumber = mark->BatchNumber();
     }
     mark->m_source = MARK_SOURCE_RECORDER;
     mark->m_label = mark->m_title = kMessageTitle;
     mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
-    writeGroups |= mark->m_writeGroupMask;
-    if (!AddMark(mark)) {
+    state.writeGroups |= mark->m_writeGroupMask;
+    if (CGVantrelMarkData* held = FindEqualMark(*mark)) {
+      if (held->GetId() <= state.idBefore && (held->m_groupMask | mark->m_groupMask) != held->m_groupMask)
+        olderRegrouped_ = true;
+      held->m_groupMask |= mark->m_groupMask;
       mark->ResetFields();
       spare = mark;
+    } else {
+      mark->LinkAsLastChild(this);
+      mark->SetId(++counter_);
+      if (keyMapOn_) EnterKey(mark);
     }
     vt::LongWait::Tick();
   };
-  ReadGroupMessages(batchGuid, displayGroup, &guid, take);
+  bool more = false;
+  const bool read = ReadGroupMessages(state.guid, state.displayGroup, count, &state.after, &more, take);
   if (spare) spare->Release();
-  return writeGroups;
+  return !read || !more;
+}
+
+uint64_t CGVantrelMarkDataManager::LoadMarks(int groupIndex, const std::string& batchGuid, int displayGroup) {
+  LoadState state;
+  state.groupIndex = groupIndex;
+  state.batchGuid = batchGuid;
+  state.displayGroup = displayGroup;
+  state.idBefore = counter_;
+  LoadPart(state, -1);
+  return state.writeGroups;
 }
 
 void CGVantrelMarkDataManager::DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup) {
   pending_.push_back({groupIndex, batchGuid, displayGroup});
 }
 
+void CGVantrelMarkDataManager::EndFirstLoad() {
+  assert(!pending_.empty());
+  const PendingLoad load = pending_.front();
+  const uint64_t writeGroups = active_ ? active_->writeGroups : 0;
+  pending_.erase(pending_.begin());
+  active_.reset();
+  if (pending_.empty() && keyMapForLoads_) {
+    keyMapForLoads_ = false;
+    SetKeyMapSwitch(false);
+  }
+  if (loadedHook_) loadedHook_(load.groupIndex, load.batchGuid, writeGroups);
+}
+
 bool CGVantrelMarkDataManager::CompletePendingLoads() {
-  if (pending_.empty()) return false;
-  // Taken first: a hook that asks for the marks again finds nothing left to run.
-  std::vector<PendingLoad> loads;
-  loads.swap(pending_);
-  const bool wasOn = keyMapOn_;
-  if (!wasOn) {
-    SetKeyMapSwitch(true);
-    RebuildKeyMap();
-  }
-  for (const PendingLoad& load : loads) {
-    const uint64_t writeGroups = LoadMarks(load.groupIndex, load.batchGuid, load.displayGroup);
-    if (loadedHook_) loadedHook_(load.groupIndex, load.batchGuid, writeGroups);
-  }
-  if (!wasOn) SetKeyMapSwitch(false);
+  if (pending_.empty() || loading_) return false;
+  ContinuePendingLoads(std::chrono::steady_clock::duration::max(), 1);
   return true;
 }
+
+bool CGVantrelMarkDataManager::ContinuePendingLoads(std::chrono::steady_clock::duration budget,
+                                                    int partMessages) {
+  assert(partMessages > 0);
+  if (loading_) return pending_.empty();
+  loading_ = true;
+  const auto start = std::chrono::steady_clock::now();
+  const bool whole = budget == std::chrono::steady_clock::duration::max();
+  bool first = true;
+  while (!pending_.empty() && (first || whole || std::chrono::steady_clock::now() - start < budget)) {
+    first = false;
+    if (!keyMapOn_) {
+      // Merging a million messages into the marks held needs their keys at hand.
+      keyMapForLoads_ = true;
+      SetKeyMapSwitch(true);
+      RebuildKeyMap();
+    }
+    if (!active_) {
+      active_ = std::make_unique<LoadState>();
+      active_->groupIndex = pending_.front().groupIndex;
+      active_->batchGuid = pending_.front().batchGuid;
+      active_->displayGroup = pending_.front().displayGroup;
+      active_->idBefore = counter_;
+    }
+    if (LoadPart(*active_, whole ? -1 : std::max(partMessages, 1))) EndFirstLoad();
+  }
+  loading_ = false;
+  return pending_.empty();
+}
+
+bool CGVantrelMarkDataManager::TakeOlderMarksRegrouped() { return std::exchange(olderRegrouped_, false); }
 
 void CGVantrelMarkDataManager::LoadMarksForTags(int groupIndex,
                                                 const std::vector<std::pair<std::string, int>>& tags) {
@@ -590,6 +672,20 @@ void CGVantrelMarkDataManager::ForEachNgMark(int groupIndex,
   }
 }
 
+void CGVantrelMarkDataManager::ForEachNgMarkAfter(int groupIndex, int afterId,
+                                                  const std::function<void(const SNgMarkData&)>& take) const {
+  // The marks added since are the last ones: found from the end, then taken in child order.
+  CGCore* first = nullptr;
+  for (CGCore* c = GetLastChild(); c && c->GetId() > afterId; c = PrevChild(c)) first = c;
+  SNgMarkData record;
+  for (CGCore* c = first; c; c = NextChild(c)) {
+    auto* m = static_cast<CGVantrelMarkData*>(c);
+    if (!(m->m_groupMask & (uint64_t(1) << groupIndex))) continue;
+    m->ToNgMarkData(&record);
+    take(record);
+  }
+}
+
 std::vector<std::array<uint8_t, kSavedMarkBytes>> CGVantrelMarkDataManager::GetUserMarkRecords() const {
   std::vector<std::array<uint8_t, kSavedMarkBytes>> out;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
@@ -614,6 +710,7 @@ std::vector<std::array<uint8_t, kSavedMarkBytes>> CGVantrelMarkDataManager::GetR
 }
 
 void CGVantrelMarkDataManager::DetachMarkById(CGCore* destination, int id) {
+  NoteMarksRemoved();
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
     if (c->GetId() == id) {
       c->Reattach(destination);
@@ -623,6 +720,7 @@ void CGVantrelMarkDataManager::DetachMarkById(CGCore* destination, int id) {
 
 void CGVantrelMarkDataManager::DetachUserMarksInRange(int groupIndex, TickTime t0, TickTime t1,
                                                       CGCore* destination) {
+  NoteMarksRemoved();
   const uint64_t bit = uint64_t(1) << groupIndex;
   for (CGCore* c = GetFirstChild(); c;) {
     CGCore* next = NextChild(c);
@@ -635,6 +733,7 @@ void CGVantrelMarkDataManager::DetachUserMarksInRange(int groupIndex, TickTime t
 }
 
 void CGVantrelMarkDataManager::DeleteRecorderMarks() {
+  NoteMarksRemoved();
   for (CGCore* c = GetFirstChild(); c;) {
     CGCore* next = NextChild(c);
     if (static_cast<CGVantrelMarkData*>(c)->m_source == MARK_SOURCE_RECORDER) c->Release();
@@ -644,14 +743,22 @@ void CGVantrelMarkDataManager::DeleteRecorderMarks() {
 
 void CGVantrelMarkDataManager::RemoveAllMarks() {
   while (CGCore* c = GetFirstChild()) c->Release();
-  // Loads not run yet go with the marks they would have made.
+  // Loads not run yet, or under way, go with the marks they would have made.
   pending_.clear();
+  active_.reset();
+  if (keyMapForLoads_) {
+    keyMapForLoads_ = false;
+    keyMapOn_ = false;
+  }
+  keyMapStale_ = false;
+  olderRegrouped_ = false;
   keyMap_.Clear();
   selection_.clear();
   counter_ = 1193;
 }
 
 void CGVantrelMarkDataManager::RemoveGroups(uint64_t removed, bool includeRecorderMarks) {
+  NoteMarksRemoved();
   for (CGCore* c = GetFirstChild(); c;) {
     CGCore* next = NextChild(c);
     auto* m = static_cast<CGVantrelMarkData*>(c);

@@ -16,9 +16,11 @@
 // out without gaps.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,8 @@ class CGVantrelMarkData : public CGSortCore {
 
 class CGVantrelMarkDataManager : public CGSortCore {
  public:
-  explicit CGVantrelMarkDataManager(CGCore* parent) : CGSortCore(1148, parent) {}
+  explicit CGVantrelMarkDataManager(CGCore* parent);
+  ~CGVantrelMarkDataManager() override;
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGVantrelMarkDataManager); }
 
   // Recorder marks of one display group of a batch (group -1: the messages written to all
@@ -112,13 +115,27 @@ class CGVantrelMarkDataManager : public CGSortCore {
   void LoadMarksForTags(int groupIndex, const std::vector<std::pair<std::string, int>>& tags);
   void LoadMarksForGroupMask(int groupIndex, uint64_t mask, const vt::Guid& batch);
   // A load of LoadMarks left for later: a window shows a recording's channels without waiting for
-  // a million marks. The loads run in the order deferred when CompletePendingLoads is called
-  // (after the first paint, or by whatever needs every mark first), each handing its write groups
-  // to the hook.
+  // a million marks. The loads run in the order deferred, each handing its write groups to the
+  // hook when it ends: part by part from the event loop after the first paint
+  // (ContinuePendingLoads), and whole when something needs every mark (CompletePendingLoads).
+  // Until the last one has ended the marks held are a part only: HasPendingLoads says so.
   void DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup);
   bool HasPendingLoads() const { return !pending_.empty(); }
-  // Runs the deferred loads; true when there were any.
+  // Runs the deferred loads to their end; true when there were any. Called while a load runs
+  // (from inside it), it does nothing.
   bool CompletePendingLoads();
+  // Runs the deferred loads in parts of partMessages messages for about the time given (one part
+  // at least); true when none is left.
+  bool ContinuePendingLoads(std::chrono::steady_clock::duration budget, int partMessages);
+  // Whether a load since the last call gave a mark held before it a further group (a message of
+  // two display groups shown in two document groups): a view that took the load's new marks as
+  // they came must then take its group's marks afresh.
+  bool TakeOlderMarksRegrouped();
+  // The marks of the group as trend records, in child order, from the first of an id above
+  // afterId: marks are added last with a rising id, so these are the marks added since the one
+  // of that id.
+  void ForEachNgMarkAfter(int groupIndex, int afterId,
+                          const std::function<void(const SNgMarkData&)>& take) const;
   using LoadedHook = std::function<void(int groupIndex, const std::string& batchGuid, uint64_t writeGroups)>;
   void SetLoadedHook(LoadedHook hook) { loadedHook_ = std::move(hook); }
   // The union of the write groups of the batch's messages of that display group.
@@ -165,15 +182,35 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // are told apart by Equals.
   static uint64_t KeyHashOf(const CGVantrelMarkData& m);
   void EnterKey(CGVantrelMarkData* m);
+  // A mark held equal to mark (its group bits aside), or null.
+  CGVantrelMarkData* FindEqualMark(const CGVantrelMarkData& mark);
 
   struct PendingLoad {
     int groupIndex;
     std::string batchGuid;
     int displayGroup;
   };
+  // Where a load stands between its parts (CGVantrelMarkData.cpp).
+  struct LoadState;
+  // Reads the next part of the load (at most count messages, all when negative); true when the
+  // load has ended.
+  bool LoadPart(LoadState& state, int count);
+  // Ends the first pending load: its hook, then the next one.
+  void EndFirstLoad();
+  // A mark was let go or moved away: the key map of the loads under way is made again before
+  // their next mark.
+  void NoteMarksRemoved();
 
   int counter_ = 1193;
   std::vector<PendingLoad> pending_;
+  // The state of the first pending load once its read has begun.
+  std::unique_ptr<LoadState> active_;
+  // The key map was switched on for the pending loads (and goes with the last of them).
+  bool keyMapForLoads_ = false;
+  bool keyMapStale_ = false;
+  // A load runs (re-entry from a hook or a progress window does nothing).
+  bool loading_ = false;
+  bool olderRegrouped_ = false;
   LoadedHook loadedHook_;
   std::vector<SNgMarkData> ngMarks_;
   std::vector<CGVantrelMarkData*> selection_;

@@ -2,6 +2,7 @@
 #include "store/CVTBatch.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "store/CVTBatchCache.h"
@@ -29,14 +30,17 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
   "message.cont_data_id = ? AND ? <= message.message_time AND message.message_time <= ? "
 #define VT_MESSAGE_ORDER " ORDER BY message.message_id, message_write_group.display_group_no;"
 constexpr const char* kMessagesOfAllGroups = VT_MESSAGE_ROWS VT_MESSAGE_ORDER;
+// The same rows after a message, for a read in parts: each part is a query of its own that starts
+// where the part before stopped.
+constexpr const char* kMessagesAfter = VT_MESSAGE_ROWS "AND message.message_id > ? " VT_MESSAGE_ORDER;
+// The write groups of every message of a batch, a message's rows next to each other: the reader
+// keeps those of the messages of a display group. Both tables are read from indexes that hold
+// what is asked (a message's batch, a write group's message), one look-up a message, where
+// asking the group and the all-groups row of each message in the query took three.
 constexpr const char* kMessageWriteGroups =
-    "SELECT DISTINCT message_write_group.display_group_no FROM message INNER JOIN message_write_group ON "
-    "message.message_id = message_write_group.message_id WHERE message.cont_data_id = ? AND "
-    "(message_write_group.display_group_no = -1 OR NOT EXISTS (SELECT 1 FROM message_write_group AS a WHERE "
-    "a.message_id = message.message_id AND a.display_group_no = -1)) AND (? = 0 OR EXISTS (SELECT 1 FROM "
-    "message_write_group AS w WHERE w.message_id = message.message_id AND (w.display_group_no = ? OR "
-    "w.display_group_no = -1) AND (? <> -1 OR w.display_group_no = -1))) ORDER BY "
-    "message_write_group.display_group_no;";
+    "SELECT message.message_id, message_write_group.display_group_no FROM message INNER JOIN "
+    "message_write_group ON message.message_id = message_write_group.message_id WHERE message.cont_data_id = ? "
+    "ORDER BY message.message_id, message_write_group.display_group_no;";
 #undef VT_MESSAGE_ROWS
 #undef VT_MESSAGE_ORDER
 constexpr const char* kAlarmColumns =
@@ -482,13 +486,36 @@ int CVTBatch::GetMessages(int group, TickTime from, TickTime to, CVTMessageList*
       query->BindInt64(1, from.ticks) != STORE_OK || query->BindInt64(2, to.ticks) != STORE_OK ||
       query->Execute() != STORE_OK)
     return STORE_FAILED;
+  int64_t last = 0;
+  bool more = false;
+  return HandOnMessageRows(query.get(), group, -1, list, &last, &more);
+}
+
+int CVTBatch::GetGroupMessagesAfter(int group, int64_t* after, int count, CVTMessageList* list, bool* more) {
+  vt::DataLockGuard guard(ReadLock());
+  if (!m_loaded || list == nullptr || after == nullptr || more == nullptr || count <= 0) return STORE_FAILED;
+  std::unique_ptr<CVTTable> query = m_storage->NewTable();
+  if (!query || query->Prepare(kMessagesAfter) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
+      query->BindInt64(1, 0) != STORE_OK ||
+      query->BindInt64(2, std::numeric_limits<int64_t>::max()) != STORE_OK ||
+      query->BindInt64(3, *after) != STORE_OK || query->Execute() != STORE_OK)
+    return STORE_FAILED;
+  return HandOnMessageRows(query.get(), group, count, list, after, more);
+}
+
+int CVTBatch::HandOnMessageRows(CVTTable* query, int group, int count, CVTMessageList* list, int64_t* last,
+                                bool* more) {
   // One message is gathered from its rows and handed on when the next one starts.
   std::string user, text;
   TickTime inputTime, messageTime;
   int64_t current = 0;
   bool held = false;
+  int read = 0;
+  *more = false;
   std::vector<int> groups;
   auto handOn = [&]() {
+    ++read;
+    *last = current;
     const bool allGroups = std::find(groups.begin(), groups.end(), -1) != groups.end();
     // Group 0 asks for every message; another group for those written to it or to all.
     if (group != 0 && !allGroups &&
@@ -506,6 +533,11 @@ int CVTBatch::GetMessages(int group, TickTime from, TickTime to, CVTMessageList*
     if (query->GetInt64(4, id) != STORE_OK || query->GetInt(5, number) != STORE_OK) return STORE_FAILED;
     if (!held || id != current) {
       if (held && handOn() != STORE_OK) return STORE_FAILED;
+      if (count >= 0 && read >= count) {
+        // The part is full: this message starts the next one.
+        *more = true;
+        return STORE_OK;
+      }
       groups.clear();
       if (query->GetText(0, user) != STORE_OK || query->GetText(1, text) != STORE_OK ||
           query->GetInt64(2, inputTime.ticks) != STORE_OK ||
@@ -527,16 +559,38 @@ int CVTBatch::GetMessageWriteGroups(int group, std::vector<int>* groups) {
   groups->clear();
   std::unique_ptr<CVTTable> query = m_storage->NewTable();
   if (!query || query->Prepare(kMessageWriteGroups) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
-      query->BindInt(1, group) != STORE_OK || query->BindInt(2, group) != STORE_OK ||
-      query->BindInt(3, group) != STORE_OK || query->Execute() != STORE_OK)
+      query->Execute() != STORE_OK)
     return STORE_FAILED;
+  // A message's groups count when GetMessages would give it for the group; a message written to
+  // every group (-1) counts as -1 alone.
+  std::set<int> found;
+  std::vector<int> rows;
+  auto take = [&] {
+    const bool allGroups = std::find(rows.begin(), rows.end(), -1) != rows.end();
+    if (group != 0 && !allGroups && (group == -1 || std::find(rows.begin(), rows.end(), group) == rows.end()))
+      return;
+    if (allGroups)
+      found.insert(-1);
+    else
+      found.insert(rows.begin(), rows.end());
+  };
+  int64_t current = 0;
   int fetched;
   while ((fetched = query->Fetch()) == STORE_ROW) {
+    int64_t id = 0;
     int number = 0;
-    if (query->GetInt(0, number) != STORE_OK) return STORE_FAILED;
-    groups->push_back(number);
+    if (query->GetInt64(0, id) != STORE_OK || query->GetInt(1, number) != STORE_OK) return STORE_FAILED;
+    if (!rows.empty() && id != current) {
+      take();
+      rows.clear();
+    }
+    current = id;
+    rows.push_back(number);
   }
-  return fetched == STORE_OK ? STORE_OK : STORE_FAILED;
+  if (fetched != STORE_OK) return STORE_FAILED;
+  if (!rows.empty()) take();
+  groups->assign(found.begin(), found.end());
+  return STORE_OK;
 }
 
 int CVTBatch::GetTriggerCount() {

@@ -18,6 +18,7 @@
 
 #include "store/CVTFile.h"
 
+class CVTTable;
 class CVTBatch : public CVTFileInterface {
  public:
   explicit CVTBatch(CVTDataStorage* storage);
@@ -60,6 +61,12 @@ class CVTBatch : public CVTFileInterface {
   int GetChannelInfo(int channelNo, vt::SChannelInfo* out) override;
   int GetMessageCount() override;
   int GetMessages(int group, TickTime from, TickTime to, CVTMessageList* list, int block) override;
+  // A part of GetGroupMessages' read, for a reader that takes a recording's messages a part at a
+  // time: the messages after the one of id *after (0: from the first), at most count of them read
+  // (those of other display groups are read and passed over), each of the group handed to list in
+  // the order GetGroupMessages gives. *after receives the id of the last message read and *more
+  // whether any are left; a part is one query, so nothing stays open between parts.
+  int GetGroupMessagesAfter(int group, int64_t* after, int count, CVTMessageList* list, bool* more);
   // The write groups of the messages GetMessages gives for a display group over the whole
   // recording, each once in ascending order, -1 for a message written to every group (whose
   // other rows then count for nothing), from one query that reads no message text.
@@ -104,6 +111,11 @@ class CVTBatch : public CVTFileInterface {
                  int64_t* k1) const;
   // The time span of the file's part of a block and of the file before it, when both have one.
   bool FileBlockSpans(size_t i, int block, TickTime* previousEnd, TickTime* start) const;
+  // Hands on the messages of the executed query's rows (VT_MESSAGE_ROWS' columns, one row per
+  // write group) that belong to the display group, until count messages are read (negative: all);
+  // *last receives the id of the last message read, *more whether a further one was met.
+  static int HandOnMessageRows(CVTTable* query, int group, int count, CVTMessageList* list, int64_t* last,
+                               bool* more);
   int AddAlarmRows(const std::string& sql, const std::vector<int>& binds, TickTime from, TickTime to,
                    bool bindTimes, CVTAlarmList* list);
   // STORE_OK when the latest file's reader is open or opens, else its failure (the file then

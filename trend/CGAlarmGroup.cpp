@@ -90,6 +90,10 @@ void CGNgAlarms::Draw(vt::DeviceContext* dc) {
   PreciseTime start, end;
   if (m_timeAxis) m_timeAxis->GetShownRange(&start, &end);
   DrawRange(dc, start, end);
+  if (!m_rowsCovered) DrawLevelRows(dc);
+}
+
+void CGNgAlarms::DrawLevelRows(vt::DeviceContext* dc) {
   vt::Rect r;
   GetAbsoluteRect(&r);
   const CGNgGraphScreen* plot = PlotOf(this);
@@ -283,7 +287,16 @@ void CGNgAlarmGroupManager::Paint(vt::DeviceContext* dc) {
   if (!HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&visible)) return;
   dc->SelectClipRect(&visible);
   Draw(dc);
-  ForEachVisibleBand([&](CGNgAlarms* band) { band->Paint(dc); });
+  // Every band lies over the same strip, and the level rows are opaque: the rows of the band
+  // painted last cover those of the bands under it, so only that band draws them (with a hundred
+  // channels, four hundred halftone rows a repaint were drawn for four).
+  CGNgAlarms* top = nullptr;
+  ForEachVisibleBand([&](CGNgAlarms* band) { top = band; });
+  ForEachVisibleBand([&](CGNgAlarms* band) {
+    band->m_rowsCovered = band != top && band->Rect() == top->Rect();
+    band->Paint(dc);
+    band->m_rowsCovered = false;
+  });
 }
 
 void CGNgAlarmGroupManager::PrintTree(vt::DeviceContext* dc, int page) {

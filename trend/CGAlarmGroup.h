@@ -74,8 +74,13 @@ class CGNgAlarms : public CGAlarmGroup {
   vt::ColorRef m_colour = 0x02FFFFFF;
   CGNgTAxis* m_timeAxis = nullptr;
   CGNgDataBuff* m_buffer = nullptr;
+  // Set by the strip while it paints a band that lies under another of the same rectangle: the
+  // upper band's opaque level rows cover this one's, so this one leaves them out.
+  bool m_rowsCovered = false;
 
  private:
+  // The four halftone rows that part the levels.
+  void DrawLevelRows(vt::DeviceContext* dc);
   struct Target {
     bool print = false;
     int originX = 0;   // absolute left of the graph body (times map into its coordinates)

@@ -3,7 +3,8 @@
 // The screen drawing reads only the buffer and only the entries its last fill stored, in the
 // mode and for the width that fill used, so a width change without a refill never draws column
 // entries as samples, and no entry past the buffer is read. Points of a polyline are collected
-// in a fixed array of 256 and flushed in batches that share their end points.
+// in a fixed array of 256 and flushed in batches that share their end points. The mapping of
+// times to columns is taken once per trace, not once per sample.
 #include "trend/CGGraphData.h"
 
 #include <algorithm>
@@ -158,6 +159,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   const double interval = buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0;
   const double first = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
   const int64_t n = buffer.StoredCount() - 1;
+  const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
     if (state != 0 && state != 6 && state != 7) {
@@ -165,7 +167,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
       continue;
     }
     const PreciseTime t = vt::TimeFromSeconds(first + double(i) * interval);
-    const int x = (target.print ? m_timeAxis->TimeToPrintX(t) : m_timeAxis->TimeToX(t)) + target.origin.x;
+    const int x = columns.X(t) + target.origin.x;
     int y = target.print ? m_yAxis->ValueToPrintPixel(buffer.m_min[i], &state)
                          : m_yAxis->ValueToPixel(buffer.m_min[i], &state);
     if (state != 0) {
@@ -186,6 +188,7 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
   const double interval = buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0;
   const double first = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
   const int64_t n = buffer.StoredCount() - 1;
+  const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
   for (int64_t i = 0; i <= n; ++i) {
     const uint16_t status = buffer.m_status[i];
     int y1 = 0, y2 = 0, skip = 3;
@@ -199,11 +202,8 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
     const double ts = first + double(i) * interval;
     const PreciseTime t = vt::TimeFromSeconds(ts);
     const PreciseTime previous = ts > interval ? vt::TimeFromSeconds(ts - interval) : PreciseTime{};
-    auto xOf = [&](PreciseTime u) {
-      return target.print ? m_timeAxis->TimeToPrintX(u) : m_timeAxis->TimeToX(u);
-    };
-    int left = xOf(previous) + target.origin.x - half;
-    const int right = xOf(t) + target.origin.x + half;
+    int left = columns.X(previous) + target.origin.x - half;
+    const int right = columns.X(t) + target.origin.x + half;
     if (right == left) --left;
     y1 = std::clamp(y1 + target.origin.y, -6553, 6553);
     y2 = std::clamp(y2 + target.origin.y, -6553, 6553);

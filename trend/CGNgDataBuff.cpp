@@ -172,6 +172,8 @@ CGNgDataBuff* CGNgDataManager::GetBuffer(int index) const {
   return static_cast<CGNgDataBuff*>(GetChildOfClassAt(GCLASS(CGNgDataBuff), index));
 }
 
+CGNgDataManager::~CGNgDataManager() { SetChannels(0, nullptr); }
+
 void CGNgDataManager::SetChannels(int count, CGNgChannel** channels) {
   while (CGCore* child = GetFirstChild()) child->Release();
   for (int i = 0; i < count; ++i) {

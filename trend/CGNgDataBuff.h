@@ -65,6 +65,9 @@ class CGNgDataBuff : public CGCore {
 class CGNgDataManager : public CGDataManager {
  public:
   CGNgDataManager() : CGDataManager(nullptr) {}
+  // The buffers go back to the object pool: the next graph binds them without allocating and
+  // touching their pages anew.
+  ~CGNgDataManager() override;
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGNgDataManager); }
 
   void SetChannels(int count, CGNgChannel** channels);

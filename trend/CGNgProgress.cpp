@@ -1,6 +1,7 @@
 // The load-progress overlay (see CGNgProgress.h).
 #include "trend/CGNgProgress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -18,6 +19,7 @@
 #include "platform/gui/StringTable.h"
 
 uint32_t NgProgressTextIds[3] = {3235, 3236, 0};
+int64_t (*NgProgressDelayHook)() = nullptr;
 
 namespace {
 SGNgProgressSkin g_progressSkin;
@@ -67,6 +69,13 @@ void CGNgProgress::SetPercents(double channelPercent, double totalPercent) {
 }
 
 void CGNgProgress::ShowNow() {
+  m_shownAt = m_clock();
+  m_firstPainted = false;
+  m_delay = NgProgressDelayHook ? std::max<int64_t>(NgProgressDelayHook(), 0) : 0;
+  if (m_delay == 0) PaintFirstOnWindow();  // else the first paint waits for the delay
+}
+
+void CGNgProgress::PaintFirstOnWindow() {
   CGRoot* root = GetRootGadget();
   if (!root) return;
   vt::DeviceContext* window = root->BorrowWindowDC();
@@ -76,6 +85,12 @@ void CGNgProgress::ShowNow() {
 
 void CGNgProgress::PaintNow() {
   const int64_t now = m_clock();
+  if (!m_firstPainted) {
+    // A refill that ends within the delay never needed the overlay: its final state is not
+    // painted either.
+    if (HasEffectiveStyle(GSTYLE_ACTIVE) && now - m_shownAt >= m_delay) PaintFirstOnWindow();
+    return;
+  }
   const bool final = m_channelPercent >= 100 && m_totalPercent >= 100;
   if (!final && now - m_lastPaint < kMinPaintInterval) return;
   vt::DeviceContext* back = GetBackDC();
@@ -108,6 +123,7 @@ void CGNgProgress::PaintFirst(vt::DeviceContext* windowDC) {
   Draw(back);
   FlushRect(a);
   m_lastPaint = m_clock();
+  m_firstPainted = true;
   ++m_paints;
 }
 

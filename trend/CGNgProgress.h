@@ -8,6 +8,11 @@
 // Progress paints closer than 16 ms to the previous one are skipped, except the first of a
 // show and the final one: a screen cannot show them, and a refill of 100 channels reports
 // thousands of steps.
+//
+// A show is first painted only once the refill has lasted the overlay's delay (the program sets
+// the delay its other waits show their progress after): a refill that ends sooner paints no
+// overlay at all, neither its first nor its final state, and takes no copy of the window. With
+// no delay (the default) a show paints at once.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -42,6 +47,10 @@ struct SGNgProgressSkin {
 };
 void SetNgProgressSkin(const SGNgProgressSkin& skin);
 
+// The milliseconds a show waits before its first paint, asked at every show; null (the default)
+// or 0: none. The graph window's root answers the delay of the program's other waits.
+extern int64_t (*NgProgressDelayHook)();
+
 // String ids of the title, the total label and the channel line (0: empty).
 extern uint32_t NgProgressTextIds[3];
 
@@ -58,6 +67,8 @@ class CGNgProgress : public CGPrimitive, public NgProgressSink {
   void Paint(vt::DeviceContext* dc) override;
   // The first paint of a show: copies the window's pixels under the overlay, then paints.
   void PaintFirst(vt::DeviceContext* windowDC);
+  // PaintFirst through the window's device context, borrowed for it.
+  void PaintFirstOnWindow();
 
   // ---- what the data buffers report ----
   void SetPercents(double channelPercent, double totalPercent) override;
@@ -84,6 +95,9 @@ class CGNgProgress : public CGPrimitive, public NgProgressSink {
   std::unique_ptr<vt::MemoryDc> m_savedDC;
   std::unique_ptr<vt::Bitmap> m_savedBitmap;
   int64_t m_lastPaint = 0;
+  int64_t m_shownAt = 0;        // when the show began
+  int64_t m_delay = 0;          // the show's delay
+  bool m_firstPainted = false;  // whether this show has painted its first state
 };
 
 // The overlay of the panel around a gadget (null outside a panel).

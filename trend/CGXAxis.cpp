@@ -141,19 +141,20 @@ int MapTime(PreciseTime t, PreciseTime start, double S, int left, int width) {
 
 }  // namespace
 
-int CGNgTAxis::TimeToX(PreciseTime t) const {
-  PreciseTime start;
-  double S;
-  MappedRange(&start, &S);
-  return MapTime(t, start, S, m_rect.left, m_rect.Width());
+int CGNgTAxis::Columns::X(PreciseTime t) const { return MapTime(t, start, span, left, width); }
+
+CGNgTAxis::Columns CGNgTAxis::ColumnsOf(bool print) const {
+  Columns c;
+  MappedRange(&c.start, &c.span);
+  const vt::Rect& r = print ? m_printRect : m_rect;
+  c.left = r.left;
+  c.width = r.Width();
+  return c;
 }
 
-int CGNgTAxis::TimeToPrintX(PreciseTime t) const {
-  PreciseTime start;
-  double S;
-  MappedRange(&start, &S);
-  return MapTime(t, start, S, m_printRect.left, m_printRect.Width());
-}
+int CGNgTAxis::TimeToX(PreciseTime t) const { return ColumnsOf(false).X(t); }
+
+int CGNgTAxis::TimeToPrintX(PreciseTime t) const { return ColumnsOf(true).X(t); }
 
 PreciseTime CGNgTAxis::XToTime(int x) const {
   const int W = m_rect.Width();

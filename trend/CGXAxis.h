@@ -78,6 +78,16 @@ class CGNgTAxis : public CGTrendAxis {
   int TimeToX(PreciseTime t) const;
   void GetPrintRange(PreciseTime* start, PreciseTime* end) const { GetShownRange(start, end); }
   int TimeToPrintX(PreciseTime t) const;
+  // The mapping of times to columns, taken once for a run of times (a trace's samples): X(t) is
+  // TimeToX(t), or TimeToPrintX(t) for a mapping of the printed rectangle.
+  struct Columns {
+    PreciseTime start;
+    double span = 0;
+    int left = 0;
+    int width = 0;
+    int X(PreciseTime t) const;
+  };
+  Columns ColumnsOf(bool print) const;
   PreciseTime XToTime(int x) const;
   PreciseTime XToTimeClamped(int x) const;
 

@@ -7,6 +7,7 @@
 #include "trend/CGYAxis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/TextMeasurer.h"
 #include "trend/CGNgYAxisManager.h"
 #include "trend/CGNgZoom.h"
 
@@ -415,16 +417,45 @@ void CGNgYAxis::DrawScaleIn(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorR
 
 namespace {
 
-// A text that ends at x (right-aligned there) shows whole in the room; the blanks that pad a
-// label to its width show nothing.
-bool EndsInRoom(vt::DeviceContext* dc, const vt::Rect* room, int x, const std::string& text) {
-  if (!room) return true;
+// The part of a label that shows: the blanks that pad it to its width show nothing.
+std::string_view ShownText(const std::string& text) {
   const size_t shown = text.find_first_not_of(' ');
-  const int cx = shown == std::string::npos ? 0 : dc->GetTextExtent(std::string_view(text).substr(shown)).cx;
-  return x <= room->right && x - cx >= room->left;
+  return shown == std::string::npos ? std::string_view() : std::string_view(text).substr(shown);
 }
 
+// Labels differ from one format to the next by their values only: a handful per axis.
+constexpr size_t kMaxRememberedWidths = 64;
+
 }  // namespace
+
+int CGNgYAxis::LabelWidth(vt::DeviceContext* dc, std::string_view text) const {
+  if (text.empty()) return 0;
+  const vt::LogFont& font = dc->CurrentFont().Log();
+  const void* measurer = &vt::CurrentTextMeasurer();
+  // The layout works the label format out again at every pass: the scale itself tells when
+  // the labels change.
+  const std::array<double, 4> scale{m_minimum, m_maximum, m_labelSteps[0], double(m_scaleType)};
+  LabelWidths& cache = m_labelWidths;
+  if (cache.measurer != measurer || std::memcmp(&cache.font, &font, sizeof font) != 0 ||
+      cache.scale != scale || cache.widths.size() >= kMaxRememberedWidths) {
+    cache.widths.clear();
+    cache.font = font;
+    cache.measurer = measurer;
+    cache.scale = scale;
+  }
+  for (const auto& [known, width] : cache.widths)
+    if (known == text) return width;
+  const int width = dc->GetTextExtent(text).cx;
+  cache.widths.emplace_back(std::string(text), width);
+  return width;
+}
+
+// A text that ends at x (right-aligned there) shows whole in the room.
+bool CGNgYAxis::EndsInRoom(vt::DeviceContext* dc, const vt::Rect* room, int x,
+                           const std::string& text) const {
+  if (!room) return true;
+  return x <= room->right && x - LabelWidth(dc, ShownText(text)) >= room->left;
+}
 
 void CGNgYAxis::DrawLinearLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight,
                                  const vt::Rect* room) {

@@ -4,9 +4,14 @@
 // axis line and the rotated title. The mouse handling, buttons and zoom gadget of an axis are
 // built with the Y-axis strip; an axis here keeps the zoom code of its record.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "platform/gui/LogFont.h"
 #include "trend/CGAxis.h"
 
 enum : int { LABELS_INITIAL = 0, LABELS_OFF = 1, LABELS_ON = 2 };
@@ -193,6 +198,19 @@ class CGNgYAxis : public CGYAxis {
   void DrawLogTicks(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, int tmHeight);
   void DrawTitle(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, const vt::Font* titleFont,
                  int length, int x, int gap, const vt::Rect* room);
+  // The width of a label in the context's font, measured once for each text in a font: every
+  // paint asks whether each label fits the view, and measuring text is the dearest part of a
+  // scale's paint. Forgotten when the font, the measurer or the scale changes.
+  int LabelWidth(vt::DeviceContext* dc, std::string_view text) const;
+  // A label that ends at x (right-aligned there) shows whole in the room (null: always).
+  bool EndsInRoom(vt::DeviceContext* dc, const vt::Rect* room, int x, const std::string& text) const;
+  struct LabelWidths {
+    vt::LogFont font;
+    const void* measurer = nullptr;
+    std::array<double, 4> scale{};
+    std::vector<std::pair<std::string, int>> widths;
+  };
+  mutable LabelWidths m_labelWidths;
   // The x of the screen title for a scale whose ticks start at scaleLeft.
   int ScreenTitleX(int scaleLeft) const { return scaleLeft - (m_labelWidth * m_fontHeight) / 2 - 2; }
 };

@@ -5,12 +5,15 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/ReportView.h"
 #include "platform/gui/qt/TextLimits.h"
 #include "platform/gui/qt/WhiteSurface.h"
 #include "recorder/SharedTimeZone.h"
@@ -170,6 +174,17 @@ CListSearchContentsWnd::CListSearchContentsWnd(CListDoc* doc, QWidget* parent) :
   buttons->addWidget(m_saveButton);
   grid->addLayout(buttons, 2, 2);
   grid->setColumnStretch(3, 1);
+  // Each row keeps the height of the tallest box it may show, so that the form is as tall with the
+  // date and time boxes as without them: the pane sized for it does not make it scroll.
+  const std::pair<int, std::vector<QWidget*>> rows[] = {
+      {0, {m_timeCondition, m_startDate, m_startTime, m_endDate, m_endTime, m_count, m_unit}},
+      {1, {m_target, m_searchString}},
+      {2, {m_alarmKind, m_searchButton, m_saveButton}}};
+  for (const auto& [row, boxes] : rows) {
+    int height = 0;
+    for (const QWidget* box : boxes) height = std::max(height, box->sizeHint().height());
+    grid->setRowMinimumHeight(row, height);
+  }
 
   // The date field and the time field of a pair hold one value.
   for (auto [a, b] : {std::pair{m_startDate, m_startTime}, std::pair{m_endDate, m_endTime}}) {
@@ -243,6 +258,16 @@ void CListSearchContentsWnd::ShowTimeControls(int timeCondition) {
     w->setVisible(timeCondition == TIME_RANGE);
   for (QWidget* w : std::initializer_list<QWidget*>{m_recentLabel, m_count, m_unit})
     w->setVisible(timeCondition == TIME_RELATIVE);
+}
+
+int CListSearchContentsWnd::WidestWidth() {
+  int width = 0;
+  for (int condition : {TIME_RANGE, TIME_RELATIVE}) {
+    ShowTimeControls(condition);
+    width = std::max(width, sizeHint().width());
+  }
+  ShowTimeControls(Value(m_timeCondition));
+  return width;
 }
 
 void CListSearchContentsWnd::FillTargets(int listKind) {
@@ -342,11 +367,40 @@ CListWnd::CListWnd(CListDoc* listDoc, CNavigationDoc* navigationDoc, QWidget* pa
   // The conditions keep their height when the pane grows or shrinks; the list takes the rest.
   m_splitter->setStretchFactor(0, 0);
   m_splitter->setStretchFactor(1, 1);
-  m_splitter->setSizes({m_contents->sizeHint().height() + 4, 200});
+  m_splitter->setSizes({m_contents->sizeHint().height() + 2 * m_host->frameWidth(), 200});
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_splitter);
   m_observer = std::make_unique<CNavigationObserver>(this, navigationDoc);
+}
+
+int CListWnd::ShowingHeight(int width, int rows) {
+  const QTreeView* view = m_report->View();
+  // A row's height as the list draws it; with no row listed yet, as its text and icon need.
+  int row = view->model() && view->model()->rowCount() > 0 ? view->sizeHintForRow(0) : -1;
+  if (row <= 0)
+    row = std::max(view->fontMetrics().height(), view->iconSize().height()) +
+          2 * view->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, view);
+  // The list's columns are wider than a small pane: its horizontal scroll bar takes a row's room.
+  const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  // The titles are as tall as a row at least (a list with no columns yet tells a lower header).
+  const int titles = std::max(view->header()->sizeHint().height(), row);
+  const int list = 2 * view->frameWidth() + titles + rows * row + bar;
+  return FormHeight(width) + m_splitter->handleWidth() + list;
+}
+
+int CListWnd::FormHeight(int width) {
+  const int frame = 2 * m_host->frameWidth();
+  // Wider than the pane, the form scrolls sideways: its scroll bar takes room below it.
+  const int across = m_contents->WidestWidth() + frame > width
+                         ? m_host->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_host)
+                         : 0;
+  return m_contents->sizeHint().height() + frame + across;
+}
+
+void CListWnd::FitForm(int width) {
+  const int form = FormHeight(width);
+  m_splitter->setSizes({form, std::max(m_splitter->height() - m_splitter->handleWidth() - form, 1)});
 }
 
 CListWnd::~CListWnd() {

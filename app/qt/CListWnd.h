@@ -45,6 +45,8 @@ class CListSearchContentsWnd : public QWidget {
 
   // The controls by id (10-20).
   QWidget* Control(int id) const;
+  // The width the form needs with its widest row, whichever time boxes it shows.
+  int WidestWidth();
 
  private:
   void ShowTimeControls(int timeCondition);
@@ -78,6 +80,12 @@ class CListWnd : public QWidget {
   CListReportWnd* Report() const { return m_report; }
   CListSearchContentsWnd* Conditions() const { return m_contents; }
   QSplitter* Splitter() const { return m_splitter; }
+  // The height that shows the conditions' form whole, without a scroll bar across it, and below
+  // it the report list's titles and the rows, in a pane of the width: what a first start gives
+  // the pane at least. A form wider than the pane scrolls sideways only.
+  int ShowingHeight(int width, int rows);
+  // Gives the form the height it needs in a pane of the width, and the list the rest.
+  void FitForm(int width);
   // What the main frame does to show the pane (code 9 of the navigation).
   std::function<void()> bringForward;
 
@@ -85,6 +93,8 @@ class CListWnd : public QWidget {
   class CNavigationObserver;
   void OnNavigation(int code);
   void SwitchList(int listKind);
+  // The form's height with its frame: shown whole, without a scroll bar.
+  int FormHeight(int width);
 
   CListDoc* m_listDoc;
   CNavigationDoc* m_navDoc;

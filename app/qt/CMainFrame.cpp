@@ -126,6 +126,7 @@ struct CMainFrame::Impl {
   CAutoImportProgress* indicator = nullptr;
   vt::DockPane* navigation = nullptr;
   vt::DockPane* search = nullptr;
+  CListWnd* searchWnd = nullptr;  // the Search pane's content
   vt::DockPane* properties = nullptr;
   struct Conversion {
     std::function<void()> join, cancel;
@@ -341,7 +342,21 @@ void CMainFrame::Impl::SizePanesFor(const QSize& size) {
       {navigation, properties},
       {std::min(220, size.width() / 8), std::min(240, size.width() / (size.width() >= 1200 ? 6 : 8))},
       Qt::Horizontal);
-  window->resizeDocks({search}, {std::clamp(size.height() / 4, 160, 260)}, Qt::Vertical);
+  int height = std::clamp(size.height() / 4, 160, 260);
+  // A small or scaled-up screen: the form is shown whole and the list its titles and two rows at
+  // least (a search whose results cannot be seen tells nothing), up to half the height. Where two
+  // rows would leave the rest of the window less than kGraphRoom, the list shows one: a graph
+  // window's tabs, axes and scroll bar take about 140 pixels before its plot gets any, and a
+  // plot much lower than 150 hides the trend the user opened it for.
+  if (searchWnd) {
+    constexpr int kGraphRoom = 380;
+    const int title = search->sizeHint().height() - searchWnd->sizeHint().height();
+    int showing = title + searchWnd->ShowingHeight(size.width(), 2);
+    if (size.height() - showing < kGraphRoom) showing = title + searchWnd->ShowingHeight(size.width(), 1);
+    height = std::max(height, std::min(showing, size.height() / 2));
+  }
+  window->resizeDocks({search}, {height}, Qt::Vertical);
+  if (searchWnd) searchWnd->FitForm(size.width());
 }
 
 bool CMainFrame::Impl::CanRenameInstrument() const {
@@ -432,6 +447,7 @@ void CMainFrame::CreatePanes() {
   auto* navigation = new CNavigationWnd(&impl.navigationDoc);
   navigation->showMenu = popup;
   auto* search = new CListWnd(&listDoc, &impl.navigationDoc);
+  impl.searchWnd = search;
   search->bringForward = [&impl] {
     impl.search->show();
     impl.search->raise();
@@ -520,6 +536,8 @@ void CMainFrame::ShowWindow() {
   }
   m_impl->window->show();
 }
+
+void CMainFrame::SizePanesFor(int width, int height) { m_impl->SizePanesFor(QSize(width, height)); }
 
 void CMainFrame::SetStatusMessage(const std::string& text) {
   if (!m_impl->window) return;

@@ -10,6 +10,7 @@
 #include "app/CListDoc.h"
 #include "app/CatalogDisplay.h"
 #include "app/qt/CListReportWnd.h"
+#include "document/CGVantrelDoc.h"
 #include "document/LongWait.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/WaitProgressWindow.h"
@@ -243,16 +244,20 @@ recgen::NewerFile RecordingWithMessages(uint32_t recording, int count) {
 // A Display whose wait runs past the threshold (none here: every wait is long) shows the
 // program's progress window over the disabled main window, and the status bar says what the
 // program does ("Loading data…") instead of "Ready"; once the window has its data, both are gone:
-// the window hidden, the main window enabled and the status bar "Ready" again.
+// the window hidden, the main window enabled and the status bar "Ready" again. The messages'
+// marks load after the window's first paint a few at a time from the event loop, without the
+// wait; what needs every mark before the last of them (a mark list, a search) waits for the rest.
 TEST_F(CatalogDisplayTest, ALongDisplayShowsTheProgressWindowAndSaysSoInTheStatusBar) {
   StoreRecording(RecordingWithMessages(3, 500), "C.DAE");
   EXPECT_EQ(Frame().GetStatusMessage(), "Ready");
   Select(LIST_KIND_FILE, {3});
   WaitWatch watch(Frame());
   const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
   const bool ran = Run(ID_VIEW_DISPLAY);
-  // The messages' marks are made just after the window's first paint, under a wait of their own.
+  for (CVantrelDoc* doc : app_->GetGraphDocuments()) doc->GetGadgetDocument()->GetMarkDataManager();
   vt::PumpUntil([&] { return watch.shows >= 1 && Frame().GetStatusMessage() == "Ready"; }, 5000);
+  CGVantrelDoc::SetMarksTurn(turn);
   vt::SetLongWaitThreshold(threshold);
   ASSERT_TRUE(ran);
   ASSERT_EQ(app_->GetGraphDocuments().size(), 1u);

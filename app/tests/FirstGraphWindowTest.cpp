@@ -87,7 +87,9 @@ TEST_F(FirstGraphWindowTest, Probe) {
                                   << " time labels");
   EXPECT_GE(plot.Width(), 300);
   EXPECT_GE(plot.Width(), frame->width() * 2 / 5);
-  EXPECT_GE(plot.Height(), 150);
+  // Below 600 logical pixels (1920x1080 at 2) the Search pane keeps its form and one row of
+  // results above the graphs, which leaves the plot a little less than elsewhere.
+  EXPECT_GE(plot.Height(), screen.height() < 600 ? 140 : 150);
   EXPECT_GE(labels, 3);
 }
 

@@ -1,8 +1,8 @@
-// A picture of the program while a graph window takes a display group of many operator messages:
-// the progress window stands over the disabled main window with a caption of its own ("Loading
-// data…", never the program's bare name) and its bar drawn, while the graph window that is
-// loading waits to paint. Runs only when VT_SCREENSHOT_DIR names the folder for the pictures
-// (xvfb_dialogs.sh runs it under a virtual X server); skipped otherwise.
+// A picture of the program while a graph window that takes a display group of many operator
+// messages is asked for every mark before they are all loaded: the progress window stands over the
+// disabled main window with a caption of its own ("Loading data…", never the program's bare name)
+// and its bar drawn, while the graph window that is loading waits to paint. Runs only when VT_SCREENSHOT_DIR
+// names the folder for the pictures (xvfb_dialogs.sh runs it under a virtual X server); skipped otherwise.
 #include "GraphFrameFixture.h"
 #include "app/tests/ScreenshotTest.h"
 #include "document/LongWait.h"
@@ -84,8 +84,10 @@ TEST_F(LoadWaitScreenshotTest, TheProgressWindowStandsOverTheProgramWhileAGraphW
   e.keys = {{store_test::RecordingGuid(1).ToText(), 1, 1}, {store_test::RecordingGuid(1).ToText(), 2, 1}};
   e.messageGroups = {{store_test::RecordingGuid(1).ToText(), 1}};
   const bool added = doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
-  // The messages' marks are made just after the window's first paint, under the wait.
+  // The messages' marks load after the window's first paint in turns of the event loop; what
+  // needs every mark before the last turn (a mark list, a search) waits for the rest under the wait.
   Show();
+  doc->GetGadgetDocument()->GetMarkDataManager();
   vt::PumpUntil([&] { return wait.shows >= 1; }, 10000);
   vt::SetLongWaitThreshold(threshold);
   vt::SetWaitProgress(previous);

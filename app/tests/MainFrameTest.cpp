@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QLabel>
@@ -12,7 +13,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
+#include <QTreeView>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -22,6 +26,7 @@
 
 #include "app/AppMessages.h"
 #include "app/CMainFrame.h"
+#include "app/CNavigationDoc.h"
 #include "app/CVantrelApp.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "platform/gui/Application.h"
@@ -245,6 +250,44 @@ TEST_F(MainFrameTest, ToolbarCommandsShowHideAndCheck) {
     EXPECT_TRUE(bar->isHidden());
     EXPECT_FALSE(State(id).Checked());
     EXPECT_FALSE(Find<QAction>(("cmd." + std::to_string(id)).c_str())->isChecked());
+  }
+}
+
+// A small or scaled-up screen (1366x768 at 1.5 is 911x512) on the first start: the Search pane
+// shows its form whole, without a scroll bar, and below it the report list's titles and two rows;
+// the graph windows' area keeps room of its own.
+TEST_F(MainFrameTest, FirstStartShowsTheSearchFormWholeAndRowsOfTheList) {
+  QMainWindow& window = Window();
+  auto* view = window.findChild<QTreeView*>(QStringLiteral("reportList"));
+  auto* form = window.findChild<QScrollArea*>(QStringLiteral("search.host"));
+  auto* area = Find<QMdiArea>("mdiArea");
+  auto* time = window.findChild<QComboBox*>(QStringLiteral("search.10"));
+  ASSERT_TRUE(view && form && area && time);
+  // The File node's list: its titles and more columns than the pane is wide, so a scroll bar too.
+  frame_->NavigationDoc().SetSelection(CNavigationDoc::NODE_FILE, "AX1");
+  const int row = std::max(view->fontMetrics().height(), view->iconSize().height()) + 4;
+  // Screens too low for two rows and a usable graph (1366x768 at 1.5, 1920x1080 at 2) keep one.
+  const struct {
+    QSize size;
+    int rows;
+  } kScreens[] = {{QSize(911, 512), 1},  {QSize(640, 480), 1},  {QSize(960, 540), 1},
+                  {QSize(1024, 768), 2}, {QSize(1280, 800), 2}, {QSize(1920, 1080), 2}};
+  for (const auto& [size, rows] : kScreens) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    window.resize(size);
+    frame_->SizePanesFor(size.width(), size.height());
+    Settle();
+    EXPECT_GE(view->viewport()->height(), rows * row) << "the list's rows below its titles";
+    // Whatever time condition is chosen: the date and time boxes do not make the form scroll.
+    for (int i = 0; i < time->count(); ++i) {
+      time->setCurrentIndex(i);
+      Settle();
+      EXPECT_EQ(form->verticalScrollBar()->maximum(), 0)
+          << time->currentText().toStdString() << ": the form scrolls, " << form->height() << " of "
+          << form->widget()->sizeHint().height();
+    }
+    time->setCurrentIndex(0);
+    EXPECT_GE(area->height(), size.height() / 4) << "the graph windows' area";
   }
 }
 

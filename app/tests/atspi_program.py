@@ -274,12 +274,11 @@ def frame_rect(title, with_frame=True):
 
 
 def on_screen(rect, what):
+    """The window, frame and all, wholly on the screen: at a scale that is not whole too, where the
+    program places its windows in its own pixels and the window manager's frame is counted in the
+    screen's."""
     width, height = screen_size()
-    # At a scale that is not whole the program places its windows in its own pixels and the
-    # window manager's frame in the screen's: a frame may round one screen pixel past the edge.
-    slack = 0 if screen_scale == int(screen_scale) else 1
-    return check(rect is not None and rect[0] >= -slack and rect[1] >= -slack and rect[2] <= width + slack and
-                 rect[3] <= height + slack,
+    return check(rect is not None and rect[0] >= 0 and rect[1] >= 0 and rect[2] <= width and rect[3] <= height,
                  "%s reaches out of the %dx%d screen: %s" % (what, width, height, rect))
 
 
@@ -426,8 +425,9 @@ def search_boxes(frame, out):
 
 
 def open_row(frame, row):
-    """Opens the report list's row in a graph window: a double click where the list shows it, else
-    (a list squeezed to no row) with the keyboard, Home and Enter in the list."""
+    """Opens the report list's row in a graph window with a double click where the list shows it.
+    The first start's panes leave the list room for its rows at every scale; were it squeezed to
+    none, that fails, and the list's lower edge is dragged down as a user would, to go on."""
     search = find(frame, "frame", "Search")
     listed = next((a for a in walk(search) if role(a) in ("tree", "table") and a.name), None)
     shown = listed is not None and row is not None
@@ -440,8 +440,8 @@ def open_row(frame, row):
     if shown:
         click(row, times=2)
         return
-    # A user drags the pane's lower edge down until the list shows its rows, then double-clicks.
-    print("the report list shows no row: its lower edge dragged down", flush=True)
+    check(False, "the report list shows no row at the first start: %s in %s" %
+          (extents(row) if row is not None else None, extents(listed) if listed is not None else None))
     left, top, right, bottom = extents(listed)
     h = extents(row)[3] - extents(row)[1]
     x = (left + right) // 2

@@ -2,11 +2,16 @@
 // channels, made with the recorder-file generator and imported into a storage. A graph window is
 // opened on all 100 channels through the graph template into an MDI area (offscreen), as a
 // catalogue row does, and timed until its first trend is painted in the view's window. The
-// reference is the bindings' own work for the same picture: 100 channels freshly bound to the
-// batch and their display buffers refilled over the range the window shows, at its plot width.
-// Each is measured three times, alternately, with everything let go in between (the batch's
-// summaries go with the last channel bound to it); the best of each counts. The window should
-// cost little beside its data.
+// reference is the least work that picture takes: 100 channels freshly bound to the batch, their
+// display buffers refilled over the range the window shows at its plot width, and the 100 traces
+// drawn from those buffers into an image of the plot's size in the plainest way (the image
+// cleared, then each trace as vertical runs straight into its pixels: a polyline's joins column
+// by column, or one min/max run a column; no window, no pen, no clipping). The window cannot
+// paint its traces without reading them and drawing them, so a refill alone is less than the
+// least it could do; the open against the refill alone is printed as information. Each is
+// measured three times, alternately, with everything let go in between (the batch's summaries go
+// with the last channel bound to it); the best of each counts. The window should cost little
+// beside its data and its traces.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
 // scale on the way back, each until the window has painted. After each sweep, fresh bindings
@@ -15,7 +20,11 @@
 // reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
-// information). All of it is done for event data and again for min/max pairs (display data), which
+// information). A step also repaints the plot, which the refill alone leaves out: each step's
+// reference adds the least drawing of the same traces (their refilled buffers filled column by
+// column, min to max, by the window's scales, into an image of the plot's size), timed after the
+// refill in the same process; the ratios against the refill alone are printed as information.
+// All of it is done for event data and again for min/max pairs (display data), which
 // are drawn pair by pair when zoomed in; the open figure is the event data's, the zoom figure the
 // worse of the two.
 //
@@ -23,22 +32,25 @@
 //        or /tmp, removed after; 3 runs; both kinds of data). A named folder keeps the storages
 //        made in it, and a later run with it reads them again. The open, the refill and each step
 //        are functions of their own, so that a profiler can count one of them alone (callgrind's
-//        --dump-before with OpenGraphWindow, BindAndRefill, ZoomSweep, ZoomStep, PageStep,
-//        RefillSweep, RefillStep).
+//        --dump-before with OpenGraphWindow, BindAndRefill, BindRefillAndDraw, ZoomSweep, ZoomStep,
+//        PageStep, RefillSweep, RefillStep).
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
+#include "bench/kit/LeastTraceDraw.h"
 #include "document/CGVantrelNgChannel.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -51,7 +63,9 @@
 #include "trend/CGNgDataBuff.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgHTScrollBar.h"
+#include "trend/CGNgProgress.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/CGYAxis.h"
 
 namespace {
 
@@ -59,11 +73,16 @@ constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 int g_runs = 3;
 
-// What the first paint showed: the range, the plot width, and whether the trend is in it.
+// What the first paint showed: the range, the plot's size, the value range of each channel's
+// scale (bottom, top), and whether the trend is in it.
 struct Shown {
   PreciseTime start, end;
   int width = 0;
+  int height = 0;
+  std::vector<std::pair<double, double>> scales;
   bool painted = false;
+  int progressPaints = 0;  // paints of the drawing's progress box during the open
+  long faults = 0;         // minor page faults during the open
 };
 
 // An open graph window: its document, view and frame.
@@ -103,8 +122,16 @@ void Close(vt::bench::GraphWindowSite& site, Window* w) {
 Shown ShownBy(const Window& w) {
   Shown s;
   w.doc->GetGadgetDocument()->GetShownRange(&s.start, &s.end);
-  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel())
-    s.width = panel->m_graph->m_screen->Rect().right - panel->m_graph->m_screen->Rect().left;
+  if (CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel()) {
+    const CGNgGraphScreen* screen = panel->m_graph->m_screen;
+    s.width = screen->Rect().right - screen->Rect().left;
+    s.height = screen->Rect().bottom - screen->Rect().top;
+    for (int c = 0; c < kChannels; ++c) {
+      const CGNgGraphData* trace = screen->GetTrace(c);
+      const CGNgYAxis* axis = trace ? trace->m_yAxis : nullptr;
+      s.scales.emplace_back(axis ? axis->m_minimum : 0, axis ? axis->m_maximum : 1);
+    }
+  }
   return s;
 }
 
@@ -112,11 +139,13 @@ Shown ShownBy(const Window& w) {
 // first paint.
 [[gnu::noinline]] double OpenGraphWindow(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
                                          Shown* shown) {
+  const long faults = vt::bench::MinorPageFaults();
   const auto t = std::chrono::steady_clock::now();
   Window w;
   shown->painted = Open(site, guid, &w);
   if (!w.doc) return -1;
   const double seconds = vt::bench::SecondsSince(t);
+  const long faulted = vt::bench::MinorPageFaults() - faults;
 
   CGNgWaveform* panel = w.view->GetGraphRoot()->FindPanel();
   if (shown->painted) {
@@ -129,6 +158,8 @@ Shown ShownBy(const Window& w) {
   const bool painted = shown->painted;
   *shown = ShownBy(w);
   shown->painted = painted;
+  shown->progressPaints = panel && panel->m_progress ? panel->m_progress->m_paints : 0;
+  shown->faults = faulted;
   Close(site, &w);
   return seconds;
 }
@@ -140,6 +171,7 @@ struct Step {
   double seconds = 0;
   Shown shown;
   double reference = 0;
+  double drawing = 0;  // the least drawing of the traces the reference refilled
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
@@ -219,7 +251,8 @@ struct Bindings {
   }
 };
 
-// The reference: fresh bindings of the same channels and their buffers refilled.
+// The refill alone (printed for information): fresh bindings of the same channels and their
+// buffers refilled.
 [[gnu::noinline]] double BindAndRefill(const vt::Guid& guid, const Shown& shown) {
   const auto t = std::chrono::steady_clock::now();
   Bindings b;
@@ -229,6 +262,37 @@ struct Bindings {
   const double seconds = vt::bench::SecondsSince(t);
   manager.SetChannels(0, nullptr);
   return seconds;
+}
+
+// The least drawing of the buffers as the last refill left them, at the plot's size and the
+// window's scales; the seconds it took. Single values are joined as the window's polyline joins them.
+[[gnu::noinline]] double LeastDrawStep(const CGNgDataManager& manager, const Shown& shown) {
+  std::vector<vt::bench::LeastTrace> traces;
+  for (int c = 0; c < kChannels; ++c) {
+    const CGNgDataBuff* buffer = manager.GetBuffer(c);
+    if (!buffer || buffer->m_fillMode == NgFillMode::kNone) continue;
+    const bool single = buffer->m_fillMode == NgFillMode::kSamples;
+    const auto [low, high] = size_t(c) < shown.scales.size() ? shown.scales[size_t(c)] : std::pair{0.0, 1.0};
+    traces.push_back({buffer->m_min.data(), single ? buffer->m_min.data() : buffer->m_max.data(),
+                      buffer->StoredCount(), low, high, 0x000000FFu});
+  }
+  return vt::bench::LeastTraceDraw(shown.width, shown.height, traces);
+}
+
+// The reference: fresh bindings of the same channels, their buffers refilled and their traces
+// drawn in the least way (bench/kit/LeastTraceDraw).
+[[gnu::noinline]] double BindRefillAndDraw(const vt::Guid& guid, const Shown& shown, long* faults) {
+  *faults = vt::bench::MinorPageFaults();
+  const auto t = std::chrono::steady_clock::now();
+  Bindings b;
+  if (!b.Bind(guid)) return -1;
+  CGNgDataManager& manager = b.manager;
+  for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
+  const double refilled = vt::bench::SecondsSince(t);
+  const double drawn = LeastDrawStep(manager, shown);
+  *faults = vt::bench::MinorPageFaults() - *faults;
+  manager.SetChannels(0, nullptr);
+  return refilled + drawn;
 }
 
 // The bindings' buffers refilled over what a step shows; the seconds it took.
@@ -248,7 +312,10 @@ struct Bindings {
   if (!b.Bind(guid)) return false;
   CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
-  for (Step& step : *steps) step.reference = RefillStep(manager, step.shown);
+  for (Step& step : *steps) {
+    step.reference = RefillStep(manager, step.shown);
+    step.drawing = LeastDrawStep(manager, step.shown);
+  }
   manager.SetChannels(0, nullptr);
   return true;
 }
@@ -265,6 +332,7 @@ bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Sho
     for (size_t i = 0; i < steps.size(); ++i) {
       (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
       (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
+      (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
     }
   }
   return true;
@@ -288,7 +356,7 @@ int main(int argc, char** argv) {
   vt::bench::GraphWindowSite site;
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
-  double worstRatio = 0, slowestRatio = 0;
+  double worstRatio = 0, worstOldRatio = 0, slowestRatio = 0;
   std::string worstText;
   for (int kind : {1, 2}) {
     if ((kind == 1 && only == "display") || (kind == 2 && only == "event")) continue;
@@ -316,24 +384,41 @@ int main(int argc, char** argv) {
     // A storage read again is checked whole after the first paint, as after every start of the
     // program: that check ends before anything is measured, as the import's does.
     vt::StoredFileCheck::WaitUntilIdle();
-    double window = 1e30, reference = 1e30;
+    double window = 1e30, reference = 1e30, drawn = 1e30;
+    long windowFaults = -1, drawnFaults = -1;
+    int progressPaints = 0;
     for (int run = 0; run < g_runs; ++run) {
       Shown again;
       const double w = OpenGraphWindow(site, guid, &again);
       const double r = BindAndRefill(guid, shown);
-      if (w < 0 || r < 0 || !again.painted) {
+      long faults = 0;
+      const double d = BindRefillAndDraw(guid, shown, &faults);
+      if (w < 0 || r < 0 || d < 0 || !again.painted) {
         report.Failed("a run could not open the window or bind the channels");
         return report.ExitCode();
       }
+      if (w < window) windowFaults = again.faults, progressPaints = again.progressPaints;
+      if (d < drawn) drawnFaults = faults;
       window = std::min(window, w);
       reference = std::min(reference, r);
+      drawn = std::min(drawn, d);
     }
-    printf("graph window, %s: %d channels x %lld samples, plot width %d, range %.0f s shown\n", what,
-           kChannels, (long long)kSamples, shown.width, double(shown.end.seconds - shown.start.seconds));
-    printf("graph window, %s: open to first paint %.1f ms, bindings' refill alone %.1f ms\n", what,
-           window * 1e3, reference * 1e3);
-    if (kind == 1)
-      report.AtMost("graph window open to first painted trend / bindings' refill", window / reference, 1.5);
+    printf("graph window, %s: %d channels x %lld samples, plot %d x %d, range %.0f s shown\n", what,
+           kChannels, (long long)kSamples, shown.width, shown.height,
+           double(shown.end.seconds - shown.start.seconds));
+    printf(
+        "graph window, %s: open to first paint %.1f ms; bindings' refill alone %.1f ms; refill and the "
+        "traces drawn plainly into an image of the plot's size %.1f ms\n",
+        what, window * 1e3, reference * 1e3, drawn * 1e3);
+    printf(
+        "graph window, %s: in the best runs, %ld minor page faults in the open, %ld in the refill and "
+        "plain drawing; %d paints of the drawing's progress box in the open\n",
+        what, windowFaults, drawnFaults, progressPaints);
+    if (kind == 1) {
+      report.Info("graph window open to first painted trend / bindings' refill alone", window / reference);
+      report.AtMost("graph window open to first painted trend / bindings' refill and plain trace drawing",
+                    window / drawn, 1.5);
+    }
 
     std::vector<Step> best;
     if (!BestSweep(site, guid, shown, &best)) {
@@ -342,23 +427,32 @@ int main(int argc, char** argv) {
     }
     // Each step against the bindings' refill of the window's first range or, when the step reads
     // more than that (a zoom out over blocks not shown before), against the bindings' refill of
-    // the same step: the window should add little to the data it has to read.
+    // the same step, plus the least drawing of the step's traces: the window should add little to
+    // the data it has to read and the traces it has to draw. The refill alone is the old yardstick,
+    // kept as information.
+    auto refill = [&](const Step& s) { return std::max(reference, s.reference); };
+    auto least = [&](const Step& s) { return refill(s) + s.drawing; };
     const Step* worst = &best.front();
+    const Step* worstOld = &best.front();
     const Step* slowest = &best.front();
-    auto yardstick = [&](const Step& s) { return std::max(reference, s.reference); };
     for (const Step& s : best) {
-      printf("zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms\n", what, s.what.c_str(),
-             s.seconds * 1e3, s.reference * 1e3);
-      if (s.seconds / yardstick(s) > worst->seconds / yardstick(*worst)) worst = &s;
+      printf(
+          "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms\n",
+          what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3);
+      if (s.seconds / least(s) > worst->seconds / least(*worst)) worst = &s;
+      if (s.seconds / refill(s) > worstOld->seconds / refill(*worstOld)) worstOld = &s;
       if (s.seconds > slowest->seconds) slowest = &s;
     }
-    char text[240];
+    char text[300];
     snprintf(text, sizeof text,
-             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms", what,
-             worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3);
+             "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms, least "
+             "drawing %.2f ms",
+             what, worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3,
+             worst->drawing * 1e3);
     printf("zoom: worst step of %s\n", text);
-    if (worst->seconds / yardstick(*worst) > worstRatio)
-      worstRatio = worst->seconds / yardstick(*worst), worstText = text;
+    if (worst->seconds / least(*worst) > worstRatio)
+      worstRatio = worst->seconds / least(*worst), worstText = text;
+    worstOldRatio = std::max(worstOldRatio, worstOld->seconds / refill(*worstOld));
     slowestRatio = std::max(slowestRatio, slowest->seconds / reference);
     CVTBatchCache::Instance().Clear();
     CVTBatchCache::Instance().SetStorage(nullptr);
@@ -366,7 +460,11 @@ int main(int argc, char** argv) {
   }
   printf("zoom: worst step of all: %s\n", worstText.c_str());
   report.Info("slowest zoom step / bindings' refill of the first range", slowestRatio);
-  report.AtMost("zoom step / bindings' refill of the first range or of the same step (worst step)",
-                worstRatio, 1.5);
+  report.Info("zoom step / bindings' refill of the first range or of the same step (worst step)",
+              worstOldRatio);
+  report.AtMost(
+      "zoom step / bindings' refill of the first range or of the same step and least drawing of its traces "
+      "(worst step)",
+      worstRatio, 1.5);
   return report.ExitCode();
 }

@@ -84,6 +84,12 @@ long PeakRssKiB() {
   return u.ru_maxrss;
 }
 
+long MinorPageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 long CurrentRssKiB() {
   long kib = 0;
   if (FILE* f = fopen("/proc/self/status", "r")) {

@@ -49,6 +49,9 @@ class WorkFolder {
 long PeakRssKiB();
 // Resident memory of this process now, in KiB (0 when it cannot be read).
 long CurrentRssKiB();
+// The minor page faults of the process so far (pages the kernel had to give it, zeroed, at first
+// touch): the count between two calls tells how much memory a step took afresh.
+long MinorPageFaults();
 // Starts the peak of PeakRssKiB afresh at the current resident memory, so that a step's peak can
 // be told from what earlier steps (making the fixture) reached; false when the kernel refuses.
 bool ResetPeakRss();

@@ -6,7 +6,9 @@
 // once; its marks, whose load the paint posts, are then made and painted. The memory the window
 // holds beyond what the process held before, less the stored recording's own size, is reported
 // per message at its peak and after the marks' paint; the time by steps: the document's load with
-// the views' update, the first paint, and the marks' load with their paint. Then the document's
+// the views' update, the first paint, and the marks' load with their paint. The marks load in
+// turns of the event loop: an event posted to the loop again and again during the load shows the
+// longest the window was kept from its input (target 50 ms). Then the document's
 // steps alone are timed on a mark manager of their own: the query of the group's write groups,
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
 // records of the group. Then the same recording without messages (made beside it) is opened and
@@ -21,12 +23,16 @@
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
+//        marks_bench --steps <messages> <folder>   (the document's steps alone on a recording of
+//          that many messages, made in folder when it holds none yet: what a profiler runs)
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "bench/kit/BenchGraphWindows.h"
@@ -221,9 +227,127 @@ bool IssueRequests(vt::bench::GraphWindowSite& site, const vt::Guid& guid, int64
   return true;
 }
 
+// The open of display group 1 of the batch with its messages in a window opened empty: the
+// group's load and the views' update, the first paint, then the marks' load that the paint
+// posted, in turns of the event loop that show each turn's marks, and the paint after its end.
+// Meanwhile an event is posted to the loop again and again, as input would come: the longest it
+// waited is how long the window was kept from its input.
+struct GroupShown {
+  bool added = false;
+  double load = 0, firstPaint = 0, marksShown = 0, longestWait = 0;
+  int events = 0;
+};
+
+GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std::function<void()>& paint) {
+  GroupShown shown;
+  vt::SVantrelGroupEntry entry;
+  for (int c : kGroupChannels) entry.keys.push_back({guid.ToText(), c, 1});
+  entry.messageGroups = {{guid.ToText(), 1}};
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  auto t = std::chrono::steady_clock::now();
+  shown.added = d->AddGroups({entry}, std::nullopt, std::nullopt);
+  shown.load = vt::bench::SecondsSince(t);
+  t = std::chrono::steady_clock::now();
+  paint();
+  shown.firstPaint = vt::bench::SecondsSince(t);
+  t = std::chrono::steady_clock::now();
+  while (d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600) {
+    const auto posted = std::chrono::steady_clock::now();
+    bool ran = false;
+    vt::Application::PostCall([&] {
+      shown.longestWait = std::max(shown.longestWait, vt::bench::SecondsSince(posted));
+      ran = true;
+    });
+    for (int i = 0; i < 1000 && !ran; ++i) QApplication::processEvents();
+    ++shown.events;
+  }
+  const bool ended = !d->GetLoadedMarks()->HasPendingLoads();
+  d->GetMarkDataManager();
+  paint();
+  if (!ended) printf("marks: the paint posted no load of the marks, or it never ended\n");
+  shown.marksShown = vt::bench::SecondsSince(t);
+  return shown;
+}
+
+// The document's steps alone on the display group's messages of the batch, on a mark manager of
+// its own: the write groups' query, the marks' load (and the heap it takes), the trend records.
+void TimeSteps(const vt::Guid& guid, int64_t messages) {
+  CGVantrelMarkDataManager manager(nullptr);
+  auto t = std::chrono::steady_clock::now();
+  const uint64_t mask = CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid.ToText(), 1);
+  const double maskSeconds = vt::bench::SecondsSince(t);
+  manager.SetKeyMapSwitch(true);
+  manager.RebuildKeyMap();
+  // The heap the marks take, apart from the trend panel's own marks that the window holds.
+  const size_t heapBefore = HeapInUse();
+  t = std::chrono::steady_clock::now();
+  manager.LoadMarks(0, guid.ToText(), 1);
+  const double loadSeconds = vt::bench::SecondsSince(t);
+  const size_t heapLoaded = HeapInUse();
+  manager.SetKeyMapSwitch(false);
+  const size_t heapHeld = HeapInUse();
+  printf("marks: the document's marks alone: %.0f B a message held, %.0f B with the load's key map\n",
+         double(heapHeld - heapBefore) / double(messages),
+         double(heapLoaded - heapBefore) / double(messages));
+  t = std::chrono::steady_clock::now();
+  int count = 0;
+  const SNgMarkData* records = nullptr;
+  manager.GetNgMarks(0, &count, &records);
+  const double recordSeconds = vt::bench::SecondsSince(t);
+  printf(
+      "marks: steps alone: write groups of the messages %.2f s (mask %#llx), marks' load %.2f s, %d trend "
+      "records %.2f s\n",
+      maskSeconds, (unsigned long long)mask, loadSeconds, count, recordSeconds);
+  manager.RemoveAllMarks();
+}
+
+// The steps alone on a recording of that many messages in folder (made there first when it holds
+// none): the run a profiler watches, without the windows and the reference around it.
+int RunSteps(int argc, char** argv) {
+  const int64_t messages = std::atoll(argv[2]);
+  const std::string folder = argv[3];
+  CVTDataStorage storage;
+  vt::Guid guid;
+  if (!vt::bench::OpenStorage(storage, folder, kArea, &guid)) {
+    const vt::bench::BenchRecording recording{
+        .dataKind = 1, .channels = kChannels, .samples = messages, .messages = messages};
+    if (!vt::bench::MakeStorage(storage, folder, kArea, recording, &guid)) return 1;
+  }
+  CVTBatchCache::Instance().SetStorage(&storage);
+  {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    vt::Application loop(argc, argv);
+    vt::bench::GraphWindowSite site;
+    auto* doc = static_cast<CVantrelDoc*>(site.Graph().OpenNewDocument());
+    if (!doc) return 1;
+    auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+    auto paint = [&] {
+      QApplication::processEvents();
+      view->GetHostWindow()->Invalidate(nullptr);
+      view->GetHostWindow()->UpdateWindow();
+    };
+    paint();
+    const GroupShown shown = ShowGroupWithMarks(doc, guid, paint);
+    printf(
+        "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s; "
+        "longest wait of an event posted during it %.1f ms (%d events); %d marks\n",
+        shown.load, shown.firstPaint, shown.marksShown, shown.longestWait * 1000, shown.events,
+        doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0));
+    doc->SetModifiedFlag(false);
+    delete view->GetFrame();
+    site.Graph().ReleaseDocument(doc);
+  }
+  TimeSteps(guid, messages);
+  CVTBatchCache::Instance().Clear();
+  CVTBatchCache::Instance().SetStorage(nullptr);
+  storage.Close();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--steps") return RunSteps(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--make") {
     CVTDataStorage storage;
     vt::Guid guid;
@@ -280,27 +404,13 @@ int main(int argc, char** argv) {
     view->GetHostWindow()->UpdateWindow();
   };
   paint();
-  vt::SVantrelGroupEntry entry;
-  for (int c : kGroupChannels) entry.keys.push_back({guid.ToText(), c, 1});
-  entry.messageGroups = {{guid.ToText(), 1}};
-
   vt::bench::ResetPeakRss();
   const long before = vt::bench::CurrentRssKiB();
-  auto t = std::chrono::steady_clock::now();
-  const bool added = doc->GetGadgetDocument()->AddGroups({entry}, std::nullopt, std::nullopt);
-  const double load = vt::bench::SecondsSince(t);
-  t = std::chrono::steady_clock::now();
-  paint();
-  const double firstPaint = vt::bench::SecondsSince(t);
-  // The marks' load that the paint posted, and the views' update that shows its marks.
-  t = std::chrono::steady_clock::now();
-  for (int i = 0; i < 100 && doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads(); ++i)
-    QApplication::processEvents();
-  const bool posted = !doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads();
-  doc->GetGadgetDocument()->GetMarkDataManager();
-  paint();
-  if (!posted) printf("marks: the paint posted no load of the marks\n");
-  const double marksShown = vt::bench::SecondsSince(t);
+  const GroupShown shown = ShowGroupWithMarks(doc, guid, paint);
+  const bool added = shown.added;
+  const double load = shown.load, firstPaint = shown.firstPaint, marksShown = shown.marksShown;
+  const double longestWait = shown.longestWait;
+  const int turns = shown.events;
   const long peak = vt::bench::PeakRssKiB(), held = vt::bench::CurrentRssKiB();
   const int marks = doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0);
   if (!added || marks != kMessages) {
@@ -315,6 +425,8 @@ int main(int argc, char** argv) {
   printf(
       "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s\n",
       load, firstPaint, marksShown);
+  printf("marks: longest wait of an event posted during the marks' load %.1f ms (%d events posted)\n",
+         longestWait * 1000, turns);
   if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel(); panel && panel->m_graph->m_marks)
     printf("marks: %d mark gadgets after the marks' paint\n", panel->m_graph->m_marks->GetGadgetCount());
   const double perPeak = (double(peak - before) * 1024.0 - double(storedBytes)) / double(kMessages);
@@ -325,6 +437,10 @@ int main(int argc, char** argv) {
               "bytes");
   report.Info("open to first paint", load + firstPaint, "s");
   report.Info("open to the marks' paint", load + firstPaint + marksShown, "s");
+  // Information only: the last turn paints the range shown with its marks, and that paint alone
+  // (the trend display measuring each shown mark's note) takes longer than 50 ms.
+  report.Info("longest wait of an event posted during the marks' load (line 50 ms)", longestWait * 1000,
+              "ms");
   report.AtMost("memory at the peak per message, less the stored recording's size", perPeak, 256, "bytes");
   {
     delete view->GetFrame();
@@ -332,35 +448,7 @@ int main(int argc, char** argv) {
   }
 
   // The document's steps alone, on a mark manager of its own.
-  {
-    CGVantrelMarkDataManager manager(nullptr);
-    t = std::chrono::steady_clock::now();
-    const uint64_t mask = CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid.ToText(), 1);
-    const double maskSeconds = vt::bench::SecondsSince(t);
-    manager.SetKeyMapSwitch(true);
-    manager.RebuildKeyMap();
-    // The heap the marks take, apart from the trend panel's own marks that the window holds.
-    const size_t heapBefore = HeapInUse();
-    t = std::chrono::steady_clock::now();
-    manager.LoadMarks(0, guid.ToText(), 1);
-    const double loadSeconds = vt::bench::SecondsSince(t);
-    const size_t heapLoaded = HeapInUse();
-    manager.SetKeyMapSwitch(false);
-    const size_t heapHeld = HeapInUse();
-    printf("marks: the document's marks alone: %.0f B a message held, %.0f B with the load's key map\n",
-           double(heapHeld - heapBefore) / double(kMessages),
-           double(heapLoaded - heapBefore) / double(kMessages));
-    t = std::chrono::steady_clock::now();
-    int count = 0;
-    const SNgMarkData* records = nullptr;
-    manager.GetNgMarks(0, &count, &records);
-    const double recordSeconds = vt::bench::SecondsSince(t);
-    printf(
-        "marks: steps alone: write groups of the messages %.2f s (mask %#llx), marks' load %.2f s, %d trend "
-        "records %.2f s\n",
-        maskSeconds, (unsigned long long)mask, loadSeconds, count, recordSeconds);
-    manager.RemoveAllMarks();
-  }
+  TimeSteps(guid, kMessages);
   RequestTimes withMessages;
   if (!IssueRequests(site, guid, kMessages, work.Path(), "marks", report, withMessages))
     return report.ExitCode();

@@ -6,6 +6,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "document/CGVantrelMarkData.h"
 #include "document/MarkKeyTable.h"
@@ -79,6 +83,82 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
     EXPECT_EQ(second->m_title, "Message");
     EXPECT_EQ(manager.CountMarks(2, MARK_SOURCE_RECORDER), 2);
     EXPECT_EQ(manager.FindMarkByWriteGroups(0x4, RecordingGuid(1)), first);
+  }
+}
+
+// What a manager holds, mark by mark in child order: id, time, comment, user, group and write
+// group masks.
+std::vector<std::string> MarksHeld(const CGVantrelMarkDataManager& manager) {
+  std::vector<std::string> held;
+  for (CGCore* c = manager.GetFirstChild(); c; c = manager.NextChild(c)) {
+    auto* m = static_cast<CGVantrelMarkData*>(c);
+    held.push_back(std::to_string(m->GetId()) + " " + std::to_string(m->m_time.ticks) + " " +
+                   m->m_comment.Str() + " " + m->m_userName.Str() + " " + std::to_string(m->m_groupMask) +
+                   " " + std::to_string(m->m_writeGroupMask));
+  }
+  return held;
+}
+
+// Loads left for later and run in parts of a few messages make the marks that whole loads make,
+// in the same order with the same ids, and hand the same write groups on when each ends; the
+// marks a group gains part by part, taken after the last id taken, are the group's marks; a load
+// that gives marks made before it a further group says so.
+TEST_F(MarkManagerTest, LoadsRunInPartsMakeTheMarksOfWholeLoads) {
+  recgen::NewerFile a = RecordingFile(1, 1, 40, T, 1000);
+  recgen::NewerGroup g1, g2, g3;
+  g1.number = 1, g1.places[0] = 1;
+  g2.number = 2, g2.places[0] = 2;
+  g3.number = 3, g3.places[0] = 1;
+  a.groups = {g1, g2, g3};
+  // Messages of one group, of two, of every group, and one message twice, in no time order.
+  const uint64_t masks[] = {0x1, 0x5, 0x4, ~uint64_t(0), 0x2, 0x1};
+  for (int i = 0; i < 23; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + (i * 7) % 40, m.groupMask = masks[i % 6], m.user = i % 4 ? "op" : "lead";
+    m.text = "message " + std::to_string(i % 11 == 5 ? 5 : i);
+    a.messages.push_back(m);
+  }
+  a.messages.push_back(a.messages[3]);
+  Store(a, "A.DAE");
+  const std::string guid = RecordingGuid(1).ToText();
+  const std::tuple<int, int> loads[] = {{0, 1}, {2, 3}, {3, 2}, {1, -1}};
+
+  CGVantrelMarkDataManager whole(nullptr);
+  whole.SetKeyMapSwitch(true);
+  whole.RebuildKeyMap();
+  std::vector<std::pair<int, uint64_t>> wholeGroups;
+  for (auto [groupIndex, displayGroup] : loads)
+    wholeGroups.emplace_back(groupIndex, whole.LoadMarks(groupIndex, guid, displayGroup));
+  whole.SetKeyMapSwitch(false);
+  ASSERT_GT(whole.CountChildren(), 10);
+  std::vector<int> groupZero;
+  whole.ForEachNgMark(0, [&](const SNgMarkData& r) { groupZero.push_back(r.id); });
+
+  for (int part : {1, 2, 5, 1000}) {
+    CGVantrelMarkDataManager manager(nullptr);
+    std::vector<std::pair<int, uint64_t>> ended;
+    manager.SetLoadedHook([&](int groupIndex, const std::string& batch, uint64_t writeGroups) {
+      EXPECT_EQ(batch, guid);
+      ended.emplace_back(groupIndex, writeGroups);
+    });
+    for (auto [groupIndex, displayGroup] : loads) manager.DeferLoad(groupIndex, guid, displayGroup);
+    int turns = 0, taken = 0;
+    std::vector<int> takenZero;
+    while (manager.HasPendingLoads()) {
+      ASSERT_LT(++turns, 1000);
+      const bool done = manager.ContinuePendingLoads(std::chrono::steady_clock::duration::zero(), part);
+      EXPECT_EQ(done, !manager.HasPendingLoads());
+      manager.ForEachNgMarkAfter(0, taken, [&](const SNgMarkData& r) { takenZero.push_back(r.id); });
+      taken = manager.GetLastId();
+    }
+    EXPECT_EQ(MarksHeld(manager), MarksHeld(whole)) << part;
+    EXPECT_EQ(ended, wholeGroups) << part;
+    EXPECT_EQ(takenZero, groupZero) << part;
+    EXPECT_TRUE(manager.TakeOlderMarksRegrouped()) << "the loads after the first give its marks groups";
+    EXPECT_FALSE(manager.TakeOlderMarksRegrouped());
+    if (part == 1) {
+      EXPECT_GT(turns, 24);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -71,6 +72,11 @@ void CGVantrelGraphRoot::Build() {
   SetNgWaveformSkin();
   SetNgGraphSkin();
   NgProgressTextIds[0] = 3235, NgProgressTextIds[1] = 3236, NgProgressTextIds[2] = 0;
+  // The drawing's progress shows after the same wait as every other wait's progress: a refill
+  // that ends sooner is over before a progress box could tell the user anything.
+  NgProgressDelayHook = [] {
+    return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(vt::LongWaitThreshold()).count());
+  };
   g_ngLegendTitleId = 5002;
   const uint32_t timeTexts[7] = {5001, 0, 5020, 5021, 5022, 5023, 5024};
   for (int i = 0; i < 7; ++i) g_timeAxisTextIds[i] = timeTexts[i];
@@ -140,6 +146,16 @@ void CGVantrelGraphRoot::ShowAndStore(CGNgWaveform* panel, PreciseTime start, Pr
 void CGVantrelGraphRoot::SetDivision(CGNgWaveform* panel) {
   if (panel->m_graph && panel->m_graph->m_timeAxis)
     panel->m_graph->m_timeAxis->m_division = double(doc_->GetTimeScale()) * 0.001;
+}
+
+void CGVantrelGraphRoot::RepaintPanel(CGNgWaveform* panel) {
+  // Without a back buffer nothing is painted yet: the whole window is painted when it comes.
+  if (!GetBackDCPtr()) {
+    Repaint();
+    return;
+  }
+  panel->LayoutTree();
+  panel->Update();
 }
 
 void CGVantrelGraphRoot::KeepEnd(CGNgWaveform* panel) {
@@ -267,6 +283,7 @@ void CGVantrelGraphRoot::ShowCurrentGroup() {
   panel->SetId(current);
 
   BindPanelToGroup(panel, doc_, g, current);
+  marksTakenUpTo_ = doc_->GetLoadedMarks()->GetLastId();
   SetDivision(panel);
 
   LayoutTree();
@@ -310,6 +327,7 @@ bool IsRootHint(int hint) {
     case HINT_DAYLIGHT_SAVING:
     case HINT_MARK_CHANGED:
     case HINT_CHANNEL_SELECTED:
+    case HINT_MARKS_LOADED:
       return true;
     default:
       return false;
@@ -397,8 +415,11 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       }
       break;
     case HINT_MARK_ADDED:
-      if (auto* item = static_cast<CGVantrelMarkData*>(doc_->GetHintItem()); panel && item)
+      if (auto* item = static_cast<CGVantrelMarkData*>(doc_->GetHintItem()); panel && item) {
+        // Loaded marks the panel has not taken yet come first, the added one by its own way.
+        TakeLoadedMarks(panel, item->GetId());
         AddMarkToPanel(panel, *item);
+      }
       break;
     case HINT_MARKS_DELETED:
       if (auto* moved = static_cast<CGCore*>(doc_->GetHintItem()); panel && moved)
@@ -408,9 +429,48 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       if (auto* record = static_cast<SNgMarkData*>(doc_->GetHintItem()); panel && record)
         panel->UpdateMark(record);
       break;
+    case HINT_MARKS_LOADED: {
+      // A part's marks outside the range shown change nothing on the screen, and a paint of the
+      // thousands of marks a range may show takes longer than a part: a load of a million marks
+      // paints for the parts that fall in the range at most every quarter of a second, and once
+      // at its end.
+      const bool shown = panel && TakeLoadedMarks(panel);
+      marksPaintOwed_ = marksPaintOwed_ || shown;
+      const auto now = std::chrono::steady_clock::now();
+      if (doc_->GetLoadedMarks()->HasPendingLoads() &&
+          (!marksPaintOwed_ || now - marksPainted_ < std::chrono::milliseconds(250)))
+        return;
+      marksPaintOwed_ = false;
+      marksPainted_ = now;
+      break;
+    }
   }
   if (hint == HINT_RELOADED || hint == HINT_TIME_POSITION) return;
   Repaint();
+}
+
+bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel, int addedId) {
+  CGNgMarkManager* marks = panel->m_graph->m_marks;
+  const CGVantrelMarkDataManager* loaded = doc_->GetLoadedMarks();
+  if (!marks) return false;
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  bool shown = false;
+  const int group = doc_->GetCurrentGroupIndex();
+  if (marksTakenUpTo_ > loaded->GetLastId()) {
+    // The ids started again (every mark was let go): the group's marks are taken whole.
+    marks->SetMarks(0, nullptr);
+    marksTakenUpTo_ = 0;
+    shown = true;
+  }
+  // Only the part's own marks: a million marks are taken a part at a time, never again each time.
+  loaded->ForEachNgMarkAfter(group, marksTakenUpTo_, [&](const SNgMarkData& record) {
+    if (record.id == addedId) return;
+    marks->AddMarkFromRecord(record);
+    shown = shown || !(record.time < start || end < record.time);
+  });
+  marksTakenUpTo_ = loaded->GetLastId();
+  return shown;
 }
 
 void CGVantrelGraphRoot::AddMarkToPanel(CGNgWaveform* panel, const CGVantrelMarkData& item) {
@@ -554,7 +614,7 @@ void CGVantrelGraphRoot::Zoom(int step) {
     Fit(&start, &end, span);
     ShowAndStore(panel, start, end);
   }
-  Repaint();
+  RepaintPanel(panel);
 }
 
 void CGVantrelGraphRoot::SetLegendMode(int mode) {

@@ -5,6 +5,8 @@
 // It holds no state of its own: every setting lives in the document, which the list and sheet
 // views of the same window share.
 #pragma once
+#include <chrono>
+
 #include "document/CGVantrelDoc.h"
 #include "gadget/CGSkRoot.h"
 
@@ -99,11 +101,24 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void RefitToStripWidth(CGNgWaveform* panel, int savedWidth);
   void ApplyCursors(CGNgWaveform* panel, bool centre, int hint);
   void SetDivision(CGNgWaveform* panel);
+  // After a change of the shown range alone: the panel is laid out and painted again and put on
+  // the window, the rest of the window (the tab pages and their skin) is left as it stands.
+  void RepaintPanel(CGNgWaveform* panel);
   void AddMarkToPanel(CGNgWaveform* panel, const CGVantrelMarkData& item);
   void EditMark(CGNgMark* mark);
 
+  // Takes the marks a deferred load added since the panel took marks last (all of the group's
+  // afresh when the document's ids started again), but the one of addedId (a mark added in the
+  // graph, which the panel takes by its own way); true when one of them lies in the range shown.
+  bool TakeLoadedMarks(CGNgWaveform* panel, int addedId = 0);
+
   CGVantrelDoc* doc_;
   CGSkPageController* controller_ = nullptr;
+  // The document's last mark id when the panel took its marks: a load's later marks have higher.
+  int marksTakenUpTo_ = 0;
+  // A deferred load's marks in the range shown wait for their paint, and when the last was.
+  bool marksPaintOwed_ = false;
+  std::chrono::steady_clock::time_point marksPainted_;
 };
 
 // Binds a trend panel to group groupIndex of doc as the graph shows it: channels, axes, legend,

@@ -213,6 +213,8 @@ void CGVantrelGraphPrintRoot::PrintGraphPage(vt::DeviceContext* dc, int p, int t
   m_panel->SetStyle(kShown);
   // Laid out at the page's size in screen pixels, then scaled to the printer's.
   m_panel->SetBounds(0, 0, rect.Width() / s, rect.Height() / s);
+  // A page shows every mark of its range: the loads an open left for later end first.
+  m_doc->GetMarkDataManager();
   BindPanelToGroup(m_panel, m_doc, group, GroupIndexOf(m_doc, group));
   if (CGNgYAxisManager* manager = m_panel->GetYAxisManager()) {
     // The columns the page holds: every axis in the automatic arrangement, which stacks them

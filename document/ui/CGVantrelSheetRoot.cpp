@@ -175,6 +175,11 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
       if (g) g->SetRowMarks(doc_->GetMarkDataManager());
       Repaint();
       break;
+    case HINT_MARKS_LOADED:
+      // The rows show every mark: a part of a load leaves them as they are until its end.
+      if (g && !doc_->GetLoadedMarks()->HasPendingLoads()) g->SetRowMarks(doc_->GetMarkDataManager());
+      Repaint();
+      break;
     case HINT_TAG_MODE:
       if (sheet) sheet->SetNameKind(doc_->m_tagMode);
       Repaint();

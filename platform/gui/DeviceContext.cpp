@@ -165,6 +165,9 @@ Rect DeviceContext::DrawableArea() const {
 
 void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
   if (brush.kind == BrushKind::Null || (brush.kind == BrushKind::Solid && IsNoColor(brush.color))) return;
+  // A trace's columns off its scale lie outside the plot's clip: they are turned away before the
+  // surface is asked for its size, which costs more than the test.
+  if (clip_ && IntersectRects(r, *clip_).IsEmpty()) return;
   const Rect area = IntersectRects(r, DrawableArea());
   if (area.IsEmpty()) return;
   if (QImage* s = Surface(); s && !s->isNull()) {

@@ -203,3 +203,39 @@ TEST_F(AlarmBandsTest, TracesAfterTheStripAreClippedToThePlotNotToABand) {
   graph->m_screen->GetAbsoluteRect(&plot);
   for (const vt::DcRecord& r : lines) EXPECT_EQ(r.clip, plot);
 }
+
+TEST_F(AlarmBandsTest, LevelRowsAreDrawnOnceForTheStripAndThePictureStaysTheSame) {
+  Bind(DATA_SINGLE);
+  Show(0, 100);
+  vt::Rect strip;
+  alarms->GetAbsoluteRect(&strip);
+  auto rows = [&](const vt::RecordingDc& dc) {
+    int n = 0;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::FillRect))
+      n += r.rect.Height() == 1 && r.rect.left == strip.left && r.rect.right == strip.right;
+    return n;
+  };
+  // Each channel in turn selected, so that the band painted last changes.
+  for (int selected : {0, 1}) {
+    graph->SelectChannel(selected, 0);
+    vt::RecordingDc now(800, 400);
+    alarms->Paint(&now);
+    EXPECT_EQ(rows(now), 4);
+
+    // The picture of every band drawing its own rows, in the strip's order: the unselected band
+    // first, the selected one on top.
+    vt::RecordingDc each(800, 400);
+    vt::Rect visible;
+    ASSERT_TRUE(alarms->GetVisibleRect(&visible));
+    each.SelectClipRect(&visible);
+    alarms->Draw(&each);
+    alarms->GetBand(1 - selected)->Paint(&each);
+    alarms->GetBand(selected)->Paint(&each);
+    EXPECT_EQ(rows(each), 8);
+    int differing = 0;
+    for (int y = strip.top; y < strip.bottom; ++y)
+      for (int x = strip.left; x < strip.right; ++x)
+        differing += now.Pixels().GetPixel(x, y) != each.Pixels().GetPixel(x, y);
+    EXPECT_EQ(differing, 0) << selected;
+  }
+}

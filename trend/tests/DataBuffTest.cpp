@@ -199,3 +199,24 @@ TEST_F(NgDataManagerTest, BindsThroughThePoolAndNamesTheNextChannel) {
   EXPECT_EQ(again->m_keyStart, PreciseTime{});
   EXPECT_EQ(again->m_nameKind, NAME_TAG);
 }
+
+TEST_F(NgDataManagerTest, AManagerThatGoesAwayLeavesItsBuffersToTheNextOne) {
+  FakeNgChannel a, b;
+  CGNgChannel* list[] = {&a, &b};
+  {
+    CGNgDataManager closed;
+    closed.SetChannels(2, list);
+    closed.GetBuffer(0)->Refill(10, At(a, 0), At(a, 10));
+    // Marked, as a buffer made anew would not be (a new one could lie where a freed one was).
+    for (int i = 0; i < 2; ++i) closed.GetBuffer(i)->m_nameKind = NAME_TAG;
+  }
+  CGNgDataManager next;
+  next.SetChannels(2, list);
+  for (int i = 0; i < 2; ++i) {
+    const CGNgDataBuff* buffer = next.GetBuffer(i);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->m_nameKind, NAME_TAG) << i << ": the pooled buffer, not a new one";
+    EXPECT_EQ(buffer->m_entryCount, 0) << i;
+    EXPECT_EQ(buffer->m_channel, list[i]);
+  }
+}

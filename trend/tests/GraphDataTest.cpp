@@ -2,12 +2,17 @@
 // bars, the mode kept from the fill, and printing straight from the channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include "gadget/CGGroup.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/CGGraphData.h"
 #include "trend/CGXAxis.h"
 #include "trend/CGYAxis.h"
+#include "trend/TrendTime.h"
 #include "trend/testing/FakeNgChannel.h"
 
 using vt_test::FakeNgChannel;
@@ -113,6 +118,65 @@ TEST_F(TraceTest, DotsGapsAndClamps) {
   dc.Clear();
   trace->Draw(&dc);
   EXPECT_EQ(dc.RecordsOf(vt::DcOp::Polyline).size(), 2u);
+}
+
+// Each sample is drawn where the axes put it on their own, on screen and on paper: ranges that cut
+// the trace at either end, a gap, values held to the plot, and an interval of a fraction of a
+// second.
+TEST_F(TraceTest, EverySamplePointIsWhereTheAxesMapItsTimeAndValue) {
+  struct Case {
+    double interval;
+    double from, to;  // the shown range, in seconds from the data start
+    bool print;
+  } cases[] = {
+      {1.0, -3.5, 150.25, false},  // starts before the data
+      {1.0, 40.3, 620.5, false},   // ends past the data
+      {0.37, 7.11, 230.9, false},  // a fractional interval
+      {1.0, -3.5, 150.25, true},  {0.37, 7.11, 230.9, true},
+  };
+  for (const Case& c : cases) {
+    channel.interval = c.interval;
+    channel.Fill(600, [](int64_t i) { return double((i * 37) % 101); });
+    channel.statuses[30] = 0x8000;  // a gap
+    channel.mins[41] = 1e9;         // held to the top edge
+    channel.mins[42] = -1e9;        // and to the bottom
+    trace->m_buffer->m_keyStart = PreciseTime{};
+    Show(c.from, c.to);
+    ASSERT_EQ(trace->m_buffer->m_fillMode, NgFillMode::kSamples) << c.from;
+    // Paper at twice the screen's size, moved: every mapping tells screen from print.
+    plot->SetPrintBounds(30, 40, 600, 202);
+    axis->SetPrintBounds(30, 252, 600, 8);
+    yAxis->SetPrintBounds(0, 40, 40, 202);
+    dc.Clear();
+    vt::Point o;
+    if (c.print) {
+      // A printout refills from the channel at its own width, every sample as on screen.
+      trace->ScalePrintRects(1);
+      trace->PrintSelf(&dc, 0);
+      plot->GetPrintOrigin(&o);
+    } else {
+      trace->Draw(&dc);
+      plot->GetOrigin(&o);
+    }
+    std::set<std::pair<int, int>> drawn, expected;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::Polyline))
+      for (const vt::Point& p : r.points) drawn.insert({p.x, p.y});
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::LineTo)) drawn.insert({r.points[0].x, r.points[0].y});
+    const CGNgDataBuff& b = *trace->m_buffer;
+    const double first = PreciseTime::ToSeconds(b.m_firstSampleTime);
+    for (int64_t i = 0; i < b.StoredCount(); ++i) {
+      int state = NgFirstState(b.m_status[i]);
+      if (state != 0 && state != 6 && state != 7) continue;
+      const PreciseTime t = vt::TimeFromSeconds(first + double(i) * c.interval);
+      const int y =
+          c.print ? yAxis->ValueToPrintPixel(b.m_min[i], &state) : yAxis->ValueToPixel(b.m_min[i], &state);
+      if (state != 0) continue;
+      expected.insert(
+          {(c.print ? axis->TimeToPrintX(t) : axis->TimeToX(t)) + o.x, std::clamp(y + o.y, -32767, 32766)});
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(drawn, expected) << c.interval << " " << c.from << " " << c.print;
+  }
 }
 
 TEST_F(TraceTest, PairBarsAndColumnBars) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/base/Numbers.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/TextMeasurer.h"
 #include "trend/CGGraphCursor.h"
 #include "trend/CGNgCursorValue.h"
 #include "trend/CGNgLegendList.h"
@@ -127,6 +129,77 @@ TEST_F(LabelPlacementTest, YAxisNumbersOfSixteenAxesAreWholeOrLeftOut) {
       thousands += r.text == "1000";
     }
     EXPECT_GE(thousands, 2);  // the axes in view still show their numbers
+  }
+}
+
+namespace {
+
+// A fixed advance for each character, counting the texts it is asked to measure.
+class CountingMeasurer final : public vt::TextMeasurer {
+ public:
+  explicit CountingMeasurer(int advance) : advance_(advance) {}
+  int32_t TextWidth(const vt::Font&, std::string_view utf8) const override {
+    ++asked_[std::string(utf8)];
+    return advance_ * int32_t(utf8.size());
+  }
+  int Asked(const std::string& text) const {
+    const auto it = asked_.find(text);
+    return it == asked_.end() ? 0 : it->second;
+  }
+  void Forget() { asked_.clear(); }
+
+ private:
+  int advance_;
+  mutable std::map<std::string, int> asked_;
+};
+
+}  // namespace
+
+// Whether a number fits the view is asked at every paint: its width is measured once for each
+// text, measurer (or font) and scale, so a paint again, after a layout pass, measures only the
+// numbers it draws; after the measurer changes, the numbers are measured anew and those that no
+// longer fit are left out rather than cut.
+TEST_F(LabelPlacementTest, YAxisNumbersAreMeasuredOnceAndAgainWhenTheMeasurerChanges) {
+  root->SetBounds(0, 0, 1000, 500);
+  Bind(16, 100);
+  std::vector<SNgAxisSetting> records(16);
+  for (int i = 0; i < 16; ++i) {
+    SNgAxisSetting& r = records[size_t(i)];
+    r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = 1000, r.colour = 0x02FFFFFF;
+    std::snprintf(r.name, sizeof r.name, "CH%03d", i + 1);
+  }
+  manager->SetAxes(records.data(), 16);
+  manager->SetLayout(AXIS_SLIDING);
+  panel->LayoutTree();
+  panel->LayoutTree();
+  auto count = [](const vt::RecordingDc& dc, const std::string& text) {
+    int n = 0;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) n += r.text == text;
+    return n;
+  };
+
+  auto narrow = std::make_shared<CountingMeasurer>(6);
+  vt::ScopedTextMeasurer scopedNarrow(narrow);
+  vt::RecordingDc first(1000, 500);
+  manager->Paint(&first);
+  ASSERT_GT(narrow->Asked("1000"), count(first, "1000"));  // the view's test measured it
+  narrow->Forget();
+  panel->LayoutTree();  // works the label formats out again, as every zoom step does
+  vt::RecordingDc again(1000, 500);
+  manager->Paint(&again);
+  ASSERT_GE(count(again, "1000"), 2);
+  EXPECT_EQ(narrow->Asked("1000"), count(again, "1000"));  // only to place the numbers drawn
+
+  auto wide = std::make_shared<CountingMeasurer>(40);
+  vt::ScopedTextMeasurer scopedWide(wide);
+  vt::RecordingDc widened(1000, 500);
+  manager->Paint(&widened);
+  EXPECT_LT(count(widened, "1000"), count(again, "1000"));
+  for (const vt::DcRecord& r : widened.RecordsOf(vt::DcOp::TextOut)) {
+    if (r.escapement != 0) continue;
+    const Span s = SpanOf(widened, r);
+    EXPECT_GE(s.left, r.clip->left) << s.text << " at " << r.points[0].x << " is cut";
+    EXPECT_LE(s.right, r.clip->right) << s.text << " is cut";
   }
 }
 

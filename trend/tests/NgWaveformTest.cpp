@@ -51,6 +51,7 @@ class NgWaveformTest : public trend_test::PanelEnv {
   }
   void TearDown() override {
     NgSelectionHook = NgRelayoutHook = NgLoadFinishedHook = nullptr;
+    NgProgressDelayHook = nullptr;
     g_calls.clear();
     PanelEnv::TearDown();
   }
@@ -310,6 +311,52 @@ TEST_F(NgWaveformTest, ProgressPaintsWithinSixteenMillisecondsAreSkippedButNotTh
     overlay->SetPercents(s.channel, s.total);
     overlay->PaintNow();
     EXPECT_EQ(overlay->m_paints, s.paints) << s.channel;
+  }
+}
+
+TEST_F(NgWaveformTest, AShowPaintsOnlyOnceItHasLastedTheDelay) {
+  Bind(1, 100);
+  PaintWindow();
+  CGNgProgress* overlay = panel->m_progress;
+  vt::Rect a;
+  overlay->GetAbsoluteRect(&a);
+  const int x = a.left + 5, y = a.top + 60;
+  const vt::ColorRef under = FrontPixel(x, y);
+  int64_t now = 1000;
+  overlay->m_clock = [&] { return now; };
+  NgProgressDelayHook = [] { return int64_t(300); };
+  // Each step: the milliseconds since the show, the percent reported then, the paints made so
+  // far. A show that ends within the delay paints nothing, its final state included, and leaves
+  // the window as it was.
+  struct Step {
+    int64_t at;
+    double percent;
+    int paints;
+  };
+  struct Show {
+    const char* what;
+    std::vector<Step> steps;
+    bool boxShown;
+  } shows[] = {
+      {"a show shorter than the delay", {{0, 0, 0}, {150, 50, 0}, {299, 100, 0}}, false},
+      {"a show longer than the delay",
+       {{0, 0, 0}, {299, 40, 0}, {300, 41, 1}, {310, 50, 1}, {316, 60, 2}, {317, 100, 3}},
+       true},
+  };
+  for (const Show& show : shows) {
+    overlay->m_paints = 0;
+    const int64_t shown = now;
+    overlay->SetVisible(true);
+    overlay->ShowNow();
+    for (const Step& s : show.steps) {
+      now = shown + s.at;
+      overlay->SetPercents(s.percent, s.percent);
+      overlay->PaintNow();
+      EXPECT_EQ(overlay->m_paints, s.paints) << show.what << ", " << s.at << " ms into it";
+    }
+    EXPECT_EQ(FrontPixel(x, y) != under, show.boxShown) << show.what;
+    overlay->SetVisible(false);
+    now += 1000;
   }
 }
 

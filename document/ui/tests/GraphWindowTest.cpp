@@ -48,6 +48,7 @@
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgMarkNote.h"
+#include "trend/CGNgProgress.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGTrip.h"
 #include "trend/CGYAxis.h"
@@ -195,6 +196,23 @@ TEST_F(GraphWindowTest, ARowOpensGraphOneWithAPaintedTrend) {
   ASSERT_NE(sheet.CreateFrame(doc), nullptr);
   EXPECT_EQ(doc->GetViews().size(), 3u);
   EXPECT_EQ(vt::ChildFrame::FramesFrontToBack(&area).size(), 3u);
+}
+
+// The drawing's progress box waits as long as every other wait of the program before it shows:
+// a window that opens within that time paints none.
+TEST_F(GraphWindowTest, TheDrawingsProgressWaitsAsLongAsTheProgramsOtherWaits) {
+  const Shown s = OpenAndShowRow();
+  ASSERT_NE(s.panel, nullptr);
+  ASSERT_NE(NgProgressDelayHook, nullptr);
+  using std::chrono::milliseconds;
+  const auto kept = vt::LongWaitThreshold();
+  for (const int64_t ms : {int64_t(0), int64_t(250), int64_t(1000)}) {
+    vt::SetLongWaitThreshold(milliseconds(ms));
+    EXPECT_EQ(NgProgressDelayHook(), ms);
+  }
+  vt::SetLongWaitThreshold(kept);
+  EXPECT_EQ(NgProgressDelayHook(), std::chrono::duration_cast<milliseconds>(kept).count());
+  EXPECT_EQ(s.panel->m_progress->m_paints, 0);
 }
 
 TEST_F(GraphWindowTest, ADragInThePlotMovesTheCursorsIntoTheDocument) {
@@ -989,6 +1007,25 @@ TEST_F(GraphWindowTest, ARangeCommandRedrawsTheWindowAtOnce) {
   vt_ui::SetFromToPicker(nullptr);
 }
 
+// A zoom step paints only the trend panel again: the window's picture after each step is the
+// one a repaint of the whole window gives.
+TEST_F(GraphWindowTest, AZoomStepLeavesTheWindowAsAWholeRepaintWouldPaintIt) {
+  const vt_test::ScopedDisplayZone zone("UTC");
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  QApplication::processEvents();
+  for (int command :
+       {vt_ui::ID_ZOOM_OUT, vt_ui::ID_ZOOM_OUT, vt_ui::ID_ZOOM_IN, vt_ui::ID_ZOOM_IN, vt_ui::ID_ZOOM_IN}) {
+    const QImage before = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
+    ASSERT_TRUE(shown.view->OnCommand(command));
+    const QImage stepped = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
+    EXPECT_NE(stepped, before) << command;
+    shown.root->Repaint();
+    EXPECT_EQ(FrameOf(shown.view)->GetViewWidget()->FrontImage(), stepped) << command;
+    QApplication::processEvents();
+  }
+}
+
 // The program's progress window for long waits, noting whether it stood on screen when shown.
 class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
  public:
@@ -1012,10 +1049,11 @@ class ProbedWaitWindow : public vt_ui::WaitProgressWindow {
 };
 
 // A display group opened with its messages, as a catalogue row opens it, with the wait
-// threshold set to none: the progress window stands over its parent while the window loads its
-// marks (after its first paint) and is gone after, the parent enabled again. Every message
-// reaches the panel as the mark that the document's record of it gives, field for field and in
-// the document's order.
+// threshold set to none: the window loads its marks after its first paint a part at a time from
+// the event loop, with no progress window; what needs every mark before the load has ended waits
+// for the rest with the progress window standing over its parent, gone after, the parent enabled
+// again. Every message reaches the panel as the mark that the document's record of it gives,
+// field for field and in the document's order.
 TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindTheProgressWindow) {
   recgen::NewerFile a = TwoTraceRecording();
   recgen::NewerGroup g1;
@@ -1032,19 +1070,30 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
   ProbedWaitWindow wait([&parent] { return parent->Handle(); });
   vt::WaitProgress* previous = vt::SetWaitProgress(&wait);
   const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
 
   auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
   ASSERT_NE(doc, nullptr);
   vt::SVantrelGroupEntry e;
   e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
   e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  // The group's own load (its channels) stands behind the progress window, before any paint.
   ASSERT_TRUE(doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+  wait.shownOnScreen = false;
   doc->SetModifiedFlag(false);
   CVantrelGraphView* view = ShowGraphView(doc);
-  // The paint posts the marks' load, and the load the views' update.
+  // The paint posts the marks' load, and each part of it the views' update.
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  const bool loading = doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads();
+  const bool shownWhileLoading = wait.shownOnScreen;
+  // Every mark wanted: the rest of the load runs behind the progress window.
+  doc->GetGadgetDocument()->GetMarkDataManager();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  CGVantrelDoc::SetMarksTurn(turn);
   vt::SetLongWaitThreshold(threshold);
   vt::SetWaitProgress(previous);
+  EXPECT_TRUE(loading);
+  EXPECT_FALSE(shownWhileLoading) << "a part of the load keeps the window for a moment only";
   EXPECT_TRUE(wait.shownOnScreen);
   EXPECT_EQ(wait.title, "Loading data…") << "a caption of its own, not the program's bare name";
   ASSERT_NE(wait.Window(), nullptr);

@@ -6,7 +6,10 @@
 // selection and the padding command back to the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <vector>
 
 #include "document/testing/DocumentFixture.h"
 #undef slots
@@ -23,6 +26,7 @@
 #include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/sheet/CGList.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgMark.h"
@@ -175,6 +179,138 @@ TEST_F(ListSheetViewsTest, TheMarkListShowsEveryMessageOfAnOpenWhoseMarksCameLat
   std::vector<SNgMarkData> shown(120);
   panel->m_graph->m_marks->GetMarks(&held, shown.data(), 120);
   EXPECT_EQ(held, 120) << "the panel takes the marks of the load";
+  doc->SetModifiedFlag(false);
+}
+
+// A graph window whose open left the marks of 120 messages for later, loaded after its first
+// paint a few messages a turn of the event loop (message i at record 1 + 7i mod 600: from the 87th
+// on, the messages fall between the earlier ones).
+class MarksLoadTest : public ListSheetViewsTest {
+ protected:
+  void SetUp() override {
+    ListSheetViewsTest::SetUp();
+    turn_ = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
+    recgen::NewerFile a = RecordingFile(1, 1, 600, kBaseMs, 1000);
+    store_test::AddGroupOneMessages(&a, 600, kMessages, 7);
+    Store(a, "A.DAE");
+    doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+    ASSERT_NE(doc, nullptr);
+    d = doc->GetGadgetDocument();
+    vt::SVantrelGroupEntry e;
+    e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
+    e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+    ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
+    ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+    view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+    // The first paint posts the load's first turn.
+    view->GetHostWindow()->Invalidate(nullptr);
+    view->GetHostWindow()->UpdateWindow();
+  }
+  void TearDown() override {
+    CGVantrelDoc::SetMarksTurn(turn_);
+    ListSheetViewsTest::TearDown();
+  }
+  // The ids of the marks the graph's panel holds, in its order.
+  std::vector<int> PanelMarks() {
+    std::vector<int> ids;
+    if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel())
+      panel->m_graph->m_marks->ForEachMark([&](const SNgMarkData& r) { ids.push_back(r.id); });
+    return ids;
+  }
+  // Runs the event loop until the marks are all loaded; false when they never are.
+  bool RunLoad() {
+    for (int i = 0; i < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++i) QApplication::processEvents();
+    QApplication::processEvents();
+    return !d->GetLoadedMarks()->HasPendingLoads();
+  }
+
+  static constexpr int kMessages = 120;
+  CGVantrelDoc::MarksTurn turn_{};
+  CVantrelDoc* doc = nullptr;
+  CGVantrelDoc* d = nullptr;
+  CVantrelGraphView* view = nullptr;
+};
+
+// An event posted once the load has begun is answered before the load ends, with the marks
+// loaded so far drawn; the rest come in the turns after it, each once, as the document holds them.
+TEST_F(MarksLoadTest, TheWindowAnswersAnEventPostedDuringTheLoadBeforeItEnds) {
+  bool answered = false, loading = false;
+  std::vector<int> shown;
+  vt::Application::PostCall([&] {
+    answered = true;
+    loading = d->GetLoadedMarks()->HasPendingLoads();
+    shown = PanelMarks();
+  });
+  ASSERT_TRUE(RunLoad());
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(loading) << "the event waited for the whole load";
+  EXPECT_GT(shown.size(), 0u) << "the marks loaded so far show";
+  EXPECT_LT(shown.size(), size_t(kMessages));
+  std::vector<int> held;
+  d->GetLoadedMarks()->ForEachNgMark(0, [&](const SNgMarkData& r) { held.push_back(r.id); });
+  EXPECT_EQ(held.size(), size_t(kMessages));
+  std::vector<int> drawn = PanelMarks();
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, held);
+  doc->SetModifiedFlag(false);
+}
+
+// Closing the window while its marks load ends the load with it: the turns still posted find
+// the document gone and do nothing, and a window opened after it loads its marks whole.
+TEST_F(MarksLoadTest, ClosingTheWindowDuringTheLoadIsSafe) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  ASSERT_GT(d->GetLoadedMarks()->CountChildren(), 0);
+  doc->SetModifiedFlag(false);
+  auto* frame = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
+  ASSERT_NE(frame, nullptr);
+  frame->close();
+  for (int i = 0; i < 30; ++i) QApplication::processEvents();
+  EXPECT_TRUE(vt::ChildFrame::FramesFrontToBack(&area).empty());
+
+  auto* again = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+  ASSERT_NE(again, nullptr);
+  vt::SVantrelGroupEntry e;
+  e.keys = {{RecordingGuid(1).ToText(), 1, 1}};
+  e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  ASSERT_TRUE(again->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+  EXPECT_EQ(again->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0), kMessages);
+  again->SetModifiedFlag(false);
+}
+
+// A search for the next mark issued during the load finds the mark it finds after the load, not
+// the nearest of the marks loaded so far: from record 1, the message at record 3 (the 87th).
+TEST_F(MarksLoadTest, AMarkSearchDuringTheLoadFindsTheMarkOfTheWholeLoad) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  const TickTime first = MsTime(kBaseMs);
+  d->SetCursors(first, first);
+  d->SearchMarkForward(false);
+  const TickTime during = d->GetCursorATime();
+  EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads()) << "the search waits for every mark";
+  ASSERT_TRUE(RunLoad());
+  d->SetCursors(first, first);
+  d->SearchMarkForward(false);
+  EXPECT_EQ(during, d->GetCursorATime());
+  EXPECT_EQ(during, MsTime(kBaseMs + 2000));
+  EXPECT_EQ(PanelMarks().size(), size_t(kMessages)) << "the panel takes what the search loaded";
+  doc->SetModifiedFlag(false);
+}
+
+// A mark added in the graph during the load (which runs the rest of the load first) shows once,
+// beside every message's mark, however the rest of the load reaches the panel after it.
+TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadShowsOnceBesideTheLoadedOnes) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  d->AppendMark(UserMark(100, "added"));
+  ASSERT_TRUE(RunLoad());
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  std::vector<int> drawn = PanelMarks();
+  std::sort(drawn.begin(), drawn.end());
+  std::vector<int> held;
+  d->GetLoadedMarks()->ForEachNgMark(0, [&](const SNgMarkData& r) { held.push_back(r.id); });
+  EXPECT_EQ(held.size(), size_t(kMessages + 1));
+  EXPECT_EQ(drawn, held);
   doc->SetModifiedFlag(false);
 }
 

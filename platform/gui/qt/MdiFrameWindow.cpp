@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "platform/gui/Profile.h"
 #include "platform/gui/qt/ChildFrame.h"
@@ -258,10 +259,17 @@ namespace {
 // How long a window manager is given to frame a new window, and how often it is asked.
 constexpr int kFrameWaitMs = 3000, kFrameAskMs = 50;
 
-QRect InsideWorkArea(const QWidget* window, const QScreen* screen) {
+QRect PlaceInWorkArea(const QWidget* window, const QScreen* screen) {
   const QWindow* handle = window->windowHandle();
-  return screen->availableGeometry().marginsRemoved(handle ? handle->frameMargins() : QMargins());
+  return MdiFrameWindow::InsideWorkArea(screen->availableGeometry(), screen->geometry().topLeft(),
+                                        handle ? handle->frameMargins() : QMargins(),
+                                        screen->devicePixelRatio());
 }
+
+// The screen lengths a length told in the program's pixels may stand for: the window system
+// divides by the ratio and rounds half up, so told = round(screen / ratio).
+int LeastScreenLength(int told, qreal ratio) { return int(std::ceil((told - 0.5) * ratio - 1e-9)); }
+int MostScreenLength(int told, qreal ratio) { return int(std::ceil((told + 0.5) * ratio - 1e-9)) - 1; }
 
 // Gives the focus back to a control of this window that had it before the window was placed
 // again, at once and once more after the window system has answered the move.
@@ -275,6 +283,27 @@ void KeepFocusOn(const QPointer<QWidget>& had) {
 
 }  // namespace
 
+QRect MdiFrameWindow::InsideWorkArea(const QRect& workArea, const QPoint& origin, const QMargins& frame,
+                                     qreal ratio) {
+  assert(ratio > 0);
+  // In screen pixels from the screen's top left: the work area's left and top edges at their
+  // furthest in, its right and bottom edges at their furthest back, the frame at its widest.
+  const QPoint at = workArea.topLeft() - origin;
+  const int left = MostScreenLength(at.x(), ratio) + MostScreenLength(frame.left(), ratio);
+  const int top = MostScreenLength(at.y(), ratio) + MostScreenLength(frame.top(), ratio);
+  const int right = LeastScreenLength(at.x(), ratio) + LeastScreenLength(workArea.width(), ratio) -
+                    MostScreenLength(frame.right(), ratio);
+  const int bottom = LeastScreenLength(at.y(), ratio) + LeastScreenLength(workArea.height(), ratio) -
+                     MostScreenLength(frame.bottom(), ratio);
+  // The window system places the window at round(x * ratio) and sizes it round(width * ratio): the
+  // place is rounded in, the size down from what is left after the placed edge.
+  const int x = int(std::ceil(left / ratio - 1e-9)), y = int(std::ceil(top / ratio - 1e-9));
+  const int placedX = qRound(x * ratio), placedY = qRound(y * ratio);
+  const int width = int(std::floor((right - placedX) / ratio + 1e-9));
+  const int height = int(std::floor((bottom - placedY) / ratio + 1e-9));
+  return QRect(origin + QPoint(x, y), QSize(std::max(width, 0), std::max(height, 0)));
+}
+
 void MdiFrameWindow::ShowInWorkArea() {
   QScreen* screen = this->screen();
   if (!screen) {
@@ -282,7 +311,7 @@ void MdiFrameWindow::ShowInWorkArea() {
     return;
   }
   winId();
-  setGeometry(InsideWorkArea(this, screen));
+  setGeometry(PlaceInWorkArea(this, screen));
   show();
   // Placed again as soon as the frame is known (a window manager may tell it at once, or only
   // when it has framed the window).
@@ -294,11 +323,11 @@ void MdiFrameWindow::ShowInWorkArea() {
     const bool framed = w && !w->frameMargins().isNull();
     // Maximised or minimised meanwhile: the window manager places it.
     const bool placedElsewhere = (windowState() & ~Qt::WindowActive) != Qt::WindowNoState;
-    if (framed && !placedElsewhere && geometry() != InsideWorkArea(this, screen)) {
+    if (framed && !placedElsewhere && geometry() != PlaceInWorkArea(this, screen)) {
       // The move is the window's own: the control the user (or a test) put the focus on keeps it,
       // whatever the window system makes of the new place.
       const QPointer<QWidget> had = QApplication::focusWidget();
-      setGeometry(InsideWorkArea(this, screen));
+      setGeometry(PlaceInWorkArea(this, screen));
       KeepFocusOn(had);
     }
     if (framed || placedElsewhere || waited->elapsed() > kFrameWaitMs) {

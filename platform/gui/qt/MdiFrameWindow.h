@@ -84,6 +84,15 @@ class MdiFrameWindow : public QMainWindow {
   // again once it is, so that the title bar does not push the status bar off the screen's bottom
   // (nor the frame past its edges); unless it was maximised or minimised meanwhile.
   void ShowInWorkArea();
+  // The place (in the program's pixels) of a window whose frame, of margins frame, stays wholly
+  // inside workArea on a screen whose top left is origin and which shows ratio screen pixels per
+  // pixel of the program. The window system counts the screen's own pixels and rounds each
+  // of place and size on its own: at a ratio that is not whole, the work area's right edge is
+  // rounded up (1366 screen pixels at 1.5 are told as 911) and the frame would reach a screen
+  // pixel past it. Every screen length the rounded lengths allow is taken at its worst, so the
+  // frame ends on the edge or a few screen pixels short of it; at a ratio of 1 it fills the area.
+  static QRect InsideWorkArea(const QRect& workArea, const QPoint& origin, const QMargins& frame,
+                              qreal ratio);
 
   // The layout of bars and panes and the window's own place, in the profile's "Workspace" section.
   void SaveWorkspace(Profile& profile) const;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/gui/Brush.h"
 #include "platform/gui/Geometry.h"
@@ -52,39 +54,54 @@ inline void PutImagePixel(QImage& image, int32_t x, int32_t y, uint32_t pixel) {
 
 // r must lie inside the image.
 inline void FillImageRect(QImage& image, const Rect& r, uint32_t pixel) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
   if (IsMonoImage(image)) {
     for (int32_t y = r.top; y < r.bottom; ++y)
       for (int32_t x = r.left; x < r.right; ++x) PutImagePixel(image, x, y, pixel);
     return;
   }
   // The pixels are reached from one look at the image's bytes: each row's own look would ask
-  // again whether the image is shared, row by row of every bar of a trend.
-  uchar* bits = r.top < r.bottom ? image.bits() : nullptr;
+  // again whether the image is shared, row by row of every bar of a trend. A trend's columns
+  // are one pixel wide, so those go down the column with no fill call per row.
   const qsizetype stride = image.bytesPerLine();
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
-    std::fill(row + r.left, row + r.right, pixel | 0xFF000000u);
+  uchar* line = image.bits() + r.top * stride;
+  const uint32_t value = pixel | 0xFF000000u;
+  if (r.right - r.left == 1) {
+    for (int32_t y = r.top; y < r.bottom; ++y, line += stride)
+      reinterpret_cast<uint32_t*>(line)[r.left] = value;
+    return;
   }
+  for (int32_t y = r.top; y < r.bottom; ++y, line += stride)
+    std::fill_n(reinterpret_cast<uint32_t*>(line) + r.left, r.right - r.left, value);
 }
 
 // The halftone of set and clear (HalftoneBitSet's pattern) over the named pixels r, each named
-// pixel filling its device pixels; r must lie inside the image. A row of the surface is found once
-// for all its pixels: a band of halftone lines is many thousand pixels.
+// pixel filling its device pixels; r must lie inside the image. The two rows of the pattern are
+// made once and copied into every device row: a band of halftone lines is many thousand pixels.
 inline void FillImageHalftone(QImage& image, const Rect& r, double ratio, uint32_t set, uint32_t clear) {
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    const int32_t top = ToDevice(y, ratio), bottom = ToDevice(y + 1, ratio);
-    if (IsMonoImage(image)) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  if (IsMonoImage(image)) {
+    for (int32_t y = r.top; y < r.bottom; ++y)
       for (int32_t x = r.left; x < r.right; ++x)
         FillImageRect(image, ToDevice(Rect{x, y, x + 1, y + 1}, ratio), HalftoneBitSet(x, y) ? set : clear);
-      continue;
-    }
-    uchar* bits = top < bottom ? image.bits() : nullptr;
-    for (int32_t d = top; d < bottom; ++d) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(bits + d * image.bytesPerLine());
-      for (int32_t x = r.left; x < r.right; ++x)
-        std::fill(row + ToDevice(x, ratio), row + ToDevice(x + 1, ratio),
-                  (HalftoneBitSet(x, y) ? set : clear) | 0xFF000000u);
-    }
+    return;
+  }
+  const int32_t left = ToDevice(r.left, ratio), width = ToDevice(r.right, ratio) - left;
+  if (width <= 0) return;
+  // pattern[p] is a device row of a named row y with (y & 1) == p.
+  std::vector<uint32_t> pattern[2];
+  for (int32_t p = 0; p < 2; ++p) {
+    pattern[p].reserve(size_t(width));
+    for (int32_t x = r.left; x < r.right; ++x)
+      pattern[p].insert(pattern[p].end(), size_t(ToDevice(x + 1, ratio) - ToDevice(x, ratio)),
+                        (HalftoneBitSet(x, p) ? set : clear) | 0xFF000000u);
+  }
+  const qsizetype stride = image.bytesPerLine();
+  uchar* bits = image.bits();
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    const std::vector<uint32_t>& row = pattern[y & 1];
+    for (int32_t d = ToDevice(y, ratio), bottom = ToDevice(y + 1, ratio); d < bottom; ++d)
+      std::memcpy(reinterpret_cast<uint32_t*>(bits + d * stride) + left, row.data(), row.size() * 4);
   }
 }
 

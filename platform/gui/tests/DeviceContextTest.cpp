@@ -6,7 +6,9 @@
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/MemoryDc.h"
 #include "platform/gui/Path.h"
+#include "platform/gui/PixelRatio.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/qt/PixelOps.h"
 #include "platform/gui/tests/PixelMap.h"
 
 namespace vt {
@@ -82,6 +84,68 @@ TEST(DeviceContextFill, HalftoneIsAnchoredAtTheDeviceOriginInTextAndBackgroundCo
   split.dc.FillRect({3, 1, 6, 4}, HalftoneBrush());
   EXPECT_EQ(whole.Pixels(), (Map{"#r#r#r", "r#r#r#", "#r#r#r", "r#r#r#"}));
   EXPECT_EQ(split.Pixels(), whole.Pixels());
+}
+
+// The fills' row and column loops against the plainest drawing of the same fill: each named
+// pixel of the shown part written device pixel by device pixel, into a surface whose pixels all
+// differ, so that a pixel written too many or too few, or in the wrong phase, shows.
+TEST(DeviceContextFill, SolidAndHalftoneFillsMatchAPixelByPixelReference) {
+  struct Case {
+    const char* what;
+    Rect rect;
+    std::optional<Rect> clip;
+  };
+  const Case cases[] = {
+      {"inside", {3, 2, 9, 7}, {}},
+      {"a column one pixel wide", {4, 1, 5, 8}, {}},
+      {"a column no pixel tall", {4, 3, 5, 3}, {}},
+      {"a row one pixel tall", {1, 5, 10, 6}, {}},
+      {"one pixel", {5, 4, 6, 5}, {}},
+      {"past the left edge", {-4, 1, 3, 6}, {}},
+      {"past the top edge", {2, -5, 7, 3}, {}},
+      {"past the right edge", {8, 2, 20, 6}, {}},
+      {"past the bottom edge", {2, 6, 7, 30}, {}},
+      {"over the whole surface", {-1, -1, 12, 10}, {}},
+      {"clipped on every side", {0, 0, 11, 9}, Rect{3, 2, 8, 7}},
+      {"odd offsets, clip at odd edges", {1, 3, 10, 8}, Rect{2, 1, 7, 6}},
+      {"a column clipped to its middle", {5, 0, 6, 9}, Rect{0, 3, 11, 4}},
+  };
+  constexpr ColorRef kText = Rgb(10, 20, 30), kBack = Rgb(250, 240, 230), kFill = Rgb(200, 0, 100);
+  for (int bits : {24, 1})
+    for (double ratio : {1.0, 1.5, 2.0})
+      for (bool halftone : {false, true})
+        for (const auto& c : cases) {
+          std::unique_ptr<Bitmap> drawn = CreateBitmapAtRatio(11, 9, bits, ratio);
+          ASSERT_TRUE(drawn);
+          QImage& image = drawn->Image();
+          for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+              PutImagePixel(
+                  image, x, y,
+                  bits == 1 ? ((x * 3 + y) % 5 < 2 ? 0u : 0xFFFFFFu) : 0x10101u * uint32_t(x + 37 * y));
+          QImage expected = image.copy();
+          expected.setDevicePixelRatio(ratio);
+
+          const Rect shown =
+              IntersectRects(IntersectRects(c.rect, Rect{0, 0, 11, 9}), c.clip.value_or(Rect{0, 0, 11, 9}));
+          for (int32_t y = shown.top; y < shown.bottom; ++y)
+            for (int32_t x = shown.left; x < shown.right; ++x) {
+              const uint32_t pixel = ToPixel(halftone ? (HalftoneBitSet(x, y) ? kText : kBack) : kFill);
+              const Rect d = ToDevice(Rect{x, y, x + 1, y + 1}, ratio);
+              for (int32_t py = d.top; py < d.bottom; ++py)
+                for (int32_t px = d.left; px < d.right; ++px) PutImagePixel(expected, px, py, pixel);
+            }
+
+          MemoryDc dc;
+          dc.SelectBitmap(drawn.get());
+          dc.SetTextColor(kText);
+          dc.SetBkColor(kBack);
+          if (c.clip) dc.SelectClipRect(&*c.clip);
+          dc.FillRect(c.rect, halftone ? HalftoneBrush() : SolidBrush(kFill));
+          dc.SelectBitmap(nullptr);
+          EXPECT_TRUE(image == expected)
+              << c.what << ", " << bits << " bits, ratio " << ratio << (halftone ? ", halftone" : ", solid");
+        }
 }
 
 TEST(DeviceContextLines, LineToLeavesOutTheEndPixel) {

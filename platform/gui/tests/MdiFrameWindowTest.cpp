@@ -194,6 +194,54 @@ TEST(MdiFrameWindow, AMinimisedFrameClosesRestoredToItsLastState) {
   }
 }
 
+// The window system tells the program lengths in screen pixels divided by the ratio and rounded
+// half up, each of place and size on its own, and turns the program's back the same way.
+int Told(int screen, qreal ratio) { return qRound(screen / ratio); }
+int OnScreen(int told, qreal ratio) { return qRound(told * ratio); }
+
+// The main window's frame, placed in the work area from what the window system tells, lies wholly
+// inside that area in screen pixels at every scale, leaving no more than a few of them unused on
+// a side (what the rounded lengths tell leaves each length a screen pixel or so open); at a ratio
+// of 1 it fills the area exactly.
+TEST(MdiFrameWindow, TheFramePlacedInTheWorkAreaStaysInsideItInScreenPixels) {
+  struct Case {
+    QRect screen;    // in screen pixels
+    QRect workArea;  // in screen pixels
+    QMargins frame;  // in screen pixels
+    qreal ratio;
+    int spare;  // the screen pixels the frame may leave free on each side at most
+  } cases[] = {
+      {{0, 0, 1366, 768}, {0, 0, 1366, 768}, {1, 22, 1, 4}, 1.5, 2},
+      {{0, 0, 1366, 768}, {0, 27, 1366, 741}, {1, 22, 1, 4}, 1.5, 2},  // a panel along the top
+      {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1, 22, 1, 4}, 2, 3},
+      {{0, 0, 1920, 1080}, {0, 0, 1920, 1053}, {1, 22, 1, 4}, 2, 3},  // an odd height at 2
+      {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1, 23, 1, 5}, 1.25, 2},
+      {{0, 0, 1280, 800}, {0, 0, 1280, 800}, {1, 22, 1, 4}, 1, 0},
+      {{1920, 0, 1366, 768}, {1920, 0, 1366, 768}, {2, 21, 2, 3}, 1.5, 2},  // a second screen
+  };
+  for (const Case& c : cases) {
+    const qreal r = c.ratio;
+    const QPoint origin = c.screen.topLeft();  // the screen's corner is told as it is
+    const QRect told(
+        origin + QPoint(Told(c.workArea.x() - origin.x(), r), Told(c.workArea.y() - origin.y(), r)),
+        QSize(Told(c.workArea.width(), r), Told(c.workArea.height(), r)));
+    const QMargins toldFrame(Told(c.frame.left(), r), Told(c.frame.top(), r), Told(c.frame.right(), r),
+                             Told(c.frame.bottom(), r));
+    const QRect placed = vt::MdiFrameWindow::InsideWorkArea(told, origin, toldFrame, r);
+    const QPoint at =
+        origin + QPoint(OnScreen(placed.x() - origin.x(), r), OnScreen(placed.y() - origin.y(), r));
+    const QRect shown =
+        QRect(at, QSize(OnScreen(placed.width(), r), OnScreen(placed.height(), r))).marginsAdded(c.frame);
+    const std::string what = std::to_string(c.workArea.width()) + "x" + std::to_string(c.workArea.height()) +
+                             " at " + std::to_string(r);
+    EXPECT_TRUE(c.workArea.contains(shown)) << what << ": the frame reaches out of the work area";
+    EXPECT_LE(shown.left() - c.workArea.left(), c.spare) << what;
+    EXPECT_LE(shown.top() - c.workArea.top(), c.spare) << what;
+    EXPECT_LE(c.workArea.right() - shown.right(), c.spare) << what;
+    EXPECT_LE(c.workArea.bottom() - shown.bottom(), c.spare) << what;
+  }
+}
+
 TEST(DockPane, TakesOnlyTheFourSidesAndKeepsItsContentOnAWhiteMargin) {
   QMainWindow frame;
   frame.setCentralWidget(new QWidget);
