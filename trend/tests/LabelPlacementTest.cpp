@@ -50,7 +50,20 @@ Span SpanOf(vt::RecordingDc& dc, const vt::DcRecord& r) {
 
 bool Overlap(const Span& a, const Span& b) { return a.left < b.right && b.left < a.right; }
 
-class LabelPlacementTest : public trend_test::PanelEnv {};
+class LabelPlacementTest : public trend_test::PanelEnv {
+ protected:
+  // Sixteen shown axes of 0 .. 1000 with numbers, named CH001 .. CH016, in the unit given.
+  void SetSixteenAxes(const char* unit) {
+    std::vector<SNgAxisSetting> records(16);
+    for (int i = 0; i < 16; ++i) {
+      SNgAxisSetting& r = records[size_t(i)];
+      r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = 1000, r.colour = 0x02FFFFFF;
+      std::snprintf(r.name, sizeof r.name, "CH%03d", i + 1);
+      std::strcpy(r.unit, unit);
+    }
+    manager->SetAxes(records.data(), 16);
+  }
+};
 
 }  // namespace
 
@@ -103,14 +116,7 @@ TEST_F(LabelPlacementTest, NoTwoTimeTextsOverlapAndNoneIsCutAtAnyWidth) {
 TEST_F(LabelPlacementTest, YAxisNumbersOfSixteenAxesAreWholeOrLeftOut) {
   root->SetBounds(0, 0, 1000, 500);
   Bind(16, 100);
-  std::vector<SNgAxisSetting> records(16);
-  for (int i = 0; i < 16; ++i) {
-    SNgAxisSetting& r = records[size_t(i)];
-    r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = 1000, r.colour = 0x02FFFFFF;
-    std::snprintf(r.name, sizeof r.name, "CH%03d", i + 1);
-    std::strcpy(r.unit, "kPa");
-  }
-  manager->SetAxes(records.data(), 16);
+  SetSixteenAxes("kPa");
   for (int layout : {AXIS_FULL, AXIS_SLIDING}) {
     SCOPED_TRACE(layout);
     manager->SetLayout(layout);
@@ -162,13 +168,7 @@ class CountingMeasurer final : public vt::TextMeasurer {
 TEST_F(LabelPlacementTest, YAxisNumbersAreMeasuredOnceAndAgainWhenTheMeasurerChanges) {
   root->SetBounds(0, 0, 1000, 500);
   Bind(16, 100);
-  std::vector<SNgAxisSetting> records(16);
-  for (int i = 0; i < 16; ++i) {
-    SNgAxisSetting& r = records[size_t(i)];
-    r.shown = 1, r.labelMode = 2, r.scaleMinimum = 0, r.scaleMaximum = 1000, r.colour = 0x02FFFFFF;
-    std::snprintf(r.name, sizeof r.name, "CH%03d", i + 1);
-  }
-  manager->SetAxes(records.data(), 16);
+  SetSixteenAxes("");
   manager->SetLayout(AXIS_SLIDING);
   panel->LayoutTree();
   panel->LayoutTree();
