@@ -60,6 +60,14 @@
 
 namespace {
 
+// The whole window painted: what the update left to paint and the rest as well, so that a paint
+// is a paint whatever the update invalidated.
+void PaintWhole(CVantrelGraphView* view) {
+  QApplication::processEvents();
+  view->GetHostWindow()->Invalidate(nullptr);
+  view->GetHostWindow()->UpdateWindow();
+}
+
 // The heap in use: small blocks and the large ones the allocator maps on their own (blocks of
 // marks among them).
 size_t HeapInUse() {
@@ -321,11 +329,7 @@ int RunSteps(int argc, char** argv) {
     auto* doc = static_cast<CVantrelDoc*>(site.Graph().OpenNewDocument());
     if (!doc) return 1;
     auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-    auto paint = [&] {
-      QApplication::processEvents();
-      view->GetHostWindow()->Invalidate(nullptr);
-      view->GetHostWindow()->UpdateWindow();
-    };
+    auto paint = [view] { PaintWhole(view); };
     paint();
     const GroupShown shown = ShowGroupWithMarks(doc, guid, paint);
     printf(
@@ -396,13 +400,7 @@ int main(int argc, char** argv) {
     return report.ExitCode();
   }
   auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-  // The whole window painted: what the update left to paint and the rest as well, so that a
-  // paint is a paint whatever the update invalidated.
-  auto paint = [&] {
-    QApplication::processEvents();
-    view->GetHostWindow()->Invalidate(nullptr);
-    view->GetHostWindow()->UpdateWindow();
-  };
+  auto paint = [view] { PaintWhole(view); };
   paint();
   vt::bench::ResetPeakRss();
   const long before = vt::bench::CurrentRssKiB();
