@@ -39,16 +39,20 @@ class MarkManagerTest : public DocumentTest {
     EXPECT_TRUE(manager_.AddMark(m));
     return m;
   }
+  // Display groups 1 and 3 show channel 1, group 2 shows channel 2.
+  static std::vector<recgen::NewerGroup> ThreeGroups() {
+    recgen::NewerGroup g1, g2, g3;
+    g1.number = 1, g1.places[0] = 1;
+    g2.number = 2, g2.places[0] = 2;
+    g3.number = 3, g3.places[0] = 1;
+    return {g1, g2, g3};
+  }
   CGVantrelMarkDataManager manager_{nullptr};
 };
 
 TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
   recgen::NewerFile a = RecordingFile(1, 1, 10, T, 1000);
-  recgen::NewerGroup g1, g2, g3;
-  g1.number = 1, g1.places[0] = 1;
-  g2.number = 2, g2.places[0] = 2;
-  g3.number = 3, g3.places[0] = 1;
-  a.groups = {g1, g2, g3};
+  a.groups = ThreeGroups();
   recgen::NewerMessage both, every;
   both.dataNo = 4, both.groupMask = 0x5, both.text = "groups 1 and 3", both.user = "op";
   every.dataNo = 6, every.groupMask = ~uint64_t(0), every.text = "every group", every.user = "op";
@@ -105,11 +109,7 @@ std::vector<std::string> MarksHeld(const CGVantrelMarkDataManager& manager) {
 // that gives marks made before it a further group says so.
 TEST_F(MarkManagerTest, LoadsRunInPartsMakeTheMarksOfWholeLoads) {
   recgen::NewerFile a = RecordingFile(1, 1, 40, T, 1000);
-  recgen::NewerGroup g1, g2, g3;
-  g1.number = 1, g1.places[0] = 1;
-  g2.number = 2, g2.places[0] = 2;
-  g3.number = 3, g3.places[0] = 1;
-  a.groups = {g1, g2, g3};
+  a.groups = ThreeGroups();
   // Messages of one group, of two, of every group, and one message twice, in no time order.
   const uint64_t masks[] = {0x1, 0x5, 0x4, ~uint64_t(0), 0x2, 0x1};
   for (int i = 0; i < 23; ++i) {
