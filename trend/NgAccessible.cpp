@@ -231,13 +231,16 @@ void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNod
   box.key = AccessKeyOf(legend, kHeadingParts + 2 * axis);
   box.role = vt::AccessRole::CheckBox;
   box.name = HeadingName(heading);
-  box.state = vt::kAccessCheckable | (heading->m_checked ? vt::kAccessChecked : 0u);
+  // Expandable as a tree's heading is: the keys that fold it work on the check box, and a
+  // reader standing there hears it fold.
+  const uint32_t folds = vt::kAccessExpandable | (heading->IsExpanded() ? vt::kAccessExpanded : 0u);
+  box.state = vt::kAccessCheckable | (heading->m_checked ? vt::kAccessChecked : 0u) | folds;
   PlaceHeadingCell(heading, 0, &box);
   vt::AccessNode fold;
   fold.key = AccessKeyOf(legend, kHeadingParts + 2 * axis + 1);
   fold.role = vt::AccessRole::PushButton;
   fold.name = box.name;
-  fold.state = vt::kAccessExpandable | (heading->IsExpanded() ? vt::kAccessExpanded : 0u);
+  fold.state = folds;
   PlaceHeadingCell(heading, 17, &fold);
   list->children.push_back(std::move(box));
   list->children.push_back(std::move(fold));

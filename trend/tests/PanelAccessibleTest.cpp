@@ -303,6 +303,9 @@ TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldI
     EXPECT_EQ(b.name, "[V]");
     EXPECT_EQ(b.name, Drawn(heading));
     EXPECT_EQ((b.state & vt::kAccessChecked) != 0, step.checked);
+    // The check box reads the fold too, as a tree's heading does.
+    EXPECT_NE(b.state & vt::kAccessExpandable, 0u);
+    EXPECT_EQ((b.state & vt::kAccessExpanded) != 0, step.expanded);
     EXPECT_TRUE(b.pressable);
     EXPECT_EQ(f.role, vt::AccessRole::PushButton);
     EXPECT_EQ(f.name, "[V]");
