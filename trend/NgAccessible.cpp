@@ -27,6 +27,8 @@ namespace {
 // "Max", "Min" (as the cursor-control window marks a min/max channel's lines), "no cursor", "off
 // the scale".
 constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050, kIdsOffScale = 5051;
+// "Y-Axis" (as the display settings name an axis), "and %1 more".
+constexpr uint32_t kIdsYAxis = 3118, kIdsMore = 5052;
 
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
@@ -195,25 +197,64 @@ void PlaceHeadingCell(CGNgAxisNode* heading, int offset, vt::AccessNode* node) {
   }
 }
 
-// The heading of an axis in the axis legend, as drawn ("[V]"): its check box, which shows or
-// hides the axis's channels, and its expand box, which folds them under it.
+// The name of an axis heading: its label as drawn ("[V]"). An axis without a unit draws no label,
+// and its heading is named by what is drawn under it, the labels of its channels ("CH001, CH002,
+// CH003 and 2 more"), or "Y-Axis" where it lists none: a control without a name reads as nothing.
+std::string HeadingName(CGNgAxisNode* heading) {
+  std::string name;
+  heading->GetText(&name);
+  if (!name.empty()) return name;
+  constexpr int kNamed = 3;  // the channels named; the rest are counted
+  int labelled = 0;
+  for (CGTreeNode* c = heading->FirstTreeChild(); c; c = c->NextTreeSibling()) {
+    std::string label;
+    c->GetText(&label);
+    if (label.empty()) continue;
+    if (labelled++ < kNamed) name += (name.empty() ? "" : ", ") + label;
+  }
+  if (labelled == 0) return vt::LoadString(kIdsYAxis);
+  if (labelled > kNamed) {
+    std::string more = vt::LoadString(kIdsMore);
+    if (const size_t at = more.find("%1"); at != std::string::npos)
+      more.replace(at, 2, std::to_string(labelled - kNamed));
+    name += " " + more;
+  }
+  return name;
+}
+
+// The heading of an axis in the axis legend, named as above: its check box, which shows or hides
+// the axis's channels, and its expand box, which folds them under it.
 void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNode* list) {
   // Keyed by the heading's place in the legend, which the order of the channels does not move.
   const uint64_t axis = uint64_t(heading->TreeIndex());
   vt::AccessNode box;
   box.key = AccessKeyOf(legend, kHeadingParts + 2 * axis);
   box.role = vt::AccessRole::CheckBox;
-  heading->GetText(&box.name);
-  box.state = vt::kAccessCheckable | (heading->m_checked ? vt::kAccessChecked : 0u);
+  box.name = HeadingName(heading);
+  // Expandable as a tree's heading is: the keys that fold it work on the check box, and a
+  // reader standing there hears it fold.
+  const uint32_t folds = vt::kAccessExpandable | (heading->IsExpanded() ? vt::kAccessExpanded : 0u);
+  box.state = vt::kAccessCheckable | (heading->m_checked ? vt::kAccessChecked : 0u) | folds;
   PlaceHeadingCell(heading, 0, &box);
   vt::AccessNode fold;
   fold.key = AccessKeyOf(legend, kHeadingParts + 2 * axis + 1);
   fold.role = vt::AccessRole::PushButton;
   fold.name = box.name;
-  fold.state = vt::kAccessExpandable | (heading->IsExpanded() ? vt::kAccessExpanded : 0u);
+  fold.state = folds;
   PlaceHeadingCell(heading, 17, &fold);
   list->children.push_back(std::move(box));
   list->children.push_back(std::move(fold));
+}
+
+// The headings the axis legend draws, top to bottom; none in the channel legend.
+std::vector<CGNgAxisNode*> AxisHeadings(CGNgLegendList* legend) {
+  std::vector<CGNgAxisNode*> headings;
+  vt::CGNgLegendScreen* screen =
+      legend->m_mode == LEGEND_AXIS && legend->m_axisLegend ? legend->m_axisLegend->LegendScreen() : nullptr;
+  if (!screen || !screen->m_root) return headings;
+  for (CGTreeNode* top = screen->m_root->FirstTreeChild(); top; top = top->NextTreeSibling())
+    if (IsKindOfClass(top, GCLASS(CGNgAxisNode))) headings.push_back(static_cast<CGNgAxisNode*>(top));
+  return headings;
 }
 
 // The axis heading shown above node in the axis legend, or null.
@@ -263,19 +304,27 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     list.role = vt::AccessRole::List;
     if (legend->m_title) legend->m_title->GetText(&list.name);
     part = 1;
-    std::vector<CGNgAxisNode*> headings;
+    // Each heading is read once, just before the first of its channels; one that lists none is
+    // read where it is drawn, before the next heading read below it (or last).
+    std::vector<CGNgAxisNode*> unread = AxisHeadings(legend);
+    auto readHeading = [&](CGNgAxisNode* heading) {
+      const auto at = std::find(unread.begin(), unread.end(), heading);
+      if (at == unread.end()) return;
+      std::vector<CGNgAxisNode*> left;
+      for (auto h = unread.begin(); h != unread.end(); ++h)
+        if (h < at && !(*h)->FirstTreeChild())
+          AddAxisHeading(legend, *h, &list);
+        else if (h != at)
+          left.push_back(*h);
+      AddAxisHeading(legend, heading, &list);
+      unread = std::move(left);
+    };
     for (CGNgChannel* channel : graph->m_channels) {
       ++part;
       // A channel the legend has no entry for is drawn nowhere in it.
       CGNgChannelNode* shown = channel ? LegendNodeOf(legend, static_cast<int>(part) - 2) : nullptr;
       if (!shown) continue;
-      // Each heading is read once, just before the first of its channels.
-      if (CGNgAxisNode* heading = HeadingOf(shown)) {
-        if (std::find(headings.begin(), headings.end(), heading) == headings.end()) {
-          AddAxisHeading(legend, heading, &list);
-          headings.push_back(heading);
-        }
-      }
+      if (CGNgAxisNode* heading = HeadingOf(shown)) readHeading(heading);
       vt::AccessNode item;
       item.key = AccessKeyOf(legend, part);
       item.role = vt::AccessRole::ListItem;
@@ -293,6 +342,7 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
       }
       list.children.push_back(std::move(item));
     }
+    for (CGNgAxisNode* heading : std::vector(unread)) readHeading(heading);
     node->children.push_back(std::move(list));
   }
   // The Y axes, splitter and overlay are drawn parts of the plot, not read on their own.

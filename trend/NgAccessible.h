@@ -3,8 +3,9 @@
 // name and its values at cursor A and B where the cursor-control window shows one, "off the
 // scale" for a value the plot cannot show on the trace's scale; "no cursor" before the cursors
 // are set, on the plot too), and the legend as a list of the channels (read as drawn, shown as
-// checked); in the axis legend each axis heading comes just before its first channel, as a check
-// box named as drawn ("[V]") and its expand box (expandable, expanded while unfolded).
+// checked); in the axis legend each axis heading comes just before its first channel (one that
+// heads none where it is drawn), as a check box named as drawn ("[V]"; without a unit, by the
+// channels under it) and its expand box, both expandable, expanded while unfolded.
 #pragma once
 
 // Registers the trend panel's describer with the gadget framework's accessible tree.

@@ -2,7 +2,8 @@
 // events while an assistive client listens: Tab in a gadget dialog announces the focus of the
 // control it reaches, Space on a check box the change of its checked state, typing in a field
 // the change of its text, and moving the graph's cursors the change of each trace's description,
-// which holds its values (a value change only where the desktop's bridge passes one on);
+// which holds its values (a value change only where the desktop's bridge passes one on), and
+// folding an axis heading of the legend by key the change of its expanded state;
 // the main window's search drop-downs read their labels, their choice and their lists' items.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "GraphFrameFixture.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/CGVantrelGraphRoot.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGRoot.h"
 #include "gadget/GAccessible.h"
@@ -314,6 +317,43 @@ TEST_F(AccessibleCursorAnnounceTest, ALegendItemScrolledOutOfViewIsHeardLeavingA
       lastTold |= h.object == last;
     EXPECT_TRUE(firstTold) << log.Text();
     EXPECT_TRUE(lastTold) << log.Text();
+  }
+}
+
+// An axis heading of the legend folded and unfolded with the keys while the focus stands on its
+// check box is heard there: a change of its expanded state, which it then reads.
+TEST_F(AccessibleCursorAnnounceTest, FoldingAnAxisHeadingByKeyIsHeardOnItsCheckBox) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  auto* graph = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  ASSERT_NE(graph, nullptr);
+  graph->GetGraphRoot()->SetLegendByAxis();
+  Settle();
+  auto* view = dynamic_cast<vt::HostWidget*>(graph->GetGraphRoot()->GetHostWindow());
+  ASSERT_NE(view, nullptr);
+  view->window()->activateWindow();
+  view->setFocus(Qt::MouseFocusReason);
+  vt::PumpUntil([&] { return view->hasFocus(); }, 2000);
+  AccessibleEventLog log;
+  QAccessibleInterface* iface = Read(view);
+  for (int i = 0; i < 8 && !(iface->focusChild() && iface->focusChild()->role() == QAccessible::CheckBox);
+       ++i)
+    Key(view, Qt::Key_Tab);
+  QAccessibleInterface* box = iface->focusChild();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->role(), QAccessible::CheckBox);
+  ASSERT_TRUE(box->state().expanded);
+  for (bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded);
+    log.Clear();
+    Key(view, expanded ? Qt::Key_Right : Qt::Key_Left);
+    EXPECT_EQ(box->state().expanded, expanded);
+    bool told = false;
+    for (const auto& h : log.Of(QAccessible::StateChanged))
+      told = told || (h.object == box && h.changed.expanded);
+    EXPECT_TRUE(told) << log.Text();
   }
 }
 

@@ -2,8 +2,9 @@
 // Shift+Tab walk the page tabs, the plot and the legend's items in that order and wrap, each stop
 // is told to a screen reader as focused and ringed on the window; Space on a legend item hides and
 // shows its trace; Ctrl+Page Down / Up and the arrows on the tab row show the next or previous
-// group. (Before, no key below the window's frame did anything, and nothing was announced.) A
-// tool window's Alt and a menu's mnemonic open the main window's menu.
+// group; the arrows and '+' / '-' on an axis heading fold and unfold it. (Before, no key below
+// the window's frame did anything, and nothing was announced.) A tool window's Alt and a menu's
+// mnemonic open the main window's menu.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -193,11 +194,16 @@ TEST_F(GraphWindowKeyboardTest, TabStopsOnAnAxisHeadingWhoseSpaceTogglesAndWhose
   QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
   QAccessibleInterface* box = view->focusChild();
   ASSERT_NE(box, nullptr);
-  // Named as the heading draws its label (its unit in brackets; nothing where it has none).
+  // Named as the heading draws its label (its unit in brackets); the recording's channels have no
+  // unit, and the heading, which then draws no label, is named by the channel drawn under it.
   auto* legend = reinterpret_cast<CGNgLegendList*>(dynamic_cast<vt::DrawnAccessible*>(box)->Key().owner);
-  std::string drawn;
-  legend->m_axisLegend->LegendScreen()->m_root->FirstTreeChild()->GetText(&drawn);
-  EXPECT_EQ(box->text(QAccessible::Name).toStdString(), drawn);
+  CGTreeNode* first = legend->m_axisLegend->LegendScreen()->m_root->FirstTreeChild();
+  std::string drawn, channel;
+  first->GetText(&drawn);
+  first->FirstTreeChild()->GetText(&channel);
+  EXPECT_EQ(drawn, "");
+  EXPECT_FALSE(channel.empty());
+  EXPECT_EQ(box->text(QAccessible::Name).toStdString(), channel);
   ASSERT_TRUE(box->state().checkable);
   EXPECT_TRUE(box->state().checked);
   // Space unchecks the heading and the channel under it, and checks them again.
@@ -230,6 +236,60 @@ TEST_F(GraphWindowKeyboardTest, TabStopsOnAnAxisHeadingWhoseSpaceTogglesAndWhose
     std::vector<vt::AccessRole> roles = unfolded;
     if (!expanded) roles.erase(roles.begin() + 4);  // the first heading's item
     EXPECT_EQ(rolesOf(), roles);
+  }
+}
+
+// On an axis heading's check box, Right and '+' unfold the channels under it and Left and '-' fold
+// them, as a click on its expand box does; the check box itself reads the fold (expandable,
+// expanded or not), and the focus stays on it. The keys do nothing else there: the group shown,
+// the plot's range and its cursors stay as they were, and a key that asks for the fold the
+// heading already has changes nothing.
+TEST_F(GraphWindowKeyboardTest, TheArrowsAndPlusAndMinusFoldAnAxisHeadingAsItsExpandBoxDoesAndNothingElse) {
+  root_->SetLegendByAxis();
+  CGVantrelDoc* g = doc_->GetGadgetDocument();
+  PreciseTime begin, end;
+  g->GetCurrentGroupRange(&begin, &end);
+  ASSERT_TRUE(g->SetCursorsFromTimes(begin, end));
+  Settle();
+  const std::vector<vt::GraphKeyboard::Stop> start = keys_->Stops();
+  ASSERT_GE(start.size(), 5u);
+  ASSERT_EQ(start[3].role, vt::AccessRole::CheckBox);
+  const vt::AccessKey heading = start[3].key;
+  for (int i = 0; i < 8 && !(keys_->Focused() == heading); ++i) Key(Qt::Key_Tab);
+  ASSERT_EQ(keys_->Focused(), heading);
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
+  // What the keys must leave alone: the plot's name (the group and the range shown) and its
+  // description (the cursors' times).
+  auto plotText = [&] {
+    QAccessibleInterface* plot = vt_test::FindRole(view, QAccessible::Graphic);
+    return plot ? plot->text(QAccessible::Name) + " | " + plot->text(QAccessible::Description) : QString();
+  };
+  const QString plot = plotText();
+  ASSERT_FALSE(plot.isEmpty());
+  auto* legend = reinterpret_cast<CGNgLegendList*>(heading.owner);
+  CGTreeNode* node = legend->m_axisLegend->LegendScreen()->m_root->FirstTreeChild();
+  const struct {
+    Qt::Key key;
+    bool expanded;  // after the key
+  } steps[] = {{Qt::Key_Left, false}, {Qt::Key_Left, false},  {Qt::Key_Right, true},
+               {Qt::Key_Right, true}, {Qt::Key_Minus, false}, {Qt::Key_Plus, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    Key(step.key);
+    EXPECT_EQ(node->IsExpanded(), step.expanded);
+    EXPECT_EQ(keys_->Focused(), heading);
+    QAccessibleInterface* box = view->focusChild();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(box->state().expandable);
+    EXPECT_EQ(box->state().expanded, step.expanded);
+    EXPECT_TRUE(box->state().checked);
+    // Folded, the heading's item is passed by.
+    int items = 0;
+    for (const auto& s : keys_->Stops()) items += s.role == vt::AccessRole::ListItem;
+    EXPECT_EQ(items, step.expanded ? 2 : 1);
+    EXPECT_EQ(CurrentGroup(), 0);
+    EXPECT_EQ(plotText(), plot);
   }
 }
 

@@ -10,7 +10,9 @@
      shown time range, with the traces as its children, each telling its values at the cursors
      (after a click in the plot, both there) and never a value not shown, the legend a list; its
      cursor control window: a table, both cursor times read, its step buttons named; Tab in the
-     graph window is announced as a focus event of its tabs, plot or legend items; a menu item's
+     graph window is announced as a focus event of its tabs, plot or legend items; the legend by
+     axis reads each axis heading as a check box, named, checked, that its action toggles with its
+     channels (heard, and read so); a menu item's
      action that opens a modal dialog (File > Print Settings) is answered at once, and the dialog
      then opens; its sheet (Window > Sheet): a table whose cells, found by row and column, read the
      row's time and the channel's value;
@@ -534,6 +536,7 @@ def graph_window(app, frame, out):
               "the traces off their scales at the cursors are %s: %s" % (off, told))
     cursor_control(app, graph, out)
     graph_keyboard(graph, out)
+    axis_legend(app, graph, out)
     menu_action_answers_at_once(app)
     sheet(app, frame, out)
 
@@ -573,6 +576,98 @@ def graph_keyboard(graph, out):
     check({"page tab", "image", "list item"} <= reached,
           "Tab in the graph window did not announce its tabs, plot and legend items: %s" % heard)
     save(out, "graph-window-keyboard", graph)
+
+
+def states_heard(kind, body):
+    """The (role, name, detail) of each state change of the kind announced while body runs."""
+    heard = []
+
+    def on_state(event):
+        try:
+            heard.append((role(event.source), event.source.name or "", event.detail1))
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_state, "object:state-changed:" + kind)
+    pump(0.3)
+    body()
+    pump(0.5)
+    pyatspi.Registry.deregisterEventListener(on_state, "object:state-changed:" + kind)
+    return heard
+
+
+def axis_legend(app, graph, out):
+    """View > Display mode > Y-Axis groups the legend's channels under their axes' headings. The
+    first heading reads before its channels as a checked check box named as drawn (its unit in
+    brackets, or the channels under it where it has none), expandable and expanded; toggled by its
+    action it is heard and read unchecked, its channels' items with it and their traces leave the
+    plot, and toggled again all come back."""
+    keys("alt+v")
+    mode = wait_for(lambda: find(app, "menu item", "Display mode"), 5)
+    if not check(mode is not None and "ShowMenu" in actions(mode), "View menu: no item Display mode"):
+        keys("Escape")
+        return
+    act(mode, "ShowMenu")
+    by_axis = wait_for(lambda: find(mode, "menu item", "Y-Axis"), 5)
+    if not check(by_axis is not None, "View > Display mode: no item Y-Axis"):
+        keys("Escape", "Escape")
+        return
+    act(by_axis, "Press")
+    pump(0.5)
+    # The menus opened through their items' actions may stay open: closed as a user does.
+    for _ in range(3):
+        if not any(role(a) in ("menu", "popup menu") for a in walk(app)):
+            break
+        keys("Escape")
+
+    def headed():
+        listed = find(graph, "list", "Legend")
+        return listed if listed is not None and listed.childCount and role(listed.getChildAtIndex(0)) == "check box" \
+            else None
+
+    legend = wait_for(headed, 10)
+    save(out, "graph-window-axis-legend", graph)
+    if not check(legend is not None, "View > Display mode > Y-Axis showed no axis heading in the legend"):
+        return
+
+    def heading_and_items():
+        """The first heading's check box and the items of the channels it heads."""
+        listed = find(graph, "list", "Legend")
+        children = [listed.getChildAtIndex(i) for i in range(listed.childCount)]
+        items = []
+        for c in children[1:]:
+            if role(c) == "check box":
+                break
+            if role(c) == "list item":
+                items.append(c)
+        return children[0], items
+
+    def traces():
+        plot = find(graph, "image", startswith="Group 1, ")
+        return plot.childCount if plot is not None else -1
+
+    heading, items = heading_and_items()
+    names = [i.name for i in items]
+    check(items and (re.match(r"^\[[^\]]+\]$", heading.name or "") or (heading.name or "").startswith(names[0])),
+          "the axis heading reads %r over the items %s" % (heading.name, names))
+    states = heading.getState()
+    check(states.contains(pyatspi.STATE_CHECKED) and states.contains(pyatspi.STATE_EXPANDABLE) and
+          states.contains(pyatspi.STATE_EXPANDED) and "Toggle" in actions(heading),
+          "the axis heading %r does not read as a checked, expanded check box to toggle (actions %s)" %
+          (heading.name, actions(heading)))
+    before = traces()
+    for checked in (False, True):
+        heard = states_heard("checked", lambda: act(heading_and_items()[0], "Toggle"))
+        heading, items = heading_and_items()
+        check(heading.getState().contains(pyatspi.STATE_CHECKED) == checked and
+              all(i.getState().contains(pyatspi.STATE_CHECKED) == checked for i in items),
+              "the axis heading toggled by its action does not read %s with its items" %
+              ("checked" if checked else "unchecked"))
+        check(("check box", heading.name, int(checked)) in heard,
+              "the axis heading's toggle was not heard: %s" % heard)
+        check(traces() == (before if checked else before - len(items)),
+              "the axis heading toggled by its action leaves %d traces of %d" % (traces(), before))
+    click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
 
 
 def menu_action_answers_at_once(app):

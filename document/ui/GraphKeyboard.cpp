@@ -46,7 +46,19 @@ void Collect(const AccessNode& node, const Rect& list, std::vector<GraphKeyboard
     if (node.role == AccessRole::Table) return;
   }
   const Rect& inner = node.role == AccessRole::List ? node.bounds : list;
-  for (const AccessNode& child : node.children) Collect(child, inner, out);
+  for (size_t i = 0; i < node.children.size(); ++i) {
+    const AccessNode& child = node.children[i];
+    const size_t before = out->size();
+    Collect(child, inner, out);
+    // An axis heading reads its expand box right after its check box: the check box's stop
+    // folds and unfolds through it.
+    if (child.role == AccessRole::CheckBox && (child.state & kAccessExpandable) && out->size() > before &&
+        (*out)[before].key == child.key && i + 1 < node.children.size()) {
+      const AccessNode& box = node.children[i + 1];
+      if ((box.state & kAccessExpandable) && box.pressable) (*out)[before].fold = box.bounds;
+      (*out)[before].expanded = (child.state & kAccessExpanded) != 0;
+    }
+  }
 }
 
 int IndexOf(const std::vector<GraphKeyboard::Stop>& stops, const AccessKey& key) {
@@ -136,7 +148,24 @@ bool GraphKeyboard::Press() {
   const Stop& stop = stops[size_t(at)];
   shown_ = true;
   if (stop.hit.IsEmpty()) return true;  // the plot: nothing to click
-  const int32_t x = (stop.hit.left + stop.hit.right) / 2, y = (stop.hit.top + stop.hit.bottom) / 2;
+  ClickAt(stop.hit);
+  return true;
+}
+
+bool GraphKeyboard::Fold(bool open) {
+  const std::vector<Stop> stops = Stops();
+  const int at = IndexOf(stops, focused_);
+  if (at < 0 || !root_) return false;
+  const Stop& stop = stops[size_t(at)];
+  if (!(stop.role == AccessRole::CheckBox && !stop.fold.IsEmpty())) return false;
+  shown_ = true;
+  // Taken whether or not it changes anything: the key folds the heading, nothing else.
+  if (stop.expanded != open) ClickAt(stop.fold);
+  return true;
+}
+
+void GraphKeyboard::ClickAt(const Rect& hit) {
+  const int32_t x = (hit.left + hit.right) / 2, y = (hit.top + hit.bottom) / 2;
   pressing_ = true;
   root_->OnLButtonDown(kMkLButton, x, y);
   root_->OnLButtonUp(0, x, y);
@@ -145,7 +174,6 @@ bool GraphKeyboard::Press() {
   const std::vector<Stop> after = Stops();
   if (const int again = IndexOf(after, focused_); again >= 0) ring_ = after[size_t(again)].ring;
   RedrawRing();
-  return true;
 }
 
 bool GraphKeyboard::StepPage(int delta) {
@@ -204,9 +232,13 @@ bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
     case kVkSpace:
     case kVkReturn:
       return !control && Press();
+    case kVkAdd:
+    case kVkSubtract:
+      return !control && Fold(vk == kVkAdd);
     case kVkLeft:
     case kVkRight: {
       if (control) return false;
+      if (Fold(vk == kVkRight)) return true;
       const std::vector<Stop> stops = Stops();
       const int at = IndexOf(stops, focused_);
       if (at < 0 || stops[size_t(at)].role != AccessRole::PageTab) return false;

@@ -2,7 +2,8 @@
 // plot and legend items, and the table of the sheet or list view; a ring shows which one holds
 // the focus, Space (or Enter) works it as a click does (a tab shows its group, a legend item
 // shows or hides its trace), the arrows on the tab row and Ctrl+Page Up / Ctrl+Page Down show the
-// previous or the next group or list.
+// previous or the next group or list. On an axis heading of the legend, Right or '+' unfolds the
+// channels under it and Left or '-' folds them, as a click on its expand box does.
 //
 // In a table a current cell takes the keys as in an item view: the arrows move it by a row or a
 // column, Page Up / Page Down by the rows shown, Home / End to the first or last column (of a
@@ -38,6 +39,10 @@ class GraphKeyboard : public GadgetKeyFocus {
     Rect hit;               // where its click goes (empty: it takes none)
     Rect ring;              // where its ring is drawn
     bool selected = false;  // a page tab: its group is shown
+    // An axis heading's check box: where the click that folds what it heads goes (empty: none),
+    // and whether that is unfolded.
+    Rect fold;
+    bool expanded = false;
   };
   // A table's current cell.
   struct Cell {
@@ -68,12 +73,16 @@ class GraphKeyboard : public GadgetKeyFocus {
 
   bool Move(bool forward);
   bool Press();
+  // On a heading, unfolds (or folds) what it heads; true when the key was a heading's.
+  bool Fold(bool open);
   // Shows the group delta pages on from the shown one (wrapping); the focus goes to its tab when
   // it stood on the tab row.
   bool StepPage(int delta);
 
  private:
   void Land(const Stop& stop);
+  // A click in the middle of hit, then the focused stop's ring where the click left it.
+  void ClickAt(const Rect& hit);
   void RedrawRing();
   // The stop under the last click becomes the focused one (in a table, its cell the current
   // one); tree: the root's tree as described now.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -302,6 +303,9 @@ TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldI
     EXPECT_EQ(b.name, "[V]");
     EXPECT_EQ(b.name, Drawn(heading));
     EXPECT_EQ((b.state & vt::kAccessChecked) != 0, step.checked);
+    // The check box reads the fold too, as a tree's heading does.
+    EXPECT_NE(b.state & vt::kAccessExpandable, 0u);
+    EXPECT_EQ((b.state & vt::kAccessExpanded) != 0, step.expanded);
     EXPECT_TRUE(b.pressable);
     EXPECT_EQ(f.role, vt::AccessRole::PushButton);
     EXPECT_EQ(f.name, "[V]");
@@ -314,4 +318,61 @@ TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldI
     for (const vt::AccessNode& item : Items(list))
       EXPECT_EQ((item.state & vt::kAccessOffscreen) != 0, !step.expanded) << item.name;
   }
+}
+
+// An axis without a unit draws no label on its heading, but its check box and expand box still
+// need a name a reader can say: they are named by the labels of the channels drawn under the
+// heading, the first three and a count of the rest, or "Y-Axis" where it lists none. A heading
+// that lists no channel is read where it is drawn, between the headings above and below it.
+TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnAxis) {
+  const struct {
+    const char* unit;
+    int channels;
+    const char* name;  // its check box's and expand box's
+  } axes[] = {{"V", 1, "[V]"},
+              {"", 0, "Y-Axis"},
+              {"", 2, "CH002, CH003"},
+              {"", 3, "CH004, CH005, CH006"},
+              {"", 5, "CH007, CH008, CH009 and 2 more"}};
+  int n = 0;
+  for (const auto& a : axes) n += a.channels;
+  BindTagged(n, LEGEND_AXIS);
+  std::vector<SNgChannelSetting> records(size_t(n), SNgChannelSetting{});
+  std::vector<SNgAxisSetting> settings(std::size(axes));
+  int at = 0;
+  for (size_t j = 0; j < settings.size(); ++j) {
+    settings[j].shown = 1, settings[j].legendFlag = 1, settings[j].scaleMaximum = 100;
+    std::strncpy(settings[j].unit, axes[j].unit, sizeof settings[j].unit - 1);
+    for (int k = 0; k < axes[j].channels; ++k, ++at) {
+      records[size_t(at)].shown = 1, records[size_t(at)].channelIndex = int16_t(at);
+      records[size_t(at)].axisIndex = int16_t(j);
+      channels[size_t(at)]->name = (at + 1 < 10 ? "CH00" : "CH0") + std::to_string(at + 1);
+    }
+  }
+  panel->SetChannels(n, records.data(), int(settings.size()), settings.data());
+  panel->m_graph->m_legend->SetMode(LEGEND_AXIS);
+  panel->LayoutTree();
+  vt::AccessNode tree;
+  DescribeAccessRoot(root, &tree);
+  const vt::AccessNode* list = Find(tree);
+  ASSERT_NE(list, nullptr);
+  // Each heading's two nodes, in the order drawn, the empty axis's between its neighbours.
+  std::vector<std::string> boxes, folds, order;
+  for (const vt::AccessNode& c : list->children) {
+    EXPECT_FALSE(c.name.empty()) << int(c.role);
+    if (c.role == vt::AccessRole::CheckBox) boxes.push_back(c.name);
+    if (c.role == vt::AccessRole::PushButton) folds.push_back(c.name);
+    if (c.role != vt::AccessRole::PushButton) order.push_back(c.name);
+  }
+  std::vector<std::string> names;
+  for (const auto& a : axes) names.push_back(a.name);
+  EXPECT_EQ(boxes, names);
+  EXPECT_EQ(folds, names);
+  ASSERT_GE(order.size(), 5u);
+  EXPECT_EQ((std::vector<std::string>(order.begin(), order.begin() + 5)),
+            (std::vector<std::string>{"[V]", "CH001", "Y-Axis", "CH002, CH003", "CH002"}));
+  // The names are the labels the legend draws under the heading.
+  const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
+  ASSERT_EQ(nodes.size(), size_t(n));
+  EXPECT_EQ(Drawn(nodes[1]) + ", " + Drawn(nodes[2]), names[2]);
 }
