@@ -394,11 +394,13 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
  private:
   void SetModified();
   // Calls f with every channel of every group, in group and slot order.
+  // Each group is found once: a group found by its index walks the groups before it.
   template <typename F>
   void ForEachChannel(F&& f) const {
     for (int i = 0; i < GROUP_COUNT; ++i)
-      for (int slot = 0; GetGroup(i) && slot < GROUP_CHANNEL_LIMIT; ++slot)
-        if (CGVantrelNgChannel* ch = GetGroup(i)->GetChannel(slot)) f(ch);
+      if (const CGVantrelGroupData* group = GetGroup(i))
+        for (int slot = 0; slot < GROUP_CHANNEL_LIMIT; ++slot)
+          if (CGVantrelNgChannel* ch = group->GetChannel(slot)) f(ch);
   }
   void BroadcastItemHint(int hint, void* item);
   vt::WindowHandle MainWindow() const;

@@ -5,30 +5,38 @@
 // the copy it stores, and its index keeps that word). Each measurement is a child process of this
 // program that opens the storage and a graph window on the 4 channels through the graph template
 // into an MDI area (offscreen), timed until its first trend is painted; the verdicts of the parent
-// are not in its memory. Per length, alternated with the others so that a busy moment hits all
-// alike, the best of several children:
-//  - frame: the child's start of main() to its window site and storage ready (the process's own
-//    start-to-frame cost, which no recording changes),
+// are not in its memory. Each run starts one child per length, alternated so that a busy moment
+// hits all lengths alike; per length, the best and the median of the children's figures:
+//  - frame: the child's start of main() to its window site and storage ready, made as the
+//    program's start makes its main window: the font list and image formats loaded on a second
+//    thread meanwhile and waited for, and the site painted once (the process's own start-to-frame
+//    cost, which no recording changes; the first window no longer pays for what every start loads),
 //  - open: from there to the first paint of the window (the index vouches for the copy: only the
-//    header, the tables and the records shown are read),
+//    header, the tables and the records shown are read), and the processor time the user
+//    interface thread spent in it (what a loaded machine does not stretch by the waits for a core),
 //  - without the index's word: the same with the stored verdicts removed first, so that the first
 //    read checks every record, as every first paint after a start did before,
 //  - the longest wait of an event posted to the event loop while the copy is checked whole in the
 //    background after the first paint (target: at most 50 ms).
-// The open at 100,000,000 records against the open at 1,000,000 (target at most 1.2) is printed
-// last; the open at the largest length beyond the smallest (target: within 50 ms on a quiet
-// machine) and the ratio of the opens without the index's word are printed as information.
+// The best open at 100,000,000 records against the best at 1,000,000 (target at most 1.2) is
+// printed last, the same of the medians before it (one child's open moves by a third on a busy
+// machine, so the best judges the line and the median tells how far the load moved it); the open
+// at the largest length beyond the smallest (target: within 50 ms on a quiet machine), the ratio
+// of the opens' processor times and the ratio of the opens without the index's word are printed
+// as information.
 //
 // Usage: openlength_bench [folder] [largest record count] [runs]   (default: a new folder below
-//        $TMPDIR or /tmp, removed after; 100000000; 3)
+//        $TMPDIR or /tmp, removed after; 100000000; 7)
 //        openlength_bench --open FOLDER AREA [--without-word]   (the child: prints its figures)
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +49,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/GuiWarmUp.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
@@ -80,20 +89,34 @@ double LongestEventWait() {
   return longest;
 }
 
-// The child: one open in a fresh process. Prints "frame open wait" in ms; 1 when it failed.
+// The processor time this thread has used, in ms: the part of a step that a busy machine does not
+// stretch by making the thread wait for a core.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The child: one open in a fresh process. Prints "frame open wait processor" in ms; 1 when it failed.
 int RunOpen(int argc, char** argv) {
   const std::string folder = argv[2], area = argv[3];
   const bool withoutWord = argc > 4 && std::string(argv[4]) == "--without-word";
   vt::Application loop(argc, argv);
+  // As the program starts: the fonts and image formats load beside the storage's open and the
+  // making of the frame, which waits for them, and the frame is painted before any window opens.
+  auto warmUp = std::make_unique<vt::GuiWarmUp>();
   vt::bench::GraphWindowSite site;
   CVTDataStorage storage;
   vt::Guid guid;
   if (!vt::bench::OpenStorage(storage, folder, area, &guid)) return 1;
   if (withoutWord && storage.GetConnection()->Execute("DELETE FROM vt_file_verdict;") != RDB_OK) return 1;
   CVTBatchCache::Instance().SetStorage(&storage);
+  warmUp.reset();
+  QApplication::processEvents();
   const double frame = MsSince(g_start);
 
   const Clock::time_point t = Clock::now();
+  const double cpuBefore = ThreadCpuMs();
   bool added = false;
   CVantrelDoc* doc = site.OpenGraph(guid, kChannels, &added);
   if (!doc) return 1;
@@ -102,33 +125,44 @@ int RunOpen(int argc, char** argv) {
   QApplication::processEvents();
   view->GetHostWindow()->UpdateWindow();
   const double open = MsSince(t);
+  const double openCpu = ThreadCpuMs() - cpuBefore;
   const double wait = LongestEventWait();
   delete frameWindow;
   site.Graph().ReleaseDocument(doc);
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(nullptr);
   if (!added || !frameWindow) return 1;
-  printf("%.3f %.3f %.3f\n", frame, open, wait);
+  printf("%.3f %.3f %.3f %.3f\n", frame, open, wait, openCpu);
   return 0;
 }
 
+// The figures of the children of one length.
 struct Figures {
-  double frame = 1e300, open = 1e300, wait = 0;
+  std::vector<double> frame, open, openCpu;
+  double wait = 0;
+
+  static double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+  static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
 };
 
 // One child run; false when it failed.
 bool Measure(const std::string& self, const std::string& folder, const std::string& area, bool withoutWord,
-             Figures* best) {
+             Figures* figures) {
   const std::string command = "QT_QPA_PLATFORM=offscreen '" + self + "' --open '" + folder + "' '" + area +
                               "'" + (withoutWord ? " --without-word" : "");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
-  Figures f;
-  const bool read = fscanf(pipe, "%lf %lf %lf", &f.frame, &f.open, &f.wait) == 3;
+  double frame = 0, open = 0, wait = 0, openCpu = 0;
+  const bool read = fscanf(pipe, "%lf %lf %lf %lf", &frame, &open, &wait, &openCpu) == 4;
   if (::pclose(pipe) != 0 || !read) return false;
-  best->frame = std::min(best->frame, f.frame);
-  best->open = std::min(best->open, f.open);
-  best->wait = std::max(best->wait, f.wait);
+  figures->frame.push_back(frame);
+  figures->open.push_back(open);
+  figures->openCpu.push_back(openCpu);
+  figures->wait = std::max(figures->wait, wait);
   return true;
 }
 
@@ -147,7 +181,7 @@ int main(int argc, char** argv) {
   vt::bench::Report report("openlength");
   vt::bench::WorkFolder work("openlength_bench_", argc > 1 && argv[1][0] != '\0' ? argv[1] : nullptr);
   const int64_t largest = argc > 2 ? std::max<int64_t>(1000000, atoll(argv[2])) : 100000000;
-  const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+  const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 7;
   if (!work.Ok()) {
     report.Failed("cannot create the work folder");
     return report.ExitCode();
@@ -178,23 +212,33 @@ int main(int argc, char** argv) {
           report.Failed("the graph window did not open in a child process");
           return report.ExitCode();
         }
+  using F = Figures;
   for (const Length& l : lengths)
     printf(
-        "%lld records, fresh process: frame %.1f ms, open to first paint %.1f ms (without the index's word "
-        "%.1f ms), longest event wait during the background check %.1f ms\n",
-        (long long)l.records, l.word.frame, l.word.open, l.withoutWord.open, l.word.wait);
+        "%lld records, fresh process, best (median) of %d: frame %.1f (%.1f) ms, open to first paint %.1f "
+        "(%.1f) ms (processor time of the user interface thread %.1f (%.1f) ms), without the index's word %.1f "
+        "(%.1f) ms; longest event wait during the background check %.1f ms\n",
+        (long long)l.records, runs, F::Best(l.word.frame), F::Median(l.word.frame), F::Best(l.word.open),
+        F::Median(l.word.open), F::Best(l.word.openCpu), F::Median(l.word.openCpu),
+        F::Best(l.withoutWord.open), F::Median(l.withoutWord.open), l.word.wait);
   const Length& small = lengths.front();
   const Length& large = lengths.back();
   const std::string sizes =
       std::to_string(large.records) + " / " + std::to_string(small.records) + " records";
   double wait = 0;
   for (const Length& l : lengths) wait = std::max(wait, l.word.wait);
-  report.Info("process start to frame, " + std::to_string(large.records) + " records", large.word.frame,
-              "ms");
-  report.Info("open to first paint beyond the smallest's, " + sizes, large.word.open - small.word.open, "ms");
+  report.Info("process start to frame, " + std::to_string(large.records) + " records",
+              F::Best(large.word.frame), "ms");
+  report.Info("open to first paint beyond the smallest's, " + sizes,
+              F::Best(large.word.open) - F::Best(small.word.open), "ms");
   report.Info("open to first paint without the index's word, " + sizes,
-              large.withoutWord.open / small.withoutWord.open);
+              F::Best(large.withoutWord.open) / F::Best(small.withoutWord.open));
   report.Info("longest event wait during the background check", wait, "ms");
-  report.AtMost("open to first paint in a fresh process, " + sizes, large.word.open / small.word.open, 1.2);
+  report.Info("processor time of the open on the user interface thread, " + sizes,
+              F::Best(large.word.openCpu) / F::Best(small.word.openCpu));
+  report.Info("open to first paint in a fresh process, median, " + sizes,
+              F::Median(large.word.open) / F::Median(small.word.open));
+  report.AtMost("open to first paint in a fresh process, " + sizes,
+                F::Best(large.word.open) / F::Best(small.word.open), 1.2);
   return report.ExitCode();
 }
