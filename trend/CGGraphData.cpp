@@ -19,6 +19,72 @@ namespace {
 
 constexpr int kBatch = 256;
 
+// The column of each sample of an every-sample buffer, as the time axis maps the sample's time.
+// The mapping never decreases along the buffer, so the samples of one column are a run: its end
+// is found once per column, from the column's right edge in time and a check of the samples on
+// either side of it, instead of one mapping a sample.
+class SampleColumns {
+ public:
+  SampleColumns(const CGNgTAxis::Columns& columns, const CGNgDataBuff& buffer)
+      : columns_(columns),
+        interval_(buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0),
+        first_(PreciseTime::ToSeconds(buffer.m_firstSampleTime)),
+        start_(PreciseTime::ToSeconds(columns.start)) {}
+
+  int Of(int64_t i) const {
+    if (i == known_) return knownColumn_;
+    return columns_.X(vt::TimeFromSeconds(first_ + double(i) * interval_));
+  }
+
+  // The first sample after i, at most last + 1, that lies past column (sample i's column).
+  int64_t RunEnd(int64_t i, int column, int64_t last) const {
+    int64_t lo = i, hi = last + 1;  // Of(lo) <= column; hi lies past it or is the end
+    auto past = [&](int64_t j) {
+      const int c = Of(j);
+      if (c <= column) return false;
+      known_ = j, knownColumn_ = c;  // the next column's first sample, asked for next
+      return true;
+    };
+    int64_t guess = hi;
+    if (columns_.span > 0 && columns_.width > 0 && interval_ > 0) {
+      const double edge = start_ + double(column + 1 - columns_.left) * columns_.span / columns_.width;
+      const double at = std::ceil((edge - first_) / interval_);
+      guess = at <= double(lo + 1) ? lo + 1 : at >= double(hi) ? hi : int64_t(at);
+    }
+    if (guess < hi && !past(guess)) {
+      // Short: the run goes on past the guess; its end is sought in widening steps.
+      lo = guess;
+      for (int64_t step = 1; lo + step < hi; step *= 2) {
+        if (past(lo + step)) {
+          hi = lo + step;
+          break;
+        }
+        lo += step;
+      }
+    } else {
+      // Past the run at the guess (or the end): the sample before it is in the run unless
+      // rounding put the edge a sample early, when the end is sought below.
+      hi = guess;
+      if (hi - 1 <= lo || !past(hi - 1)) return hi;
+      hi -= 1;
+    }
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (past(mid))
+        hi = mid;
+      else
+        lo = mid;
+    }
+    return hi;
+  }
+
+ private:
+  CGNgTAxis::Columns columns_;
+  double interval_, first_, start_;
+  mutable int64_t known_ = -1;  // a sample whose column was found past a run, and that column
+  mutable int knownColumn_ = 0;
+};
+
 }  // namespace
 
 struct CGNgGraphData::Target {
@@ -156,29 +222,63 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     }
     k = k == kBatch ? 1 : 0;
   };
-  const double interval = buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0;
-  const double first = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
+  auto put = [&](vt::Point p) {
+    if (k == 0 || !(points[k - 1] == p)) points[k++] = p;
+    if (k == kBatch) flush();
+  };
+  // The drawable samples of one column between gaps: the polyline through them covers the
+  // column from their least to their greatest row whatever their order, so only the first, the
+  // two extremes (in the order they came) and the last become points; the lines to the
+  // neighbouring columns leave from the first and the last as before.
+  struct ColumnRun {
+    int x = 0;
+    int first = 0, last = 0, low = 0, high = 0;
+    bool lowFirst = true;  // the least row came before the greatest
+    bool open = false;
+  } run;
+  auto close = [&] {
+    if (!run.open) return;
+    run.open = false;
+    put({run.x, run.first});
+    put({run.x, run.lowFirst ? run.low : run.high});
+    put({run.x, run.lowFirst ? run.high : run.low});
+    put({run.x, run.last});
+  };
+  auto add = [&](int x, int y) {
+    if (run.open && run.x == x) {
+      if (y < run.low) run.low = y, run.lowFirst = false;
+      if (y > run.high) run.high = y, run.lowFirst = true;
+      run.last = y;
+      return;
+    }
+    close();
+    run = ColumnRun{x, y, y, y, y, true, true};
+  };
+  const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
   const int64_t n = buffer.StoredCount() - 1;
-  const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
+  int64_t next = 0;  // the first sample past the current column
+  int column = 0;
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
     if (state != 0 && state != 6 && state != 7) {
+      close();
       flush();
       continue;
     }
-    const PreciseTime t = vt::TimeFromSeconds(first + double(i) * interval);
-    const int x = columns.X(t) + target.origin.x;
+    if (i >= next) {
+      column = columns.Of(i);
+      next = columns.RunEnd(i, column, n);
+    }
     int y = target.print ? m_yAxis->ValueToPrintPixel(buffer.m_min[i], &state)
                          : m_yAxis->ValueToPixel(buffer.m_min[i], &state);
     if (state != 0) {
+      close();
       flush();
       continue;
     }
-    y = std::clamp(y + target.origin.y, -32767, 32766);
-    const vt::Point p{x, y};
-    if (k == 0 || !(points[k - 1] == p)) points[k++] = p;
-    if (k == kBatch || i == n) flush();
+    add(column + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766));
   }
+  close();
   flush();
   dc->SelectPen(oldPen);
 }
