@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGNgYAxisManager.h"
@@ -315,6 +316,16 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   const int half = (target.penWidth + 1) / 2;
   const int L = target.axisLeft, N = target.axisWidth;
   if (N < 0) return;
+  // Columns whose bars lie wholly above or below the clip (values off the scale) draw nothing
+  // there; neighbours with the same bar are given to the context as one bar, not one a column.
+  const std::optional<vt::Rect> clip = dc->ClipRect();
+  auto outside = [&](const vt::Rect& r) { return clip && (r.bottom <= clip->top || r.top >= clip->bottom); };
+  vt::Rect held{};  // a run of columns outside the clip, not yet given
+  bool holding = false;
+  auto give = [&] {
+    if (holding) dc->FillSolidRect(held, m_colour);
+    holding = false;
+  };
   const int64_t last = std::min<int64_t>(N, buffer.StoredCount() - 1);
   for (int64_t i = 0; i <= last; ++i) {
     const uint16_t status = buffer.m_status[i];
@@ -331,6 +342,19 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (y1 > y2) std::swap(y1, y2);
     const int x = L + int(i);
     const int right = target.print ? x + half : x;
-    dc->FillSolidRect(vt::Rect{x - half, y1 - half, right, y2 + half + 1}, m_colour);
+    const vt::Rect bar{x - half, y1 - half, right, y2 + half + 1};
+    if (outside(bar)) {
+      // The next column's bar meets the held run's right edge: together they are one bar.
+      if (holding && held.top == bar.top && held.bottom == bar.bottom && bar.left <= held.right) {
+        held.right = bar.right;
+        continue;
+      }
+      give();
+      held = bar, holding = true;
+      continue;
+    }
+    give();
+    dc->FillSolidRect(bar, m_colour);
   }
+  give();
 }

@@ -229,6 +229,43 @@ TEST_F(TraceTest, PairBarsAndColumnBars) {
   EXPECT_EQ(bars[5].rect.right, 10 + 5);
 }
 
+// Columns off the scale lie outside the plot's clip: each run of them above or below is given
+// to the context as one bar, the shown columns one bar each.
+TEST_F(TraceTest, OffScaleColumnsComeAsOneBarARun) {
+  channel.kind = DATA_PAIRS;
+  channel.Fill(4000, [](int64_t i) { return double(i % 50); });
+  for (int64_t i = 1000; i < 1500; ++i) channel.mins[i] = 150, channel.maxs[i] = 160;    // above
+  for (int64_t i = 1500; i < 2000; ++i) channel.mins[i] = -1e9, channel.maxs[i] = -1e9;  // far below
+  for (int64_t i = 2500; i < 3000; ++i) channel.mins[i] = 130, channel.maxs[i] = 1e9;    // above again
+  Show(0, 3990);  // about 13 pairs a column
+  ASSERT_EQ(trace->m_buffer->m_fillMode, NgFillMode::kColumns);
+  const vt::Rect clip{10, 20, 310, 121};
+  dc.SelectClipRect(&clip);
+  trace->Draw(&dc);
+  int shown = 0;
+  std::vector<vt::Rect> outside;
+  for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::FillRect)) {
+    if (r.rect.bottom <= clip.top || r.rect.top >= clip.bottom)
+      outside.push_back(r.rect);
+    else
+      ++shown;
+  }
+  // Three runs: above, below, above again; a column that also holds shown pairs, or both a pair
+  // above and one below, is shown.
+  ASSERT_EQ(outside.size(), 3u);
+  EXPECT_LT(outside[0].bottom, clip.top);
+  EXPECT_GE(outside[1].top, clip.bottom);
+  EXPECT_LT(outside[2].bottom, clip.top);
+  int offColumns = 0;
+  for (const vt::Rect& r : outside) offColumns += r.Width();
+  // Without a clip nothing lies outside it: a bar a column, the same columns.
+  dc.Clear();
+  dc.SelectClipRect(nullptr);
+  trace->Draw(&dc);
+  EXPECT_EQ(shown + offColumns, int(dc.RecordsOf(vt::DcOp::FillRect).size()));
+  EXPECT_GT(offColumns, 100);
+}
+
 TEST_F(TraceTest, DrawsByTheStoredModeAndNothingWithoutAxis) {
   channel.Fill(100000, [](int64_t i) { return double(i % 100); });
   Show(0, 3000, 300);  // 10 samples per pixel: columns for width 300
