@@ -21,69 +21,46 @@ namespace {
 constexpr int kBatch = 256;
 
 // The column of each sample of an every-sample buffer, as the time axis maps the sample's time.
-// The mapping never decreases along the buffer, so the samples of one column are a run: its end
-// is found once per column, from the column's right edge in time and a check of the samples on
-// either side of it, instead of one mapping a sample.
+// The axis maps a time through its whole seconds and fraction and a division by the span; the
+// same column comes from the sample's offset in plain seconds times columns per second, but for
+// rounding: that estimate is within a small error of the axis's value, so a sample whose estimate
+// lies clear of a column edge by more than the error is in the estimate's column, and only one
+// close to an edge (or to the range's start, where times compare to a ten-thousandth of a
+// second) is mapped by the axis.
 class SampleColumns {
  public:
   SampleColumns(const CGNgTAxis::Columns& columns, const CGNgDataBuff& buffer)
       : columns_(columns),
         interval_(buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0),
         first_(PreciseTime::ToSeconds(buffer.m_firstSampleTime)),
-        start_(PreciseTime::ToSeconds(columns.start)) {}
-
-  int Of(int64_t i) const {
-    if (i == known_) return knownColumn_;
-    return columns_.X(vt::TimeFromSeconds(first_ + double(i) * interval_));
+        start_(PreciseTime::ToSeconds(columns.start)) {
+    if (columns.span > 0 && columns.width > 0 && std::isfinite(columns.span)) {
+      perSecond_ = double(columns.width) / columns.span;
+      // The two mappings differ by the rounding of the start's seconds and fraction into one
+      // double and of each step (a few units in the last place each): eight times that.
+      slack_ = (std::fabs(start_) + 1.0) * 0x1p-50 * perSecond_ + 1e-9;
+    }
   }
 
-  // The first sample after i, at most last + 1, that lies past column (sample i's column).
-  int64_t RunEnd(int64_t i, int column, int64_t last) const {
-    int64_t lo = i, hi = last + 1;  // Of(lo) <= column; hi lies past it or is the end
-    auto past = [&](int64_t j) {
-      const int c = Of(j);
-      if (c <= column) return false;
-      known_ = j, knownColumn_ = c;  // the next column's first sample, asked for next
-      return true;
-    };
-    int64_t guess = hi;
-    if (columns_.span > 0 && columns_.width > 0 && interval_ > 0) {
-      const double edge = start_ + double(column + 1 - columns_.left) * columns_.span / columns_.width;
-      const double at = std::ceil((edge - first_) / interval_);
-      guess = at <= double(lo + 1) ? lo + 1 : at >= double(hi) ? hi : int64_t(at);
-    }
-    if (guess < hi && !past(guess)) {
-      // Short: the run goes on past the guess; its end is sought in widening steps.
-      lo = guess;
-      for (int64_t step = 1; lo + step < hi; step *= 2) {
-        if (past(lo + step)) {
-          hi = lo + step;
-          break;
-        }
-        lo += step;
+  int Of(int64_t i) const {
+    const double s = first_ + double(i) * interval_;
+    const double span = s - start_;
+    if (perSecond_ > 0 && span > 2e-4 && s < 9.0e18) {
+      const double x = span * perSecond_;
+      const double e = slack_ + x * 0x1p-47;
+      if (x + e < 1.0e9) {
+        const int64_t below = int64_t(x - e), above = int64_t(x + e);
+        if (below == above) return columns_.left + int(below);
       }
-    } else {
-      // Past the run at the guess (or the end): the sample before it is in the run unless
-      // rounding put the edge a sample early, when the end is sought below.
-      hi = guess;
-      if (hi - 1 <= lo || !past(hi - 1)) return hi;
-      hi -= 1;
     }
-    while (hi - lo > 1) {
-      const int64_t mid = lo + (hi - lo) / 2;
-      if (past(mid))
-        hi = mid;
-      else
-        lo = mid;
-    }
-    return hi;
+    return columns_.X(vt::TimeFromSeconds(s));
   }
 
  private:
   CGNgTAxis::Columns columns_;
   double interval_, first_, start_;
-  mutable int64_t known_ = -1;  // a sample whose column was found past a run, and that column
-  mutable int knownColumn_ = 0;
+  double perSecond_ = 0;  // columns a second; 0 when every sample is mapped by the axis
+  double slack_ = 0;
 };
 
 }  // namespace
@@ -241,6 +218,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (!run.open) return;
     run.open = false;
     put({run.x, run.first});
+    if (run.low == run.high) return;
     put({run.x, run.lowFirst ? run.low : run.high});
     put({run.x, run.lowFirst ? run.high : run.low});
     put({run.x, run.last});
@@ -257,18 +235,12 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   };
   const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
   const int64_t n = buffer.StoredCount() - 1;
-  int64_t next = 0;  // the first sample past the current column
-  int column = 0;
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
     if (state != 0 && state != 6 && state != 7) {
       close();
       flush();
       continue;
-    }
-    if (i >= next) {
-      column = columns.Of(i);
-      next = columns.RunEnd(i, column, n);
     }
     int y = target.print ? m_yAxis->ValueToPrintPixel(buffer.m_min[i], &state)
                          : m_yAxis->ValueToPixel(buffer.m_min[i], &state);
@@ -277,7 +249,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
       flush();
       continue;
     }
-    add(column + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766));
+    add(columns.Of(i) + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766));
   }
   close();
   flush();
