@@ -204,54 +204,22 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (k == 0 || !(points[k - 1] == p)) points[k++] = p;
     if (k == kBatch) flush();
   };
-  // The drawable samples of one column between gaps: the polyline through them covers the
-  // column from their least to their greatest row whatever their order, so only the first, the
-  // two extremes (in the order they came) and the last become points; the lines to the
-  // neighbouring columns leave from the first and the last as before.
-  struct ColumnRun {
-    int x = 0;
-    int first = 0, last = 0, low = 0, high = 0;
-    bool lowFirst = true;  // the least row came before the greatest
-    bool open = false;
-  } run;
-  auto close = [&] {
-    if (!run.open) return;
-    run.open = false;
-    put({run.x, run.first});
-    if (run.low == run.high) return;
-    put({run.x, run.lowFirst ? run.low : run.high});
-    put({run.x, run.lowFirst ? run.high : run.low});
-    put({run.x, run.last});
-  };
-  auto add = [&](int x, int y) {
-    if (run.open && run.x == x) {
-      if (y < run.low) run.low = y, run.lowFirst = false;
-      if (y > run.high) run.high = y, run.lowFirst = true;
-      run.last = y;
-      return;
-    }
-    close();
-    run = ColumnRun{x, y, y, y, y, true, true};
-  };
   const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
   const int64_t n = buffer.StoredCount() - 1;
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
     if (state != 0 && state != 6 && state != 7) {
-      close();
       flush();
       continue;
     }
     int y = target.print ? m_yAxis->ValueToPrintPixel(buffer.m_min[i], &state)
                          : m_yAxis->ValueToPixel(buffer.m_min[i], &state);
     if (state != 0) {
-      close();
       flush();
       continue;
     }
-    add(columns.Of(i) + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766));
+    put({columns.Of(i) + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766)});
   }
-  close();
   flush();
   dc->SelectPen(oldPen);
 }

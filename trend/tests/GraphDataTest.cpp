@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -126,8 +125,7 @@ TEST_F(TraceTest, DotsGapsAndClamps) {
 
 // Each sample is drawn where the axes put it on their own, on screen and on paper: ranges that cut
 // the trace at either end, a gap, values held to the plot, and an interval of a fraction of a
-// second. A column's samples are joined by one line from its least to its greatest row, so the
-// points drawn are samples' points and each column reaches the rows of its outermost samples.
+// second.
 TEST_F(TraceTest, EverySamplePointIsWhereTheAxesMapItsTimeAndValue) {
   struct Case {
     double interval;
@@ -180,18 +178,7 @@ TEST_F(TraceTest, EverySamplePointIsWhereTheAxesMapItsTimeAndValue) {
           {(c.print ? axis->TimeToPrintX(t) : axis->TimeToX(t)) + o.x, std::clamp(y + o.y, -32767, 32766)});
     }
     EXPECT_FALSE(expected.empty());
-    // Per column, the least and greatest row of what was drawn and what the samples ask for.
-    auto extremes = [](const std::set<std::pair<int, int>>& points) {
-      std::map<int, std::pair<int, int>> rows;
-      for (const auto& [x, y] : points) {
-        auto [it, added] = rows.try_emplace(x, y, y);
-        it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
-      }
-      return rows;
-    };
-    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), drawn.begin(), drawn.end()))
-        << c.interval << " " << c.from << " " << c.print;
-    EXPECT_EQ(extremes(drawn), extremes(expected)) << c.interval << " " << c.from << " " << c.print;
+    EXPECT_EQ(drawn, expected) << c.interval << " " << c.from << " " << c.print;
   }
 }
 
@@ -373,11 +360,12 @@ int DifferentPixels(const vt::Bitmap& a, const vt::Bitmap& b, vt::Point* first) 
 
 }  // namespace
 
-// The trace drawn a column run at a time (samples) and a run of off-scale columns at a time
-// (columns) puts the same pixels as the plainest drawing, where runs begin and end: gaps, a lone
-// sample, every sample in one column, values past either edge of the scale and far beyond it,
-// the plot's clip cutting lines and bars, thin and wide pens, and scaled surfaces.
-TEST_F(TraceTest, ColumnRunsDrawTheSamePixelsAsEverySampleAlone) {
+// The trace, its samples' columns found without the axis where they lie clear of a column edge
+// and its off-scale columns given as runs, puts the same pixels as the plainest drawing: samples
+// on column edges, gaps, a lone sample, every sample in one column, values past either edge of
+// the scale and far beyond it, the plot's clip cutting lines and bars, thin and wide pens, and
+// scaled surfaces.
+TEST_F(TraceTest, TracesDrawTheSamePixelsAsThePlainestDrawing) {
   struct Case {
     const char* what;
     int kind;
