@@ -8,6 +8,7 @@
 #include "trend/CGGraphData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -259,7 +260,7 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   // Columns whose bars lie wholly above or below the clip (values off the scale) draw nothing
   // there; neighbours with the same bar are given to the context as one bar, not one a column.
   const std::optional<vt::Rect> clip = dc->ClipRect();
-  auto outside = [&](const vt::Rect& r) { return clip && (r.bottom <= clip->top || r.top >= clip->bottom); };
+  const int clipTop = clip ? clip->top : INT_MIN, clipBottom = clip ? clip->bottom : INT_MAX;
   vt::Rect held{};  // a run of columns outside the clip, not yet given
   bool holding = false;
   auto give = [&] {
@@ -283,7 +284,7 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     const int x = L + int(i);
     const int right = target.print ? x + half : x;
     const vt::Rect bar{x - half, y1 - half, right, y2 + half + 1};
-    if (outside(bar)) {
+    if (bar.bottom <= clipTop || bar.top >= clipBottom) {
       // The next column's bar meets the held run's right edge: together they are one bar.
       if (holding && held.top == bar.top && held.bottom == bar.bottom && bar.left <= held.right) {
         held.right = bar.right;
@@ -293,7 +294,7 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
       held = bar, holding = true;
       continue;
     }
-    give();
+    if (holding) give();
     dc->FillSolidRect(bar, m_colour);
   }
   give();
