@@ -8,7 +8,9 @@
 #include "trend/CGGraphData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGNgYAxisManager.h"
@@ -18,6 +20,49 @@
 namespace {
 
 constexpr int kBatch = 256;
+
+// The column of each sample of an every-sample buffer, as the time axis maps the sample's time.
+// The axis maps a time through its whole seconds and fraction and a division by the span; the
+// same column comes from the sample's offset in plain seconds times columns per second, but for
+// rounding: that estimate is within a small error of the axis's value, so a sample whose estimate
+// lies clear of a column edge by more than the error is in the estimate's column, and only one
+// close to an edge (or to the range's start, where times compare to a ten-thousandth of a
+// second) is mapped by the axis.
+class SampleColumns {
+ public:
+  SampleColumns(const CGNgTAxis::Columns& columns, const CGNgDataBuff& buffer)
+      : columns_(columns),
+        interval_(buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0),
+        first_(PreciseTime::ToSeconds(buffer.m_firstSampleTime)),
+        start_(PreciseTime::ToSeconds(columns.start)) {
+    if (columns.span > 0 && columns.width > 0 && std::isfinite(columns.span)) {
+      perSecond_ = double(columns.width) / columns.span;
+      // The two mappings differ by the rounding of the start's seconds and fraction into one
+      // double and of each step (a few units in the last place each): eight times that.
+      slack_ = (std::fabs(start_) + 1.0) * 0x1p-50 * perSecond_ + 1e-9;
+    }
+  }
+
+  int Of(int64_t i) const {
+    const double s = first_ + double(i) * interval_;
+    const double span = s - start_;
+    if (perSecond_ > 0 && span > 2e-4 && s < 9.0e18) {
+      const double x = span * perSecond_;
+      const double e = slack_ + x * 0x1p-47;
+      if (x + e < 1.0e9) {
+        const int64_t below = int64_t(x - e), above = int64_t(x + e);
+        if (below == above) return columns_.left + int(below);
+      }
+    }
+    return columns_.X(vt::TimeFromSeconds(s));
+  }
+
+ private:
+  CGNgTAxis::Columns columns_;
+  double interval_, first_, start_;
+  double perSecond_ = 0;  // columns a second; 0 when every sample is mapped by the axis
+  double slack_ = 0;
+};
 
 }  // namespace
 
@@ -156,28 +201,25 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     }
     k = k == kBatch ? 1 : 0;
   };
-  const double interval = buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0;
-  const double first = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
+  auto put = [&](vt::Point p) {
+    if (k == 0 || !(points[k - 1] == p)) points[k++] = p;
+    if (k == kBatch) flush();
+  };
+  const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
   const int64_t n = buffer.StoredCount() - 1;
-  const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
     if (state != 0 && state != 6 && state != 7) {
       flush();
       continue;
     }
-    const PreciseTime t = vt::TimeFromSeconds(first + double(i) * interval);
-    const int x = columns.X(t) + target.origin.x;
     int y = target.print ? m_yAxis->ValueToPrintPixel(buffer.m_min[i], &state)
                          : m_yAxis->ValueToPixel(buffer.m_min[i], &state);
     if (state != 0) {
       flush();
       continue;
     }
-    y = std::clamp(y + target.origin.y, -32767, 32766);
-    const vt::Point p{x, y};
-    if (k == 0 || !(points[k - 1] == p)) points[k++] = p;
-    if (k == kBatch || i == n) flush();
+    put({columns.Of(i) + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766)});
   }
   flush();
   dc->SelectPen(oldPen);
@@ -215,6 +257,16 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   const int half = (target.penWidth + 1) / 2;
   const int L = target.axisLeft, N = target.axisWidth;
   if (N < 0) return;
+  // Columns whose bars lie wholly above or below the clip (values off the scale) draw nothing
+  // there; neighbours with the same bar are given to the context as one bar, not one a column.
+  const std::optional<vt::Rect> clip = dc->ClipRect();
+  const int clipTop = clip ? clip->top : INT_MIN, clipBottom = clip ? clip->bottom : INT_MAX;
+  vt::Rect held{};  // a run of columns outside the clip, not yet given
+  bool holding = false;
+  auto give = [&] {
+    if (holding) dc->FillSolidRect(held, m_colour);
+    holding = false;
+  };
   const int64_t last = std::min<int64_t>(N, buffer.StoredCount() - 1);
   for (int64_t i = 0; i <= last; ++i) {
     const uint16_t status = buffer.m_status[i];
@@ -231,6 +283,19 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (y1 > y2) std::swap(y1, y2);
     const int x = L + int(i);
     const int right = target.print ? x + half : x;
-    dc->FillSolidRect(vt::Rect{x - half, y1 - half, right, y2 + half + 1}, m_colour);
+    const vt::Rect bar{x - half, y1 - half, right, y2 + half + 1};
+    if (bar.bottom <= clipTop || bar.top >= clipBottom) {
+      // The next column's bar meets the held run's right edge: together they are one bar.
+      if (holding && held.top == bar.top && held.bottom == bar.bottom && bar.left <= held.right) {
+        held.right = bar.right;
+        continue;
+      }
+      give();
+      held = bar, holding = true;
+      continue;
+    }
+    if (holding) give();
+    dc->FillSolidRect(bar, m_colour);
   }
+  give();
 }

@@ -249,6 +249,26 @@ void DeviceContext::DrawThinLine(Point from, Point to) {
     return;
   }
   Rect box{};
+  if (period == 0) {
+    // A solid line is drawn in runs of the steps that share their minor offset: a steep trace
+    // segment is a few column fills rather than a pixel each. Run m holds the steps from the
+    // first with m(i) = m up to the first with i * span > m * major + half.
+    for (int64_t i = first; i < last;) {
+      const int64_t m = i * span <= half ? 0 : (i * span - half + major - 1) / major;
+      const int64_t end = span > 0 ? std::min(last, (m * major + half) / span + 1) : last;
+      const int32_t a = int32_t(majorFrom + majorSign * i), z = int32_t(majorFrom + majorSign * (end - 1));
+      const int32_t b = int32_t(minorFrom + minorSign * m);
+      const int32_t lo = std::min(a, z), hi = std::max(a, z) + 1;
+      const Rect run = IntersectRects(xMajor ? Rect{lo, b, hi, b + 1} : Rect{b, lo, b + 1, hi}, area);
+      if (!run.IsEmpty()) {
+        FillImageRect(*s, ToDevice(run, ratio), pixel);
+        box = UnionRects(box, run);
+      }
+      i = end;
+    }
+    if (!box.IsEmpty()) Touched(box);
+    return;
+  }
   for (int64_t i = first; i < last; ++i) {
     const int64_t m = i * span <= half ? 0 : (i * span - half + major - 1) / major;
     const int32_t a = int32_t(majorFrom + majorSign * i), b = int32_t(minorFrom + minorSign * m);

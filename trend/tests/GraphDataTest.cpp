@@ -8,6 +8,9 @@
 
 #include "gadget/CGGroup.h"
 #include "gadget/testing/GadgetTestEnv.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/MemoryDc.h"
+#include "platform/gui/PixelRatio.h"
 #include "platform/gui/RecordingDc.h"
 #include "trend/CGGraphData.h"
 #include "trend/CGXAxis.h"
@@ -213,6 +216,43 @@ TEST_F(TraceTest, PairBarsAndColumnBars) {
   EXPECT_EQ(bars[5].rect.right, 10 + 5);
 }
 
+// Columns off the scale lie outside the plot's clip: each run of them above or below is given
+// to the context as one bar, the shown columns one bar each.
+TEST_F(TraceTest, OffScaleColumnsComeAsOneBarARun) {
+  channel.kind = DATA_PAIRS;
+  channel.Fill(4000, [](int64_t i) { return double(i % 50); });
+  for (int64_t i = 1000; i < 1500; ++i) channel.mins[i] = 150, channel.maxs[i] = 160;    // above
+  for (int64_t i = 1500; i < 2000; ++i) channel.mins[i] = -1e9, channel.maxs[i] = -1e9;  // far below
+  for (int64_t i = 2500; i < 3000; ++i) channel.mins[i] = 130, channel.maxs[i] = 1e9;    // above again
+  Show(0, 3990);  // about 13 pairs a column
+  ASSERT_EQ(trace->m_buffer->m_fillMode, NgFillMode::kColumns);
+  const vt::Rect clip{10, 20, 310, 121};
+  dc.SelectClipRect(&clip);
+  trace->Draw(&dc);
+  int shown = 0;
+  std::vector<vt::Rect> outside;
+  for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::FillRect)) {
+    if (r.rect.bottom <= clip.top || r.rect.top >= clip.bottom)
+      outside.push_back(r.rect);
+    else
+      ++shown;
+  }
+  // Three runs: above, below, above again; a column that also holds shown pairs, or both a pair
+  // above and one below, is shown.
+  ASSERT_EQ(outside.size(), 3u);
+  EXPECT_LT(outside[0].bottom, clip.top);
+  EXPECT_GE(outside[1].top, clip.bottom);
+  EXPECT_LT(outside[2].bottom, clip.top);
+  int offColumns = 0;
+  for (const vt::Rect& r : outside) offColumns += r.Width();
+  // Without a clip nothing lies outside it: a bar a column, the same columns.
+  dc.Clear();
+  dc.SelectClipRect(nullptr);
+  trace->Draw(&dc);
+  EXPECT_EQ(shown + offColumns, int(dc.RecordsOf(vt::DcOp::FillRect).size()));
+  EXPECT_GT(offColumns, 100);
+}
+
 TEST_F(TraceTest, DrawsByTheStoredModeAndNothingWithoutAxis) {
   channel.Fill(100000, [](int64_t i) { return double(i % 100); });
   Show(0, 3000, 300);  // 10 samples per pixel: columns for width 300
@@ -243,4 +283,145 @@ TEST_F(TraceTest, PrintingReadsTheChannelAtPrintWidth) {
   EXPECT_EQ(channel.spanReads, 3001);  // one span read per print column
   EXPECT_EQ(dc.RecordsOf(vt::DcOp::FillRect).size(), 3001u);
   EXPECT_EQ(trace->m_buffer->m_min, stored);  // the display buffer is untouched
+}
+
+namespace {
+
+// The plainest drawing of a trace that the window's drawing must match pixel for pixel: in the
+// every-sample mode each drawable sample is a point where the axes put it on their own, joined
+// to the next by a line (broken at gaps) and each line's last point drawn as its end pixel; in
+// the column mode each entry is its own bar.
+// o is the origin of the trace's plot.
+void DrawPlainly(vt::DeviceContext* dc, const CGNgGraphData& trace, CGNgYAxis* yAxis, int penWidth,
+                 vt::Point o) {
+  const CGNgDataBuff& b = *trace.m_buffer;
+  const vt::Pen old = dc->SelectPen(vt::SolidPen(trace.m_colour, penWidth));
+  if (b.m_fillMode == NgFillMode::kSamples) {
+    const double first = PreciseTime::ToSeconds(b.m_firstSampleTime);
+    const double interval = b.m_channel->GetSampleInterval();
+    bool open = false;
+    vt::Point last;
+    auto end = [&] {
+      if (open) dc->MoveTo(last.x, last.y), dc->LineTo(last.x, last.y + 1);
+      open = false;
+    };
+    for (int64_t i = 0; i < b.StoredCount(); ++i) {
+      int state = NgFirstState(b.m_status[i]);
+      const int y = state == 0 || state == 6 || state == 7 ? yAxis->ValueToPixel(b.m_min[i], &state) : 0;
+      if (state != 0) {
+        end();
+        continue;
+      }
+      const PreciseTime t = vt::TimeFromSeconds(first + double(i) * interval);
+      const vt::Point p{trace.m_timeAxis->TimeToX(t) + o.x, std::clamp(y + o.y, -32767, 32766)};
+      if (open && p == last) continue;  // no line of no length
+      if (open) dc->MoveTo(last.x, last.y), dc->LineTo(p.x, p.y);
+      open = true, last = p;
+    }
+    end();
+  } else {
+    ASSERT_EQ(b.m_fillMode, NgFillMode::kColumns);
+    vt::Rect a;
+    trace.m_timeAxis->GetAbsoluteRect(&a);
+    const int half = (penWidth + 1) / 2;
+    for (int64_t i = 0; i <= std::min<int64_t>(a.Width(), b.StoredCount() - 1); ++i) {
+      int y1 = 0, y2 = 0, skip = 0;
+      yAxis->ValuePairToPixels(b.m_min[i], NgFirstState(b.m_status[i]), b.m_max[i],
+                               NgSecondState(b.m_status[i]), &y1, &y2, &skip);
+      if (skip) continue;
+      y1 = std::clamp(y1 + o.y, -6553, 6553), y2 = std::clamp(y2 + o.y, -6553, 6553);
+      const int x = a.left + int(i);
+      dc->FillSolidRect(vt::Rect{x - half, std::min(y1, y2) - half, x, std::max(y1, y2) + half + 1},
+                        trace.m_colour);
+    }
+  }
+  dc->SelectPen(old);
+}
+
+// A white surface of the test context's size at a device pixel ratio, clipped to the plot.
+struct Surface {
+  Surface(double ratio, const vt::Rect& clip) : bitmap(vt::CreateBitmapAtRatio(400, 200, 24, ratio)) {
+    dc.SelectBitmap(bitmap.get());
+    dc.FillSolidRect(vt::Rect{0, 0, 400, 200}, vt::Rgb(255, 255, 255));
+    dc.SelectClipRect(&clip);
+  }
+  std::unique_ptr<vt::Bitmap> bitmap;
+  vt::MemoryDc dc;
+};
+
+// The count of device pixels that differ between two surfaces of the same size, and the first.
+int DifferentPixels(const vt::Bitmap& a, const vt::Bitmap& b, vt::Point* first) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y) && n++ == 0) *first = {x, y};
+  return n;
+}
+
+}  // namespace
+
+// The trace, its samples' columns found without the axis where they lie clear of a column edge
+// and its off-scale columns given as runs, puts the same pixels as the plainest drawing: samples
+// on column edges, gaps, a lone sample, every sample in one column, values past either edge of
+// the scale and far beyond it, the plot's clip cutting lines and bars, thin and wide pens, and
+// scaled surfaces.
+TEST_F(TraceTest, TracesDrawTheSamePixelsAsThePlainestDrawing) {
+  struct Case {
+    const char* what;
+    int kind;
+    double from, to;  // the shown range, seconds from the data start (plot width 300)
+    int axisWidth;    // the time axis's width when drawn (300 unless the plot changed since)
+    double interval = 1.0;
+  } cases[] = {
+      {"four samples a column", DATA_SINGLE, 0, 1196, 300},
+      {"two samples a column, fractional start", DATA_SINGLE, 3.3, 601.7, 300},
+      {"fewer samples than columns", DATA_SINGLE, 17, 137, 300},
+      {"every sample in one column", DATA_SINGLE, 0, 1196, 1},
+      {"samples over two columns", DATA_SINGLE, 0, 1196, 2},
+      // Column edges that fall on samples, where rounding decides the column.
+      {"on the edges, two a column", DATA_SINGLE, 0.3, 60.3, 300, 0.1},
+      {"on the edges, three a column", DATA_SINGLE, 0.3, 90.3, 300, 0.1},
+      {"on the edges, four a column", DATA_SINGLE, 0.03, 30.03, 300, 0.03},
+      {"on the edges, hundredths", DATA_SINGLE, 0.01, 9.01, 300, 0.01},
+      {"columns", DATA_PAIRS, 0, 5000, 300},
+  };
+  const vt::Rect plotRect{10, 20, 310, 121};
+  const vt::Rect clips[] = {plotRect, vt::Rect{60, 45, 250, 90}};
+  for (const Case& c : cases)
+    for (int penWidth : {1, 3})
+      for (double ratio : {1.0, 1.5, 2.0})
+        for (const vt::Rect& clip : clips) {
+          channel.kind = c.kind;
+          channel.interval = c.interval;
+          // A steep sawtooth with runs held flat, so that a column's first, last, least and
+          // greatest samples all differ and whole runs share a value.
+          channel.Fill(6000, [](int64_t i) { return i % 700 < 500 ? double((i * 37) % 97) : 40.0; });
+          if (c.kind == DATA_PAIRS)
+            for (int64_t i = 0; i < channel.Size(); ++i) channel.maxs[i] = channel.mins[i] + double(i % 7);
+          channel.statuses[40] = channel.statuses[41] = 0x8000;       // a gap
+          channel.statuses[43] = 0x8000;                              // sample 42 alone between gaps
+          for (int64_t i = 100; i < 160; ++i) channel.mins[i] = 1e9;  // far above: held
+          for (int64_t i = 200; i < 260; ++i) channel.mins[i] = -1e9;
+          for (int64_t i = 300; i < 360; ++i) channel.mins[i] = 130 + double(i % 3);  // just above
+          for (int64_t i = 400; i < 460; ++i) channel.mins[i] = -30 - double(i % 3);  // just below
+          if (c.kind == DATA_PAIRS)
+            for (int64_t i = 100; i < 460; ++i) channel.maxs[i] = channel.mins[i];
+          trace->m_buffer->m_keyStart = PreciseTime{};
+          axis->SetBounds(10, 126, 300, 8);
+          Show(c.from, c.to);
+          ASSERT_EQ(trace->m_buffer->m_fillMode,
+                    c.kind == DATA_PAIRS ? NgFillMode::kColumns : NgFillMode::kSamples)
+              << c.what;
+          axis->SetBounds(10, 126, c.axisWidth, 8);
+          trace->SetPenWidth(penWidth);
+          Surface drawn(ratio, clip), plain(ratio, clip);
+          trace->Draw(&drawn.dc);
+          vt::Point origin;
+          plot->GetOrigin(&origin);
+          DrawPlainly(&plain.dc, *trace, yAxis.get(), penWidth, origin);
+          vt::Point at;
+          EXPECT_EQ(DifferentPixels(*drawn.bitmap, *plain.bitmap, &at), 0)
+              << c.what << ", pen " << penWidth << ", ratio " << ratio << ", clip left " << clip.left
+              << ": first at " << at.x << "," << at.y;
+        }
 }

@@ -3,6 +3,10 @@
 // mapping, and the focus ring.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/MemoryDc.h"
 #include "platform/gui/Path.h"
@@ -210,6 +214,64 @@ TEST(DeviceContextLines, SlantedLinesLeaveOutTheEndPixelInEveryDirection) {
   int drawn = 0;
   for (const auto& row : pixels) drawn += int(std::count(row.begin(), row.end(), 'b'));
   EXPECT_EQ(drawn, 16);
+}
+
+// Solid one-pixel lines, drawn a run of pixels at a time, against the plainest walk: step i of
+// the longer axis, ceil((i * span - major / 2) / major) (at least 0) along the shorter one, each
+// pixel that lies in the clip written device pixel by device pixel. Lines in every direction,
+// steep and shallow, some far outside, cut by a clip at odd edges, on 24- and 1-bit surfaces at
+// each pixel ratio, into a surface whose pixels all differ.
+TEST(DeviceContextLines, SolidLinesMatchAPixelByPixelWalk) {
+  const std::pair<Point, Point> lines[] = {
+      {{1, 1}, {12, 4}},    {{12, 4}, {1, 1}},       {{2, 0}, {5, 10}},     {{5, 10}, {2, 0}},
+      {{13, 0}, {0, 10}},   {{0, 10}, {13, 0}},      {{3, 9}, {4, 0}},      {{4, 0}, {3, 9}},
+      {{0, 0}, {13, 10}},   {{6, 5}, {7, 5}},        {{7, -300}, {8, 400}}, {{-40, 2}, {60, 7}},
+      {{2, 3}, {9, 40001}}, {{11, 9}, {10, -32767}},
+  };
+  const std::optional<Rect> clips[] = {std::nullopt, Rect{3, 2, 10, 7}, Rect{0, 4, 14, 5}};
+  constexpr ColorRef kPen = Rgb(200, 0, 100);
+  for (int bits : {24, 1})
+    for (double ratio : {1.0, 1.5, 2.0})
+      for (const auto& clip : clips)
+        for (const auto& [from, to] : lines) {
+          std::unique_ptr<Bitmap> drawn = CreateBitmapAtRatio(14, 11, bits, ratio);
+          ASSERT_TRUE(drawn);
+          QImage& image = drawn->Image();
+          for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+              PutImagePixel(
+                  image, x, y,
+                  bits == 1 ? ((x * 3 + y) % 5 < 2 ? 0u : 0xFFFFFFu) : 0x10101u * uint32_t(x + 37 * y));
+          QImage expected = image.copy();
+          expected.setDevicePixelRatio(ratio);
+
+          const Rect area = clip ? IntersectRects(*clip, Rect{0, 0, 14, 11}) : Rect{0, 0, 14, 11};
+          const int64_t dx = to.x - from.x, dy = to.y - from.y;
+          const bool xMajor = std::abs(dx) >= std::abs(dy);
+          const int64_t major = std::max(std::abs(dx), std::abs(dy)),
+                        span = xMajor ? std::abs(dy) : std::abs(dx);
+          for (int64_t i = 0; i < major; ++i) {
+            const int64_t m = i * span <= major / 2 ? 0 : (i * span - major / 2 + major - 1) / major;
+            const int64_t a = i * (xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1));
+            const int64_t b = m * (xMajor ? (dy < 0 ? -1 : 1) : (dx < 0 ? -1 : 1));
+            const Point p = xMajor ? Point{int32_t(from.x + a), int32_t(from.y + b)}
+                                   : Point{int32_t(from.x + b), int32_t(from.y + a)};
+            if (!area.Contains(p)) continue;
+            const Rect d = ToDevice(Rect{p.x, p.y, p.x + 1, p.y + 1}, ratio);
+            for (int32_t py = d.top; py < d.bottom; ++py)
+              for (int32_t px = d.left; px < d.right; ++px) PutImagePixel(expected, px, py, ToPixel(kPen));
+          }
+
+          MemoryDc dc;
+          dc.SelectBitmap(drawn.get());
+          if (clip) dc.SelectClipRect(&*clip);
+          dc.SelectPen(SolidPen(kPen));
+          dc.MoveTo(from.x, from.y);
+          dc.LineTo(to.x, to.y);
+          dc.SelectBitmap(nullptr);
+          EXPECT_TRUE(image == expected) << from.x << "," << from.y << " -> " << to.x << "," << to.y << ", "
+                                         << bits << " bits, ratio " << ratio << (clip ? ", clipped" : "");
+        }
 }
 
 TEST(DeviceContextLines, BevelCornersGoToTheColourThatDrawsThemFirst) {
