@@ -169,10 +169,17 @@ class CMainFrame {
   void OnWindowView(int viewKind);
   void ReleaseGraphWindows();
   void MakeToolWindows();
-  // Shows a tool window; one that was hidden and would open over the other moves beside it.
-  void OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other);
+  // Shows a tool window. The first time, it is placed clear of the active graph window's plot
+  // and of the Search form; later, one that was hidden and would open over the other moves
+  // beside it and otherwise keeps its place.
+  void OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other, bool first);
+  // Places the window clear of the plot, the Search form and the other tool window.
+  void PlaceToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other);
   std::unique_ptr<Impl> m_impl;
   bool m_toolWindowsClosed = false;  // the frame is going: no tool window is made any more
+  // Whether each tool window has been opened (and placed) once.
+  bool m_cursorControlPlaced = false;
+  bool m_statisticsPlaced = false;
   // The tool windows go after the graph windows, whose documents still talk to them.
   std::unique_ptr<CDlgCursorControl> m_cursorControl;
   std::unique_ptr<CDlgCalculate> m_statistics;

@@ -3,12 +3,60 @@
 // frame goes, and the two Window commands that show them for the active graph
 // window; printing a graph prints them too while they are open. The statistics window's "Re-Calc." comes back
 // here as Window > Statistics, so a recalculation binds it to the graph window that is active then.
+//
+// Opened the first time, a window is placed clear of the active graph window's plot and of the
+// Search form (ToolWindowPlacement.h), inside the room the work area leaves its frame; once
+// when it is shown, and once more when its table has set its height, which may make room.
+#include <QMdiArea>
+#include <QScrollArea>
+#include <QWindow>
+
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/ToolWindowPlacement.h"
 #include "platform/gui/CommandRouter.h"
-#include "platform/gui/Desktop.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
+
+namespace {
+
+vt::Rect ToRect(const QRect& r) {
+  return vt::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRect OnScreen(const QWidget* widget, const QRect& r) {
+  return QRect(widget->mapToGlobal(r.topLeft()), r.size());
+}
+
+// The room for the window's frame: the frame the window manager gave it, or before it has framed
+// the window, one like the main window's (as DialogWindow takes it).
+vt::Rect ToolWindowArea(const vt::MdiFrameWindow& main, const vt::DialogWindow& window) {
+  const auto* widget = static_cast<const QWidget*>(vt::WindowNative(window.GetSafeHwnd()));
+  const QWindow* handle = widget ? widget->windowHandle() : nullptr;
+  QMargins frame = handle ? handle->frameMargins() : QMargins();
+  if (frame.isNull() && main.windowHandle()) frame = main.windowHandle()->frameMargins();
+  return ToRect(main.FrameRoomInWorkArea(frame));
+}
+
+// What the user works with: the shown part of the active graph window's plot, and the controls
+// of the Search form (the form's empty width to their right is no part of it).
+vt::ToolWindowClearance WorkedWith(const vt::MdiFrameWindow& main, const CVantrelDoc* doc) {
+  vt::ToolWindowClearance keep;
+  if (doc) {
+    const QWidget* viewport = main.MdiArea()->viewport();
+    keep.plot = vt::IntersectRects(vt::GraphPlotOnScreen(*doc), ToRect(OnScreen(viewport, viewport->rect())));
+  }
+  const auto* form = main.findChild<const QScrollArea*>(QStringLiteral("search.host"));
+  if (form && form->isVisible() && form->widget()) {
+    const QWidget* contents = form->widget();
+    const QRect controls = OnScreen(contents, contents->childrenRect());
+    const QRect shown = OnScreen(form->viewport(), form->viewport()->rect());
+    keep.form = ToRect(controls.intersected(shown));
+  }
+  return keep;
+}
+
+}  // namespace
 
 void CMainFrame::CreateToolWindows() {
   const auto enabled = [this](vt::CmdUI& ui) { ui.Enable(GetActiveGraphDocument() != nullptr); };
@@ -18,10 +66,13 @@ void CMainFrame::CreateToolWindows() {
         CVantrelDoc* doc = GetActiveGraphDocument();
         CDlgCursorControl* window = GetCursorControl();
         if (!window) return;
-        OpenToolWindow(*window, GetStatistics());
+        const bool first = !m_cursorControlPlaced;
+        OpenToolWindow(*window, GetStatistics(), first);
         window->BringToFront();
         // Attaching rebuilds the table, now that the window is shown.
         if (doc) doc->GetGadgetDocument()->AttachRepeaters();
+        if (first) PlaceToolWindow(*window, GetStatistics());
+        m_cursorControlPlaced = true;
       },
       enabled);
   Commands().On(
@@ -30,23 +81,34 @@ void CMainFrame::CreateToolWindows() {
         CVantrelDoc* doc = GetActiveGraphDocument();
         CDlgCalculate* window = GetStatistics();
         if (!window) return;
-        OpenToolWindow(*window, GetCursorControl());
+        const bool first = !m_statisticsPlaced;
+        OpenToolWindow(*window, GetCursorControl(), first);
         window->BringToFront();
         window->SetDocument(doc ? doc->GetGadgetDocument() : nullptr);
+        if (first) PlaceToolWindow(*window, GetCursorControl());
+        m_statisticsPlaced = true;
       },
       enabled);
 }
 
-void CMainFrame::OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other) {
-  // A window that opens over the other one moves beside it; both stay inside the work area.
+void CMainFrame::OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other, bool first) {
+  // Later, a window that opens over the other one moves beside it; both stay inside the work area.
   if (!window.IsWindowVisible()) {
-    const vt::Rect area = vt::CurrentDesktop().WorkArea();
-    if (other && other->IsWindowVisible())
+    const vt::Rect area = ToolWindowArea(*static_cast<vt::MdiFrameWindow*>(Widget()), window);
+    if (first)
+      PlaceToolWindow(window, other);
+    else if (other && other->IsWindowVisible())
       vt::PlaceToolWindowBeside(window, *other, area);
     else
       vt::KeepToolWindowInside(window, area);
   }
   window.ShowWindow(true);
+}
+
+void CMainFrame::PlaceToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other) {
+  const auto& main = *static_cast<vt::MdiFrameWindow*>(Widget());
+  vt::PlaceToolWindowClear(window, other, ToolWindowArea(main, window),
+                           WorkedWith(main, GetActiveGraphDocument()));
 }
 
 void CMainFrame::MakeToolWindows() {

@@ -9,10 +9,11 @@
   2. a graph window opened from the report list: the plot a graphic named with its group and the
      shown time range, with the traces as its children, each telling its values at the cursors
      (after a click in the plot, both there) and never a value not shown, the legend a list; its
-     cursor control window: a table, both cursor times read, its step buttons named; Tab in the
-     graph window is announced as a focus event of its tabs, plot or legend items; the legend by
-     axis reads each axis heading as a check box, named, checked, that its action toggles with its
-     channels (heard, and read so); a menu item's
+     cursor control window: a table, both cursor times read, its step buttons named, opened
+     over neither the plot nor the Search form's "Save the cond."; Tab in the graph window is
+     announced as a focus event of its tabs, plot or legend items; the legend by axis reads each
+     axis heading as a check box, named, checked, that its action toggles with its channels
+     (heard, and read so); a menu item's
      action that opens a modal dialog (File > Print Settings) is answered at once, and the dialog
      then opens; its sheet (Window > Sheet): a table whose cells, found by row and column, read the
      row's time and the channel's value;
@@ -273,6 +274,11 @@ def frame_rect(title, with_frame=True):
     if "=" in frame_extents and with_frame:
         left, right, top, bottom = (int(v) for v in frame_extents.split("=")[1].split(","))
     return x - left, y - top, x + w + right, y + h + bottom
+
+
+def overlap(a, b):
+    """Whether two (left, top, right, bottom) rectangles share a pixel."""
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
 def on_screen(rect, what):
@@ -763,9 +769,23 @@ def cursor_control(app, graph, out):
                                   showing(w)), None), 10)
     if not check(tool is not None, "Window > Cursor control showed no tool window"):
         return
-    pump(0.5)
+    pump(1.5)  # framed and placed
     save(out, "cursor-control", tool)
     check_controls(tool, "cursor control")
+    # It opens where it covers nothing of the graph window's plot. Nor of the Search form's "Save
+    # the cond." where the screen has room; at 1.5 of 1366 x 768 it has none for four channels'
+    # table beside the plot and the form, and the window covers the button's right end only.
+    control_rect = frame_rect("^Control\\[")
+    plot = find(graph, "image", startswith="Group 1, ")
+    button = next((a for a in walk(app) if role(a) == "push button" and a.name == "Save the cond."), None)
+    if check(plot is not None and button is not None and control_rect is not None,
+             "the plot, the Search form's button or the cursor control window is not shown"):
+        check(not overlap(control_rect, extents(plot)),
+              "the cursor control window %s covers the plot %s" % (control_rect, extents(plot)))
+        left, _, right, _ = extents(button)
+        shown = right - left if not overlap(control_rect, extents(button)) else max(control_rect[0] - left, 0)
+        check(shown * 4 >= (right - left) * 3,
+              "the cursor control window %s covers \"Save the cond.\" %s" % (control_rect, extents(button)))
     table = find(tool, "table")
     check(table is not None and len([a for a in walk(table) if role(a) == "table column header"]) >= 4,
           "the cursor control's channels are no table with its column headers")
@@ -783,17 +803,14 @@ def cursor_control(app, graph, out):
         on_screen(control_rect, "the cursor control window")
         on_screen(statistics_rect, "the statistics window")
         if control_rect and statistics_rect:
-            check(control_rect[2] <= statistics_rect[0] or statistics_rect[2] <= control_rect[0] or
-                  control_rect[3] <= statistics_rect[1] or statistics_rect[3] <= control_rect[1],
+            check(not overlap(control_rect, statistics_rect),
                   "the tool windows cover each other: %s and %s" % (control_rect, statistics_rect))
             # The cursor control's last row is shown whole in its window and not under Statistics.
             grid = table.queryTable() if table is not None else None
             last = grid.getAccessibleAt(grid.nRows - 1, 0) if grid is not None and grid.nRows > 0 else None
             if check(last is not None, "the cursor control's table hands out no cell of its last row"):
                 row = extents(last)
-                covered = not (row[2] <= statistics_rect[0] or statistics_rect[2] <= row[0] or
-                               row[3] <= statistics_rect[1] or statistics_rect[3] <= row[1])
-                check(not covered and control_rect[1] <= row[1] and row[3] <= control_rect[3] + 1,
+                check(not overlap(row, statistics_rect) and control_rect[1] <= row[1] and row[3] <= control_rect[3] + 1,
                       "the cursor control's last row %s is not shown whole beside Statistics %s (Control %s)" %
                       (row, statistics_rect, control_rect))
     click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again

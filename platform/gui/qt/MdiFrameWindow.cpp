@@ -304,6 +304,14 @@ QRect MdiFrameWindow::InsideWorkArea(const QRect& workArea, const QPoint& origin
   return QRect(origin + QPoint(x, y), QSize(std::max(width, 0), std::max(height, 0)));
 }
 
+QRect MdiFrameWindow::FrameRoomInWorkArea(const QMargins& frame) const {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  return InsideWorkArea(screen->availableGeometry(), screen->geometry().topLeft(), frame,
+                        screen->devicePixelRatio())
+      .marginsAdded(frame);
+}
+
 void MdiFrameWindow::ShowInWorkArea() {
   QScreen* screen = this->screen();
   if (!screen) {

@@ -93,6 +93,10 @@ class MdiFrameWindow : public QMainWindow {
   // frame ends on the edge or a few screen pixels short of it; at a ratio of 1 it fills the area.
   static QRect InsideWorkArea(const QRect& workArea, const QPoint& origin, const QMargins& frame,
                               qreal ratio);
+  // The room a window of frame margins frame (a tool window, a dialog) has on this window's
+  // screen: the work area, less what InsideWorkArea keeps from its edges at a ratio that is not
+  // whole, so that a frame placed inside it ends on the screen.
+  QRect FrameRoomInWorkArea(const QMargins& frame) const;
 
   // The layout of bars and panes and the window's own place, in the profile's "Workspace" section.
   void SaveWorkspace(Profile& profile) const;

@@ -1,0 +1,239 @@
+// Where the tool windows open the first time: clear of the active graph window's plot and of the
+// Search form wherever the screen has room, else over as little of the plot as can be; later
+// openings keep the place the window had, the one the user moved it to too.
+//
+// The screens are those the Search pane is laid out for (MainFrameTest). One process has one
+// screen and one scale, so the table runs the probe below once per screen in a process of its
+// own (this test program again, on the offscreen platform with a screen of the row's size and
+// QT_SCALE_FACTOR), all at once; each row's verdict is the probe's exit status.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "GraphFrameFixture.h"
+#include "document/ui/CDlgCalculate.h"
+#include "document/ui/CDlgCursorControl.h"
+#include "document/ui/CVantrelViewBase.h"
+#include "document/ui/ToolWindowPlacement.h"
+#include "platform/gui/Geometry.h"
+#include "platform/gui/HostWindow.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgWaveform.h"
+
+namespace graph_frame_test {
+namespace {
+
+constexpr const char* kProbeVariable = "VT_TOOL_PLACE_PROBE";
+
+vt::Rect ToRect(const QRect& r) {
+  return vt::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+int64_t Covered(const vt::Rect& a, const vt::Rect& b) {
+  const vt::Rect c = vt::IntersectRects(a, b);
+  return int64_t(c.Width()) * c.Height();
+}
+
+std::string Text(const vt::Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// The plot of the graph window on the screen, as far as the windows area shows it.
+vt::Rect PlotShown(CVantrelDoc* doc, const QMdiArea* area) {
+  auto* view = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  CGNgWaveform* panel = view && view->GetGraphRoot() ? view->GetGraphRoot()->FindPanel() : nullptr;
+  if (!panel) return {};
+  vt::Rect plot;
+  panel->m_graph->m_screen->GetAbsoluteRect(&plot);
+  const vt::Point at = view->GetHostWindow()->ClientToScreen({plot.left, plot.top});
+  plot = vt::OffsetRect(plot, at.x - plot.left, at.y - plot.top);
+  const QWidget* viewport = area->viewport();
+  return vt::IntersectRects(plot, ToRect(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())));
+}
+
+TEST(ToolWindowPlaceTest, ThePlaceNearestTheFirstOneThatCoversLeast) {
+  const vt::Rect area{0, 0, 1000, 700};
+  const struct {
+    const char* what;
+    vt::Rect window;  // where it stands before it is placed (centred on the main window)
+    vt::Rect plot, form, other;
+    vt::Point expected;
+  } kCases[] = {
+      {"already clear: stays", {100, 400, 500, 550}, {520, 300, 900, 650}, {0, 0, 600, 100}, {}, {100, 400}},
+      {"over the plot: beside it, the nearest side",
+       {300, 300, 700, 450},
+       {400, 200, 1000, 700},
+       {0, 0, 600, 100},
+       {},
+       {0, 300}},
+      {"over the form: below it, over the list",
+       {300, 50, 700, 150},
+       {0, 400, 1000, 700},
+       {0, 0, 800, 120},
+       {},
+       {300, 120}},
+      {"nowhere clear: least of the plot, then of the form",
+       {300, 300, 700, 500},
+       {0, 200, 1000, 700},
+       {0, 0, 1000, 150},
+       {},
+       {300, 0}},
+      {"the other tool window comes first, then the plot",
+       {300, 300, 700, 500},
+       {0, 300, 1000, 700},
+       {},
+       {0, 0, 1000, 200},
+       {300, 204}},
+      {"larger than the screen: its top left corner",
+       {200, 200, 1400, 900},
+       {0, 300, 1000, 700},
+       {},
+       {},
+       {0, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const vt::Point at = vt::ClearToolWindowPlace(c.window, area, {c.plot, c.form}, c.other);
+    EXPECT_EQ(at.x, c.expected.x);
+    EXPECT_EQ(at.y, c.expected.y);
+  }
+}
+
+// The main window as a first start shows it, a graph window opened in it, then Window > Cursor
+// control and Window > Statistics; runs only inside a process the table started.
+class ToolWindowPlaceProbe : public GraphFrameFixture<> {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty(kProbeVariable)) GTEST_SKIP() << "run by ToolWindowPlaceScreens";
+    GraphFrameFixture::SetUp();
+  }
+};
+
+TEST_F(ToolWindowPlaceProbe, Probe) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  Frame().ShowWindow();
+  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
+  Settle();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  for (int i = 0; i < 5; ++i) Settle();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const vt::Rect plot = PlotShown(doc, Area());
+  const auto* form = Frame().Widget()->findChild<QScrollArea*>(QStringLiteral("search.host"));
+  ASSERT_TRUE(form && form->widget());
+  QPushButton* save = nullptr;
+  for (auto* b : form->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Save the cond.")) save = b;
+  ASSERT_NE(save, nullptr);
+  const vt::Rect button = ToRect(QRect(save->mapToGlobal(QPoint(0, 0)), save->size()));
+  const QWidget* contents = form->widget();
+  const vt::Rect controls = ToRect(
+      QRect(contents->mapToGlobal(contents->childrenRect().topLeft()), contents->childrenRect().size()));
+  ASSERT_FALSE(plot.IsEmpty());
+
+  ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
+  ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
+  for (int i = 0; i < 3; ++i) Settle();
+  const vt::Rect control = Frame().GetCursorControl()->GetWindowRect();
+  const vt::Rect statistics = Frame().GetStatistics()->GetWindowRect();
+  SCOPED_TRACE(testing::Message() << "screen " << screen.width() << " x " << screen.height() << " at "
+                                  << QGuiApplication::primaryScreen()->devicePixelRatio() << "; plot "
+                                  << Text(plot) << ", form " << Text(controls) << ", Control "
+                                  << Text(control) << ", Statistics " << Text(statistics));
+
+  const vt::Rect area = ToRect(screen);
+  EXPECT_TRUE(vt::RectInside(control, area));
+  EXPECT_TRUE(vt::RectInside(statistics, area));
+  EXPECT_FALSE(vt::RectsOverlap(control, statistics));
+  // Control, opened first, covers neither the plot nor the form's controls; nor does Statistics
+  // beside it, but where the screen is too small for both (VT_TOOL_PLACE_TIGHT), it covers a
+  // little of the form, never its "Save the cond." button.
+  EXPECT_EQ(Covered(control, plot), 0);
+  EXPECT_EQ(Covered(control, controls), 0);
+  EXPECT_EQ(Covered(statistics, plot), 0);
+  EXPECT_FALSE(vt::RectsOverlap(statistics, button));
+  if (qEnvironmentVariableIsEmpty("VT_TOOL_PLACE_TIGHT")) {
+    EXPECT_EQ(Covered(statistics, controls), 0);
+  }
+}
+
+TEST(ToolWindowPlaceScreens, EachScreenOfTheSearchPaneLeavesThePlotAndTheFormClear) {
+  const struct {
+    int width, height;  // the screen's own pixels
+    const char* scale;
+    bool tight;  // too small for both windows beside the plot and the form
+  } kScreens[] = {{1366, 768, "1.5", true}, {640, 480, "1", true},   {1920, 1080, "2", false},
+                  {1024, 768, "1", false},  {1280, 800, "1", false}, {1920, 1080, "1", false}};
+  vt_test::TempFolder folder;
+  std::vector<std::unique_ptr<QProcess>> probes;
+  for (const auto& s : kScreens) {
+    const std::string screen =
+        "{\"screens\": [{\"name\": \"s\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(s.width) +
+        ", \"height\": " + std::to_string(s.height) + ", \"dpi\": 96, \"dpr\": 1}]}";
+    const QString config = QString::fromStdString(
+        folder.Write("screen_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".json", screen));
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(s.scale));
+    env.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("1"));
+    if (s.tight) env.insert(QStringLiteral("VT_TOOL_PLACE_TIGHT"), QStringLiteral("1"));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=ToolWindowPlaceProbe.*")});
+    probes.push_back(std::move(p));
+  }
+  for (size_t i = 0; i < probes.size(); ++i) {
+    QProcess& p = *probes[i];
+    const bool ended = p.waitForFinished(120000);
+    EXPECT_TRUE(ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << kScreens[i].width << "x" << kScreens[i].height << " at " << kScreens[i].scale << ":\n"
+        << p.readAll().toStdString();
+  }
+}
+
+class ToolWindowReopenTest : public GraphFrameFixture<> {};
+
+TEST_F(ToolWindowReopenTest, AWindowTheUserMovedOpensAgainWhereItWasLeft) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  Settle();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  for (int i = 0; i < 3; ++i) Settle();
+  const vt::Rect area = ToRect(QGuiApplication::primaryScreen()->availableGeometry());
+  vt::DialogWindow* control = Frame().GetCursorControl();
+  vt::DialogWindow* statistics = Frame().GetStatistics();
+  for (const auto& [id, window] :
+       {std::pair<int, vt::DialogWindow*>{CDlgCursorControl::kCommandId, control},
+        std::pair<int, vt::DialogWindow*>{CDlgCalculate::kCommandId, statistics}}) {
+    SCOPED_TRACE(id);
+    control->ShowWindow(false), statistics->ShowWindow(false);
+    ASSERT_TRUE(RunCommand(id));
+    const vt::Rect placed = window->GetWindowRect();
+    const vt::Rect plot = PlotShown(doc, Area());
+    ASSERT_FALSE(plot.IsEmpty());
+    EXPECT_FALSE(vt::RectsOverlap(placed, plot));
+    // The user puts it over the plot, closes it and opens it again: it stays there.
+    window->MoveWindowTo(std::min(plot.left, area.right - placed.Width()),
+                         std::min(plot.top, area.bottom - placed.Height()));
+    Settle();
+    const vt::Rect moved = window->GetWindowRect();
+    ASSERT_TRUE(vt::RectsOverlap(moved, plot));
+    window->ShowWindow(false);
+    ASSERT_TRUE(RunCommand(id));
+    EXPECT_EQ(window->GetWindowRect(), moved);
+  }
+}
+
+}  // namespace
+}  // namespace graph_frame_test
