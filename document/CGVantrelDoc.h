@@ -163,7 +163,8 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // read that found the damage would (ShowStoredDataReadFailure tells it, commands refuse them).
   void CheckShownFilesLater();
   // The channels of a file the background check found damaged note a failed read (posted by the
-  // check's callback), and HINT_STORED_DAMAGE goes out when one did.
+  // check's callback) and forget what they read of it (CGVantrelNgChannel::NoteKnownDamage), and
+  // HINT_STORED_DAMAGE goes out when one did: the views read the channels again at once.
   void NoteShownFileDamage();
   // The stored files of every channel the groups hold, each once, in group and slot order.
   std::vector<std::string> ShownFilePaths() const;
@@ -180,6 +181,13 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   // How often this document told 10212 for stored data: what waits learns whether the window's
   // word came meanwhile.
   int StoredDataFailuresTold() const { return storedDataFailuresTold_; }
+  // A command failed on a read of the stored data (a damaged copy): 10212, the one word on it,
+  // unless it was told since the command began (StoredDataFailuresTold then was toldBefore). The
+  // window's own word on the failed read is not told after it. The command adds no message of
+  // its own: a second box would read as a second failure. Later: posted from any thread (a
+  // conversion's worker) to the user-interface thread, in order after the failed read's notice.
+  void TellStoredDataFailure(int toldBefore);
+  void TellStoredDataFailureLater(int toldBefore);
   // The mark item, container or mark record of hints 15, 23 and 30 while they are broadcast.
   void* GetHintItem() const { return m_hintItem; }
 

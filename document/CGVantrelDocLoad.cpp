@@ -139,16 +139,32 @@ bool CGVantrelDoc::ShownFilesSound(bool tell) {
   bool sound = true;
   ForEachChannel([&](CGVantrelNgChannel* ch) { sound = ch->CheckStoredFilesWhole() && sound; });
   if (sound) return true;
-  // Told now, where the command is refused, and not once more when the window's own word on the
-  // failed read comes round.
-  readFailureNoted_ = true;
-  readFailureTold_ = true;
+  // What the window shows of a damaged file goes with the values the command does not hand on.
+  ForEachChannel([](CGVantrelNgChannel* ch) { ch->NoteKnownDamage(); });
   if (tell) {
-    ++storedDataFailuresTold_;
-    DisplayMessage(MainWindow(), 10212, vt::kMbOk);
+    TellStoredDataFailure(storedDataFailuresTold_);
+  } else {
+    readFailureNoted_ = true;
+    readFailureTold_ = true;
   }
   UpdateAll(HINT_STORED_DAMAGE, this);
   return false;
+}
+
+void CGVantrelDoc::TellStoredDataFailure(int toldBefore) {
+  // Told now, where the command fails, and not once more when the window's own word on the
+  // failed read comes round; nor now when that word was told since the command began.
+  readFailureNoted_ = true;
+  readFailureTold_ = true;
+  if (storedDataFailuresTold_ != toldBefore) return;
+  ++storedDataFailuresTold_;
+  DisplayMessage(MainWindow(), 10212, vt::kMbOk);
+}
+
+void CGVantrelDoc::TellStoredDataFailureLater(int toldBefore) {
+  vt::Application::PostCall([this, toldBefore, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) TellStoredDataFailure(toldBefore);
+  });
 }
 
 void CGVantrelDoc::FinishLoad(bool scaleChanged, int hint) {

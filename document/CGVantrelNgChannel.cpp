@@ -585,6 +585,9 @@ bool CGVantrelNgChannel::NoteKnownDamage() {
   for (const std::string& path : batch_->GetFilePaths())
     if (vt::StoredFileCheck::KnownDamaged(path)) {
       NoteReadFailure();
+      if (m_cache) m_cache->DeleteAll();
+      if (summary_) summary_->Forget();
+      lastStats_.valid = false;
       return true;
     }
   return false;

@@ -191,7 +191,9 @@ class CGVantrelNgChannel : public CGNgChannel {
   // of a file not known sound leaves without the word a failed read gives.
   bool CheckStoredFilesWhole();
   // Notes a failed read when a file of the channel's batch is known damaged in this process;
-  // true then.
+  // true then, and what was read of the batch before is forgotten (the cached blocks, the
+  // summaries of its group, the last statistics walk): every later read reads the stored records
+  // anew and gets what a first read of the damaged file gets, no value. User-interface thread.
   bool NoteKnownDamage();
   void SetMarkGroupMask(uint64_t mask) { m_markGroupMask = mask; }
   uint64_t GetMarkGroupMask() const { return m_markGroupMask; }

@@ -231,6 +231,30 @@ void vt::CGVantrelNgChannelSummary::Leave(int slot) {
   }
 }
 
+void vt::CGVantrelNgChannelSummary::Forget() {
+  for (Member& m : members_)
+    for (size_t b = 0; b < m.blocks.size(); ++b) {
+      if (!m.blocks[b].built) continue;
+      try {
+        freeSummaries_[b].push_back(m.blocks[b].levels[0].low);
+      } catch (const std::bad_alloc&) {
+        // Not kept for reuse; the arena still frees it with the group.
+      }
+      m.blocks[b] = BlockSummary{};
+    }
+  decodedBlock_ = -1;
+  std::fill(decodedSlots_.begin(), decodedSlots_.end(), -1);
+  decoded_.clear();
+  // The edge store is made afresh at its next use; the column plans name its places.
+  edgeIndex_.clear();
+  edgeKeys_.clear();
+  edgeMembers_.clear();
+  edgeRead_.clear();
+  shared_.clear();
+  plans_.clear();
+  chunk_.clear();
+}
+
 vt::CGVantrelNgChannelSummary::CGVantrelNgChannelSummary(CVTBatch* batch, int segment, TickTime start,
                                                          TickTime end, int64_t intervalMs, bool pairs)
     : batch_(batch), segment_(segment), start_(start), end_(end), intervalMs_(intervalMs), pairs_(pairs) {

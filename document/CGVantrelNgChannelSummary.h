@@ -76,6 +76,12 @@ class CGVantrelNgChannelSummary {
   // Bytes held by the summaries, the decoded block, the shared blocks and the edge store.
   int64_t GetBytes() const;
 
+  // Forgets every summary and point read so far, of every member: the stored records were found
+  // damaged after they were read, and what was drawn from them is not to be answered again. The
+  // next span read reads the records anew, as a first read does (and fails where they are
+  // damaged). The summaries' room serves their rebuilding.
+  void Forget();
+
   CGVantrelNgChannelSummary(CVTBatch* batch, int segment, TickTime start, TickTime end, int64_t intervalMs,
                             bool pairs);
   ~CGVantrelNgChannelSummary();

@@ -386,6 +386,11 @@ int TrendConversion::Run() {
     }
   }
   if (result == kConvertOk && IsCancelled()) result = kConvertCancelled;
+  storedDataFailed_ = false;
+  for (Group& g : groups_)
+    for (int slot = 0; slot < GROUP_CHANNEL_LIMIT && result == kConvertFailed; ++slot)
+      if (CGVantrelNgChannel* ch = g.data->GetChannel(slot); ch && ch->HasReadFailed())
+        storedDataFailed_ = true;
   if (result != kConvertOk) {
     out.DeleteConvertedFile();
   } else {

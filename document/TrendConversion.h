@@ -73,6 +73,9 @@ class TrendConversion {
   ConvertFailure Failure() const { return failure_; }
   // The line that names it (ConvertFailureText); empty for Other.
   const char* FailureText() const { return ConvertFailureText(failure_); }
+  // Whether the last run failed because a read of the stored data failed (a copy found damaged,
+  // or unreadable): the document's 10212 tells that failure, and the conversion adds none.
+  bool StoredDataFailed() const { return storedDataFailed_; }
   // The files the last run left on disk.
   const std::vector<std::string>& WrittenFiles() const { return written_; }
   // Called at every data row written (tests hold the worker there).
@@ -106,6 +109,7 @@ class TrendConversion {
   std::atomic<bool> cancel_{false};
   std::atomic<int> result_{kConvertOk};
   ConvertFailure failure_ = ConvertFailure::Other;
+  bool storedDataFailed_ = false;
   std::vector<std::string> written_;
   std::function<void(int64_t)> rowHook_;
   int64_t rowsDone_ = 0;

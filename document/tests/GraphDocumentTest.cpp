@@ -783,3 +783,69 @@ TEST_F(GraphDocumentTest, ACopyFoundDamagedAfterTheFirstPaintIsToldAndRefused) {
 
 }  // namespace
 }  // namespace document_test
+
+namespace document_test {
+namespace {
+
+// What a channel shows of its whole data: how many of 200 columns, the cursor's read in the middle,
+// the sheet's row there and the statistics of it all give a value.
+int ValuesShown(CGVantrelNgChannel* channel) {
+  PreciseTime begin, end;
+  channel->GetDataRange(&begin, &end);
+  const double from = PreciseTime::ToSeconds(begin);
+  const double width = (PreciseTime::ToSeconds(end) - from) / 200.0;
+  double mins[200], maxs[200], min = 0, max = 0, mean = 0;
+  uint16_t words[200], status = 0;
+  channel->ReadMinMaxColumns(from, width, 0, 200, mins, maxs, words);
+  int shown = int(std::count_if(words, words + 200, [](uint16_t w) { return NgFirstState(w) == NGS_VALUE; }));
+  const PreciseTime middle = PreciseTime::AddSeconds(begin, (PreciseTime::ToSeconds(end) - from) / 2);
+  channel->ReadMinMaxAt(middle, &min, &max, &status);
+  shown += NgFirstState(status) == NGS_VALUE;
+  int inData = 0, exact = 0;
+  status = 0x3300;
+  channel->ReadRowMinMax(middle, &inData, &exact, &min, &max, &status);
+  shown += NgFirstState(status) == NGS_VALUE;
+  channel->GetStatisticsOver(begin, end, &min, &max, &mean, &status);
+  shown += status == 0;
+  return shown;
+}
+
+// A copy read and drawn on the word that it is sound, then found damaged by the background check:
+// what was read of it before goes at once (the blocks the channels cached, and the summaries a
+// long recording's channels share), so that the trace, the cursor, the sheet and the statistics
+// read the damaged copy as a first read of it does, without a value. A short recording lives in
+// the block cache alone, a long one in the summaries as well.
+TEST_F(GraphDocumentTest, WhatWasReadOfACopyFoundDamagedLaterIsNotShownAgain) {
+  struct Case {
+    const char* name;
+    int records;
+  } const cases[] = {{"short recording", 600}, {"long recording", 160000}};
+  uint32_t id = 0;
+  for (const Case& c : cases)
+    for (const bool importingProcess : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (importingProcess ? ", the importing process" : ", a later process"));
+      ++id;
+      const std::string path = StoreVouchedCopy(RecordingFile(id, 1, c.records, T, 1000),
+                                                "D" + std::to_string(id) + ".DAE", true, importingProcess);
+      auto shown = std::make_unique<CGVantrelDoc>(nullptr, &owner);
+      vt::MessageBoxCapture capture;
+      ASSERT_TRUE(shown->AddGroups({Entry({Key(id, 1), Key(id, 2)})}, std::nullopt, std::nullopt));
+      for (int ch = 0; ch < 2; ++ch)
+        EXPECT_GT(ValuesShown(shown->GetGroup(0)->GetChannel(ch)), 150)
+            << "shown on the word, channel " << ch;
+      // The background check's verdict, and its callback to the window.
+      vt::FileStamp now;
+      ASSERT_TRUE(vt::GetFileStamp(path, now));
+      vt::DataBlockVerdicts::Keep(now, false);
+      shown->NoteShownFileDamage();
+      for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(ValuesShown(shown->GetGroup(0)->GetChannel(ch)), 0)
+            << "a value of the damaged copy, channel " << ch;
+      shown->ShowStoredDataReadFailure();
+      EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
+    }
+}
+
+}  // namespace
+}  // namespace document_test

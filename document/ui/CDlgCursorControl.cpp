@@ -218,6 +218,11 @@ void CGVTCursorControl::OnUpdate(int hint, void* data) {
       ShowCursorTimes();
       ShowCursorValues();
       return;
+    case HINT_STORED_DAMAGE:
+      // The values at the cursors are read again from the window followed: a copy found damaged
+      // since has none to show.
+      if (data == m_document) ShowCursorValues();
+      return;
     default:
       CGGroup::OnUpdate(hint, data);
   }

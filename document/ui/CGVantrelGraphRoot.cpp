@@ -328,6 +328,7 @@ bool IsRootHint(int hint) {
     case HINT_MARK_CHANGED:
     case HINT_CHANNEL_SELECTED:
     case HINT_MARKS_LOADED:
+    case HINT_STORED_DAMAGE:
       return true;
     default:
       return false;
@@ -406,6 +407,12 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       break;
     case HINT_DAYLIGHT_SAVING:
       // Every time is formatted again at the next paint.
+      break;
+    case HINT_STORED_DAMAGE:
+      // The traces drawn from a copy found damaged since are read again at once, over the range
+      // shown: its channels read it as a first read of the damaged file does, without values.
+      if (panel && panel->m_graph && panel->m_graph->m_screen) panel->m_graph->m_screen->m_forceRefill = 1;
+      Repaint();
       break;
     case HINT_CHANNEL_SELECTED:
       if (panel) {

@@ -189,6 +189,8 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
       Repaint();
       break;
     case HINT_DAYLIGHT_SAVING:
+    case HINT_STORED_DAMAGE:
+      // Rows are read at each paint: a copy found damaged shows its rows without values.
       Repaint();
       break;
     case HINT_CHANNEL_SELECTED:

@@ -50,13 +50,18 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
     progress->m_cancelData = &doc;
     progress->ShowProgress(kIdsConverting);
   }
-  doc.StartConversion([&doc, progress, owner, ended = std::move(ended)](int result) {
+  const int told = doc.StoredDataFailuresTold();
+  doc.StartConversion([&doc, progress, owner, told, ended = std::move(ended)](int result) {
     if (progress) progress->HideProgress();
     // The message is all a failure leaves: the operation log books imports and their own
     // conversions, not the conversions of a graph window. A reason of the data (nothing in the
     // range, more decimals than a workbook cell shows) goes on a line of its own below it, as a
-    // file conversion tells it. The conversion stays until its worker is joined, after this.
-    if (result == kConvertFailed) {
+    // file conversion tells it. A stored copy that could not be read (found damaged) is told by
+    // the document's one word on it instead. The conversion stays until its worker is joined,
+    // after this.
+    if (result == kConvertFailed && doc.GetConversion()->StoredDataFailed()) {
+      doc.TellStoredDataFailureLater(told);
+    } else if (result == kConvertFailed) {
       const std::string reason = doc.GetConversion()->FailureText();
       Application::PostCall([owner, reason] {
         if (reason.empty())

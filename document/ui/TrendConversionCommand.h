@@ -3,7 +3,8 @@
 // conversion progress window and the document's worker. A failed conversion shows message
 // 10218 on the user-interface thread, with the reason on a line below when it is the data's
 // (nothing in the range, a workbook limit), and writes nothing to the operation log; a cancelled
-// one shows nothing.
+// one shows nothing. One that failed because a stored copy could not be read (found damaged)
+// shows the document's 10212 alone, once, as every command refused a damaged copy does.
 //
 // The application installs where a window's conversion reports: the progress window, the owner
 // of the messages, and the main window's bookkeeping, which keeps each running conversion's join

@@ -5,9 +5,12 @@
 // whole, tells 10212 on damage and hands on nothing; a sound copy's values leave as before. The
 // wait for the check shows a progress window whose Cancel ends it without a word. A list or sheet
 // shown alone asks for the background check after its first paint too, and the statistics let
-// their figures go when damage is found after they were shown.
+// their figures go when damage is found after they were shown. A trend conversion of a damaged
+// copy is told in the same one word, and what a window drew before the damage was found is read
+// again at once, without values.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <optional>
@@ -20,16 +23,21 @@
 #include <QTimer>
 
 #include "document/LongWait.h"
+#include "document/TrendConversion.h"
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
+#include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgProgressbar.h"
+#include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WholeCheckWait.h"
 #include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/sheet/CGSkSDigitals.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/FakeDesktop.h"
@@ -40,6 +48,8 @@
 #include "store/StoredFileCheck.h"
 #include "testing/TempFolder.h"
 #include "tools/recgen/NewerRecorderFile.h"
+#include "trend/CGNgGraph.h"
+#include "trend/CGNgWaveform.h"
 
 namespace document_test {
 namespace {
@@ -329,6 +339,106 @@ TEST_F(DamagedCopyCommandsTest, TheStatisticsLetTheirFiguresGoWhenTheCheckFindsD
     EXPECT_EQ(figuresShown(), doc == back ? before : 0);
   }
   EXPECT_EQ(Count10212(boxes), 2) << "each window told its own";
+}
+
+// A trend conversion of a window over a copy damaged after its import writes nothing and fails,
+// and the user is told once, in the window's word (10212): a conversion's own 10218 after it
+// would read as a second failure. So whether the whole check finds the damage on the way or the
+// window told it before; a sound copy converts without a word.
+TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsWord) {
+  struct Case {
+    const char* name;
+    bool damaged, windowToldFirst;
+  } const cases[] = {{"sound copy", false, false},
+                     {"damaged copy found by the conversion", true, false},
+                     {"damaged copy the window told first", true, true}};
+  uint32_t id = 1;
+  for (const bool importingProcess : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (importingProcess ? ", importing process" : ", later process"));
+      const std::string path = StoreCopy(++id, c.damaged, importingProcess);
+      vt::MessageBoxCapture boxes(vt::kIdOk);
+      std::optional<CheckThreadHold> hold(std::in_place);
+      CVantrelDoc* doc = Open(graph, id);
+      ASSERT_NE(doc, nullptr);
+      CGVantrelDoc* g = doc->GetGadgetDocument();
+      if (c.windowToldFirst) {
+        hold.reset();
+        g->CheckShownFilesLater();
+        ASSERT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) == 1; }, 10000));
+      }
+      vt_test::TempFolder out;
+      const std::string file = out.path() + "/trend.xls";
+      vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+        auto& dialog = static_cast<CDlgDataConvert&>(d);
+        static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kPathId))->SetText(file);
+        dialog.Accept();
+      });
+      std::atomic<bool> ended{false};
+      ASSERT_TRUE(vt::ConvertTrend(*g, false, nullptr, 0, [&] { ended = true; }));
+      ASSERT_TRUE(vt::PumpUntil([&] { return ended.load(); }, 20000));
+      vt::PumpBriefly(50);
+      EXPECT_EQ(g->GetConversion()->Result(), c.damaged ? int(vt::kConvertFailed) : int(vt::kConvertOk));
+      g->WaitForConvertThread();
+      EXPECT_EQ(vt::FileExists(file), !c.damaged);
+      // The background check speaks after the conversion: its word is not told once more.
+      hold.reset();
+      g->CheckShownFilesLater();
+      vt::StoredFileCheck::WaitUntilIdle();
+      vt::PumpBriefly(50);
+      std::vector<std::string> texts;
+      for (const auto& b : boxes.Boxes())
+        texts.push_back(b.request.text.substr(0, b.request.text.find('\n')));
+      EXPECT_EQ(texts, c.damaged ? std::vector<std::string>(c.windowToldFirst ? 2 : 1, "E10212")
+                                 : std::vector<std::string>{});
+      CloseAll();
+    }
+}
+
+// A window painted from a copy on the word that it is sound, then the background check's verdict
+// that the copy is damaged: at once the trace is read again over the range shown and shows no
+// value, as a window opened on the damaged copy shows it, and the cursor window followed reads
+// no value at the cursors; a repaint finds nothing of the damaged copy cached.
+TEST_F(DamagedCopyCommandsTest, AWindowDrawnBeforeTheDamageWasFoundShowsNoValueOfItAfterwards) {
+  area.show();
+  const std::string path = StoreCopy(1, true, true);
+  CVantrelDoc* doc = Open(graph, 1);
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  auto* frame = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
+  ASSERT_NE(frame, nullptr);
+  frame->resize(800, 500);
+  d->AttachRepeaters();
+  cursor->GetRoot()->Control()->OnUpdate(HINT_CURSOR_B, d);
+  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  // Values the trace buffers and the cursor window hold now.
+  auto valuesShown = [&] {
+    frame->grab();
+    int shown = 0;
+    CGNgDataManager* buffers = panel->m_graph->m_screen->m_dataManager;
+    for (int i = 0; i < buffers->GetBufferCount(); ++i) {
+      const CGNgDataBuff* b = buffers->GetBuffer(i);
+      for (int64_t k = 0; k < b->StoredCount(); ++k)
+        shown += NgFirstState(b->m_status[size_t(k)]) == NGS_VALUE;
+    }
+    CGVTCursorControl* control = cursor->GetRoot()->Control();
+    for (int line = 0; line < control->m_sheet->m_lineCount; ++line)
+      shown += control->m_valueA->Status(line) == 0 || control->m_valueB->Status(line) == 0;
+    return shown;
+  };
+  ASSERT_GT(valuesShown(), 10) << "drawn on the word";
+  const int drawn = valuesShown();
+  ASSERT_EQ(valuesShown(), drawn) << "a paint of the same range reads the same";
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  vt::FileStamp now;
+  ASSERT_TRUE(vt::GetFileStamp(path, now));
+  vt::DataBlockVerdicts::Keep(now, false);
+  d->NoteShownFileDamage();
+  QApplication::processEvents();
+  EXPECT_EQ(valuesShown(), 0);
+  EXPECT_EQ(Count10212(boxes), 1);
 }
 
 }  // namespace
