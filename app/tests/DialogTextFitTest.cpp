@@ -20,9 +20,13 @@
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/CGTextEdit.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GText.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/CGSkSheet.h"
+#include "gadget/sheet/GSheetSkin.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/DialogWindow.h"
@@ -67,10 +71,34 @@ bool ShownText(CGPrimitive* gadget, std::string* text, int* room) {
   return true;
 }
 
+// A skinned sheet's column titles shrink their font until they fit: a title that fits only
+// smaller than the skin's own size is drawn too small to read, so each counts as cut unless it
+// fits at that size.
+void CheckSheetTitles(CGSheet* sheet, vt::DeviceContext* dc, LabelCheck* check) {
+  const SGSColumnSkin& skin = SheetColumnSkin();
+  CGFont* font = GetSharedFont(skin.fontSize, skin.fontStyle, 0);
+  if (!font || !font->GetFont()) return;
+  auto checkOne = [&](CGSheetArray* column) {
+    std::string title;
+    column->GetTitleText(&title);
+    if (title.empty()) return;
+    ++check->labels;
+    vt::Rect r;
+    column->GetAbsoluteRect(&r);
+    const int room = r.Width() - skin.marginLeft - skin.marginRight;
+    const int width = TextWidth(dc, font, title);
+    if (width > room) check->cuts.push_back(vt::FormatC("column %s: %d > %d", title.c_str(), width, room));
+  };
+  for (CGCore* c = sheet->m_body ? sheet->m_body->GetFirstChild() : nullptr; c;
+       c = sheet->m_body->NextChild(c))
+    if (auto* column = dynamic_cast<CGSheetArray*>(c)) checkOne(column);
+}
+
 void CheckLabels(CGCore* node, vt::DeviceContext* dc, LabelCheck* check) {
   for (CGCore* c = node->GetFirstChild(); c; c = node->NextChild(c)) {
     auto* gadget = dynamic_cast<CGPrimitive*>(c);
     if (!gadget || !gadget->HasEffectiveStyle(GSTYLE_VISIBLE)) continue;
+    if (auto* sheet = dynamic_cast<CGSkSheet*>(gadget)) CheckSheetTitles(sheet, dc, check);
     std::string text;
     int room = 0;
     CGFont* font = gadget->GetFont(0);
