@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "gadget/CGTextEdit.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GText.h"
+#include "gadget/sheet/CGSLabels.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSheetSkin.h"
@@ -89,9 +91,32 @@ void CheckSheetTitles(CGSheet* sheet, vt::DeviceContext* dc, LabelCheck* check) 
     const int width = TextWidth(dc, font, title);
     if (width > room) check->cuts.push_back(vt::FormatC("column %s: %d > %d", title.c_str(), width, room));
   };
-  for (CGCore* c = sheet->m_body ? sheet->m_body->GetFirstChild() : nullptr; c;
-       c = sheet->m_body->NextChild(c))
-    if (auto* column = dynamic_cast<CGSheetArray*>(c)) checkOne(column);
+  // A cyclic cell draws its choice left of its icon, a square as high as the cell inside its frame
+  // and a 2-pixel inset: each choice, from its 5-pixel margin, ends clear of the icon.
+  auto checkChoices = [&](CGSCyclicLabels* column) {
+    vt::Rect cell{};
+    if (column->LineCount() <= 0) return;
+    column->GetLineRect(0, &cell);
+    const int frame = column->CellFrameWidth();
+    const int icon = cell.Height() - 2 * frame - 4;
+    const int room = cell.Width() - 2 * frame - 2 - icon - 2 - 5;
+    const vt::Font* old = dc->SelectFont(column->CellFont());
+    for (const std::string& choice : column->m_labels) {
+      ++check->labels;
+      const int width = dc->GetTextExtent(choice).cx;
+      if (width > room) check->cuts.push_back(vt::FormatC("choice %s: %d > %d", choice.c_str(), width, room));
+    }
+    dc->SelectFont(old);
+  };
+  std::function<void(CGCore*)> walk = [&](CGCore* node) {
+    for (CGCore* c = node->GetFirstChild(); c; c = node->NextChild(c))
+      if (auto* column = dynamic_cast<CGSheetArray*>(c)) {
+        checkOne(column);
+        if (auto* cyclic = dynamic_cast<CGSCyclicLabels*>(column)) checkChoices(cyclic);
+        walk(column);  // a grouped title's sub-columns are its children
+      }
+  };
+  if (sheet->m_body) walk(sheet->m_body);
 }
 
 void CheckLabels(CGCore* node, vt::DeviceContext* dc, LabelCheck* check) {
