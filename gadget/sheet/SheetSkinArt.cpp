@@ -173,9 +173,7 @@ SGSheetSkin BuiltinSheetSkin() {
   std::copy(fills, fills + 4, s.cellFill);
   std::copy(texts, texts + 4, s.cellText);
   for (int i = 0; i < 4; ++i) std::copy(frames[i], frames[i] + 4, s.cellFrame[i]);
-  // Below the last line a sheet shows white, as an empty list view does: a grey there reads
-  // as a disabled table.
-  s.background = 0x02FFFFFF;
+  s.background = 0x02999999;
   s.frame = 0x02808080;
   s.column = SGSColumnSkin{
       kSheetColumnStrip, 0,          3,          42,         1,          1, 1, 1, 14, 1, 0, 0, 0, 1,

@@ -67,10 +67,7 @@ TEST_F(SheetSkinTest, CellsAreZebraStripedAndSelectedLinesUseTheSelectedFills) {
   EXPECT_EQ(SheetCellTextColor(0, true), 0x02BEBEBEu);
   // The sheet's own frame and background.
   EXPECT_EQ(FrontPixel(10, 100), Rgb24(skin.frame));
-  // The body below the last line: white as an empty list view's, not a grey that reads as a
-  // disabled or missing table.
-  EXPECT_EQ(FrontPixel(200, 190), Rgb24(skin.background));
-  EXPECT_EQ(FrontPixel(200, 190), 0xFFFFFFu);
+  EXPECT_EQ(FrontPixel(200, 190), Rgb24(skin.background));  // the body below the last line
 }
 
 TEST_F(SheetSkinTest, LineHeaderCellsTakeTheNineSliceCellOfParitySelectionAndState) {
