@@ -19,6 +19,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "testing/TempFolder.h"
 
@@ -137,6 +138,7 @@ TEST(CommonDialogsTest, TheOpenDialogsColumnsFitTheirTexts) {
 // choose), and a screen reader reads the box and the name field by their labels, the box's
 // choice as its value.
 TEST(CommonDialogsTest, TheTypeBoxListsTheTypesAndIsNamedByItsLabel) {
+  InstallInPlaceComboFactory();  // as the program does once it made the application
   struct Case {
     bool save;
     std::string filter;
