@@ -325,7 +325,9 @@ void DescribeAccessRoot(CGRoot* root, vt::AccessNode* node) {
   root->GetAbsoluteRect(&node->bounds);
   DescribeAccessChildren(root, node);
   NameFields(node);
-  if (CGPrimitive* focus = AccessFocusGadget(root)) MarkFocus(node, AccessKeyOf(focus));
+  // A page the keyboard stands on is read as its tab (the page itself is no node).
+  if (CGPrimitive* focus = AccessFocusGadget(root))
+    MarkFocus(node, AccessKeyOf(focus, IsKindOfClass(focus, GCLASS(CGTabPage)) ? 1 : 0));
 }
 
 void InstallGadgetAccessible() {

@@ -87,11 +87,13 @@ CGVTImportFolderRoot* CreateImportFolderRoot() {
   auto* lines =
       new CGSingleSelectLine(sheet, 0, GSTYLE_ACTIVE, 1, 30, 1, 12, "", 2, 1, vt::LoadString(3001).c_str());
   callback(lines, GEVENT_CHANGED, &OnSelection);
+  // The check and button columns are as wide as their titles at the header's own size (a title
+  // that does not fit is drawn shrunk to a few pixels); the folder column takes the rest.
   auto* use = new CGSkSTogLabelButtons(body, CGVTImportFolderRoot::kUseId, kIdsYes, 50, 1, nullptr);
-  new CGSkSLabels(body, CGVTImportFolderRoot::kFolderId, kIdsFolder, 300, 1);
+  new CGSkSLabels(body, CGVTImportFolderRoot::kFolderId, kIdsFolder, 252, 1);
   auto* sub =
-      new CGSkSTogLabelButtons(body, CGVTImportFolderRoot::kSubfolderId, kIdsSubfolder, 50, 1, nullptr);
-  auto* reference = new CGSkSPushButtons(body, CGVTImportFolderRoot::kReferenceId, kIdsReference, 40, 2);
+      new CGSkSTogLabelButtons(body, CGVTImportFolderRoot::kSubfolderId, kIdsSubfolder, 66, 1, nullptr);
+  auto* reference = new CGSkSPushButtons(body, CGVTImportFolderRoot::kReferenceId, kIdsReference, 72, 2);
   callback(reference, GEVENT_CLICKED, &OnReference);
   new CGSkSComboBoxs(body, CGVTImportFolderRoot::kConvertId, kIdsConversion, 80, 3, kConvertTexts, nullptr);
   // The sub-folder column is too narrow for a text beside its lamps: its title names it.

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,14 +23,17 @@
 #include "app/dialogs/CDlgDstConfig.h"
 #include "app/dialogs/CDlgFileConvert.h"
 #include "app/dialogs/CDlgImportFolder.h"
+#include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgEditMark.h"
 #include "document/ui/CDlgGraphColor.h"
+#include "document/ui/CDlgGraphConfiguration.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGButton.h"
 #include "gadget/CGRoot.h"
+#include "gadget/CGSkPageController.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSheetArray.h"
@@ -131,6 +136,7 @@ struct Walk {
   std::vector<CGPrimitive*> stops;
   std::vector<CGPrimitive*> backwards;
   std::set<int> reached;  // the ids of the controls visited (a dialog may delete its root when it ends)
+  std::map<const CGPrimitive*, std::string> names;  // each stop's and read control's class and id
   bool ringOnButton = false, ringLeftButton = false, hasToggle = false, toggled = false;
 };
 
@@ -143,6 +149,9 @@ Walk WalkDialog(vt::DialogWindow& d, int cancelId) {
   // A field that opens typing (the graph name) holds the focus first: Tab out of it.
   for (const Stop& s : keys->Stops()) w.stops.push_back(s.gadget);
   w.read = ReadControls(d);
+  for (const auto* list : {&w.stops, &w.read})
+    for (CGPrimitive* p : *list)
+      w.names[p] = std::string(p->GetClassInfo()->name) + " " + std::to_string(p->GetId());
   const size_t n = w.stops.size();
   for (size_t i = 0; i <= n; ++i) {
     Key(d, Qt::Key_Tab);
@@ -182,6 +191,16 @@ Walk WalkDialog(vt::DialogWindow& d, int cancelId) {
   return w;
 }
 
+// The controls as a failure shows them: each one's class and id.
+std::vector<std::string> Named(const Walk& w, const std::vector<CGPrimitive*>& controls) {
+  std::vector<std::string> out;
+  for (CGPrimitive* p : controls) {
+    const auto at = w.names.find(p);
+    out.push_back(at != w.names.end() ? at->second : "none");
+  }
+  return out;
+}
+
 TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
   // What a screen reader reads of each dialog is what the keyboard must reach.
   InstallGadgetAccessible();
@@ -191,6 +210,13 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
   vt::SPrintSettings print;
   SImportFolderEntry folders[8];
   folders[0] = SImportFolderEntry{true, false, "/srv/in", 0};
+  SDataConvertOption option;
+  option.outputPath = "/srv/vantrel/CONVERT/Line 1.txt";
+  SGraphConfiguration record;
+  record.groups.resize(1);  // a group with one tag has a page
+  record.groups[0].SetName("Group 1");
+  record.groups[0].tags.resize(1);
+  record.groups[0].tags[0].bytes[0] = 1;
   const Case cases[] = {
       {"display defaults",
        CDlgDefaultCnf::kTemplateId,
@@ -246,6 +272,25 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
         CGVTImportFolderRoot::kConvertId, CGVTImportFolderRoot::kCreateId, CGVTImportFolderRoot::kOkId},
        CGVTImportFolderRoot::kCancelId,
        1},
+      {"trend conversion",
+       CDlgDataConvert::kTemplateId,
+       [&] {
+         CDlgDataConvert d(0);
+         d.SetOption(option);
+         return d.DoModal();
+       },
+       {CGVTDataConvertRoot::kGroupFromId, CGVTDataConvertRoot::kGroupToId, CGVTDataConvertRoot::kCellId,
+        CGVTDataConvertRoot::kBrowseId, CGVTDataConvertRoot::kOkId},
+       CGVTDataConvertRoot::kCancelId,
+       1},
+      {"display settings",
+       CDlgGraphConfiguration::kTemplateId,
+       [&] { return CDlgGraphConfiguration(&record).DoModal(); },
+       {CGVTGraphConfigurationRoot::kGroupNameId, CGVTGraphConfigurationRoot::kShownId,
+        CGVTGraphConfigurationRoot::kScaleMinId, CGVTGraphConfigurationRoot::kScaleMaxId,
+        CGVTGraphConfigurationRoot::kOkId},
+       CGVTGraphConfigurationRoot::kCancelId,
+       1},
       {"message group",
        CDlgSelectGroup::kTemplateId,
        [&] { return CDlgSelectGroup(0).DoModal(); },
@@ -274,20 +319,20 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
     ASSERT_NE(first, walk.stops.end());
     std::vector<CGPrimitive*> inOrder(first, walk.stops.end());
     inOrder.insert(inOrder.end(), walk.stops.begin(), first);
-    EXPECT_EQ(round, inOrder);
+    EXPECT_EQ(Named(walk, round), Named(walk, inOrder));
     EXPECT_EQ(walk.visited[walk.stops.size()], walk.visited[0]);
     std::vector<CGPrimitive*> readInRound;
     for (CGPrimitive* p : inOrder)
       if (std::find(walk.read.begin(), walk.read.end(), p) != walk.read.end()) readInRound.push_back(p);
     for (CGPrimitive* p : walk.read)
       EXPECT_NE(std::find(round.begin(), round.end(), p), round.end())
-          << "a control read but not reached: " << p;
+          << "a control read but not reached: " << Named(walk, {p}).front();
     std::vector<CGPrimitive*> readRotated = walk.read;
     if (!readInRound.empty()) {
       const auto start = std::find(readRotated.begin(), readRotated.end(), readInRound.front());
       if (start != readRotated.end()) std::rotate(readRotated.begin(), start, readRotated.end());
     }
-    EXPECT_EQ(readInRound, readRotated);
+    EXPECT_EQ(Named(walk, readInRound), Named(walk, readRotated));
     for (int id : c.mustReach) EXPECT_TRUE(walk.reached.count(id)) << "gadget " << id;
     // Shift+Tab walks the same round backwards, stop by stop from where the Tabs ended.
     const int n = int(walk.stops.size());
@@ -295,7 +340,7 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
         int(std::find(walk.stops.begin(), walk.stops.end(), walk.visited.back()) - walk.stops.begin());
     std::vector<CGPrimitive*> expectedBack;
     for (int k = 0; k < n; ++k) expectedBack.push_back(walk.stops[size_t(((at - 1 - k) % n + n) % n)]);
-    EXPECT_EQ(walk.backwards, expectedBack);
+    EXPECT_EQ(Named(walk, walk.backwards), Named(walk, expectedBack));
     EXPECT_TRUE(walk.ringOnButton);
     EXPECT_TRUE(walk.ringLeftButton);
     EXPECT_EQ(walk.toggled, walk.hasToggle);
@@ -318,6 +363,64 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
         EXPECT_EQ(result, key == Qt::Key_Escape ? 2 : c.enterResult);
     }
   }
+}
+
+// Whether gadget lies on page.
+bool OnPage(const CGCore* gadget, const CGCore* page) {
+  for (const CGCore* c = gadget; c; c = c->GetParent())
+    if (c == page) return true;
+  return false;
+}
+
+// The display settings' pages, one a group, are one stop: the current page's tab, ringed; Right
+// and Left change the page as a click on its tab does (and stop at either end), and Tab goes on
+// into the page shown.
+TEST_F(DialogsTest, TheDisplaySettingsPagesAreChangedFromTheirTab) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  SGraphConfiguration record;
+  record.groups.resize(2);
+  for (int g = 0; g < 2; ++g) {
+    record.groups[size_t(g)].SetName("Group " + std::to_string(g + 1));
+    record.groups[size_t(g)].tags.resize(1);
+    record.groups[size_t(g)].tags[0].bytes[0] = 1;
+  }
+  CDlgGraphConfiguration dialog(&record);
+  std::vector<int> pages;  // the current page after each key
+  vt::OnNextDialog(CDlgGraphConfiguration::kTemplateId, [&](vt::DialogWindow& d) {
+    // The dialog ends however the checks end.
+    const std::unique_ptr<vt::DialogWindow, void (*)(vt::DialogWindow*)> end(&d, [](vt::DialogWindow* w) {
+      if (w->IsWindowVisible()) w->EndDialog(2);
+    });
+    CGVTGraphConfigurationRoot* root = dialog.m_root;
+    vt::DialogKeyboard* keys = KeyboardOf(d);
+    ASSERT_NE(keys, nullptr);
+    AwaitFocusIn(d);
+    auto* controller = dynamic_cast<CGSkPageController*>(root->Gadget(CGVTGraphConfigurationRoot::kPagesId));
+    ASSERT_NE(controller, nullptr);
+    for (int i = 0; i < 40 && keys->Focused() != root->Page(0); ++i) Key(d, Qt::Key_Tab);
+    ASSERT_EQ(keys->Focused(), root->Page(0));
+    EXPECT_GT(RingPixels(d, root->Page(0)->TabRect()), 0);
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Right}) {
+      Key(d, key);
+      pages.push_back(controller->m_current);
+    }
+    EXPECT_EQ(keys->Focused(), root->Page(1));
+    EXPECT_GT(RingPixels(d, root->Page(1)->TabRect()), 0);
+    // A reader hears the tab the keyboard stands on.
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(dynamic_cast<QWidget*>(d.Host()));
+    while (focus && focus->focusChild()) focus = focus->focusChild();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->role(), QAccessible::PageTab);
+    EXPECT_EQ(focus->text(QAccessible::Name).toStdString(), "Group 2");
+    EXPECT_EQ(RingPixels(d, root->Page(0)->TabRect()), 0);
+    Key(d, Qt::Key_Tab);
+    EXPECT_TRUE(OnPage(keys->Focused(), root->Page(1)));
+    Key(d, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(keys->Focused(), root->Page(1));
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_EQ(pages, (std::vector<int>{1, 1, 0, 0, 1}));
 }
 
 TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {

@@ -1,5 +1,6 @@
 // Pictures of the automatic-import folder dialog, of the import progress window during a manual
-// import, and of the conversion and "Save graph as" dialogs, taken from the whole screen. Runs only
+// import, of the conversion and "Save graph as" dialogs and of the display and print settings,
+// taken from the whole screen. Runs only
 // when VT_SCREENSHOT_DIR names the folder for the pictures (xvfb_dialogs.sh runs it under a virtual
 // X server); skipped otherwise.
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "app/dialogs/CDlgFileConvert.h"
 #include "app/tests/ScreenshotTest.h"
 #include "document/ui/CDlgDataConvert.h"
+#include "document/ui/CDlgGraphConfiguration.h"
 #include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/CDlgPrintConfig.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -122,6 +125,19 @@ TEST_F(DialogScreenshotTest, ConversionDialogs) {
     name.m_name = "Line 1 boiler";
     picture(CDlgGraphNameInput::kTemplateId, "graph_name_dialog.png");
     EXPECT_EQ(name.DoModal(), 2);
+
+    SGraphConfiguration record;
+    record.groups.resize(1);
+    record.groups[0].SetName("Group 1");
+    record.groups[0].tags.resize(2);
+    for (auto& tag : record.groups[0].tags) tag.bytes[0] = 1;
+    CDlgGraphConfiguration display(&record);
+    picture(CDlgGraphConfiguration::kTemplateId, "display_settings_dialog.png");
+    EXPECT_EQ(display.DoModal(), 2);
+
+    CDlgPrintConfig print(app->GetMainWindow(), vt::SPrintSettings{});
+    picture(CDlgPrintConfig::kTemplateId, "print_settings_dialog.png");
+    EXPECT_EQ(print.DoModal(), 2);
   }
   app->ExitInstance();
 }

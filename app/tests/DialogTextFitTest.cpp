@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +21,14 @@
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRoot.h"
+#include "gadget/CGRootMaster.h"
 #include "gadget/CGTextEdit.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GText.h"
+#include "gadget/sheet/CGSLabels.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/CGSkSheet.h"
+#include "gadget/sheet/GSheetSkin.h"
 #include "platform/base/Numbers.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/DialogWindow.h"
@@ -67,10 +73,57 @@ bool ShownText(CGPrimitive* gadget, std::string* text, int* room) {
   return true;
 }
 
+// A skinned sheet's column titles shrink their font until they fit: a title that fits only
+// smaller than the skin's own size is drawn too small to read, so each counts as cut unless it
+// fits at that size.
+void CheckSheetTitles(CGSheet* sheet, vt::DeviceContext* dc, LabelCheck* check) {
+  const SGSColumnSkin& skin = SheetColumnSkin();
+  CGFont* font = GetSharedFont(skin.fontSize, skin.fontStyle, 0);
+  if (!font || !font->GetFont()) return;
+  auto checkOne = [&](CGSheetArray* column) {
+    std::string title;
+    column->GetTitleText(&title);
+    if (title.empty()) return;
+    ++check->labels;
+    vt::Rect r;
+    column->GetAbsoluteRect(&r);
+    const int room = r.Width() - skin.marginLeft - skin.marginRight;
+    const int width = TextWidth(dc, font, title);
+    if (width > room) check->cuts.push_back(vt::FormatC("column %s: %d > %d", title.c_str(), width, room));
+  };
+  // A cyclic cell draws its choice left of its icon, a square as high as the cell inside its frame
+  // and a 2-pixel inset: each choice, from its 5-pixel margin, ends clear of the icon.
+  auto checkChoices = [&](CGSCyclicLabels* column) {
+    vt::Rect cell{};
+    if (column->LineCount() <= 0) return;
+    column->GetLineRect(0, &cell);
+    const int frame = column->CellFrameWidth();
+    const int icon = cell.Height() - 2 * frame - 4;
+    const int room = cell.Width() - 2 * frame - 2 - icon - 2 - 5;
+    const vt::Font* old = dc->SelectFont(column->CellFont());
+    for (const std::string& choice : column->m_labels) {
+      ++check->labels;
+      const int width = dc->GetTextExtent(choice).cx;
+      if (width > room) check->cuts.push_back(vt::FormatC("choice %s: %d > %d", choice.c_str(), width, room));
+    }
+    dc->SelectFont(old);
+  };
+  std::function<void(CGCore*)> walk = [&](CGCore* node) {
+    for (CGCore* c = node->GetFirstChild(); c; c = node->NextChild(c))
+      if (auto* column = dynamic_cast<CGSheetArray*>(c)) {
+        checkOne(column);
+        if (auto* cyclic = dynamic_cast<CGSCyclicLabels*>(column)) checkChoices(cyclic);
+        walk(column);  // a grouped title's sub-columns are its children
+      }
+  };
+  if (sheet->m_body) walk(sheet->m_body);
+}
+
 void CheckLabels(CGCore* node, vt::DeviceContext* dc, LabelCheck* check) {
   for (CGCore* c = node->GetFirstChild(); c; c = node->NextChild(c)) {
     auto* gadget = dynamic_cast<CGPrimitive*>(c);
     if (!gadget || !gadget->HasEffectiveStyle(GSTYLE_VISIBLE)) continue;
+    if (auto* sheet = dynamic_cast<CGSkSheet*>(gadget)) CheckSheetTitles(sheet, dc, check);
     std::string text;
     int room = 0;
     CGFont* font = gadget->GetFont(0);

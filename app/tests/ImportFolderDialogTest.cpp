@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include <QImage>
+
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "platform/gui/HostWindow.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -59,6 +64,25 @@ TEST_F(DialogsTest, APooledRootReopenedShowsTheCallersValues) {
   EXPECT_TRUE(stored[0].withSubfolders);
   EXPECT_EQ(stored[0].convertMode, 1);
   EXPECT_TRUE(stored[1].folderPath.empty());
+}
+
+// The table of one folder shows white below its line, as an empty list view does, not the sheet
+// skin's grey that reads as a disabled table.
+TEST_F(DialogsTest, TheTableIsWhiteBelowItsLastLine) {
+  SImportFolderEntry table[8];
+  table[0] = Entry("/a/one");
+  CDlgImportFolder dialog(0, table, 1);
+  QRgb below = 0;
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    vt::PumpBriefly(50);
+    vt::Rect sheet;
+    dialog.m_root->Sheet()->GetAbsoluteRect(&sheet);
+    const QImage& image = dynamic_cast<vt::HostWidget*>(d.Host())->FrontImage();
+    below = image.pixel((sheet.left + sheet.right) / 2, sheet.bottom - 30) & 0xFFFFFF;
+    Click(d, dialog.m_root->Gadget(CGVTImportFolderRoot::kCancelId));
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_EQ(below, 0xFFFFFFu);
 }
 
 TEST_F(DialogsTest, FolderLinesAreAddedRefusedDeletedAndStoredPacked) {

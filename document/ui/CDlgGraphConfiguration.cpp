@@ -55,8 +55,12 @@ Widths MeasureWidths(vt::DeviceContext* dc) {
   Widths w{};
   w.line = MeasureResourceTextWidth(kIdsLineHeader, dc, 18);
   const uint32_t modes[2] = {kIdsCompact, kIdsDetails}, types[2] = {kIdsLinear, kIdsLog};
-  w.mode = GetWidestTextWidth(dc, modes, 2, 18);
-  w.type = GetWidestTextWidth(dc, types, 2, 20);
+  // A cyclic cell draws its choice from a 5-pixel margin and its icon right of it: a square as high
+  // as the line inside its frame and inset (6 pixels), with those 8 pixels of frame, inset and gap
+  // beside it. Less room puts the icon over the choice's last letter.
+  constexpr int kCyclicRoom = 5 + (kLineHeight - 6) + 8;
+  w.mode = GetWidestTextWidth(dc, modes, 2, kCyclicRoom);
+  w.type = GetWidestTextWidth(dc, types, 2, kCyclicRoom);
   w.fineness = MeasureResourceTextWidth(kIdsFineness, dc, 18);
   w.form = MeasureResourceTextWidth(kIdsDisplay, dc, 18);
   w.message = MeasureResourceTextWidth(kIdsMessage, dc, 18);

@@ -6,6 +6,7 @@
 #include "gadget/GAccessible.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
+#include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/DialogKeyboard.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"
@@ -28,8 +29,22 @@ CGCore* TakePooledRoot(const SGClassInfo* cls) {
   return g_rootMaster->GetStocker()->Take(cls, g_rootMaster);
 }
 
+namespace {
+
+// A dialog's tables show white below their last line, as an empty list view of the desktop does;
+// the skin's grey there reads as a disabled table.
+void WhitenSheetBodies(CGCore* node) {
+  for (CGCore* c = node->GetFirstChild(); c; c = node->NextChild(c)) {
+    if (IsKindOfClass(c, GCLASS(CGSkSheet))) static_cast<CGSkSheet*>(c)->SetBodyColor(0x02FFFFFF);
+    WhitenSheetBodies(c);
+  }
+}
+
+}  // namespace
+
 void AttachRootToDialog(vt::DialogWindow& dialog, CGRoot* root) {
   if (!root || !dialog.Host()) return;
+  WhitenSheetBodies(root);
   root->Attach(dialog.Host());
   // Every control of a dialog can be reached and worked from the keyboard.
   if (!root->GetKeyFocus()) root->SetKeyFocus(std::make_unique<vt::DialogKeyboard>(root));

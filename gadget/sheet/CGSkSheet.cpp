@@ -21,7 +21,9 @@ void CGSkSheet::Draw(vt::DeviceContext* dc) {
   FillFramedRect(dc, r, m_frameStyle & 0xFFFF, GetBackColor(), frame, frame, frame, frame);
 }
 
-vt::ColorRef CGSkSheet::GetBackColor() const { return static_cast<vt::ColorRef>(SheetSkin().background); }
+vt::ColorRef CGSkSheet::GetBackColor() const {
+  return vt::IsNoColor(m_bodyColor) ? static_cast<vt::ColorRef>(SheetSkin().background) : m_bodyColor;
+}
 
 void CGSkSheetScreen::Draw(vt::DeviceContext* dc) {
   vt::Rect r;

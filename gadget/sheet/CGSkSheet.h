@@ -13,7 +13,11 @@ class CGSkSheet : public CGSheet {
   using CGSheet::CGSheet;
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGSkSheet); }
   void Draw(vt::DeviceContext* dc) override;
+  // The skin's background, or the colour the sheet was given for the room below its last line.
   vt::ColorRef GetBackColor() const override;
+  void SetBodyColor(vt::ColorRef c) { m_bodyColor = c; }
+
+  vt::ColorRef m_bodyColor = vt::kNoColor;
 };
 
 class CGSkSheetScreen : public CGSheetScreen {

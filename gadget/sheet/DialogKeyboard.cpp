@@ -3,8 +3,10 @@
 
 #include "gadget/CGGroupBox.h"
 #include "gadget/CGRoot.h"
+#include "gadget/CGSkPageController.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/sheet/CGSKeyGadget.h"
+#include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetRecords.h"
 #include "platform/gui/DeviceContext.h"
@@ -41,12 +43,37 @@ bool IsClickedColumn(const CGCore* c) {
          IsKindOfClass(c, GCLASS(CGSLine));
 }
 
+void Collect(CGPrimitive* parent, std::vector<DialogKeyboard::Stop>* out);
+
+// A column of a sheet as a stop, when one of its lines takes the mouse.
+void CollectColumn(CGPrimitive* p, std::vector<DialogKeyboard::Stop>* out) {
+  using Kind = DialogKeyboard::StopKind;
+  auto* column = static_cast<CGSheetArray*>(p);
+  if (ActiveLineFrom(column, 0) < 0) return;
+  if (IsKindOfClass(p, GCLASS(CGSKeyGadget)))
+    out->push_back({p, Kind::CellField});
+  else if (IsClickedColumn(p))
+    out->push_back({p, Kind::Cell});
+}
+
+// The current page of a set of pages: its tab is the set's one stop.
+CGTabPage* CurrentPage(CGCore* c) {
+  if (!IsKindOfClass(c, GCLASS(CGSkPageController))) return nullptr;
+  CGTabPage* page =
+      static_cast<CGSkPageController*>(c)->PageAt(static_cast<CGSkPageController*>(c)->m_current);
+  return page && Shown(page) && CountVisibleTabPages(c) > 0 ? page : nullptr;
+}
+
 void Collect(CGPrimitive* parent, std::vector<DialogKeyboard::Stop>* out) {
   using Kind = DialogKeyboard::StopKind;
+  // The line header lies left of the sheet's columns: the walk meets it first, as a reader does.
+  CGSheetArray* lineHeader =
+      IsKindOfClass(parent, GCLASS(CGSheet)) ? static_cast<CGSheet*>(parent)->m_lineHeader : nullptr;
+  if (lineHeader && Shown(lineHeader)) CollectColumn(lineHeader, out);
   for (CGCore* c = parent->GetFirstChild(); c; c = parent->NextChild(c)) {
     if (!IsPrimitive(c)) continue;
     auto* p = static_cast<CGPrimitive*>(c);
-    if (!Shown(p)) continue;
+    if (!Shown(p) || p == lineHeader) continue;
     // Scroll bars follow the wheel and the focus line; a column header only sorts or sizes.
     if (IsKindOfClass(c, GCLASS(CGScrollBar)) || IsKindOfClass(c, GCLASS(CGScrollButton)) ||
         IsKindOfClass(c, GCLASS(CGSColumn)))
@@ -60,12 +87,10 @@ void Collect(CGPrimitive* parent, std::vector<DialogKeyboard::Stop>* out) {
     } else if (IsKindOfClass(c, GCLASS(CGTextEdit)) || IsKindOfClass(c, GCLASS(CGComboBox))) {
       if (p->CanFocus()) out->push_back({p, Kind::Field});
     } else if (IsKindOfClass(c, GCLASS(CGSheetArray)) && !IsKindOfClass(c, GCLASS(CGSGroup))) {
-      auto* column = static_cast<CGSheetArray*>(p);
-      if (ActiveLineFrom(column, 0) < 0) continue;
-      if (IsKindOfClass(c, GCLASS(CGSKeyGadget)))
-        out->push_back({p, Kind::CellField});
-      else if (IsClickedColumn(c))
-        out->push_back({p, Kind::Cell});
+      CollectColumn(p, out);
+    } else if (CGTabPage* page = CurrentPage(c)) {
+      out->push_back({page, Kind::Tab});
+      Collect(page, out);
     } else {
       Collect(p, out);
     }
@@ -105,6 +130,8 @@ Rect DialogKeyboard::FocusRect() const {
     auto* column = static_cast<CGSheetArray*>(focused_);
     if (!column->InLines(column->FocusLine())) return Rect{};
     column->GetLineRect(column->FocusLine(), &r);
+  } else if (kind_ == StopKind::Tab) {
+    r = static_cast<CGTabPage*>(focused_)->TabRect();
   } else {
     focused_->GetAbsoluteRect(&r);
     if (IsKindOfClass(focused_, GCLASS(CGSkRadioGroupBox)))  // its title line
@@ -156,7 +183,31 @@ void DialogKeyboard::Land(const Stop& stop) {
     case StopKind::Button:
       if (root_) root_->RedrawPrimitive(focused_);
       break;
+    case StopKind::Tab: {
+      // A tab scrolled out of the strip comes into it, where a press meets it.
+      auto* controller = static_cast<CGSkPageController*>(focused_->GetParent());
+      controller->ShowTab(static_cast<CGTabPage*>(focused_));
+      if (root_) root_->RedrawPrimitive(controller);
+      break;
+    }
   }
+}
+
+bool DialogKeyboard::StepPage(int delta) {
+  if (!focused_ || kind_ != StopKind::Tab || !root_) return false;
+  CGCore* controller = focused_->GetParent();
+  const int n = CountVisibleTabPages(controller);
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (GetVisibleTabPageAt(controller, i) == focused_) at = i;
+  const int to = at + delta;
+  shown_ = true;
+  if (at < 0 || to < 0 || to >= n) return true;  // at the first or last page: stay
+  auto* page = static_cast<CGTabPage*>(GetVisibleTabPageAt(controller, to));
+  Land(Stop{page, StopKind::Tab});
+  // Then as a click on its tab: the controller stores the page left and shows the new one.
+  Press();
+  return true;
 }
 
 bool DialogKeyboard::Move(bool forward) {
@@ -224,6 +275,10 @@ bool DialogKeyboard::OnKeyDown(uint32_t vk, bool shift) {
       return MoveLine(-1);
     case kVkDown:
       return MoveLine(1);
+    case kVkLeft:
+      return StepPage(-1);
+    case kVkRight:
+      return StepPage(1);
     default:
       return false;
   }
@@ -248,7 +303,10 @@ void DialogKeyboard::OnMousePress(int32_t x, int32_t y) {
   shown_ = false;
   for (const Stop& stop : Stops()) {
     Rect r;
-    stop.gadget->GetAbsoluteRect(&r);
+    if (stop.kind == StopKind::Tab)
+      r = static_cast<CGTabPage*>(stop.gadget)->TabRect();
+    else
+      stop.gadget->GetAbsoluteRect(&r);
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
       focused_ = stop.gadget;
       kind_ = stop.kind;

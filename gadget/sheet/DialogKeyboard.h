@@ -1,7 +1,10 @@
 // The keyboard of a gadget dialog or tool window: Tab and Shift+Tab walk every control the user
 // can act on (fields, drop-downs, push buttons, check boxes and radio buttons, and the columns of
 // a sheet that toggle, press or edit), a ring shows which one holds the focus, and Space works
-// it as a click does; Up and Down move the focus line of a sheet.
+// it as a click does; Up and Down move the focus line of a sheet. A set of pages is one stop, its
+// current page's tab (then the page's own controls), and Left and Right there go to the page
+// before or after, as a click on its tab does. A sheet's line header comes before its columns, as
+// it lies left of them.
 //
 // A control is worked through the root's own mouse handling (a press and a release at the
 // middle of the control or of its cell on the focus line), so a key does exactly what a click
@@ -21,7 +24,7 @@ namespace vt {
 
 class DialogKeyboard : public GadgetKeyFocus {
  public:
-  enum class StopKind { Button, Field, Cell, CellField };
+  enum class StopKind { Button, Field, Cell, CellField, Tab };
   struct Stop {
     CGPrimitive* gadget;
     StopKind kind;
@@ -51,6 +54,7 @@ class DialogKeyboard : public GadgetKeyFocus {
   int IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const;
   void Land(const Stop& stop);
   bool MoveLine(int delta);
+  bool StepPage(int delta);
 
   CGRoot* root_;
   CGPrimitive* focused_ = nullptr;

@@ -8,7 +8,9 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTreeView>
 #include <algorithm>
@@ -46,7 +48,28 @@ QStringList QtFilters(const std::string& filter) {
     }
     out << QStringLiteral("%1 (%2)").arg(Q(f.text), patterns.join(' '));
   }
+  // A request that names no type still shows one: an empty type box reads as nothing to choose.
+  if (out.isEmpty()) out << QFileDialog::tr("All Files (*)");
   return out;
+}
+
+// Qt's own dialog leaves its type box and its folder box without a buddy label, so a screen
+// reader reads a box by its choice; each field is named by the label beside it, as it reads
+// (without the mnemonic's ampersand and the closing colon), and the label is made its buddy.
+void NameFieldsByTheirLabels(QFileDialog& dialog) {
+  static const char* const pairs[][2] = {
+      {"lookInLabel", "lookInCombo"}, {"fileNameLabel", "fileNameEdit"}, {"fileTypeLabel", "fileTypeCombo"}};
+  for (const auto& [labelName, fieldName] : pairs) {
+    auto* label = dialog.findChild<QLabel*>(QLatin1String(labelName));
+    auto* field = dialog.findChild<QWidget*>(QLatin1String(fieldName));
+    if (!label || !field) continue;
+    QString name = label->text();
+    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    if (!label->buddy()) label->setBuddy(field);
+    if (field->accessibleName().isEmpty()) field->setAccessibleName(name);
+  }
 }
 
 // Qt's own dialog (used where the desktop offers none) gives its detail columns widths from sample
@@ -92,6 +115,7 @@ void FitDetailColumnsWhenListed(QFileDialog& dialog) {
 
 // Shows a file dialog modally; true for OK.
 bool RunFileDialog(QFileDialog& dialog) {
+  NameFieldsByTheirLabels(dialog);
   FitDetailColumnsWhenListed(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);

@@ -3,7 +3,9 @@
 // the detail columns of Qt's own Open dialog.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "testing/TempFolder.h"
 
@@ -128,6 +131,65 @@ TEST(CommonDialogsTest, TheOpenDialogsColumnsFitTheirTexts) {
   EXPECT_EQ(real.ChooseFilesToOpen(request).button, kIdCancel);
   EXPECT_TRUE(inspected);
   EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// The program's open and save dialogs: the type box lists every type of the request (the first
+// chosen), or all files where the request names none (a box left empty reads as nothing to
+// choose), and a screen reader reads the box and the name field by their labels, the box's
+// choice as its value.
+TEST(CommonDialogsTest, TheTypeBoxListsTheTypesAndIsNamedByItsLabel) {
+  InstallInPlaceComboFactory();  // as the program does once it made the application
+  struct Case {
+    bool save;
+    std::string filter;
+    std::vector<std::string> types;
+  };
+  const Case cases[] = {
+      {false,
+       LoadString(400),
+       {"All Data Files (*.dae, *.dev, *.dad, *.dds) (*.dae *.DAE *.dev *.DEV *.dad *.DAD *.dds *.DDS)",
+        "Event Data Files (*.dae, *.dev) (*.dae *.DAE *.dev *.DEV)",
+        "Display Data Files (*.dad, *.dds) (*.dad *.DAD *.dds *.DDS)"}},
+      {true, LoadString(3171), {"Text Files (*.txt) (*.txt *.TXT)"}},
+      {false, "", {"All Files (*)"}},
+      {true, "", {"All Files (*)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter + (c.save ? " save" : " open"));
+    std::vector<std::string> types;
+    QString name, value, fileName;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      if (auto* field = dialog->findChild<QWidget*>(QStringLiteral("fileNameEdit")))
+        if (QAccessibleInterface* object = QAccessible::queryAccessibleInterface(field))
+          fileName = object->text(QAccessible::Name);
+      if (auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < box->count(); ++i) types.push_back(box->itemText(i).toStdString());
+        if (QAccessibleInterface* object = QAccessible::queryAccessibleInterface(box)) {
+          name = object->text(QAccessible::Name);
+          value = object->text(QAccessible::Value);
+        }
+      }
+      dialog->reject();
+    });
+    poll.start(20);
+    QtCommonDialogs real;
+    if (c.save) {
+      SaveFileRequest request;
+      request.filter = c.filter;
+      EXPECT_EQ(real.ChooseFileToSave(request).button, kIdCancel);
+    } else {
+      OpenFileRequest request;
+      request.filter = c.filter;
+      EXPECT_EQ(real.ChooseFilesToOpen(request).button, kIdCancel);
+    }
+    EXPECT_EQ(types, c.types);
+    EXPECT_EQ(name.toStdString(), "Files of type");
+    EXPECT_EQ(fileName.toStdString(), "File name");
+    EXPECT_EQ(value.toStdString(), c.types.front());
+  }
 }
 
 }  // namespace
