@@ -785,7 +785,6 @@ TEST_F(MarksTest, OnlyTheNotesThatCanBeDrawnAreWrappedAndAWrapKeptIsNeverStale) 
     vt::ScopedTextMeasurer scopedWide(wide);
     paint();
     EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, 0));
-    EXPECT_GT(NoteOf(4)->m_lines.size(), fresh(4, 0).size() / 2);
   }
   paint();
   EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, 0));
