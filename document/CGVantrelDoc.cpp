@@ -92,6 +92,11 @@ namespace {
 // few milliseconds.
 CGVantrelDoc::MarksTurn g_marksTurn{std::chrono::milliseconds(10), 1024};
 
+// The parts of the rest of the marks that a request waits for behind the progress window, in
+// turns' messages: long enough that a part's query costs little beside its rows, short enough
+// that Cancel stops the wait within a fraction of a second.
+constexpr int kWaitedPartTurns = 8;
+
 }  // namespace
 
 CGVantrelDoc::MarksTurn CGVantrelDoc::SetMarksTurn(MarksTurn turn) {
@@ -112,6 +117,26 @@ CGVantrelMarkDataManager* CGVantrelDoc::GetMarkDataManager() const {
     }
   }
   return m_marks;
+}
+
+CGVantrelMarkDataManager* CGVantrelDoc::WaitForAllMarks() {
+  if (!m_marks->HasPendingLoads()) return m_marks;
+  // Asked from the event loop let in by a running load, the rest cannot be waited for here.
+  if (m_marks->IsLoading()) return nullptr;
+  {
+    vt::LongWait wait(true);
+    while (m_marks->HasPendingLoads() && !vt::LongWait::Cancelled())
+      m_marks->ContinuePendingLoads(std::chrono::steady_clock::duration::zero(),
+                                    kWaitedPartTurns * g_marksTurn.messages);
+  }
+  // What was loaded meanwhile shows from the event loop, as after a whole load; a load that was
+  // cancelled goes on there in turns.
+  vt::Application::PostCall([this, alive = alive_] {
+    if (*alive) ShowLoadedMarks();
+  });
+  if (!m_marks->HasPendingLoads()) return m_marks;
+  CompleteMarksLater();
+  return nullptr;
 }
 
 void CGVantrelDoc::CompleteMarksLater() {

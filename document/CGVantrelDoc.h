@@ -141,6 +141,10 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   CGVantrelAlarmDataManager* GetAlarmDataManager() const { return m_alarms; }
   // Every mark: the loads deferred at an open run first.
   CGVantrelMarkDataManager* GetMarkDataManager() const;
+  // Every mark, for a request that can be given up while the rest of the marks load (a mark
+  // search, a conversion): the progress window offers Cancel. Null when the user cancelled: the
+  // request then does nothing, and the load goes on in turns of the event loop.
+  CGVantrelMarkDataManager* WaitForAllMarks();
   // The marks made so far, without running the deferred loads: what a first paint draws.
   CGVantrelMarkDataManager* GetLoadedMarks() const { return m_marks; }
   // Whether the document has marks, made or still to be loaded.

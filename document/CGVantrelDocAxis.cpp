@@ -268,9 +268,11 @@ void CGVantrelDoc::SearchAlarmForward(bool cursorB) {
 void CGVantrelDoc::SearchMarkBackward(bool cursorB) {
   CGVantrelGroupData* g = GetCurrentGroup();
   if (!g) return;
+  // The search needs every mark: cancelled while the rest load, it does nothing.
+  CGVantrelMarkDataManager* marks = WaitForAllMarks();
   TickTime found;
-  if (!GetMarkDataManager()->FindPreviousMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA,
-                                                  g->GetDataBegin(), &found))
+  if (!marks || !marks->FindPreviousMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA,
+                                             g->GetDataBegin(), &found))
     return;
   SetCursor(cursorB, found);
   SetModified();
@@ -280,9 +282,11 @@ void CGVantrelDoc::SearchMarkBackward(bool cursorB) {
 void CGVantrelDoc::SearchMarkForward(bool cursorB) {
   CGVantrelGroupData* g = GetCurrentGroup();
   if (!g) return;
+  // The search needs every mark: cancelled while the rest load, it does nothing.
+  CGVantrelMarkDataManager* marks = WaitForAllMarks();
   TickTime found;
-  if (!GetMarkDataManager()->FindNextMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA,
-                                              g->GetDataEnd(), &found))
+  if (!marks ||
+      !marks->FindNextMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA, g->GetDataEnd(), &found))
     return;
   SetCursor(cursorB, found);
   SetModified();

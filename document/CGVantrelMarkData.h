@@ -127,6 +127,8 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // Runs the deferred loads in parts of partMessages messages for about the time given (one part
   // at least); true when none is left.
   bool ContinuePendingLoads(std::chrono::steady_clock::duration budget, int partMessages);
+  // Whether a load runs (what it ticks may have let the event loop in meanwhile).
+  bool IsLoading() const { return loading_; }
   // Whether a load since the last call gave a mark held before it a further group (a message of
   // two display groups shown in two document groups): a view that took the load's new marks as
   // they came must then take its group's marks afresh.

@@ -21,6 +21,7 @@ struct WaitState {
   Clock::time_point start, lastStep;
   unsigned ticks = 0;
   WaitProgress* shown = nullptr;
+  bool cancellable = false, cancelled = false;
 };
 thread_local WaitState t_wait;
 
@@ -43,11 +44,13 @@ Clock::duration SetLongWaitThreshold(Clock::duration threshold) {
 
 Clock::duration LongWaitThreshold() { return g_threshold; }
 
-LongWait::LongWait() {
+LongWait::LongWait(bool cancellable) {
   if (t_wait.depth++ > 0) return;
   t_wait.start = Clock::now();
   t_wait.ticks = 0;
   t_wait.shown = nullptr;
+  t_wait.cancellable = cancellable;
+  t_wait.cancelled = false;
 }
 
 LongWait::~LongWait() {
@@ -61,6 +64,14 @@ LongWait::~LongWait() {
 }
 
 bool LongWait::Running() { return t_wait.depth > 0; }
+
+bool LongWait::Cancellable() { return t_wait.depth > 0 && t_wait.cancellable; }
+
+void LongWait::Cancel() {
+  if (Cancellable()) t_wait.cancelled = true;
+}
+
+bool LongWait::Cancelled() { return t_wait.depth > 0 && t_wait.cancelled; }
 
 void LongWait::Tick() {
   WaitState& w = t_wait;

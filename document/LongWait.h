@@ -7,6 +7,10 @@
 //
 // Waits nest: an inner one (the marks' load inside a group's) only ticks the outer one's. The
 // state belongs to the thread that holds the wait; ticks of other threads do nothing.
+//
+// A wait for work that may be given up (a mark search waiting for the rest of the marks) is
+// made cancellable: its sink offers Cancel, whose press (while the sink lets the window system
+// in) marks the wait cancelled; the work asks Cancelled between its steps and stops there.
 #pragma once
 #include <chrono>
 
@@ -30,7 +34,9 @@ std::chrono::steady_clock::duration LongWaitThreshold();
 
 class LongWait {
  public:
-  LongWait();
+  // cancellable: the work asks Cancelled and stops when it answers true. A wait inside another
+  // is what the outermost one is.
+  explicit LongWait(bool cancellable = false);
   ~LongWait();
   LongWait(const LongWait&) = delete;
   LongWait& operator=(const LongWait&) = delete;
@@ -41,6 +47,12 @@ class LongWait {
   // Whether the thread is inside a wait: the sink may let the window system show the progress
   // window meanwhile, and what paints a document mid-load waits for the wait's end instead.
   static bool Running();
+  // Whether the thread's outermost wait may be cancelled: its sink offers Cancel.
+  static bool Cancellable();
+  // The sink's Cancel: the thread's outermost cancellable wait is cancelled (nothing otherwise).
+  static void Cancel();
+  // Whether the thread's wait was cancelled.
+  static bool Cancelled();
 };
 
 }  // namespace vt

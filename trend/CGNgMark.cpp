@@ -18,7 +18,9 @@
 #include "gadget/GText.h"
 #include "platform/base/Text.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/Font.h"
 #include "platform/gui/Geometry.h"
+#include "platform/gui/TextMeasurer.h"
 #include "trend/CGGraphCursor.h"
 #include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
@@ -179,6 +181,17 @@ void CGNgMark::DrawShape(vt::DeviceContext* dc, const vt::Font* font, int x, int
   if (m_shape != MARK_PENNANT) DrawTextAt(font, dc, label.x, label.y, align, m_colour, m_label);
 }
 
+vt::Size CGNgMark::MeasureLabel(vt::DeviceContext* dc, const vt::Font* font, LabelExtent* kept) const {
+  if (!font) return vt::NgTextExtent(dc, font, m_label);  // the context's font: nothing to key on
+  const void* measurer = &vt::CurrentTextMeasurer();
+  if (kept->measurer == measurer && kept->text == m_label &&
+      std::memcmp(&kept->font, &font->Log(), sizeof kept->font) == 0)
+    return kept->size;
+  kept->size = vt::NgTextExtent(dc, font, m_label);
+  kept->text = m_label, kept->font = font->Log(), kept->measurer = measurer;
+  return kept->size;
+}
+
 bool CGNgMark::MeasureFlag(vt::DeviceContext* dc, bool print, vt::Rect* out) {
   vt::Point a;
   int w = 0, h = 0;
@@ -187,10 +200,10 @@ bool CGNgMark::MeasureFlag(vt::DeviceContext* dc, bool print, vt::Rect* out) {
     // flag is measured without being sized.
     const int s = GetPrintScale();
     if (!GetPrintAnchor(&a)) return false;
-    const vt::Size extent = vt::NgTextExtent(dc, FontOf(m_printFont), m_label);
+    const vt::Size extent = MeasureLabel(dc, FontOf(m_printFont), &printLabel_);
     w = extent.cx + 6 * s, h = extent.cy + 5 * s;
   } else {
-    const vt::Size extent = vt::NgTextExtent(dc, FontOf(m_font), m_label);
+    const vt::Size extent = MeasureLabel(dc, FontOf(m_font), &screenLabel_);
     SetSize(extent.cx + 6, extent.cy + 5);
     if (!GetAnchor(&a)) return false;
     w = m_rect.Width(), h = m_rect.Height();
@@ -233,7 +246,7 @@ void CGNgMark::PrintSelf(vt::DeviceContext* dc, int) {
   if (m_crowded || !GetPrintAnchor(&a)) return;
   const int s = GetPrintScale();
   const vt::Font* font = FontOf(m_printFont);
-  const vt::Size extent = vt::NgTextExtent(dc, font, m_label);
+  const vt::Size extent = MeasureLabel(dc, font, &printLabel_);
   SetPrintSize(extent.cx + 6 * s, extent.cy + 5 * s);
   DrawShape(dc, font, a.x, a.y, m_printRect.Width(), m_printRect.Height(), 3 * s);
 }
@@ -922,10 +935,19 @@ void CGNgMarkManager::Arrange(vt::DeviceContext* dc, bool print) {
       if (!IsKindOfClass(n, GCLASS(CGNgMarkNote))) continue;
       auto* note = static_cast<CGNgMarkNote*>(n);
       note->m_crowded = false;
-      if (!shown || note->m_state == 0 || !note->HasEffectiveStyle(GSTYLE_VISIBLE) ||
-          !(print ? note->MeasurePrint(dc) : note->Measure(dc)))
-        continue;
+      if (!shown || note->m_state == 0 || !note->HasEffectiveStyle(GSTYLE_VISIBLE)) continue;
       vt::Rect r;
+      // Of a crowded column's notes only those in front can be drawn: a note crowded at the
+      // smallest height a note has is left out before its comment is wrapped.
+      if (!print) {
+        if (!note->PlaceSmallest()) continue;
+        note->GetAbsoluteRect(&r);
+        if (noteSticksOut(r) || crowds(notes, r)) {
+          note->m_crowded = true;
+          continue;
+        }
+      }
+      if (!(print ? note->MeasurePrint(dc) : note->Measure(dc))) continue;
       print ? note->GetAbsolutePrintRect(&r) : note->GetAbsoluteRect(&r);
       note->m_crowded = noteSticksOut(r) || crowds(notes, r);
       if (!note->m_crowded) notes.push_back(r);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gadget/CGGroup.h"
+#include "platform/gui/LogFont.h"
 #include "trend/MarkRecords.h"
 #include "trend/NgHooks.h"
 #include "trend/TrendRecords.h"
@@ -91,10 +92,23 @@ class CGNgMark : public CGPrimitive {
   int m_entry = -1;
 
  private:
+  // A label's extent as last measured: the text, the font and the measurer it was measured
+  // with. A crowded range arranges its flags at every paint, a paint in every turn of a load.
+  struct LabelExtent {
+    std::string text;
+    vt::LogFont font;
+    const void* measurer = nullptr;
+    vt::Size size;
+  };
+  // The label's extent in font (the screen's or the page's), measured again only when the
+  // label, the font or the measurer differs from the last measurement's.
+  vt::Size MeasureLabel(vt::DeviceContext* dc, const vt::Font* font, LabelExtent* kept) const;
   // The polygon and label of a shape at anchor (x, y) for size (w, h) and notch s.
   void DrawShape(vt::DeviceContext* dc, const vt::Font* font, int x, int y, int w, int h, int s);
   // The top-left for the shape at anchor a, in the coordinates of origin o; false for no shape.
   bool PlaceFor(vt::Point a, vt::Point o, int w, int h, vt::Point* out) const;
+
+  mutable LabelExtent screenLabel_, printLabel_;
 };
 
 class CGNgMarkManager : public CGGroup {

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
@@ -15,7 +18,9 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/BitmapRegistry.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/Font.h"
 #include "platform/gui/Path.h"
+#include "platform/gui/TextMeasurer.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgMark.h"
 #include "trend/NgDrawing.h"
@@ -240,11 +245,64 @@ void CGNgMarkNote::PlaceForPrint(int scale) {
   MovePrintRect(scale * m_position, plot.top + int((1 - m_value) * plot.Height()) - m_expandedHeight / 2);
 }
 
-void CGNgMarkNote::Wrap(vt::DeviceContext* dc, const vt::Font* font, int width) {
-  if (font == wrapFont_ && width == wrapWidth_ && m_comment == wrapText_) return;
-  m_lines.clear();
-  vt::NgWrapText(dc, font, width, m_comment, &m_lines);
-  wrapFont_ = font, wrapWidth_ = width, wrapText_ = m_comment;
+namespace {
+
+// The comments wrapped for one font, width and measurer, shared by every note: a comment's lines
+// are worked out by measuring it a character at a time, so a range of many notes whose gadgets
+// come and go as the range moves (or as a load adds marks) would wrap them again and again.
+// Dropped when the font, the width or the measurer changes, and when it holds many.
+class WrapCache {
+ public:
+  const std::vector<std::string>* Find(const vt::LogFont& font, int width, const void* measurer,
+                                       const std::string& text) {
+    if (std::memcmp(&font, &font_, sizeof font) != 0 || width != width_ || measurer != measurer_) {
+      lines_.clear();
+      font_ = font, width_ = width, measurer_ = measurer;
+    }
+    const auto it = lines_.find(text);
+    return it == lines_.end() ? nullptr : &it->second;
+  }
+  // After Find for the same font, width and measurer.
+  void Keep(const std::string& text, const std::vector<std::string>& lines) {
+    if (lines_.size() >= kMostKept) lines_.clear();
+    lines_.emplace(text, lines);
+  }
+
+ private:
+  static constexpr size_t kMostKept = 8192;
+  vt::LogFont font_;
+  int width_ = -1;
+  const void* measurer_ = nullptr;
+  std::unordered_map<std::string, std::vector<std::string>> lines_;
+};
+
+// Notes are wrapped on the user-interface thread only: the screen's wraps and the page's.
+WrapCache& SharedWraps() {
+  static WrapCache screen;
+  return screen;
+}
+WrapCache& SharedPrintWraps() {
+  static WrapCache page;
+  return page;
+}
+
+}  // namespace
+
+void CGNgMarkNote::Wrap(vt::DeviceContext* dc, const vt::Font* font, int width, bool print) {
+  const void* measurer = &vt::CurrentTextMeasurer();
+  const vt::LogFont log = font ? font->Log() : dc->CurrentFont().Log();
+  if (std::memcmp(&log, &wrapFont_, sizeof log) == 0 && measurer == wrapMeasurer_ && width == wrapWidth_ &&
+      m_comment == wrapText_)
+    return;
+  WrapCache& cache = print ? SharedPrintWraps() : SharedWraps();
+  if (const std::vector<std::string>* known = cache.Find(log, width, measurer, m_comment)) {
+    m_lines = *known;
+  } else {
+    m_lines.clear();
+    vt::NgWrapText(dc, font, width, m_comment, &m_lines);
+    cache.Keep(m_comment, m_lines);
+  }
+  wrapFont_ = log, wrapMeasurer_ = measurer, wrapWidth_ = width, wrapText_ = m_comment;
 }
 
 void CGNgMarkNote::DrawTexts(vt::DeviceContext* dc, const vt::Font* font, int fontHeight, const vt::Rect& r,
@@ -274,8 +332,17 @@ bool CGNgMarkNote::Measure(vt::DeviceContext* dc) {
   const CGNgMark* mark = Mark();
   vt::Point a;
   if (!mark || !mark->GetAnchor(&a)) return false;
-  Wrap(dc, FontOf(m_font), g_ngNoteWidth - 10);
+  Wrap(dc, FontOf(m_font), g_ngNoteWidth - 10, false);
   m_expandedHeight = int((double(m_lines.size()) + 1.5) * kNoteFontHeight);
+  Layout();
+  return true;
+}
+
+bool CGNgMarkNote::PlaceSmallest() {
+  const CGNgMark* mark = Mark();
+  vt::Point a;
+  if (!mark || !mark->GetAnchor(&a)) return false;
+  m_expandedHeight = int(1.5 * kNoteFontHeight);
   Layout();
   return true;
 }
@@ -321,7 +388,7 @@ bool CGNgMarkNote::MeasurePrint(vt::DeviceContext* dc) {
   vt::Point a;
   if (m_state == 0 || !mark || !mark->GetPrintAnchor(&a)) return false;
   const int s = GetPrintScale();
-  Wrap(dc, FontOf(m_printFont), (g_ngNoteWidth - 10) * s);
+  Wrap(dc, FontOf(m_printFont), (g_ngNoteWidth - 10) * s, true);
   m_expandedHeight = int((double(m_lines.size()) + 1.5) * (12 * s));
   SetPrintSize(g_ngNoteWidth * s, m_expandedHeight);
   PlaceForPrint(s);  // centred on its own printed height

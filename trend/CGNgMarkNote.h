@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gadget/CGPrimitive.h"
+#include "platform/gui/LogFont.h"
 #include "trend/MarkRecords.h"
 #include "trend/NgHooks.h"
 #include "trend/TrendRecords.h"
@@ -90,6 +91,10 @@ class CGNgMarkNote : public CGPrimitive {
   // The same for the page: wraps with the print font and places the print rectangle; false for
   // a collapsed note or one whose mark lies outside the printed time axis.
   bool MeasurePrint(vt::DeviceContext* dc);
+  // Places the note at the smallest height a note has (a title and no comment line) without
+  // wrapping its comment; false as Measure. A note that crowds another there crowds it at its
+  // own height, which only adds rows above and below: its comment need not be wrapped.
+  bool PlaceSmallest();
 
   int m_state = 0;
   int m_position = 0;
@@ -115,12 +120,16 @@ class CGNgMarkNote : public CGPrimitive {
   void Relayout();
   // Moves the print rectangle to the stored position at the height the expanded height gives.
   void PlaceForPrint(int scale);
-  // The wrapped comment for a font and width, kept until one of them or the comment changes.
-  void Wrap(vt::DeviceContext* dc, const vt::Font* font, int width);
+  // The wrapped comment for a font and width, kept until one of them, the measurer or the
+  // comment changes; wraps of other notes (and of gadgets made again for the same mark as the
+  // range moves) are kept too, so that a crowded range does not wrap its comments at every paint.
+  // print: the page's wraps, kept apart from the screen's.
+  void Wrap(vt::DeviceContext* dc, const vt::Font* font, int width, bool print);
   void DrawConnector(vt::DeviceContext* dc, vt::Point anchor, const vt::Rect& r);
   void DrawTexts(vt::DeviceContext* dc, const vt::Font* font, int fontHeight, const vt::Rect& r, int margin,
                  int band, int titleRight);
-  const vt::Font* wrapFont_ = nullptr;
+  vt::LogFont wrapFont_;
+  const void* wrapMeasurer_ = nullptr;
   int wrapWidth_ = -1;
   std::string wrapText_;
 };

@@ -45,6 +45,8 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
   if (GraphWindowHost* host = GetGraphWindowHost()) host->SetConversionFolder(FolderOf(option.outputPath));
   doc.LoadHeaderInfo();
   if (doc.IsLongConversion() && DisplayMessage(owner, kMsgLongProcessing, kMbOkCancel) != kIdOk) return false;
+  // The conversion writes every mark of its range: cancelled while the rest load, it does not start.
+  if (!doc.WaitForAllMarks()) return false;
   if (progress) {
     progress->m_cancelFunction = &CGVantrelDoc::CancelConversion;
     progress->m_cancelData = &doc;

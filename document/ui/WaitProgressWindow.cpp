@@ -28,27 +28,34 @@ WaitProgressWindow::WaitProgressWindow(std::function<vt::WindowHandle()> parent,
 WaitProgressWindow::~WaitProgressWindow() = default;
 
 void WaitProgressWindow::Show() {
-  if (!window_) window_ = std::make_unique<CDlgProgressbar>(parent_ ? parent_() : 0, 0);
+  const bool cancellable = vt::LongWait::Cancellable();
+  std::unique_ptr<CDlgProgressbar>& window = cancellable ? cancelWindow_ : window_;
+  if (!window) {
+    window = std::make_unique<CDlgProgressbar>(parent_ ? parent_() : 0, cancellable ? 1 : 0);
+    window->m_cancelFunction = [](void*) { vt::LongWait::Cancel(); };
+  }
+  shown_ = window.get();
+  shown_->m_cancelled = false;  // one press a wait
   value_ = 0;
-  window_->ShowProgressPercent(kIdsLoading);
-  window_->SetProgressPercent(value_);
+  shown_->ShowProgressPercent(kIdsLoading);
+  shown_->SetProgressPercent(value_);
   if (status_) status_(vt::LoadString(kIdsLoading));
   LetTheWindowShow();
 }
 
 void WaitProgressWindow::Step() {
-  if (!window_) return;
+  if (!shown_) return;
   value_ = value_ > kSweepEnd ? 0 : value_ + kSweepStep;
-  window_->SetProgressPercent(value_);
+  shown_->SetProgressPercent(value_);
   LetTheWindowShow();
 }
 
 void WaitProgressWindow::Hide() {
-  if (!window_) return;
+  if (!shown_) return;
   if (status_) status_(std::string());
   // The percentage mode is not ended by HideProgress: the parent comes back here.
-  window_->EnableParent(true);
-  window_->ShowWindow(false);
+  shown_->EnableParent(true);
+  shown_->ShowWindow(false);
 }
 
 }  // namespace vt_ui

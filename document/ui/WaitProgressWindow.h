@@ -3,7 +3,9 @@
 // window, made when a wait first needs it and kept for the next. The user-interface thread is
 // busy meanwhile, so the bar is moved at the wait's steps, as a sweep like the busy bar's; the
 // parent stays disabled until the wait ends. The status bar says what the program does meanwhile
-// ("Loading data…") and is handed back (an empty text) when the wait ends.
+// ("Loading data…") and is handed back (an empty text) when the wait ends. A wait that may be
+// cancelled (LongWait::Cancellable) shows a window of its own with a Cancel button under the
+// bar, whose press cancels the wait.
 #pragma once
 #include <functional>
 #include <memory>
@@ -29,13 +31,14 @@ class WaitProgressWindow : public vt::WaitProgress {
   void Step() override;
   void Hide() override;
 
-  // The window once a wait has made it, else null.
-  CDlgProgressbar* Window() const { return window_.get(); }
+  // The window the last wait showed (the one with Cancel for a cancellable wait), else null.
+  CDlgProgressbar* Window() const { return shown_; }
 
  private:
   std::function<vt::WindowHandle()> parent_;
   std::function<void(const std::string&)> status_;
-  std::unique_ptr<CDlgProgressbar> window_;
+  std::unique_ptr<CDlgProgressbar> window_, cancelWindow_;
+  CDlgProgressbar* shown_ = nullptr;
   double value_ = 0;
 };
 

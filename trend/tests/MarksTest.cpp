@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "gadget/GPools.h"
+#include "platform/gui/Font.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/TextMeasurer.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgMarkNote.h"
 #include "trend/tests/GraphTestEnv.h"
@@ -622,6 +628,178 @@ TEST_F(MarksTest, PrintsFlagsLinesAndOpenNotesAtThePrintAnchor) {
   dc.Clear();
   marks->PrintMarkLines(&dc, 56, 714);
   EXPECT_EQ(dc.RecordsOf(vt::DcOp::LineTo).size(), 2u);
+}
+
+namespace {
+
+// Widths that follow the font: a quarter of the font's height a byte. Counts what it is asked.
+class FontMeasurer final : public vt::TextMeasurer {
+ public:
+  explicit FontMeasurer(int factor) : factor_(factor) {}
+  int32_t TextWidth(const vt::Font& font, std::string_view utf8) const override {
+    ++asked_[std::string(utf8)];
+    return factor_ * int32_t(utf8.size()) * std::abs(font.Log().height) / 4;
+  }
+  int Asked(const std::string& text) const {
+    const auto it = asked_.find(text);
+    return it == asked_.end() ? 0 : it->second;
+  }
+  void Forget() { asked_.clear(); }
+
+ private:
+  int factor_;
+  mutable std::map<std::string, int> asked_;
+};
+
+}  // namespace
+
+// A crowded range arranges its flags at every paint: a label is measured once for its text,
+// font and measurer, so a paint again asks only for the labels it draws; a label edited,
+// another measurer, or the page's font at another scale is measured anew, and the flag takes
+// the new width, on the screen and on paper.
+TEST_F(MarksTest, FlagLabelsAreMeasuredOnceAndAgainWhenTextFontOrMeasurerChange) {
+  auto narrow = std::make_shared<FontMeasurer>(1);
+  vt::ScopedTextMeasurer scopedNarrow(narrow);
+  // Two flags on one line (the one behind is left out) and one apart.
+  const SNgMarkData in[3] = {Record(1, MARK_FLAG_RIGHT, 100, "Message", 1),
+                             Record(2, MARK_FLAG_RIGHT, 100, "Message", 2),
+                             Record(3, MARK_FLAG_RIGHT, 400, "Other", 3)};
+  marks->SetMarks(3, in);
+  vt::RecordingDc dc(800, 400);
+  auto paint = [&] {
+    graph->LayoutTree();
+    dc.Clear();
+    marks->Paint(&dc);
+  };
+  auto drawn = [&](const std::string& text) {
+    int n = 0;
+    for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) n += r.text == text;
+    return n;
+  };
+  paint();
+  ASSERT_GE(narrow->Asked("Message"), 2);  // both flags were sized
+  narrow->Forget();
+  paint();
+  ASSERT_EQ(drawn("Message"), 1);
+  EXPECT_EQ(narrow->Asked("Message"), drawn("Message"));  // only to draw it
+  EXPECT_EQ(narrow->Asked("Other"), drawn("Other"));
+  // Width of a label on the screen's 14-pixel font, with its flag's margin.
+  auto flagWidth = [](const char* label, int factor) {
+    return factor * int(std::strlen(label)) * 14 / 4 + 6;
+  };
+  EXPECT_EQ(marks->FindMark(3)->Rect().Width(), flagWidth("Other", 1));
+
+  SNgMarkData edited = in[2];
+  std::strcpy(edited.label, "Other text");
+  marks->UpdateMark(3, edited);
+  paint();
+  EXPECT_EQ(marks->FindMark(3)->Rect().Width(), flagWidth("Other text", 1));
+  EXPECT_EQ(drawn("Other text"), 1);
+
+  {
+    auto wide = std::make_shared<FontMeasurer>(2);
+    vt::ScopedTextMeasurer scopedWide(wide);
+    paint();
+    EXPECT_EQ(marks->FindMark(3)->Rect().Width(), flagWidth("Other text", 2));
+    EXPECT_EQ(marks->FindMark(1)->Rect().Width(), flagWidth("Message", 2));
+  }
+  paint();
+  EXPECT_EQ(marks->FindMark(3)->Rect().Width(), flagWidth("Other text", 1));
+
+  for (int scale : {2, 3, 2}) {
+    SCOPED_TRACE(scale);
+    g_printScale = scale;
+    graph->SetPrintBounds(0, 0, 800 * scale, 400 * scale);
+    graph->ScalePrintRects(scale);
+    vt::RecordingDc page(800 * scale, 400 * scale);
+    marks->PrintTree(&page, 0);
+    // The page's font is 12 pixels a scale; its margin 6 a scale.
+    EXPECT_EQ(marks->FindMark(3)->PrintRect().Width(),
+              int(std::strlen("Other text")) * 12 * scale / 4 + 6 * scale);
+  }
+  g_printScale = 1;
+}
+
+// A crowded column of open notes draws the one in front: only its comment is wrapped (a comment
+// is measured a character at a time), and a paint again wraps none. A wrap kept is a fresh
+// wrap's lines: after the comment is edited, under another measurer, and for the page.
+TEST_F(MarksTest, OnlyTheNotesThatCanBeDrawnAreWrappedAndAWrapKeptIsNeverStale) {
+  auto narrow = std::make_shared<FontMeasurer>(1);
+  vt::ScopedTextMeasurer scopedNarrow(narrow);
+  const char* comments[] = {"alpha burner one started at full load", "bravo burner two started",
+                            "charlie burner three started", "delta fan stopped"};
+  std::vector<SNgMarkData> in;
+  for (int i = 0; i < 3; ++i)  // a pixel apart: each note covers the one before
+    in.push_back(WithNote(Record(i + 1, MARK_FLAG_RIGHT, 100 + i, "m", 1), 1, 10, 0.5, comments[i]));
+  in.push_back(WithNote(Record(4, MARK_FLAG_RIGHT, 500, "m", 1), 1, 10, 0.5, comments[3]));
+  marks->SetMarks(int(in.size()), in.data());
+  vt::RecordingDc dc(800, 400);
+  auto paint = [&] {
+    graph->LayoutTree();
+    dc.Clear();
+    marks->Paint(&dc);
+  };
+  // How often a start of the comment was measured other than to draw it: its wraps' work.
+  auto wrapped = [&](const char* comment) {
+    const std::string text(comment);
+    int n = 0;
+    for (size_t k = 1; k <= text.size(); ++k) {
+      n += narrow->Asked(text.substr(0, k));
+      for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::TextOut)) n -= r.text == text.substr(0, k);
+    }
+    return n;
+  };
+  paint();
+  std::vector<int> drawn;
+  for (int id = 1; id <= 4; ++id)
+    if (!NoteOf(id)->m_crowded) drawn.push_back(id);
+  ASSERT_EQ(drawn, (std::vector<int>{1, 4}));  // the first made is in front
+  EXPECT_GT(wrapped(comments[0]), 0);
+  EXPECT_EQ(wrapped(comments[1]), 0) << "a note behind others was wrapped";
+  EXPECT_EQ(wrapped(comments[2]), 0) << "a note behind others was wrapped";
+  narrow->Forget();
+  paint();
+  EXPECT_EQ(wrapped(comments[0]) + wrapped(comments[3]), 0) << "a paint again wrapped a comment";
+
+  // The lines a wrap of the comment gives now, with the screen's font (or the page's at scale).
+  auto fresh = [&](int id, int scale) {
+    std::vector<std::string> lines;
+    vt::RecordingDc probe(10, 10);
+    const CGNgMarkNote* note = NoteOf(id);
+    const CGFont* font = scale == 0 ? note->m_font : note->m_printFont;
+    vt::NgWrapText(&probe, font->GetFont(), (g_ngNoteWidth - 10) * std::max(scale, 1), note->m_comment,
+                   &lines);
+    return lines;
+  };
+  ASSERT_GT(fresh(1, 0).size(), 1u);
+  EXPECT_EQ(NoteOf(1)->m_lines, fresh(1, 0));
+
+  SNgMarkData edited = in[3];
+  std::strcpy(edited.note.comment, "delta fan stopped and started again at once");
+  marks->UpdateMark(4, edited);
+  paint();
+  EXPECT_EQ(NoteOf(4)->m_comment, edited.note.comment);
+  EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, 0));
+  {
+    auto wide = std::make_shared<FontMeasurer>(2);
+    vt::ScopedTextMeasurer scopedWide(wide);
+    paint();
+    EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, 0));
+  }
+  paint();
+  EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, 0));
+  for (int scale : {2, 3}) {
+    SCOPED_TRACE(scale);
+    g_printScale = scale;
+    graph->SetPrintBounds(0, 0, 800 * scale, 400 * scale);
+    graph->ScalePrintRects(scale);
+    vt::RecordingDc page(800 * scale, 400 * scale);
+    marks->PrintTree(&page, 0);
+    EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, scale));
+  }
+  g_printScale = 1;
+  paint();
+  EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, 0));
 }
 
 // A recording's messages: 100,000 marks, one every tenth of a second from -5,000 s to 5,000 s,

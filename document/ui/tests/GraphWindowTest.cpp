@@ -1125,5 +1125,109 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
   doc->GetGadgetDocument()->GetMarkDataManager()->ReleaseNgMarks();
 }
 
+// The program's progress window for long waits, pressing Cancel where it offers it (a press
+// per wait while presses are wanted) and noting which waits offered it.
+class CancellingWaitWindow : public vt_ui::WaitProgressWindow {
+ public:
+  using vt_ui::WaitProgressWindow::WaitProgressWindow;
+  void Show() override {
+    vt_ui::WaitProgressWindow::Show();
+    const bool offered = Window() && Window()->m_mode == 1 && Window()->IsWindowVisible();
+    offers.push_back(offered);
+    if (offered && press) Window()->PressCancel();
+  }
+  bool press = true;
+  std::vector<bool> offers;
+};
+
+// A mark search issued while a group's messages load waits for the rest of them behind a
+// progress window with Cancel. Cancelled, it does nothing (the cursor stays, no message) and
+// the load goes on in turns of the event loop; not cancelled, it finds the mark a search after
+// the whole load finds. The marks' list, which cannot be given up, waits with no Cancel.
+TEST_F(GraphWindowTest, AMarkSearchWaitingForTheRestOfTheMarksCanBeCancelledAndTheLoadGoesOn) {
+  recgen::NewerFile a = TwoTraceRecording();
+  recgen::NewerGroup g1;
+  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
+  a.groups = {g1};
+  for (int i = 0; i < 300; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + (i * 7) % 600, m.groupMask = 0x1, m.user = "op";
+    m.text = "Message " + std::to_string(i);
+    a.messages.push_back(m);
+  }
+  Store(a, "A.DAE");
+  auto parent = vt::CreateShownHostWindow(300, 200);
+  CancellingWaitWindow wait([&parent] { return parent->Handle(); });
+  vt::WaitProgress* previous = vt::SetWaitProgress(&wait);
+  const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+
+  auto open = [&] {
+    auto* doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+    EXPECT_NE(doc, nullptr);
+    vt::SVantrelGroupEntry e;
+    e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
+    e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+    EXPECT_TRUE(doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+    doc->SetModifiedFlag(false);
+    ShowGraphView(doc);
+    QApplication::processEvents();  // the first paint posts the load
+    return doc;
+  };
+  // Where a search finds the next mark once every mark has loaded.
+  CVantrelDoc* whole = open();
+  CGVantrelDoc* w = whole->GetGadgetDocument();
+  w->GetMarkDataManager();
+  w->SearchMarkForward(false);
+  const TickTime found = w->GetCursorATime();
+  ASSERT_NE(found, TickTime());
+
+  CVantrelDoc* doc = open();
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  const TickTime before = d->GetCursorATime();
+  wait.offers.clear();
+  d->SearchMarkForward(false);
+  EXPECT_EQ(wait.offers, std::vector<bool>{true});
+  EXPECT_EQ(d->GetCursorATime(), before) << "a cancelled search moves no cursor";
+  EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the wait ended at Cancel";
+  ASSERT_NE(wait.Window(), nullptr);
+  EXPECT_FALSE(wait.Window()->IsWindowVisible());
+  EXPECT_TRUE(wait.Window()->IsParentEnabled());
+  // The load goes on in turns, with no wait.
+  wait.offers.clear();
+  for (int i = 0; i < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++i) QApplication::processEvents();
+  EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_TRUE(wait.offers.empty());
+
+  // Not cancelled: the search finds what it finds after the whole load.
+  CVantrelDoc* again = open();
+  CGVantrelDoc* g = again->GetGadgetDocument();
+  ASSERT_TRUE(g->GetLoadedMarks()->HasPendingLoads());
+  wait.press = false;
+  wait.offers.clear();
+  g->SearchMarkForward(false);
+  EXPECT_EQ(wait.offers, std::vector<bool>{true});
+  EXPECT_FALSE(g->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_EQ(g->GetCursorATime(), found);
+
+  // What needs every mark and cannot be given up waits with no Cancel.
+  wait.press = true;
+  wait.offers.clear();
+  CVantrelDoc* listed = open();
+  ASSERT_TRUE(listed->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads());
+  listed->GetGadgetDocument()->GetMarkDataManager();
+  EXPECT_EQ(wait.offers, std::vector<bool>{false});
+  EXPECT_FALSE(listed->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_TRUE(boxes.Boxes().empty()) << "a cancelled request says nothing";
+
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  CGVantrelDoc::SetMarksTurn(turn);
+  vt::SetLongWaitThreshold(threshold);
+  vt::SetWaitProgress(previous);
+  for (CVantrelDoc* x : {whole, doc, again, listed}) x->SetModifiedFlag(false);
+}
+
 }  // namespace
 }  // namespace document_test
