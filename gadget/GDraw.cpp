@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <mutex>
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/DeviceContext.h"
@@ -314,6 +316,75 @@ static std::unique_ptr<vt::Bitmap> StretchedPart(const vt::Bitmap& src, const vt
   return ok ? std::move(out) : nullptr;
 }
 
+// Skins are stretched to the same sizes on every paint (a tab body to the window, a bar to its
+// length): the stretched image and mask are kept by their source bitmaps, the state of those
+// bitmaps' pixels, the part stretched and the size, and used again while neither source has been
+// written since. The stretched part is made at the logical size whatever the device's scale
+// (the blend maps it onto the device pixels), so the scale does not enter the key. At most
+// kStretchCacheBytes of stretched pixels are kept, the least recently used going first; a part
+// larger than that is stretched afresh every time.
+namespace {
+
+constexpr int64_t kStretchCacheBytes = 16 << 20;
+
+struct StretchKey {
+  uint64_t image, imageWrites, mask, maskWrites;
+  vt::Rect source;
+  int w, h;
+  bool operator==(const StretchKey&) const = default;
+};
+
+struct Stretched {
+  std::unique_ptr<vt::Bitmap> image, mask;
+};
+
+struct StretchEntry {
+  StretchKey key;
+  std::shared_ptr<const Stretched> parts;
+  int64_t bytes;
+};
+
+struct StretchCache {
+  std::mutex mutex;
+  std::list<StretchEntry> entries;  // most recently used first
+  int64_t bytes = 0;
+};
+
+StretchCache& TheStretchCache() {
+  static StretchCache* cache = new StretchCache;  // never destroyed: paints may run while the process ends
+  return *cache;
+}
+
+std::shared_ptr<const Stretched> StretchedParts(const vt::Bitmap& image, const vt::Bitmap& mask,
+                                                const vt::Rect& source, int w, int h) {
+  const StretchKey key{image.Serial(), image.WriteCount(), mask.Serial(), mask.WriteCount(), source, w, h};
+  StretchCache& cache = TheStretchCache();
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it)
+      if (it->key == key) {
+        cache.entries.splice(cache.entries.begin(), cache.entries, it);
+        return it->parts;
+      }
+  }
+  auto parts = std::make_shared<Stretched>();
+  parts->image = StretchedPart(image, source, w, h);
+  parts->mask = StretchedPart(mask, source, w, h);
+  if (!parts->image || !parts->mask) return nullptr;
+  const int64_t bytes = 2 * int64_t(w) * h * 4;
+  if (bytes > kStretchCacheBytes) return parts;
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  while (!cache.entries.empty() && cache.bytes + bytes > kStretchCacheBytes) {
+    cache.bytes -= cache.entries.back().bytes;
+    cache.entries.pop_back();
+  }
+  cache.entries.push_front({key, parts, bytes});
+  cache.bytes += bytes;
+  return parts;
+}
+
+}  // namespace
+
 void StretchBlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitmap* mask,
                         const vt::Rect& source, const vt::Rect& dest) {
   if (!image) return;
@@ -327,9 +398,22 @@ void StretchBlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt
     return;
   }
   if (dest.IsEmpty() || source.IsEmpty()) return;
-  auto img = StretchedPart(*image, source, dest.Width(), dest.Height());
-  auto msk = StretchedPart(*mask, source, dest.Width(), dest.Height());
-  if (img && msk) BlendBitmap(dc, img.get(), msk.get(), 0, 0, dest);
+  if (auto parts = StretchedParts(*image, *mask, source, dest.Width(), dest.Height()))
+    BlendBitmap(dc, parts->image.get(), parts->mask.get(), 0, 0, dest);
+}
+
+int64_t StretchedSkinBytes() {
+  StretchCache& cache = TheStretchCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.bytes;
+}
+
+void DropStretchedSkins() {
+  StretchCache& cache = TheStretchCache();
+  std::list<StretchEntry> dropped;
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  dropped.swap(cache.entries);
+  cache.bytes = 0;
 }
 
 void DrawNineSliceBorder(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitmap* mask, int index,

@@ -4,6 +4,8 @@
 // bottom edges exclusive unless a line is drawn on them, and put back the pen and brush they
 // changed.
 #pragma once
+#include <cstdint>
+
 #include "platform/gui/Color.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/Pen.h"
@@ -72,8 +74,13 @@ void BlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitma
                  const vt::Rect& dest);
 void DrawBitmapCellBlended(vt::DeviceContext* dc, const vt::Rect& rect, const vt::Bitmap* image,
                            const vt::Bitmap* mask, int index, int cellWidth, int cellHeight);
+// The stretched image and mask of a size are kept for the next paint at that size, while neither
+// source bitmap has been written (at most 16 MB of them; StretchedSkinBytes tells what is kept,
+// DropStretchedSkins lets it all go).
 void StretchBlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitmap* mask,
                         const vt::Rect& source, const vt::Rect& dest);
+int64_t StretchedSkinBytes();
+void DropStretchedSkins();
 // Corners unscaled, edges stretched along one axis, the centre both ways (image only).
 void DrawNineSliceCell(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitmap* mask, int index,
                        int cellWidth, int cellHeight, int leftMargin, int topMargin, int rightMargin,

@@ -3,11 +3,16 @@
 // and the number texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "gadget/GDraw.h"
 #include "gadget/GText.h"
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/MemoryDc.h"
+#include "platform/gui/PixelRatio.h"
 #include "platform/gui/RecordingDc.h"
 
 namespace gadget_test {
@@ -283,6 +288,72 @@ TEST_F(DrawTest, CellFramesLampsSidesAndStretchedBlends) {
   EXPECT_EQ(dc.GetPixel(8, 8), kWhite);
   StretchBlendBitmap(&dc, nullptr, mask.get(), {0, 0, 2, 2}, {10, 10, 18, 18});  // no image: nothing
   EXPECT_EQ(dc.GetPixel(12, 12), kWhite);
+}
+
+TEST_F(DrawTest, KeptSkinStretchesPaintAsFreshOnesAndFollowTheirSources) {
+  // A skin part stretched through a grey mask is kept for the next paint at the same size. What
+  // the kept part paints must be what a fresh stretch paints, at every device scale (the part is
+  // kept whatever the scale it was first painted at), and a source written after the part was
+  // kept must paint its new pixels, whichever way it was written.
+  auto image = vt::Bitmap::Create(6, 4, 24);
+  auto mask = vt::Bitmap::Create(6, 4, 24);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      image->SetPixel(x, y, vt::Rgb(uint8_t(40 * x), uint8_t(60 * y), uint8_t(200 - 30 * x)));
+      const uint8_t grey = uint8_t(45 * x + 20 * y);
+      mask->SetPixel(x, y, vt::Rgb(grey, grey, grey));
+    }
+  const vt::Rect source{1, 0, 5, 4}, dest{3, 2, 40, 25};
+  auto paint = [&](double ratio) {
+    std::unique_ptr<vt::Bitmap> canvas = vt::CreateBitmapAtRatio(48, 32, 32, ratio);
+    vt::MemoryDc dc;
+    dc.SelectBitmap(canvas.get());
+    dc.FillSolidRect({0, 0, 48, 32}, kWhite);
+    StretchBlendBitmap(&dc, image.get(), mask.get(), source, dest);
+    dc.SelectBitmap(nullptr);
+    std::vector<vt::ColorRef> pixels;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) pixels.push_back(canvas->GetPixel(x, y));
+    return pixels;
+  };
+  auto fresh = [&](double ratio) {
+    DropStretchedSkins();
+    EXPECT_EQ(StretchedSkinBytes(), 0);
+    return paint(ratio);
+  };
+  for (const double first : {1.0, 1.5, 2.0})
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+      SCOPED_TRACE(testing::Message() << "kept at scale " << first << ", painted at " << ratio);
+      const std::vector<vt::ColorRef> expected = fresh(ratio);
+      DropStretchedSkins();
+      paint(first);
+      EXPECT_GT(StretchedSkinBytes(), 0) << "the stretched part was not kept";
+      EXPECT_EQ(paint(ratio), expected);
+    }
+
+  struct Change {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Change changes[] = {
+      {"a pixel of the image set", [&] { image->SetPixel(2, 1, kRed); }},
+      {"the mask drawn into",
+       [&] {
+         vt::MemoryDc dc;
+         dc.SelectBitmap(mask.get());
+         dc.FillSolidRect({0, 0, 3, 4}, 0);
+         dc.SelectBitmap(nullptr);
+       }},
+      {"the image assigned another's pixels", [&] { *image = *mask; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::vector<vt::ColorRef> before = paint(1.0);
+    change.write();
+    const std::vector<vt::ColorRef> after = paint(1.0);
+    EXPECT_NE(after, before) << "the part kept from before the change was painted";
+    EXPECT_EQ(after, fresh(1.0));
+  }
 }
 
 }  // namespace

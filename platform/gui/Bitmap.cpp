@@ -1,6 +1,7 @@
 // Bitmaps over QImage: Format_Mono for masks (colour table black, white), Format_RGB32 otherwise.
 #include "platform/gui/Bitmap.h"
 
+#include <atomic>
 #include <cassert>
 
 #include "platform/gui/qt/PixelOps.h"
@@ -18,19 +19,27 @@ QImage NewMonoImage(int32_t width, int32_t height) {
   return image;
 }
 
+uint64_t NextSerial() {
+  static std::atomic<uint64_t> serial{0};
+  return ++serial;
+}
+
 }  // namespace
 
 Bitmap::Bitmap(std::unique_ptr<Raster> image, int bitsPerPixel)
-    : image_(std::move(image)), bitsPerPixel_(bitsPerPixel) {
+    : image_(std::move(image)), bitsPerPixel_(bitsPerPixel), serial_(NextSerial()) {
   assert(image_);
 }
 
 Bitmap::Bitmap(const Bitmap& other)
-    : image_(std::make_unique<Raster>(*other.image_)), bitsPerPixel_(other.bitsPerPixel_) {}
+    : image_(std::make_unique<Raster>(*other.image_)),
+      bitsPerPixel_(other.bitsPerPixel_),
+      serial_(NextSerial()) {}
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
   *image_ = *other.image_;
   bitsPerPixel_ = other.bitsPerPixel_;
+  ++writes_;
   return *this;
 }
 
@@ -83,6 +92,7 @@ ColorRef Bitmap::GetPixel(int32_t x, int32_t y) const {
 
 void Bitmap::SetPixel(int32_t x, int32_t y, ColorRef color) {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  ++writes_;
   if (RatioOf(*image_) != 1.0) {
     const Rect d = ToDevice(Rect{x, y, x + 1, y + 1}, RatioOf(*image_));
     FillImageRect(

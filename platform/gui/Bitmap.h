@@ -38,14 +38,26 @@ class Bitmap {
   void SetPixel(int32_t x, int32_t y, ColorRef color);  // a mask stores white for white, else black
   std::unique_ptr<Bitmap> Clone() const;
 
-  // The pixels, for vtgui's own drawing code and tests (Format_Mono or Format_RGB32).
-  vt::Raster& Image() { return *image_; }
+  // The pixels, for vtgui's own drawing code and tests (Format_Mono or Format_RGB32). Taking
+  // them to change counts as a write: whoever holds the pixels for writing may change them.
+  vt::Raster& Image() {
+    ++writes_;
+    return *image_;
+  }
   const vt::Raster& Image() const { return *image_; }
+
+  // Tells apart the bitmaps of a process (never reused) and the states of one bitmap's pixels:
+  // the write count grows with every change (SetPixel, assignment, the pixels taken for
+  // writing), so that what is computed from a bitmap's pixels can be kept until they change.
+  uint64_t Serial() const { return serial_; }
+  uint64_t WriteCount() const { return writes_; }
 
  private:
   Bitmap(std::unique_ptr<vt::Raster> image, int bitsPerPixel);
   std::unique_ptr<vt::Raster> image_;
   int bitsPerPixel_;
+  uint64_t serial_;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace vt
