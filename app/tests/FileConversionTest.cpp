@@ -22,6 +22,7 @@
 #include "platform/base/Thread.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -99,6 +100,77 @@ TEST_F(FileConversionTest, AWorkbookLimitNamesItselfInTheMessage) {
   EXPECT_EQ(boxes_.Boxes()[0].request.text,
             std::string("E10218\nAn error has occurred during conversion processing.\n") +
                 vtexport::text::kDecimalsBeyondCell);
+}
+
+// A stored copy damaged on the disk after its import (a byte of a record flipped) fails its
+// conversion as a read that failed, with the plain 10218 and never as a file with nothing to write,
+// whatever this process knows of it: nothing, the import's word that it is sound, or the
+// background check's that it is damaged. A sound copy converts, also one whose header counts more
+// records than it holds: it converts the records it has.
+TEST_F(FileConversionTest, ADamagedCopyIsToldAsAFailedReadAndNotAsAFileWithNothingToWrite) {
+  enum class Known { Nothing, ImportsWord, CheckFoundDamage };
+  auto newer = [](bool damaged, bool countsMore) {
+    recgen::SizedOptions o;
+    o.channels = 2;
+    o.records = 30;
+    recgen::NewerFile model = recgen::SizedNewerFile(o, 1);
+    if (countsMore) model.endDataNoOverride = model.startDataNo + 1000;
+    recgen::WrittenNewerFile file = recgen::WriteNewerFile(model);
+    if (damaged) file.bytes[file.firstRecordAt + std::size_t(model.ValueOffset(0))] ^= 0x10;
+    return file.bytes;
+  };
+  auto older = [](bool damaged) {
+    recgen::OlderFile file = recgen::WriteOlder(recgen::SampleOlderModel(recgen::OlderLayout::Fixed, 0, 10));
+    if (damaged) file.bytes[file.RecordAt(0)] ^= 0x10;
+    return file.bytes;
+  };
+  struct Case {
+    const char* what;
+    const char* extension;
+    std::vector<uint8_t> bytes;
+    Known known;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"newer, nothing known", ".DAE", newer(true, false), Known::Nothing, true},
+      {"newer, vouched", ".DAE", newer(true, false), Known::ImportsWord, true},
+      {"newer, found damaged", ".DAE", newer(true, false), Known::CheckFoundDamage, true},
+      {"older, nothing known", ".DEV", older(true), Known::Nothing, true},
+      {"older, vouched", ".DEV", older(true), Known::ImportsWord, true},
+      {"older, found damaged", ".DEV", older(true), Known::CheckFoundDamage, true},
+      {"header counts more records, vouched", ".DAE", newer(false, true), Known::ImportsWord, false},
+      {"older, sound, vouched", ".DEV", older(false), Known::ImportsWord, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vt::DataBlockVerdicts::ForgetAllForTests();
+    const std::string source = folder_.Write("copy" + std::to_string(n) + c.extension, c.bytes);
+    vt::FileStamp stamp;
+    ASSERT_TRUE(vt::GetFileStamp(source, stamp));
+    if (c.known == Known::ImportsWord) vt::DataBlockVerdicts::Vouch(stamp);
+    if (c.known == Known::CheckFoundDamage) vt::DataBlockVerdicts::Keep(stamp, false);
+    const std::string out = folder_ / ("out" + std::to_string(n));
+    finished_.clear();
+    boxes_.Clear();
+    ASSERT_TRUE(conversion_->Start({source}, out, 0, 1));
+    Settle();
+    EXPECT_EQ(CountBoxes(boxes_, vtexport::text::kNoDataToConvert), 0);
+    if (c.damaged) {
+      EXPECT_EQ(finished_, std::vector<int>{1});
+      EXPECT_TRUE(conversion_->ConvertedFiles().empty());
+      ASSERT_EQ(boxes_.Boxes().size(), 1u);
+      EXPECT_EQ(boxes_.Boxes()[0].request.text,
+                "E10218\nAn error has occurred during conversion processing.");
+    } else {
+      EXPECT_EQ(finished_, std::vector<int>{0});
+      EXPECT_TRUE(boxes_.Boxes().empty());
+      EXPECT_EQ(conversion_->ConvertedFiles(),
+                std::vector<std::string>{out + "/copy" + std::to_string(n) + ".xls"});
+    }
+    ++n;
+  }
+  vt::DataBlockVerdicts::ForgetAllForTests();
 }
 
 TEST_F(FileConversionTest, ACancelLeavesNoFilesAndNoMessage) {
