@@ -49,14 +49,8 @@ class FirstGraphWindowTest : public GraphFrameFixture<> {
 };
 
 TEST_F(FirstGraphWindowTest, Probe) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  // The main window as the program shows it on its first start.
-  Frame().ShowWindow();
-  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-  Settle();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenGraphAtFirstStart();
   ASSERT_NE(doc, nullptr);
-  for (int i = 0; i < 5; ++i) Settle();
   vt::ChildFrame* frame = FrameOf(doc->GetViews()[0]);
   ASSERT_NE(frame, nullptr);
   const QRect room = Area()->viewport()->rect();

@@ -162,6 +162,18 @@ class GraphFrameFixture : public Base {
     return doc;
   }
 
+  // The two-trace recording stored, the main window as the program shows it on its first start,
+  // and a graph window opened in it and settled; null when it could not be made.
+  CVantrelDoc* OpenGraphAtFirstStart() {
+    StoreRecording(TwoTraceRecording(), "A.DAE");
+    Frame().ShowWindow();
+    vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
+    Settle();
+    CVantrelDoc* doc = OpenGraph();
+    for (int i = 0; doc && i < 5; ++i) Settle();
+    return doc;
+  }
+
   CMainFrame& Frame() { return *app_->GetMainFrame(); }
   // Runs a command along the frame's route as its menu item does, then lets what it posted
   // run; whether it ran (a disabled command does not).

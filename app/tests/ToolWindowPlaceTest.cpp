@@ -118,13 +118,8 @@ class ToolWindowPlaceProbe : public GraphFrameFixture<> {
 };
 
 TEST_F(ToolWindowPlaceProbe, Probe) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  Frame().ShowWindow();
-  vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
-  Settle();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenGraphAtFirstStart();
   ASSERT_NE(doc, nullptr);
-  for (int i = 0; i < 5; ++i) Settle();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const vt::Rect plot = PlotShown(doc, Area());
   const auto* form = Frame().Widget()->findChild<QScrollArea*>(QStringLiteral("search.host"));

@@ -70,6 +70,15 @@ class MarksTest : public trend_test::GraphEnv {
     return static_cast<CGNgMarkNote*>(marks->FindMark(id)->GetFirstChildOfClass(GCLASS(CGNgMarkNote)));
   }
   int X(double s) const { return graph->m_timeAxis->TimeToX(At(s)); }
+  // The marks printed onto an 800 x 400 page at this scale, as a print job lays them out; the
+  // print scale stays set (the caller puts it back).
+  void PrintMarksAtScale(int scale) {
+    g_printScale = scale;
+    graph->SetPrintBounds(0, 0, 800 * scale, 400 * scale);
+    graph->ScalePrintRects(scale);
+    vt::RecordingDc page(800 * scale, 400 * scale);
+    marks->PrintTree(&page, 0);
+  }
 
   CGNgMarkManager* marks = nullptr;
 };
@@ -708,11 +717,7 @@ TEST_F(MarksTest, FlagLabelsAreMeasuredOnceAndAgainWhenTextFontOrMeasurerChange)
 
   for (int scale : {2, 3, 2}) {
     SCOPED_TRACE(scale);
-    g_printScale = scale;
-    graph->SetPrintBounds(0, 0, 800 * scale, 400 * scale);
-    graph->ScalePrintRects(scale);
-    vt::RecordingDc page(800 * scale, 400 * scale);
-    marks->PrintTree(&page, 0);
+    PrintMarksAtScale(scale);
     // The page's font is 12 pixels a scale; its margin 6 a scale.
     EXPECT_EQ(marks->FindMark(3)->PrintRect().Width(),
               int(std::strlen("Other text")) * 12 * scale / 4 + 6 * scale);
@@ -790,11 +795,7 @@ TEST_F(MarksTest, OnlyTheNotesThatCanBeDrawnAreWrappedAndAWrapKeptIsNeverStale) 
   EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, 0));
   for (int scale : {2, 3}) {
     SCOPED_TRACE(scale);
-    g_printScale = scale;
-    graph->SetPrintBounds(0, 0, 800 * scale, 400 * scale);
-    graph->ScalePrintRects(scale);
-    vt::RecordingDc page(800 * scale, 400 * scale);
-    marks->PrintTree(&page, 0);
+    PrintMarksAtScale(scale);
     EXPECT_EQ(NoteOf(4)->m_lines, fresh(4, scale));
   }
   g_printScale = 1;

@@ -27,6 +27,20 @@ constexpr ColorRef kBlue = Rgb(0, 0, 255);
 constexpr ColorRef kWhite = Rgb(255, 255, 255);
 constexpr ColorRef kBlack = Rgb(0, 0, 0);
 
+// A bitmap of w x h at a device pixel ratio whose every pixel differs from its neighbours (a
+// stripe pattern at 1 bit), so that a pixel drawn or left out in the wrong place shows; null when
+// it could not be made.
+std::unique_ptr<Bitmap> PatternedBitmap(int w, int h, int bits, double ratio) {
+  std::unique_ptr<Bitmap> bitmap = CreateBitmapAtRatio(w, h, bits, ratio);
+  if (!bitmap) return nullptr;
+  QImage& image = bitmap->Image();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      PutImagePixel(image, x, y,
+                    bits == 1 ? ((x * 3 + y) % 5 < 2 ? 0u : 0xFFFFFFu) : 0x10101u * uint32_t(x + 37 * y));
+  return bitmap;
+}
+
 // A white 24-bit canvas of w x h selected into a memory context.
 struct Canvas {
   Canvas(int w, int h) : bitmap(Bitmap::Create(w, h, 24)) {
@@ -119,14 +133,9 @@ TEST(DeviceContextFill, SolidAndHalftoneFillsMatchAPixelByPixelReference) {
     for (double ratio : {1.0, 1.5, 2.0})
       for (bool halftone : {false, true})
         for (const auto& c : cases) {
-          std::unique_ptr<Bitmap> drawn = CreateBitmapAtRatio(11, 9, bits, ratio);
+          std::unique_ptr<Bitmap> drawn = PatternedBitmap(11, 9, bits, ratio);
           ASSERT_TRUE(drawn);
           QImage& image = drawn->Image();
-          for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-              PutImagePixel(
-                  image, x, y,
-                  bits == 1 ? ((x * 3 + y) % 5 < 2 ? 0u : 0xFFFFFFu) : 0x10101u * uint32_t(x + 37 * y));
           QImage expected = image.copy();
           expected.setDevicePixelRatio(ratio);
 
@@ -234,14 +243,9 @@ TEST(DeviceContextLines, SolidLinesMatchAPixelByPixelWalk) {
     for (double ratio : {1.0, 1.5, 2.0})
       for (const auto& clip : clips)
         for (const auto& [from, to] : lines) {
-          std::unique_ptr<Bitmap> drawn = CreateBitmapAtRatio(14, 11, bits, ratio);
+          std::unique_ptr<Bitmap> drawn = PatternedBitmap(14, 11, bits, ratio);
           ASSERT_TRUE(drawn);
           QImage& image = drawn->Image();
-          for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-              PutImagePixel(
-                  image, x, y,
-                  bits == 1 ? ((x * 3 + y) % 5 < 2 ? 0u : 0xFFFFFFu) : 0x10101u * uint32_t(x + 37 * y));
           QImage expected = image.copy();
           expected.setDevicePixelRatio(ratio);
 
