@@ -104,6 +104,8 @@ class DeviceContext {
   // One line of UTF-8 text at (x, y) by the text alignment, in the text colour, rotated by the
   // font's escapement around (x, y); with an opaque background the text cell is filled first.
   virtual void TextOut(int32_t x, int32_t y, std::string_view utf8);
+  // The box TextOut(x, y, utf8) would draw its text cell in, rotation included (unclipped).
+  Rect TextBox(int32_t x, int32_t y, std::string_view utf8) const;
   // Width by the current measurer, height the font's cell height.
   Size GetTextExtent(std::string_view utf8) const;
   TextMetrics GetTextMetrics() const { return CurrentFont().Metrics(); }

@@ -33,14 +33,13 @@ Size DeviceContext::GetTextExtent(std::string_view utf8) const {
   return Size{CurrentTextMeasurer().TextWidth(font, utf8), font.Metrics().height};
 }
 
-void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
-  if (utf8.empty()) return;
-  const Font& font = CurrentFont();
-  const TextMetrics& m = font.Metrics();
-  const int32_t width = CurrentTextMeasurer().TextWidth(font, utf8);
+namespace {
 
+// The text cell relative to the reference point, by the alignment: left/centre/right,
+// top/baseline/bottom.
+QRect CellAtReference(uint32_t align, int32_t width, const TextMetrics& m) {
   int32_t left = 0;
-  switch (textAlign_ & kTaCenter) {
+  switch (align & kTaCenter) {
     case kTaCenter:
       left = -width / 2;
       break;
@@ -51,7 +50,7 @@ void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
       break;
   }
   int32_t top = 0;
-  switch (textAlign_ & kTaBaseline) {
+  switch (align & kTaBaseline) {
     case kTaBaseline:
       top = -m.ascent;
       break;
@@ -61,19 +60,41 @@ void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
     default:
       break;
   }
+  return QRect(left, top, width, m.height);
+}
 
-  DcPainter p(*this);
-  if (!p) return;
+// Moves the cell to (x, y) and turns it by the font's escapement around that point.
+QTransform TextFrame(int32_t x, int32_t y, const Font& font) {
   QTransform frame;
   frame.translate(x, y);
   if (font.Escapement() % 3600 != 0) frame.rotate(-font.Escapement() / 10.0);
+  return frame;
+}
+
+}  // namespace
+
+Rect DeviceContext::TextBox(int32_t x, int32_t y, std::string_view utf8) const {
+  const Font& font = CurrentFont();
+  const QRect cell = CellAtReference(textAlign_, CurrentTextMeasurer().TextWidth(font, utf8), font.Metrics());
+  return ToRect(TextFrame(x, y, font).mapRect(cell));
+}
+
+void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
+  if (utf8.empty()) return;
+  const Font& font = CurrentFont();
+  const TextMetrics& m = font.Metrics();
+  const QRect cell = CellAtReference(textAlign_, CurrentTextMeasurer().TextWidth(font, utf8), m);
+
+  DcPainter p(*this);
+  if (!p) return;
+  const QTransform frame = TextFrame(x, y, font);
   // Combined with what the painter already maps: a page picture scales the printer's page down.
   p->setTransform(frame, true);
-  const QRect cell(left, top, width, m.height);
   if (bkMode_ == BkMode::Opaque) p->fillRect(cell, QColor::fromRgb(ToPixel(bkColor_)));
   p->setFont(QtFontOf(font));
   p->setPen(QColor::fromRgb(ToPixel(textColor_)));
-  p->drawText(QPoint(left, top + m.ascent), QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+  p->drawText(QPoint(cell.left(), cell.top() + m.ascent),
+              QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
   // Glyphs may overhang their advance a little; count a margin as touched.
   Touched(IntersectRects(ToRect(frame.mapRect(cell.adjusted(-2, 0, 2, 0))), DrawableArea()));
 }

@@ -2,16 +2,25 @@
 // and close. Only the page shown is ever drawn. Page Up and Page Down step through the pages,
 // Home and End go to the first and the last; Zoom In and Zoom Out go through three sizes: the
 // whole page in the window, the page as wide as the window, and the page at its real size.
+//
+// The page is a picture, which a screen reader cannot read: the picture takes the focus in its
+// turn, is named by the page it shows ("Page 2 of 7") and reads as its text the words and values
+// printed on that page, line by line, as the page context kept them (PageImageDc).
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +29,7 @@
 #include "platform/gui/PrintPreview.h"
 #include "platform/gui/PrinterSetup.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/Raster.h"
 
 namespace vt {
@@ -30,6 +40,54 @@ QWidget* OwnerOf(WindowHandle owner) {
   if (owner == 0) return nullptr;
   auto* widget = static_cast<QWidget*>(WindowNative(owner));
   return widget ? widget->window() : nullptr;
+}
+
+// The shown page: focusable, with a focus rectangle drawn around the picture while it has the
+// focus. Its text for a screen reader is kept as a property the accessible object reads.
+class PagePicture : public QLabel {
+ public:
+  explicit PagePicture(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("preview.picture"));
+    setAlignment(Qt::AlignCenter);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  static constexpr const char* kTextProperty = "vt.pageText";
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    const QSize picture = pixmap().deviceIndependentSize().toSize();
+    option.rect = QStyle::alignedRect(layoutDirection(), alignment(), picture, rect()).adjusted(-2, -2, 2, 2);
+    option.rect &= rect();
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+  }
+};
+
+class PagePictureAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
+ public:
+  explicit PagePictureAccessible(QWidget* picture) : QAccessibleWidget(picture, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return WholeText();
+    return QAccessibleWidget::text(t);
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString WholeText() const override { return widget()->property(PagePicture::kTextProperty).toString(); }
+  QRect TextRect() const override { return rect(); }
+};
+
+QAccessibleInterface* MakePagePictureAccessible(const QString& className, QObject* object) {
+  (void)className;
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget && widget->objectName() == QLatin1String("preview.picture") && qobject_cast<QLabel*>(widget))
+    return new PagePictureAccessible(widget);
+  return nullptr;
 }
 
 class PreviewDialog : public QDialog {
@@ -49,6 +107,7 @@ class PreviewDialog : public QDialog {
     next_->setObjectName(QStringLiteral("preview.next"));
     page_ = new QSpinBox(this);
     page_->setObjectName(QStringLiteral("preview.page"));
+    page_->setAccessibleName(QStringLiteral("Page"));
     page_->setRange(preview.FirstPage(), preview.LastPage());
     count_ = new QLabel(QStringLiteral("/ %1").arg(preview.LastPage()), this);
     zoomIn_ = new QPushButton(QStringLiteral("Zoom &In"), this);
@@ -64,9 +123,10 @@ class PreviewDialog : public QDialog {
       bar->addWidget(w);
     bar->addStretch(1);
     bar->addWidget(close);
-    picture_ = new QLabel(this);
-    picture_->setObjectName(QStringLiteral("preview.picture"));
-    picture_->setAlignment(Qt::AlignCenter);
+    // Asked before the widgets' own factory, which answers for every label.
+    static const bool installed = (QAccessible::installFactory(MakePagePictureAccessible), true);
+    (void)installed;
+    picture_ = new PagePicture(this);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("preview.scroll"));
     scroll_->setWidget(picture_);
@@ -152,6 +212,22 @@ class PreviewDialog : public QDialog {
     page_->setValue(preview_.ShownPage());
     prev_->setEnabled(preview_.ShownPage() > preview_.FirstPage());
     next_->setEnabled(preview_.ShownPage() < preview_.LastPage());
+    Tell();
+  }
+  // The page's name and text for a screen reader; a change is announced as the name and the
+  // text changing, so that a reader on the picture speaks the new page.
+  void Tell() {
+    QString text;
+    for (const std::string& line : preview_.Page().TextLines())
+      text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(line);
+    const QString old = picture_->property(PagePicture::kTextProperty).toString();
+    picture_->setProperty(PagePicture::kTextProperty, text);
+    picture_->setAccessibleName(
+        QStringLiteral("Page %1 of %2").arg(preview_.ShownPage()).arg(preview_.LastPage()));
+    if (old != text && QAccessible::isActive()) {
+      QAccessibleTextUpdateEvent event(picture_, 0, old, text);
+      QAccessible::updateAccessibility(&event);
+    }
   }
 
   PrintPreview& preview_;
@@ -164,7 +240,7 @@ class PreviewDialog : public QDialog {
   QPushButton* next_;
   QSpinBox* page_;
   QLabel* count_;
-  QLabel* picture_;
+  PagePicture* picture_;
 };
 
 }  // namespace

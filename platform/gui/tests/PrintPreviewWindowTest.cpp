@@ -1,10 +1,11 @@
 // The preview window as the user drives it: Page Down and Page Up turn one page, End and Home go
 // to the last and the first; Zoom In and Zoom Out go from the whole page in the window to the
-// page as wide as the window to the page at its real size on the screen and back; and its
-// buttons carry mnemonics of their own.
+// page as wide as the window to the page at its real size on the screen and back; its buttons
+// carry mnemonics of their own; and a screen reader reads the shown page's words.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <functional>
 
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/PageImageDc.h"
 #include "platform/gui/PrintJob.h"
 #include "platform/gui/PrintPreview.h"
 #include "platform/gui/PrinterSetup.h"
@@ -37,12 +40,34 @@ class PagesClient : public vt::PrintClient {
   void OnEndPrinting(vt::DeviceContext*, vt::PrintInfo&) override {}
 };
 
-// Runs the preview window and calls drive from inside its loop.
-void WithPreview(const std::function<void(QDialog&)>& drive) {
+// Three pages of words: a title, a line of a label and its value, the page's number; a word
+// clipped away and one painted over, which the page does not show.
+class WordsClient : public vt::PrintClient {
+ public:
+  bool OnPreparePrinting(vt::PrintInfo& info) override { return vt::DoPreparePrinting(info, 0); }
+  void OnBeginPrinting(vt::DeviceContext*, vt::PrintInfo& info) override { info.maxPage = 3; }
+  void OnPrint(vt::DeviceContext* dc, vt::PrintInfo& info) override {
+    dc->TextOut(100, 100, "Trend report");
+    dc->TextOut(900, 400, "-102000.00");
+    dc->TextOut(100, 400, "CH001");
+    dc->TextOut(100, 700, "page " + std::to_string(info.currentPage));
+    const vt::Rect clip{0, 0, 600, 2000};
+    dc->SelectClipRect(&clip);
+    dc->TextOut(1200, 1000, "clipped away");
+    dc->SelectClipRect(nullptr);
+    dc->TextOut(100, 1300, "painted over");
+    dc->FillSolidRect(vt::Rect{0, 1200, 2000, 1600}, 0xFFFFFF);
+  }
+  void OnEndPrinting(vt::DeviceContext*, vt::PrintInfo&) override {}
+};
+
+// Runs the preview window of client (pages of a black square when none) and calls drive from
+// inside its loop.
+void WithPreview(const std::function<void(QDialog&)>& drive, vt::PrintClient* client = nullptr) {
   vt_test::TempFolder dir;
   vt::PdfPrintTarget target(dir.path());
   vt::ScriptedCommonDialogs dialogs;
-  PagesClient client;
+  PagesClient pages;
   bool driven = false;
   QTimer::singleShot(0, [&] {
     auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -53,7 +78,7 @@ void WithPreview(const std::function<void(QDialog&)>& drive) {
     driven = true;
     preview->reject();
   });
-  EXPECT_TRUE(vt::RunPrintPreview(client, 0));
+  EXPECT_TRUE(vt::RunPrintPreview(client ? *client : pages, 0));
   EXPECT_TRUE(driven);
 }
 
@@ -120,6 +145,73 @@ TEST(PrintPreviewWindowTest, EveryButtonHasAMnemonicOfItsOwn) {
     }
     EXPECT_GE(seen.size(), 6);
   });
+}
+
+// The page is a picture: Tab reaches it, and a screen reader reads it by the page it is and the
+// words printed on it, line by line in reading order, and hears the next page when it turns.
+TEST(PrintPreviewWindowTest, AScreenReaderReadsTheShownPagesWordsAndHearsThePageTurn) {
+  QAccessible::setActive(true);
+  WordsClient words;
+  WithPreview(
+      [](QDialog& preview) {
+        auto* picture = preview.findChild<QLabel*>(QStringLiteral("preview.picture"));
+        auto* close = preview.findChild<QAbstractButton*>(QStringLiteral("preview.close"));
+        ASSERT_TRUE(picture && close);
+        close->setFocus();
+        for (int i = 0; i < 12 && QApplication::focusWidget() != picture; ++i)
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), picture) << "Tab reaches the page";
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(picture);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->textInterface(), nullptr);
+        const auto read = [&] {
+          return page->textInterface()->text(0, page->textInterface()->characterCount()).toStdString();
+        };
+        EXPECT_EQ(page->text(QAccessible::Name).toStdString(), "Page 1 of 3");
+        EXPECT_EQ(read(), "Trend report\nCH001 -102000.00\npage 1");
+        QTest::keyClick(picture, Qt::Key_PageDown);
+        EXPECT_EQ(page->text(QAccessible::Name).toStdString(), "Page 2 of 3");
+        EXPECT_EQ(read(), "Trend report\nCH001 -102000.00\npage 2");
+      },
+      &words);
+}
+
+// The page keeps the texts it shows: in reading order, without what the clip kept off the page
+// or a fill painted over, without blanks; a turned axis title is a line of its own; a new page
+// starts empty.
+TEST(PrintPreviewWindowTest, APageKeepsTheTextsItShowsInReadingOrder) {
+  vt::PageMetrics metrics;
+  metrics.width = 2000, metrics.height = 2800, metrics.widthMm = 200, metrics.heightMm = 280,
+  metrics.dpi = 254;
+  vt::PageImageDc page(metrics, 400);
+  auto plain = vt::Font::Create(vt::MakeLogFont("Arial", 40));
+  auto up = vt::Font::Create(vt::MakeLogFont("Arial", 40, 400, false, false, 900));
+  ASSERT_TRUE(plain && up);
+  page.SelectFont(plain.get());
+  page.TextOut(500, 100, "right");
+  page.TextOut(100, 104, "left");  // a few pixels lower: the same line
+  page.SetTextAlign(vt::kTaRight | vt::kTaBaseline);
+  page.TextOut(1900, 282, "-1.5");
+  page.SetTextAlign(vt::kTaLeft | vt::kTaTop);
+  const vt::Font* old = page.SelectFont(up.get());
+  page.TextOut(20, 900, "Voltage [V]");
+  page.SelectFont(old);
+  page.TextOut(100, 250, "Value");
+  page.TextOut(400, 250, " : ");  // narrower than it is high, and not turned
+  page.TextOut(600, 250, "   ");
+  const vt::Rect clip{0, 0, 1000, 2800};
+  page.SelectClipRect(&clip);
+  page.TextOut(1500, 600, "outside");
+  page.TextOut(950, 600, "partly inside");
+  page.SelectClipRect(nullptr);
+  page.TextOut(100, 2000, "covered");
+  page.FillSolidRect(vt::Rect{0, 1900, 2000, 2200}, 0xFFFFFF);
+  page.TextOut(100, 2500, "on a hollow fill");
+  page.FillRect(vt::Rect{0, 2400, 2000, 2700}, vt::NullBrush());
+  EXPECT_EQ(page.TextLines(), (std::vector<std::string>{"left right", "Value : -1.5", "partly inside",
+                                                        "Voltage [V]", "on a hollow fill"}));
+  page.Clear();
+  EXPECT_TRUE(page.TextLines().empty());
 }
 
 }  // namespace
