@@ -18,6 +18,8 @@
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
+#include "trend/CGNgMark.h"
+#include "trend/CGNgMarkNote.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGYAxis.h"
 #include "trend/TrendRecords.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050, kIdsOffScale = 5051;
 // "Y-Axis" (as the display settings name an axis), "and %1 more".
 constexpr uint32_t kIdsYAxis = 3118, kIdsMore = 5052;
+// "Mark" (as the lists name a mark), "Comment" (as the mark dialog names a note's text).
+constexpr uint32_t kIdsMark = 1019, kIdsComment = 3110;
 
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
@@ -262,6 +266,64 @@ CGNgAxisNode* HeadingOf(CGNgChannelNode* node) {
   return node->InAxisLegend() ? static_cast<CGNgAxisNode*>(node->TreeParent()) : nullptr;
 }
 
+// Where a mark's flag or note is drawn now, in root coordinates; empty where it is not: left out
+// for a crowd, hidden, or outside the plot's visible part.
+vt::Rect DrawnRectOf(CGPrimitive* gadget, bool crowded) {
+  vt::Rect r;
+  if (crowded || !gadget->HasEffectiveStyle(GSTYLE_VISIBLE) || !gadget->GetVisibleRect(&r)) return vt::Rect{};
+  return r;
+}
+
+// The marks drawn over the plot, in the order of their times: each flag drawn (not left out for
+// a crowd) by its label, then its note where one is drawn: an open note by its title and its
+// comment, which it shows whole; a closed one, a small icon, as a comment that can be opened.
+// Marks of the shown range that the plot leaves out are not read, as they are not seen.
+void AddMarks(CGNgMarkManager* marks, const PreciseTime& start, const PreciseTime& end,
+              vt::AccessNode* plot) {
+  std::vector<CGNgMark*> shown;
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGNgMark))) {
+      auto* mark = static_cast<CGNgMark*>(c);
+      if (InRange(mark->m_time, start, end) && !DrawnRectOf(mark, mark->m_crowded).IsEmpty())
+        shown.push_back(mark);
+    }
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const CGNgMark* a, const CGNgMark* b) { return a->m_time < b->m_time; });
+  // Keys by the mark's id, which stays while the gadget showing it comes and goes with the range.
+  const uint64_t kFlag = uint64_t(1) << 40, kNote = uint64_t(2) << 40;
+  for (CGNgMark* mark : shown) {
+    const uint64_t id = uint32_t(mark->GetId());
+    vt::AccessNode flag;
+    flag.key = AccessKeyOf(marks, kFlag | id);
+    flag.role = vt::AccessRole::Label;
+    flag.bounds = DrawnRectOf(mark, false);
+    flag.name = mark->m_label;
+    flag.description = vt::LoadString(kIdsMark) + " " + TimeText(mark->m_time);
+    plot->children.push_back(std::move(flag));
+    uint64_t index = 0;
+    for (CGCore* c = mark->GetFirstChild(); c; c = mark->NextChild(c)) {
+      if (!IsKindOfClass(c, GCLASS(CGNgMarkNote))) continue;
+      auto* note = static_cast<CGNgMarkNote*>(c);
+      const vt::Rect drawn = DrawnRectOf(note, note->m_crowded);
+      ++index;
+      if (drawn.IsEmpty()) continue;
+      vt::AccessNode read;
+      read.key = AccessKeyOf(marks, kNote | id << 8 | (index & 0xFF));
+      read.role = vt::AccessRole::Label;
+      read.bounds = drawn;
+      read.state = vt::kAccessExpandable;
+      if (note->m_state != 0) {
+        read.state |= vt::kAccessExpanded;
+        read.name = note->m_title;
+        read.value = read.description = note->m_comment;
+      } else {
+        read.name = vt::LoadString(kIdsComment);
+      }
+      plot->children.push_back(std::move(read));
+    }
+  }
+}
+
 int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
   auto* panel = static_cast<CGNgWaveform*>(gadget);
   CGNgGraph* graph = panel->m_graph;
@@ -296,6 +358,7 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
         cursors ? ValuesAtCursors(screen, channel, *cursor, start, end) : noCursor;
     plot.children.push_back(std::move(trace));
   }
+  if (graph->m_marks) AddMarks(graph->m_marks, start, end, &plot);
   node->children.push_back(std::move(plot));
 
   if (CGNgLegendList* legend = graph->m_legend; legend && (legend->GetEffectiveStyle() & GSTYLE_VISIBLE)) {

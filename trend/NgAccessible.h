@@ -2,7 +2,9 @@
 // the time range it shows and the cursors' times, whose children are the traces (the channel's
 // name and its values at cursor A and B where the cursor-control window shows one, "off the
 // scale" for a value the plot cannot show on the trace's scale; "no cursor" before the cursors
-// are set, on the plot too), and the legend as a list of the channels (read as drawn, shown as
+// are set, on the plot too) and then the marks drawn over it in the order of their times (a
+// flag by its label and time, an open note by its title and comment, a closed one as a comment
+// to open; none left out for a crowd), and the legend as a list of the channels (read as drawn, shown as
 // checked); in the axis legend each axis heading comes just before its first channel (one that
 // heads none where it is drawn), as a check box named as drawn ("[V]"; without a unit, by the
 // channels under it) and its expand box, both expandable, expanded while unfolded.

@@ -4,6 +4,7 @@
 // both), in the channel legend and the axis legend alike, and nothing it does not draw (the
 // traces read the name so too, as the cursors' value boxes draw it); an item scrolled out of the
 // legend's view is told as drawn nowhere and takes no click, and one scrolled into it is shown.
+// The marks read are the flags and notes drawn over the plot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +16,12 @@
 #include "gadget/GAccessible.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/StringTable.h"
+#include "recorder/ZoneTime.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
+#include "trend/CGNgMark.h"
+#include "trend/MarkRecords.h"
 #include "trend/NgAccessible.h"
 #include "trend/TrendTime.h"
 #include "trend/tests/TrendPanelEnv.h"
@@ -375,4 +379,53 @@ TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnA
   const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
   ASSERT_EQ(nodes.size(), size_t(n));
   EXPECT_EQ(Drawn(nodes[1]) + ", " + Drawn(nodes[2]), names[2]);
+}
+
+// The marks drawn over the plot are read after the traces, in the order of their times: a flag by
+// its label and time, an open note by its title and the comment it shows, a closed note (an
+// icon) as a comment that can be opened. A flag left out behind one in front of it, and a mark
+// outside the shown range, are drawn nowhere and not read.
+TEST_F(PanelAccessibleTest, TheMarksDrawnOverThePlotAreReadInTimeOrderAndNoneThatIsNotDrawn) {
+  BindTagged(2, LEGEND_CHANNEL);
+  panel->SetVisibleRange(At(20), At(60));
+  auto mark = [](int id, double at, const char* label, int noteKind, const char* comment) {
+    SNgMarkData r;
+    r.id = id, r.markKind = MARK_FLAG_RIGHT, r.time = At(at), r.colour = 0x0000FF;
+    std::strncpy(r.label, label, sizeof r.label - 1);
+    if (comment) {
+      r.noteCount = 1;
+      r.note.kind = int16_t(noteKind), r.note.position = 10, r.note.value = 0.5;
+      std::strcpy(r.note.title, "Burner");
+      std::strncpy(r.note.comment, comment, sizeof r.note.comment - 1);
+    }
+    return r;
+  };
+  // From the front to the back: the crowded flag lies just behind the first one.
+  const SNgMarkData in[] = {mark(1, 50, "late", 1, "full load reached"), mark(2, 30, "early", 0, "closed"),
+                            mark(3, 50.1, "crowded", 0, nullptr), mark(4, 90, "outside", 0, nullptr)};
+  panel->m_graph->m_marks->SetMarks(4, in);
+  for (int i = 0; i < 2; ++i) {  // the second time with the flags' sizes known
+    panel->LayoutTree();
+    vt::RecordingDc dc(900, 500);
+    panel->Paint(&dc);
+  }
+  ASSERT_TRUE(panel->m_graph->m_marks->FindMark(3)->m_crowded) << "the fixture crowds a flag";
+
+  vt::AccessNode tree;
+  DescribeAccessRoot(root, &tree);
+  const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_GE(plot->children.size(), 2u);
+  std::vector<std::string> read;
+  for (auto c = plot->children.begin() + 2; c != plot->children.end(); ++c) {
+    const bool open = c->state & vt::kAccessExpanded;
+    read.push_back(c->name + " | " + c->description +
+                   (c->state & vt::kAccessExpandable ? open ? " | open" : " | closed" : ""));
+    EXPECT_FALSE(c->bounds.IsEmpty()) << c->name;
+  }
+  auto mark_at = [](double at) {
+    return vt::LoadString(1019) + " " + ZoneTime(At(at).seconds).Format("%Y/%m/%d %H:%M:%S");
+  };
+  EXPECT_EQ(read, (std::vector<std::string>{"early | " + mark_at(30), vt::LoadString(3110) + " |  | closed",
+                                            "late | " + mark_at(50), "Burner | full load reached | open"}));
 }
