@@ -14,10 +14,10 @@
 // beside its data and its traces.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
-// scale on the way back, each until the window has painted. After each sweep, fresh bindings
-// refill their buffers over the same ranges in the same order, each refill timed: they share
-// their summaries as the window's channels do, so a step that shows blocks never shown before
-// reads and summarises them in both. No step should cost much more than the bindings' refill of
+// scale on the way back, each until the window has painted. After each sweep and a wait (kSettle),
+// fresh bindings refill their buffers over the same ranges in the same order, each refill timed:
+// they share their summaries as the window's channels do, so a step that shows blocks never shown
+// before reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
 // information). A step also repaints the plot, which the refill alone leaves out: each step's
@@ -48,6 +48,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,16 @@ namespace {
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 int g_runs = 3;
+// The wait before the bindings' sweep. The window builds the summaries of a zoom out seconds after
+// its open, in memory the process has not touched for that long; on a virtual machine that hands
+// free memory back to its host (free page reporting: free large blocks, about two seconds after
+// they were freed), each page of it costs a fault in the host at its first touch. Without the
+// wait, the bindings' sweep, which follows the window's close at once, built its summaries in
+// the large pages the window had just freed and its host still held: the same page faults cost
+// it a tenth of the kernel time they cost the window (a step's reference looked twice as fast as
+// the same refill is). After the wait both build in memory alike. On a machine that does not hand
+// memory back, the wait changes nothing.
+constexpr std::chrono::seconds kSettle{4};
 
 // What the first paint showed: the range, the plot's size, the value range of each channel's
 // scale (bottom, top), and whether the trend is in it.
@@ -366,6 +377,9 @@ bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Sho
   for (int run = 0; run < g_runs; ++run) {
     std::vector<Step> steps;
     if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+    // The bindings' sweep starts once the memory the window gave back at its close has gone back
+    // as far as it goes (see kSettle).
+    std::this_thread::sleep_for(kSettle);
     if (!RefillSweep(guid, first, &steps)) return false;
     if (run == 0) *best = steps;
     for (size_t i = 0; i < steps.size(); ++i) {
