@@ -14,10 +14,10 @@
 // beside its data and its traces.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
-// scale on the way back, each until the window has painted. After each sweep and a wait (kSettle),
-// fresh bindings refill their buffers over the same ranges in the same order, each refill timed:
-// they share their summaries as the window's channels do, so a step that shows blocks never shown
-// before reads and summarises them in both. No step should cost much more than the bindings' refill of
+// scale on the way back, each until the window has painted. After each sweep and a wait (kSettle,
+// also before each sweep), fresh bindings refill their buffers over the same ranges in the same order, each
+// refill timed: they share their summaries as the window's channels do, so a step that shows blocks never
+// shown before reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
 // information). A step also repaints the plot, which the refill alone leaves out: each step's
@@ -77,15 +77,14 @@ namespace {
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 int g_runs = 3;
-// The wait before the bindings' sweep. The window builds the summaries of a zoom out seconds after
-// its open, in memory the process has not touched for that long; on a virtual machine that hands
-// free memory back to its host (free page reporting: free large blocks, about two seconds after
-// they were freed), each page of it costs a fault in the host at its first touch. Without the
-// wait, the bindings' sweep, which follows the window's close at once, built its summaries in
-// the large pages the window had just freed and its host still held: the same page faults cost
-// it a tenth of the kernel time they cost the window (a step's reference looked twice as fast as
-// the same refill is). After the wait both build in memory alike. On a machine that does not hand
-// memory back, the wait changes nothing.
+// The wait before each sweep, the window's and the bindings'. On a virtual machine that hands free
+// memory back to its host (free page reporting: free large blocks, about two seconds after they
+// were freed), each page of memory given back costs a fault in the host at its next first touch.
+// A sweep that followed the other's end at once built its summaries in the large pages the other
+// had just freed and the host still held: the same page faults cost it a tenth of the kernel time
+// (without the waits the bindings' sweep, which followed the window's close, looked twice as fast
+// as the same refill in the window). After the wait every sweep builds in memory alike. On a
+// machine that does not hand memory back, the waits change nothing.
 constexpr std::chrono::seconds kSettle{4};
 
 // What the first paint showed: the range, the plot's size, the value range of each channel's
@@ -375,10 +374,11 @@ struct Bindings {
 bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first,
                std::vector<Step>* best) {
   for (int run = 0; run < g_runs; ++run) {
+    // Each sweep starts once the memory the one before gave back has gone back as far as it goes
+    // (see kSettle).
     std::vector<Step> steps;
+    std::this_thread::sleep_for(kSettle);
     if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
-    // The bindings' sweep starts once the memory the window gave back at its close has gone back
-    // as far as it goes (see kSettle).
     std::this_thread::sleep_for(kSettle);
     if (!RefillSweep(guid, first, &steps)) return false;
     if (run == 0) *best = steps;
