@@ -14,16 +14,20 @@
 // beside its data and its traces.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
-// scale on the way back, each until the window has painted. After each sweep, fresh bindings
-// refill their buffers over the same ranges in the same order, each refill timed: they share
-// their summaries as the window's channels do, so a step that shows blocks never shown before
-// reads and summarises them in both. No step should cost much more than the bindings' refill of
+// scale on the way back, each until the window has painted. After each sweep and a wait (kSettle,
+// also before each sweep), fresh bindings refill their buffers over the same ranges in the same order, each
+// refill timed: they share their summaries as the window's channels do, so a step that shows blocks never
+// shown before reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
 // information). A step also repaints the plot, which the refill alone leaves out: each step's
 // reference adds the least drawing of the same traces (their refilled buffers filled column by
 // column, min to max, by the window's scales, into an image of the plot's size), timed after the
 // refill in the same process; the ratios against the refill alone are printed as information.
+// Beside each step's best time the window's and the reference's costs in the same runs are
+// printed: instructions and cycles of the main thread (where the processor's counters are given),
+// page faults, and the main thread's time in the kernel. A step whose instructions match its
+// reference's but whose time does not spends the difference waiting on memory or in the kernel.
 // All of it is done for event data and again for min/max pairs (display data), which
 // are drawn pair by pair when zoomed in; the open figure is the event data's, the zoom figure the
 // worse of the two.
@@ -44,6 +48,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +77,15 @@ namespace {
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
 int g_runs = 3;
+// The wait before each sweep, the window's and the bindings'. On a virtual machine that hands free
+// memory back to its host (free page reporting: free large blocks, about two seconds after they
+// were freed), each page of memory given back costs a fault in the host at its next first touch.
+// A sweep that followed the other's end at once built its summaries in the large pages the other
+// had just freed and the host still held: the same page faults cost it a tenth of the kernel time
+// (without the waits the bindings' sweep, which followed the window's close, looked twice as fast
+// as the same refill in the window). After the wait every sweep builds in memory alike. On a
+// machine that does not hand memory back, the waits change nothing.
+constexpr std::chrono::seconds kSettle{4};
 
 // What the first paint showed: the range, the plot's size, the value range of each channel's
 // scale (bottom, top), and whether the trend is in it.
@@ -164,6 +178,19 @@ Shown ShownBy(const Window& w) {
   return seconds;
 }
 
+// What a step cost beside its time: the minor page faults of the process and what the main
+// thread ran (instructions, cycles, time in the kernel). Printed beside the times, they tell a
+// step that does more from one that does the same more slowly.
+struct Cost {
+  long faults = 0;
+  vt::bench::ThreadCounts counts;
+};
+struct CostMeter {
+  long faults = vt::bench::MinorPageFaults();
+  vt::bench::ThreadCounts counts = vt::bench::CountThread();
+  Cost Done() const { return {vt::bench::MinorPageFaults() - faults, vt::bench::CountThread() - counts}; }
+};
+
 // One step of the zoom sweep: what it did, what it cost, what the window showed after it, and what
 // the same step cost fresh bindings that refill their buffers over the same ranges (the reference).
 struct Step {
@@ -172,6 +199,8 @@ struct Step {
   Shown shown;
   double reference = 0;
   double drawing = 0;  // the least drawing of the traces the reference refilled
+  Cost cost;           // of the window's step, in the run with its best time
+  Cost referenceCost;  // of the reference's refill of the step, likewise
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
@@ -197,6 +226,18 @@ struct Step {
   return vt::bench::SecondsSince(t);
 }
 
+// "instructions/cycles/page faults/kernel ms", the first two in millions or "-" where the
+// processor's counters are not given (a virtual machine without them).
+std::string CostText(const Cost& c) {
+  auto millions = [](long long n) {
+    return n < 0 ? std::string("-") : std::to_string((n + 500000) / 1000000);
+  };
+  char text[80];
+  snprintf(text, sizeof text, "%s/%s/%ld/%.1f", millions(c.counts.instructions).c_str(),
+           millions(c.counts.cycles).c_str(), c.faults, c.counts.kernelSeconds * 1e3);
+  return text;
+}
+
 std::string ScaleText(int64_t ms) {
   char text[32];
   snprintf(text, sizeof text, ms < 1000 ? "%.0f ms" : "%.0f s", ms < 1000 ? double(ms) : double(ms) / 1000);
@@ -217,16 +258,22 @@ std::string ScaleText(int64_t ms) {
   CGVantrelDoc* doc = w.doc->GetGadgetDocument();
   auto zoom = [&](int command) {
     const int64_t from = doc->GetTimeScale();
+    const CostMeter meter;
     const double s = ZoomStep(w, command);
+    const Cost cost = meter.Done();
     steps->push_back({"zoom " + std::string(command == vt_ui::ID_ZOOM_IN ? "in " : "out ") + ScaleText(from) +
                           " -> " + ScaleText(doc->GetTimeScale()),
-                      s, ShownBy(w)});
+                      s, ShownBy(w), 0, 0, cost, Cost{}});
   };
   while (doc->GetTimeScale() != TIME_SCALE_TABLE[0].ms) zoom(vt_ui::ID_ZOOM_IN);
   while (!doc->IsCoarsestScale()) zoom(vt_ui::ID_ZOOM_OUT);
   for (;;) {
+    const CostMeter meter;
     const double page = PageStep(w);
-    if (page >= 0) steps->push_back({"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w)});
+    const Cost cost = meter.Done();
+    if (page >= 0)
+      steps->push_back(
+          {"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w), 0, 0, cost, Cost{}});
     if (doc->GetTimeScale() == TIME_SCALE_TABLE[0].ms) break;
     zoom(vt_ui::ID_ZOOM_IN);
   }
@@ -313,7 +360,9 @@ struct Bindings {
   CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
   for (Step& step : *steps) {
+    const CostMeter meter;
     step.reference = RefillStep(manager, step.shown);
+    step.referenceCost = meter.Done();
     step.drawing = LeastDrawStep(manager, step.shown);
   }
   manager.SetChannels(0, nullptr);
@@ -325,14 +374,20 @@ struct Bindings {
 bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first,
                std::vector<Step>* best) {
   for (int run = 0; run < g_runs; ++run) {
+    // Each sweep starts once the memory the one before gave back has gone back as far as it goes
+    // (see kSettle).
     std::vector<Step> steps;
+    std::this_thread::sleep_for(kSettle);
     if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+    std::this_thread::sleep_for(kSettle);
     if (!RefillSweep(guid, first, &steps)) return false;
     if (run == 0) *best = steps;
     for (size_t i = 0; i < steps.size(); ++i) {
       (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
       (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
       (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
+      if (steps[i].seconds <= (*best)[i].seconds) (*best)[i].cost = steps[i].cost;
+      if (steps[i].reference <= (*best)[i].reference) (*best)[i].referenceCost = steps[i].referenceCost;
     }
   }
   return true;
@@ -437,8 +492,10 @@ int main(int argc, char** argv) {
     const Step* slowest = &best.front();
     for (const Step& s : best) {
       printf(
-          "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms\n",
-          what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3);
+          "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms   "
+          "[M instructions/M cycles/page faults/kernel ms: window %s, refill %s]\n",
+          what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3, CostText(s.cost).c_str(),
+          CostText(s.referenceCost).c_str());
       if (s.seconds / least(s) > worst->seconds / least(*worst)) worst = &s;
       if (s.seconds / refill(s) > worstOld->seconds / refill(*worstOld)) worstOld = &s;
       if (s.seconds > slowest->seconds) slowest = &s;

@@ -1,11 +1,15 @@
 // BenchKit: see BenchKit.h.
 #include "bench/kit/BenchKit.h"
 
+#include <linux/perf_event.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/WorkFolder.h"
@@ -82,6 +86,49 @@ long PeakRssKiB() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
+}
+
+namespace {
+
+// A user-mode hardware counter of the calling thread; -1 when it cannot be opened.
+int OpenThreadCounter(uint64_t config) {
+  perf_event_attr a{};
+  a.size = sizeof a;
+  a.type = PERF_TYPE_HARDWARE;
+  a.config = config;
+  a.exclude_kernel = 1;
+  a.exclude_hv = 1;
+  // Not inherited by the processes a benchmark starts.
+  return int(syscall(SYS_perf_event_open, &a, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+}
+
+long long ReadCounter(int fd) {
+  long long value = -1;
+  if (fd < 0 || read(fd, &value, sizeof value) != sizeof value) return -1;
+  return value;
+}
+
+}  // namespace
+
+ThreadCounts CountThread() {
+  // Opened once, by the first thread that asks: the benchmarks count their main thread.
+  static const int instructions = OpenThreadCounter(PERF_COUNT_HW_INSTRUCTIONS);
+  static const int cycles = OpenThreadCounter(PERF_COUNT_HW_CPU_CYCLES);
+  ThreadCounts c;
+  c.instructions = ReadCounter(instructions);
+  c.cycles = ReadCounter(cycles);
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  c.kernelSeconds = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) * 1e-6;
+  return c;
+}
+
+ThreadCounts operator-(const ThreadCounts& a, const ThreadCounts& b) {
+  ThreadCounts d;
+  d.instructions = a.instructions < 0 || b.instructions < 0 ? -1 : a.instructions - b.instructions;
+  d.cycles = a.cycles < 0 || b.cycles < 0 ? -1 : a.cycles - b.cycles;
+  d.kernelSeconds = a.kernelSeconds - b.kernelSeconds;
+  return d;
 }
 
 long MinorPageFaults() {

@@ -52,6 +52,18 @@ long CurrentRssKiB();
 // The minor page faults of the process so far (pages the kernel had to give it, zeroed, at first
 // touch): the count between two calls tells how much memory a step took afresh.
 long MinorPageFaults();
+// What the calling thread has run so far: user-mode instructions and cycles from the processor's
+// counters (-1 when the kernel does not give them), and seconds spent in the kernel on its
+// behalf (page faults, reads). The difference between two calls around a step tells whether a
+// step that takes longer than another ran more instructions or ran the same ones more slowly.
+struct ThreadCounts {
+  long long instructions = -1;
+  long long cycles = -1;
+  double kernelSeconds = 0;
+};
+ThreadCounts CountThread();
+ThreadCounts operator-(const ThreadCounts& a, const ThreadCounts& b);
+
 // Starts the peak of PeakRssKiB afresh at the current resident memory, so that a step's peak can
 // be told from what earlier steps (making the fixture) reached; false when the kernel refuses.
 bool ResetPeakRss();

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "bench/kit/BenchKit.h"
 #include "platform/base/NamedMutex.h"
@@ -46,3 +49,33 @@ TEST(BenchKit, EachRunTakesItsLocksInAPrivateRuntimeFolderOfItsOwn) {
 }
 
 }  // namespace
+
+// A step's counts are the difference of two readings: a counter the kernel does not give stays
+// "not given" (never a negative or made-up count), and the kernel time of this thread grows with
+// work the kernel does for it (first touches of fresh memory).
+TEST(BenchKit, ThreadCountsOfAStepAreTheDifferenceOfTwoReadings) {
+  vt::bench::ThreadCounts given{1000, 3000, 0.5}, earlier{400, 1000, 0.25};
+  const vt::bench::ThreadCounts step = given - earlier;
+  EXPECT_EQ(step.instructions, 600);
+  EXPECT_EQ(step.cycles, 2000);
+  EXPECT_DOUBLE_EQ(step.kernelSeconds, 0.25);
+  for (const auto& [a, b] : {std::pair{vt::bench::ThreadCounts{-1, -1, 0}, earlier},
+                             std::pair{given, vt::bench::ThreadCounts{-1, -1, 0}}}) {
+    const vt::bench::ThreadCounts d = a - b;
+    EXPECT_EQ(d.instructions, -1);
+    EXPECT_EQ(d.cycles, -1);
+  }
+
+  const vt::bench::ThreadCounts before = vt::bench::CountThread();
+  // 64 MiB touched page by page: tens of thousands of first-touch faults, served in the kernel.
+  const size_t bytes = size_t(64) << 20;
+  std::unique_ptr<char[]> memory(new char[bytes]);
+  for (size_t i = 0; i < bytes; i += 4096) memory[i] = char(i);
+  volatile char sink = memory[bytes / 2];
+  (void)sink;
+  const vt::bench::ThreadCounts after = vt::bench::CountThread() - before;
+  EXPECT_GT(after.kernelSeconds, 0);
+  if (after.instructions >= 0) {
+    EXPECT_GT(after.instructions, int64_t(bytes / 4096));
+  }
+}
