@@ -1,6 +1,7 @@
-// Where the tool windows open the first time: clear of the active graph window's plot and of the
-// Search form wherever the screen has room, else over as little of the plot as can be; later
-// openings keep the place the window had, the one the user moved it to too.
+// Where the tool windows open the first time: clear of the active graph window's plot, its tabs,
+// an open sheet and the Search form's controls (one by one) wherever the screen has room, else
+// over what matters least; the second may move the first beside it while the first stands where
+// it was placed; later openings keep the place the window had, the one the user moved it to too.
 //
 // The screens are those the Search pane is laid out for (MainFrameTest). One process has one
 // screen and one scale, so the table runs the probe below once per screen in a process of its

@@ -74,9 +74,8 @@ void PlaceToolWindowBeside(DialogWindow& window, const DialogWindow& other, cons
 namespace {
 
 // What a window at r covers, in the order it matters (ToolWindowPlacement.h), ahead of how far
-// it moved.
-// Whether it covers the plot or the sheet at all comes before the controls: where a window
-// must cover the plot anyway, a little more of it is better than a row of the form.
+// it moved. Whether it covers the plot or the sheet at all comes before the controls: where a
+// window must cover the plot anyway, a little more of it is better than a row of the form.
 using Cost = std::array<int64_t, 6>;
 
 Cost CoverCost(const Rect& r, const Rect& near, const ToolWindowClearance& keep) {
@@ -92,10 +91,6 @@ int64_t Distance(const Rect& from, const Point& to) {
 }
 
 Rect At(const Rect& r, const Point& p) { return OffsetRect(r, p.x - r.left, p.y - r.top); }
-
-}  // namespace
-
-namespace {
 
 // The places worth weighing for a window of size w x h inside area: a best place has each edge
 // on an edge of the area or of something kept clear of, or keeps the window's own left or top;
