@@ -172,14 +172,17 @@ class CMainFrame {
   // Shows a tool window. The first time, it is placed clear of the active graph window's plot
   // and of the Search form; later, one that was hidden and would open over the other moves
   // beside it and otherwise keeps its place.
-  void OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other, bool first);
-  // Places the window clear of the plot, the Search form and the other tool window.
-  void PlaceToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other);
+  void OpenToolWindow(vt::DialogWindow& window, vt::DialogWindow* other, bool first);
+  // Places the window clear of the graph window's plot and tabs, its sheet, the Search form and the
+  // other tool window; the other moves with it while it stands where it was placed.
+  void PlaceToolWindow(vt::DialogWindow& window, vt::DialogWindow* other);
   std::unique_ptr<Impl> m_impl;
   bool m_toolWindowsClosed = false;  // the frame is going: no tool window is made any more
   // Whether each tool window has been opened (and placed) once.
   bool m_cursorControlPlaced = false;
   bool m_statisticsPlaced = false;
+  // Where each was placed the first time: one still there may move beside the other.
+  vt::Rect m_cursorControlPlacedAt, m_statisticsPlacedAt;
   // The tool windows go after the graph windows, whose documents still talk to them.
   std::unique_ptr<CDlgCursorControl> m_cursorControl;
   std::unique_ptr<CDlgCalculate> m_statistics;

@@ -4,9 +4,12 @@
 // window; printing a graph prints them too while they are open. The statistics window's "Re-Calc." comes back
 // here as Window > Statistics, so a recalculation binds it to the graph window that is active then.
 //
-// Opened the first time, a window is placed clear of the active graph window's plot and of the
-// Search form (ToolWindowPlacement.h), inside the room the work area leaves its frame; once
-// when it is shown, and once more when its table has set its height, which may make room.
+// Opened the first time, a window is placed clear of the active graph window's plot and tab
+// row, of its sheet and of the Search form's controls (ToolWindowPlacement.h),
+// inside the room the work area leaves its frame; once when it is shown, and once more when its
+// table has set its height, which may make room. The second to open may move the first beside
+// it while the first stands where it was placed.
+#include <QFrame>
 #include <QMdiArea>
 #include <QScrollArea>
 #include <QWindow>
@@ -38,21 +41,37 @@ vt::Rect ToolWindowArea(const vt::MdiFrameWindow& main, const vt::DialogWindow& 
   return ToRect(main.FrameRoomInWorkArea(frame));
 }
 
-// What the user works with: the shown part of the active graph window's plot, and the controls
-// of the Search form (the form's empty width to their right is no part of it).
+// The shown controls under parent, each on its own: a plain container stands for the controls
+// it holds, so the room between them stays free.
+void CollectControls(const QWidget* parent, const QRect& shown, std::vector<vt::Rect>& out) {
+  for (const QWidget* child : parent->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isVisible() || child->isWindow()) continue;
+    const QMetaObject* kind = child->metaObject();
+    if (kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject) {
+      CollectControls(child, shown, out);
+      continue;
+    }
+    const QRect r = OnScreen(child, child->rect()).intersected(shown);
+    if (!r.isEmpty()) out.push_back(ToRect(r));
+  }
+}
+
+// What the user works with: the shown part of the active graph window's plot and tab row, its
+// sheet, and the controls of the Search form.
 vt::ToolWindowClearance WorkedWith(const vt::MdiFrameWindow& main, const CVantrelDoc* doc) {
   vt::ToolWindowClearance keep;
   if (doc) {
     const QWidget* viewport = main.MdiArea()->viewport();
-    keep.plot = vt::IntersectRects(vt::GraphPlotOnScreen(*doc), ToRect(OnScreen(viewport, viewport->rect())));
+    const vt::Rect shown = ToRect(OnScreen(viewport, viewport->rect()));
+    const vt::GraphOnScreen graph = vt::GraphPlotOnScreen(*doc);
+    keep.plot = vt::IntersectRects(graph.plot, shown);
+    keep.tabRow = vt::IntersectRects(graph.tabRow, shown);
+    for (const vt::Rect& tab : graph.tabs) keep.controls.push_back(vt::IntersectRects(tab, shown));
+    keep.sheet = vt::IntersectRects(vt::SheetOnScreen(*doc), shown);
   }
   const auto* form = main.findChild<const QScrollArea*>(QStringLiteral("search.host"));
-  if (form && form->isVisible() && form->widget()) {
-    const QWidget* contents = form->widget();
-    const QRect controls = OnScreen(contents, contents->childrenRect());
-    const QRect shown = OnScreen(form->viewport(), form->viewport()->rect());
-    keep.form = ToRect(controls.intersected(shown));
-  }
+  if (form && form->isVisible() && form->widget())
+    CollectControls(form->widget(), OnScreen(form->viewport(), form->viewport()->rect()), keep.controls);
   return keep;
 }
 
@@ -91,7 +110,7 @@ void CMainFrame::CreateToolWindows() {
       enabled);
 }
 
-void CMainFrame::OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other, bool first) {
+void CMainFrame::OpenToolWindow(vt::DialogWindow& window, vt::DialogWindow* other, bool first) {
   // Later, a window that opens over the other one moves beside it; both stay inside the work area.
   if (!window.IsWindowVisible()) {
     const vt::Rect area = ToolWindowArea(*static_cast<vt::MdiFrameWindow*>(Widget()), window);
@@ -105,10 +124,16 @@ void CMainFrame::OpenToolWindow(vt::DialogWindow& window, const vt::DialogWindow
   window.ShowWindow(true);
 }
 
-void CMainFrame::PlaceToolWindow(vt::DialogWindow& window, const vt::DialogWindow* other) {
+void CMainFrame::PlaceToolWindow(vt::DialogWindow& window, vt::DialogWindow* other) {
   const auto& main = *static_cast<vt::MdiFrameWindow*>(Widget());
-  vt::PlaceToolWindowClear(window, other, ToolWindowArea(main, window),
+  vt::Rect& placed = &window == m_cursorControl.get() ? m_cursorControlPlacedAt : m_statisticsPlacedAt;
+  vt::Rect& otherPlaced = &window == m_cursorControl.get() ? m_statisticsPlacedAt : m_cursorControlPlacedAt;
+  const vt::Rect otherWas = other && other->IsWindowVisible() ? other->GetWindowRect() : vt::Rect{};
+  vt::PlaceToolWindowClear(window, other, otherPlaced, ToolWindowArea(main, window),
                            WorkedWith(main, GetActiveGraphDocument()));
+  // Where each stands now is where it was placed; one the user moves from there stays.
+  placed = window.GetWindowRect();
+  if (!otherWas.IsEmpty() && other->GetWindowRect() != otherWas) otherPlaced = other->GetWindowRect();
 }
 
 void CMainFrame::MakeToolWindows() {

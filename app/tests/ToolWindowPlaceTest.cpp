@@ -1,6 +1,7 @@
-// Where the tool windows open the first time: clear of the active graph window's plot and of the
-// Search form wherever the screen has room, else over as little of the plot as can be; later
-// openings keep the place the window had, the one the user moved it to too.
+// Where the tool windows open the first time: clear of the active graph window's plot, its tabs,
+// an open sheet and the Search form's controls (one by one) wherever the screen has room, else
+// over what matters least; the second may move the first beside it while the first stands where
+// it was placed; later openings keep the place the window had, the one the user moved it to too.
 //
 // The screens are those the Search pane is laid out for (MainFrameTest). One process has one
 // screen and one scale, so the table runs the probe below once per screen in a process of its
@@ -22,6 +23,7 @@
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/ToolWindowPlacement.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgGraph.h"
@@ -46,6 +48,14 @@ std::string Text(const vt::Rect& r) {
          std::to_string(r.bottom);
 }
 
+// A rectangle of a view's window on the screen, as far as the windows area shows it.
+vt::Rect Shown(vt::View* view, vt::Rect r, const QMdiArea* area) {
+  const vt::Point at = view->GetHostWindow()->ClientToScreen({r.left, r.top});
+  r = vt::OffsetRect(r, at.x - r.left, at.y - r.top);
+  const QWidget* viewport = area->viewport();
+  return vt::IntersectRects(r, ToRect(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())));
+}
+
 // The plot of the graph window on the screen, as far as the windows area shows it.
 vt::Rect PlotShown(CVantrelDoc* doc, const QMdiArea* area) {
   auto* view = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
@@ -53,10 +63,13 @@ vt::Rect PlotShown(CVantrelDoc* doc, const QMdiArea* area) {
   if (!panel) return {};
   vt::Rect plot;
   panel->m_graph->m_screen->GetAbsoluteRect(&plot);
-  const vt::Point at = view->GetHostWindow()->ClientToScreen({plot.left, plot.top});
-  plot = vt::OffsetRect(plot, at.x - plot.left, at.y - plot.top);
-  const QWidget* viewport = area->viewport();
-  return vt::IntersectRects(plot, ToRect(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())));
+  return Shown(view, plot, area);
+}
+
+// The current group's tab of a view, on the screen; empty without one.
+vt::Rect TabShown(vt::View* view, const CGSkPageController* controller, const QMdiArea* area) {
+  const CGTabPage* page = controller ? controller->PageAt(controller->m_current) : nullptr;
+  return page ? Shown(view, page->TabRect(), area) : vt::Rect{};
 }
 
 TEST(ToolWindowPlaceTest, ThePlaceNearestTheFirstOneThatCoversLeast) {
@@ -101,9 +114,77 @@ TEST(ToolWindowPlaceTest, ThePlaceNearestTheFirstOneThatCoversLeast) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const vt::Point at = vt::ClearToolWindowPlace(c.window, area, {c.plot, c.form}, c.other);
+    const vt::Point at = vt::ClearToolWindowPlace(c.window, area, {c.plot, {}, {c.form}, {}}, c.other);
     EXPECT_EQ(at.x, c.expected.x);
     EXPECT_EQ(at.y, c.expected.y);
+  }
+}
+
+TEST(ToolWindowPlaceTest, WhatIsCoveredWhereNothingCanStayClear) {
+  const vt::Rect area{0, 0, 400, 400};
+  const struct {
+    const char* what;
+    vt::Rect window;
+    vt::ToolWindowClearance keep;
+    vt::Point expected;
+  } kCases[] = {
+      // The form's two rows leave room between them, which its whole rectangle would not.
+      {"between the form's rows, clear of the plot below",
+       {50, 100, 350, 200},
+       {{0, 200, 400, 400},
+        {},
+        {{0, 0, 100, 30}, {110, 0, 400, 30}, {0, 160, 180, 190}, {190, 160, 400, 190}},
+        {}},
+       {50, 60}},
+      {"an open sheet is kept like the plot: the form's controls are covered instead",
+       {50, 220, 350, 370},
+       {{}, {0, 200, 400, 400}, {{0, 0, 400, 100}}, {}},
+       {50, 50}},
+      {"where the plot must be covered, a little more of it rather than the form",
+       {50, 120, 350, 320},
+       {{100, 150, 300, 400}, {}, {{0, 0, 400, 100}}, {}},
+       {50, 100}},
+      {"the tab row is covered before the form's controls",
+       {50, 60, 350, 210},
+       {{0, 300, 400, 400}, {}, {{0, 0, 400, 100}}, {0, 200, 400, 220}},
+       {50, 100}},
+      {"a tab is a control: the rest of its row is covered instead",
+       {20, 60, 220, 210},
+       {{0, 300, 400, 400}, {}, {{0, 0, 400, 100}, {0, 200, 60, 220}}, {0, 200, 400, 220}},
+       {60, 100}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const vt::Point at = vt::ClearToolWindowPlace(c.window, area, c.keep, {});
+    EXPECT_EQ(at.x, c.expected.x);
+    EXPECT_EQ(at.y, c.expected.y);
+  }
+}
+
+TEST(ToolWindowPlaceTest, TheSecondWindowMovesTheFirstBesideItWhereThatLeavesMoreClear) {
+  // A wide screen: the plot below, the form's controls at the left; Control (400 x 200) was
+  // placed in the room right of the form, where Statistics (450 x 250) finds none beside it.
+  const vt::Rect area{0, 0, 1300, 700};
+  const vt::ToolWindowClearance keep{{300, 400, 1300, 700}, {}, {{0, 0, 280, 200}}, {}};
+  const vt::Rect control{560, 0, 960, 200}, statistics{425, 225, 875, 475};
+  const struct {
+    const char* what;
+    bool controlMayMove;
+    vt::Point control, statistics;
+  } kCases[] = {
+      // Together they fit right of the form: Control moves the least, Statistics to its right.
+      {"Control still where it was placed: both clear", true, {446, 0}, {850, 150}},
+      // Moved by the user, Control stays: Statistics covers a little of the form, not the plot.
+      {"Control where the user put it: it stays", false, {560, 0}, {106, 150}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const vt::ToolWindowPair at =
+        vt::PlaceToolWindowsTogether(control, c.controlMayMove, statistics, area, keep);
+    EXPECT_EQ(at.first.x, c.control.x);
+    EXPECT_EQ(at.first.y, c.control.y);
+    EXPECT_EQ(at.second.x, c.statistics.x);
+    EXPECT_EQ(at.second.y, c.statistics.y);
   }
 }
 
@@ -122,6 +203,9 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
   ASSERT_NE(doc, nullptr);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const vt::Rect plot = PlotShown(doc, Area());
+  auto* graph = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  ASSERT_NE(graph, nullptr);
+  const vt::Rect tab = TabShown(graph, graph->GetGraphRoot()->GetPageController(), Area());
   const auto* form = Frame().Widget()->findChild<QScrollArea*>(QStringLiteral("search.host"));
   ASSERT_TRUE(form && form->widget());
   QPushButton* save = nullptr;
@@ -129,10 +213,18 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
     if (b->text() == QStringLiteral("Save the cond.")) save = b;
   ASSERT_NE(save, nullptr);
   const vt::Rect button = ToRect(QRect(save->mapToGlobal(QPoint(0, 0)), save->size()));
-  const QWidget* contents = form->widget();
-  const vt::Rect controls = ToRect(
-      QRect(contents->mapToGlobal(contents->childrenRect().topLeft()), contents->childrenRect().size()));
+  // The form's controls one by one: the room between them is free.
+  std::vector<vt::Rect> controls;
+  for (const QWidget* w : form->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) controls.push_back(ToRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+  ASSERT_GE(controls.size(), 5u);
+  const auto coveredControls = [&](const vt::Rect& r) {
+    int64_t sum = 0;
+    for (const vt::Rect& c : controls) sum += Covered(r, c);
+    return sum;
+  };
   ASSERT_FALSE(plot.IsEmpty());
+  ASSERT_FALSE(tab.IsEmpty());
 
   ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
   ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
@@ -141,8 +233,8 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
   const vt::Rect statistics = Frame().GetStatistics()->GetWindowRect();
   SCOPED_TRACE(testing::Message() << "screen " << screen.width() << " x " << screen.height() << " at "
                                   << QGuiApplication::primaryScreen()->devicePixelRatio() << "; plot "
-                                  << Text(plot) << ", form " << Text(controls) << ", Control "
-                                  << Text(control) << ", Statistics " << Text(statistics));
+                                  << Text(plot) << ", tab " << Text(tab) << ", Control " << Text(control)
+                                  << ", Statistics " << Text(statistics));
 
   const vt::Rect area = ToRect(screen);
   EXPECT_TRUE(vt::RectInside(control, area));
@@ -152,11 +244,26 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
   // beside it, but where the screen is too small for both (VT_TOOL_PLACE_TIGHT), it covers a
   // little of the form, never its "Save the cond." button.
   EXPECT_EQ(Covered(control, plot), 0);
-  EXPECT_EQ(Covered(control, controls), 0);
+  EXPECT_EQ(coveredControls(control), 0);
   EXPECT_EQ(Covered(statistics, plot), 0);
   EXPECT_FALSE(vt::RectsOverlap(statistics, button));
+  EXPECT_FALSE(vt::RectsOverlap(control, button));
   if (qEnvironmentVariableIsEmpty("VT_TOOL_PLACE_TIGHT")) {
-    EXPECT_EQ(Covered(statistics, controls), 0);
+    EXPECT_EQ(coveredControls(statistics), 0);
+    // Nor the group's tab above the plot, nor, once Window > Sheet has opened the sheet over
+    // the graph window, the sheet's own tab.
+    EXPECT_FALSE(vt::RectsOverlap(control, tab));
+    EXPECT_FALSE(vt::RectsOverlap(statistics, tab));
+    ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET));
+    for (int i = 0; i < 3; ++i) Settle();
+    CVantrelSheetView* sheet = nullptr;
+    for (vt::View* view : doc->GetViews())
+      if (auto* s = dynamic_cast<CVantrelSheetView*>(view)) sheet = s;
+    ASSERT_TRUE(sheet && sheet->GetSheetRoot());
+    const vt::Rect sheetTab = TabShown(sheet, sheet->GetSheetRoot()->GetPageController(), Area());
+    ASSERT_FALSE(sheetTab.IsEmpty());
+    EXPECT_FALSE(vt::RectsOverlap(control, sheetTab)) << "sheet's tab " << Text(sheetTab);
+    EXPECT_FALSE(vt::RectsOverlap(statistics, sheetTab)) << "sheet's tab " << Text(sheetTab);
   }
 }
 

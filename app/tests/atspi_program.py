@@ -714,6 +714,13 @@ def sheet(app, frame, out):
         return
     pump(0.5)
     save(out, "sheet", table)
+    # The tool windows still open leave the tabs clear, of the graph window and of the sheet
+    # opened over it.
+    for title in ("^Statistics", "^Control\\["):
+        rect = frame_rect(title)
+        for tab in (a for a in walk(frame) if role(a) == "page tab" and showing(a)):
+            check(rect is None or not overlap(rect, extents(tab)),
+                  "the tool window %s covers the tab %s %s" % (rect, tab.name, extents(tab)))
     grid = table.queryTable()
     check(grid.nRows >= 50 and grid.nColumns == 5,
           "the sheet's table counts %d rows and %d columns" % (grid.nRows, grid.nColumns))
@@ -761,6 +768,35 @@ def sheet_keyboard(table, out):
     save(out, "sheet-keyboard", table)
 
 
+def clear_of_work(rect, what, plot, button, plot_room=True):
+    """A tool window opened the first time covers nothing of the graph window's plot, and leaves
+    most of the Search form's "Save the cond." shown. Where the screen has no room beside the
+    plot and the form it covers an edge of the form: at 1.5 of 1366 x 768 Control covers the
+    button's right end, at 2 of 1920 x 1080 Statistics its lower edge (it is a few pixels taller
+    than the room between the form and the plot). plot_room is False where one of the two
+    windows must cover the plot (1.5 of 1366 x 768: neither fits beside it, nor both above)."""
+    check(not plot_room or not overlap(rect, extents(plot)), "%s %s covers the plot %s" % (what, rect, extents(plot)))
+    left, top, right, bottom = extents(button)
+    covered = max(0, min(rect[2], right) - max(rect[0], left)) * max(0, min(rect[3], bottom) - max(rect[1], top))
+    check(covered * 3 <= (right - left) * (bottom - top),
+          "%s %s covers \"Save the cond.\" %s" % (what, rect, extents(button)))
+
+
+def close_covering(graph):
+    """Closes a tool window that covers the graph window's tab, as the user would to reach it
+    (at 2 of 1920 x 1080 Statistics has no place clear of the plot, the form and the tab)."""
+    tab = find(graph, "page tab", "Group 1")
+    for title in ("^Statistics", "^Control\\["):
+        rect = frame_rect(title)
+        if tab is not None and rect and overlap(rect, extents(tab)):
+            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], capture_output=True,
+                                 text=True, check=False).stdout.split()
+            if ids:
+                subprocess.run(["xdotool", "windowactivate", "--sync", ids[-1], "key", "--clearmodifiers", "alt+F4"],
+                               check=False)
+                pump(0.5)
+
+
 def cursor_control(app, graph, out):
     """Window > Cursor control: its sheet a table with column headers, its cursor times read."""
     keys("alt+w", "u")
@@ -772,20 +808,12 @@ def cursor_control(app, graph, out):
     pump(1.5)  # framed and placed
     save(out, "cursor-control", tool)
     check_controls(tool, "cursor control")
-    # It opens where it covers nothing of the graph window's plot. Nor of the Search form's "Save
-    # the cond." where the screen has room; at 1.5 of 1366 x 768 it has none for four channels'
-    # table beside the plot and the form, and the window covers the button's right end only.
     control_rect = frame_rect("^Control\\[")
     plot = find(graph, "image", startswith="Group 1, ")
     button = next((a for a in walk(app) if role(a) == "push button" and a.name == "Save the cond."), None)
     if check(plot is not None and button is not None and control_rect is not None,
              "the plot, the Search form's button or the cursor control window is not shown"):
-        check(not overlap(control_rect, extents(plot)),
-              "the cursor control window %s covers the plot %s" % (control_rect, extents(plot)))
-        left, _, right, _ = extents(button)
-        shown = right - left if not overlap(control_rect, extents(button)) else max(control_rect[0] - left, 0)
-        check(shown * 4 >= (right - left) * 3,
-              "the cursor control window %s covers \"Save the cond.\" %s" % (control_rect, extents(button)))
+        clear_of_work(control_rect, "the cursor control window", plot, button)
     table = find(tool, "table")
     check(table is not None and len([a for a in walk(table) if role(a) == "table column header"]) >= 4,
           "the cursor control's channels are no table with its column headers")
@@ -803,6 +831,15 @@ def cursor_control(app, graph, out):
         on_screen(control_rect, "the cursor control window")
         on_screen(statistics_rect, "the statistics window")
         if control_rect and statistics_rect:
+            # Statistics joins Control where both leave the plot and the button clear, the one
+            # moving beside the other where that makes room.
+            plot = find(graph, "image", startswith="Group 1, ")
+            if check(plot is not None and button is not None, "the plot or the Search form's button is gone"):
+                room = abs(screen_scale - 1.5) > 0.05
+                clear_of_work(statistics_rect, "the statistics window", plot, button, room)
+                clear_of_work(control_rect, "the cursor control window beside Statistics", plot, button)
+                check(room or not (overlap(control_rect, extents(plot)) and overlap(statistics_rect, extents(plot))),
+                      "both tool windows cover the plot %s" % (extents(plot),))
             check(not overlap(control_rect, statistics_rect),
                   "the tool windows cover each other: %s and %s" % (control_rect, statistics_rect))
             # The cursor control's last row is shown whole in its window and not under Statistics.
@@ -813,6 +850,7 @@ def cursor_control(app, graph, out):
                 check(not overlap(row, statistics_rect) and control_rect[1] <= row[1] and row[3] <= control_rect[3] + 1,
                       "the cursor control's last row %s is not shown whole beside Statistics %s (Control %s)" %
                       (row, statistics_rect, control_rect))
+    close_covering(graph)
     click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
 
 

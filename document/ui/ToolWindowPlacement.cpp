@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "document/ui/CVantrelViewBase.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgGraph.h"
@@ -17,6 +19,8 @@ namespace vt {
 namespace {
 
 constexpr int kGap = 4;  // between two tool windows side by side
+// How far a window manager may shift a window it frames (a title bar at a scale of 2).
+constexpr int kPlacedSlack = 40;
 
 int64_t CoveredArea(const Rect& a, const Rect& b) {
   const Rect common = IntersectRects(a, b);
@@ -67,58 +71,185 @@ void PlaceToolWindowBeside(DialogWindow& window, const DialogWindow& other, cons
   KeepToolWindowInside(window, area);
 }
 
+namespace {
+
+// What a window at r covers, in the order it matters (ToolWindowPlacement.h), ahead of how far
+// it moved. Whether it covers the plot or the sheet at all comes before the controls: where a
+// window must cover the plot anyway, a little more of it is better than a row of the form.
+using Cost = std::array<int64_t, 6>;
+
+Cost CoverCost(const Rect& r, const Rect& near, const ToolWindowClearance& keep) {
+  const int64_t read = CoveredArea(r, keep.plot) + CoveredArea(r, keep.sheet);
+  Cost cost{CoveredArea(r, near), read > 0 ? 1 : 0, 0, read, CoveredArea(r, keep.tabRow), 0};
+  for (const Rect& control : keep.controls) cost[2] += CoveredArea(r, control);
+  return cost;
+}
+
+int64_t Distance(const Rect& from, const Point& to) {
+  const int64_t dx = to.x - from.left, dy = to.y - from.top;
+  return dx * dx + dy * dy;
+}
+
+Rect At(const Rect& r, const Point& p) { return OffsetRect(r, p.x - r.left, p.y - r.top); }
+
+// The places worth weighing for a window of size w x h inside area: a best place has each edge
+// on an edge of the area or of something kept clear of, or keeps the window's own left or top;
+// the lengths covered change only there.
+struct Candidates {
+  std::vector<int> xs, ys;
+};
+
+Candidates CandidatePlaces(const Rect& window, const Rect& area, const ToolWindowClearance& keep,
+                           const Rect& near) {
+  const int w = window.Width(), h = window.Height();
+  Candidates c{{window.left, area.left, area.right - w}, {window.top, area.top, area.bottom - h}};
+  const auto edges = [&](const Rect& r) {
+    if (r.IsEmpty()) return;
+    c.xs.insert(c.xs.end(), {r.left - w, r.right, r.left, r.right - w});
+    c.ys.insert(c.ys.end(), {r.top - h, r.bottom, r.top, r.bottom - h});
+  };
+  for (const Rect& r : {near, keep.plot, keep.sheet, keep.tabRow}) edges(r);
+  for (const Rect& r : keep.controls) edges(r);
+  // Inside the area (its top-left corner where the window is larger), each once.
+  const auto settle = [](std::vector<int>& v, int low, int high) {
+    for (int& x : v) x = std::max(low, std::min(x, high));
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  settle(c.xs, area.left, area.right - w);
+  settle(c.ys, area.top, area.bottom - h);
+  return c;
+}
+
+}  // namespace
+
 Point ClearToolWindowPlace(const Rect& window, const Rect& area, const ToolWindowClearance& keep,
                            const Rect& other) {
   const int w = window.Width(), h = window.Height();
   const Rect near = other.IsEmpty() ? Rect{} : InflateRect(other, kGap, kGap);
-  // A best place has each edge on an edge of the area or of something kept clear of, or keeps
-  // the window's own left or top: the lengths covered change only there.
-  std::vector<int> xs{window.left, area.left, area.right - w}, ys{window.top, area.top, area.bottom - h};
-  for (const Rect& r : {near, keep.plot, keep.form}) {
-    if (r.IsEmpty()) continue;
-    xs.insert(xs.end(), {r.left - w, r.right, r.left, r.right - w});
-    ys.insert(ys.end(), {r.top - h, r.bottom, r.top, r.bottom - h});
-  }
-  const auto clampInto = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+  const Candidates c = CandidatePlaces(window, area, keep, near);
   Point best{window.left, window.top};
-  std::array<int64_t, 4> bestCost{};
+  Cost bestCost{};
   bool found = false;
-  for (int x : xs) {
-    x = clampInto(x, area.left, area.right - w);
-    for (int y : ys) {
-      y = clampInto(y, area.top, area.bottom - h);
-      const Rect r{x, y, x + w, y + h};
-      const int64_t dx = x - window.left, dy = y - window.top;
-      const std::array<int64_t, 4> cost{CoveredArea(r, near), CoveredArea(r, keep.plot),
-                                        CoveredArea(r, keep.form), dx * dx + dy * dy};
+  for (int x : c.xs)
+    for (int y : c.ys) {
+      Cost cost = CoverCost(Rect{x, y, x + w, y + h}, near, keep);
+      cost[5] = Distance(window, Point{x, y});
       if (!found || cost < bestCost) best = Point{x, y}, bestCost = cost, found = true;
     }
-  }
   return best;
 }
 
-void PlaceToolWindowClear(DialogWindow& window, const DialogWindow* other, const Rect& area,
-                          const ToolWindowClearance& keep) {
-  if (area.Width() <= 0 || area.Height() <= 0) return;
-  const Rect r = window.GetWindowRect();
-  const Rect o = other && other->IsWindowVisible() ? other->GetWindowRect() : Rect{};
-  const Point at = ClearToolWindowPlace(r, area, keep, o);
-  if (at.x != r.left || at.y != r.top) window.MoveWindowTo(at.x, at.y);
+ToolWindowPair PlaceToolWindowsTogether(const Rect& first, bool firstMayMove, const Rect& second,
+                                        const Rect& area, const ToolWindowClearance& keep) {
+  // Weighed by how much they cover of each other, then of what both cover (plot and sheet,
+  // controls, tab row), then by how far the first moved (the user sees it move), then by how far
+  // the second did.
+  using PairCost = std::array<int64_t, 7>;
+  const auto costOf = [&](const ToolWindowPair& p) {
+    const Rect a = At(first, p.first), b = At(second, p.second);
+    const Cost ca = CoverCost(a, {}, keep), cb = CoverCost(b, InflateRect(a, kGap, kGap), keep);
+    return PairCost{cb[0],
+                    ca[1] + cb[1],
+                    ca[2] + cb[2],
+                    ca[3] + cb[3],
+                    ca[4] + cb[4],
+                    Distance(first, p.first),
+                    Distance(second, p.second)};
+  };
+  ToolWindowPair best{{first.left, first.top}, ClearToolWindowPlace(second, area, keep, first)};
+  if (!firstMayMove) return best;
+  PairCost bestCost = costOf(best);
+  // The first at each of its own places worth weighing, and at each that leaves the second one
+  // of its own beside it; the second at its best then.
+  Candidates c = CandidatePlaces(first, area, keep, {});
+  const auto besides = [](std::vector<int>& v, int step, int low, int high) {
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i)
+      for (int at : {v[i] - step, v[i] + step})
+        if (at >= low && at <= high) v.push_back(at);
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  besides(c.xs, second.Width() + kGap, area.left, area.right - first.Width());
+  besides(c.ys, second.Height() + kGap, area.top, area.bottom - first.Height());
+  for (int x : c.xs)
+    for (int y : c.ys) {
+      const Rect a = At(first, Point{x, y});
+      const ToolWindowPair p{{x, y}, ClearToolWindowPlace(second, area, keep, a)};
+      const PairCost cost = costOf(p);
+      if (cost < bestCost) best = p, bestCost = cost;
+    }
+  return best;
 }
 
-Rect GraphPlotOnScreen(const CVantrelDoc& doc) {
+void PlaceToolWindowClear(DialogWindow& window, DialogWindow* other, const Rect& otherPlaced,
+                          const Rect& area, const ToolWindowClearance& keep) {
+  if (area.Width() <= 0 || area.Height() <= 0) return;
+  const Rect r = window.GetWindowRect();
+  if (!other || !other->IsWindowVisible()) {
+    const Point at = ClearToolWindowPlace(r, area, keep, {});
+    if (at.x != r.left || at.y != r.top) window.MoveWindowTo(at.x, at.y);
+    return;
+  }
+  const Rect o = other->GetWindowRect();
+  // Its size may change as its table fills, and a window manager framing it shifts it by up to
+  // its frame; farther from where it was placed, the user moved it.
+  const bool mayMove = !otherPlaced.IsEmpty() && std::abs(o.left - otherPlaced.left) <= kPlacedSlack &&
+                       std::abs(o.top - otherPlaced.top) <= kPlacedSlack;
+  const ToolWindowPair p = PlaceToolWindowsTogether(o, mayMove, r, area, keep);
+  if (p.first.x != o.left || p.first.y != o.top) other->MoveWindowTo(p.first.x, p.first.y);
+  if (p.second.x != r.left || p.second.y != r.top) window.MoveWindowTo(p.second.x, p.second.y);
+}
+
+GraphOnScreen GraphPlotOnScreen(const CVantrelDoc& doc) {
   for (View* view : doc.GetViews()) {
     const auto* graph = dynamic_cast<const CVantrelGraphView*>(view);
-    CGNgWaveform* panel = graph && graph->GetGraphRoot() ? graph->GetGraphRoot()->FindPanel() : nullptr;
-    const HostWindow* host = graph ? graph->GetGraphRoot()->GetHostWindow() : nullptr;
+    const CGVantrelGraphRoot* root = graph ? graph->GetGraphRoot() : nullptr;
+    CGNgWaveform* panel = root ? root->FindPanel() : nullptr;
+    const HostWindow* host = root ? root->GetHostWindow() : nullptr;
     if (!panel || !panel->m_graph || !panel->m_graph->m_screen || !host || !host->IsVisible()) continue;
     Rect plot;
     panel->m_graph->m_screen->GetAbsoluteRect(&plot);
-    // Only what the view's window shows of it.
-    plot = IntersectRects(plot, host->ClientRect());
-    if (plot.IsEmpty()) continue;
-    const Point topLeft = host->ClientToScreen(Point{plot.left, plot.top});
-    return OffsetRect(plot, topLeft.x - plot.left, topLeft.y - plot.top);
+    // The row of tabs above it, and the tabs in it: the user picks a group there, and a sheet
+    // opened from the window over it shows its own tabs and the head of its table there.
+    GraphOnScreen found;
+    const CGSkPageController* controller = root->GetPageController();
+    if (const CGTabPage* current = controller ? controller->PageAt(controller->m_current) : nullptr) {
+      Rect strip;
+      controller->GetAbsoluteRect(&strip);
+      strip = Rect{strip.left, current->TabRect().top, strip.right, current->TabRect().bottom};
+      found.tabRow = strip;
+      for (int i = 0; const CGTabPage* page = controller->PageAt(i); ++i)
+        if (page->GetStyle() == GSTYLE_ACTIVE) {
+          const Rect tab = IntersectRects(page->TabRect(), strip);
+          if (!tab.IsEmpty()) found.tabs.push_back(tab);
+        }
+    }
+    // Only what the view's window shows of them.
+    const Rect client = host->ClientRect();
+    found.plot = IntersectRects(plot, client);
+    if (found.plot.IsEmpty()) continue;
+    const Point origin = host->ClientToScreen(Point{0, 0});
+    const auto onScreen = [&](const Rect& r) {
+      return OffsetRect(IntersectRects(r, client), origin.x, origin.y);
+    };
+    found.plot = onScreen(found.plot), found.tabRow = onScreen(found.tabRow);
+    for (Rect& tab : found.tabs) tab = onScreen(tab);
+    return found;
+  }
+  return {};
+}
+
+Rect SheetOnScreen(const CVantrelDoc& doc) {
+  for (View* view : doc.GetViews()) {
+    const auto* sheet = dynamic_cast<const CVantrelSheetView*>(view);
+    const HostWindow* host =
+        sheet && sheet->GetSheetRoot() ? sheet->GetSheetRoot()->GetHostWindow() : nullptr;
+    if (!host || !host->IsVisible()) continue;
+    const Rect client = host->ClientRect();
+    const Point origin = host->ClientToScreen(Point{0, 0});
+    return OffsetRect(client, origin.x, origin.y);
   }
   return {};
 }
