@@ -29,10 +29,17 @@ namespace {
 // "Max", "Min" (as the cursor-control window marks a min/max channel's lines), "no cursor", "off
 // the scale".
 constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050, kIdsOffScale = 5051;
-// "Y-Axis" (as the display settings name an axis), "and %1 more".
-constexpr uint32_t kIdsYAxis = 3118, kIdsMore = 5052;
+// "Y-Axis" (as the display settings name an axis), "and %1 more", "Expand %1", "Collapse %1".
+constexpr uint32_t kIdsYAxis = 3118, kIdsMore = 5052, kIdsExpand = 5060, kIdsCollapse = 5061;
 // "Mark" (as the lists name a mark), "Comment" (as the mark dialog names a note's text).
 constexpr uint32_t kIdsMark = 1019, kIdsComment = 3110;
+
+// The string id's text with its "%1" filled in.
+std::string LoadStringWith(uint32_t id, const std::string& argument) {
+  std::string text = vt::LoadString(id);
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
 
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
@@ -218,15 +225,12 @@ std::string HeadingName(CGNgAxisNode* heading) {
   }
   if (labelled == 0) return vt::LoadString(kIdsYAxis);
   if (labelled > kNamed) {
-    std::string more = vt::LoadString(kIdsMore);
-    if (const size_t at = more.find("%1"); at != std::string::npos)
-      more.replace(at, 2, std::to_string(labelled - kNamed));
-    name += " " + more;
+    name += " " + LoadStringWith(kIdsMore, std::to_string(labelled - kNamed));
   }
   return name;
 }
 
-// The heading of an axis in the axis legend, named as above: its check box, which shows or hides
+// The heading of an axis in the axis legend: its check box, named as above, which shows or hides
 // the axis's channels, and its expand box, which folds them under it.
 void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNode* list) {
   // Keyed by the heading's place in the legend, which the order of the channels does not move.
@@ -243,7 +247,9 @@ void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNod
   vt::AccessNode fold;
   fold.key = AccessKeyOf(legend, kHeadingParts + 2 * axis + 1);
   fold.role = vt::AccessRole::PushButton;
-  fold.name = box.name;
+  // Named by what a press does, for which heading: the check box already reads the heading's
+  // name, and two controls read alike leave the reader guessing which one folds.
+  fold.name = LoadStringWith(heading->IsExpanded() ? kIdsCollapse : kIdsExpand, box.name);
   fold.state = folds;
   PlaceHeadingCell(heading, 17, &fold);
   list->children.push_back(std::move(box));

@@ -32,8 +32,10 @@ void CAutoImportProgress::Step() {
 
 void CAutoImportProgress::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), palette().window());
-  painter.setPen(palette().color(QPalette::Mid));
+  // Its own face and frame, not the palette's: the text colour is the indicator's own, and a
+  // dark palette's face under it would leave it faint.
+  painter.fillRect(rect(), QColor::fromRgb(kFaceColor));
+  painter.setPen(QColor::fromRgb(kFrameColor));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
   const QRect inner = rect().adjusted(1, 1, -1, -1);
   const int filled = inner.width() * position_ / kRange;

@@ -11,6 +11,8 @@ class CAutoImportProgress : public QWidget {
   static constexpr int kStepMs = 20;  // one step each tick
   static constexpr QRgb kBarColor = 0xFF57C026;
   static constexpr QRgb kTextColor = 0xFF8080FF;
+  static constexpr QRgb kFaceColor = 0xFFF0F0F0;  // a light face, whatever the palette
+  static constexpr QRgb kFrameColor = 0xFFA0A0A0;
   static constexpr int kTextId = 940;
 
   explicit CAutoImportProgress(QWidget* parent);

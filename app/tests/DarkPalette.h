@@ -22,18 +22,31 @@ inline double Luminance(QRgb c) {
   return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
 }
 
-// The contrast ratio of the text in rect: its strongest ink against the rect's commonest colour
-// (the background). 1 when the rect holds one colour only, 21 for black on white.
-inline double TextContrast(const QImage& image, const QRect& rect) {
+// How often each colour (RGB) occurs in rect.
+inline std::map<QRgb, int> ColourCounts(const QImage& image, const QRect& rect) {
   std::map<QRgb, int> counts;
   const QRect r = rect & image.rect();
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y) & 0xFFFFFF];
-  if (counts.empty()) return 0;
-  QRgb back = counts.begin()->first;
+  return counts;
+}
+
+// The commonest colour in rect (a text's background), black for an empty rect.
+inline QRgb Background(const QImage& image, const QRect& rect) {
+  const std::map<QRgb, int> counts = ColourCounts(image, rect);
+  QRgb back = 0;
+  int most = 0;
   for (const auto& [c, n] : counts)
-    if (n > counts[back]) back = c;
-  const double b = Luminance(back);
+    if (n > most) back = c, most = n;
+  return back;
+}
+
+// The contrast ratio of the text in rect: its strongest ink against the rect's commonest colour
+// (the background). 1 when the rect holds one colour only, 21 for black on white.
+inline double TextContrast(const QImage& image, const QRect& rect) {
+  const std::map<QRgb, int> counts = ColourCounts(image, rect);
+  if (counts.empty()) return 0;
+  const double b = Luminance(Background(image, rect));
   double best = 1;
   for (const auto& [c, n] : counts) {
     const double l = Luminance(c);

@@ -31,6 +31,8 @@ vt::ColorRef g_listColors[kListColorCount] = {
 
 namespace {
 constexpr vt::ColorRef kBlack = 0x02000000;
+// The list screens' own face, below the last row and right of the content: grey by design, unlike
+// the white of the sheet and of the dialogs' tables, and fixed whatever the desktop's palette.
 constexpr vt::ColorRef kListBackground = 0x02C0C0C0;
 constexpr vt::ColorRef kMarkerBand = 0x02FFFF00;
 constexpr vt::ColorRef kMarkerLine = 0x02FF0000;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -36,7 +37,10 @@ QWidget* OwnerWindow(WindowHandle owner) {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// "text (*.dae *.DAE ...)" entries, both cases of every pattern.
+// "text (*.dae *.DAE ...)" entries, both cases of every pattern. Qt takes a type's patterns from
+// the entry's last parenthesised group; the dialog shows only the text before it (see
+// SetTypes), since the program's texts already name their patterns as a reader expects them
+// ("Text Files (*.txt)"), and both would read every pattern twice.
 QStringList QtFilters(const std::string& filter) {
   QStringList out;
   for (const FileFilter& f : ParseFileFilter(filter)) {
@@ -51,6 +55,22 @@ QStringList QtFilters(const std::string& filter) {
   // A request that names no type still shows one: an empty type box reads as nothing to choose.
   if (out.isEmpty()) out << QFileDialog::tr("All Files (*)");
   return out;
+}
+
+// The request's types in the type box, each as its text reads.
+void SetTypes(QFileDialog& dialog, const std::string& filter) {
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setNameFilters(QtFilters(filter));
+}
+
+// Qt's own dialog sizes its type box by the dialog's width, which at its first size cuts a long
+// type ("All Data Files (*.dae, *.dev, *.dad, *.dds)"); the box asks room for its longest entry,
+// which widens the dialog where needed.
+void FitTypeBox(QFileDialog& dialog) {
+  auto* box = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  if (!box) return;
+  box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  box->setMinimumWidth(box->sizeHint().width());
 }
 
 // Qt's own dialog leaves its type box and its folder box without a buddy label, so a screen
@@ -116,6 +136,7 @@ void FitDetailColumnsWhenListed(QFileDialog& dialog) {
 // Shows a file dialog modally; true for OK.
 bool RunFileDialog(QFileDialog& dialog) {
   NameFieldsByTheirLabels(dialog);
+  FitTypeBox(dialog);
   FitDetailColumnsWhenListed(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);
@@ -202,7 +223,7 @@ OpenFileResult QtCommonDialogs::ChooseFilesToOpen(const OpenFileRequest& request
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return result;
   QFileDialog dialog(OwnerWindow(request.owner), Q(request.title), Q(request.folder));
   dialog.setObjectName(QStringLiteral("dialog.openfile"));
-  dialog.setNameFilters(QtFilters(request.filter));
+  SetTypes(dialog, request.filter);
   dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (!RunFileDialog(dialog)) return result;
@@ -216,7 +237,7 @@ SaveFileResult QtCommonDialogs::ChooseFileToSave(const SaveFileRequest& request)
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return result;
   QFileDialog dialog(OwnerWindow(request.owner), Q(request.title));
   dialog.setObjectName(QStringLiteral("dialog.savefile"));
-  dialog.setNameFilters(QtFilters(request.filter));
+  SetTypes(dialog, request.filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!request.path.empty()) dialog.selectFile(Q(request.path));

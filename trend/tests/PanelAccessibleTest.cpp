@@ -261,9 +261,10 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
 }  // namespace
 
 // Each axis heading of the axis legend is read just before its first channel: a check box named
-// as drawn ("[V]"), checked as drawn, and its expand box, expandable and expanded as drawn. Their
-// actions do what a click on the boxes does: the check box hides and shows the axis's channels,
-// the expand box folds them out of view (they read as drawn nowhere) and unfolds them.
+// as drawn ("[V]"), checked as drawn, and its expand box, expandable and expanded as drawn and
+// named by what a press does ("Collapse [V]", "Expand [V]"). Their actions do what a click on
+// the boxes does: the check box hides and shows the axis's channels, the expand box folds them
+// out of view (they read as drawn nowhere) and unfolds them.
 TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldItsChannels) {
   BindTagged(3, LEGEND_AXIS);
   // Painted once, as the window is before a click reaches it.
@@ -312,7 +313,8 @@ TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldI
     EXPECT_EQ((b.state & vt::kAccessExpanded) != 0, step.expanded);
     EXPECT_TRUE(b.pressable);
     EXPECT_EQ(f.role, vt::AccessRole::PushButton);
-    EXPECT_EQ(f.name, "[V]");
+    // The button is named by what a press does now, for this heading, never like the box.
+    EXPECT_EQ(f.name, step.expanded ? "Collapse [V]" : "Expand [V]");
     EXPECT_NE(f.state & vt::kAccessExpandable, 0u);
     EXPECT_EQ((f.state & vt::kAccessExpanded) != 0, step.expanded);
     EXPECT_TRUE(f.pressable);
@@ -332,12 +334,13 @@ TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnA
   const struct {
     const char* unit;
     int channels;
-    const char* name;  // its check box's and expand box's
-  } axes[] = {{"V", 1, "[V]"},
-              {"", 0, "Y-Axis"},
-              {"", 2, "CH002, CH003"},
-              {"", 3, "CH004, CH005, CH006"},
-              {"", 5, "CH007, CH008, CH009 and 2 more"}};
+    const char* name;  // its check box's
+    const char* fold;  // its expand box's: a heading listing nothing is not unfolded
+  } axes[] = {{"V", 1, "[V]", "Collapse [V]"},
+              {"", 0, "Y-Axis", "Expand Y-Axis"},
+              {"", 2, "CH002, CH003", "Collapse CH002, CH003"},
+              {"", 3, "CH004, CH005, CH006", "Collapse CH004, CH005, CH006"},
+              {"", 5, "CH007, CH008, CH009 and 2 more", "Collapse CH007, CH008, CH009 and 2 more"}};
   int n = 0;
   for (const auto& a : axes) n += a.channels;
   BindTagged(n, LEGEND_AXIS);
@@ -368,10 +371,13 @@ TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnA
     if (c.role == vt::AccessRole::PushButton) folds.push_back(c.name);
     if (c.role != vt::AccessRole::PushButton) order.push_back(c.name);
   }
-  std::vector<std::string> names;
-  for (const auto& a : axes) names.push_back(a.name);
+  std::vector<std::string> names, foldNames;
+  for (const auto& a : axes) {
+    names.push_back(a.name);
+    foldNames.push_back(a.fold);
+  }
   EXPECT_EQ(boxes, names);
-  EXPECT_EQ(folds, names);
+  EXPECT_EQ(folds, foldNames);
   ASSERT_GE(order.size(), 5u);
   EXPECT_EQ((std::vector<std::string>(order.begin(), order.begin() + 5)),
             (std::vector<std::string>{"[V]", "CH001", "Y-Axis", "CH002, CH003", "CH002"}));

@@ -15,6 +15,7 @@
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/qt/EditorInput.h"
 #include "platform/gui/qt/QtFont.h"
+#include "platform/gui/qt/WhiteSurface.h"
 
 namespace vt {
 
@@ -105,6 +106,9 @@ class EditorComboBox final : public QComboBox {
 
 QtInPlaceCombo::QtInPlaceCombo(QWidget* host, int id, const Rect& r)
     : combo_(new EditorComboBox(host, *this)), id_(id), bounds_(r) {
+  // The field, and its drop-down list (a window of its own), open over drawn faces.
+  SetWhiteControl(combo_.data());
+  SetWhiteControl(combo_->view());
   combo_->setContextMenuPolicy(Qt::NoContextMenu);
   combo_->setMouseTracking(true);
   combo_->setCurrentIndex(-1);

@@ -16,6 +16,7 @@
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtFont.h"
 #include "platform/gui/qt/TextLimits.h"
+#include "platform/gui/qt/WhiteSurface.h"
 
 namespace vt {
 
@@ -94,6 +95,7 @@ QtInPlaceEdit::QtInPlaceEdit(QWidget* host, bool password, int id, const Rect& r
       limits_(new TextLimits(edit_.data(), 0)),
       id_(id),
       password_(password) {
+  SetWhiteControl(edit_.data());
   edit_->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
   edit_->setFrame(false);

@@ -6,13 +6,20 @@
 namespace vt {
 
 void SetWhiteSurface(QWidget* widget, QPalette::ColorRole background) {
-  const QPalette::ColorRole text = background == QPalette::Window ? QPalette::WindowText : QPalette::Text;
+  const QPalette::ColorRole text = background == QPalette::Window   ? QPalette::WindowText
+                                   : background == QPalette::Button ? QPalette::ButtonText
+                                                                    : QPalette::Text;
   QPalette palette = widget->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, background, Qt::white);
     palette.setColor(group, text, group == QPalette::Disabled ? QColor(128, 128, 128) : QColor(Qt::black));
   }
   widget->setPalette(palette);
+}
+
+void SetWhiteControl(QWidget* widget) {
+  for (const QPalette::ColorRole background : {QPalette::Base, QPalette::Window, QPalette::Button})
+    SetWhiteSurface(widget, background);
 }
 
 }  // namespace vt

@@ -1,17 +1,23 @@
 // Common dialogs: the file-name buffer rule of multiple selections (one character past the
 // limit refuses the whole selection), the program's filter strings, the scripted provider, and
-// the detail columns of Qt's own Open dialog.
+// the detail columns and the type box of Qt's own Open dialog.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QProcess>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,8 +139,9 @@ TEST(CommonDialogsTest, TheOpenDialogsColumnsFitTheirTexts) {
   EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
-// The program's open and save dialogs: the type box lists every type of the request (the first
-// chosen), or all files where the request names none (a box left empty reads as nothing to
+// The program's open and save dialogs: the type box lists every type of the request once, as its
+// text reads (the patterns Qt filters by are not shown again behind it; the first chosen), or all
+// files where the request names none (a box left empty reads as nothing to
 // choose), and a screen reader reads the box and the name field by their labels, the box's
 // choice as its value.
 TEST(CommonDialogsTest, TheTypeBoxListsTheTypesAndIsNamedByItsLabel) {
@@ -147,12 +154,11 @@ TEST(CommonDialogsTest, TheTypeBoxListsTheTypesAndIsNamedByItsLabel) {
   const Case cases[] = {
       {false,
        LoadString(400),
-       {"All Data Files (*.dae, *.dev, *.dad, *.dds) (*.dae *.DAE *.dev *.DEV *.dad *.DAD *.dds *.DDS)",
-        "Event Data Files (*.dae, *.dev) (*.dae *.DAE *.dev *.DEV)",
-        "Display Data Files (*.dad, *.dds) (*.dad *.DAD *.dds *.DDS)"}},
-      {true, LoadString(3171), {"Text Files (*.txt) (*.txt *.TXT)"}},
-      {false, "", {"All Files (*)"}},
-      {true, "", {"All Files (*)"}},
+       {"All Data Files (*.dae, *.dev, *.dad, *.dds)", "Event Data Files (*.dae, *.dev)",
+        "Display Data Files (*.dad, *.dds)"}},
+      {true, LoadString(3171), {"Text Files (*.txt)"}},
+      {false, "", {"All Files"}},
+      {true, "", {"All Files"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter + (c.save ? " save" : " open"));
@@ -189,6 +195,118 @@ TEST(CommonDialogsTest, TheTypeBoxListsTheTypesAndIsNamedByItsLabel) {
     EXPECT_EQ(name.toStdString(), "Files of type");
     EXPECT_EQ(fileName.toStdString(), "File name");
     EXPECT_EQ(value.toStdString(), c.types.front());
+  }
+}
+
+// The Open dialog's type box at one scale: every type reads once, as its text, and whole in the
+// box, the box lies whole in the dialog, and each type lists its own files, whatever the letter
+// case of their names.
+// One process has one scale, so TheTypeBoxFitsItsLongestTypeAtEveryScale runs this probe in a
+// process of its own per scale.
+constexpr const char* kTypeBoxProbe = "VT_TYPE_BOX_PROBE";
+
+TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
+  if (qEnvironmentVariableIsEmpty(kTypeBoxProbe))
+    GTEST_SKIP() << "run by TheTypeBoxFitsItsLongestTypeAtEveryScale";
+  vt_test::TempFolder folder;
+  for (const char* name : {"a.dae", "B.DEV", "c.dad", "D.DDS", "E.DAE", "f.txt"}) folder.Write(name, "x");
+  const std::vector<std::string> lists[] = {
+      {"B.DEV", "D.DDS", "E.DAE", "a.dae", "c.dad"}, {"B.DEV", "E.DAE", "a.dae"}, {"D.DDS", "c.dad"}};
+  // The program's types, and the same types worded at length, as a translation may word them.
+  std::string longer;
+  for (const FileFilter& f : ParseFileFilter(LoadString(400))) {
+    longer += "Recorder files of every line and plant, " + f.text + "|";
+    for (const std::string& p : f.patterns) longer += p + ";";
+    longer += "|";
+  }
+  for (const std::string& filter : {LoadString(400), longer + "|"}) {
+    SCOPED_TRACE(filter);
+    const std::vector<FileFilter> types = ParseFileFilter(filter);
+    std::vector<std::string> problems;
+    bool inspected = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      if (!view || !model || !box) {
+        problems.push_back("not Qt's own dialog");
+        dialog->reject();
+        return;
+      }
+      if (model->rowCount(view->rootIndex()) < 5) return;  // still listing
+      poll.stop();
+      PumpBriefly(100);  // the layout settles once shown
+      if (box->count() != int(std::size(lists)) || types.size() != std::size(lists))
+        problems.push_back("types: " + std::to_string(box->count()));
+      const QRect inDialog(box->mapTo(dialog, QPoint(0, 0)), box->size());
+      if (!dialog->rect().contains(inDialog)) problems.push_back("the box reaches past the dialog");
+      for (int i = 0; i < box->count() && i < int(std::size(lists)); ++i) {
+        dialog->selectNameFilter(dialog->nameFilters().at(i));
+        PumpBriefly(20);
+        const QString text = box->itemText(i);
+        if (text.toStdString() != types[size_t(i)].text) problems.push_back("reads " + text.toStdString());
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        option.currentText = text;
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int needed = box->fontMetrics().horizontalAdvance(text);
+        if (field.width() < needed)
+          problems.push_back(text.toStdString() + " cut: " + std::to_string(field.width()) + " < " +
+                             std::to_string(needed));
+        std::vector<std::string> listed;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+          listed.push_back(model->index(row, 0, root).data().toString().toStdString());
+        std::sort(listed.begin(), listed.end());
+        if (listed != lists[i]) {
+          std::string names;
+          for (const std::string& n : listed) names += " " + n;
+          problems.push_back(text.toStdString() + " lists" + names);
+        }
+      }
+      inspected = true;
+      dialog->reject();
+    });
+    poll.start(20);
+    OpenFileRequest request;
+    request.folder = folder.path();
+    request.filter = filter;
+    QtCommonDialogs real;
+    EXPECT_EQ(real.ChooseFilesToOpen(request).button, kIdCancel);
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+  }
+}
+
+TEST(CommonDialogsTest, TheTypeBoxFitsItsLongestTypeAtEveryScale) {
+  const char* const scales[] = {"1", "1.5", "2"};
+  std::vector<std::unique_ptr<QProcess>> probes;
+  for (const char* scale : scales) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+    env.insert(QString::fromLatin1(kTypeBoxProbe), QStringLiteral("1"));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=CommonDialogsTypeBoxProbe.*")});
+    probes.push_back(std::move(p));
+  }
+  for (size_t i = 0; i < probes.size(); ++i) {
+    QProcess& p = *probes[i];
+    const bool ended = p.waitForFinished(120000);
+    const std::string output = p.readAll().toStdString();
+    EXPECT_TRUE(ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << "at " << scales[i] << ":\n"
+        << output;
+    EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
   }
 }
 
