@@ -372,14 +372,16 @@ TEST_F(DamagedCopyCommandsTest, TheStatisticsLetTheirFiguresGoWhenTheCheckFindsD
 // A trend conversion of a window over a copy damaged after its import writes nothing and fails,
 // and the user is told once, in the window's word (10212): a conversion's own 10218 after it
 // would read as a second failure. So whether the whole check finds the damage on the way or the
-// window told it before; a sound copy converts without a word.
+// window told it before, or while the conversion's dialog was open; a sound copy converts
+// without a word.
 TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsWord) {
   struct Case {
     const char* name;
-    bool damaged, windowToldFirst;
-  } const cases[] = {{"sound copy", false, false},
-                     {"damaged copy found by the conversion", true, false},
-                     {"damaged copy the window told first", true, true}};
+    bool damaged, windowToldFirst, windowToldInDialog;
+  } const cases[] = {{"sound copy", false, false, false},
+                     {"damaged copy found by the conversion", true, false, false},
+                     {"damaged copy the window told first", true, true, false},
+                     {"damaged copy the window told while the dialog was open", true, false, true}};
   uint32_t id = 1;
   for (const bool importingProcess : {true, false})
     for (const Case& c : cases) {
@@ -390,14 +392,16 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
       CVantrelDoc* doc = Open(graph, id);
       ASSERT_NE(doc, nullptr);
       CGVantrelDoc* g = doc->GetGadgetDocument();
-      if (c.windowToldFirst) {
+      auto windowTells = [&] {
         hold.reset();
         g->CheckShownFilesLater();
         ASSERT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) == 1; }, 10000));
-      }
+      };
+      if (c.windowToldFirst) windowTells();
       vt_test::TempFolder out;
       const std::string file = out.path() + "/trend.xls";
       vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+        if (c.windowToldInDialog) windowTells();
         auto& dialog = static_cast<CDlgDataConvert&>(d);
         static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kPathId))->SetText(file);
         dialog.Accept();
@@ -417,7 +421,8 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
       std::vector<std::string> texts;
       for (const auto& b : boxes.Boxes())
         texts.push_back(b.request.text.substr(0, b.request.text.find('\n')));
-      EXPECT_EQ(texts, c.damaged ? std::vector<std::string>(c.windowToldFirst ? 2 : 1, "E10212")
+      EXPECT_EQ(texts, c.damaged ? std::vector<std::string>(c.windowToldFirst || c.windowToldInDialog ? 2 : 1,
+                                                            "E10212")
                                  : std::vector<std::string>{});
       CloseAll();
     }
