@@ -17,6 +17,7 @@
 #include "document/testing/DocumentFixture.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Numbers.h"
+#include "recorder/DataBlockVerdicts.h"
 #include "trend/CGNgChannel.h"
 
 namespace document_test {
@@ -426,6 +427,29 @@ TEST_F(TrendConversionTest, CancelAndFailureLeaveNoFiles) {
   EXPECT_TRUE(OutFiles().empty());
   // A folder that does not exist.
   EXPECT_EQ(Convert("missing/c.xls", 0, 0), vt::kConvertFailed);
+  EXPECT_TRUE(OutFiles().empty());
+}
+
+// A copy found damaged while its rows are being written (a later check of it learns it, or a read
+// of it fails its checksum): the conversion fails on the damage, as one that found it first does,
+// and leaves no file whose later rows lack values, rather than one that looks whole.
+TEST_F(TrendConversionTest, ACopyFoundDamagedWhileItsRowsAreWrittenLeavesNoFile) {
+  const std::string path = folder_ + "/" + Store(RecordingFile(1, 1, 10000, T, 1000), "A.DAE");
+  vt::FileStamp stamp;
+  ASSERT_TRUE(vt::GetFileStamp(path, stamp));
+  ASSERT_TRUE(doc->AddGroups({Entry({Key(1, 1), Key(1, 2)})}, std::nullopt, std::nullopt));
+  SDataConvertOption o;
+  o.startTime = doc->GetGroup(0)->GetDataBegin();
+  o.stopTime = doc->GetGroup(0)->GetDataEnd();
+  o.outputPath = out_ + "/d.xls";
+  vt::TrendConversion conversion(*doc, o);
+  conversion.SetRowHook([&](int64_t done) {
+    if (done == 500) vt::DataBlockVerdicts::Keep(stamp, false);
+  });
+  conversion.Start([](int) {});
+  conversion.Join();
+  EXPECT_EQ(conversion.Result(), vt::kConvertFailed);
+  EXPECT_TRUE(conversion.StoredDataFailed()) << "the damage is the failure told";
   EXPECT_TRUE(OutFiles().empty());
 }
 

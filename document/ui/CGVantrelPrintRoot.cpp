@@ -8,9 +8,11 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GText.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/LogFont.h"
+#include "platform/gui/PrintPreview.h"
 #include "platform/gui/StringTable.h"
 #include "trend/CGAxis.h"
 #include "trend/CGNgGraph.h"
@@ -73,6 +75,13 @@ vt::CGVantrelPrintRoot::CGVantrelPrintRoot(CGVantrelDoc* doc) : CGSkRoot(doc, nu
 }
 
 vt::CGVantrelPrintRoot::~CGVantrelPrintRoot() = default;
+
+void vt::CGVantrelPrintRoot::OnUpdate(int hint, void* data) {
+  if (hint != HINT_STORED_DAMAGE) return CGSkRoot::OnUpdate(hint, data);
+  m_dataFailed = true;
+  // Drawn after the broadcast: a page's drawing rebuilds what the document's roots hold.
+  vt::Application::PostCall([] { vt::RedrawOpenPreviews(); });
+}
 
 void vt::CGVantrelPrintRoot::TakeMetrics(vt::DeviceContext* dc) {
   SetPrintBounds(0, 0, dc->GetDeviceCaps(vt::DeviceCap::HorzRes), dc->GetDeviceCaps(vt::DeviceCap::VertRes));

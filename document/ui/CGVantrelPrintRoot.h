@@ -41,6 +41,11 @@ class CGVantrelPrintRoot : public CGSkRoot {
 
   void PrintHeader(vt::DeviceContext* dc, int page) override;
   void EndPrinting(vt::DeviceContext* dc, CPrintInfo* info) override;
+  // A stored file the document shows was found damaged while the job ran (HINT_STORED_DAMAGE):
+  // a print then fails rather than go out with pages drawn with and pages drawn without its
+  // values, and an open preview draws its page again, without them.
+  void OnUpdate(int hint, void* data) override;
+  bool DataFailed() const { return m_dataFailed; }
 
   CGVantrelPrintHeader* GetHeader() const { return m_header.get(); }
   int GetPageCount() const { return m_pageCount; }
@@ -58,6 +63,7 @@ class CGVantrelPrintRoot : public CGSkRoot {
   CGVantrelDoc* m_doc;
   std::unique_ptr<CGVantrelPrintHeader> m_header;
   int m_pageCount = 0;
+  bool m_dataFailed = false;
 };
 
 }  // namespace vt

@@ -66,11 +66,19 @@ void vt::CVantrelViewBase::OnBeginPrinting(vt::DeviceContext* dc, vt::PrintInfo&
 }
 
 void vt::CVantrelViewBase::OnPrint(vt::DeviceContext* dc, vt::PrintInfo& info) {
-  if (printRoot_) printRoot_->Print(dc, &info);
+  if (!printRoot_) return;
+  // The window told 10212 when the damage was found; the pages printed so far go nowhere.
+  if (printRoot_->DataFailed() && !info.preview) {
+    info.failed = true;
+    return;
+  }
+  printRoot_->Print(dc, &info);
 }
 
 void vt::CVantrelViewBase::OnEndPrinting(vt::DeviceContext* dc, vt::PrintInfo& info) {
   if (!printRoot_) return;
+  // Found after the last page went to the printer's side, before the job ends.
+  if (printRoot_->DataFailed() && !info.preview) info.failed = true;
   printRoot_->EndPrinting(dc, &info);
   delete printRoot_;
   printRoot_ = nullptr;

@@ -28,6 +28,10 @@ struct PrintInfo {
   bool selectionEnabled = false;
   // A view clears it to end the page loop early.
   bool continuePrinting = true;
+  // A view sets it when what the job drew must not go out (the data behind its pages turned out
+  // unreadable while it ran): the page loop stops and the job leaves nothing, as a cancelled one
+  // does. The view has told the user why; the job adds no word of its own.
+  bool failed = false;
 };
 
 }  // namespace vt

@@ -240,7 +240,7 @@ void RunPageLoop(PrintClient& client, PrintInfo& info, PrintSurface& surface,
   end += step;
   bool first = true;
   for (info.currentPage = start; info.currentPage != end; info.currentPage += step) {
-    if (!info.continuePrinting) break;
+    if (!info.continuePrinting || info.failed) break;
     if (beforePage && !beforePage(info.currentPage)) break;
     if (!first) surface.NewPage();
     first = false;
@@ -284,9 +284,9 @@ PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info) {
     window.reset();
   }
   client.OnEndPrinting(&surface->Dc(), info);
-  if (cancelled) {
+  if (cancelled || info.failed) {
     surface->Abort();
-    return PrintOutcome::Cancelled;
+    return info.failed ? PrintOutcome::Failed : PrintOutcome::Cancelled;
   }
   if (surface->End()) return PrintOutcome::Printed;
   // A job that ended badly is no print: the user hears of it, with the system's reason.

@@ -104,7 +104,8 @@ enum class PrintOutcome { Printed, NotStarted, Failed, Cancelled };
 // The whole job for client. info comes in with preview false and direct set as the command says.
 // While the pages go out the printing window shows the page being printed and Cancel, which
 // stops the job after that page (Cancelled). A job that fails on its way out (a write to its
-// file failed, the printer reported an error) says so through the message box (Failed).
+// file failed, the printer reported an error) says so through the message box (Failed); a job
+// the view failed (PrintInfo::failed) leaves nothing and is Failed without a word here.
 PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info);
 
 // The page loop alone, on an open surface (the job's loop; the preview renders single pages).

@@ -44,4 +44,8 @@ class PrintPreview {
 // The modal preview window over owner. False (after "Command failed.") when it could not start.
 bool RunPrintPreview(PrintClient& client, WindowHandle owner);
 
+// The open preview windows draw their page again (what a client drew it from changed, as data
+// found unreadable since). Nothing without one. User-interface thread only.
+void RedrawOpenPreviews();
+
 }  // namespace vt

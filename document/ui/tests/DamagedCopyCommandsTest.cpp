@@ -19,7 +19,9 @@
 #undef slots
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTimer>
 
 #include "document/LongWait.h"
@@ -29,7 +31,10 @@
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgProgressbar.h"
+#include "document/ui/CGVTListScreenAlarm.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "document/ui/CGVantrelGraphRoot.h"
+#include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/TrendConversionCommand.h"
@@ -122,12 +127,14 @@ class DamagedCopyCommandsTest : public DocumentTest {
   }
 
   // A window over both channels of the recording in group 0, cursors set, made by t (its first
-  // view); not painted while the area is hidden.
-  CVantrelDoc* Open(vt::DocTemplate& t, uint32_t id) {
+  // view); not painted while the area is hidden. With a display group, the channels are shown in
+  // it and the marks of its messages with them.
+  CVantrelDoc* Open(vt::DocTemplate& t, uint32_t id, int displayGroup = -1) {
     auto* doc = static_cast<CVantrelDoc*>(t.OpenNewDocument());
     if (!doc) return nullptr;
     vt::SVantrelGroupEntry e;
-    e.keys = {{RecordingGuid(id).ToText(), 1, -1}, {RecordingGuid(id).ToText(), 2, -1}};
+    e.keys = {{RecordingGuid(id).ToText(), 1, displayGroup}, {RecordingGuid(id).ToText(), 2, displayGroup}};
+    if (displayGroup > 0) e.messageGroups = {{RecordingGuid(id).ToText(), displayGroup}};
     CGVantrelDoc* g = doc->GetGadgetDocument();
     if (!g->AddGroups({e}, MsTime(kBaseMs + 10000), MsTime(kBaseMs + 20000))) return nullptr;
     g->UpdatePrintGroups();
@@ -168,6 +175,35 @@ struct Command {
 };
 
 vt::View* ViewOf(vt::DocTemplate& t, CVantrelDoc* doc) { return t.CreateFrame(doc); }
+
+// The samples with a value the trace buffers of a graph panel hold.
+int TraceValues(CGNgWaveform* panel) {
+  int shown = 0;
+  CGNgDataManager* buffers = panel->m_graph->m_screen->m_dataManager;
+  for (int i = 0; i < buffers->GetBufferCount(); ++i) {
+    const CGNgDataBuff* b = buffers->GetBuffer(i);
+    for (int64_t k = 0; k < b->StoredCount(); ++k) shown += NgFirstState(b->m_status[size_t(k)]) == NGS_VALUE;
+  }
+  return shown;
+}
+
+// The lines of the cursor window with a value at either cursor.
+int CursorValues(CDlgCursorControl& cursor) {
+  int shown = 0;
+  CGVTCursorControl* control = cursor.GetRoot()->Control();
+  for (int line = 0; line < control->m_sheet->m_lineCount; ++line)
+    shown += control->m_valueA->Status(line) == 0 || control->m_valueB->Status(line) == 0;
+  return shown;
+}
+
+// The figures the statistics window shows.
+int StatisticsFigures(CDlgCalculate& statistics) {
+  int shown = 0;
+  CGVTCalculate* calc = statistics.GetRoot()->Calculate();
+  for (CGSDigitals* column : calc->m_columns)
+    for (int line = 0; line < calc->m_lineCount; ++line) shown += column->Status(line) != 3;
+  return shown;
+}
 
 bool Prints(vt::View* view) {
   vt_test::TempFolder dir;
@@ -213,10 +249,7 @@ const Command kCommands[] = {
        t.statistics->SetDocument(doc->GetGadgetDocument());
        CGVTCalculate* calc = t.statistics->GetRoot()->Calculate();
        EXPECT_EQ(calc->m_lineCount, 2);
-       bool figures = false;
-       for (CGSDigitals* column : calc->m_columns)
-         for (int line = 0; line < calc->m_lineCount; ++line) figures = figures || column->Status(line) != 3;
-       return figures;
+       return StatisticsFigures(*t.statistics) > 0;
      }},
 };
 
@@ -317,12 +350,7 @@ TEST_F(DamagedCopyCommandsTest, TheStatisticsLetTheirFiguresGoWhenTheCheckFindsD
   CGVTCalculate* calc = statistics->GetRoot()->Calculate();
   ASSERT_EQ(calc->m_lineCount, 2);
   ASSERT_EQ(calc->m_columns[0]->Status(0), 0);
-  auto figuresShown = [&] {
-    int shown = 0;
-    for (CGSDigitals* column : calc->m_columns)
-      for (int line = 0; line < calc->m_lineCount; ++line) shown += column->Status(line) != 3;
-    return shown;
-  };
+  auto figuresShown = [&] { return StatisticsFigures(*statistics); };
   const int before = figuresShown();
   // A copy's verdict turns to damage (what a later check of it learns) and the check's callback
   // tells its window.
@@ -344,14 +372,16 @@ TEST_F(DamagedCopyCommandsTest, TheStatisticsLetTheirFiguresGoWhenTheCheckFindsD
 // A trend conversion of a window over a copy damaged after its import writes nothing and fails,
 // and the user is told once, in the window's word (10212): a conversion's own 10218 after it
 // would read as a second failure. So whether the whole check finds the damage on the way or the
-// window told it before; a sound copy converts without a word.
+// window told it before, or while the conversion's dialog was open; a sound copy converts
+// without a word.
 TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsWord) {
   struct Case {
     const char* name;
-    bool damaged, windowToldFirst;
-  } const cases[] = {{"sound copy", false, false},
-                     {"damaged copy found by the conversion", true, false},
-                     {"damaged copy the window told first", true, true}};
+    bool damaged, windowToldFirst, windowToldInDialog;
+  } const cases[] = {{"sound copy", false, false, false},
+                     {"damaged copy found by the conversion", true, false, false},
+                     {"damaged copy the window told first", true, true, false},
+                     {"damaged copy the window told while the dialog was open", true, false, true}};
   uint32_t id = 1;
   for (const bool importingProcess : {true, false})
     for (const Case& c : cases) {
@@ -362,14 +392,16 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
       CVantrelDoc* doc = Open(graph, id);
       ASSERT_NE(doc, nullptr);
       CGVantrelDoc* g = doc->GetGadgetDocument();
-      if (c.windowToldFirst) {
+      auto windowTells = [&] {
         hold.reset();
         g->CheckShownFilesLater();
         ASSERT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) == 1; }, 10000));
-      }
+      };
+      if (c.windowToldFirst) windowTells();
       vt_test::TempFolder out;
       const std::string file = out.path() + "/trend.xls";
       vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+        if (c.windowToldInDialog) windowTells();
         auto& dialog = static_cast<CDlgDataConvert&>(d);
         static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kPathId))->SetText(file);
         dialog.Accept();
@@ -389,7 +421,8 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
       std::vector<std::string> texts;
       for (const auto& b : boxes.Boxes())
         texts.push_back(b.request.text.substr(0, b.request.text.find('\n')));
-      EXPECT_EQ(texts, c.damaged ? std::vector<std::string>(c.windowToldFirst ? 2 : 1, "E10212")
+      EXPECT_EQ(texts, c.damaged ? std::vector<std::string>(c.windowToldFirst || c.windowToldInDialog ? 2 : 1,
+                                                            "E10212")
                                  : std::vector<std::string>{});
       CloseAll();
     }
@@ -416,17 +449,7 @@ TEST_F(DamagedCopyCommandsTest, AWindowDrawnBeforeTheDamageWasFoundShowsNoValueO
   // Values the trace buffers and the cursor window hold now.
   auto valuesShown = [&] {
     frame->grab();
-    int shown = 0;
-    CGNgDataManager* buffers = panel->m_graph->m_screen->m_dataManager;
-    for (int i = 0; i < buffers->GetBufferCount(); ++i) {
-      const CGNgDataBuff* b = buffers->GetBuffer(i);
-      for (int64_t k = 0; k < b->StoredCount(); ++k)
-        shown += NgFirstState(b->m_status[size_t(k)]) == NGS_VALUE;
-    }
-    CGVTCursorControl* control = cursor->GetRoot()->Control();
-    for (int line = 0; line < control->m_sheet->m_lineCount; ++line)
-      shown += control->m_valueA->Status(line) == 0 || control->m_valueB->Status(line) == 0;
-    return shown;
+    return TraceValues(panel) + CursorValues(*cursor);
   };
   ASSERT_GT(valuesShown(), 10) << "drawn on the word";
   const int drawn = valuesShown();
@@ -438,6 +461,147 @@ TEST_F(DamagedCopyCommandsTest, AWindowDrawnBeforeTheDamageWasFoundShowsNoValueO
   d->NoteShownFileDamage();
   QApplication::processEvents();
   EXPECT_EQ(valuesShown(), 0);
+  EXPECT_EQ(Count10212(boxes), 1);
+}
+
+// Every window over a copy found damaged after they showed it: the trace of each graph window
+// over the recording, the cursor window's values and the
+// statistics' figures let the copy's values go; the alarm and mark lists keep their rows, which
+// the index gave and a window opened on the damaged copy shows too, under the word each window
+// tells once.
+TEST_F(DamagedCopyCommandsTest, EveryWindowOfACopyFoundDamagedLetsItsValuesGo) {
+  area.show();
+  recgen::NewerFile model = RecordingFile(1, 1, 600, kBaseMs, 1000);
+  store_test::AddGroupOneMessages(&model, 600, 5, 100);
+  for (int i = 0; i < 4; ++i) {
+    recgen::NewerAlarm a;
+    a.channel = int16_t(1 + i % 2);
+    a.time = model.records[size_t(20 + i)].time;
+    a.dataNo = 21 + i;
+    model.alarms.push_back(a);
+  }
+  const std::string path = StoreVouchedCopy(model, "R1.DAE", false, true);
+  CVantrelDoc* first = Open(graph, 1, 1);
+  CVantrelDoc* second = Open(graph, 1, 1);
+  ASSERT_TRUE(first && second);
+  CGVantrelDoc* d = first->GetGadgetDocument();
+  std::vector<vt::View*> graphViews = {first->GetViews()[0], second->GetViews()[0]};
+  auto* lists = static_cast<CVantrelListView*>(ViewOf(list, first));
+  ASSERT_NE(lists, nullptr);
+  for (vt::View* v : {graphViews[0], graphViews[1], static_cast<vt::View*>(lists)})
+    if (auto* frame = dynamic_cast<vt::ChildFrame*>(v->GetFrame())) frame->resize(800, 500);
+  d->AttachRepeaters();
+  statistics->SetDocument(d);
+  cursor->GetRoot()->Control()->OnUpdate(HINT_CURSOR_B, d);
+  auto traces = [&] {
+    std::vector<int> shown;
+    for (vt::View* v : graphViews) {
+      dynamic_cast<vt::ChildFrame*>(v->GetFrame())->grab();
+      shown.push_back(TraceValues(static_cast<CVantrelGraphView*>(v)->GetGraphRoot()->FindPanel()));
+    }
+    return shown;
+  };
+  for (const int shown : traces()) ASSERT_GT(shown, 10) << "drawn on the word";
+  ASSERT_GT(CursorValues(*cursor), 0);
+  ASSERT_GT(StatisticsFigures(*statistics), 0);
+  CGVantrelListRoot* root = lists->GetListRoot();
+  ASSERT_EQ(root->GetAlarmScreen()->GetRowCount(), 4);
+  ASSERT_EQ(root->GetMarkScreen()->GetRowCount(), 5);
+  // The copy's verdict turns to damage (what a later check of it learns) and the check's callback
+  // tells each window.
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  vt::FileStamp now;
+  ASSERT_TRUE(vt::GetFileStamp(path, now));
+  vt::DataBlockVerdicts::Keep(now, false);
+  for (CVantrelDoc* doc : {first, second}) doc->GetGadgetDocument()->NoteShownFileDamage();
+  QApplication::processEvents();
+  EXPECT_EQ(traces(), std::vector<int>(graphViews.size(), 0));
+  EXPECT_EQ(CursorValues(*cursor), 0);
+  EXPECT_EQ(StatisticsFigures(*statistics), 0);
+  EXPECT_EQ(root->GetAlarmScreen()->GetRowCount(), 4);
+  EXPECT_EQ(root->GetMarkScreen()->GetRowCount(), 5);
+  EXPECT_EQ(Count10212(boxes), 2);
+}
+
+// A print under way when the copy is found damaged, between its pages: the job ends with the
+// window's one word and leaves no file, rather than a file whose later pages lack the values the
+// earlier ones show; the same print of a sound copy runs to its end.
+TEST_F(DamagedCopyCommandsTest, APrintUnderWayWhenTheCopyIsFoundDamagedLeavesNoFile) {
+  area.show();
+  uint32_t id = 1;
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "found damaged between the pages" : "sound");
+    const std::string path = StoreCopy(++id, false, true);
+    CVantrelDoc* doc = Open(sheetAlone, id);
+    ASSERT_NE(doc, nullptr);
+    CGVantrelDoc* d = doc->GetGadgetDocument();
+    // The copy passes the command's check; its verdict turns to damage (what a later check of it
+    // learns) while the second page goes out.
+    vt::FileStamp stamp;
+    ASSERT_TRUE(vt::GetFileStamp(path, stamp));
+    vt::MessageBoxCapture boxes(vt::kIdOk);
+    vt_test::TempFolder dir;
+    vt::PdfPrintTarget target(dir.path());
+    vt::ScriptedCommonDialogs dialogs;
+    dialogs.QueuePrint(vt::PrintRange::All);
+    int pagesSeen = 0;
+    QTimer between;
+    QObject::connect(&between, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != QStringLiteral("dialog.printing") || ++pagesSeen != 2) return;
+      if (damaged) {
+        vt::DataBlockVerdicts::Keep(stamp, false);
+        d->NoteShownFileDamage();
+      }
+    });
+    between.start(0);
+    EXPECT_TRUE(doc->GetViews()[0]->OnCommand(kPrint));
+    between.stop();
+    ASSERT_GE(pagesSeen, 2) << "a print of several pages";
+    ASSERT_EQ(target.Files().size(), 1u);
+    EXPECT_EQ(vt::FileExists(target.Files()[0]), !damaged);
+    QApplication::processEvents();
+    EXPECT_EQ(Count10212(boxes), damaged ? 1 : 0);
+    CloseAll();
+  }
+}
+
+// A print preview open when the copy is found damaged shows its page drawn again at once, as the
+// page is drawn when the user turns back to it: without the copy's values.
+TEST_F(DamagedCopyCommandsTest, APreviewOpenWhenTheCopyIsFoundDamagedShowsItsPageWithoutItsValues) {
+  area.show();
+  const std::string path = StoreCopy(1, false, true);
+  CVantrelDoc* doc = Open(sheetAlone, 1);
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  vt::FileStamp stamp;
+  ASSERT_TRUE(vt::GetFileStamp(path, stamp));
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  vt_test::TempFolder dir;
+  vt::PdfPrintTarget target(dir.path());
+  QImage drawn, afterVerdict, turnedBack;
+  QTimer inPreview;
+  QObject::connect(&inPreview, &QTimer::timeout, [&] {
+    auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!preview || preview->objectName() != QStringLiteral("dialog.preview")) return;
+    inPreview.stop();
+    auto* picture = preview->findChild<QLabel*>(QStringLiteral("preview.picture"));
+    auto shown = [&] { return picture->pixmap().toImage(); };
+    drawn = shown();
+    vt::DataBlockVerdicts::Keep(stamp, false);
+    d->NoteShownFileDamage();
+    QApplication::processEvents();
+    afterVerdict = shown();
+    preview->findChild<QPushButton*>(QStringLiteral("preview.next"))->click();
+    preview->findChild<QPushButton*>(QStringLiteral("preview.prev"))->click();
+    turnedBack = shown();
+    preview->reject();
+  });
+  inPreview.start(10);
+  EXPECT_TRUE(doc->GetViews()[0]->OnCommand(kPreview));
+  ASSERT_FALSE(drawn.isNull());
+  ASSERT_NE(drawn, turnedBack) << "the page turned back to is drawn without the values";
+  EXPECT_EQ(afterVerdict, turnedBack);
   EXPECT_EQ(Count10212(boxes), 1);
 }
 

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrintPreview.h"
@@ -90,10 +91,18 @@ QAccessibleInterface* MakePagePictureAccessible(const QString& className, QObjec
   return nullptr;
 }
 
+class PreviewDialog;
+// The preview windows open now, for RedrawOpenPreviews.
+std::vector<PreviewDialog*>& OpenPreviews() {
+  static std::vector<PreviewDialog*> open;
+  return open;
+}
+
 class PreviewDialog : public QDialog {
  public:
   PreviewDialog(PrintPreview& preview, int actualWidth, QWidget* owner)
       : QDialog(owner), preview_(preview), actualWidth_(actualWidth) {
+    OpenPreviews().push_back(this);
     setObjectName(QStringLiteral("dialog.preview"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowModality(Qt::ApplicationModal);
@@ -170,6 +179,10 @@ class PreviewDialog : public QDialog {
     Show(preview.FirstPage());
   }
 
+  ~PreviewDialog() override { std::erase(OpenPreviews(), this); }
+  // The page shown, drawn again.
+  void Redraw() { Show(preview_.ShownPage()); }
+
   // The three sizes, smallest first.
   enum Zoom { kFitPage, kFitWidth, kActualSize };
   int ZoomLevel() const { return zoom_; }
@@ -244,6 +257,14 @@ class PreviewDialog : public QDialog {
 };
 
 }  // namespace
+
+void RedrawOpenPreviews() {
+  // A copy: a page's drawing may open or close a window.
+  const std::vector<PreviewDialog*> open = OpenPreviews();
+  for (PreviewDialog* dialog : open)
+    if (std::find(OpenPreviews().begin(), OpenPreviews().end(), dialog) != OpenPreviews().end())
+      dialog->Redraw();
+}
 
 bool RunPrintPreview(PrintClient& client, WindowHandle owner) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;

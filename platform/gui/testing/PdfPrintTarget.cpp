@@ -20,11 +20,16 @@ namespace {
 class PdfSurface : public PrintSurface {
  public:
   PdfSurface(const QString& path, const PrinterSetup& setup)
-      : writer_(path), device_(writer_), dc_((Configure(setup), device_)) {}
+      : path_(path), writer_(path), device_(writer_), dc_((Configure(setup), device_)) {}
   bool Valid() const { return dc_.IsValid(); }
   DeviceContext& Dc() override { return dc_; }
   bool NewPage() override { return dc_.NewPage(); }
   bool End() override { return dc_.End(); }
+  // As a printer's file job: a job that did not end well leaves no file.
+  void Abort() override {
+    dc_.End();
+    QFile::remove(path_);
+  }
 
  private:
   int Configure(const PrinterSetup& setup) {
@@ -33,6 +38,7 @@ class PdfSurface : public PrintSurface {
     writer_.setCreator(QStringLiteral("Vantrel"));
     return 0;
   }
+  QString path_;
   QPdfWriter writer_;
   PrintDevice device_;
   PrinterDc dc_;
