@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 
 #include "document/CGVantrelAlarmData.h"
@@ -332,9 +333,21 @@ void TrendConversion::Join() {
 
 bool TrendConversion::Failed(int code) { return code != FCONV_OK; }
 
+void TrendConversion::NoteOutputError(int error) {
+  // A reason of the data (a cell the workbook cannot hold) keeps its words, and a failed read of
+  // the stored data is told by the document: only an output call's failure is the system's.
+  if (failure_ != ConvertFailure::Other) return;
+  for (Group& g : groups_)
+    for (int slot = 0; slot < GROUP_CHANNEL_LIMIT; ++slot)
+      if (CGVantrelNgChannel* ch = g.data->GetChannel(slot); ch && ch->HasReadFailed()) return;
+  failure_ = OutputCallFailure(error);
+  systemError_ = failure_ == ConvertFailure::FileSystem ? error : 0;
+}
+
 int TrendConversion::Run() {
   written_.clear();
   failure_ = ConvertFailure::Other;
+  systemError_ = 0;
   rowsDone_ = 0;
   const int R = kConvertSheetRows - headerRows_;
   int sheets = 0;
@@ -375,14 +388,23 @@ int TrendConversion::Run() {
       break;
     }
     const std::string name = MakeOutputName(sheets == 1 ? 0 : k + 1, option_.outputPath, option_.IsText());
+    // The writer leaves errno at the system's error of the call that failed (a full disk); it is
+    // read before anything else may set it, the clearing up after a failed open among them.
+    errno = 0;
     if (Failed(out.Open(option_.IsText() ? FILE_FORMAT_TEXT : FILE_FORMAT_EXCEL97, name.c_str(), false)) ||
         Failed(out.Init(kConvertSheetRows, kConvertSheetColumns))) {
+      NoteOutputError(errno);
       result = kConvertFailed;
       out.Close();
     } else {
+      errno = 0;
       const int written = WriteFile(out, k);
+      if (written == kConvertFailed) NoteOutputError(errno);
       // A workbook is written out whole when it closes.
-      result = Failed(out.Close()) && written == kConvertOk ? kConvertFailed : written;
+      errno = 0;
+      const bool closed = !Failed(out.Close());
+      if (!closed && written == kConvertOk) NoteOutputError(errno);
+      result = !closed && written == kConvertOk ? kConvertFailed : written;
     }
   }
   if (result == kConvertOk && IsCancelled()) result = kConvertCancelled;

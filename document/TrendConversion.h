@@ -71,8 +71,9 @@ class TrendConversion {
   // Why the last run failed (Other when it did not, or for no reason of the data); read it once
   // the run is over (in ended, or after Join).
   ConvertFailure Failure() const { return failure_; }
-  // The line that names it (ConvertFailureText); empty for Other.
-  const char* FailureText() const { return ConvertFailureText(failure_); }
+  // The line that names it (ConvertFailureReason): the data's reason, or the system's words for an
+  // output that could not be written (a full disk); empty for Other.
+  std::string FailureText() const { return ConvertFailureReason(failure_, systemError_); }
   // Whether the last run failed because a read of the stored data failed (a copy found damaged,
   // or unreadable): the document's 10212 tells that failure, and the conversion adds none.
   bool StoredDataFailed() const { return storedDataFailed_; }
@@ -96,6 +97,8 @@ class TrendConversion {
   int WriteHeader(CFileConverter& out, const Group& g);
   int WriteRows(CFileConverter& out, Group& g, int sheetRow, int i0, int i1);
   static bool Failed(int code);
+  // Notes the system's error of a failed output call as the run's failure, unless it has one.
+  void NoteOutputError(int error);
 
   SDataConvertOption option_;
   std::string graphName_;
@@ -109,6 +112,7 @@ class TrendConversion {
   std::atomic<bool> cancel_{false};
   std::atomic<int> result_{kConvertOk};
   ConvertFailure failure_ = ConvertFailure::Other;
+  int systemError_ = 0;  // the errno of a failed output call (failure_ FileSystem)
   bool storedDataFailed_ = false;
   std::vector<std::string> written_;
   std::function<void(int64_t)> rowHook_;

@@ -52,6 +52,7 @@ constexpr SLogMessage kMessages[] = {
     {10330, vt::LOG_LEVEL_WARNING, "OPERATION STOPPED FILES LEFT="},
     {10331, vt::LOG_LEVEL_WARNING, "IMPORT LIST BOOKING DEFERRED FILE="},
     {10332, vt::LOG_LEVEL_WARNING, "DELETE FILE LEFT ON DISK FILE="},
+    {10333, vt::LOG_LEVEL_ERROR, "IMPORT ERROR REASON="},
 };
 
 const char* LevelLetter(int level) {

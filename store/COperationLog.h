@@ -71,6 +71,9 @@ enum LOG_MESSAGE : int {
   // A file deleted for good (its rows are gone) could not be deleted from the disk at once: it is
   // deleted at the storage's next opening or move (argument: the path it was stored under).
   LOG_DELETE_LEFT_ON_DISK = 10332,
+  // Why the file or folder of the 10322 line right before could not be read, in the system's words
+  // (argument: the text of the error the system gave).
+  LOG_IMPORT_ERROR_REASON = 10333,
 };
 
 }  // namespace vt

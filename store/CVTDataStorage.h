@@ -173,6 +173,14 @@ class CVTDataStorage {
   // disk's free space, refused before any byte of it was copied, while the disk itself is not
   // full (the files that fit can still be imported).
   bool LastImportDidNotFit() const { return lastDidNotFit_; }
+  // Whether the last ImportFile's STORE_COPY_ERROR was a source that is no file at all (a FIFO, a
+  // socket, a device, a link that leads round in a circle): a verdict on the name, which no later
+  // attempt changes while the name stays as it is.
+  bool LastImportWasNoFile() const { return lastWasNoFile_; }
+  // The system's error (errno) of the call whose failure failed the last ImportFile: its
+  // STORE_IO_ERROR (an open, a status, a read of the source or its copy), or its STORE_FAILED for
+  // a name that leads to no file (gone, a link to nothing). 0 when no call's failure is known.
+  int LastImportSystemError() const { return lastSystemError_; }
   // Import groups (CVTDataStorageImportGroup.cpp): the imports between BeginImportGroup and
   // EndImportGroup share one commit, each file in a savepoint of its own, so that many small files
   // pay the flushes of a durable commit once. A file that fails rolls back its savepoint and
@@ -448,6 +456,8 @@ class CVTDataStorage {
   };
   std::unique_ptr<StorageLock> groupLock_;
   bool lastDidNotFit_ = false;  // LastImportDidNotFit
+  bool lastWasNoFile_ = false;  // LastImportWasNoFile
+  int lastSystemError_ = 0;     // LastImportSystemError
   bool groupBegun_ = false;
   bool groupLost_ = false;
   std::vector<GroupCopy> groupCopies_;

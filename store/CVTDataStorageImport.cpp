@@ -976,6 +976,11 @@ std::string CVTDataStorage::ImportCopyPath(const std::string& sourcePath, std::s
 }
 
 int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyPath) {
+  // What the last import tells beside its result is this one's, also when it fails before it
+  // reaches the file.
+  lastDidNotFit_ = false;
+  lastWasNoFile_ = false;
+  lastSystemError_ = 0;
   if (IsImportGroupOpen()) return ImportIntoGroup(sourcePath, copyPath);
   // A file alone is a group of one: the same road, with its own commit.
   if (int rc = BeginImportGroup(); rc != STORE_OK) return rc;
@@ -999,6 +1004,7 @@ int CVTDataStorage::ReadWholeSource(const vt::ReadOnlyFile& source, std::size_t 
     if (source.ReadAt(0, sourceBytes_.data(), size)) return STORE_OK;
     if (errno == ENODATA) return STORE_SHARE_VIOLATION;
   }
+  lastSystemError_ = source.IoError();
   return STORE_IO_ERROR;
 }
 
@@ -1019,7 +1025,6 @@ int CVTDataStorage::LookAtLargeSource(const std::string& sourcePath) {
 
 int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* copyPath) {
   assert(groupLock_);
-  lastDidNotFit_ = false;
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (!copyPath) return STORE_FAILED;
   // A group whose transaction the engine gave up takes no more files: they would commit alone.
@@ -1041,8 +1046,14 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
   if (!source.Open(sourcePath)) {
     // Not a regular file: no copy of it could ever be made. A failed call says nothing about
     // the file, and the next run tries it again.
-    if (source.IoError() != 0) return STORE_IO_ERROR;
-    return errno == EINVAL ? STORE_COPY_ERROR : STORE_FAILED;
+    if (source.IoError() != 0) {
+      lastSystemError_ = source.IoError();
+      return STORE_IO_ERROR;
+    }
+    lastWasNoFile_ = errno == EINVAL || errno == ELOOP;
+    if (lastWasNoFile_) return STORE_COPY_ERROR;
+    lastSystemError_ = errno;
+    return STORE_FAILED;
   }
   switch (vt::TestDescriptorLocks(source.Descriptor())) {
     case vt::LockTest::Locked:
@@ -1208,7 +1219,9 @@ int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string&
   const int rc = IndexOpenedFile(*holder.reader, copyPath, sourcePath, readPath, inPlace);
   // A refusal that a failed read of the file made (a message or group the reader could not
   // read) is no verdict on it: the file is taken again, never refused for good.
-  return IsContentVerdict(rc) && holder.reader->GetIoError() != 0 ? STORE_IO_ERROR : rc;
+  if (!IsContentVerdict(rc) || holder.reader->GetIoError() == 0) return rc;
+  lastSystemError_ = holder.reader->GetIoError();
+  return STORE_IO_ERROR;
 }
 
 int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copyPath,

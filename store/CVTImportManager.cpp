@@ -2,8 +2,10 @@
 #include "store/CVTImportManager.h"
 
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,9 +25,9 @@ bool EndsWith(const std::string& text, char c) { return !text.empty() && text.ba
 std::string WithSeparator(const std::string& folder) { return EndsWith(folder, '/') ? folder : folder + "/"; }
 
 // Failed imports with a log line of their own, and the status of those a run books for good:
-// only a verdict on the file's contents is (CVTDataStorage::IsContentVerdict). A copy or a read
-// that failed, or a reader that gave up, is logged and tried again by the next run, as after a
-// full disk.
+// only a verdict on the file's contents is (CVTDataStorage::IsContentVerdict), or on the name
+// (no file at all: a FIFO, a device). A copy or a read that failed, or a reader that gave up, is
+// logged and tried again by the next run, as after a full disk.
 struct SFailureBooking {
   int result;
   int status;
@@ -227,6 +229,7 @@ bool CVTImportManager::ShouldStop() const {
 bool CVTImportManager::RunImport() {
   bool complete = false;
   scannedFolders_.clear();
+  folderFailed_ = false;
   switch (mode_) {
     case IMPORT_MODE_AUTOMATIC:
       Log(vt::LOG_START_AUTOMATIC_IMPORT);
@@ -254,11 +257,14 @@ bool CVTImportManager::RunImport() {
   }
   // The last group commits whatever ended the run (its end, a stop, a full disk): what it imported
   // stays imported, and the run's bookings commit before its last line.
-  if (!EndImportGroup()) complete = false;
+  if (!EndImportGroup() || folderFailed_) complete = false;
   EndBookings();
   complete_ = complete;
   Log(complete ? vt::LOG_FINISH_IMPORT : vt::LOG_DISTURB_IMPORT);
   if (instrumentLimit_) lastResult_ = STORE_INSTRUMENT_LIMIT;
+  // A folder that could not be read is the run's failure even when a later file went in.
+  else if (folderFailed_ && (lastResult_ == STORE_OK || lastResult_ == -1))
+    lastResult_ = STORE_FAILED;
   return false;
 }
 
@@ -272,13 +278,27 @@ bool CVTImportManager::ScanConfiguredFolder(const vt::SAutoImportFolder& entry) 
     case vt::Existence::Error:
       break;
   }
-  // A folder that cannot be examined may hold files: said, as for one that cannot be listed (after
-  // the files before it).
+  TellFolderFailed(entry.folderPath, errno);
+  return !ShouldStop();
+}
+
+void CVTImportManager::TellFolderFailed(const std::string& folder, int error) {
+  // A folder that cannot be examined or listed (whole) may hold files: said after the files before
+  // it, and the run ends failed, so that no file of it is taken for imported. The run goes on with
+  // the other folders: one folder a user cannot read keeps no good file elsewhere out.
   EndImportGroup();
   lastResult_ = STORE_FAILED;
+  folderFailed_ = true;
   ++failedCount_;
-  Log(vt::LOG_IMPORT_ERROR, &entry.folderPath);
-  return false;
+  Log(vt::LOG_IMPORT_ERROR, &folder);
+  LogReason(error);
+}
+
+void CVTImportManager::LogReason(int error) {
+  // Right after its 10322 line, which stays as it always was, ending in the path.
+  if (error == 0) return;
+  const std::string reason = std::strerror(error);
+  Log(vt::LOG_IMPORT_ERROR_REASON, &reason);
 }
 
 bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders, int convertMode) {
@@ -290,15 +310,12 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     return true;
   std::vector<vt::FolderEntry> entries;
   if (!vt::ListFolder(base, entries)) {
+    // The listing's reason is kept before the look below may set another.
+    const int error = errno;
     if (vt::PathExistence(base) == vt::Existence::Absent)
       return true;  // a missing folder has nothing to import
-    // A folder that cannot be listed (whole) may hold files: the run says so and ends early,
-    // and no file of it is taken for imported.
-    EndImportGroup();
-    lastResult_ = STORE_FAILED;
-    ++failedCount_;
-    Log(vt::LOG_IMPORT_ERROR, &folder);
-    return false;
+    TellFolderFailed(folder, error);
+    return !ShouldStop();
   }
   std::string copyPath;  // a scan's own, the worker's copy path stays that of a file list
   // The folder's rows are read once instead of a read of the list for every file: each path is met
@@ -315,6 +332,7 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
       EndImportGroup();
       ++failedCount_;
       Log(vt::LOG_IMPORT_ERROR, &path);
+      LogReason(ENAMETOOLONG);
       continue;
     }
     if (entry.isFolder) {
@@ -594,11 +612,13 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
     default:
       ++failedCount_;
       if (const SFailureBooking* failure = FailureBookingOf(lastResult_)) {
-        if (CVTDataStorage::IsContentVerdict(lastResult_))
+        if (CVTDataStorage::IsContentVerdict(lastResult_) ||
+            (lastResult_ == STORE_COPY_ERROR && storage_->LastImportWasNoFile()))
           BookStatus(listed, path, none, failure->status, nullptr);
         Log(failure->code, &path);
       } else {
         Log(vt::LOG_IMPORT_ERROR, &path);
+        LogReason(storage_->LastImportSystemError());
       }
       break;
   }

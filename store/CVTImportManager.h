@@ -156,6 +156,10 @@ class CVTImportManager : public CZThread {
   bool ScanConfiguredFolder(const vt::SAutoImportFolder& entry);
   // True: complete; false: stopped early.
   bool ScanFolder(const std::string& folder, bool withSubfolders, int convertMode);
+  // A folder that cannot be examined or listed, with the system's error (errno) of the failure.
+  void TellFolderFailed(const std::string& folder, int error);
+  // The reason line after a failure's 10322 line (nothing when error is 0).
+  void LogReason(int error);
   bool ImportFileList();
   // Runs the conversions that earlier runs marked and did not finish (killed midway); false when a
   // stop request came first.
@@ -235,4 +239,7 @@ class CVTImportManager : public CZThread {
   std::chrono::steady_clock::time_point bookingsBegun_;
   // Device and inode of every folder the run scanned.
   std::set<std::pair<uint64_t, uint64_t>> scannedFolders_;
+  // A folder of the run could not be examined or listed: the run went on with the others and
+  // ends failed.
+  bool folderFailed_ = false;
 };

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,7 +43,8 @@ class Owner : public vt::GraphDocumentOwner {
 };
 
 // args: the fixture folder (storage/ with one recording, out/, tmp/, root/), the output's
-// extension ("xls" or "txt") and, optionally, "cells": every cell read through its channel.
+// extension ("xls" or "txt") and, optionally, "cells": every cell read through its channel. The
+// reason the conversion gives goes to folder/reason.
 VT_FAULT_ROAD(TrendConversion) {
   const std::string folder = road.args()[0];
   ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
@@ -71,6 +74,8 @@ VT_FAULT_ROAD(TrendConversion) {
       vt::TrendConversion conversion(doc, option);
       if (road.args().size() > 2 && road.args()[2] == "cells") conversion.SetColumnReads(false);
       result = road.Run([&] { return conversion.Run(); });
+      // What the graph window tells of a failure beside its message.
+      vt_test::WriteFileBytes(folder + "/reason", conversion.FailureText());
     }
   }
   CVTBatchCache::Instance().Clear();
@@ -235,6 +240,8 @@ TEST(TrendConversionSweep, AFailedReadOfTheStoredDataFailsTheRun) {
     ASSERT_TRUE(run.reported) << "crashed (exit " << run.exitCode << ")";
     EXPECT_GE(run.fired, 1);
     EXPECT_EQ(run.exitCode, vt::kConvertFailed);
+    // The document tells a failed read of its data; no reason of the output's is added.
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "reason"), "");
     auto out = vt_test::SnapshotFolder(folder / "out");
     EXPECT_EQ(out[std::string("trend.") + c.extension], kOlder);
     out.erase(std::string("trend.") + c.extension);
@@ -244,6 +251,37 @@ TEST(TrendConversionSweep, AFailedReadOfTheStoredDataFailsTheRun) {
       EXPECT_TRUE(vt::OwnedTemporaryFile::IsTemporaryName(name) ||
                   vt::OwnedTemporaryFile::IsOwnerRecordName(name))
           << "an output was left: " << name;
+  }
+}
+
+// An output call that fails (its making, a write, a flush, its publishing under its name) is told
+// in the system's words, whatever the system said: a full disk or quota, a read-only file system,
+// no permission, a failing disk; where a plain "conversion error" once stood alone. A call the
+// conversion can do without (a lock's) leaves it done.
+TEST(TrendConversionSweep, AFailedOutputCallIsToldInTheSystemsWords) {
+  VT_REQUIRE_FAULTS();
+  for (const char* extension : {"xls", "txt"}) {
+    int failures = 0;
+    for (const char* point : {"vt/base/temporary/create", "posix/io/rw/write", "posix/io/rw/pwrite",
+                              "posix/io/sync/fsync", "vt/base/renameat2"}) {
+      for (const int error : {ENOSPC, EDQUOT, EROFS, EACCES, EIO}) {
+        SCOPED_TRACE(std::string(extension) + ", " + point + ", " + std::strerror(error));
+        vt_test::TempFolder folder;
+        const auto run = vt_test::RunFaultRoad("TrendConversion", Prepare(folder.path(), extension),
+                                               vt_test::FaultPlan::FromNth(point, 1, error));
+        ASSERT_TRUE(run.reported) << "crashed (exit " << run.exitCode << ")";
+        const std::string reason = vt_test::ReadFileBytes(folder / "reason");
+        if (run.exitCode == vt::kConvertOk) {
+          EXPECT_EQ(reason, "");
+          continue;
+        }
+        ++failures;
+        EXPECT_EQ(run.exitCode, vt::kConvertFailed);
+        EXPECT_EQ(reason, std::strerror(error));
+      }
+    }
+    // The output's making, its writes and its flush fail it, each with every error.
+    EXPECT_GE(failures, 15) << "the output's calls were not reached";
   }
 }
 

@@ -494,7 +494,7 @@ TEST_F(TrendConversionTest, AConversionWithoutOutputFailsNamingItsReason) {
   vt::TrendConversion conversion(*doc, o);
   EXPECT_EQ(conversion.Run(), vt::kConvertFailed);
   EXPECT_EQ(conversion.Failure(), vt::ConvertFailure::EarlyTime);
-  EXPECT_STRNE(conversion.FailureText(), "");
+  EXPECT_NE(conversion.FailureText(), "");
 }
 
 TEST_F(TrendConversionTest, TheScreenKeepsReadingItsChannelsMeanwhile) {

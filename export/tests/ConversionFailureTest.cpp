@@ -230,4 +230,48 @@ TEST(ConversionFailure, ADiskThatFillsWhileWritingSaysSo) {
   }
 }
 
+// Whatever call of the output's road fails (its making, a write, a flush, its publishing under
+// its name) and whatever the system says (a full disk or quota, a read-only file system, no
+// permission, a failing disk), the user is told the system's own words for it, and no output
+// stays. A call the conversion can do without (a lock's) leaves it done, with every output whole.
+TEST(ConversionFailure, EachFailedCallOfTheOutputNamesTheSystemsReason) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder folder;
+  const std::string source = export_test::SizedFile(folder, 4, 2000, false, "big");
+  int runs = 0;
+  auto convert = [&](const char* text, const std::optional<vt_test::FaultPlan>& plan) {
+    const std::string run = folder / ("run" + std::to_string(++runs));
+    EXPECT_TRUE(vt::CreateFolder(run));
+    EXPECT_TRUE(vt::CopyFile(source, run + "/big.DAE", true));
+    return std::pair{run, vt_test::RunFaultRoad("FullDiskConversion", {run, text}, plan)};
+  };
+  for (const char* text : {"0", "1"}) {
+    const auto [cleanRun, clean] = convert(text, std::nullopt);
+    ASSERT_EQ(clean.exitCode, vt::CONVERT_DONE);
+    const auto written = Files(cleanRun + "/out");
+    int failures = 0;
+    for (const char* point : {"vt/base/temporary/create", "posix/io/rw/write", "posix/io/rw/pwrite",
+                              "posix/io/sync/fsync", "vt/base/renameat2"}) {
+      for (const int error : {ENOSPC, EDQUOT, EROFS, EACCES, EIO}) {
+        SCOPED_TRACE(std::string(*text == '1' ? "text, " : "workbook, ") + point + ", " +
+                     std::strerror(error));
+        const auto [run, result] = convert(text, vt_test::FaultPlan::FromNth(point, 1, error));
+        ASSERT_TRUE(result.reported);
+        if (result.exitCode == vt::CONVERT_DONE) {
+          EXPECT_EQ(Files(run + "/out"), written);
+          continue;
+        }
+        ++failures;
+        EXPECT_EQ(result.exitCode, vt::CONVERT_FAILED);
+        std::string reason;
+        EXPECT_TRUE(vt::ReadWholeFile(run + "/reason", reason));
+        EXPECT_EQ(reason, std::strerror(error));
+        EXPECT_TRUE(Files(run + "/out").empty());
+      }
+    }
+    // The output's making, its writes and its flush fail it, each with every error.
+    EXPECT_GE(failures, 15) << "the output's calls were not reached";
+  }
+}
+
 }  // namespace

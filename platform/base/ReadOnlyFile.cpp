@@ -83,10 +83,20 @@ bool ReadOnlyFile::Open(const std::string& path) {
     size_ = t_image.size;
     return true;
   }
-  // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
-  const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  // A name that is no regular file (a FIFO, a socket, a device, a folder) is refused before it is
+  // opened: opening a device may act on it (rewind a tape, take a terminal). What changes between
+  // the look and the open is caught below; there the open does not block (a FIFO would wait for
+  // a writer) nor take a terminal. A look that fails leaves the reason to the open.
+  struct stat named {};
+  if (pointed::Stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  const int fd =
+      RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) ioError_ = errno;
+    // A link that leads round in a circle names no file, as a missing one does.
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) ioError_ = errno;
     return false;
   }
   struct stat st {};

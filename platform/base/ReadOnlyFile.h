@@ -27,8 +27,8 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
 
   // Opens a regular file (closing any file open before); false when it cannot be opened or is
-  // not a regular file, and nothing stays open. A path that a FileImage of this thread holds opens
-  // over the image's bytes, and nothing is opened on disk.
+  // not a regular file (errno EINVAL; such a file is never opened), and nothing stays open. A path that a
+  // FileImage of this thread holds opens over the image's bytes, and nothing is opened on disk.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0 || image_ != nullptr; }
@@ -53,7 +53,7 @@ class ReadOnlyFile {
   const uint8_t* ImageBytes(uint64_t offset, std::size_t n) const;
   // The errno of the last system call on this file that failed (open, fstat, pread) since the
   // last Open, kept through Close; 0 when none failed. A name that leads to no file (ENOENT,
-  // ENOTDIR), a file that is not regular (EINVAL) or a read past the end (ENODATA) is no failed
+  // ENOTDIR, ELOOP), a file that is not regular (EINVAL) or a read past the end (ENODATA) is no failed
   // call: those say something about the file itself, while a failed call says nothing about it,
   // and the file may read well the next time.
   int IoError() const { return ioError_; }

@@ -184,6 +184,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
       {10330, 1, "OPERATION STOPPED FILES LEFT="},
       {10331, 1, "IMPORT LIST BOOKING DEFERRED FILE="},
       {10332, 1, "DELETE FILE LEFT ON DISK FILE="},
+      {10333, 0, "IMPORT ERROR REASON="},
   };
   for (const Row& row : rows) {
     int level = -1;
@@ -192,7 +193,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
     EXPECT_EQ(level, row.level) << row.code;
     EXPECT_EQ(text, row.text) << row.code;
   }
-  for (int code : {1, 10300, 10325, 10333, 99999})
+  for (int code : {1, 10300, 10325, 10334, 99999})
     EXPECT_FALSE(LookUpLogMessage(code, nullptr, nullptr)) << code;
 }
 

@@ -1,10 +1,12 @@
 // The trend-conversion command of a graph window: the dialog opened over the prepared options
 // (conversion folder made, graph name as file name), Cancel starting nothing, OK writing the
 // file with the progress window shown meanwhile, and a failed conversion reported with message
-// 10218 on the user-interface thread, naming a reason of the data below it.
+// 10218 on the user-interface thread, naming a reason of the data or the system below it.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "document/CGVantrelDoc.h"
 #include "document/testing/RecordingGraphWindowHost.h"
@@ -103,7 +105,10 @@ TEST_F(TrendConversionCommandTest, CancelStartsNothingAndOkWritesTheFile) {
 TEST_F(TrendConversionCommandTest, AFailedConversionIsReportedOnTheUserInterfaceThread) {
   ASSERT_TRUE(Run(1, folder_ / "missing/out.xls"));
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
-  EXPECT_EQ(boxes_.Boxes()[0].request.text, "E10218\nAn error has occurred during conversion processing.");
+  // The output's folder is not there: the system's words say so below 10218.
+  EXPECT_EQ(
+      boxes_.Boxes()[0].request.text,
+      std::string("E10218\nAn error has occurred during conversion processing.\n") + std::strerror(ENOENT));
   EXPECT_EQ(boxes_.Boxes()[0].threadId, vt::CurrentThreadId());
   EXPECT_FALSE(vt::PathExists(folder_ / "missing"));
   // The application remembers the folder of the chosen path.
@@ -111,7 +116,7 @@ TEST_F(TrendConversionCommandTest, AFailedConversionIsReportedOnTheUserInterface
 }
 
 // A range that holds nothing: no file, and the message names why on a line of its own below
-// 10218, in the words of every other conversion; a failure of the disk names no reason.
+// 10218, in the words of every other conversion, as a failure of the file system does.
 TEST_F(TrendConversionCommandTest, AConversionWithNothingToWriteSaysWhy) {
   doc_->SetCursors(TickTime::FromPreciseTime(PreciseTime{1700000100, 0.0}),
                    TickTime::FromPreciseTime(PreciseTime{1700000200, 0.0}));

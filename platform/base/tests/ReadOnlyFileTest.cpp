@@ -1,11 +1,15 @@
-// ReadOnlyFile: regular files only, a FIFO refused without waiting, positioned reads that fail
-// past the end, a read failed at its failure point, and the byte count.
+// ReadOnlyFile: regular files only, a FIFO refused without waiting or opening it, positioned reads
+// that fail past the end, a read failed at its failure point, and the byte count.
 #include "platform/base/ReadOnlyFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -93,6 +97,38 @@ TEST(ReadOnlyFile, RefusesWhatIsNotARegularFile) {
   ASSERT_TRUE(f.Open(dir.Write("a.DEV", std::string("x"))));
   EXPECT_FALSE(f.Open(fifo));
   EXPECT_FALSE(f.IsOpen());
+}
+
+// A file that is not regular is refused without being opened: an open may act on it. A program
+// waiting to write into a FIFO is not let go by our look at the FIFO (an open for reading would
+// pair with it), and a link round in a circle is no failed call, as a missing file is not.
+TEST(ReadOnlyFile, ANameThatIsNoRegularFileIsNeverOpened) {
+  TempFolder dir;
+  const std::string fifo = dir / "waiting.DAE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> writerLetGo{false};
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    writerLetGo = true;
+    if (fd >= 0) ::close(fd);
+  });
+  ReadOnlyFile f;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(f.Open(fifo));
+    EXPECT_EQ(errno, EINVAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(writerLetGo.load());
+  // Our own open for reading lets the writer go.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (reader >= 0) ::close(reader);
+
+  const std::string loop = dir / "loop.DAE";
+  ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+  EXPECT_FALSE(f.Open(loop));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(f.IoError(), 0);
 }
 
 // The nth read of the point fails once with the chosen error, which the file keeps; an
