@@ -10,10 +10,7 @@
 // tenth of a second and more. The doubled table is taken zeroed from the system (its pages come
 // as the slots are first written), and the slots of the one before move over a few at every
 // insert after; until the last has moved, a look-up that misses the new table asks the old one
-// (a slot moved stays in the old table too, so the old table's probe chains stay whole). The
-// system gives the doubled table's pages as they are first written: the moves and inserts after a
-// growth write all over it, so its pages are written once each ahead of the growth, a page every
-// few inserts from three eighths full on, rather than thousands at the first part after it.
+// (a slot moved stays in the old table too, so the old table's probe chains stay whole).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,16 +60,12 @@ class MarkKeyTable {
     void Place(const Slot& slot);
   };
   void Grow();
-  // Takes the next table ahead of the growth and writes its pages a few at a time.
-  void Prepare();
   // Moves up to count slots of the old table to the new one; lets the old table go after its last.
   std::size_t MoveOld(std::size_t count);
 
   Slots slots_;
   Slots old_;
-  Slots next_;                // the table of the next growth, taken ahead of it
-  std::size_t prepared_ = 0;  // the bytes of next_ whose pages were written
-  std::size_t moved_ = 0;     // the old table's slots looked at so far
+  std::size_t moved_ = 0;  // the old table's slots looked at so far
   std::size_t size_ = 0;
   std::size_t mostMoved_ = 0;
 };
