@@ -479,8 +479,9 @@ int main(int argc, char** argv) {
   report.Info("open to first paint", load + firstPaint, "s");
   report.Info("open to the marks' paint", load + firstPaint + marksShown, "s");
   // Information only: a turn reads for about 10 ms and its paint measures only the labels and
-  // notes it has not met and can draw, but on a loaded machine a part of 1,024 messages now and
-  // then takes 100 ms and more (see README.md).
+  // notes it has not met and can draw, but on a loaded machine the parts just after a growth of
+  // the load's key map, which make the pages of its new table, take 100 ms and more (see
+  // README.md).
   report.Info("longest wait of an event posted during the marks' load (line 50 ms)", longestWait * 1000,
               "ms");
   report.AtMost("memory at the peak per message, less the stored recording's size", perPeak, 256, "bytes");
