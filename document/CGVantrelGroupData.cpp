@@ -314,12 +314,15 @@ CGVantrelNgTime& CGVantrelGroupData::EnsureRowTime() {
 
 void CGVantrelGroupData::SetRowMarks(CGVantrelMarkDataManager* marks) {
   const int index = GetParent() ? GetSiblingIndex() : 255;
-  int count = 0;
-  const SNgMarkData* records = nullptr;
-  marks->GetNgMarks(index, &count, &records);
-  m_rowTime.SetMarks(count, records);
-  // The row times keep their own copy: the manager's array of them goes.
-  marks->ReleaseNgMarks();
+  // The rows keep 16 bytes of a mark: taken from the marks themselves, not through an array of
+  // their 392-byte trend records (a million marks made that 392 MB at a load's end). The time
+  // goes the way a trend record carries it, to the millisecond, as the rows show it.
+  std::vector<CGVantrelNgTime::RowMark> rows;
+  rows.reserve(std::size_t(marks->CountMarks(index, 0)));
+  marks->ForEachMark(index, [&rows](const CGVantrelMarkData& m) {
+    rows.push_back({TickTime::FromPreciseTime(ToPrecise(m.GetTime())), m.m_colour, m.GetId()});
+  });
+  m_rowTime.SetMarks(std::move(rows));
 }
 
 bool CGVantrelGroupData::CanShowSheet() {

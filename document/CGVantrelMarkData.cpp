@@ -661,6 +661,14 @@ void CGVantrelMarkDataManager::GetNgMarks(int groupIndex, int* count, const SNgM
 
 void CGVantrelMarkDataManager::ReleaseNgMarks() { ngMarks_ = {}; }
 
+void CGVantrelMarkDataManager::ForEachMark(int groupIndex,
+                                           const std::function<void(const CGVantrelMarkData&)>& take) const {
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
+    auto* m = static_cast<CGVantrelMarkData*>(c);
+    if (m->m_groupMask & (uint64_t(1) << groupIndex)) take(*m);
+  }
+}
+
 void CGVantrelMarkDataManager::ForEachNgMark(int groupIndex,
                                              const std::function<void(const SNgMarkData&)>& take) const {
   SNgMarkData record;

@@ -158,6 +158,8 @@ class CGVantrelMarkDataManager : public CGSortCore {
   void GetNgMarks(int groupIndex, int* count, const SNgMarkData** array);
   // Lets the array of the last GetNgMarks go.
   void ReleaseNgMarks();
+  // The marks of the group, in child order.
+  void ForEachMark(int groupIndex, const std::function<void(const CGVantrelMarkData&)>& take) const;
   // The marks of the group as trend records, in child order, each made in turn into one record
   // that take gets; nothing is kept.
   void ForEachNgMark(int groupIndex, const std::function<void(const SNgMarkData&)>& take) const;

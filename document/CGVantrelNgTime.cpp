@@ -145,11 +145,15 @@ void CGVantrelNgTime::Clear() {
 }
 
 void CGVantrelNgTime::SetMarks(int count, const SNgMarkData* records) {
-  marks_.clear();
-  marks_.shrink_to_fit();
-  marks_.reserve(size_t(std::max(count, 0)));
+  std::vector<RowMark> marks;
+  marks.reserve(size_t(std::max(count, 0)));
   for (int i = 0; i < count; ++i)
-    marks_.push_back({TickTime::FromPreciseTime(records[i].time), records[i].colour, records[i].id});
+    marks.push_back({TickTime::FromPreciseTime(records[i].time), records[i].colour, records[i].id});
+  SetMarks(std::move(marks));
+}
+
+void CGVantrelNgTime::SetMarks(std::vector<RowMark> marks) {
+  marks_ = std::move(marks);
   std::stable_sort(marks_.begin(), marks_.end(),
                    [](const RowMark& a, const RowMark& b) { return a.time < b.time; });
   if (currentBlock_ >= 0) AttachMarks();

@@ -49,6 +49,7 @@ class CGVantrelNgTime : public CGNgTime {
   };
   // The marks of the records, ordered by time (equal times keep their given order).
   void SetMarks(int count, const SNgMarkData* records);
+  void SetMarks(std::vector<RowMark> marks);
   // The first mark attached to the row; false when there is none.
   bool GetRowFirstMark(int row, RowMark* mark);
 

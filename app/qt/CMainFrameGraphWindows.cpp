@@ -36,6 +36,13 @@ int ViewKind(const vt::View* view) {
   return 0;
 }
 
+// The document's view of that kind that has a frame, or null.
+vt::View* ViewOfKind(CVantrelDoc* doc, int viewKind) {
+  for (vt::View* view : doc->GetViews())
+    if (ViewKind(view) == viewKind && view->GetFrame()) return view;
+  return nullptr;
+}
+
 // Places the frame, or restores it when no placement is given, and activates it. A given
 // placement's show state holds, minimised included: restoring it would make the views differ
 // from the saved record the document compares them with, and closing would ask to save.
@@ -98,11 +105,9 @@ CVantrelDoc* CMainFrame::FindGraphDocument(const CGVantrelDoc* gadgetDoc) const 
 int CMainFrame::ShowDocumentWindow(vt::DocTemplate* docTemplate, int viewKind, CVantrelDoc* doc,
                                    const vt::WindowPlacement* placement) {
   if (!doc) return 0;
-  for (vt::View* view : doc->GetViews()) {
-    if (ViewKind(view) == viewKind && view->GetFrame()) {
-      BringUp(view->GetFrame(), placement);
-      return 0;
-    }
+  if (vt::View* open = ViewOfKind(doc, viewKind)) {
+    BringUp(open->GetFrame(), placement);
+    return 0;
   }
   vt::View* view = docTemplate ? docTemplate->CreateFrame(doc) : nullptr;
   if (!view || !view->GetFrame()) return 0;
@@ -140,6 +145,12 @@ void CMainFrame::OnWindowView(int viewKind) {
   vt::DocTemplate* t = viewKind == vt_ui::kGraphViewKind  ? GetGraphTemplate()
                        : viewKind == vt_ui::kListViewKind ? GetListTemplate()
                                                           : GetSheetTemplate();
+  // The mark list and the sheet show every mark from their first paint: the rest of an open's
+  // marks load before the window is made, behind a progress window whose Cancel leaves no window
+  // half made (the load goes on in turns). A view already open has taken them as they came.
+  if (viewKind != vt_ui::kGraphViewKind && !ViewOfKind(doc, viewKind) &&
+      !doc->GetGadgetDocument()->WaitForAllMarks())
+    return;
   if (ShowDocumentWindow(t, viewKind, doc, nullptr) != kNewFrame || viewKind == vt_ui::kListViewKind) return;
   // A new graph or sheet view starts on a group that holds data, and both kinds show it.
   CGVantrelDoc* gadgetDoc = doc->GetGadgetDocument();

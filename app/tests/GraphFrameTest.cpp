@@ -18,10 +18,14 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "app/dialogs/CDlgDstConfig.h"
 #include "document/GraphWindowHost.h"
+#include "document/LongWait.h"
 #include "document/ui/CDlgDataConvert.h"
+#include "document/ui/CGVTListScreenMark.h"
+#include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WindowEntryPlacement.h"
+#include "document/ui/testing/CancellingWaitWindow.h"
 #include "gadget/CGGroup.h"
 #include "gadget/sheet/CGList.h"
 #include "gadget/sheet/GSheetSkin.h"
@@ -129,6 +133,71 @@ TEST_F(GraphFrameTest, WindowMenuOpensTheViewsOfTheActiveDocument) {
   CVantrelGraphView* graph = ViewsOf<CVantrelGraphView>(doc)[0];
   EXPECT_NE(graph->GetGraphRoot()->FindPanel(), nullptr);
   EXPECT_EQ(doc->GetGadgetDocument()->GetGraphView(), graph);
+}
+
+// The mark list and the sheet show every mark from their first paint: asked for while a graph's
+// messages still load, each waits for the rest before its window is made, behind a progress
+// window with Cancel. Cancelled, no window is made (none half made), nothing is said and the load
+// goes on in turns; not cancelled, the window opens with every mark.
+TEST_F(GraphFrameTest, TheMarkListAndSheetAskedForDuringAMarksLoadWaitWithCancelBeforeTheirWindow) {
+  recgen::NewerFile a = TwoTraceRecording();
+  for (int i = 0; i < 300; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + (i * 7) % 600, m.groupMask = 0x1, m.user = "op";
+    m.text = "Message " + std::to_string(i);
+    a.messages.push_back(m);
+  }
+  StoreRecording(a, "A.DAE");
+  dialog_test::CancellingWaitWindow wait([this] { return Frame().GetSafeHwnd(); });
+  vt::WaitProgress* previous = vt::SetWaitProgress(&wait);
+  const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  // A graph window whose marks are still to be loaded (nothing has run the event loop yet).
+  auto open = [&] {
+    auto* doc = static_cast<CVantrelDoc*>(app_->GetGraphTemplate()->OpenNewDocument());
+    EXPECT_NE(doc, nullptr);
+    vt::SVantrelGroupEntry e;
+    e.keys = {{store_test::RecordingGuid(1).ToText(), 1, 1}, {store_test::RecordingGuid(1).ToText(), 2, 1}};
+    e.messageGroups = {{store_test::RecordingGuid(1).ToText(), 1}};
+    EXPECT_TRUE(doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+    doc->SetModifiedFlag(false);
+    EXPECT_TRUE(doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads());
+    return doc;
+  };
+  auto viewCount = [this](CVantrelDoc* doc, int id) {
+    return id == ID_WINDOW_SHEET ? ViewsOf<CVantrelSheetView>(doc).size()
+                                 : ViewsOf<CVantrelListView>(doc).size();
+  };
+  for (int id : {ID_WINDOW_ALARM_MARK, ID_WINDOW_SHEET}) {
+    CVantrelDoc* doc = open();
+    CGVantrelDoc* d = doc->GetGadgetDocument();
+    wait.press = true;
+    wait.offers.clear();
+    ASSERT_TRUE(Frame().Router().Execute(id));
+    EXPECT_EQ(wait.offers, std::vector<bool>{true}) << id;
+    EXPECT_EQ(viewCount(doc, id), 0u) << id << ": cancelled, no window is made";
+    EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << id;
+    for (int i = 0; i < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads()) << id << ": the load goes on in turns";
+
+    CVantrelDoc* again = open();
+    wait.press = false;
+    wait.offers.clear();
+    ASSERT_TRUE(Frame().Router().Execute(id));
+    EXPECT_EQ(wait.offers, std::vector<bool>{true}) << id;
+    ASSERT_EQ(viewCount(again, id), 1u) << id;
+    EXPECT_FALSE(again->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads()) << id;
+    if (id == ID_WINDOW_ALARM_MARK) {
+      EXPECT_EQ(ViewsOf<CVantrelListView>(again)[0]->GetListRoot()->GetMarkScreen()->GetRowCount(), 300);
+    }
+    Settle();
+    for (CVantrelDoc* x : {doc, again}) x->SetModifiedFlag(false);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << "a cancelled request says nothing";
+  CGVantrelDoc::SetMarksTurn(turn);
+  vt::SetLongWaitThreshold(threshold);
+  vt::SetWaitProgress(previous);
 }
 
 TEST_F(GraphFrameTest, TheSkinnedSheetsAndTheAlarmAndMarkListsPaintRowsAlike) {

@@ -244,6 +244,30 @@ struct GroupShown {
   bool added = false;
   double load = 0, firstPaint = 0, marksShown = 0, longestWait = 0;
   int events = 0;
+  // The longest waits, longest first, with the marks held when each was answered: where in the
+  // load the event loop was kept longest.
+  struct Wait {
+    double seconds;
+    int marks;
+  };
+  std::vector<Wait> longest;
+  static constexpr std::size_t kLongest = 5;
+  void NoteWait(double seconds, int marks) {
+    longestWait = std::max(longestWait, seconds);
+    longest.push_back({seconds, marks});
+    std::sort(longest.begin(), longest.end(),
+              [](const Wait& a, const Wait& b) { return a.seconds > b.seconds; });
+    if (longest.size() > kLongest) longest.pop_back();
+  }
+  std::string LongestText() const {
+    std::string text;
+    char one[64];
+    for (const Wait& w : longest) {
+      snprintf(one, sizeof one, "%s%.1f ms at %d marks", text.empty() ? "" : ", ", w.seconds * 1000, w.marks);
+      text += one;
+    }
+    return text;
+  }
 };
 
 GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std::function<void()>& paint) {
@@ -263,7 +287,7 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
     const auto posted = std::chrono::steady_clock::now();
     bool ran = false;
     vt::Application::PostCall([&] {
-      shown.longestWait = std::max(shown.longestWait, vt::bench::SecondsSince(posted));
+      shown.NoteWait(vt::bench::SecondsSince(posted), d->GetLoadedMarks()->GetLastId());
       ran = true;
     });
     for (int i = 0; i < 1000 && !ran; ++i) QApplication::processEvents();
@@ -275,6 +299,22 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
   if (!ended) printf("marks: the paint posted no load of the marks, or it never ended\n");
   shown.marksShown = vt::bench::SecondsSince(t);
   return shown;
+}
+
+// The rows of a sheet of the group taking its marks, as a sheet opened on the window or shown at
+// the end of a load does: the time, and the memory the process took at its peak beyond what it
+// held before (the peak is measured afresh: call it after the window's own peak was read).
+void TimeSheetRows(CGVantrelDoc* d) {
+  CGVantrelGroupData* group = d->GetGroup(0);
+  CGVantrelMarkDataManager* marks = d->GetMarkDataManager();
+  vt::bench::ResetPeakRss();
+  const long before = vt::bench::CurrentRssKiB();
+  const auto t = std::chrono::steady_clock::now();
+  group->SetRowMarks(marks);
+  const double seconds = vt::bench::SecondsSince(t);
+  printf(
+      "marks: a sheet's rows take the group's %d marks in %.3f s, the process's peak %.1f MiB above before\n",
+      marks->CountMarks(0, 0), seconds, MiB(vt::bench::PeakRssKiB() - before));
 }
 
 // The document's steps alone on the display group's messages of the batch, on a mark manager of
@@ -337,6 +377,8 @@ int RunSteps(int argc, char** argv) {
         "longest wait of an event posted during it %.1f ms (%d events); %d marks\n",
         shown.load, shown.firstPaint, shown.marksShown, shown.longestWait * 1000, shown.events,
         doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0));
+    printf("marks: longest waits: %s\n", shown.LongestText().c_str());
+    TimeSheetRows(doc->GetGadgetDocument());
     doc->SetModifiedFlag(false);
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);
@@ -423,8 +465,9 @@ int main(int argc, char** argv) {
   printf(
       "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s\n",
       load, firstPaint, marksShown);
-  printf("marks: longest wait of an event posted during the marks' load %.1f ms (%d events posted)\n",
-         longestWait * 1000, turns);
+  printf("marks: longest wait of an event posted during the marks' load %.1f ms (%d events posted): %s\n",
+         longestWait * 1000, turns, shown.LongestText().c_str());
+  TimeSheetRows(doc->GetGadgetDocument());
   if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel(); panel && panel->m_graph->m_marks)
     printf("marks: %d mark gadgets after the marks' paint\n", panel->m_graph->m_marks->GetGadgetCount());
   const double perPeak = (double(peak - before) * 1024.0 - double(storedBytes)) / double(kMessages);
@@ -436,8 +479,9 @@ int main(int argc, char** argv) {
   report.Info("open to first paint", load + firstPaint, "s");
   report.Info("open to the marks' paint", load + firstPaint + marksShown, "s");
   // Information only: a turn reads for about 10 ms and its paint measures only the labels and
-  // notes it has not met and can draw, but on a loaded machine a part of 1,024 messages now and
-  // then takes 100 ms and more (see README.md).
+  // notes it has not met and can draw, but on a loaded machine the parts just after a growth of
+  // the load's key map, which make the pages of its new table, take 100 ms and more (see
+  // README.md).
   report.Info("longest wait of an event posted during the marks' load (line 50 ms)", longestWait * 1000,
               "ms");
   report.AtMost("memory at the peak per message, less the stored recording's size", perPeak, 256, "bytes");

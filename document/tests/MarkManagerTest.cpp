@@ -187,6 +187,32 @@ TEST_F(MarkManagerTest, TheKeyMapFindsEachMarkUnderItsHash) {
   for (CGVantrelMarkData* m : marks) m->Release();
 }
 
+// A load of a million marks runs in parts between the event loop's input: no insert may carry a
+// whole growth of the table (half a million slots moved at once kept the loop a tenth of a second
+// and more), and every mark stays found while the slots of the table before move over.
+TEST_F(MarkManagerTest, TheKeyMapGrowsAFewSlotsAnInsertAndFindsEveryMarkMeanwhile) {
+  constexpr std::size_t kMarks = 70000;  // past 65,536 slots: the last growth moves 65,536
+  // The table compares marks by address only: numbers stand for them.
+  auto mark = [](std::size_t i) { return reinterpret_cast<CGVantrelMarkData*>((i + 1) * 8); };
+  // Runs of equal low bits make long probe chains, which a slot moved must not cut.
+  auto hash = [](std::size_t i) { return uint64_t(i % 7 == 0 ? i / 7 : i * 0x9E3779B97F4A7C15ull); };
+  MarkKeyTable table;
+  std::size_t lost = 0;
+  for (std::size_t i = 0; i < kMarks; ++i) {
+    table.Insert(hash(i), mark(i));
+    // The one entered now, one entered long before and one in the middle of a growth's moves.
+    for (std::size_t j : {i, i / 2, i - i % 1024})
+      lost += table.Find(hash(j), [&](CGVantrelMarkData* m) { return m == mark(j); }) != mark(j);
+  }
+  EXPECT_EQ(lost, 0u);
+  for (std::size_t i = 0; i < kMarks; ++i)
+    lost += table.Find(hash(i), [&](CGVantrelMarkData* m) { return m == mark(i); }) != mark(i);
+  EXPECT_EQ(lost, 0u);
+  EXPECT_EQ(table.Size(), kMarks);
+  EXPECT_LE(table.MostMovedByAnInsert(), 8u);
+  EXPECT_EQ(table.Find(hash(kMarks), [](CGVantrelMarkData*) { return true; }), nullptr);
+}
+
 // A recording's messages cost each of their marks a bounded size: the title every recorder mark
 // shows and the user names the messages repeat are held once, and a mark's own comment once.
 TEST_F(MarkManagerTest, ARecordingsMessagesCostABoundedSizeEach) {

@@ -35,6 +35,9 @@ bool vt::CVantrelViewBase::HandlePrintCommand(int id) {
   // Nothing is printed of a stored file before it is known sound.
   CVantrelDoc* doc = GetVantrelDoc();
   if (!vt_ui::ValuesMayLeave(doc ? doc->GetGadgetDocument() : nullptr)) return true;
+  // A page shows every mark of its range: the rest of an open's marks load before the job lays
+  // out a page, behind a progress window whose Cancel ends the command with nothing printed.
+  if (doc && doc->GetGadgetDocument() && !doc->GetGadgetDocument()->WaitForAllMarks()) return true;
   if (id == ID_FILE_PRINT_PREVIEW) {
     vt::RunPrintPreview(*this, PrintOwner());
     return true;

@@ -27,6 +27,7 @@
 #include "document/ui/MarkEditor.h"
 #include "document/ui/WaitProgressWindow.h"
 #include "document/ui/WindowEntryPlacement.h"
+#include "document/ui/testing/CancellingWaitWindow.h"
 #include "document/ui/testing/SkinnedRootMaster.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGSkPageController.h"
@@ -1125,20 +1126,7 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
   doc->GetGadgetDocument()->GetMarkDataManager()->ReleaseNgMarks();
 }
 
-// The program's progress window for long waits, pressing Cancel where it offers it (a press
-// per wait while presses are wanted) and noting which waits offered it.
-class CancellingWaitWindow : public vt_ui::WaitProgressWindow {
- public:
-  using vt_ui::WaitProgressWindow::WaitProgressWindow;
-  void Show() override {
-    vt_ui::WaitProgressWindow::Show();
-    const bool offered = Window() && Window()->m_mode == 1 && Window()->IsWindowVisible();
-    offers.push_back(offered);
-    if (offered && press) Window()->PressCancel();
-  }
-  bool press = true;
-  std::vector<bool> offers;
-};
+using dialog_test::CancellingWaitWindow;
 
 // A mark search issued while a group's messages load waits for the rest of them behind a
 // progress window with Cancel. Cancelled, it does nothing (the cursor stays, no message) and

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "document/LongWait.h"
 #include "document/testing/DocumentFixture.h"
 #include "document/testing/DocumentItems.h"
 #undef slots
@@ -23,11 +24,13 @@
 #include "document/ui/CGVantrelPrintRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/testing/CancellingWaitWindow.h"
 #include "document/ui/testing/SkinnedRootMaster.h"
 #include "platform/gui/PrintPreview.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/Raster.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -1107,6 +1110,66 @@ TEST_F(PrintingTest, TheAlarmListPrintsAtLeastOnePageWithItsCaptions) {
   const std::string text = vt::PdfText(target.Files()[0]);
   EXPECT_NE(text.find("1/1"), std::string::npos) << text;
   EXPECT_NE(text.find("Channel number"), std::string::npos) << text;
+}
+
+// A page shows every mark of its range: a print asked for while the graph's messages still load
+// waits for the rest before the job starts, behind a progress window with Cancel. Cancelled,
+// nothing is asked, printed or said and the load goes on in turns; not cancelled, the pages print
+// with every mark loaded.
+TEST_F(PrintingTest, APrintAskedForDuringAMarksLoadWaitsWithCancelBeforeTheJob) {
+  recgen::NewerFile model = RecordingFile(1, 1, 600, kBaseMs, 1000);
+  recgen::NewerGroup g1;
+  g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
+  model.groups = {g1};
+  for (int i = 0; i < 300; ++i) {
+    recgen::NewerMessage m;
+    m.dataNo = 1 + (i * 7) % 600, m.groupMask = 0x1, m.user = "op";
+    m.text = "Message " + std::to_string(i);
+    model.messages.push_back(m);
+  }
+  Store(model, "A.DAE");
+  auto parent = vt::CreateShownHostWindow(300, 200);
+  dialog_test::CancellingWaitWindow wait([&parent] { return parent->Handle(); });
+  vt::WaitProgress* previous = vt::SetWaitProgress(&wait);
+  const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
+  vt::SVantrelGroupEntry e;
+  e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
+  e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+    CVantrelGraphView* view = OpenGroup(e, "Graph 1");
+    ASSERT_NE(view, nullptr);
+    CGVantrelDoc* doc = Gadgets(view);
+    ASSERT_TRUE(doc->GetLoadedMarks()->HasPendingLoads());
+    vt_test::TempFolder dir;
+    vt::PdfPrintTarget target(dir.path());
+    vt::ScriptedCommonDialogs dialogs;
+    dialogs.QueuePrint(vt::PrintRange::All);
+    vt::MessageBoxCapture boxes(vt::kIdOk);
+    wait.press = cancel;
+    wait.offers.clear();
+    ASSERT_TRUE(view->OnCommand(kPrint));
+    EXPECT_EQ(wait.offers, std::vector<bool>{true});
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(view->GetPrintRoot(), nullptr);
+    if (cancel) {
+      EXPECT_TRUE(dialogs.PrintRequests().empty()) << "nothing is asked";
+      EXPECT_TRUE(target.Files().empty()) << "nothing is printed";
+      EXPECT_TRUE(doc->GetLoadedMarks()->HasPendingLoads());
+      for (int i = 0; i < 1000 && doc->GetLoadedMarks()->HasPendingLoads(); ++i)
+        QApplication::processEvents();
+      EXPECT_FALSE(doc->GetLoadedMarks()->HasPendingLoads()) << "the load goes on in turns";
+    } else {
+      EXPECT_EQ(dialogs.PrintRequests().size(), 1u);
+      ASSERT_EQ(target.Files().size(), 1u);
+      EXPECT_GE(vt::PdfPageCount(target.Files()[0]), 1);
+      EXPECT_FALSE(doc->GetLoadedMarks()->HasPendingLoads());
+    }
+  }
+  CGVantrelDoc::SetMarksTurn(turn);
+  vt::SetLongWaitThreshold(threshold);
+  vt::SetWaitProgress(previous);
 }
 
 }  // namespace
