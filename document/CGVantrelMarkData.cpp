@@ -24,6 +24,13 @@
 
 namespace {
 
+// The bit of a document group in a mark's group mask. The groups' indices are 0 to 59; an index
+// past the mask (255: a group of no display group) takes its last bit, as such a group's marks
+// always have, rather than a shift by more than a mask's width, whose result is undefined.
+uint64_t GroupBit(int groupIndex) {
+  return uint64_t(1) << (groupIndex >= 0 && groupIndex < 64 ? groupIndex : 63);
+}
+
 // The blocks marks are carved from. A mark let go keeps its place for the next one, and the
 // blocks stay with the process: a window opened again takes the same places. Marks are made and
 // let go on more than one thread (a batch's load and the window's), hence the lock.
@@ -484,7 +491,7 @@ bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
     mark->m_messageNo = message.number;
     mark->m_time = message.messageTime;
     mark->m_operationTime = message.inputTime;
-    mark->m_groupMask = uint64_t(1) << state.groupIndex;
+    mark->m_groupMask = GroupBit(state.groupIndex);
     if (state.batchNumber) {
       mark->SetBatchNumber(*state.batchNumber);
     } else {
@@ -606,7 +613,7 @@ uint64_t CGVantrelMarkDataManager::GetBatchMessageGroupMask(const std::string& b
 void CGVantrelMarkDataManager::AddRecorderMarkFromRecord(int groupIndex, const uint8_t* record) {
   CGVantrelMarkData* mark = NewMark();
   mark->FromSavedRecord(record);
-  mark->m_groupMask = uint64_t(1) << groupIndex;
+  mark->m_groupMask = GroupBit(groupIndex);
   mark->SetBatchGuid(vt::Guid::FromBytes(record + 416));
   mark->m_source = MARK_SOURCE_RECORDER;
   mark->m_userName = vt::GetText(record, 440, 40);
@@ -642,7 +649,7 @@ int CGVantrelMarkDataManager::CountMarks(int groupIndex, int source) const {
   int n = 0;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if ((m->m_groupMask & (uint64_t(1) << groupIndex)) && (source == 0 || m->m_source == source)) ++n;
+    if ((m->m_groupMask & GroupBit(groupIndex)) && (source == 0 || m->m_source == source)) ++n;
   }
   return n;
 }
@@ -665,7 +672,7 @@ void CGVantrelMarkDataManager::ForEachMark(int groupIndex,
                                            const std::function<void(const CGVantrelMarkData&)>& take) const {
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (m->m_groupMask & (uint64_t(1) << groupIndex)) take(*m);
+    if (m->m_groupMask & GroupBit(groupIndex)) take(*m);
   }
 }
 
@@ -674,7 +681,7 @@ void CGVantrelMarkDataManager::ForEachNgMark(int groupIndex,
   SNgMarkData record;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (!(m->m_groupMask & (uint64_t(1) << groupIndex))) continue;
+    if (!(m->m_groupMask & GroupBit(groupIndex))) continue;
     m->ToNgMarkData(&record);
     take(record);
   }
@@ -688,7 +695,7 @@ void CGVantrelMarkDataManager::ForEachNgMarkAfter(int groupIndex, int afterId,
   SNgMarkData record;
   for (CGCore* c = first; c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (!(m->m_groupMask & (uint64_t(1) << groupIndex))) continue;
+    if (!(m->m_groupMask & GroupBit(groupIndex))) continue;
     m->ToNgMarkData(&record);
     take(record);
   }
@@ -710,7 +717,7 @@ std::vector<std::array<uint8_t, kSavedMarkBytes>> CGVantrelMarkDataManager::GetR
   std::vector<std::array<uint8_t, kSavedMarkBytes>> out;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (m->m_source != MARK_SOURCE_RECORDER || !(m->m_groupMask & (uint64_t(1) << groupIndex))) continue;
+    if (m->m_source != MARK_SOURCE_RECORDER || !(m->m_groupMask & GroupBit(groupIndex))) continue;
     out.emplace_back();
     m->ToSavedRecord(out.back().data());
   }
@@ -729,7 +736,7 @@ void CGVantrelMarkDataManager::DetachMarkById(CGCore* destination, int id) {
 void CGVantrelMarkDataManager::DetachUserMarksInRange(int groupIndex, TickTime t0, TickTime t1,
                                                       CGCore* destination) {
   NoteMarksRemoved();
-  const uint64_t bit = uint64_t(1) << groupIndex;
+  const uint64_t bit = GroupBit(groupIndex);
   for (CGCore* c = GetFirstChild(); c;) {
     CGCore* next = NextChild(c);
     auto* m = static_cast<CGVantrelMarkData*>(c);
@@ -803,7 +810,7 @@ bool CGVantrelMarkDataManager::FindPreviousMarkTime(int groupIndex, TickTime t, 
   *out = fallback;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (!(m->m_groupMask & (uint64_t(1) << groupIndex)) || !(m->m_time < t) || m->m_time < fallback) continue;
+    if (!(m->m_groupMask & GroupBit(groupIndex)) || !(m->m_time < t) || m->m_time < fallback) continue;
     if (!found || *out < m->m_time) *out = m->m_time;
     found = true;
   }
@@ -816,7 +823,7 @@ bool CGVantrelMarkDataManager::FindNextMarkTime(int groupIndex, TickTime t, Tick
   *out = fallback;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (!(m->m_groupMask & (uint64_t(1) << groupIndex)) || !(t < m->m_time) || fallback < m->m_time) continue;
+    if (!(m->m_groupMask & GroupBit(groupIndex)) || !(t < m->m_time) || fallback < m->m_time) continue;
     if (!found || m->m_time < *out) *out = m->m_time;
     found = true;
   }

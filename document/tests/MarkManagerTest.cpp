@@ -87,6 +87,12 @@ TEST_F(MarkManagerTest, AMessageInSeveralGroupsIsOneMark) {
     EXPECT_EQ(second->m_title, "Message");
     EXPECT_EQ(manager.CountMarks(2, MARK_SOURCE_RECORDER), 2);
     EXPECT_EQ(manager.FindMarkByWriteGroups(0x4, RecordingGuid(1)), first);
+    // A group of no display group (index 255, past the mask's bits) counts the marks loaded for
+    // it and no other group's (under UBSan the old shift by 255 stopped here).
+    EXPECT_EQ(manager.CountMarks(255, MARK_SOURCE_RECORDER), 0);
+    manager.LoadMarks(255, guid, 1);
+    EXPECT_EQ(manager.CountMarks(255, MARK_SOURCE_RECORDER), 2);
+    EXPECT_EQ(manager.CountMarks(1, MARK_SOURCE_RECORDER), 0);
   }
 }
 
