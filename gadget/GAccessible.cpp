@@ -102,6 +102,20 @@ int DescribeGroupBox(CGPrimitive* gadget, vt::AccessNode* node) {
   return GACCESS_NODE;
 }
 
+// One choice of a radio box: a radio button named by its title, chosen by a click on its title
+// line, with the fields it frames (enabled while it is chosen) as its children.
+int DescribeRadioGroupBox(CGPrimitive* gadget, vt::AccessNode* node) {
+  DescribeGroupBox(gadget, node);
+  node->role = vt::AccessRole::RadioButton;
+  int chosen = 0;
+  gadget->GetValue(&chosen);
+  node->state |= vt::kAccessCheckable | vt::kAccessFocusable | (chosen ? vt::kAccessChecked : 0u);
+  node->bounds.bottom =
+      std::min(node->bounds.bottom, node->bounds.top + static_cast<CGGroupBox*>(gadget)->TitleHeight());
+  node->pressable = true;
+  return GACCESS_NODE;
+}
+
 int DescribePages(CGPrimitive* gadget, vt::AccessNode* node) {
   auto* controller = static_cast<CGSkPageController*>(gadget);
   node->role = vt::AccessRole::Grouping;
@@ -343,6 +357,7 @@ void InstallGadgetAccessible() {
   RegisterAccessDescriber(GCLASS(CGIntDigital), DescribeField);
   RegisterAccessDescriber(GCLASS(CGSkProgressBar), DescribeProgress);
   RegisterAccessDescriber(GCLASS(CGGroupBox), DescribeGroupBox);
+  RegisterAccessDescriber(GCLASS(CGSkRadioGroupBox), DescribeRadioGroupBox);
   RegisterAccessDescriber(GCLASS(CGSkPageController), DescribePages);
   RegisterAccessDescriber(GCLASS(CGScrollBar), DescribeNothing);
   RegisterAccessDescriber(GCLASS(CGSkSplitter), DescribeNothing);

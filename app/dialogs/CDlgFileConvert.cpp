@@ -18,7 +18,7 @@ GADGET_DEFINE_RECORD(CGVTFileConvertRoot, CGVTDialogRoot)
 
 namespace {
 
-constexpr uint32_t kIdsNumberOfSteps = 3254, kIdsFolder = 3224, kIdsBrowse = 3225;
+constexpr uint32_t kIdsNumberOfSteps = 3254, kIdsFolder = 3224, kIdsBrowse = 3225, kIdsBrowseWord = 5086;
 constexpr uint32_t kIdsOk = 3018, kIdsCancel = 3017;
 constexpr uint32_t kIdsExcelFile = 3255, kIdsTextFile = 3256;
 constexpr vt::ColorRef kLineColour = 0x025E5E5E, kValueBack = 0x02ECEAE6;
@@ -41,6 +41,11 @@ CGVTFileConvertRoot::CGVTFileConvertRoot(int width, int height)
     : vt::CGVTDialogRoot(width, height), m_folder(DefaultFileConvertFolder()) {}
 
 const SGClassInfo* CGVTFileConvertRoot::GetClassInfo() const { return GCLASS(CGVTFileConvertRoot); }
+
+void CGVTFileConvertRoot::FinishAccessTree(vt::AccessNode* tree) {
+  if (vt::AccessNode* node = FindAccessNodeOf(tree, static_cast<CGPrimitive*>(FindById(kBrowseId))))
+    node->name = SpokenText(kIdsFolder) + ", " + SpokenText(kIdsBrowseWord);
+}
 
 CGVTFileConvertRoot* CreateFileConvertRoot(vt::DeviceContext* dc) {
   const uint32_t labels[] = {kIdsNumberOfSteps, kIdsFolder};

@@ -22,6 +22,8 @@ class CGVTFileConvertRoot : public vt::CGVTDialogRoot {
   };  // the buttons' ids are this dialog's own
   CGVTFileConvertRoot(int width, int height);
   const SGClassInfo* GetClassInfo() const override;
+  // The folder's "..." button is read as what it does for the row it stands on.
+  void FinishAccessTree(vt::AccessNode* tree) override;
 
   // Shows m_folder in its label.
   void ShowFolder();

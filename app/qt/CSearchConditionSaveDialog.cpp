@@ -26,7 +26,9 @@ CSearchConditionSaveDialog::CSearchConditionSaveDialog(CSearchConditionStore* st
   m_field->setObjectName(QString::number(kNameFieldId));
   new vt::TextLimits(m_field, kMaxNameLength);  // counts characters, as QLineEdit's own limit does not
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("Name"), this));
+  auto* label = new QLabel(QStringLiteral("Name"), this);
+  label->setBuddy(m_field);  // the field is read by the label beside it
+  row->addWidget(label);
   row->addWidget(m_field, 1);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);

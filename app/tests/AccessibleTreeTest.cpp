@@ -177,14 +177,15 @@ TEST_F(AccessibleDialogsTest, EveryControlOfEveryGadgetDialogHasARoleAndAName) {
 }
 
 // A control whose neighbour does not say what it is for is named by its row and column: the
-// trend conversion's second group field (after a dash) and its file button ("..."); every control
-// of a tag's line in the display settings by its column and the line's tag (the line alone named
-// all eight trip controls "1", and the scale's and the zone's Min alike). No two controls of a
-// dialog read alike.
+// trend conversion's second group field (after a dash) and its file button ("..."), the file
+// conversion's folder button; every control of a tag's line in the display settings by its
+// column and the line's tag (the line alone named all eight trip controls "1", and the scale's
+// and the zone's Min alike). No two controls of a dialog read alike.
 TEST_F(AccessibleDialogsTest, ControlsBesideNoLabelOfTheirOwnAreNamedByTheirRowAndColumn) {
   const vt_test::GadgetDialogCases cases;
   const std::map<std::string, std::vector<std::string>> expected = {
       {"trend conversion", {"Specify group, from", "Specify group, to", "File, browse"}},
+      {"file conversion", {"Number of steps", "Folder, browse"}},
       {"display settings",
        {"Scale Min, ", "Scale Max, ", "Zone Min, ", "Zone Max, ", "Trip 1, ", "Trip 4, "}},
   };

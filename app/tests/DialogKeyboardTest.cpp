@@ -134,6 +134,7 @@ struct Walk {
   std::vector<CGPrimitive*> read;
   std::vector<CGPrimitive*> visited;
   std::vector<CGPrimitive*> stops;
+  std::vector<CGPrimitive*> clicked;  // the stops Space works as a click (fields take typing)
   std::vector<CGPrimitive*> backwards;
   std::set<int> reached;  // the ids of the controls visited (a dialog may delete its root when it ends)
   std::map<const CGPrimitive*, std::string> names;  // each stop's and read control's class and id
@@ -147,7 +148,10 @@ Walk WalkDialog(vt::DialogWindow& d, int cancelId) {
   vt::DialogKeyboard* keys = KeyboardOf(d);
   if (!keys) return w;
   // A field that opens typing (the graph name) holds the focus first: Tab out of it.
-  for (const Stop& s : keys->Stops()) w.stops.push_back(s.gadget);
+  for (const Stop& s : keys->Stops()) {
+    w.stops.push_back(s.gadget);
+    if (s.kind != StopKind::Field && s.kind != StopKind::CellField) w.clicked.push_back(s.gadget);
+  }
   w.read = ReadControls(d);
   for (const auto* list : {&w.stops, &w.read})
     for (CGPrimitive* p : *list)
@@ -327,6 +331,11 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
     for (CGPrimitive* p : walk.read)
       EXPECT_NE(std::find(round.begin(), round.end(), p), round.end())
           << "a control read but not reached: " << Named(walk, {p}).front();
+    // And every stop Tab makes is read as a control a reader can work (a choice cell read as
+    // plain text, a radio choice read as a frame, fails it).
+    for (CGPrimitive* p : walk.clicked)
+      EXPECT_NE(std::find(walk.read.begin(), walk.read.end(), p), walk.read.end())
+          << "a control reached but not read as one: " << Named(walk, {p}).front();
     std::vector<CGPrimitive*> readRotated = walk.read;
     if (!readInRound.empty()) {
       const auto start = std::find(readRotated.begin(), readRotated.end(), readInRound.front());
@@ -357,12 +366,36 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
         if (d.IsWindowVisible()) d.EndDialog(3);
       });
       const int result = c.run();
-      if (c.enterResult < 0)
+      if (c.enterResult < 0 && key == Qt::Key_Return)
         EXPECT_EQ(result, 3);
       else
         EXPECT_EQ(result, key == Qt::Key_Escape ? 2 : c.enterResult);
     }
   }
+  // Escape ends a dialog as Cancel from a field too: the walk opens the field's editor, which
+  // then has the keys, and Escape must not stay in it.
+  int editors = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool inEditor = false;
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      AwaitFocusIn(d);
+      vt::DialogKeyboard* keys = KeyboardOf(d);
+      auto* host = dynamic_cast<QWidget*>(d.Host());
+      for (size_t i = 0; keys && host && i <= keys->Stops().size() && !inEditor; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        inEditor = focus && focus != host && host->isAncestorOf(focus);
+        if (!inEditor) Key(d, Qt::Key_Tab);
+      }
+      Key(d, Qt::Key_Escape);
+      if (d.IsWindowVisible()) d.EndDialog(3);
+    });
+    const int result = c.run();
+    if (!inEditor) continue;
+    ++editors;
+    EXPECT_EQ(result, 2);
+  }
+  EXPECT_GE(editors, 4);
 }
 
 // Whether gadget lies on page.

@@ -9,6 +9,7 @@
 // the field: what OK stores is what the box showed, and no field ends in a cut character.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
@@ -102,9 +103,14 @@ TEST_F(NameDialogTypingTest, CreateStorageTakesTheTypedNameAndItsOkFollowsTheTyp
   EXPECT_FALSE(okAfterDeleting);
 }
 
-TEST_F(NameDialogTypingTest, SaveTheSearchConditionReplacesTheOfferedNameAndShowsItsWholeCaption) {
+TEST_F(NameDialogTypingTest,
+       SaveTheSearchConditionReplacesTheOfferedNameReadsItsBoxByItsLabelAndShowsItsWholeCaption) {
   CSearchConditionSaveDialog dialog(nullptr);
   dialog.SetName("old name");
+  // The name box as a screen reader reads it: by the label beside it.
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(dialog.findChild<QLineEdit*>());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Name");
   QTimer::singleShot(0, &dialog, [] { TypeIntoFocus("Alarms", Qt::Key_Return); });
   EXPECT_EQ(dialog.DoModal(), 1);
   EXPECT_EQ(dialog.Name(), "Alarms");

@@ -20,7 +20,12 @@
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
      no password field; Tab is announced as a focus event of the control it reaches; a check box
-     toggled and Cancel pressed through their actions do what a click does.
+     toggled and Cancel pressed through their actions do what a click does;
+  4. every modal dialog the menus open (Print Settings, General Display Settings, Management area
+     information, DST setting, the trend and file conversions, Open, Save graph as, the message
+     box of a damaged file, the Search form's Save the cond.), opened with the keys: each control
+     named by what it is for, of the role it works as, drawn inside the dialog; Tab reaches each
+     in reading order; Escape closes it and the window it came from has the keyboard again.
 
 The trees read and the screens go to the artefact folder. Prints FAIL lines and exits 1 when a
 check fails, 2 when the program is not on the bus.
@@ -473,6 +478,7 @@ def graph_window(app, frame, out):
     row = wait_for(lambda: find(frame, "table cell", startswith="000001."), 10)
     if not check(row is not None, "the report list does not list the imported file"):
         return
+    main_dialogs(app, frame, row, out)
     open_row(frame, row)
     graph = wait_for(lambda: find(frame, "frame", "Graph 1"), 15)
     if not check(graph is not None, "no graph window opened"):
@@ -544,6 +550,7 @@ def graph_window(app, frame, out):
     graph_keyboard(graph, out)
     axis_legend(app, graph, out)
     menu_action_answers_at_once(app)
+    graph_dialogs(app, graph, out)
     sheet(app, frame, out)
 
 
@@ -903,6 +910,277 @@ def import_folder_dialog(app, out, settings, folder):
         check(gone is not None, "the dialog is still shown after Cancel was pressed")
         with open(settings, "rb") as f:
             check(b"\tUse=1\r\n" in f.read(), "Cancel did not keep the folder's use")
+
+
+# The menus' keys: the menu bar's titles reached with Alt and their letter.
+MENU_KEYS = {"File": "alt+f", "View": "alt+v", "Convert": "alt+c"}
+# Names that say nothing of what a control is for.
+EMPTY_NAMES = re.compile(r"^[\s.\-_:,;*/|]*$|^\d+$")
+# What a control's actions say it is: one toggled is a check box, radio button or toggle button.
+TOGGLING_ROLES = {"check box", "radio button", "toggle button", "list item", "table cell", "page tab"}
+
+
+def dialogs_shown(app):
+    found = []
+    for i in range(app.childCount):
+        w = app.getChildAtIndex(i)
+        if w is not None and role(w) in ("dialog", "file chooser", "alert") and showing(w):
+            found.append(w)
+    return found
+
+
+def invoke_menu(app, path):
+    """Opens the menu path[0] with its key and walks down it with the arrow keys, each item heard
+    as it is reached, to the item path[1], which Return works, as a keyboard user does. Returns
+    False when the item is not reached (the menu is closed again)."""
+    name = path[1]
+    items = []
+
+    def on_focus(event):
+        try:
+            if event.detail1 == 1 and role(event.source) == "menu item":
+                items.append(event.source.name or "")
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
+    keys(MENU_KEYS[path[0]])
+    reached = False
+    for _ in range(40):
+        subprocess.run(["xdotool", "key", "Down"], check=False)
+        pump(0.25)
+        if items and items[-1].replace("&", "").startswith(name):
+            reached = True
+            break
+    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    if reached:
+        keys("Return")
+        return True
+    check(False, "menu %s: the arrow keys do not reach %s (heard %s)" % (path[0], name, items))
+    keys("Escape", "Escape")
+    return False
+
+
+def reading_order(controls):
+    """The controls as a reader meets them: the tree's order."""
+    return [(role(c), c.name or "") for c in controls]
+
+
+def on_focus_line(acc):
+    """Whether acc is no table's cell, or one on the first line of its table: Tab walks a table's
+    focus line (its first at the start), and Up and Down move that line."""
+    try:
+        table = acc.parent
+        if role(table) != "table":
+            return True
+        grid = table.queryTable()
+        line = grid.getRowAtIndex(acc.getIndexInParent())
+        first = min(grid.getRowAtIndex(c.getIndexInParent()) for c in walk(table)
+                    if c is not table and role(c) != "table column header")
+        return line == first
+    except Exception:
+        return True
+
+
+def check_dialog(dialog, what, out, file_name):
+    """Every control a user can act on in the dialog: named by what it is for (not empty, not a
+    mark alone nor the choice a drop-down shows), of the role its actions make it, drawn with a
+    size inside the dialog. Returns the controls that take the focus, in the tree's order."""
+    lines = save(out, file_name, dialog)
+    controls = [a for a in walk(dialog) if a is not dialog and acts_or_edits(a)]
+    check(controls, "%s: no control read" % what)
+    box = extents(dialog)
+    labels = {(a.name or "").strip() for a in walk(dialog) if role(a) == "label"}
+    focusable = []
+    for a in controls:
+        name = (a.name or "").strip()
+        if role(a) == "table cell":  # a table's text, read below with its table
+            continue
+        r = role(a)
+        check(not EMPTY_NAMES.match(name), "%s: a %s named %r" % (what, r, a.name))
+        if r == "combo box":
+            # Named by its choice, unless its label reads so too ("Color" of a Color box).
+            value = atspi_tree.value_of(a)
+            check(not value or name != value.strip() or name in labels,
+                  "%s: a drop-down named by its choice %r" % (what, name))
+        check(r not in ("", "unknown", "filler", "panel", "label", "redundant object"),
+              "%s: the control %r reads as a %s" % (what, name, r or "nothing"))
+        if "Toggle" in actions(a):
+            check(r in TOGGLING_ROLES, "%s: %r toggles but reads as a %s" % (what, name, r))
+        left, top, right, bottom = extents(a)
+        check(right - left > 1 and bottom - top > 1, "%s: %s %r is drawn with no size" % (what, r, name))
+        check(box[0] - 1 <= left and box[1] - 1 <= top and right <= box[2] + 1 and bottom <= box[3] + 1,
+              "%s: %s %r at %s reaches out of the dialog %s" % (what, r, name, (left, top, right, bottom), box))
+        states = a.getState()
+        if states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SENSITIVE) and \
+                on_focus_line(a):
+            focusable.append(a)
+    for table in (a for a in walk(dialog) if role(a) == "table"):
+        cells = [c for c in walk(table) if role(c) == "table cell"]
+        check(not cells or any((c.name or "").strip() or atspi_tree.value_of(c).strip() for c in cells),
+              "%s: the table %r shows cells that read nothing" % (what, table.name))
+    check(not any("password text" in line for line in lines), "%s: a password field" % what)
+    return focusable
+
+
+def in_visual_order(places):
+    """Whether the places (left, top, right, bottom), walked in turn, go as a reader's eye does:
+    along a line to the right, or down to a later line; once round, they go back up once."""
+    back = 0
+    for a, b in zip(places, places[1:] + places[:1]):
+        same_line = a[1] < b[3] and b[1] < a[3]
+        if not ((same_line and b[0] >= a[0]) or b[1] >= (a[1] + a[3]) // 2):
+            back += 1
+    return back <= 1
+
+
+def check_tab_order(dialog, what, focusable, out, file_name):
+    """Tab, pressed once round and once more, is heard reaching each control that takes the focus,
+    in reading order: the order a reader reads them in (the tree's), or the one the eye reads
+    the dialog in (along the lines, top to bottom), from wherever the focus starts."""
+    wanted = reading_order(focusable)
+    heard_places = []
+
+    def on_focus(event):
+        try:
+            if event.detail1 == 1:
+                heard_places.append(((role(event.source), event.source.name or ""), extents(event.source)))
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
+    pump(0.2)
+    for _ in range(len(wanted) + 1):
+        subprocess.run(["xdotool", "key", "Tab"], check=False)
+        pump(0.25)
+    pump(0.3)
+    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    with open(os.path.join(out, file_name + "-focus.txt"), "w") as f:
+        f.write("\n".join("%s | %s | %s" % (h[0], h[1], p) for h, p in heard_places) + "\n")
+    # The windows themselves, and a list or table taken as one stop (its cells by the arrows).
+    heard_places = [(h, p) for h, p in heard_places
+                    if h[0] not in ("dialog", "frame", "filler", "file chooser", "alert", "table cell", "table", "tree",
+                                    "tree table", "list", "list item")]
+    heard = [h for h, _ in heard_places]
+    if len(focusable) == 1 and focusable[0].getState().contains(pyatspi.STATE_FOCUSED):
+        return  # Tab stays on the only control: nothing moves to be heard
+    wanted = [w for w in wanted if w[0] not in ("table cell", "list item")]
+    missing = [w for w in wanted if w not in heard]
+    check(not missing, "%s: Tab never reaches %s (heard %s)" % (what, missing, heard))
+    if heard and not missing and heard[0] in wanted:
+        start = wanted.index(heard[0])
+        rotated = wanted[start:] + wanted[:start]
+        # A control of the same role and name may stand twice (two "..." rows): compare the sequence.
+        check(heard[:len(rotated)] == rotated or in_visual_order([p for _, p in heard_places[:len(rotated)]]),
+              "%s: Tab goes %s, in neither the tree's order %s nor the dialog's lines" %
+              (what, heard[:len(rotated)], rotated))
+
+
+def escape_closes(app, dialog_name, window, what):
+    """Escape closes the dialog, and the control that had the focus before it opened has it again,
+    heard as a focus event."""
+    heard = []
+
+    def on_focus(event):
+        try:
+            if event.detail1 == 1:
+                heard.append((role(event.source), event.source.name or ""))
+        except Exception:
+            pass
+
+    def closed():
+        return None if any(d.name == dialog_name for d in dialogs_shown(app)) else True
+
+    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
+    pump(0.3)
+    keys("Escape")
+    gone = wait_for(closed, 5)
+    if not check(gone is not None, "%s: Escape did not close it" % what):
+        for _ in range(2):  # so that the walk goes on
+            keys("Escape")
+            if wait_for(closed, 3):
+                break
+    pump(1)
+    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    if gone is None:
+        return False
+    # The window the dialog was opened from has the keyboard again: heard taking the focus, and
+    # Tab goes on among its own controls.
+    check(heard, "%s: after Escape no focus was heard coming back" % what)
+    if window is not None:
+        mine = {(role(a), a.name or "") for a in walk(window)}
+        after = [h for h in focus_heard(1) if h[0] not in ("filler", "frame")]
+        check(after and after[0] in mine,
+              "%s: after Escape Tab goes to %s, not on in the window it was opened from" % (what, after))
+    return True
+
+
+def dialog_walk(app, window, path, out, file_name, opener=None, passed=()):
+    """Opens the dialog of a menu path with the keys (or with opener), checks its controls and its
+    Tab order, and closes it with Escape. The dialogs named in passed open on the way to it."""
+    shown = {d.name for d in dialogs_shown(app)} | set(passed)
+    what = " > ".join(path) if path else file_name
+    if opener is not None:
+        opener()
+    elif not invoke_menu(app, path):
+        return None
+    dialog = wait_for(lambda: next((d for d in dialogs_shown(app) if d.name not in shown), None), 15)
+    if not check(dialog is not None, "%s opened no dialog" % what):
+        save(out, file_name + "-none", app)
+        return None
+    pump(1)  # framed and placed
+    name = dialog.name
+    what = "%s (%s)" % (what, name)
+    focusable = check_dialog(dialog, what, out, file_name)
+    check_tab_order(dialog, what, focusable, out, file_name)
+    escape_closes(app, name, window, what)
+    return name
+
+
+# The modal dialogs the graph window's menus open: the menu, its item, the artefacts' name.
+GRAPH_DIALOGS = (
+    ("File", "Print Settings", "print-settings"),
+    ("View", "General Display Settings", "display-settings"),
+    ("File", "Management area information", "management-area"),
+    ("File", "DST setting", "dst-setting"),
+    ("Convert", "To Text[Trend]", "to-text-trend"),
+    ("Convert", "To Excel[Trend]", "to-excel-trend"),
+    ("File", "Open", "open"),
+    ("File", "Save graph as", "save-graph-as"),
+)
+
+
+def main_dialogs(app, frame, row, out):
+    """The file conversions of the main window's Convert menu, for a file chosen in the report
+    list, and the Search form's dialog that saves its conditions, each opened with the keys and
+    closed with Escape."""
+    for item, file_name in (("To Text[File]", "to-text-file"), ("To Excel[File]", "to-excel-file")):
+        click(row)  # the file chosen again: the last walk's Tab left the list
+        dialog_walk(app, frame, ("Convert", item), out, "dialog-" + file_name)
+    button = next((a for a in walk(frame) if role(a) == "push button" and a.name == "Save the cond."), None)
+    if check(button is not None, "the Search form shows no button Save the cond."):
+        dialog_walk(app, frame, None, out, "dialog-save-conditions", opener=lambda: click(button))
+
+
+def graph_dialogs(app, graph, out):
+    """Each modal dialog of the graph window's menus, opened and closed with the keys alone; then
+    the message box File > Open of a damaged file shows."""
+    click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard
+    for menu, item, file_name in GRAPH_DIALOGS:
+        dialog_walk(app, graph, (menu, item), out, "dialog-" + file_name)
+    damaged = os.path.join(out, "damaged.DAE")
+    with open(damaged, "wb") as f:
+        f.write(b"no recording at all\0" * 16)
+
+    def open_damaged():
+        if not invoke_menu(app, ("File", "Open")):
+            return
+        if wait_for(lambda: top_window(app, "dialog", "Open") or top_window(app, "file chooser", "Open"), 10):
+            pump(0.5)
+            subprocess.run(["xdotool", "type", "--delay", "20", damaged], check=False)
+            keys("Return")
+
+    dialog_walk(app, graph, None, out, "dialog-failed-open", opener=open_damaged, passed=("Open",))
 
 
 def main():

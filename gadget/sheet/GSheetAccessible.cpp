@@ -102,6 +102,18 @@ vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CG
     cell.name = title;
     cell.value = text;
     cell.pressable = true;
+  } else if (IsKindOfClass(column, GCLASS(CGSCyclicLabels))) {
+    // A click steps the cell to its next label: a choice among a few, read as a drop-down
+    // under its column's title with the label shown as its value.
+    cell.role = vt::AccessRole::ComboBox;
+    cell.name = title;
+    cell.value = text;
+    cell.pressable = true;
+  } else if (IsKindOfClass(column, GCLASS(CGSColors))) {
+    // A click opens the colour chooser for the line.
+    cell.role = vt::AccessRole::PushButton;
+    cell.name = title;
+    cell.pressable = true;
   } else if (IsKindOfClass(column, GCLASS(CGSKeyGadget))) {
     cell.role = vt::AccessRole::Edit;
     cell.name = title;
@@ -111,6 +123,8 @@ vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CG
     cell.role = vt::AccessRole::Cell;
     cell.name = text;
     cell.description = title;
+    // A line header selects its line when clicked, as the keyboard's stop on it does.
+    cell.pressable = IsKindOfClass(column, GCLASS(CGSLine));
   }
   if (cell.pressable) cell.state |= vt::kAccessFocusable;
   if (!column->HasLineState(line, GSTYLE_ENABLED)) cell.state |= vt::kAccessDisabled;

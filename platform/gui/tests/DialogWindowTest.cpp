@@ -89,7 +89,9 @@ TEST(DialogWindowTest, EnterEscapeAndTheCloseBoxReachOkAndCancel) {
   }
 }
 
-TEST(DialogWindowTest, AnOpenInPlaceEditorKeepsEnterAndEscape) {
+// Enter ends the edit, not the dialog; Escape ends the dialog from the editor as from the host:
+// the keyboard opens a field's editor as soon as it reaches the field.
+TEST(DialogWindowTest, AnOpenInPlaceEditorKeepsEnterAndHandsEscapeToTheDialog) {
   TestDialog dialog(1, 2);
   std::unique_ptr<InPlaceEdit> editor;
   OnNextDialog(4711, [&](DialogWindow& d) {
@@ -98,11 +100,9 @@ TEST(DialogWindowTest, AnOpenInPlaceEditorKeepsEnterAndEscape) {
     editor->Focus();
     QWidget* field = static_cast<QtInPlaceEdit*>(editor.get())->Widget();
     PressKey(field, Qt::Key_Return);
-    PressKey(field, Qt::Key_Escape);
     EXPECT_EQ(dialog.oks + dialog.cancels, 0);
     EXPECT_TRUE(d.IsWindowVisible());
-    editor->Show(false);
-    PressKey(HostOf(d), Qt::Key_Escape);
+    PressKey(field, Qt::Key_Escape);
   });
   EXPECT_EQ(dialog.DoModal(), 2);
   EXPECT_EQ(dialog.cancels, 1);
