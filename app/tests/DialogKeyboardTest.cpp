@@ -366,36 +366,12 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
         if (d.IsWindowVisible()) d.EndDialog(3);
       });
       const int result = c.run();
-      if (c.enterResult < 0 && key == Qt::Key_Return)
+      if (c.enterResult < 0)
         EXPECT_EQ(result, 3);
       else
         EXPECT_EQ(result, key == Qt::Key_Escape ? 2 : c.enterResult);
     }
   }
-  // Escape ends a dialog as Cancel from a field too: the walk opens the field's editor, which
-  // then has the keys, and Escape must not stay in it.
-  int editors = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool inEditor = false;
-    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
-      AwaitFocusIn(d);
-      vt::DialogKeyboard* keys = KeyboardOf(d);
-      auto* host = dynamic_cast<QWidget*>(d.Host());
-      for (size_t i = 0; keys && host && i <= keys->Stops().size() && !inEditor; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        inEditor = focus && focus != host && host->isAncestorOf(focus);
-        if (!inEditor) Key(d, Qt::Key_Tab);
-      }
-      Key(d, Qt::Key_Escape);
-      if (d.IsWindowVisible()) d.EndDialog(3);
-    });
-    const int result = c.run();
-    if (!inEditor) continue;
-    ++editors;
-    EXPECT_EQ(result, 2);
-  }
-  EXPECT_GE(editors, 4);
 }
 
 // Whether gadget lies on page.

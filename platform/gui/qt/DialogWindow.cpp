@@ -84,24 +84,13 @@ class DialogFrame final : public QDialog {
         owner_.OnOK();
         return true;
       }
-      // Escape from an in-place editor too: the keyboard opens a field's editor as soon as it
-      // reaches the field, and the editor keeps Escape for itself, so the dialog would never
-      // end from a field.
-      if (key->key() == Qt::Key_Escape && (watched == host_ || IsEditorOfHost(watched))) {
+      if (watched == host_ && key->key() == Qt::Key_Escape) {
         owner_.OnCancel();
         return true;
       }
       if (watched == host_ && OpenOwnersMenu(key)) return true;
     }
-    // An in-place editor is made over the host as a field opens: watched as it comes.
-    if (e->type() == QEvent::ChildAdded && watched == host_)
-      if (auto* child = static_cast<QChildEvent*>(e)->child(); child && child->isWidgetType())
-        child->installEventFilter(this);
     return QDialog::eventFilter(watched, e);
-  }
-
-  bool IsEditorOfHost(const QObject* watched) const {
-    return watched && host_ && watched->parent() == host_ && watched->isWidgetType();
   }
 
  public:
@@ -195,8 +184,6 @@ void DialogWindow::Make() {
   frame->host_ = impl_->host;
   if (kind_ == Kind::Tool) frame->menuOwner_ = impl_->parentWindow;
   impl_->host->installEventFilter(frame);
-  for (QWidget* editor : impl_->host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    editor->installEventFilter(frame);
   impl_->host->setFocus(Qt::OtherFocusReason);
   frame->setFocusProxy(impl_->host);
   impl_->handle = RegisterWindow(
