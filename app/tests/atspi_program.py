@@ -1091,6 +1091,16 @@ def escape_closes(app, dialog_name, window, what):
     def closed():
         return None if any(d.name == dialog_name for d in dialogs_shown(app)) else True
 
+    # A field's open editor keeps Escape for itself (the dialogs' fields always have), so the walk
+    # leaves it with Tab first, as a keyboard user does.
+    dialog = next((d for d in dialogs_shown(app) if d.name == dialog_name), None)
+    for _ in range(8):
+        focused = next((a for a in walk(dialog) if a.getState().contains(pyatspi.STATE_FOCUSED)), None) \
+            if dialog is not None else None
+        if focused is None or not focused.getState().contains(pyatspi.STATE_EDITABLE):
+            break
+        keys("Tab")
+        pump(0.3)
     pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
     pump(0.3)
     keys("Escape")
