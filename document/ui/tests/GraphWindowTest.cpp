@@ -25,6 +25,7 @@
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelFromToRange.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/GraphWindowWarmUp.h"
 #include "document/ui/MarkEditor.h"
 #include "document/ui/WaitProgressWindow.h"
 #include "document/ui/WindowEntryPlacement.h"
@@ -34,8 +35,10 @@
 #include "gadget/GPools.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Geometry.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/HostWidget.h"
@@ -168,6 +171,31 @@ TracePixels CountTracePixels(CVantrelGraphView* view, const QImage& image) {
       n.red += p == qRgb(255, 0, 0), n.blue += p == qRgb(0, 0, 255);
     }
   return n;
+}
+
+// A process's first graph window finds every font it draws with readied by the idle warm-up the
+// program starts once its main window shows: nothing is done on the starter's stack, the fonts
+// are made while the loop is idle, and the window then makes no font of its own.
+TEST_F(GraphWindowTest, AFirstWindowAfterTheIdleWarmUpMakesNoFontOfItsOwn) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  vt::Application loop(argc, argv);  // its idle moments; adopts the tests' Qt application
+  CGFontManager* fonts = g_rootMaster ? g_rootMaster->GetFontManager() : nullptr;
+  ASSERT_NE(fonts, nullptr);
+  const int before = fonts->CountChildren();
+  vt_ui::GraphWindowWarmUp::Start();
+  EXPECT_EQ(fonts->CountChildren(), before);
+  EXPECT_FALSE(vt_ui::GraphWindowWarmUp::Done());
+  ASSERT_TRUE(vt::PumpUntil([] { return vt_ui::GraphWindowWarmUp::Done(); }, 5000));
+  const int readied = fonts->CountChildren();
+  EXPECT_GT(readied, before);
+  EXPECT_LE(readied, before + vt_ui::GraphWindowWarmUp::FontCount());
+
+  const Shown s = OpenAndShowRow();
+  ASSERT_NE(s.panel, nullptr);
+  EXPECT_EQ(fonts->CountChildren(), readied);
+  EXPECT_FALSE(vt_ui::GraphWindowWarmUp::Step());  // nothing left to ready
 }
 
 // The graph window's first paint and its paint after a resize take the layout that showing the

@@ -1,12 +1,14 @@
 // What the first window needs, loaded on a second thread (see GuiWarmUp.h).
 #include "platform/gui/GuiWarmUp.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMdiSubWindow>
 #include <thread>
 #include <utility>
 
@@ -51,6 +53,14 @@ GuiWarmUp::GuiWarmUp(std::function<void()> alsoAhead) {
 }
 
 GuiWarmUp::~GuiWarmUp() { Wait(); }
+
+void ReadyFrameTitles() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  // A frame that is never shown: its title is fitted to its title bar with the bar's font.
+  QMdiSubWindow frame;
+  frame.setWindowTitle(QStringLiteral("Graph 1"));
+  frame.ensurePolished();
+}
 
 void GuiWarmUp::Wait() {
   if (thread_ && thread_->thread.joinable()) thread_->thread.join();
