@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <thread>
 #include <utility>
@@ -56,10 +57,11 @@ GuiWarmUp::~GuiWarmUp() { Wait(); }
 
 void ReadyFrameTitles() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  // A frame that is never shown: its title is fitted to its title bar with the bar's font.
-  QMdiSubWindow frame;
-  frame.setWindowTitle(QStringLiteral("Graph 1"));
-  frame.ensurePolished();
+  // A frame in an area, neither shown: a frame fits its title to its title bar with the bar's
+  // font only inside an area.
+  QMdiArea area;
+  QMdiSubWindow* frame = area.addSubWindow(new QWidget);
+  frame->setWindowTitle(QStringLiteral("Graph 1"));
 }
 
 void GuiWarmUp::Wait() {
