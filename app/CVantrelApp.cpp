@@ -19,6 +19,7 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/DocumentAccessProvider.h"
+#include "document/ui/GraphWindowWarmUp.h"
 #include "document/ui/TimeBoxAccessible.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WaitProgressWindow.h"
@@ -226,6 +227,9 @@ bool CVantrelApp::InitInstance() {
   if (vt::Application* loop = vt::Application::Current()) loop->SetMainWindow(m_mainFrame->GetSafeHwnd());
   m_mainFrame->ShowWindow();
   StartStep("main window shown");
+  // What a process's first graph window would load while the user waits for it is loaded while
+  // the program waits for the user instead, a font at a time when the loop is idle.
+  vt_ui::GraphWindowWarmUp::Start();
 
   // Work files that conversions killed midway left in the temp folder, and the hidden temporary
   // outputs they left beside their outputs (in the conversion folder, in import folders); those

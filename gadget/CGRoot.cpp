@@ -127,7 +127,7 @@ void CGRoot::PaintFromDC(vt::DeviceContext* dc) {
   if (!m_backDC && AllocateBackDC(client.Width(), client.Height())) {
     m_fullRedraw = 1;
     SetSize(client.Width(), client.Height());
-    LayoutTree();
+    if (!IsLayoutCurrent()) LayoutTree();
   }
   if (m_fullRedraw && m_backDC) {
     Paint(m_backDC.get());
@@ -137,6 +137,16 @@ void CGRoot::PaintFromDC(vt::DeviceContext* dc) {
   if (m_backDC && dc)
     dc->BitBlt(client.left, client.top, client.Width(), client.Height(), *m_backDC, 0, 0,
                vt::RasterOp::SrcCopy);
+}
+
+void CGRoot::LayoutTree() {
+  CGGroup::LayoutTree();
+  m_layoutCurrent = (m_style & GSTYLE_VISIBLE) != 0;
+  m_laidOut = vt::Size{m_rect.Width(), m_rect.Height()};
+}
+
+bool CGRoot::IsLayoutCurrent() const {
+  return m_keepLayout && m_layoutCurrent && m_laidOut.cx == m_rect.Width() && m_laidOut.cy == m_rect.Height();
 }
 
 void CGRoot::OnPaint(vt::DeviceContext& dc, const vt::Rect& area) {
@@ -150,6 +160,7 @@ void CGRoot::OnSize(int32_t cx, int32_t cy) {
   // old size.
   FreeBackDC();
   SetSize(cx, cy);
+  LayoutChanged();
 }
 
 vt::LResult CGRoot::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {
@@ -399,6 +410,7 @@ void CGRoot::Attach(vt::HostWindow* host) {
     }
   }
   m_fullRedraw = 1;
+  LayoutChanged();
 }
 
 bool CGRoot::AnyEditorOpen() const {

@@ -55,6 +55,8 @@ class CGRoot : public CGGroup, public vt::HostClient {
   int CanDrop(void* data) override { return (void)data, 0; }
   void Drop(void* data) override { (void)data; }
   void SetText(const std::string& text) override;
+  // Lays the whole tree out and notes the size it was laid out at.
+  void LayoutTree() override;
   int FocusNext() override { return FocusFirst(); }
   int FocusPrevious() override { return FocusLast(); }
   void CloseTextEditor(int closeCode) override;
@@ -104,6 +106,17 @@ class CGRoot : public CGGroup, public vt::HostClient {
   // Lays the whole tree out, paints it into the back buffer and puts it on the window at once;
   // without a back buffer yet (just resized) the window is invalidated and its paint makes one.
   void Repaint();
+  // Something the tree's layout is worked out from changed and the changer did not lay the tree
+  // out: a root that keeps its layout lays it out again at its next paint into a new back buffer.
+  void LayoutChanged() { m_layoutCurrent = false; }
+  // Whether a paint into a new back buffer may take the tree as it is: the root keeps its layout,
+  // and the tree was laid out at the root's present size with nothing changed since.
+  bool IsLayoutCurrent() const;
+  // For a root that lays its tree out itself whenever it changes what the layout is worked out
+  // from (or tells LayoutChanged): its first paint after such a layout, and a paint into the
+  // buffer a resize made anew after the resize laid it out, take the tree as laid out instead of
+  // laying it out a second time. Other roots lay out at every new back buffer.
+  void KeepLayoutUntilChanged() { m_keepLayout = true; }
   void CloseInPlaceEditors();
   void SetWindowCursor(uint32_t resourceId);
   void CopyToClipboard();
@@ -185,6 +198,9 @@ class CGRoot : public CGGroup, public vt::HostClient {
   CGPrimitive* m_tipOwner = nullptr;
   int m_printHeader = 0;
   int m_printSelection = 0;
+  bool m_keepLayout = false;
+  bool m_layoutCurrent = false;  // laid out at m_laidOut, nothing changed since
+  vt::Size m_laidOut;
 };
 
 // Kills the repeat timer when it runs on this host (a host that goes takes its timer along).

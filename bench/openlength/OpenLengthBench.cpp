@@ -11,8 +11,10 @@
 //    program's start makes its main window: the font list and image formats loaded on a second
 //    thread meanwhile and waited for, and the site painted once (the process's own start-to-frame
 //    cost, which no recording changes; the first window no longer pays for what every start loads),
-//  - open: from there to the first paint of the window (the index vouches for the copy: only the
-//    header, the tables and the records shown are read), and the processor time the user
+//  - idle: from there until the first graph window's fonts are readied while the loop is idle, as
+//    the program does once its main window shows (a user's first request comes later),
+//  - open: from the end of that to the first paint of the window (the index vouches for the copy:
+//    only the header, the tables and the records shown are read), and the processor time the user
 //    interface thread spent in it (what a loaded machine does not stretch by the waits for a core),
 //  - without the index's word: the same with the stored verdicts removed first, so that the first
 //    read checks every record, as every first paint after a start did before,
@@ -27,7 +29,8 @@
 //
 // Usage: openlength_bench [folder] [largest record count] [runs]   (default: a new folder below
 //        $TMPDIR or /tmp, removed after; 100000000; 7)
-//        openlength_bench --open FOLDER AREA [--without-word]   (the child: prints its figures)
+//        openlength_bench --open FOLDER AREA [--without-word] [--again]   (the child: prints its
+//        figures; --again measures a second open of the same process)
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -46,10 +49,12 @@
 #include "bench/kit/BenchStorage.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/GraphWindowWarmUp.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiWarmUp.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
@@ -97,10 +102,53 @@ double ThreadCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The child: one open in a fresh process. Prints "frame open wait processor" in ms; 1 when it failed.
+// One graph window opened on the 4 channels until its first trend is painted, then closed after
+// `afterPaint` ran (the event wait is measured there). Kept out of line so that a profiler can
+// collect this step alone (callgrind --toggle-collect=*OpenToFirstPaint*). Returns the open in
+// ms and its processor time in *cpu; a negative open when it failed.
+[[gnu::noinline]] double OpenToFirstPaint(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
+                                          double* cpu) {
+  const Clock::time_point t = Clock::now();
+  const double cpuBefore = ThreadCpuMs();
+  bool added = false;
+  CVantrelDoc* doc = site.OpenGraph(guid, kChannels, &added);
+  if (!doc) return -1;
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  auto* frameWindow = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
+  QApplication::processEvents();
+  view->GetHostWindow()->UpdateWindow();
+  const double open = MsSince(t);
+  *cpu = ThreadCpuMs() - cpuBefore;
+  return added && frameWindow ? open : -1;
+}
+
+// The earlier open of --again, kept out of line apart from the measured one: a profiler collecting
+// *OpenToFirstPaint* toggles this one off by also naming *EarlierOpen*.
+[[gnu::noinline]] bool EarlierOpen(vt::bench::GraphWindowSite& site, const vt::Guid& guid) {
+  double cpu = 0;
+  return OpenToFirstPaint(site, guid, &cpu) >= 0;
+}
+
+// Closes every graph window of the site.
+void CloseGraphs(vt::bench::GraphWindowSite& site) {
+  for (vt::Document* doc : site.Graph().GetDocuments()) {
+    if (!doc->GetViews().empty()) delete dynamic_cast<vt::ChildFrame*>(doc->GetViews()[0]->GetFrame());
+    site.Graph().ReleaseDocument(doc);
+  }
+  CVTBatchCache::Instance().Clear();
+}
+
+// The child: one open in a fresh process. Prints "frame open wait processor idle-warm-up" in ms; 1
+// when it failed.
+// With --again a window is opened and closed first, so that the measured open is a later one of
+// the same process (to set a fresh process's first open against).
 int RunOpen(int argc, char** argv) {
   const std::string folder = argv[2], area = argv[3];
-  const bool withoutWord = argc > 4 && std::string(argv[4]) == "--without-word";
+  bool withoutWord = false, again = false;
+  for (int i = 4; i < argc; ++i) {
+    withoutWord = withoutWord || std::string(argv[i]) == "--without-word";
+    again = again || std::string(argv[i]) == "--again";
+  }
   vt::Application loop(argc, argv);
   // As the program starts: the fonts and image formats load beside the storage's open and the
   // making of the frame, which waits for them, and the frame is painted before any window opens.
@@ -114,31 +162,33 @@ int RunOpen(int argc, char** argv) {
   warmUp.reset();
   QApplication::processEvents();
   const double frame = MsSince(g_start);
+  // As the program does once its main window shows: the first graph window's fonts are readied
+  // while the loop is idle. A user's first request comes later than that takes; the time is
+  // printed beside the others.
+  const Clock::time_point idleFrom = Clock::now();
+  vt_ui::GraphWindowWarmUp::Start();
+  if (!vt::PumpUntil([] { return vt_ui::GraphWindowWarmUp::Done(); }, 10000)) return 1;
+  const double idle = MsSince(idleFrom);
 
-  const Clock::time_point t = Clock::now();
-  const double cpuBefore = ThreadCpuMs();
-  bool added = false;
-  CVantrelDoc* doc = site.OpenGraph(guid, kChannels, &added);
-  if (!doc) return 1;
-  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-  auto* frameWindow = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
-  QApplication::processEvents();
-  view->GetHostWindow()->UpdateWindow();
-  const double open = MsSince(t);
-  const double openCpu = ThreadCpuMs() - cpuBefore;
+  double openCpu = 0;
+  if (again) {
+    if (!EarlierOpen(site, guid)) return 1;
+    vt::StoredFileCheck::WaitUntilIdle();
+    CloseGraphs(site);
+    CVTBatchCache::Instance().SetStorage(&storage);
+  }
+  const double open = OpenToFirstPaint(site, guid, &openCpu);
+  if (open < 0) return 1;
   const double wait = LongestEventWait();
-  delete frameWindow;
-  site.Graph().ReleaseDocument(doc);
-  CVTBatchCache::Instance().Clear();
+  CloseGraphs(site);
   CVTBatchCache::Instance().SetStorage(nullptr);
-  if (!added || !frameWindow) return 1;
-  printf("%.3f %.3f %.3f %.3f\n", frame, open, wait, openCpu);
+  printf("%.3f %.3f %.3f %.3f %.3f\n", frame, open, wait, openCpu, idle);
   return 0;
 }
 
 // The figures of the children of one length.
 struct Figures {
-  std::vector<double> frame, open, openCpu;
+  std::vector<double> frame, open, openCpu, idle;
   double wait = 0;
 
   static double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -156,12 +206,13 @@ bool Measure(const std::string& self, const std::string& folder, const std::stri
                               "'" + (withoutWord ? " --without-word" : "");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
-  double frame = 0, open = 0, wait = 0, openCpu = 0;
-  const bool read = fscanf(pipe, "%lf %lf %lf %lf", &frame, &open, &wait, &openCpu) == 4;
+  double frame = 0, open = 0, wait = 0, openCpu = 0, idle = 0;
+  const bool read = fscanf(pipe, "%lf %lf %lf %lf %lf", &frame, &open, &wait, &openCpu, &idle) == 5;
   if (::pclose(pipe) != 0 || !read) return false;
   figures->frame.push_back(frame);
   figures->open.push_back(open);
   figures->openCpu.push_back(openCpu);
+  figures->idle.push_back(idle);
   figures->wait = std::max(figures->wait, wait);
   return true;
 }
@@ -229,6 +280,13 @@ int main(int argc, char** argv) {
   for (const Length& l : lengths) wait = std::max(wait, l.word.wait);
   report.Info("process start to frame, " + std::to_string(large.records) + " records",
               F::Best(large.word.frame), "ms");
+  report.Info("first graph window readied at idle after the frame, " + std::to_string(large.records) +
+                  " records, median",
+              F::Median(large.word.idle), "ms");
+  report.Info("open to first paint in a fresh process, " + std::to_string(small.records) + " records",
+              F::Best(small.word.open), "ms");
+  report.Info("open to first paint in a fresh process, " + std::to_string(large.records) + " records",
+              F::Best(large.word.open), "ms");
   report.Info("open to first paint beyond the smallest's, " + sizes,
               F::Best(large.word.open) - F::Best(small.word.open), "ms");
   report.Info("open to first paint without the index's word, " + sizes,

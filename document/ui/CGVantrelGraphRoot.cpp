@@ -66,6 +66,9 @@ CGVantrelGraphRoot::CGVantrelGraphRoot(CGVantrelDoc* doc, vt::HostWindow* host)
   // The first group is shown before the window's next resize: the range it gets is fitted to
   // the plot of the window as it is now.
   SizeToHost();
+  // Every change of what the panel is laid out from lays the tree out on the spot (showing a
+  // group, the hints, the commands, a resize): the first paint takes that layout as it is.
+  KeepLayoutUntilChanged();
 }
 
 void CGVantrelGraphRoot::Build() {

@@ -53,6 +53,49 @@ TEST_F(RootTest, AResizeRelaysOutAndRepaintsOnceLaterPaintsOnlyCopy) {
   EXPECT_EQ(root->Rect(), (vt::Rect{0, 0, 300, 150}));
 }
 
+// A root that keeps its layout paints its first buffer, and the buffer a resize made anew, from
+// the layout it made for them; a resize it did not lay out for, a change it was told of, and a
+// root that does not keep its layout lay the tree out at the new buffer, as every paint did.
+TEST_F(RootTest, ARootThatKeepsItsLayoutLaysOutAtANewBufferOnlyWhenSomethingChanged) {
+  struct Case {
+    bool keeps;
+    bool laidOutAfterResize;
+    bool toldOfChange;
+    int layoutsAtPaint;
+  };
+  const Case cases[] = {
+      {true, true, false, 0},
+      {true, false, false, 1},
+      {true, true, true, 1},
+      {false, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keeps << c.laidOutAfterResize << c.toldOfChange);
+    vt::FakeHostWindow window(200, 100, vt::Point{1000, 500});
+    auto* r = new CGRoot(master, 0, 0);
+    r->Attach(&window);
+    Log layouts, draws;
+    new Probe(r, "p", &draws, {10, 10, 30, 30}, 0x0000FF);
+    AddLogEvent(r, GEVENT_LAYOUT, &layouts);
+    if (c.keeps) r->KeepLayoutUntilChanged();
+    r->SizeToHost();
+    r->LayoutTree();
+    window.Invalidate(nullptr);
+    window.RunPendingPaint();  // the first buffer
+    EXPECT_EQ(layouts.size(), c.keeps ? 1u : 2u);
+    EXPECT_EQ(r->GetBackDCPtr()->GetPixel(15, 15), 0x0000FFu);
+    window.Resize(240, 120);
+    if (c.laidOutAfterResize) r->LayoutTree();
+    if (c.toldOfChange) r->LayoutChanged();
+    const std::size_t before = layouts.size();
+    window.RunPendingPaint();  // the buffer the resize made anew
+    EXPECT_EQ(int(layouts.size() - before), c.layoutsAtPaint);
+    EXPECT_EQ(Count(draws, "p draw"), 2);
+    EXPECT_EQ(r->Rect(), (vt::Rect{0, 0, 240, 120}));
+    delete r;
+  }
+}
+
 TEST_F(RootTest, UpdatingOneGadgetRedrawsItAloneAndPresentsItsVisibleRectangle) {
   Log log;
   auto* group = new CGGroup(root, 100, 50, 0, 3, 50, 30);

@@ -33,4 +33,9 @@ class GuiWarmUp {
   std::unique_ptr<Thread> thread_;
 };
 
+// Readies on the calling thread, the user interface thread, what a document window's frame needs
+// at its first title: the title bar's font matched and loaded, and the title measured with it.
+// Qt keeps font engines per thread, so the loading thread above cannot do this one for it.
+void ReadyFrameTitles();
+
 }  // namespace vt

@@ -4,6 +4,7 @@
 // happen, discard, cancel); the list and sheet views join the same document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelFromToRange.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/GraphWindowWarmUp.h"
 #include "document/ui/MarkEditor.h"
 #include "document/ui/WaitProgressWindow.h"
 #include "document/ui/WindowEntryPlacement.h"
@@ -34,8 +36,10 @@
 #include "gadget/GPools.h"
 #include "gadget/GSkin.h"
 #include "gadget/skin/SkinArt.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Geometry.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/HostWidget.h"
@@ -154,6 +158,88 @@ vt::Rect PlotInWindow(CVantrelGraphView* view) {
   return plot;
 }
 
+// The pixels of the plot (as far as it is in the image) in the first channel's colour (red) and in
+// the second's (blue).
+struct TracePixels {
+  int red = 0, blue = 0;
+};
+TracePixels CountTracePixels(CVantrelGraphView* view, const QImage& image) {
+  const vt::Rect plot = PlotInWindow(view);
+  TracePixels n;
+  for (int y = std::max(plot.top, 0); y < std::min(plot.bottom, image.height()); ++y)
+    for (int x = std::max(plot.left, 0); x < std::min(plot.right, image.width()); ++x) {
+      const QRgb p = image.pixel(x, y);
+      n.red += p == qRgb(255, 0, 0), n.blue += p == qRgb(0, 0, 255);
+    }
+  return n;
+}
+
+// A process's first graph window finds every font it draws with readied by the idle warm-up the
+// program starts once its main window shows: nothing is done on the starter's stack, the fonts
+// are made while the loop is idle, and the window then makes no font of its own.
+TEST_F(GraphWindowTest, AFirstWindowAfterTheIdleWarmUpMakesNoFontOfItsOwn) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  vt::Application loop(argc, argv);  // its idle moments; adopts the tests' Qt application
+  CGFontManager* fonts = g_rootMaster ? g_rootMaster->GetFontManager() : nullptr;
+  ASSERT_NE(fonts, nullptr);
+  const int before = fonts->CountChildren();
+  vt_ui::GraphWindowWarmUp::Start();
+  EXPECT_EQ(fonts->CountChildren(), before);
+  EXPECT_FALSE(vt_ui::GraphWindowWarmUp::Done());
+  ASSERT_TRUE(vt::PumpUntil([] { return vt_ui::GraphWindowWarmUp::Done(); }, 5000));
+  const int readied = fonts->CountChildren();
+  EXPECT_GT(readied, before);
+  EXPECT_LE(readied, before + vt_ui::GraphWindowWarmUp::FontCount());
+
+  const Shown s = OpenAndShowRow();
+  ASSERT_NE(s.panel, nullptr);
+  EXPECT_EQ(fonts->CountChildren(), readied);
+  EXPECT_FALSE(vt_ui::GraphWindowWarmUp::Step());  // nothing left to ready
+}
+
+// The graph window's first paint and its paint after a resize take the layout that showing the
+// group and the resize made: the tree is not laid out again into the new buffer, and the traces
+// are drawn all across the plot of each size.
+TEST_F(GraphWindowTest, APaintIntoANewBufferTakesTheLayoutTheShowAndTheResizeMade) {
+  CVantrelDoc* doc = OpenRow();
+  ASSERT_NE(doc, nullptr);
+  auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  CGVantrelGraphRoot* root = view->GetGraphRoot();
+  struct Layouts {
+    CGRoot* root;
+    int all = 0;
+    int intoABuffer = 0;  // while a back buffer is there: a paint's, or a repaint's
+  } layouts{root};
+  Layouts* counted = &layouts;
+  // The root's own layout tells nobody; a gadget of nothing at its end is laid out with the tree.
+  auto* probe = new CGPrimitive(root, 0, 0, 0, 3, 0, 0);
+  probe->AddEventCallback(
+      GEVENT_LAYOUT,
+      [](CGPrimitive*, int, void* data) {
+        Layouts* l = *static_cast<Layouts**>(data);
+        ++l->all;
+        l->intoABuffer += l->root->GetBackDCPtr() != nullptr;
+      },
+      &counted, sizeof counted);
+  for (const vt::Size size : {vt::Size{900, 600}, vt::Size{700, 450}}) {
+    SCOPED_TRACE(size.cx);
+    const int before = layouts.all;
+    FrameOf(view)->resize(size.cx, size.cy);
+    QApplication::processEvents();
+    ASSERT_NE(root->GetBackDCPtr(), nullptr);
+    EXPECT_GT(layouts.all, before);
+    EXPECT_EQ(layouts.intoABuffer, 0);
+    const QImage image = FrameOf(view)->GetViewWidget()->FrontImage();
+    const vt::Rect plot = PlotInWindow(view);
+    ASSERT_LE(plot.right, image.width());
+    const TracePixels traces = CountTracePixels(view, image);
+    EXPECT_GT(traces.red, (plot.right - plot.left) / 2);
+    EXPECT_GT(traces.blue, (plot.right - plot.left) / 2);
+  }
+}
+
 TEST_F(GraphWindowTest, ARowOpensGraphOneWithAPaintedTrend) {
   CVantrelDoc* doc = OpenRow();
   ASSERT_NE(doc, nullptr);
@@ -173,15 +259,10 @@ TEST_F(GraphWindowTest, ARowOpensGraphOneWithAPaintedTrend) {
   EXPECT_GT(colours.size(), 3);
   // Each channel's trace is in the plot, in the channel's own colour.
   const vt::Rect plot = PlotInWindow(view);
-  int red = 0, blue = 0;
-  for (int y = plot.top; y < plot.bottom; ++y)
-    for (int x = plot.left; x < plot.right; ++x) {
-      const QRgb p = image.pixel(x, y);
-      red += p == qRgb(255, 0, 0), blue += p == qRgb(0, 0, 255);
-    }
+  const TracePixels traces = CountTracePixels(view, image);
   const int width = plot.right - plot.left;
-  EXPECT_GT(red, width / 2);
-  EXPECT_GT(blue, width / 2);
+  EXPECT_GT(traces.red, width / 2);
+  EXPECT_GT(traces.blue, width / 2);
   // The group's tab is wide enough for its name.
   CGTabPage* tab = view->GetGraphRoot()->GetPageController()->PageAt(0);
   vt::DeviceContext* dc = view->GetRoot()->GetBackDCPtr();
@@ -916,13 +997,8 @@ Look LookAt(CVantrelGraphView* view) {
   if (span > 0) look.divisionPixels = look.plotWidth * axis->m_division / span;
   const CGVantrelGroupData* g = view->GetVantrelDoc()->GetGadgetDocument()->GetCurrentGroup();
   look.storedInOrder = !(g->m_shownEnd < g->m_shownStart);
-  const QImage image = FrameOf(view)->GetViewWidget()->FrontImage();
-  const vt::Rect plot = PlotInWindow(view);
-  for (int y = std::max(plot.top, 0); y < std::min(plot.bottom, image.height()); ++y)
-    for (int x = std::max(plot.left, 0); x < std::min(plot.right, image.width()); ++x) {
-      const QRgb p = image.pixel(x, y);
-      look.red += p == qRgb(255, 0, 0), look.blue += p == qRgb(0, 0, 255);
-    }
+  const TracePixels traces = CountTracePixels(view, FrameOf(view)->GetViewWidget()->FrontImage());
+  look.red = traces.red, look.blue = traces.blue;
   return look;
 }
 

@@ -1,12 +1,15 @@
 // What the first window needs, loaded on a second thread (see GuiWarmUp.h).
 #include "platform/gui/GuiWarmUp.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <thread>
 #include <utility>
 
@@ -51,6 +54,15 @@ GuiWarmUp::GuiWarmUp(std::function<void()> alsoAhead) {
 }
 
 GuiWarmUp::~GuiWarmUp() { Wait(); }
+
+void ReadyFrameTitles() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  // A frame in an area, neither shown: a frame fits its title to its title bar with the bar's
+  // font only inside an area.
+  QMdiArea area;
+  QMdiSubWindow* frame = area.addSubWindow(new QWidget);
+  frame->setWindowTitle(QStringLiteral("Graph 1"));
+}
 
 void GuiWarmUp::Wait() {
   if (thread_ && thread_->thread.joinable()) thread_->thread.join();
