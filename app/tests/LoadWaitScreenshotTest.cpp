@@ -75,8 +75,9 @@ TEST_F(LoadWaitScreenshotTest, TheProgressWindowStandsOverTheProgramWhileAGraphW
   PicturedWaitWindow wait([this] { return Frame().GetSafeHwnd(); },
                           [this] { EXPECT_TRUE(SaveScreen("load_wait_progress.png")); });
   vt::WaitProgress* previous = vt::SetWaitProgress(&wait);
-  // The window shows at once here, so that the picture does not depend on the machine's speed.
-  const auto threshold = vt::SetLongWaitThreshold(std::chrono::milliseconds(100));
+  // The window shows at once here (past a millisecond), so that the picture does not depend on the
+  // machine's speed or on how much of the load the first paint's turns left.
+  const auto threshold = vt::SetLongWaitThreshold(std::chrono::milliseconds(1));
   auto* doc = static_cast<CVantrelDoc*>(app_->GetGraphTemplate()->OpenNewDocument());
   ASSERT_NE(doc, nullptr);
   doc->SetTitle("Graph 1");

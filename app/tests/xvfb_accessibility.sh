@@ -78,7 +78,7 @@ if [ ! -e "$work/x-started" ]; then
   echo "SKIP: no X server could be started"
   exit 77
 fi
-# VT_XVFB_ATTEMPTS (the scaled runs) allows a failed run to be made once more from a fresh
+# VT_XVFB_ATTEMPTS (set by the suite) allows a failed run to be made once more from a fresh
 # fixture: at scale 2 a key typed by xdotool is now and then not taken by the program in time
 # (about one run in five here); a fault of the program fails both runs.
 if [ $rc -ne 0 ] && [ $rc -ne 77 ] && [ "${VT_XVFB_ATTEMPTS:-1}" -gt 1 ]; then
