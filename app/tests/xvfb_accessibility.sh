@@ -29,13 +29,30 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 "$(dirname "$0")/xvfb_import_fixture.sh" "$work" "$recgen" AX1 || exit 1
 here=$(cd "$(dirname "$0")" && pwd)
+# A home of its own: what the program, Qt's file dialog and the window manager keep between runs
+# (the file dialog's history, the window manager's session) stays out of the next run.
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export prog tests out work here
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
   NO_AT_BRIDGE=0 VT_ATSPI_TREE="$here/atspi_tree.py"
 xvfb-run -a -s "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" dbus-run-session -- bash -c '
   touch "$work/x-started"
-  openbox >/dev/null 2>&1 &
-  wm=$!
+  # The walk needs the window manager: it frames, activates and gives back the focus.
+  . "$here/xvfb_window_manager.sh"
+  start_window_manager openbox "$out/openbox.log" || { echo "FAIL: no window manager"; kill "$wm_pid" 2>/dev/null; exit 1; }
+  wm=$wm_pid
+  # What the screen had when a run failed: whether the window manager still ran, what it said,
+  # and the windows the screen shows.
+  tell_screen() {
+    if kill -0 "$wm" 2>/dev/null; then echo "the window manager runs"; else echo "the window manager has ended"; fi
+    window_manager_up || echo "no window manager has the screen"
+    sed "s/^/openbox: /" "$out/openbox.log"
+    xwininfo -root -children 2>/dev/null | sed -n "1,40s/^/screen: /p"
+    # And the machine: a walk of keys and waits fails on a starved or full machine too.
+    echo "machine: $(cat /proc/loadavg); $(df -h /tmp | tail -1)"
+    ps -eo pid,etimes,time,pcpu,rss,comm --sort=-pcpu | sed -n "1,8s/^/machine: /p"
+  }
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
   bus=$!
   # The accessibility bus is up once the launcher answers on the session bus.
@@ -58,9 +75,10 @@ xvfb-run -a -s "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" dbus-run-session -- ba
     grep -rqs "FINISH IMPORT" "$logs" && break
     sleep 0.1
   done
-  "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; kill -KILL $pid; end 1; }
+  "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; tell_screen; kill -KILL $pid; end 1; }
   /usr/bin/python3 "$here/atspi_program.py" $pid "$out" "$work/root/Morvane/Vantrel/DATA/VTConfiguration" "$work/in"
   rc=$?
+  [ $rc -eq 0 ] || tell_screen
   kill -TERM $pid 2>/dev/null
   wait $pid
   if [ $rc -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end 77; fi
@@ -78,9 +96,9 @@ if [ ! -e "$work/x-started" ]; then
   echo "SKIP: no X server could be started"
   exit 77
 fi
-# VT_XVFB_ATTEMPTS (set by the suite) allows a failed run to be made once more from a fresh
-# fixture: at scale 2 a key typed by xdotool is now and then not taken by the program in time
-# (about one run in five here); a fault of the program fails both runs.
+# VT_XVFB_ATTEMPTS (set by the suite) allows a failed run to be made again from a fresh fixture:
+# at scale 2 a key typed by xdotool is now and then not taken by the program in time; a fault of
+# the program fails every run. A failed run tells the screen and the machine it had (above).
 if [ $rc -ne 0 ] && [ $rc -ne 77 ] && [ "${VT_XVFB_ATTEMPTS:-1}" -gt 1 ]; then
   echo "RETRY: the run failed ($rc); once more from a fresh fixture"
   rm -rf "$work"

@@ -22,14 +22,15 @@ if [ -n "$wm" ] && ! command -v "$wm" >/dev/null 2>&1; then
   echo "note: window manager $wm is not installed; the pictures show no captions"
   wm=
 fi
-export tests out work filter wm
+here=$(cd "$(dirname "$0")" && pwd)
+export tests out work filter wm here
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out"
 xvfb-run -a -s "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" bash -c '
   touch "$work/x-started"
   if [ -n "$wm" ]; then
-    "$wm" >/dev/null 2>&1 &
-    wmpid=$!
-    sleep 1
+    . "$here/xvfb_window_manager.sh"
+    start_window_manager "$wm" "$work/wm.log"
+    wmpid=$wm_pid
   fi
   "$tests" --gtest_filter="$filter"
   rc=$?
