@@ -14,7 +14,7 @@ prog=$1
 recgen=$2
 tests=$3
 out=$4
-for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool import openbox; do
+for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool import openbox; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (packages xvfb, dbus, at-spi2-core, xdotool, imagemagick, openbox)"
     exit 77
@@ -36,7 +36,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$w
 export prog tests out work here
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
   NO_AT_BRIDGE=0 VT_ATSPI_TREE="$here/atspi_tree.py"
-xvfb-run -a -s "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" dbus-run-session -- bash -c '
+"$here/xvfb_session.sh" "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" dbus-run-session -- bash -c '
   touch "$work/x-started"
   # The walk needs the window manager: it frames, activates and gives back the focus.
   . "$here/xvfb_window_manager.sh"

@@ -2,7 +2,7 @@
 # Runs the dialog picture test of the application tests under a virtual X server, so that the
 # dialogs and windows of the screenshot tests (every test suite named ...ScreenshotTest)
 # are drawn by a real window system; the pictures go to the artefacts folder. Skips (exit 77)
-# without xvfb-run or an X server. With VT_WINDOW_MANAGER naming an installed window manager
+# without Xvfb or an X server. With VT_WINDOW_MANAGER naming an installed window manager
 # (openbox), it runs in the virtual screen too, so that the pictures show the windows' captions.
 # VT_XVFB_SCREEN sets the virtual screen (default 1280x800x24).
 #   xvfb_dialogs.sh APP_TESTS ARTEFACT_FOLDER [GTEST_FILTER]   (default: every screenshot suite)
@@ -10,8 +10,8 @@ set -u
 tests=$1
 out=$2
 filter=${3:-*ScreenshotTest.*}
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "SKIP: xvfb-run is not installed (package xvfb)"
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (package xvfb)"
   exit 77
 fi
 work=$(mktemp -d)
@@ -25,7 +25,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 export tests out work filter wm here
 export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out"
-xvfb-run -a -s "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" bash -c '
+"$here/xvfb_session.sh" "-screen 0 ${VT_XVFB_SCREEN:-1280x800x24}" bash -c '
   touch "$work/x-started"
   if [ -n "$wm" ]; then
     . "$here/xvfb_window_manager.sh"

@@ -10,7 +10,7 @@ set -u
 prog=$1
 recgen=$2
 out=$3
-for tool in xvfb-run xwininfo import pgrep; do
+for tool in Xvfb xwininfo import pgrep; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (packages xvfb, x11-utils, imagemagick, procps)"
     exit 77
@@ -25,7 +25,7 @@ mainwindow=$(dirname "$0")/xvfb_main_window.sh
 export prog out work picture mainwindow
 export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+"$(dirname "$0")/xvfb_session.sh" "-screen 0 1280x800x24" bash -c '
   touch "$work/x-started"
   fail() { echo "FAIL: $1"; kill -KILL $pid 2>/dev/null; exit 1; }
   "$prog" &

@@ -7,7 +7,7 @@
 set -u
 prog=$1
 out=$2
-for tool in xvfb-run xwininfo import; do
+for tool in Xvfb xwininfo import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (packages xvfb, x11-utils, imagemagick)"
     exit 77
@@ -22,7 +22,7 @@ mainwindow=$(dirname "$0")/xvfb_main_window.sh
 export prog out work picture mainwindow
 export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+"$(dirname "$0")/xvfb_session.sh" "-screen 0 1280x800x24" bash -c '
   touch "$work/x-started"
   "$prog" &
   pid=$!

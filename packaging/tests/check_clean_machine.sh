@@ -72,10 +72,10 @@ in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" 
 mapfile -t owned < <(in_root dpkg -L vantrel)
 
 # A German session on a virtual screen.
-display=:$((100 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 1 50); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+. "$here/../app/tests/xvfb_session.sh"
+start_x_server -screen 0 1280x800x24 || fail "no virtual screen for the clean machine"
+xpid=$x_server_pid
+display=$DISPLAY
 mkdir -p "$root/home/user" "$root/run/user"
 chmod 700 "$root/run/user"
 # A package of a sanitizer's build keeps the options the suite runs it with (scripts/test), its

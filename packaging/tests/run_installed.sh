@@ -13,7 +13,7 @@ for name in ASAN_OPTIONS TSAN_OPTIONS; do
 done
 env -i PATH=/usr/bin:/bin HOME="$1" XDG_RUNTIME_DIR="$2" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb ${sanitizer[@]+"${sanitizer[@]}"} \
     shot="$3" picture="$here/app/tests/xvfb_picture.sh" mainwindow="$here/app/tests/xvfb_main_window.sh" \
-    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "$here/app/tests/xvfb_session.sh" "-screen 0 1280x800x24" bash -c '
   vantrel &
   pid=$!
   if ! "$mainwindow"; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
