@@ -3,7 +3,8 @@
 // control it reaches, Space on a check box the change of its checked state, typing in a field
 // the change of its text, and moving the graph's cursors the change of each trace's description,
 // which holds its values (a value change only where the desktop's bridge passes one on), and
-// folding an axis heading of the legend by key the change of its expanded state;
+// folding an axis heading of the legend by key the change of its expanded state, and a dialog
+// closed with Escape the focus coming back to the control that had it, however it was opened;
 // the main window's search drop-downs read their labels, their choice and their lists' items.
 #include <gtest/gtest.h>
 

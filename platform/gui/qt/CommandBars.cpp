@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
@@ -57,7 +56,7 @@ class AccessibleRequestWatch : public QObject {
     return *watch;
   }
   bool Serving() const { return serving_; }
-  // The widget that last had the focus outside the menus, or null.
+  // The widget that last had the focus outside the menus and popups, or null.
   QWidget* Worked() const { return worked_; }
   // Closes the open menus and gives the focus back to had, as the menus do when an item is
   // chosen with the keys; nothing of the focus when had is gone or hidden.
@@ -83,7 +82,8 @@ class AccessibleRequestWatch : public QObject {
     app->installEventFilter(this);
     if (auto* gui = qobject_cast<QApplication*>(app))
       connect(gui, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && !qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenu*>(now)) worked_ = now;
+        // Neither the bar nor a popup (a menu, a drop-down's list) is where the user works.
+        if (now && !qobject_cast<QMenuBar*>(now) && now->window()->windowType() != Qt::Popup) worked_ = now;
       });
   }
   bool serving_ = false;
