@@ -21,18 +21,21 @@ constexpr uint32_t kIdsNoDst = 3222, kIdsOsDst = 3221, kIdsOwnDst = 3220;
 constexpr uint32_t kIdsCancel = 3017, kIdsOk = 3018;
 constexpr int kMsgSameStartEnd = 10117;
 
-// One column of the rule: its item texts, the item that sets its width, and its two ids.
+// One column of the rule: its item texts, the item that sets its width, its two ids, and the part
+// of the rule it sets as a screen reader names it after the row's label (the row's label alone
+// named all four drop-downs of a row alike).
 struct RuleColumn {
   uint32_t firstText;
   int items;
   const char* widest;
   int startId, endId;
+  uint32_t spokenPart;
 };
 constexpr RuleColumn kColumns[4] = {
-    {3046, 12, "DEC", CGVTDstConfigRoot::kStartMonthId, CGVTDstConfigRoot::kEndMonthId},
-    {3089, 5, "1st", CGVTDstConfigRoot::kStartWeeksId, CGVTDstConfigRoot::kEndWeeksId},
-    {3058, 7, "SUN", CGVTDstConfigRoot::kStartWeekId, CGVTDstConfigRoot::kEndWeekId},
-    {3065, 24, "23:00", CGVTDstConfigRoot::kStartHourId, CGVTDstConfigRoot::kEndHourId},
+    {3046, 12, "DEC", CGVTDstConfigRoot::kStartMonthId, CGVTDstConfigRoot::kEndMonthId, 5087},
+    {3089, 5, "1st", CGVTDstConfigRoot::kStartWeeksId, CGVTDstConfigRoot::kEndWeeksId, 5088},
+    {3058, 7, "SUN", CGVTDstConfigRoot::kStartWeekId, CGVTDstConfigRoot::kEndWeekId, 5089},
+    {3065, 24, "23:00", CGVTDstConfigRoot::kStartHourId, CGVTDstConfigRoot::kEndHourId, 5090},
 };
 
 int LabelWidth(vt::DeviceContext* dc) { return MeasureResourceTextWidth(kIdsStart, dc, 14); }
@@ -53,6 +56,13 @@ void OnCancelClicked(CGPrimitive* source, int, void*) { EndDialogOf(source, 2); 
 CGVTDstConfigRoot::CGVTDstConfigRoot(int width) : vt::CGVTDialogRoot(width, 170) {}
 
 const SGClassInfo* CGVTDstConfigRoot::GetClassInfo() const { return GCLASS(CGVTDstConfigRoot); }
+
+void CGVTDstConfigRoot::FinishAccessTree(vt::AccessNode* tree) {
+  for (const RuleColumn& c : kColumns)
+    for (const auto& [id, row] : {std::pair{c.startId, kIdsStart}, std::pair{c.endId, kIdsEnd}})
+      if (vt::AccessNode* node = FindAccessNodeOf(tree, static_cast<CGPrimitive*>(FindById(id))))
+        node->name = SpokenText(row) + ", " + SpokenText(c.spokenPart);
+}
 
 CGVTDstConfigRoot* CreateDstConfigRoot(vt::DeviceContext* dc) {
   const int w = ContentWidth(dc);

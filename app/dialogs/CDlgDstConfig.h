@@ -28,6 +28,9 @@ class CGVTDstConfigRoot : public vt::CGVTDialogRoot {
   };
   explicit CGVTDstConfigRoot(int width);
   const SGClassInfo* GetClassInfo() const override;
+  // Each drop-down of the rule is named by its row and the part it sets ("Summer time start,
+  // month").
+  void FinishAccessTree(vt::AccessNode* tree) override;
 
   void LoadValues(const SDstRule& rule);
   void StoreValues(SDstRule* rule);

@@ -3,7 +3,8 @@
 // control it reaches, Space on a check box the change of its checked state, typing in a field
 // the change of its text, and moving the graph's cursors the change of each trace's description,
 // which holds its values (a value change only where the desktop's bridge passes one on), and
-// folding an axis heading of the legend by key the change of its expanded state;
+// folding an axis heading of the legend by key the change of its expanded state, and a dialog
+// closed with Escape the focus coming back to the control that had it, however it was opened;
 // the main window's search drop-downs read their labels, their choice and their lists' items.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -21,6 +25,7 @@
 #include "GraphFrameFixture.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgGraphNameInput.h"
+#include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/testing/DialogTestFixture.h"
@@ -33,6 +38,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/qt/MdiFrameWindow.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 
@@ -354,6 +360,82 @@ TEST_F(AccessibleCursorAnnounceTest, FoldingAnAxisHeadingByKeyIsHeardOnItsCheckB
     for (const auto& h : log.Of(QAccessible::StateChanged))
       told = told || (h.object == box && h.changed.expanded);
     EXPECT_TRUE(told) << log.Text();
+  }
+}
+
+class AccessibleFocusReturnTest : public GraphFrameFixture<> {};
+
+// Print Settings opened from the graph window's File menu by the keys (Return on its item) and by
+// its item's press action, as an assistive client calls it over the bus, then closed with Escape:
+// the graph window's drawn control that had the focus has it again, heard as a focus event of
+// that control (not of its window alone, which a reader reads as the window's title). The press
+// action leaves its menu open and the command runs after it is answered: it closes the menus and
+// gives the focus back first, as the keys do, or the closed dialog would hand the focus on to the
+// first control of the main window.
+TEST_F(AccessibleFocusReturnTest, EscapeGivesTheFocusBackToTheControlThatHadItHeardThere) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  auto* graph = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  ASSERT_NE(graph, nullptr);
+  auto* view = dynamic_cast<vt::HostWidget*>(graph->GetGraphRoot()->GetHostWindow());
+  ASSERT_NE(view, nullptr);
+  QWidget* window = Frame().Widget();
+  QMenu* file = nullptr;
+  QAction* entry = nullptr;
+  for (QAction* top : static_cast<vt::MdiFrameWindow*>(window)->menuBar()->actions())
+    for (QAction* a : top->menu() ? top->menu()->actions() : QList<QAction*>())
+      if (a->objectName() == QLatin1String("cmd.32900")) file = top->menu(), entry = a;
+  ASSERT_NE(entry, nullptr);
+  AccessibleEventLog log;
+  for (bool byAction : {false, true}) {
+    SCOPED_TRACE(byAction ? "opened by the item's press action" : "opened by the keys");
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    view->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(vt::PumpUntil([&] { return view->hasFocus(); }, 2000));
+    QAccessibleInterface* iface = Read(view);
+    Key(view, Qt::Key_Tab);
+    QAccessibleInterface* had = iface->focusChild();
+    ASSERT_NE(had, nullptr);
+    bool shown = false;
+    vt::OnNextDialog(CDlgPrintConfig::kTemplateId, [&](vt::DialogWindow& d) {
+      shown = true;
+      Key(Focus(d), Qt::Key_Escape);
+    });
+    QTest::keyClick(view, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == file; }, 3000));
+    log.Clear();
+    if (byAction) {
+      // A call queued to an object whose class reads as the bridge's adaptor's, as the bus's
+      // requests reach the program.
+      QSpinBox bridge;
+      QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(file);
+      QAccessibleInterface* item = nullptr;
+      for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->text(QAccessible::Name).startsWith(QLatin1String("Print Settings")))
+          item = menu->child(i);
+      ASSERT_NE(item, nullptr);
+      QMetaObject::invokeMethod(
+          &bridge, [item] { item->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
+          Qt::QueuedConnection);
+      ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+    } else {
+      file->setActiveAction(entry);
+      QTest::keyClick(file, Qt::Key_Return);
+    }
+    ASSERT_TRUE(vt::PumpUntil([&] { return shown && !QApplication::activeModalWidget(); }, 5000));
+    // The offscreen platform activates no window when the dialog goes, as a window manager does.
+    if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+    for (int i = 0; i < 5; ++i) Settle();
+    EXPECT_EQ(QApplication::focusWidget(), view)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(iface->focusChild(), had);
+    const auto focus = log.Of(QAccessible::Focus);
+    ASSERT_FALSE(focus.empty()) << log.Text();
+    EXPECT_EQ(focus.back().object, had) << log.Text();
   }
 }
 

@@ -180,7 +180,9 @@ TEST_F(AccessibleDialogsTest, EveryControlOfEveryGadgetDialogHasARoleAndAName) {
 // trend conversion's second group field (after a dash) and its file button ("..."), the file
 // conversion's folder button; every control of a tag's line in the display settings by its
 // column and the line's tag (the line alone named all eight trip controls "1", and the scale's
-// and the zone's Min alike). No two controls of a dialog read alike.
+// and the zone's Min alike); each drop-down of the daylight-saving rule by its row and the part
+// it sets (the row's label alone named a row's four alike). No two controls of a dialog read
+// alike.
 TEST_F(AccessibleDialogsTest, ControlsBesideNoLabelOfTheirOwnAreNamedByTheirRowAndColumn) {
   const vt_test::GadgetDialogCases cases;
   const std::map<std::string, std::vector<std::string>> expected = {
@@ -188,6 +190,10 @@ TEST_F(AccessibleDialogsTest, ControlsBesideNoLabelOfTheirOwnAreNamedByTheirRowA
       {"file conversion", {"Number of steps", "Folder, browse"}},
       {"display settings",
        {"Scale Min, ", "Scale Max, ", "Zone Min, ", "Zone Max, ", "Trip 1, ", "Trip 4, "}},
+      {"daylight saving",
+       {"Summer time start, month", "Summer time start, week", "Summer time start, weekday",
+        "Summer time start, hour", "Summer time end, month", "Summer time end, week",
+        "Summer time end, weekday", "Summer time end, hour"}},
   };
   for (const vt_test::GadgetDialogCase& c : cases.All()) {
     const auto wanted = expected.find(c.name);

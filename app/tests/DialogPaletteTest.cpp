@@ -2,7 +2,8 @@
 // every text a dialog shows, drawn by a gadget or by a control of the toolkit laid over a drawn
 // face (a field or a table cell being typed into, a drop-down list), stands on the same
 // background as under a light palette and reads at least as well (4.5 or more, or as well as the
-// program draws it where its colours are its own, as a column title drawn embossed).
+// program draws it where its colours are its own, as a column title drawn embossed). So do the
+// texts of a graph window's list and sheet views.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "GadgetDialogCases.h"
+#include "GraphFrameFixture.h"
 #include "app/tests/DarkPalette.h"
+#include "document/ui/CVantrelViewBase.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGComboBox.h"
 #include "gadget/CGPrimitive.h"
@@ -77,15 +80,21 @@ void CollectEditable(CGCore* node, std::vector<vt::Rect>* out) {
   }
 }
 
+// Every text the root draws on its host.
+std::vector<Reading> ReadHost(QWidget* host, CGRoot* root) {
+  std::vector<Reading> readings;
+  if (host && root) ReadTexts(root, host->grab().toImage(), &readings);
+  return readings;
+}
+
 // Every text of the dialog, then each editor and list a click on a field or cell opens, with a
 // text typed into the editor.
 std::vector<Reading> ReadDialog(vt::DialogWindow& d) {
-  std::vector<Reading> readings;
   vt::PumpBriefly(30);
   auto* host = static_cast<QWidget*>(vt::WindowNative(d.Host()->Handle()));
   auto* root = dynamic_cast<CGRoot*>(d.Host()->Client());
+  std::vector<Reading> readings = ReadHost(host, root);
   if (!host || !root) return readings;
-  ReadTexts(root, host->grab().toImage(), &readings);
   std::vector<vt::Rect> targets;
   CollectEditable(root, &targets);
   for (const vt::Rect& r : targets) {
@@ -125,6 +134,20 @@ class DialogPaletteTest : public dialog_test::DialogsTest {
   }
 };
 
+// The readings under the dark palette that lost their background or read worse than under the
+// light one (and worse than 4.5), as "text: background contrast -> background contrast".
+std::vector<std::string> Changed(const std::vector<Reading>& light, const std::vector<Reading>& dark) {
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < dark.size() && i < light.size(); ++i) {
+    const Reading &l = light[i], &k = dark[i];
+    if (k.background != l.background || k.contrast < std::min(4.5, l.contrast) - 0.01)
+      changed.push_back(k.what + ": " + QString::number(l.background, 16).toStdString() + " " +
+                        std::to_string(l.contrast) + " -> " +
+                        QString::number(k.background, 16).toStdString() + " " + std::to_string(k.contrast));
+  }
+  return changed;
+}
+
 TEST_F(DialogPaletteTest, EveryDialogTextKeepsItsBackgroundAndReadsUnderADarkPalette) {
   const vt_test::GadgetDialogCases cases;
   for (const vt_test::GadgetDialogCase& c : cases.All()) {
@@ -137,16 +160,67 @@ TEST_F(DialogPaletteTest, EveryDialogTextKeepsItsBackgroundAndReadsUnderADarkPal
     }
     EXPECT_FALSE(light.empty());
     ASSERT_EQ(dark.size(), light.size());
-    std::vector<std::string> changed;
-    for (size_t i = 0; i < dark.size(); ++i) {
-      const Reading &l = light[i], &k = dark[i];
-      if (k.background != l.background || k.contrast < std::min(4.5, l.contrast) - 0.01)
-        changed.push_back(k.what + ": " + QString::number(l.background, 16).toStdString() + " " +
-                          std::to_string(l.contrast) + " -> " +
-                          QString::number(k.background, 16).toStdString() + " " + std::to_string(k.contrast));
-    }
-    EXPECT_EQ(changed, std::vector<std::string>{});
+    EXPECT_EQ(Changed(light, dark), std::vector<std::string>{});
   }
 }
 
 }  // namespace
+
+namespace graph_frame_test {
+namespace {
+
+class ViewPaletteTest : public GraphFrameFixture<> {};
+
+// A graph window's list view (its alarms and marks) and sheet view, each over its whole window:
+// every text they draw keeps its background and reads as well under a dark desktop palette, and
+// they are drawn alike to the pixel.
+TEST_F(ViewPaletteTest, TheGraphWindowsListAndSheetViewsKeepTheirTextsUnderADarkPalette) {
+  // A few alarms, so that the alarm list shows lines and not its titles alone.
+  recgen::NewerFile m = TwoTraceRecording();
+  for (int i = 0; i < 4; ++i) {
+    recgen::NewerAlarm a;
+    a.channel = int16_t(i % 2 + 1);
+    const int64_t ms = store_test::kBaseMs + (1 + 10 * i) * 1000LL;
+    a.time = recgen::NewerTime::At(int32_t(ms / 1000), 0);
+    a.dataNo = 1 + (ms - store_test::kBaseMs) / 1000;
+    a.action = uint16_t(i % 2 + 1);
+    m.alarms.push_back(a);
+  }
+  StoreRecording(m, "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  for (int id : {ID_WINDOW_ALARM_MARK, ID_WINDOW_SHEET}) {
+    ASSERT_TRUE(RunCommand(id)) << id;
+    vt::CVantrelViewBase* view = nullptr;
+    for (vt::View* v : doc->GetViews())
+      if (id == ID_WINDOW_SHEET ? dynamic_cast<CVantrelSheetView*>(v) != nullptr
+                                : dynamic_cast<CVantrelListView*>(v) != nullptr)
+        view = dynamic_cast<vt::CVantrelViewBase*>(v);
+    ASSERT_NE(view, nullptr);
+    CGRoot* root = view->HeldRoot();
+    ASSERT_NE(root, nullptr);
+    auto* host = dynamic_cast<QWidget*>(root->GetHostWindow());
+    ASSERT_NE(host, nullptr);
+    SCOPED_TRACE(id == ID_WINDOW_SHEET ? "sheet view" : "list view");
+    FrameOf(view)->showMaximized();
+    for (int i = 0; i < 3; ++i) Settle();
+    const std::vector<Reading> light = ReadHost(host, root);
+    const QImage lightPicture = host->grab().toImage();
+    std::vector<Reading> dark;
+    {
+      vt_test::ScopedDarkPalette palette;
+      for (int i = 0; i < 3; ++i) Settle();
+      dark = ReadHost(host, root);
+      // Every pixel is the view's own: nothing of it is painted in the desktop's colours.
+      EXPECT_TRUE(host->grab().toImage() == lightPicture);
+    }
+    EXPECT_FALSE(light.empty());
+    ASSERT_EQ(dark.size(), light.size());
+    EXPECT_EQ(Changed(light, dark), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace graph_frame_test

@@ -14,8 +14,8 @@
      announced as a focus event of its tabs, plot or legend items; the legend by axis reads each
      axis heading as a check box, named, checked, that its action toggles with its channels
      (heard, and read so); a menu item's
-     action that opens a modal dialog (File > Print Settings) is answered at once, and the dialog
-     then opens; its sheet (Window > Sheet): a table whose cells, found by row and column, read the
+     action that opens a modal dialog (File > Print Settings) is answered at once, the dialog
+     then opens, and after Escape the focus is heard back on the control that had it; its sheet (Window > Sheet): a table whose cells, found by row and column, read the
      row's time and the channel's value;
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
@@ -25,7 +25,8 @@
      information, DST setting, the trend and file conversions, Open, Save graph as, the message
      box of a damaged file, the Search form's Save the cond.), opened with the keys: each control
      named by what it is for, of the role it works as, drawn inside the dialog; Tab reaches each
-     in reading order; Escape closes it and the window it came from has the keyboard again.
+     in reading order; Escape closes it and the control that had the focus before it opened
+     has it again, heard taking it (not its window alone), and Tab goes on in its window.
 
 The trees read and the screens go to the artefact folder. Prints FAIL lines and exits 1 when a
 check fails, 2 when the program is not on the bus.
@@ -549,14 +550,14 @@ def graph_window(app, frame, out):
     cursor_control(app, graph, out)
     graph_keyboard(graph, out)
     axis_legend(app, graph, out)
-    menu_action_answers_at_once(app)
+    menu_action_answers_at_once(app, graph)
     graph_dialogs(app, graph, out)
     sheet(app, frame, out)
 
 
-def focus_heard(tabs, then=()):
-    """What Tab, pressed tabs times, and then the keys named are announced to reach: (role, name)
-    of each focus event."""
+def focus_heard(tabs=0, then=(), body=None):
+    """What is announced taking the focus, (role, name) of each focus event: while body runs (when
+    given), then as Tab is pressed tabs times and the keys named in then."""
     heard = []
 
     def on_focus(event):
@@ -568,6 +569,8 @@ def focus_heard(tabs, then=()):
 
     pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
     pump(0.3)
+    if body is not None:
+        body()
     for _ in range(tabs):
         keys("Tab")
         pump(0.3)
@@ -683,9 +686,11 @@ def axis_legend(app, graph, out):
     click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
 
 
-def menu_action_answers_at_once(app):
+def menu_action_answers_at_once(app, graph):
     """File > Print Settings invoked through its menu item's action: the call returns before the
-    modal dialog it opens is closed, and the dialog opens."""
+    modal dialog it opens is closed, and the dialog opens; Escape closes it, and the focus comes
+    back to the graph window's control that had it, as after the dialog opened with the keys."""
+    had = focused_control(graph)
     keys("alt+f")
     item = wait_for(lambda: next((a for a in walk(app) if role(a) == "menu item" and
                                   (a.name or "").startswith("Print Settings")), None), 5)
@@ -703,10 +708,8 @@ def menu_action_answers_at_once(app):
     check(answered is not None and answered < 2,
           "the menu item's action was answered after %s s, not at once" % answered)
     if check(dialog is not None, "Print Settings did not open from its menu item's action"):
-        cancel = find(dialog, "push button", "Cancel")
-        if cancel is not None:
-            act(cancel, "Press")
-        wait_for(lambda: None if top_window(app, "dialog", "Print Settings") else True, 10)
+        pump(1)  # framed and placed
+        escape_closes(app, "Print Settings", graph, "File > Print Settings by its action", had)
 
 
 def sheet(app, frame, out):
@@ -1076,17 +1079,30 @@ def check_tab_order(dialog, what, focusable, out, file_name):
               (what, heard[:len(rotated)], rotated))
 
 
-def escape_closes(app, dialog_name, window, what):
-    """Escape closes the dialog, and the control that had the focus before it opened has it again,
-    heard as a focus event."""
-    heard = []
+# The windows themselves: a focus event of one is no control's.
+WINDOW_ROLES = ("frame", "filler", "dialog", "file chooser", "alert", "panel")
 
-    def on_focus(event):
+
+def focused_control(window):
+    """The (role, name) of what has the focus in window (a control, not the window itself), or
+    None. A list or table without the focus still marks its current item focused: such an item is
+    passed over (the list itself, when it has the focus, comes first in the walk)."""
+    for a in walk(window):
         try:
-            if event.detail1 == 1:
-                heard.append((role(event.source), event.source.name or ""))
+            if a is window or role(a) in WINDOW_ROLES or not a.getState().contains(pyatspi.STATE_FOCUSED):
+                continue
+            if role(a) in ("table cell", "list item", "tree item") and \
+                    not a.parent.getState().contains(pyatspi.STATE_FOCUSED):
+                continue
+            return role(a), a.name or ""
         except Exception:
             pass
+    return None
+
+
+def escape_closes(app, dialog_name, window, what, had=None):
+    """Escape closes the dialog, and the control that had the focus before it opened (had) has it
+    again, heard as a focus event of that control, not of its window."""
 
     def closed():
         return None if any(d.name == dialog_name for d in dialogs_shown(app)) else True
@@ -1101,22 +1117,29 @@ def escape_closes(app, dialog_name, window, what):
             break
         keys("Tab")
         pump(0.3)
-    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
-    pump(0.3)
-    keys("Escape")
-    gone = wait_for(closed, 5)
-    if not check(gone is not None, "%s: Escape did not close it" % what):
-        for _ in range(2):  # so that the walk goes on
-            keys("Escape")
-            if wait_for(closed, 3):
-                break
-    pump(1)
-    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
-    if gone is None:
+    gone = []
+
+    def press_escape():
+        keys("Escape")
+        gone.append(wait_for(closed, 5))
+        if not check(gone[0] is not None, "%s: Escape did not close it" % what):
+            for _ in range(2):  # so that the walk goes on
+                keys("Escape")
+                if wait_for(closed, 3):
+                    break
+        pump(1)
+
+    heard = focus_heard(body=press_escape)
+    if gone[0] is None:
         return False
-    # The window the dialog was opened from has the keyboard again: heard taking the focus, and
-    # Tab goes on among its own controls.
+    # The control that had the keyboard has it again, and a reader hears it by its name (a focus
+    # event of the window alone is read as the window's title); Tab goes on among its window's own
+    # controls.
+    controls = [h for h in heard if h[0] not in WINDOW_ROLES]
     check(heard, "%s: after Escape no focus was heard coming back" % what)
+    if had is not None:
+        check(controls and controls[-1] == had,
+              "%s: after Escape the focus was heard on %s, not back on %s" % (what, heard, had))
     if window is not None:
         mine = {(role(a), a.name or "") for a in walk(window)}
         after = [h for h in focus_heard(1) if h[0] not in ("filler", "frame")]
@@ -1125,11 +1148,14 @@ def escape_closes(app, dialog_name, window, what):
     return True
 
 
-def dialog_walk(app, window, path, out, file_name, opener=None, passed=()):
+def dialog_walk(app, window, path, out, file_name, opener=None, passed=(), back_on=None):
     """Opens the dialog of a menu path with the keys (or with opener), checks its controls and its
-    Tab order, and closes it with Escape. The dialogs named in passed open on the way to it."""
+    Tab order, and closes it with Escape. The dialogs named in passed open on the way to it; the
+    focus is to come back to back_on, when given (the control an opener's click moves it to), or
+    to the control of window that had it before."""
     shown = {d.name for d in dialogs_shown(app)} | set(passed)
     what = " > ".join(path) if path else file_name
+    had = back_on or (focused_control(window) if window is not None else None)
     if opener is not None:
         opener()
     elif not invoke_menu(app, path):
@@ -1143,7 +1169,7 @@ def dialog_walk(app, window, path, out, file_name, opener=None, passed=()):
     what = "%s (%s)" % (what, name)
     focusable = check_dialog(dialog, what, out, file_name)
     check_tab_order(dialog, what, focusable, out, file_name)
-    escape_closes(app, name, window, what)
+    escape_closes(app, name, window, what, had)
     return name
 
 
@@ -1169,7 +1195,8 @@ def main_dialogs(app, frame, row, out):
         dialog_walk(app, frame, ("Convert", item), out, "dialog-" + file_name)
     button = next((a for a in walk(frame) if role(a) == "push button" and a.name == "Save the cond."), None)
     if check(button is not None, "the Search form shows no button Save the cond."):
-        dialog_walk(app, frame, None, out, "dialog-save-conditions", opener=lambda: click(button))
+        dialog_walk(app, frame, None, out, "dialog-save-conditions", opener=lambda: click(button),
+                    back_on=("push button", "Save the cond."))
 
 
 def graph_dialogs(app, graph, out):

@@ -1,6 +1,7 @@
 // Actions, menus and toolbars over the command router (see CommandBars.h).
 #include "platform/gui/qt/CommandBars.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cassert>
@@ -41,6 +43,12 @@ void ApplyPrompt(QAction* action, int id) {
 // the answer until the dialog closed, and the client would give up on the program (and, waiting,
 // stop answering the keys that the bridge hands it as well). The mark is cleared once the loop
 // turns again, which is after the answer went out.
+//
+// The watch also follows the widget the user works in outside the menus: a menu item's action
+// leaves its menu open (the keys close it before the command runs, and the menu bar then gives the
+// focus back), so the command deferred after the answer closes the menus and gives that widget
+// its focus back first; a dialog it opens would otherwise find the menu bar holding the focus and,
+// closed, hand the focus to the first control of the window instead of the one the user left.
 class AccessibleRequestWatch : public QObject {
  public:
   static AccessibleRequestWatch& Instance() {
@@ -48,6 +56,16 @@ class AccessibleRequestWatch : public QObject {
     return *watch;
   }
   bool Serving() const { return serving_; }
+  // The widget that last had the focus outside the menus and popups, or null.
+  QWidget* Worked() const { return worked_; }
+  // Closes the open menus and gives the focus back to had, as the menus do when an item is
+  // chosen with the keys; nothing of the focus when had is gone or hidden.
+  static void CloseMenusFor(const QPointer<QWidget>& had) {
+    while (QWidget* popup = QApplication::activePopupWidget())
+      if (!popup->close()) break;
+    if (had && had->isVisible() && had->isEnabled() && QApplication::focusWidget() != had)
+      had->setFocus(Qt::MenuBarFocusReason);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
@@ -60,8 +78,16 @@ class AccessibleRequestWatch : public QObject {
   }
 
  private:
-  explicit AccessibleRequestWatch(QObject* app) : QObject(app) { app->installEventFilter(this); }
+  explicit AccessibleRequestWatch(QObject* app) : QObject(app) {
+    app->installEventFilter(this);
+    if (auto* gui = qobject_cast<QApplication*>(app))
+      connect(gui, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // Neither the bar nor a popup (a menu, a drop-down's list) is where the user works.
+        if (now && !qobject_cast<QMenuBar*>(now) && now->window()->windowType() != Qt::Popup) worked_ = now;
+      });
+  }
   bool serving_ = false;
+  QPointer<QWidget> worked_;
 };
 
 QIcon StripPicture(const QImage& strip, int index) {
@@ -106,8 +132,11 @@ QAction* CommandBars::Action(int id) {
 
 void CommandBars::OnTriggered(int id) {
   if (AccessibleRequestWatch::Instance().Serving()) {
-    // After the client has its answer (see AccessibleRequestWatch).
-    QTimer::singleShot(0, this, [this, id] {
+    // After the client has its answer, with the menus closed as the keys close them (see
+    // AccessibleRequestWatch).
+    const QPointer<QWidget> had = AccessibleRequestWatch::Instance().Worked();
+    QTimer::singleShot(0, this, [this, id, had] {
+      AccessibleRequestWatch::CloseMenusFor(had);
       router_.Execute(id);
       UpdateAll();
     });

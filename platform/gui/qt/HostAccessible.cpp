@@ -28,10 +28,12 @@ class InputWatch : public QObject {
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::FocusIn:
+        focusCame_ = true;
+        [[fallthrough]];
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
       case QEvent::MouseButtonRelease:
-      case QEvent::FocusIn:
       case QEvent::FocusOut:
       case QEvent::Show:
         input_ = true;
@@ -42,7 +44,7 @@ class InputWatch : public QObject {
           QTimer::singleShot(0, this, [this] {
             queued_ = false;
             const bool input = std::exchange(input_, false);
-            accessible_->Announce(input);
+            accessible_->Announce(input, std::exchange(focusCame_, false));
           });
         }
         break;
@@ -55,7 +57,8 @@ class InputWatch : public QObject {
  private:
   HostAccessible* accessible_;
   bool queued_ = false;
-  bool input_ = false;  // a key, click, focus change or show since the last announcement
+  bool input_ = false;      // a key, click, focus change or show since the last announcement
+  bool focusCame_ = false;  // the host took the keyboard focus since the last announcement
 };
 
 // A new value, told the way the desktop's bridge passes it on to a reader: a drop-down's as a value
@@ -489,7 +492,7 @@ bool HostAccessible::Act(const AccessKey& key, AccessAction action) const {
   return done;
 }
 
-void HostAccessible::Announce(bool afterInput) {
+void HostAccessible::Announce(bool afterInput, bool focusCame) {
   // With no assistive client listening nobody hears an announcement: the tree is not rebuilt
   // after every key and click then, only when a client asks for it.
   if (!widget() || !QAccessible::isActive()) return;
@@ -541,8 +544,11 @@ void HostAccessible::Announce(bool afterInput) {
       QAccessible::updateAccessibility(&e);
     }
   }
+  // The host taking the focus again (a dialog or a menu closed, its window activated) is told by
+  // Qt of the host alone, which a reader reads as its window: the drawn control that has the
+  // focus inside it is told too, though it is the one that had it before.
   const AccessNode* focused = FindFocused(tree_);
-  if (focused && !(focused->key == oldFocus) && widget()->hasFocus()) {
+  if (focused && (focusCame || !(focused->key == oldFocus)) && widget()->hasFocus()) {
     if (QAccessibleInterface* item = ItemFor(focused->key)) {
       QAccessibleEvent e(item, QAccessible::Focus);
       QAccessible::updateAccessibility(&e);

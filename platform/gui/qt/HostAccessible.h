@@ -63,8 +63,9 @@ class HostAccessible : public QAccessibleWidget {
   bool Act(const AccessKey& key, AccessAction action) const;
   // Compares a new snapshot with the old one and announces focus, value, name and state changes.
   // After input the snapshot is made again; otherwise (after a paint) only when the gadgets drew
-  // something since the last one or an editor was shown or hidden.
-  void Announce(bool afterInput);
+  // something since the last one or an editor was shown or hidden. focusCame: the host took the
+  // keyboard focus since the last call, so its focused node is announced even if it kept it.
+  void Announce(bool afterInput, bool focusCame = false);
 
  private:
   void Rebuild() const;
