@@ -34,6 +34,7 @@
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
+#include "store/StoredFileCheck.h"
 #include "testing/TempFolder.h"
 #include "trend/CGAxis.h"
 #include "trend/CGGraphData.h"
@@ -1141,6 +1142,10 @@ TEST_F(PrintingTest, APrintAskedForDuringAMarksLoadWaitsWithCancelBeforeTheJob) 
     CVantrelGraphView* view = OpenGroup(e, "Graph 1");
     ASSERT_NE(view, nullptr);
     CGVantrelDoc* doc = Gadgets(view);
+    // The copy's whole check, which the open started, is over before the print is asked: the
+    // command would wait for a check still running with the event loop let in, and the marks'
+    // turns with it, which could end the load before the print waits for it.
+    vt::StoredFileCheck::WaitUntilIdle();
     ASSERT_TRUE(doc->GetLoadedMarks()->HasPendingLoads());
     vt_test::TempFolder dir;
     vt::PdfPrintTarget target(dir.path());
