@@ -403,6 +403,7 @@ void CVantrelApp::OnImportFinished(void* data) {
   if (mode == IMPORT_MODE_FILE_OPEN) {
     std::lock_guard<std::mutex> guard(app->m_fileToShowLock);
     app->m_fileToShow = worker->GetCopyPath();
+    app->m_openFailureReason = worker->GetLastFailureReason();
   }
   const bool showsFile =
       mode == IMPORT_MODE_FILE_OPEN &&
@@ -429,6 +430,11 @@ void CVantrelApp::OnImportFinished(void* data) {
 std::string CVantrelApp::GetFileToShow() const {
   std::lock_guard<std::mutex> guard(m_fileToShowLock);
   return m_fileToShow;
+}
+
+std::string CVantrelApp::GetOpenFailureReason() const {
+  std::lock_guard<std::mutex> guard(m_fileToShowLock);
+  return m_openFailureReason;
 }
 
 vt::WindowHandle CVantrelApp::GetMainWindow() const {

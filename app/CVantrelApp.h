@@ -215,6 +215,9 @@ class CVantrelApp : public vt::GraphWindowHost {
 
   // The file of the last file-open import, written by the completion callback.
   std::string GetFileToShow() const;
+  // Why the last file-open import failed, in the words the import gave for its file
+  // (CVTImportManager::GetLastFailureReason); empty when it gave none.
+  std::string GetOpenFailureReason() const;
 
   // ---- The graph windows' host (CVantrelAppGraphWindows.cpp) ----
   // Makes the document templates of the graph, list and sheet views; false when one cannot be
@@ -270,6 +273,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   std::unique_ptr<vt::Timer> m_openWaitTimer;
   mutable std::mutex m_fileToShowLock;
   std::string m_fileToShow;
+  std::string m_openFailureReason;  // under m_fileToShowLock
   std::unique_ptr<vt::DocTemplate> m_graphTemplate;
   std::unique_ptr<vt::DocTemplate> m_listTemplate;
   std::unique_ptr<vt::DocTemplate> m_sheetTemplate;

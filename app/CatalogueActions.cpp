@@ -1,6 +1,9 @@
 // The catalogue's delete, export and file-conversion commands (see CatalogueActions.h).
 #include "app/CatalogueActions.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/CListDoc.h"
 #include "app/CNavigationDoc.h"
 #include "msgdesk/Msgdesk.h"
@@ -89,9 +92,18 @@ void CatalogueActions::Export() {
         DisplayMessage2(hooks_.owner, kMsgOverwrite, kMbOkCancel, name.c_str()) != kIdOk)
       continue;
     std::string stored;
-    const bool copied = GetFilePath(sources, list_.GetItemFileId(row), stored) && sources.storage &&
-                        sources.storage->ExportFile(stored, destination) == STORE_OK;
-    if (!copied) DisplayMessage2(hooks_.owner, kMsgExportFailed, kMbOk, name.c_str());
+    bool copied = false;
+    int error = 0;
+    if (GetFilePath(sources, list_.GetItemFileId(row), stored) && sources.storage) {
+      // The export's copy leaves the system's error of its failed step in errno: the user hears
+      // why the folder refused the file (read-only, full, a folder in the way), not only which.
+      errno = 0;
+      copied = sources.storage->ExportFile(stored, destination) == STORE_OK;
+      error = copied ? 0 : errno;
+    }
+    if (!copied)
+      DisplayMessage2(hooks_.owner, kMsgExportFailed, kMbOk,
+                      (error != 0 ? name + "\n" + std::strerror(error) : name).c_str());
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "app/FailureReasons.h"
 #include "app/dialogs/CDlgFileConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "export/VTFileConverter.h"
@@ -76,12 +77,7 @@ void FileConversion::Finish() {
   converter_.reset();
   // A failure whose reason is the file (nothing to write, a workbook limit) names it on a line of
   // its own below the message.
-  if (lastResult_ == kConvertFailed) {
-    if (!reason.empty())
-      DisplayMessage2(owner_, kMsgConversionError, kMbOk, reason.c_str());
-    else
-      DisplayMessage(owner_, kMsgConversionError, kMbOk);
-  }
+  if (lastResult_ == kConvertFailed) DisplayMessageWithReason(owner_, kMsgConversionError, kMbOk, reason);
   if (finished_) finished_(lastResult_);
 }
 

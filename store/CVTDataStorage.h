@@ -178,8 +178,9 @@ class CVTDataStorage {
   // attempt changes while the name stays as it is.
   bool LastImportWasNoFile() const { return lastWasNoFile_; }
   // The system's error (errno) of the call whose failure failed the last ImportFile: its
-  // STORE_IO_ERROR (an open, a status, a read of the source or its copy), or its STORE_FAILED for
-  // a name that leads to no file (gone, a link to nothing). 0 when no call's failure is known.
+  // STORE_IO_ERROR (an open, a status, a read of the source or its copy), its STORE_FAILED for
+  // a name that leads to no file (gone, a link to nothing), or EISDIR beside the STORE_COPY_ERROR of
+  // a folder under the name. 0 when no call's failure is known.
   int LastImportSystemError() const { return lastSystemError_; }
   // Import groups (CVTDataStorageImportGroup.cpp): the imports between BeginImportGroup and
   // EndImportGroup share one commit, each file in a savepoint of its own, so that many small files

@@ -1051,7 +1051,12 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
       return STORE_IO_ERROR;
     }
     lastWasNoFile_ = errno == EINVAL || errno == ELOOP;
-    if (lastWasNoFile_) return STORE_COPY_ERROR;
+    if (lastWasNoFile_) {
+      // A folder under a data file's name is told as the system tells one: the user who chose it
+      // (a drop, a typed name) hears why, not just that it failed.
+      if (errno == EINVAL && vt::FolderExists(sourcePath)) lastSystemError_ = EISDIR;
+      return STORE_COPY_ERROR;
+    }
     lastSystemError_ = errno;
     return STORE_FAILED;
   }

@@ -53,6 +53,16 @@ const SFailureBooking* FailureBookingOf(int result) {
   return nullptr;
 }
 
+// The words of a log line's text without the path that ends it ("IMPORT ERROR [CRC ERROR]"): the
+// verdict as the log names it, so that a user who reads it in a box finds the same in the log.
+std::string VerdictWords(int code) {
+  std::string text;
+  if (!LookUpLogMessage(code, nullptr, &text)) return {};
+  if (const size_t file = text.rfind("FILE="); file != std::string::npos) text.erase(file);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // The end of a run that RunToEnd waits for, told by the run's callback after the owner's own.
 struct SRunEnd {
   std::mutex mutex;
@@ -297,8 +307,8 @@ void CVTImportManager::TellFolderFailed(const std::string& folder, int error) {
 void CVTImportManager::LogReason(int error) {
   // Right after its 10322 line, which stays as it always was, ending in the path.
   if (error == 0) return;
-  const std::string reason = std::strerror(error);
-  Log(vt::LOG_IMPORT_ERROR_REASON, &reason);
+  lastFailureReason_ = std::strerror(error);
+  Log(vt::LOG_IMPORT_ERROR_REASON, &lastFailureReason_);
 }
 
 bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders, int convertMode) {
@@ -470,6 +480,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   // listed already): the list is never held for long.
   EndBookingsWhenDue();
   lastResult_ = -1;
+  lastFailureReason_.clear();
   lastDidNotFit_ = false;
   const int addedBefore = addedCount_;
   int listed = IMPORT_STATUS_NONE;
@@ -603,6 +614,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       break;
     case STORE_SHARE_VIOLATION:
       ++failedCount_;
+      lastFailureReason_ = VerdictWords(vt::LOG_SHARE_VIOLATION);
       Log(vt::LOG_SHARE_VIOLATION, &path);
       break;
     case STORE_INTERRUPTED:
@@ -615,6 +627,10 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
         if (CVTDataStorage::IsContentVerdict(lastResult_) ||
             (lastResult_ == STORE_COPY_ERROR && storage_->LastImportWasNoFile()))
           BookStatus(listed, path, none, failure->status, nullptr);
+        // The log keeps its one line of the verdict; the user hears the system's words where a
+        // call's failure is known (a folder under the file's name), else the verdict's.
+        const int error = storage_->LastImportSystemError();
+        lastFailureReason_ = error != 0 ? std::strerror(error) : VerdictWords(failure->code);
         Log(failure->code, &path);
       } else {
         Log(vt::LOG_IMPORT_ERROR, &path);

@@ -125,6 +125,11 @@ class CVTImportManager : public CZThread {
   bool ListFailed() const { return listFailed_; }
   int GetLastResult() const { return lastResult_; }
   const std::string& GetCopyPath() const { return copyPath_; }
+  // Why the last file the run looked at failed, in words a user can read beside the failure
+  // message: the system's text of the error a call met ("Permission denied"), else the words of
+  // the log line that booked the file's verdict ("IMPORT ERROR [OPEN ERROR]"). Empty when the file
+  // did not fail, or no reason beyond its result is known.
+  const std::string& GetLastFailureReason() const { return lastFailureReason_; }
 
   // The run's context; the main window's batch operations open it too, with the worker stopped,
   // to reach the import list and the operation log.
@@ -158,7 +163,8 @@ class CVTImportManager : public CZThread {
   bool ScanFolder(const std::string& folder, bool withSubfolders, int convertMode);
   // A folder that cannot be examined or listed, with the system's error (errno) of the failure.
   void TellFolderFailed(const std::string& folder, int error);
-  // The reason line after a failure's 10322 line (nothing when error is 0).
+  // The reason line after a failure's 10322 line (nothing when error is 0); the error is the
+  // file's failure reason too.
   void LogReason(int error);
   bool ImportFileList();
   // Runs the conversions that earlier runs marked and did not finish (killed midway); false when a
@@ -218,6 +224,7 @@ class CVTImportManager : public CZThread {
   bool listFailed_ = false;
   int bookedCount_ = 0;
   int lastResult_ = -1;
+  std::string lastFailureReason_;  // GetLastFailureReason
   // Whether the last file's STORE_DISK_FULL was its own (larger than the free space), which does
   // not end the run; and the files that did so in the automatic runs, as they were then.
   bool lastDidNotFit_ = false;

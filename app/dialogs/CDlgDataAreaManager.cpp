@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/FailureReasons.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "gadget/CGGroup.h"
@@ -295,7 +296,11 @@ void CDlgDataAreaManager::ShowResult(int operation, int result) {
     message = kMsgRestoreFailed;
   else if (operation == DATA_AREA_REBUILD)
     message = kMsgRebuildFailed;
-  if (message) DisplayMessage(GetSafeHwnd(), message, vt::kMbOk);
+  if (!message) return;
+  // A failed operation says below its message why, where its result names a case (a full disk, a
+  // storage that cannot be reached); its own message names a damaged index already.
+  const bool failed = message != kMsgDone && message != kMsgDestroyed && result != STORE_INTERRUPTED;
+  vt::DisplayMessageWithReason(GetSafeHwnd(), message, vt::kMbOk, failed ? vt::StoreResultWords(result) : "");
 }
 
 void CDlgDataAreaManager::RunOperation(int mode) {

@@ -19,6 +19,7 @@
 #include "app/CListDoc.h"
 #include "app/CNavigationDoc.h"
 #include "app/CVantrelApp.h"
+#include "app/FailureReasons.h"
 #include "app/ListKinds.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "app/qt/CAutoImportProgress.h"
@@ -270,10 +271,15 @@ void CMainFrame::Impl::OnImportResult(int result, int mode) {
   if (mode != IMPORT_MODE_FILE_OPEN) return;
   // A storage whose file system has gone fails every import: the storage is named, not the file.
   const std::string storage = app.UnreachableImportStorage();
-  if (!storage.empty())
+  if (!storage.empty()) {
     DisplayMessage2(Handle(), kMsgAreaAccessFailed, vt::kMbOk, storage.c_str());
-  else
-    DisplayMessage(Handle(), kMsgFileNotOpened, vt::kMbOk);
+    return;
+  }
+  // The message stays as it always was; the line below says why: the words the import gave for
+  // the file (the system's, or its verdict's), else the catalogue's for the run's result.
+  std::string reason = app.GetOpenFailureReason();
+  if (reason.empty()) reason = vt::StoreResultWords(result);
+  vt::DisplayMessageWithReason(Handle(), kMsgFileNotOpened, vt::kMbOk, reason);
 }
 
 void CMainFrame::Impl::OnConvertDone(const void* document) {

@@ -9,6 +9,8 @@
 // Before Qt, whose keyword macros would rename the generator's members.
 #include "tools/recgen/SizedFiles.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <algorithm>
@@ -284,6 +286,31 @@ TEST_F(CatalogueActionsTest, ExportAndConvertTheSelectedFiles) {
     for (const std::string& file : expected)
       EXPECT_NE(std::find(written.begin(), written.end(), file), written.end()) << file;
   }
+}
+
+// An export that the folder refuses (a read-only file the user agreed to replace, a folder under
+// the file's name) names the file and says below it why, in the system's words.
+TEST_F(CatalogueActionsTest, AnExportThatFailsSaysWhy) {
+  const std::string out = root_ + "/out";
+  ASSERT_TRUE(vt::CreateFolders(out));
+  CListDoc& doc = Show(LIST_KIND_FILE, {0, 1});
+  const std::string readOnly = doc.GetItemFileName(0), folder = doc.GetItemFileName(1);
+  ASSERT_TRUE(vt_test::WriteFileBytes(out + "/" + readOnly, "mine"));
+  ASSERT_EQ(::chmod((out + "/" + readOnly).c_str(), 0444), 0);
+  ASSERT_TRUE(vt::CreateFolders(out + "/" + folder));
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueueFolder(out, false);
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  ASSERT_TRUE(Run(32804));
+  std::vector<std::string> failures;
+  for (const auto& b : boxes.Boxes())
+    if (b.request.text.find("File export failed.") != std::string::npos) failures.push_back(b.request.text);
+  EXPECT_EQ(failures,
+            (std::vector<std::string>{"E10219\nFile export failed.\n" + readOnly + "\nPermission denied",
+                                      "E10219\nFile export failed.\n" + folder + "\nFile exists"}));
+  std::string kept;
+  vt::ReadWholeFile(out + "/" + readOnly, kept);
+  EXPECT_EQ(kept, "mine");
 }
 
 }  // namespace

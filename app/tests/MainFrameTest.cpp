@@ -35,6 +35,7 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
+#include "recorder/StoreResult.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "testing/TempFolder.h"
@@ -213,6 +214,38 @@ TEST_F(MainFrameTest, InstrumentLimitMessageIsNotStacked) {
   Post(WM_VT_IMPORTRESULT, 25, 0);
   Settle();
   EXPECT_EQ(boxes.Numbers(), (std::vector<int>{10102, 10202, 10102}));
+}
+
+// A file-open run that failed for a reason of the store's own says it below the message, in the
+// words the catalogue has for that case; one without a known reason keeps the message alone.
+TEST_F(MainFrameTest, AFailedFileOpenSaysTheStoresReasonInTheCataloguesWords) {
+  ModalBoxes boxes(*app_);
+  const struct {
+    int result;
+    std::string text;
+  } cases[] = {
+      {STORE_STORAGE_NOT_OPEN,
+       "E10202\nFile could not be opened.\nAccess to the management area was not possible."},
+      {STORE_SCHEMA_MISMATCH,
+       "E10202\nFile could not be opened.\nThe management area version is different. Use the newest version."},
+      {STORE_FAILED, "E10202\nFile could not be opened."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    boxes.boxes.clear();
+    Post(WM_VT_IMPORTRESULT, vt::WParam(c.result), IMPORT_MODE_FILE_OPEN);
+    Settle();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, c.text);
+  }
+  // A file-open at the instrument limit while its box is up says that limit below its own message.
+  boxes.boxes.clear();
+  Post(WM_VT_IMPORTRESULT, STORE_INSTRUMENT_LIMIT, IMPORT_MODE_AUTOMATIC);
+  Post(WM_VT_IMPORTRESULT, STORE_INSTRUMENT_LIMIT, IMPORT_MODE_FILE_OPEN);
+  Settle();
+  ASSERT_EQ(boxes.Numbers(), (std::vector<int>{10102, 10202}));
+  EXPECT_EQ(boxes.boxes[1].text,
+            "E10202\nFile could not be opened.\nThe corresponding instruments have reached the upper limit.");
 }
 
 TEST_F(MainFrameTest, WindowCommandsNeedAnActiveGraphDocument) {

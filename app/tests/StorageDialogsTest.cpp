@@ -196,20 +196,25 @@ TEST_F(StorageDialogsTest, OperationsFromTheListDialogOnATemporaryRoot) {
   EXPECT_FALSE(app_->m_busy);
 }
 
+// A failure whose result names its case says it below the message (reason; empty: no line).
 TEST_F(StorageDialogsTest, WorkerResultsGiveTheirMessages) {
   Start();
   vt::MessageBoxCapture boxes(vt::kIdOk);
   const struct {
     int operation, result, message;
-  } cases[] = {{DATA_AREA_BACKUP, STORE_INTERRUPTED, 10109},
-               {DATA_AREA_CHECK, STORE_INTERRUPTED, 10017},
-               {DATA_AREA_CHECK, STORE_OK, 10005},
-               {DATA_AREA_RESTORE, STORE_CORRUPTED, 10211},
-               {DATA_AREA_REBUILD, STORE_SCHEMA_MISMATCH, 10211},
-               {DATA_AREA_CHECK, STORE_FAILED, 10209},
-               {DATA_AREA_BACKUP, STORE_FAILED, 10208},
-               {DATA_AREA_RESTORE, STORE_FAILED, 10201},
-               {DATA_AREA_REBUILD, STORE_FAILED, 10210}};
+    std::string reason = {};
+  } cases[] = {
+      {DATA_AREA_BACKUP, STORE_INTERRUPTED, 10109},
+      {DATA_AREA_CHECK, STORE_INTERRUPTED, 10017},
+      {DATA_AREA_CHECK, STORE_OK, 10005},
+      {DATA_AREA_RESTORE, STORE_CORRUPTED, 10211},
+      {DATA_AREA_REBUILD, STORE_SCHEMA_MISMATCH, 10211},
+      {DATA_AREA_CHECK, STORE_FAILED, 10209},
+      {DATA_AREA_BACKUP, STORE_FAILED, 10208},
+      {DATA_AREA_RESTORE, STORE_FAILED, 10201},
+      {DATA_AREA_REBUILD, STORE_FAILED, 10210},
+      {DATA_AREA_BACKUP, STORE_DISK_FULL, 10208, "No space left on device"},
+      {DATA_AREA_CHECK, STORE_STORAGE_UNAVAILABLE, 10209, "Access to the management area was not possible."}};
   vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& dialog) {
     for (const auto& c : cases)
       vt::PostMessage(dialog.GetSafeHwnd(), WM_VT_AREAOPDONE, vt::WParam(c.operation), vt::LParam(c.result));
@@ -220,6 +225,16 @@ TEST_F(StorageDialogsTest, WorkerResultsGiveTheirMessages) {
   std::vector<int> expected;
   for (const auto& c : cases) expected.push_back(c.message);
   EXPECT_EQ(Keys(boxes), expected);
+  const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    char text[MSGDESK_TEXT_BUFFER] = {};
+    int severity = 0;
+    ASSERT_EQ(GetMessageInfo(cases[i].message, &severity, text), 1);
+    const std::string told = shown[i].request.text;
+    const std::string below = told.substr(std::min(told.size(), told.find(text) + std::strlen(text)));
+    EXPECT_EQ(below, cases[i].reason.empty() ? "" : "\n" + cases[i].reason) << told;
+  }
 }
 
 TEST_F(StorageDialogsTest, AStartOnACorruptedCurrentStorageOpensTheDialog) {

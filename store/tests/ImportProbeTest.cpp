@@ -7,10 +7,8 @@
 // are stored, the run ends, the bad file has its own line in the log and its own row (or none) in
 // the import list, and the next run takes it again exactly when it may have changed.
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -25,35 +23,12 @@
 #include <gtest/gtest.h>
 
 #include "ImportWorkerFixture.h"
+#include "ScopedNoPermissionOverride.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "recorder/FileAccessFactory.h"
 
 namespace {
-
-// Takes the calling thread's power to read and list past permissions, for as long as it lives:
-// a test that runs as root sees a file without read permission as a user does. Threads started
-// meanwhile (the worker's) inherit the reduced set.
-class ScopedNoPermissionOverride {
- public:
-  ScopedNoPermissionOverride() {
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-  }
-  ~ScopedNoPermissionOverride() {
-    if (active_) ::syscall(SYS_capset, &header_, saved_);
-  }
-  ScopedNoPermissionOverride(const ScopedNoPermissionOverride&) = delete;
-  ScopedNoPermissionOverride& operator=(const ScopedNoPermissionOverride&) = delete;
-
- private:
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2]{};
-  bool active_ = false;
-};
 
 class ImportProbeTest;
 
@@ -130,7 +105,7 @@ TEST_P(ImportProbeTest, GoodFilesAreStoredAndTheBadOneIsToldAndTriedAgainOnlyWhe
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
     {
-      std::optional<ScopedNoPermissionOverride> reduced;
+      std::optional<store_test::ScopedNoPermissionOverride> reduced;
       if (unreadable_) reduced.emplace();
       Run(IMPORT_MODE_AUTOMATIC);
     }
@@ -362,7 +337,7 @@ TEST_F(ImportProbeFolders, AFolderGoneOrUnreadableKeepsNoOtherFileOut) {
     return CreateFileAccess(path, reader);
   }});
   {
-    ScopedNoPermissionOverride reduced;
+    store_test::ScopedNoPermissionOverride reduced;
     Run(IMPORT_MODE_AUTOMATIC);
   }
   const std::vector<std::string> told{
