@@ -258,10 +258,11 @@ TEST_F(TraceTest, OffScaleColumnsComeAsOneBarARun) {
 TEST_F(TraceTest, OffScaleColumnsOfDifferentHeightsComeAsOneBarASide) {
   channel.kind = DATA_PAIRS;
   channel.Fill(4000, [](int64_t i) { return double(i % 50); });
+  // Heights that change every few columns (a column holds about 13 pairs).
   for (int64_t i = 1000; i < 2000; ++i)
-    channel.mins[i] = 150 + double(i % 7), channel.maxs[i] = 170 + double(i % 5);
+    channel.mins[i] = 150 + double(i / 40 % 7), channel.maxs[i] = 170 + double(i / 30 % 5);
   for (int64_t i = 2000; i < 3000; ++i)
-    channel.mins[i] = -200 - double(i % 11), channel.maxs[i] = -120 - double(i % 3);
+    channel.mins[i] = -200 - double(i / 50 % 11), channel.maxs[i] = -120 - double(i / 20 % 3);
   Show(0, 3990);
   ASSERT_EQ(trace->m_buffer->m_fillMode, NgFillMode::kColumns);
   const vt::Rect clip{10, 20, 310, 121};

@@ -429,8 +429,15 @@ TEST_F(GraphWindowTest, AReloadLaysTheTreeOutOnceAndPlacesWhatTheNewRangeShows) 
   CGVantrelMarkData* item = d->AppendMark(r);
   ASSERT_NE(item, nullptr);
   const int id = item->GetId();
-  ASSERT_NE(panel->m_graph->m_marks->FindMark(id), nullptr);
-  EXPECT_EQ(panel->m_graph->m_marks->FindMark(id)->GetStyle() & GSTYLE_VISIBLE, 0);
+  // The mark's gadget as the layout left it (a look-up by id would make and place one).
+  auto gadgetOf = [id](CGNgWaveform* p) -> CGNgMark* {
+    CGNgMarkManager* marks = p->m_graph->m_marks;
+    for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+      if (IsKindOfClass(c, GCLASS(CGNgMark)) && c->GetId() == id) return static_cast<CGNgMark*>(c);
+    return nullptr;
+  };
+  const CGNgMark* before = gadgetOf(panel);
+  EXPECT_TRUE(!before || (before->GetStyle() & GSTYLE_VISIBLE) == 0);
   d->GetCurrentGroup()->m_shownStart = back;
 
   int layouts = 0;
@@ -445,7 +452,7 @@ TEST_F(GraphWindowTest, AReloadLaysTheTreeOutOnceAndPlacesWhatTheNewRangeShows) 
   ASSERT_NE(reloaded, nullptr);
   reloaded->GetVisibleRange(&start, &end);
   ASSERT_EQ(start, back);
-  CGNgMark* mark = reloaded->m_graph->m_marks->FindMark(id);
+  CGNgMark* mark = gadgetOf(reloaded);
   ASSERT_NE(mark, nullptr);
   EXPECT_NE(mark->GetStyle() & GSTYLE_VISIBLE, 0);
   // Where a layout of the whole tree now would put it.
