@@ -193,6 +193,10 @@ void CGRoot::SizeToHost() {
 
 void CGRoot::Repaint() {
   LayoutTree();
+  RepaintAsLaidOut();
+}
+
+void CGRoot::RepaintAsLaidOut() {
   if (m_backDC) {
     RedrawPrimitive(this);
   } else if (m_host) {

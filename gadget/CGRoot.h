@@ -106,6 +106,8 @@ class CGRoot : public CGGroup, public vt::HostClient {
   // Lays the whole tree out, paints it into the back buffer and puts it on the window at once;
   // without a back buffer yet (just resized) the window is invalidated and its paint makes one.
   void Repaint();
+  // The same without the layout, for a caller that has just laid the tree out.
+  void RepaintAsLaidOut();
   // Something the tree's layout is worked out from changed and the changer did not lay the tree
   // out: a root that keeps its layout lays it out again at its next paint into a new back buffer.
   void LayoutChanged() { m_layoutCurrent = false; }

@@ -3,8 +3,8 @@
 // The screen drawing reads only the buffer and only the entries its last fill stored, in the
 // mode and for the width that fill used, so a width change without a refill never draws column
 // entries as samples, and no entry past the buffer is read. Points of a polyline are collected
-// in a fixed array of 256 and flushed in batches that share their end points. The mapping of
-// times to columns is taken once per trace, not once per sample.
+// in a fixed array of 256 and flushed in batches that share their end points. The mappings of
+// times to columns and of values to rows are taken once per trace, not once per sample.
 #include "trend/CGGraphData.h"
 
 #include <algorithm>
@@ -206,6 +206,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (k == kBatch) flush();
   };
   const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
+  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
   const int64_t n = buffer.StoredCount() - 1;
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
@@ -213,8 +214,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
       flush();
       continue;
     }
-    int y = target.print ? m_yAxis->ValueToPrintPixel(buffer.m_min[i], &state)
-                         : m_yAxis->ValueToPixel(buffer.m_min[i], &state);
+    int y = rows.Map(buffer.m_min[i], &state);
     if (state != 0) {
       flush();
       continue;
@@ -231,15 +231,12 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
   const double first = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
   const int64_t n = buffer.StoredCount() - 1;
   const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
+  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
   for (int64_t i = 0; i <= n; ++i) {
     const uint16_t status = buffer.m_status[i];
     int y1 = 0, y2 = 0, skip = 3;
-    if (target.print)
-      m_yAxis->ValuePairToPrintPixels(buffer.m_min[i], NgFirstState(status), buffer.m_max[i],
-                                      NgSecondState(status), &y1, &y2, &skip);
-    else
-      m_yAxis->ValuePairToPixels(buffer.m_min[i], NgFirstState(status), buffer.m_max[i],
-                                 NgSecondState(status), &y1, &y2, &skip);
+    rows.MapPair(buffer.m_min[i], NgFirstState(status), buffer.m_max[i], NgSecondState(status), &y1, &y2,
+                 &skip);
     if (skip) continue;
     const double ts = first + double(i) * interval;
     const PreciseTime t = vt::TimeFromSeconds(ts);
@@ -262,21 +259,18 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   const std::optional<vt::Rect> clip = dc->ClipRect();
   const int clipTop = clip ? clip->top : INT_MIN, clipBottom = clip ? clip->bottom : INT_MAX;
   vt::Rect held{};  // a run of columns outside the clip, not yet given
-  bool holding = false;
+  bool holding = false, heldAbove = false;
   auto give = [&] {
     if (holding) dc->FillSolidRect(held, m_colour);
     holding = false;
   };
+  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
   const int64_t last = std::min<int64_t>(N, buffer.StoredCount() - 1);
   for (int64_t i = 0; i <= last; ++i) {
     const uint16_t status = buffer.m_status[i];
     int y1 = 0, y2 = 0, skip = 3;
-    if (target.print)
-      m_yAxis->ValuePairToPrintPixels(buffer.m_min[i], NgFirstState(status), buffer.m_max[i],
-                                      NgSecondState(status), &y1, &y2, &skip);
-    else
-      m_yAxis->ValuePairToPixels(buffer.m_min[i], NgFirstState(status), buffer.m_max[i],
-                                 NgSecondState(status), &y1, &y2, &skip);
+    rows.MapPair(buffer.m_min[i], NgFirstState(status), buffer.m_max[i], NgSecondState(status), &y1, &y2,
+                 &skip);
     if (skip) continue;
     y1 = std::clamp(y1 + target.origin.y, -6553, 6553);
     y2 = std::clamp(y2 + target.origin.y, -6553, 6553);
@@ -285,13 +279,16 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     const int right = target.print ? x + half : x;
     const vt::Rect bar{x - half, y1 - half, right, y2 + half + 1};
     if (bar.bottom <= clipTop || bar.top >= clipBottom) {
-      // The next column's bar meets the held run's right edge: together they are one bar.
-      if (holding && held.top == bar.top && held.bottom == bar.bottom && bar.left <= held.right) {
-        held.right = bar.right;
+      // The next column's bar on the same side of the clip meets the held run's right edge:
+      // together they are one bar, as wholly outside as each (off-scale values give every
+      // column a bar of its own height there, and a call each drew nothing).
+      const bool above = bar.bottom <= clipTop;
+      if (holding && heldAbove == above && bar.left <= held.right) {
+        held = vt::UnionRects(held, bar);
         continue;
       }
       give();
-      held = bar, holding = true;
+      held = bar, holding = true, heldAbove = above;
       continue;
     }
     if (holding) give();

@@ -46,6 +46,11 @@ const vt::Font* FontOf(const CGFont* font) { return font ? font->GetFont() : nul
 void SetNgMarkNoteSkin(const SGNgMarkNoteSkin& skin) { g_noteSkin = skin; }
 const SGNgMarkNoteSkin& GetNgMarkNoteSkin() { return g_noteSkin; }
 
+void EnsureNgMarkNoteArt() {
+  if (!vt::IsBitmapRegistered(12199) || !vt::IsBitmapRegistered(12200) || !vt::IsBitmapRegistered(12201))
+    RegisterNgMarkNoteArt();
+}
+
 void RegisterNgMarkNoteArt() {
   constexpr int n = 9;
   auto button = vt::Bitmap::Create(n, n, 24);

@@ -34,6 +34,8 @@ const SGNgMarkNoteSkin& GetNgMarkNoteSkin();
 // The built-in pictures of the button (a grey box with a minus) and the collapsed icon (a
 // circle with a plus, and its circular mask), registered under the skin's shipped ids.
 void RegisterNgMarkNoteArt();
+// The same, unless all three are registered already (a panel's skin set-up at every open).
+void EnsureNgMarkNoteArt();
 // Balloon colours (ARGB): outline, top fill, bottom fill.
 extern uint32_t g_ngNoteColours[3];
 

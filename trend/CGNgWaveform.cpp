@@ -290,7 +290,7 @@ void CGNgWaveform::OnYAxisClicked(CGPrimitive* axis, int, void*) {
 }
 
 void SetNgWaveformSkin() {
-  RegisterTrendSkinArt();
+  EnsureTrendSkinArt();
   SetNgProgressSkin(SGNgProgressSkin{});
   // The time scroll bar's arrows and thumb.
   unsigned char thumb[kThumbSkinBytes], left[kArrowSkinBytes], right[kArrowSkinBytes];
@@ -303,9 +303,9 @@ void SetNgWaveformSkin() {
 }
 
 void SetNgGraphSkin() {
-  RegisterTrendSkinArt();
+  EnsureTrendSkinArt();
   SetNgYAxisManagerSkin(vt::SGNgYAxisManagerSkin{});
-  RegisterNgMarkNoteArt();
+  EnsureNgMarkNoteArt();
   SetNgMarkNoteSkin(SGNgMarkNoteSkin{});
   // The legend list's title bar and toggle icons, then the trees' check and expand cells.
   const int32_t bar[4] = {kNgLegendBar, 0, 1, 20};

@@ -97,6 +97,8 @@ class CGNgRootMaster : public CGRootMaster {
 // The panel's and the graph's skins: the overlay, the Y axes' hover frame, zoom buttons and
 // selection marker, the thin time scroll bar, the cursor value boxes' and the mark notes'
 // colours, the mark notes' pictures, and the legend's title bar, toggle icons and check and
-// expand cells. Called once before the first panel is built.
+// expand cells. Called before a panel is built (a graph window calls them at every open): the
+// bitmaps are drawn and registered only where they are not yet, so a later call keeps the
+// registered images, the pool's bitmaps made from them and the stretched skins kept of those.
 void SetNgWaveformSkin();
 void SetNgGraphSkin();

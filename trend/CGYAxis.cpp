@@ -30,11 +30,6 @@ constexpr uint32_t kAlignRightBottom = vt::kTaRight | vt::kTaBottom;
 constexpr uint32_t kAlignCenterBottom = vt::kTaCenter | vt::kTaBottom;
 constexpr int kTickWidth = 6;  // the screen scale's ticks, at the axis's right edge
 
-int ClampToInt(double y, int lo, int hi) {
-  if (std::isnan(y)) return lo;
-  return int(std::clamp(y, double(lo), double(hi)));
-}
-
 // The decades [first, last] of a log scale, capped; false when there is none to walk.
 bool DecadeRange(double lower, double upper, int* first, int* last) {
   if (!std::isfinite(lower) || !std::isfinite(upper)) return false;
@@ -209,68 +204,26 @@ void CGNgYAxis::SetGridStep() {
   if (std::fabs(m_labelSteps[0]) < std::fabs(m_gridStep)) m_labelSteps[0] = m_gridStep;
 }
 
-int CGNgYAxis::MapValue(double v, int* s, int top, int bottom) const {
-  const int h = bottom - top;
-  auto over = [&](bool plus) {
-    *s = 0;
-    const bool inverted = m_maximum <= m_minimum;
-    return plus ? (inverted ? 32767 : -32768) : (inverted ? -32768 : 32767);
-  };
-  int y = 0;
-  if (m_scaleType == SCALE_LOG) {
-    if (v >= kNgNoValue) {
-      y = over(true);
-    } else if (!(v > 0)) {
-      *s = 3;
-      return 0;
-    } else if (*s == 0) {
-      const double lo = m_logLower, hi = m_logUpper;
-      const double f = lo == hi ? 0.5 : (std::log10(v) - hi) / (lo - hi);
-      y = ClampToInt(top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
-    } else if (*s == 6) {
-      y = over(true);
-    } else {
-      *s = 3;
-      return 0;
-    }
-  } else if (*s == 0) {
-    if (std::isnan(v)) {
-      *s = 3;
-      return 0;
-    }
-    const double f = m_maximum == m_minimum ? 0.5 : (v - m_maximum) / (m_minimum - m_maximum);
-    y = ClampToInt(top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
-  } else if (*s == 6 || *s == 7) {
-    y = over(*s == 6);
-  } else {
-    *s = 3;
-    return 0;
-  }
-  if (m_clip) {
-    if (y < top) y = top - 1;
-    if (y > bottom) y = bottom;
-  }
-  return y;
+SNgPixelRows CGNgYAxis::PixelRows(bool print) const {
+  const vt::Rect& r = print ? m_printRect : m_rect;
+  return Rows(r.top, r.bottom);
 }
+
+SNgPixelRows CGNgYAxis::Rows(int top, int bottom) const {
+  SNgPixelRows rows;
+  rows.scaleType = m_scaleType;
+  rows.clip = m_clip;
+  rows.top = top, rows.bottom = bottom;
+  rows.minimum = m_minimum, rows.maximum = m_maximum;
+  rows.logLower = m_logLower, rows.logUpper = m_logUpper;
+  return rows;
+}
+
+int CGNgYAxis::MapValue(double v, int* s, int top, int bottom) const { return Rows(top, bottom).Map(v, s); }
 
 void CGNgYAxis::MapPair(double v1, int s1, double v2, int s2, int* y1, int* y2, int* skip, int top,
                         int bottom) const {
-  if (m_scaleType != SCALE_LOG) {
-    *y1 = MapValue(v1, &s1, top, bottom);
-    *y2 = MapValue(v2, &s2, top, bottom);
-    *skip = s1 != 0 || s2 != 0 ? 3 : 0;
-    return;
-  }
-  const int low = m_clip ? bottom : 32767;
-  if (v1 > 0 && v2 > 0) {
-    *y1 = MapValue(v1, &s1, top, bottom), *y2 = MapValue(v2, &s2, top, bottom), *skip = 0;
-  } else if (v2 > 0) {
-    *y1 = low, *y2 = MapValue(v2, &s2, top, bottom), *skip = 0;
-  } else if (v1 > 0) {
-    *y2 = low, *y1 = MapValue(v1, &s1, top, bottom), *skip = 0;
-  } else {
-    *skip = 3;
-  }
+  Rows(top, bottom).MapPair(v1, s1, v2, s2, y1, y2, skip);
 }
 
 int CGNgYAxis::ValueToPixel(double value, int* state) {
@@ -468,7 +421,7 @@ void CGNgYAxis::DrawLinearLabels(vt::DeviceContext* dc, const vt::Rect& r, vt::C
   for (int i = 0; i <= int(count) + 1; ++i) {
     const double v = first + i * step;
     const double f = m_maximum == m_minimum ? 0.5 : (v - m_maximum) / (m_minimum - m_maximum);
-    const int y = ClampToInt(r.top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
+    const int y = SNgPixelRows::ClampToInt(r.top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
     if (y < r.top || y > r.top + h - 1 || std::abs(y - last) < tmHeight) continue;
     std::string text = FormatLabel(v);
     if (m_exponent) TrimNumberText(&text);
@@ -489,9 +442,9 @@ void CGNgYAxis::ForEachLogMark(const vt::Rect& r, int tmHeight, F mark) const {
     for (double k : {1.0, 2.0, 5.0}) {
       if (!three && k != 1.0) break;
       const double v = k * std::pow(10.0, n);
-      const int y =
-          ClampToInt(r.top + std::floor((std::log10(v) - m_logUpper) / (m_logLower - m_logUpper) * H + 0.5),
-                     -32768, 32767);
+      const int y = SNgPixelRows::ClampToInt(
+          r.top + std::floor((std::log10(v) - m_logUpper) / (m_logLower - m_logUpper) * H + 0.5), -32768,
+          32767);
       if (y < r.top) break;  // above the top ends the decade
       if (y <= r.top + H) mark(v, n, y);
     }

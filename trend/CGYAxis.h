@@ -4,7 +4,9 @@
 // axis line and the rotated title. The mouse handling, buttons and zoom gadget of an axis are
 // built with the Y-axis strip; an axis here keeps the zoom code of its record.
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -89,9 +91,92 @@ class CGYAxis : public CGAxis {
   virtual double LogUpper() const;
 };
 
+// The mapping of values to the pixel rows of an axis's screen or print rectangle, taken from the
+// axis once for a whole trace: a trace maps each of its thousands of values inline through it,
+// where a call through the axis a value cost more than the mapping itself. The axis maps its own
+// values through it too, so both give the same rows. A state of 0 is a value, 6 and 7 values
+// over and under the range (drawn beyond its ends), anything else no value; a value the scale
+// cannot show makes its state 3.
+struct SNgPixelRows {
+  int scaleType = 0;
+  int clip = 0;
+  int top = 0, bottom = 0;
+  double minimum = 0, maximum = 0;
+  double logLower = 0, logUpper = 0;
+
+  static int ClampToInt(double y, int lo, int hi) {
+    if (std::isnan(y)) return lo;
+    return int(std::clamp(y, double(lo), double(hi)));
+  }
+  int Over(bool plus, int* s) const {
+    *s = 0;
+    const bool inverted = maximum <= minimum;
+    return plus ? (inverted ? 32767 : -32768) : (inverted ? -32768 : 32767);
+  }
+  int Map(double v, int* s) const {
+    const int h = bottom - top;
+    int y = 0;
+    if (scaleType == SCALE_LOG) {
+      if (v >= kNgNoValue) {
+        y = Over(true, s);
+      } else if (!(v > 0)) {
+        *s = 3;
+        return 0;
+      } else if (*s == 0) {
+        const double lo = logLower, hi = logUpper;
+        const double f = lo == hi ? 0.5 : (std::log10(v) - hi) / (lo - hi);
+        y = ClampToInt(top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
+      } else if (*s == 6) {
+        y = Over(true, s);
+      } else {
+        *s = 3;
+        return 0;
+      }
+    } else if (*s == 0) {
+      if (std::isnan(v)) {
+        *s = 3;
+        return 0;
+      }
+      const double f = maximum == minimum ? 0.5 : (v - maximum) / (minimum - maximum);
+      y = ClampToInt(top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
+    } else if (*s == 6 || *s == 7) {
+      y = Over(*s == 6, s);
+    } else {
+      *s = 3;
+      return 0;
+    }
+    if (clip) {
+      if (y < top) y = top - 1;
+      if (y > bottom) y = bottom;
+    }
+    return y;
+  }
+  // A min/max pair: skip 3 when the pair draws nothing.
+  void MapPair(double v1, int s1, double v2, int s2, int* y1, int* y2, int* skip) const {
+    if (scaleType != SCALE_LOG) {
+      *y1 = Map(v1, &s1);
+      *y2 = Map(v2, &s2);
+      *skip = s1 != 0 || s2 != 0 ? 3 : 0;
+      return;
+    }
+    const int low = clip ? bottom : 32767;
+    if (v1 > 0 && v2 > 0) {
+      *y1 = Map(v1, &s1), *y2 = Map(v2, &s2), *skip = 0;
+    } else if (v2 > 0) {
+      *y1 = low, *y2 = Map(v2, &s2), *skip = 0;
+    } else if (v1 > 0) {
+      *y2 = low, *y1 = Map(v1, &s1), *skip = 0;
+    } else {
+      *skip = 3;
+    }
+  }
+};
+
 class CGNgYAxis : public CGYAxis {
  public:
   CGNgYAxis(CGCore* parent, int left);
+  // The mapping of ValueToPixel and ValuePairToPixels (print: of their print forms).
+  SNgPixelRows PixelRows(bool print) const;
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGNgYAxis); }
 
   void Draw(vt::DeviceContext* dc) override;
@@ -183,6 +268,7 @@ class CGNgYAxis : public CGYAxis {
   double LogUpper() const override { return m_logUpper; }
 
  private:
+  SNgPixelRows Rows(int top, int bottom) const;
   int MapValue(double value, int* state, int top, int bottom) const;
   void MapPair(double v1, int s1, double v2, int s2, int* y1, int* y2, int* skip, int top, int bottom) const;
   void DrawScaleIn(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef colour, const vt::Font* labelFont,

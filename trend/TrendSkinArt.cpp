@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -130,6 +131,15 @@ void TimeBarSkinBlocks(unsigned char thumb[64], unsigned char left[48], unsigned
     PutWord(block, 40, 8);
     PutWord(block, 44, 8);
   }
+}
+
+void EnsureTrendSkinArt() {
+  static constexpr int kIds[] = {
+      kNgProgressTile, kNgProgressFrame, kNgProgressTitle, kNgBarThumb,  kNgBarTrack,    kNgBarArrowFace,
+      kNgBarArrowLeft, kNgBarArrowRight, kNgHoverFrame,    kNgHoverMask, kNgLegendBar,   kNgResetButton,
+      kNgLabelButton,  kNgLegendIcons,   kNgCheckCells,    kNgCheckMask, kNgExpandCells, kNgExpandMask,
+      kNgZoomIn,       kNgZoomOut,       kNgMarker,        kNgMarkerMask};
+  if (!std::all_of(std::begin(kIds), std::end(kIds), vt::IsBitmapRegistered)) RegisterTrendSkinArt();
 }
 
 void RegisterTrendSkinArt() {

@@ -33,6 +33,11 @@ enum TrendBitmapId : int {
 
 // Draws and registers every trend bitmap (again).
 void RegisterTrendSkinArt();
+// Draws and registers the trend bitmaps unless every one is registered already (by start-up or
+// an earlier panel): a panel's skin set-up runs at every window's open, and drawing them all
+// again there cost each open its time and put anything registered over them back to the
+// built-in look.
+void EnsureTrendSkinArt();
 // The skin blocks of the time scroll bar's thumb (64 bytes) and of its left and right arrows
 // (48 bytes each), naming the bitmaps above.
 void TimeBarSkinBlocks(unsigned char thumb[64], unsigned char left[48], unsigned char right[48]);

@@ -37,7 +37,11 @@
 //        made in it, and a later run with it reads them again. The open, the refill and each step
 //        are functions of their own, so that a profiler can count one of them alone (callgrind's
 //        --dump-before with OpenGraphWindow, BindAndRefill, BindRefillAndDraw, ZoomSweep, ZoomStep,
-//        PageStep, RefillSweep, RefillStep).
+//        PageStep, RefillSweep, RefillStep). Under callgrind each open and each step is also written
+//        to a profile part of its own, named after it ("open 2", "zoom out 3600 s -> 7200 s"), so
+//        that --collect-atstart=no --toggle-collect='*ZoomStep*' counts every step alone; and the
+//        drawing's progress box is kept from showing, as a native run's refills end before its
+//        wait would show it.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -57,6 +61,7 @@
 #include "bench/kit/BenchStorage.h"
 #include "bench/kit/LeastTraceDraw.h"
 #include "document/CGVantrelNgChannel.h"
+#include "document/LongWait.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
@@ -261,9 +266,10 @@ std::string ScaleText(int64_t ms) {
     const CostMeter meter;
     const double s = ZoomStep(w, command);
     const Cost cost = meter.Done();
-    steps->push_back({"zoom " + std::string(command == vt_ui::ID_ZOOM_IN ? "in " : "out ") + ScaleText(from) +
-                          " -> " + ScaleText(doc->GetTimeScale()),
-                      s, ShownBy(w), 0, 0, cost, Cost{}});
+    const std::string what = std::string(command == vt_ui::ID_ZOOM_IN ? "zoom in " : "zoom out ") +
+                             ScaleText(from) + " -> " + ScaleText(doc->GetTimeScale());
+    vt::bench::ProfileMark(what.c_str());
+    steps->push_back({what, s, ShownBy(w), 0, 0, cost, Cost{}});
   };
   while (doc->GetTimeScale() != TIME_SCALE_TABLE[0].ms) zoom(vt_ui::ID_ZOOM_IN);
   while (!doc->IsCoarsestScale()) zoom(vt_ui::ID_ZOOM_OUT);
@@ -271,6 +277,7 @@ std::string ScaleText(int64_t ms) {
     const CostMeter meter;
     const double page = PageStep(w);
     const Cost cost = meter.Done();
+    vt::bench::ProfileMark(("page right at " + ScaleText(doc->GetTimeScale())).c_str());
     if (page >= 0)
       steps->push_back(
           {"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w), 0, 0, cost, Cost{}});
@@ -409,6 +416,7 @@ int main(int argc, char** argv) {
   }
   // The program's skins and root master; the window's area as the main frame holds it.
   vt::bench::GraphWindowSite site;
+  if (vt::bench::UnderProfiler()) vt::SetLongWaitThreshold(std::chrono::hours(1));
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
   double worstRatio = 0, worstOldRatio = 0, slowestRatio = 0;
@@ -431,7 +439,9 @@ int main(int argc, char** argv) {
     CVTBatchCache::Instance().SetStorage(&storage);
     // Warm-up: the readers open and the file comes into the page cache.
     Shown shown;
-    if (OpenGraphWindow(site, guid, &shown) < 0 || !shown.painted || shown.width <= 0) {
+    const double firstOpen = OpenGraphWindow(site, guid, &shown);
+    vt::bench::ProfileMark("open 1");
+    if (firstOpen < 0 || !shown.painted || shown.width <= 0) {
       report.Failed("the graph window did not paint its trend");
       return report.ExitCode();
     }
@@ -445,6 +455,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < g_runs; ++run) {
       Shown again;
       const double w = OpenGraphWindow(site, guid, &again);
+      vt::bench::ProfileMark(("open " + std::to_string(run + 2)).c_str());
       const double r = BindAndRefill(guid, shown);
       long faults = 0;
       const double d = BindRefillAndDraw(guid, shown, &faults);

@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VT_BENCH_CALLGRIND 1
+#endif
+
 #include "platform/base/FileSystem.h"
 #include "platform/base/WorkFolder.h"
 
@@ -146,6 +151,22 @@ long CurrentRssKiB() {
     fclose(f);
   }
   return kib;
+}
+
+bool UnderProfiler() {
+#ifdef VT_BENCH_CALLGRIND
+  return RUNNING_ON_VALGRIND != 0;
+#else
+  return false;
+#endif
+}
+
+void ProfileMark(const char* label) {
+#ifdef VT_BENCH_CALLGRIND
+  CALLGRIND_DUMP_STATS_AT(label);
+#else
+  (void)label;
+#endif
 }
 
 bool ResetPeakRss() {

@@ -68,6 +68,14 @@ ThreadCounts operator-(const ThreadCounts& a, const ThreadCounts& b);
 // be told from what earlier steps (making the fixture) reached; false when the kernel refuses.
 bool ResetPeakRss();
 
+// Whether the process runs under valgrind (callgrind): waits timed by the clock last tens of
+// times longer there, so a benchmark keeps what would not show in a native run (a progress box)
+// from showing under the profiler.
+bool UnderProfiler();
+// Under callgrind, writes the instructions counted since the last mark to a profile part of its
+// own, named label; nothing otherwise. A step marked on both sides is counted alone.
+void ProfileMark(const char* label);
+
 class Report {
  public:
   explicit Report(std::string benchmark) : benchmark_(std::move(benchmark)) {}

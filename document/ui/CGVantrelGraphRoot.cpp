@@ -253,6 +253,9 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
 
 void CGVantrelGraphRoot::ShowCurrentGroup() {
   if (!controller_) return;
+  // The tabs, the pages and the panel change here: a way out before the layout below leaves
+  // the tree to be laid out by whatever paints it next.
+  LayoutChanged();
   for (int i = 0; i < kGroupCount; ++i) {
     CGTabPage* page = controller_->PageAt(i);
     CGVantrelGroupData* g = doc_->GetGroup(i);
@@ -289,6 +292,7 @@ void CGVantrelGraphRoot::ShowCurrentGroup() {
   marksTakenUpTo_ = doc_->GetLoadedMarks()->GetLastId();
   SetDivision(panel);
 
+  // The whole tree is laid out once, for the plot's width the range to show is fitted to.
   LayoutTree();
   PreciseTime start, end;
   doc_->GetCurrentGroupRange(&start, &end);
@@ -296,7 +300,9 @@ void CGVantrelGraphRoot::ShowCurrentGroup() {
   doc_->GetRangeToShow(&start, PlotWidth(panel), &end);
   ShowAndStore(panel, start, end);
   doc_->ShowSelectedChannelProperties();
-  LayoutTree();
+  // The range places the marks, the trips and the cursors' value boxes, all within the graph;
+  // the tabs, the strip and the graph's own size do not depend on it.
+  panel->m_graph->LayoutTree();
 }
 
 void CGVantrelGraphRoot::ApplyCursors(CGNgWaveform* panel, bool centre, int hint) {
@@ -360,7 +366,11 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       break;
     case HINT_RELOADED:
       ShowCurrentGroup();
-      Repaint();
+      // A group shown is laid out already; one without channels left the tree to lay out.
+      if (IsLayoutCurrent())
+        RepaintAsLaidOut();
+      else
+        Repaint();
       break;
     case HINT_TIME_POSITION:
       ShowCurrentGroup();

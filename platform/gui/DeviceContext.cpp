@@ -197,13 +197,30 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
 
 void DeviceContext::FillRect(const Rect& r, const Brush& brush) { FillPixels(r, brush); }
 
-void DeviceContext::DrawThinLine(Point from, Point to) {
-  QImage* s = Surface();
-  assert(s && !s->isNull());
+namespace {
+
+// The exact strip of a one-pixel solid line along an axis, its end pixel left out; false for a
+// line that is a point or not along an axis.
+bool AxisStrip(Point from, Point to, Rect* strip) {
+  if (from.y == to.y) {
+    if (from.x == to.x) return false;
+    *strip = from.x < to.x ? Rect{from.x, from.y, to.x, from.y + 1}
+                           : Rect{to.x + 1, from.y, from.x + 1, from.y + 1};
+    return true;
+  }
+  if (from.x != to.x) return false;
+  *strip =
+      from.y < to.y ? Rect{from.x, from.y, from.x + 1, to.y} : Rect{from.x, to.y + 1, from.x + 1, from.y + 1};
+  return true;
+}
+
+// A one-pixel line (dashes: none for a solid one) from..to on the surface s within area, its
+// end pixel left out; the pixels set are added to *box.
+void ThinLine(QImage& s, const Rect& area, double ratio, uint32_t pixel, const QVector<qreal>& dashes,
+              Point from, Point to, Rect* box) {
   const int32_t dx = to.x - from.x, dy = to.y - from.y;
   const int32_t steps = std::max(std::abs(dx), std::abs(dy));
   if (steps == 0) return;
-  const QVector<qreal> dashes = DashPattern(pen_.style);
   int32_t period = 0;
   for (qreal d : dashes) period += int32_t(d);
   auto on = [&](int32_t i) {
@@ -220,10 +237,6 @@ void DeviceContext::DrawThinLine(Point from, Point to) {
   // i steps along the major axis and m(i) = ceil((i * span - major / 2) / major) (at least 0)
   // along the minor one. Only the steps that can reach the drawable area are walked: callers
   // pass far off-screen points for off-scale values.
-  const Rect area = DrawableArea();
-  if (area.IsEmpty()) return;
-  const uint32_t pixel = ToPixel(pen_.color);
-  const double ratio = RatioOf(*s);
   const bool xMajor = std::abs(dx) >= std::abs(dy);
   const int64_t major = steps, span = std::abs(xMajor ? dy : dx), half = major / 2;
   const int32_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1, minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
@@ -248,7 +261,6 @@ void DeviceContext::DrawThinLine(Point from, Point to) {
   } else if (offLo > 0) {
     return;
   }
-  Rect box{};
   if (period == 0) {
     // A solid line is drawn in runs of the steps that share their minor offset: a steep trace
     // segment is a few column fills rather than a pixel each. Run m holds the steps from the
@@ -261,12 +273,11 @@ void DeviceContext::DrawThinLine(Point from, Point to) {
       const int32_t lo = std::min(a, z), hi = std::max(a, z) + 1;
       const Rect run = IntersectRects(xMajor ? Rect{lo, b, hi, b + 1} : Rect{b, lo, b + 1, hi}, area);
       if (!run.IsEmpty()) {
-        FillImageRect(*s, ToDevice(run, ratio), pixel);
-        box = UnionRects(box, run);
+        FillImageRect(s, ToDevice(run, ratio), pixel);
+        *box = UnionRects(*box, run);
       }
       i = end;
     }
-    if (!box.IsEmpty()) Touched(box);
     return;
   }
   for (int64_t i = first; i < last; ++i) {
@@ -275,12 +286,24 @@ void DeviceContext::DrawThinLine(Point from, Point to) {
     const Point p = xMajor ? Point{a, b} : Point{b, a};
     if (on(int32_t(i)) && area.Contains(p)) {
       if (ratio == 1.0)
-        PutImagePixel(*s, p.x, p.y, pixel);
+        PutImagePixel(s, p.x, p.y, pixel);
       else
-        FillImageRect(*s, ToDevice(Rect{p.x, p.y, p.x + 1, p.y + 1}, ratio), pixel);
-      box = UnionRects(box, Rect{p.x, p.y, p.x + 1, p.y + 1});
+        FillImageRect(s, ToDevice(Rect{p.x, p.y, p.x + 1, p.y + 1}, ratio), pixel);
+      *box = UnionRects(*box, Rect{p.x, p.y, p.x + 1, p.y + 1});
     }
   }
+}
+
+}  // namespace
+
+void DeviceContext::DrawThinLine(Point from, Point to) {
+  QImage* s = Surface();
+  assert(s && !s->isNull());
+  if (from == to) return;
+  const Rect area = DrawableArea();
+  if (area.IsEmpty()) return;
+  Rect box{};
+  ThinLine(*s, area, RatioOf(*s), ToPixel(pen_.color), DashPattern(pen_.style), from, to, &box);
   if (!box.IsEmpty()) Touched(box);
 }
 
@@ -289,15 +312,7 @@ void DeviceContext::DrawStraightLine(Point from, Point to) {
   if (pen_.style == PenStyle::Solid && pen_.width <= 1 && (from.x == to.x || from.y == to.y)) {
     // Exact strips; the end pixel is left out.
     Rect strip;
-    if (from.y == to.y) {
-      if (from.x == to.x) return;
-      strip = from.x < to.x ? Rect{from.x, from.y, to.x, from.y + 1}
-                            : Rect{to.x + 1, from.y, from.x + 1, from.y + 1};
-    } else {
-      strip = from.y < to.y ? Rect{from.x, from.y, from.x + 1, to.y}
-                            : Rect{from.x, to.y + 1, from.x + 1, from.y + 1};
-    }
-    FillPixels(strip, SolidBrush(pen_.color));
+    if (AxisStrip(from, to, &strip)) FillPixels(strip, SolidBrush(pen_.color));
     return;
   }
   if (pen_.width <= 1 && Surface() && !Surface()->isNull()) {
@@ -364,6 +379,31 @@ void DeviceContext::LineTo(int32_t x, int32_t y) {
 void DeviceContext::Polyline(const Point* points, int count) {
   if (!points) return;
   const bool page = !Surface() || Surface()->isNull();
+  if (!page && pen_.style == PenStyle::Solid && pen_.width <= 1 && !IsNoColor(pen_.color)) {
+    // A trace's polyline: the surface, its drawable area and the pen's pixel are looked up once
+    // for the line, not once a segment, and each segment is walked as LineTo walks it.
+    QImage* s = Surface();
+    const Rect area = DrawableArea();
+    if (area.IsEmpty()) return;
+    const double ratio = RatioOf(*s);
+    const uint32_t pixel = ToPixel(pen_.color);
+    const QVector<qreal> solid;
+    Rect box{};
+    for (int i = 1; i < count; ++i) {
+      Rect strip;
+      if (points[i - 1] == points[i]) continue;
+      if (!AxisStrip(points[i - 1], points[i], &strip)) {
+        ThinLine(*s, area, ratio, pixel, solid, points[i - 1], points[i], &box);
+        continue;
+      }
+      if (const Rect part = IntersectRects(strip, area); !part.IsEmpty()) {
+        FillImageRect(*s, ToDevice(part, ratio), pixel);
+        box = UnionRects(box, part);
+      }
+    }
+    if (!box.IsEmpty()) Touched(box);
+    return;
+  }
   if (!page || pen_.style != PenStyle::Solid) {
     // Pixel surfaces draw as they always did; dashed lines keep each segment's own dashes.
     for (int i = 1; i < count; ++i) DrawStraightLine(points[i - 1], points[i]);

@@ -253,6 +253,33 @@ TEST_F(TraceTest, OffScaleColumnsComeAsOneBarARun) {
   EXPECT_GT(offColumns, 100);
 }
 
+// Off-scale values of different heights give each column a bar of its own height outside the
+// clip: a run of them on one side is still one bar, which lies wholly on that side.
+TEST_F(TraceTest, OffScaleColumnsOfDifferentHeightsComeAsOneBarASide) {
+  channel.kind = DATA_PAIRS;
+  channel.Fill(4000, [](int64_t i) { return double(i % 50); });
+  // Heights that change every few columns (a column holds about 13 pairs).
+  for (int64_t i = 1000; i < 2000; ++i)
+    channel.mins[i] = 150 + double(i / 40 % 7), channel.maxs[i] = 170 + double(i / 30 % 5);
+  for (int64_t i = 2000; i < 3000; ++i)
+    channel.mins[i] = -200 - double(i / 50 % 11), channel.maxs[i] = -120 - double(i / 20 % 3);
+  Show(0, 3990);
+  ASSERT_EQ(trace->m_buffer->m_fillMode, NgFillMode::kColumns);
+  const vt::Rect clip{10, 20, 310, 121};
+  dc.SelectClipRect(&clip);
+  trace->Draw(&dc);
+  std::vector<vt::Rect> above, below;
+  for (const vt::DcRecord& r : dc.RecordsOf(vt::DcOp::FillRect)) {
+    if (r.rect.bottom <= clip.top) above.push_back(r.rect);
+    if (r.rect.top >= clip.bottom) below.push_back(r.rect);
+  }
+  ASSERT_EQ(above.size(), 1u);
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_GT(above[0].Width(), 50);
+  EXPECT_GT(below[0].Width(), 50);
+  EXPECT_LE(above[0].right, below[0].left + 1);
+}
+
 TEST_F(TraceTest, DrawsByTheStoredModeAndNothingWithoutAxis) {
   channel.Fill(100000, [](int64_t i) { return double(i % 100); });
   Show(0, 3000, 300);  // 10 samples per pixel: columns for width 300

@@ -410,6 +410,58 @@ TEST_F(GraphWindowTest, GraphRootHintTable) {
   EXPECT_TRUE(spy->hints.empty());
 }
 
+// A reload shows the current group again: the whole tree is laid out once, for the plot's
+// width the range is fitted to, and the parts the new range places (a mark it brings into view)
+// are laid out after the range is set; the repaint takes that layout as it is.
+TEST_F(GraphWindowTest, AReloadLaysTheTreeOutOnceAndPlacesWhatTheNewRangeShows) {
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  const double span = Seconds(start, end);
+  ASSERT_GT(span, 0);
+  // The range half a span back, with a mark in it that the range shown now leaves out.
+  const PreciseTime back = PreciseTime::AddSeconds(start, -span / 2);
+  SNgMarkData r;
+  r.markKind = 3, r.groupMask = 1, r.time = PreciseTime::AddSeconds(start, -span / 4), r.colour = 0x0200FF00;
+  std::snprintf(r.label, sizeof r.label, "M");
+  CGVantrelMarkData* item = d->AppendMark(r);
+  ASSERT_NE(item, nullptr);
+  const int id = item->GetId();
+  // The mark's gadget as the layout left it (a look-up by id would make and place one).
+  auto gadgetOf = [id](CGNgWaveform* p) -> CGNgMark* {
+    CGNgMarkManager* marks = p->m_graph->m_marks;
+    for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+      if (IsKindOfClass(c, GCLASS(CGNgMark)) && c->GetId() == id) return static_cast<CGNgMark*>(c);
+    return nullptr;
+  };
+  const CGNgMark* before = gadgetOf(panel);
+  EXPECT_TRUE(!before || (before->GetStyle() & GSTYLE_VISIBLE) == 0);
+  d->GetCurrentGroup()->m_shownStart = back;
+
+  int layouts = 0;
+  int* counted = &layouts;
+  auto* probe = new CGPrimitive(root, 0, 0, 0, 3, 0, 0);
+  probe->AddEventCallback(
+      GEVENT_LAYOUT, [](CGPrimitive*, int, void* data) { ++**static_cast<int**>(data); }, &counted,
+      sizeof counted);
+  root->OnUpdate(HINT_RELOADED, d);
+  EXPECT_EQ(layouts, 1);
+  CGNgWaveform* reloaded = root->FindPanel();
+  ASSERT_NE(reloaded, nullptr);
+  reloaded->GetVisibleRange(&start, &end);
+  ASSERT_EQ(start, back);
+  CGNgMark* mark = gadgetOf(reloaded);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_NE(mark->GetStyle() & GSTYLE_VISIBLE, 0);
+  // Where a layout of the whole tree now would put it.
+  const vt::Rect placed = mark->Rect();
+  root->LayoutTree();
+  EXPECT_EQ(mark->Rect(), placed);
+  EXPECT_EQ(layouts, 2);
+}
+
 // A host whose saved-graph store is a database of the test's root.
 class StoreHost : public RecordingGraphWindowHost {
  public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -303,6 +304,27 @@ TEST(DeviceContextLines, PolylineJoinsWithoutGapsAndKeepsThePosition) {
   canvas.dc.Polyline(points, 4);
   EXPECT_EQ(canvas.Pixels(), (Map{"bbbb.", "...b.", "...b.", "..bb."}));
   EXPECT_EQ(canvas.dc.CurrentPosition(), (Point{4, 3}));
+}
+
+// A solid polyline sets the pixels its segments set one LineTo each, clip and all: steep and
+// shallow segments, runs along an axis, repeated points and points far outside the surface.
+TEST(DeviceContextLines, PolylineSetsWhatItsSegmentsSetOneByOne) {
+  const Point points[] = {{1, 1},   {20, 4},  {20, 4}, {22, 17}, {22, 9},   {3, 9},   {2, 30000},
+                          {8, -50}, {15, 14}, {15, 2}, {9, 1},   {-40, 12}, {24, 18}, {0, 0}};
+  const int count = int(std::size(points));
+  for (const std::optional<Rect>& clip : {std::optional<Rect>{}, std::optional<Rect>{Rect{2, 3, 19, 15}}}) {
+    Canvas whole(25, 19), bySegment(25, 19);
+    for (Canvas* c : {&whole, &bySegment}) {
+      c->dc.SelectPen(SolidPen(kBlue));
+      c->dc.SelectClipRect(clip ? &*clip : nullptr);
+    }
+    whole.dc.Polyline(points, count);
+    for (int i = 1; i < count; ++i) {
+      bySegment.dc.MoveTo(points[i - 1].x, points[i - 1].y);
+      bySegment.dc.LineTo(points[i].x, points[i].y);
+    }
+    EXPECT_EQ(whole.Pixels(), bySegment.Pixels()) << (clip ? "clipped" : "whole surface");
+  }
 }
 
 TEST(DeviceContextShapes, RectangleEdgesAndFill) {
