@@ -10,7 +10,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "gadget/CGCore.h"
 #include "gadget/sheet/CGList.h"
@@ -23,6 +23,8 @@ namespace vt {
 // A load in parts links its items last, one part a turn of the event loop: TakeAppended takes
 // a part's items behind the rows shown, each once, and ShowTaken shows them at the load's end,
 // so that the end of a load of a million items costs its last part only, not a walk of the ring.
+// The array is kept in blocks: growing it never copies it whole into fresh memory (a doubling to
+// a million items took 8 MB of new pages inside one part of a load).
 template <typename Item>
 class ListItemCache {
  public:
@@ -62,12 +64,12 @@ class ListItemCache {
   }
   // Null outside 0 .. Count() - 1.
   Item* At(int row) {
-    const std::vector<Item*>& items = Items();
+    const std::deque<Item*>& items = Items();
     return row >= 0 && std::size_t(row) < shown_ ? items[std::size_t(row)] : nullptr;
   }
 
  private:
-  const std::vector<Item*>& Items() {
+  const std::deque<Item*>& Items() {
     if (stale_) {
       items_.clear();
       if (source_)
@@ -81,7 +83,7 @@ class ListItemCache {
   }
   const CGCore* source_ = nullptr;
   bool stale_ = true;
-  std::vector<Item*> items_;
+  std::deque<Item*> items_;
   std::size_t shown_ = 0;
   std::size_t takenBefore_ = 0;
   int64_t taken_ = 0;
