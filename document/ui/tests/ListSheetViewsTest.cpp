@@ -314,6 +314,18 @@ TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadShowsOnceBesideTheLoadedOnes) {
   doc->SetModifiedFlag(false);
 }
 
+// The view's state stored during the load (as a tab change or a save stores it) takes the notes
+// of the marks the panel holds, the ones loaded so far: the rest of the load stays in turns.
+TEST_F(MarksLoadTest, StoringTheViewsStateDuringTheLoadLeavesTheLoadToTheTurns) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  view->GetGraphRoot()->StoreViewState();
+  EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the store ran the whole load";
+  ASSERT_TRUE(RunLoad());
+  EXPECT_EQ(PanelMarks().size(), size_t(kMessages));
+  doc->SetModifiedFlag(false);
+}
+
 // A group added while an earlier open's marks still load: neither load is run whole inside the
 // add, both go on in turns, and every mark of both groups comes.
 TEST_F(MarksLoadTest, AGroupAddedDuringTheLoadLeavesBothLoadsToTheTurns) {
