@@ -43,8 +43,8 @@ bool CGVantrelDoc::AddGroups(const std::vector<vt::SVantrelGroupEntry>& entries,
   vt::LongWait wait;
   CVTBatchLoader loader;
   for (int j = 0; j < count; ++j) HoldBatches(&loader, entries[std::size_t(j)].keys);
-  // Marks deferred by an earlier open are made before this one's, as they would have been.
-  GetMarkDataManager();
+  // Marks an earlier open deferred stay deferred: the loads run in the order deferred, in turns
+  // of the event loop, so this open's marks come after theirs without the window waiting here.
 
   bool ok = true;
   int target = 0;

@@ -312,17 +312,53 @@ CGVantrelNgTime& CGVantrelGroupData::EnsureRowTime() {
   return m_rowTime;
 }
 
-void CGVantrelGroupData::SetRowMarks(CGVantrelMarkDataManager* marks) {
+namespace {
+
+// What the rows keep of a mark: the time goes the way a trend record carries it, to the
+// millisecond, as the rows show it.
+CGVantrelNgTime::RowMark RowMarkOf(const CGVantrelMarkData& m) {
+  return {TickTime::FromPreciseTime(ToPrecise(m.GetTime())), m.m_colour, m.GetId()};
+}
+
+}  // namespace
+
+void CGVantrelGroupData::SetRowMarks(const CGVantrelMarkDataManager* marks) {
   const int index = GetParent() ? GetSiblingIndex() : 255;
   // The rows keep 16 bytes of a mark: taken from the marks themselves, not through an array of
-  // their 392-byte trend records (a million marks made that 392 MB at a load's end). The time
-  // goes the way a trend record carries it, to the millisecond, as the rows show it.
+  // their 392-byte trend records (a million marks made that 392 MB at a load's end).
   std::vector<CGVantrelNgTime::RowMark> rows;
   rows.reserve(std::size_t(marks->CountMarks(index, 0)));
-  marks->ForEachMark(index, [&rows](const CGVantrelMarkData& m) {
-    rows.push_back({TickTime::FromPreciseTime(ToPrecise(m.GetTime())), m.m_colour, m.GetId()});
-  });
+  marks->ForEachMark(index, [&rows](const CGVantrelMarkData& m) { rows.push_back(RowMarkOf(m)); });
+  rowMarksTaken_ += int64_t(rows.size());
   m_rowTime.SetMarks(std::move(rows));
+  rowMarksTakenUpTo_ = marks->GetLastId();
+  takenRowMarks_.clear();
+  rowMarksReplaced_ = false;
+}
+
+void CGVantrelGroupData::TakeLoadedRowMarks(const CGVantrelMarkDataManager* marks) {
+  const int index = GetParent() ? GetSiblingIndex() : 255;
+  if (rowMarksTakenUpTo_ > marks->GetLastId()) {
+    // Every mark was let go since the rows took theirs: what comes now replaces them.
+    takenRowMarks_.clear();
+    rowMarksReplaced_ = true;
+    rowMarksTakenUpTo_ = 0;
+  }
+  std::vector<CGVantrelNgTime::RowMark> part;
+  marks->ForEachMarkAfter(index, rowMarksTakenUpTo_,
+                          [&part](const CGVantrelMarkData& m) { part.push_back(RowMarkOf(m)); });
+  rowMarksTakenUpTo_ = marks->GetLastId();
+  rowMarksTaken_ += int64_t(part.size());
+  CGVantrelNgTime::MergeByTime(&takenRowMarks_, std::move(part));
+}
+
+void CGVantrelGroupData::ShowTakenRowMarks() {
+  if (rowMarksReplaced_)
+    m_rowTime.SetMarks(std::move(takenRowMarks_));
+  else if (!takenRowMarks_.empty())
+    m_rowTime.AddMarks(std::move(takenRowMarks_));
+  takenRowMarks_.clear();
+  rowMarksReplaced_ = false;
 }
 
 bool CGVantrelGroupData::CanShowSheet() {

@@ -111,7 +111,17 @@ class CGVantrelGroupData : public CGCore {
   CGVantrelNgTime& EnsureRowTime();
   CGVantrelNgTime& GetRowTime() { return m_rowTime; }
   void ClearRowTime() { m_rowTime.Clear(); }
-  void SetRowMarks(CGVantrelMarkDataManager* marks);
+  // The rows take the group's marks afresh, every one the manager holds.
+  void SetRowMarks(const CGVantrelMarkDataManager* marks);
+  // A part of a load in turns: the group's marks added since the rows last took marks are taken,
+  // each once, and kept beside the rows (which show what they showed) until ShowTakenRowMarks,
+  // at the load's end, adds them in one merge. A million marks are so taken a part at a time and
+  // never walked again at the end.
+  void TakeLoadedRowMarks(const CGVantrelMarkDataManager* marks);
+  void ShowTakenRowMarks();
+  // How many marks the rows have taken from the manager in all (each SetRowMarks counts every
+  // mark of the group again).
+  int64_t GetRowMarksTaken() const { return rowMarksTaken_; }
   // More than SHEET_ROW_LIMIT rows fail; counted no further than the limit + 1 and remembered
   // until the channel set changes.
   bool CanShowSheet();
@@ -154,6 +164,12 @@ class CGVantrelGroupData : public CGCore {
   int64_t m_pageSpan = 0;
   int m_pageSpanMode = 0;
   CGVantrelNgTime m_rowTime;
+  // The id of the last mark the rows took, the marks taken since and not yet shown (in time
+  // order), and whether those replace the rows' marks (the ids began again meanwhile).
+  int rowMarksTakenUpTo_ = 0;
+  std::vector<CGVantrelNgTime::RowMark> takenRowMarks_;
+  bool rowMarksReplaced_ = false;
+  int64_t rowMarksTaken_ = 0;
   vt::NgChannelOwner* owner_ = nullptr;
   // The sheet test's answer for the current channel set.
   std::optional<bool> sheetAllowed_;

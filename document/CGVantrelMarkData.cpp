@@ -687,18 +687,24 @@ void CGVantrelMarkDataManager::ForEachNgMark(int groupIndex,
   }
 }
 
-void CGVantrelMarkDataManager::ForEachNgMarkAfter(int groupIndex, int afterId,
-                                                  const std::function<void(const SNgMarkData&)>& take) const {
+void CGVantrelMarkDataManager::ForEachMarkAfter(
+    int groupIndex, int afterId, const std::function<void(const CGVantrelMarkData&)>& take) const {
   // The marks added since are the last ones: found from the end, then taken in child order.
   CGCore* first = nullptr;
   for (CGCore* c = GetLastChild(); c && c->GetId() > afterId; c = PrevChild(c)) first = c;
-  SNgMarkData record;
   for (CGCore* c = first; c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (!(m->m_groupMask & GroupBit(groupIndex))) continue;
-    m->ToNgMarkData(&record);
-    take(record);
+    if (m->m_groupMask & GroupBit(groupIndex)) take(*m);
   }
+}
+
+void CGVantrelMarkDataManager::ForEachNgMarkAfter(int groupIndex, int afterId,
+                                                  const std::function<void(const SNgMarkData&)>& take) const {
+  SNgMarkData record;
+  ForEachMarkAfter(groupIndex, afterId, [&](const CGVantrelMarkData& m) {
+    m.ToNgMarkData(&record);
+    take(record);
+  });
 }
 
 std::vector<std::array<uint8_t, kSavedMarkBytes>> CGVantrelMarkDataManager::GetUserMarkRecords() const {

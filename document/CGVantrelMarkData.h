@@ -138,6 +138,10 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // of that id.
   void ForEachNgMarkAfter(int groupIndex, int afterId,
                           const std::function<void(const SNgMarkData&)>& take) const;
+  // The same marks themselves (no records made): what a view that keeps a few bytes of a mark
+  // takes of a load's part.
+  void ForEachMarkAfter(int groupIndex, int afterId,
+                        const std::function<void(const CGVantrelMarkData&)>& take) const;
   using LoadedHook = std::function<void(int groupIndex, const std::string& batchGuid, uint64_t writeGroups)>;
   void SetLoadedHook(LoadedHook hook) { loadedHook_ = std::move(hook); }
   // The union of the write groups of the batch's messages of that display group.

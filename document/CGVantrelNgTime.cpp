@@ -153,10 +153,27 @@ void CGVantrelNgTime::SetMarks(int count, const SNgMarkData* records) {
 }
 
 void CGVantrelNgTime::SetMarks(std::vector<RowMark> marks) {
-  marks_ = std::move(marks);
-  std::stable_sort(marks_.begin(), marks_.end(),
-                   [](const RowMark& a, const RowMark& b) { return a.time < b.time; });
+  marks_.clear();
+  AddMarks(std::move(marks));
+}
+
+void CGVantrelNgTime::AddMarks(std::vector<RowMark> marks) {
+  MergeByTime(&marks_, std::move(marks));
   if (currentBlock_ >= 0) AttachMarks();
+}
+
+void CGVantrelNgTime::MergeByTime(std::vector<RowMark>* marks, std::vector<RowMark> more) {
+  const auto earlier = [](const RowMark& a, const RowMark& b) { return a.time < b.time; };
+  std::stable_sort(more.begin(), more.end(), earlier);
+  if (marks->empty()) {
+    *marks = std::move(more);
+    return;
+  }
+  if (more.empty()) return;
+  const auto middle = std::ptrdiff_t(marks->size());
+  const bool after = !(more.front().time < marks->back().time);
+  marks->insert(marks->end(), more.begin(), more.end());
+  if (!after) std::inplace_merge(marks->begin(), marks->begin() + middle, marks->end(), earlier);
 }
 
 void CGVantrelNgTime::LoadRows(int k) {

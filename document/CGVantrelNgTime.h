@@ -50,6 +50,11 @@ class CGVantrelNgTime : public CGNgTime {
   // The marks of the records, ordered by time (equal times keep their given order).
   void SetMarks(int count, const SNgMarkData* records);
   void SetMarks(std::vector<RowMark> marks);
+  // Adds marks to those held, after them where their times are equal.
+  void AddMarks(std::vector<RowMark> marks);
+  // Merges more into marks, both then in time order; of equal times those of marks come first.
+  // Marks that come after all held (a load in time order) are only appended.
+  static void MergeByTime(std::vector<RowMark>* marks, std::vector<RowMark> more);
   // The first mark attached to the row; false when there is none.
   bool GetRowFirstMark(int row, RowMark* mark);
 

@@ -7,26 +7,36 @@
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 1024;
-// The old table's slots moved at each insert. A growth starts with the old table half full and
-// the next one comes after as many inserts as half the old table's slots: two an insert would just
-// do, eight leave the old table gone a quarter of the way.
+// A piece's first slots: small, as most loads hold a few marks in each of the 256 pieces.
+constexpr std::size_t kFirstSlots = 64;
+// The old slots moved at each insert into the piece. A growth starts with the old slots half
+// full and the next one comes after as many inserts as half the old slots: two an insert would
+// just do, eight leave the old slots gone a quarter of the way.
 constexpr std::size_t kMovedPerInsert = 8;
 
 }  // namespace
 
 void MarkKeyTable::Insert(uint64_t hash, CGVantrelMarkData* mark) {
-  if ((size_ + 1) * 2 > slots_.count) Grow();
-  slots_.Place(Slot{hash, mark});
+  Piece& piece = pieces_[PieceOf(hash)];
+  if ((piece.size + 1) * 2 > piece.current.count) {
+    mostMoved_ = std::max(mostMoved_, piece.Grow());
+    slotsTaken_ += piece.current.count;
+  }
+  piece.current.Place(Slot{hash, mark});
+  ++piece.size;
   ++size_;
-  if (old_.count) mostMoved_ = std::max(mostMoved_, MoveOld(kMovedPerInsert));
+  if (piece.old.count) mostMoved_ = std::max(mostMoved_, piece.MoveOld(kMovedPerInsert));
 }
 
 void MarkKeyTable::Clear() {
-  slots_ = {};
-  old_ = {};
-  moved_ = 0;
+  for (Piece& piece : pieces_) piece = {};
   size_ = 0;
+}
+
+std::size_t MarkKeyTable::SlotCount() const {
+  std::size_t count = 0;
+  for (const Piece& piece : pieces_) count += piece.current.count + piece.old.count;
+  return count;
 }
 
 void MarkKeyTable::Slots::Place(const Slot& slot) {
@@ -36,27 +46,28 @@ void MarkKeyTable::Slots::Place(const Slot& slot) {
   at[i] = slot;
 }
 
-void MarkKeyTable::Grow() {
+std::size_t MarkKeyTable::Piece::Grow() {
   // The moves finish well before the next growth; what a test's odd order might leave is moved now.
-  if (old_.count) mostMoved_ = std::max(mostMoved_, MoveOld(old_.count));
+  const std::size_t finished = old.count ? MoveOld(old.count) : 0;
   Slots grown;
-  grown.count = slots_.count ? slots_.count * 2 : kFirstSlots;
+  grown.count = current.count ? current.count * 2 : kFirstSlots;
   // Zeroed by the system rather than written here: a table of millions of slots costs no pass.
   grown.at.reset(static_cast<Slot*>(std::calloc(grown.count, sizeof(Slot))));
   if (!grown.at) throw std::bad_alloc();
-  old_ = std::move(slots_);
-  slots_ = std::move(grown);
-  moved_ = 0;
+  old = std::move(current);
+  current = std::move(grown);
+  moved = 0;
+  return finished;
 }
 
-std::size_t MarkKeyTable::MoveOld(std::size_t count) {
-  const std::size_t end = std::min(old_.count, moved_ + count);
-  const std::size_t looked = end - moved_;
-  for (; moved_ < end; ++moved_)
-    if (const Slot& s = old_.at[moved_]; s.mark) slots_.Place(s);
-  if (moved_ == old_.count) {
-    old_ = {};
-    moved_ = 0;
+std::size_t MarkKeyTable::Piece::MoveOld(std::size_t count) {
+  const std::size_t end = std::min(old.count, moved + count);
+  const std::size_t looked = end - moved;
+  for (; moved < end; ++moved)
+    if (const Slot& s = old.at[moved]; s.mark) current.Place(s);
+  if (moved == old.count) {
+    old = {};
+    moved = 0;
   }
   return looked;
 }

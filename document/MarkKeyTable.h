@@ -1,17 +1,24 @@
 // MarkKeyTable: the key map of a marks' load (see CGVantrelMarkData.h): each mark held under the
 // hash of its key, so that a mark equal to one held is found without a walk over every mark.
-// A load enters up to a million marks, so the table is one flat array of (hash, mark) slots,
-// probed in turn from the hash's place, rather than a node of the general heap for every mark:
-// the load neither allocates per mark nor chases a bucket's list. Half its slots at most are
-// used; it grows by doubling. Marks are never taken out: the table is cleared whole.
+// A load enters up to a million marks, so the table is flat arrays of (hash, mark) slots, probed
+// in turn from the hash's place, rather than a node of the general heap for every mark: the load
+// neither allocates per mark nor chases a bucket's list. Marks are never taken out: the table is
+// cleared whole.
 //
-// A load runs in parts between the event loop's input, so no insert may carry the whole growth:
-// moving half a million slots into a table of 32 MB at once kept the loop from its input for a
-// tenth of a second and more. The doubled table is taken zeroed from the system (its pages come
-// as the slots are first written), and the slots of the one before move over a few at every
-// insert after; until the last has moved, a look-up that misses the new table asks the old one
-// (a slot moved stays in the old table too, so the old table's probe chains stay whole).
+// A load runs in parts between the event loop's input, so no insert may carry a whole growth,
+// nor may one part carry the first writes into a whole grown table. Moving half a million slots
+// into a table of 32 MB at once kept the loop from its input for a tenth of a second and more;
+// and the fresh pages of such a table, each made by the system at its first write (tens of
+// microseconds a page on a virtual machine), were nearly all written within the part after the
+// growth, the inserts landing all over it. So the table is 256 pieces, chosen by the hash's top
+// bits, each with its own slots that grow on their own: the pieces fill at about the same pace
+// but grow at different inserts, spread over tens of parts of a load, each a 256th of the whole.
+// A piece half full doubles; its doubled slots are taken zeroed from the system (no pass over
+// them), and the slots of the ones before move over a few at every insert into the piece after;
+// until the last has moved, a look-up that misses the new slots asks the old ones (a slot moved
+// stays in the old table too, so the old table's probe chains stay whole).
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,16 +33,24 @@ class MarkKeyTable {
   // Calls match with each mark held under hash until it answers true; that mark, or null.
   template <typename Match>
   CGVantrelMarkData* Find(uint64_t hash, Match match) const {
-    if (CGVantrelMarkData* m = slots_.Find(hash, match)) return m;
-    return old_.Find(hash, match);
+    const Piece& piece = pieces_[PieceOf(hash)];
+    if (CGVantrelMarkData* m = piece.current.Find(hash, match)) return m;
+    return piece.old.Find(hash, match);
   }
   // Every mark let go, and the slots' memory with them.
   void Clear();
   std::size_t Size() const { return size_; }
-  // The most slots one insert moved from the table before a growth to the new one.
+  // The most slots one insert moved from a piece's slots before a growth to the new ones.
   std::size_t MostMovedByAnInsert() const { return mostMoved_; }
+  // The slots taken fresh from the system in all, by every growth since the table was made.
+  std::size_t SlotsTaken() const { return slotsTaken_; }
+  // The slots of every piece (its memory is 16 bytes a slot).
+  std::size_t SlotCount() const;
 
  private:
+  static constexpr int kPieceBits = 8;
+  static std::size_t PieceOf(uint64_t hash) { return std::size_t(hash >> (64 - kPieceBits)); }
+
   struct Slot {
     uint64_t hash;
     CGVantrelMarkData* mark;
@@ -59,13 +74,21 @@ class MarkKeyTable {
     }
     void Place(const Slot& slot);
   };
-  void Grow();
-  // Moves up to count slots of the old table to the new one; lets the old table go after its last.
-  std::size_t MoveOld(std::size_t count);
+  // One piece: its current slots, the ones before its last growth while their slots move over, and how
+  // far that move has come.
+  struct Piece {
+    Slots current;
+    Slots old;
+    std::size_t moved = 0;  // the old slots looked at so far
+    std::size_t size = 0;
+    // The slots doubled (the old ones' move finished first); answers the slots moved to finish.
+    std::size_t Grow();
+    // Moves up to count of the old slots to the new ones; lets the old ones go after their last.
+    std::size_t MoveOld(std::size_t count);
+  };
 
-  Slots slots_;
-  Slots old_;
-  std::size_t moved_ = 0;  // the old table's slots looked at so far
+  std::array<Piece, std::size_t(1) << kPieceBits> pieces_;
   std::size_t size_ = 0;
   std::size_t mostMoved_ = 0;
+  std::size_t slotsTaken_ = 0;
 };

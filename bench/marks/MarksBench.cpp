@@ -23,8 +23,10 @@
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
-//        marks_bench --steps <messages> <folder>   (the document's steps alone on a recording of
-//          that many messages, made in folder when it holds none yet: what a profiler runs)
+//        marks_bench --steps <messages> <folder> [--list]   (the document's steps alone on a
+//          recording of that many messages, made in folder when it holds none yet: what a profiler
+//          runs; with --list the window's mark list is open before the group is added, and its
+//          refresh at the load's end is part of the load)
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -354,6 +356,7 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
 int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
+  const bool withList = argc == 5 && std::string(argv[4]) == "--list";
   CVTDataStorage storage;
   vt::Guid guid;
   if (!vt::bench::OpenStorage(storage, folder, kArea, &guid)) {
@@ -371,7 +374,17 @@ int RunSteps(int argc, char** argv) {
     auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
     auto paint = [view] { PaintWhole(view); };
     paint();
+    vt::View* lists = nullptr;
+    if (withList) {
+      lists = site.List().CreateFrame(doc);
+      QApplication::processEvents();
+    }
     const GroupShown shown = ShowGroupWithMarks(doc, guid, paint);
+    if (auto* listView = dynamic_cast<CVantrelListView*>(lists)) {
+      QApplication::processEvents();
+      printf("marks: the mark list open during the load shows %d rows\n",
+             listView->GetListRoot()->GetMarkScreen()->GetRowCount());
+    }
     printf(
         "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s; "
         "longest wait of an event posted during it %.1f ms (%d events); %d marks\n",
@@ -380,6 +393,7 @@ int RunSteps(int argc, char** argv) {
     printf("marks: longest waits: %s\n", shown.LongestText().c_str());
     TimeSheetRows(doc->GetGadgetDocument());
     doc->SetModifiedFlag(false);
+    if (lists) delete lists->GetFrame();
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);
   }
@@ -393,7 +407,7 @@ int RunSteps(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--steps") return RunSteps(argc, argv);
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--steps") return RunSteps(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--make") {
     CVTDataStorage storage;
     vt::Guid guid;

@@ -219,6 +219,37 @@ TEST_F(MarkManagerTest, TheKeyMapGrowsAFewSlotsAnInsertAndFindsEveryMarkMeanwhil
   EXPECT_EQ(table.Find(hash(kMarks), [](CGVantrelMarkData*) { return true; }), nullptr);
 }
 
+// The fresh slots of the table's growths are spread over a load's parts: no part of 1,024
+// inserts takes more than a small share of the table's slots from the system (whose pages are
+// made at their first write, all within the part when the whole table grew in one insert).
+TEST_F(MarkManagerTest, TheKeyMapsGrowthsAreSpreadOverTheLoadsParts) {
+  constexpr std::size_t kMarks = 300000, kPart = 1024;
+  auto mark = [](std::size_t i) { return reinterpret_cast<CGVantrelMarkData*>((i + 1) * 8); };
+  auto hash = [](std::size_t i) {
+    uint64_t x = (i + 1) * 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    return x ^ (x >> 31);
+  };
+  MarkKeyTable table;
+  std::size_t most = 0;
+  for (std::size_t i = 0; i < kMarks; i += kPart) {
+    const std::size_t before = table.SlotsTaken();
+    for (std::size_t j = i; j < std::min(i + kPart, kMarks); ++j) table.Insert(hash(j), mark(j));
+    most = std::max(most, table.SlotsTaken() - before);
+  }
+  EXPECT_LE(most, table.SlotCount() / 16)
+      << "a part took " << most << " of " << table.SlotCount() << " slots";
+  // One table would hold the smallest power of two past twice the marks, with the half as large
+  // one before it while its slots move over.
+  std::size_t one = 1024;
+  while (one < 2 * kMarks) one *= 2;
+  EXPECT_LE(table.SlotCount(), one + one / 2) << "the pieces hold more slots than one table would";
+  std::size_t lost = 0;
+  for (std::size_t i = 0; i < kMarks; ++i)
+    lost += table.Find(hash(i), [&](CGVantrelMarkData* m) { return m == mark(i); }) != mark(i);
+  EXPECT_EQ(lost, 0u);
+}
+
 // A recording's messages cost each of their marks a bounded size: the title every recorder mark
 // shows and the user names the messages repeat are held once, and a mark's own comment once.
 TEST_F(MarkManagerTest, ARecordingsMessagesCostABoundedSizeEach) {

@@ -23,8 +23,20 @@ CGVTListScreenMark::~CGVTListScreenMark() = default;
 const SGClassInfo* CGVTListScreenMark::GetClassInfo() const { return GCLASS(CGVTListScreenMark); }
 
 void CGVTListScreenMark::TakeSource(CGVantrelDoc* doc) {
-  m_source = doc->GetMarkDataManager();
+  // The marks made so far: a load still under way (a group added to the window) goes on in
+  // turns of the event loop, and its marks come with the parts (TakeLoadedMarks).
+  m_source = doc->GetLoadedMarks();
   m_items.SetSource(m_source);
+  doc->CompleteMarksLater();
+}
+
+bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
+  m_items.TakeAppended();
+  if (doc->GetLoadedMarks()->HasPendingLoads()) return false;
+  m_items.ShowTaken();
+  SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
+  RelayoutList();
+  return true;
 }
 
 void CGVTListScreenMark::OnUpdate(int hint, void* data) {

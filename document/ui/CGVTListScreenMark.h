@@ -21,6 +21,11 @@ class CGVTListScreenMark : public CGListScreen {
 
   // The document's broadcast; data is the CGVantrelDoc.
   void OnUpdate(int hint, void* data) override;
+  // A part of the document's marks' load came: its marks are taken behind the rows, which show
+  // them with the rest at the load's end (true then: the list was laid out anew).
+  bool TakeLoadedMarks(CGVantrelDoc* doc);
+  // How many marks the rows have taken from the document in all.
+  int64_t GetMarksTaken() const { return m_items.Taken(); }
   // Keeps the two times in their order and puts the marker lines around the rows between
   // them; a negative time clears the lines.
   void SelectByTime(TickTime first, TickTime second) override;

@@ -697,8 +697,9 @@ void CGVantrelGraphRoot::StoreMarkNotes() {
   CGNgWaveform* panel = FindPanel();
   if (!panel || !panel->m_graph->m_marks) return;
   // The document's marks by id, looked up once per panel mark: a walk of the marks for each of
-  // them would take a million steps for each of a million marks.
-  CGVantrelMarkDataManager* items = doc_->GetMarkDataManager();
+  // them would take a million steps for each of a million marks. The panel holds the marks made
+  // so far only: a load under way is not run to its end for them (a tab changed mid-load).
+  CGVantrelMarkDataManager* items = doc_->GetLoadedMarks();
   std::vector<std::pair<int, CGVantrelMarkData*>> byId;
   for (CGCore* c = items->GetFirstChild(); c; c = items->NextChild(c))
     byId.emplace_back(c->GetId(), static_cast<CGVantrelMarkData*>(c));

@@ -165,9 +165,10 @@ void CGVantrelListRoot::LayoutTree() {
 void CGVantrelListRoot::OnUpdate(int hint, void* data) {
   switch (hint) {
     case HINT_MARKS_LOADED:
-      // The rows show every mark: a part of a load leaves them as they are until its end.
-      if (doc_->GetLoadedMarks()->HasPendingLoads()) break;
-      [[fallthrough]];
+      // The rows show every mark: a part of a load is taken behind them, and they show the
+      // load's marks at its end.
+      if (marks_ && marks_->TakeLoadedMarks(doc_)) Repaint();
+      break;
     case HINT_REPEATERS:
     case HINT_RELOADED:
     case HINT_TIME_POSITION:

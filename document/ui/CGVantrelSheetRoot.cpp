@@ -134,7 +134,10 @@ void CGVantrelSheetRoot::ShowCurrentGroup(bool toTimePosition) {
   sheet->SelectColumn(g->GetSelectedChannelIndex());
   CGVantrelNgTime& rows = g->EnsureRowTime();
   sheet->SetTimeSource(&rows);
-  g->SetRowMarks(doc_->GetMarkDataManager());
+  // The marks made so far: a load still under way (a group added to the window) goes on in
+  // turns of the event loop, and the rows take its marks part by part (HINT_MARKS_LOADED).
+  g->SetRowMarks(doc_->GetLoadedMarks());
+  doc_->CompleteMarksLater();
   sheet->SetLineCount(rows.GetRowCount());
   sheet->ResetSelection(1);
   sheet->ShowAlarms(doc_->m_alarmsShown);
@@ -176,8 +179,12 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
       Repaint();
       break;
     case HINT_MARKS_LOADED:
-      // The rows show every mark: a part of a load leaves them as they are until its end.
-      if (g && !doc_->GetLoadedMarks()->HasPendingLoads()) g->SetRowMarks(doc_->GetMarkDataManager());
+      // The rows show every mark: a part's marks are taken beside them, and shown with the
+      // rest of the load's at its end.
+      if (!g) break;
+      g->TakeLoadedRowMarks(doc_->GetLoadedMarks());
+      if (doc_->GetLoadedMarks()->HasPendingLoads()) break;
+      g->ShowTakenRowMarks();
       Repaint();
       break;
     case HINT_TAG_MODE:

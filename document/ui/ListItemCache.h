@@ -8,7 +8,9 @@
 #pragma once
 #include <algorithm>
 #include <cassert>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 
 #include "gadget/CGCore.h"
 #include "gadget/sheet/CGList.h"
@@ -17,6 +19,12 @@
 namespace vt {
 
 // The items of a manager's ring in ring order, rebuilt on first use after MarkStale.
+//
+// A load in parts links its items last, one part a turn of the event loop: TakeAppended takes
+// a part's items behind the rows shown, each once, and ShowTaken shows them at the load's end,
+// so that the end of a load of a million items costs its last part only, not a walk of the ring.
+// The array is kept in blocks: growing it never copies it whole into fresh memory (a doubling to
+// a million items took 8 MB of new pages inside one part of a load).
 template <typename Item>
 class ListItemCache {
  public:
@@ -26,7 +34,24 @@ class ListItemCache {
   }
   const CGCore* Source() const { return source_; }
   void MarkStale() { stale_ = true; }
-  int Count() { return int(Items().size()); }
+  // The rows shown; items taken since the last ShowTaken are not among them.
+  int Count() {
+    Items();
+    return int(shown_);
+  }
+  // The items linked after the last one taken. A stale array is first made afresh (and shows
+  // every item it takes then).
+  void TakeAppended() {
+    Items();
+    if (!source_) return;
+    CGCore* c = items_.empty() ? source_->GetFirstChild() : source_->NextChild(items_.back());
+    for (; c; c = source_->NextChild(c)) items_.push_back(static_cast<Item*>(c));
+    taken_ += int64_t(items_.size()) - int64_t(takenBefore_);
+    takenBefore_ = items_.size();
+  }
+  void ShowTaken() { shown_ = Items().size(); }
+  // How many items the array has taken from the ring in all (a rebuild counts every item).
+  int64_t Taken() const { return taken_; }
   // The earliest and latest item time of rows a to b (0 <= a <= b < Count()).
   void TimeSpan(int a, int b, TickTime* lo, TickTime* hi) {
     assert(0 <= a && a <= b && b < Count());
@@ -39,24 +64,29 @@ class ListItemCache {
   }
   // Null outside 0 .. Count() - 1.
   Item* At(int row) {
-    const std::vector<Item*>& items = Items();
-    return row >= 0 && row < int(items.size()) ? items[std::size_t(row)] : nullptr;
+    const std::deque<Item*>& items = Items();
+    return row >= 0 && std::size_t(row) < shown_ ? items[std::size_t(row)] : nullptr;
   }
 
  private:
-  const std::vector<Item*>& Items() {
+  const std::deque<Item*>& Items() {
     if (stale_) {
       items_.clear();
       if (source_)
         for (CGCore* c = source_->GetFirstChild(); c; c = source_->NextChild(c))
           items_.push_back(static_cast<Item*>(c));
       stale_ = false;
+      shown_ = takenBefore_ = items_.size();
+      taken_ += int64_t(items_.size());
     }
     return items_;
   }
   const CGCore* source_ = nullptr;
   bool stale_ = true;
-  std::vector<Item*> items_;
+  std::deque<Item*> items_;
+  std::size_t shown_ = 0;
+  std::size_t takenBefore_ = 0;
+  int64_t taken_ = 0;
 };
 
 // SelectRange of a list whose selection is a time range: rows a to b (a row past the last

@@ -314,6 +314,99 @@ TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadShowsOnceBesideTheLoadedOnes) {
   doc->SetModifiedFlag(false);
 }
 
+// The view's state stored during the load (as a tab change or a save stores it) takes the notes
+// of the marks the panel holds, the ones loaded so far: the rest of the load stays in turns.
+TEST_F(MarksLoadTest, StoringTheViewsStateDuringTheLoadLeavesTheLoadToTheTurns) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  view->GetGraphRoot()->StoreViewState();
+  EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the store ran the whole load";
+  ASSERT_TRUE(RunLoad());
+  EXPECT_EQ(PanelMarks().size(), size_t(kMessages));
+  doc->SetModifiedFlag(false);
+}
+
+// A group added while an earlier open's marks still load: neither load is run whole inside the
+// add, both go on in turns, and every mark of both groups comes.
+TEST_F(MarksLoadTest, AGroupAddedDuringTheLoadLeavesBothLoadsToTheTurns) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  vt::SVantrelGroupEntry e;
+  e.keys = {{RecordingGuid(1).ToText(), 1, 1}};
+  e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
+  EXPECT_LT(d->GetLoadedMarks()->CountMarks(0, 0), kMessages) << "the add waited for the earlier load";
+  EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  ASSERT_TRUE(RunLoad());
+  EXPECT_EQ(d->GetLoadedMarks()->CountMarks(0, 0), kMessages);
+  EXPECT_EQ(d->GetLoadedMarks()->CountMarks(1, 0), kMessages);
+  doc->SetModifiedFlag(false);
+}
+
+// A group of 120 messages added to a window whose mark list and sheet are open loads its marks
+// in turns of the event loop as a window's first load does: the add does not load them whole
+// for the list, and no turn has the list or the sheet take more marks than the turn loaded (the
+// load's end takes its last part, not every mark again). At the end both show every mark, the
+// sheet's rows as rows made afresh show them (the later messages fall between the earlier ones).
+TEST_F(ListSheetViewsTest, AGroupAddedWithTheListAndSheetOpenLoadsItsMarksInTurns) {
+  CVantrelDoc* doc = OpenRow();
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  constexpr int kMessages = 120;
+  recgen::NewerFile b = RecordingFile(2, 1, 600, kBaseMs, 1000);
+  store_test::AddGroupOneMessages(&b, 600, kMessages, 7);
+  Store(b, "B.DAE");
+  auto* listView = Show<CVantrelListView>(list, doc, 1000, 500);
+  auto* sheetView = Show<CVantrelSheetView>(sheet, doc, 900, 500);
+  ASSERT_NE(listView, nullptr);
+  ASSERT_NE(sheetView, nullptr);
+  CGVTListScreenMark* rows = listView->GetListRoot()->GetMarkScreen();
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
+  vt::SVantrelGroupEntry e;
+  e.keys = {{RecordingGuid(2).ToText(), 1, 1}};
+  e.messageGroups = {{RecordingGuid(2).ToText(), 1}};
+  ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
+  EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the open views had the marks loaded whole";
+  // The sheet shows the added group, as a click on its tab makes it.
+  d->SetCurrentGroup(1);
+  d->UpdateAll(HINT_RELOADED, d);
+  CGVantrelGroupData* g = d->GetGroup(1);
+  const int64_t listBefore = rows->GetMarksTaken(), sheetBefore = g->GetRowMarksTaken();
+  int64_t listMost = 0, sheetMost = 0;
+  for (int i = 0; i < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++i) {
+    const int held = d->GetLoadedMarks()->CountChildren();
+    const int64_t listTaken = rows->GetMarksTaken(), sheetTaken = g->GetRowMarksTaken();
+    QApplication::processEvents();
+    const int loaded = d->GetLoadedMarks()->CountChildren() - held;
+    listMost = std::max(listMost, rows->GetMarksTaken() - listTaken - loaded);
+    sheetMost = std::max(sheetMost, g->GetRowMarksTaken() - sheetTaken - loaded);
+  }
+  CGVantrelDoc::SetMarksTurn(turn);
+  ASSERT_FALSE(d->GetLoadedMarks()->HasPendingLoads());
+  QApplication::processEvents();
+  EXPECT_EQ(listMost, 0) << "a turn's list took more marks than the turn loaded";
+  EXPECT_EQ(sheetMost, 0) << "a turn's sheet took more marks than the turn loaded";
+  EXPECT_EQ(rows->GetMarksTaken() - listBefore, kMessages) << "each mark taken once";
+  EXPECT_EQ(g->GetRowMarksTaken() - sheetBefore, kMessages) << "each mark taken once";
+  EXPECT_EQ(rows->GetRowCount(), kMessages);
+  CGVantrelNgTime& times = g->GetRowTime();
+  auto sheetRows = [&times] {
+    std::vector<std::pair<int, int>> out;
+    for (int r = 0; r < times.GetRowCount(); ++r) {
+      CGVantrelNgTime::RowMark first;
+      out.emplace_back(times.GetMarkCount(r), times.GetRowFirstMark(r, &first) ? first.id : 0);
+    }
+    return out;
+  };
+  const auto taken = sheetRows();
+  g->SetRowMarks(d->GetLoadedMarks());
+  EXPECT_EQ(taken, sheetRows());
+  int marked = 0;
+  for (const auto& [count, id] : taken) marked += count;
+  EXPECT_EQ(marked, kMessages);
+  doc->SetModifiedFlag(false);
+}
+
 TEST_F(ListSheetViewsTest, HeaderClicksSortBothWaysAndColumnsStretch) {
   CVantrelDoc* doc = OpenRow();
   ASSERT_NE(doc, nullptr);
