@@ -14,6 +14,13 @@
 
 namespace {
 
+// A sanitiser's allocator keeps memory of its own way, whatever limits the C library's takes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitisersAllocator = true;
+#else
+constexpr bool kSanitisersAllocator = false;
+#endif
+
 long PageFaults() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -31,8 +38,8 @@ long FaultsOfPicture(int width, int height) {
 TEST(FirstWindowWarmUpTest, AWindowsPicturesTakePagesTheProcessHoldsAlready) {
   constexpr int kWidth = 1600, kHeight = 1000;
   constexpr long kPages = long(kWidth) * kHeight * 4 / 4096;
-  if (!vt_app::PictureMemoryWarmUp::Start(int64_t(kWidth) * kHeight * 4))
-    GTEST_SKIP() << "the allocator takes no limits (a sanitiser's)";
+  if (kSanitisersAllocator || !vt_app::PictureMemoryWarmUp::Start(int64_t(kWidth) * kHeight * 4))
+    GTEST_SKIP() << "a sanitiser's allocator";
   EXPECT_GE(vt_app::PictureMemoryWarmUp::ReserveBytes(), int64_t(kWidth) * kHeight * 4 * 3);
   EXPECT_FALSE(vt_app::PictureMemoryWarmUp::Done());
   // Each idle moment hands over a slice: a window waits for one, never for the whole reserve.
