@@ -15,11 +15,11 @@
 #include "app/CMainFrame.h"
 #include "app/CatalogueActions.h"
 #include "app/FileConversion.h"
+#include "app/FirstWindowWarmUp.h"
 #include "app/SearchConditionStoreHolder.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/DocumentAccessProvider.h"
-#include "document/ui/GraphWindowWarmUp.h"
 #include "document/ui/TimeBoxAccessible.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/WaitProgressWindow.h"
@@ -228,8 +228,9 @@ bool CVantrelApp::InitInstance() {
   m_mainFrame->ShowWindow();
   StartStep("main window shown");
   // What a process's first graph window would load while the user waits for it is loaded while
-  // the program waits for the user instead, a font at a time when the loop is idle.
-  vt_ui::GraphWindowWarmUp::Start();
+  // the program waits for the user instead, a font or a slice of its pictures' memory at a time
+  // when the loop is idle.
+  vt_app::FirstWindowWarmUp::Start();
 
   // Work files that conversions killed midway left in the temp folder, and the hidden temporary
   // outputs they left beside their outputs (in the conversion folder, in import folders); those

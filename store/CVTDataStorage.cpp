@@ -518,6 +518,12 @@ void CVTDataStorage::VouchForStoredFile(const std::string& path) {
   if (vt::StoredVerdictIsSound(*connection_, now)) vt::DataBlockVerdicts::Vouch(now);
 }
 
+void CVTDataStorage::NoteUnsoundStoredFile(const std::string& path) {
+  SetStatus(kStatusAbnormalFiles);
+  vt::FileStamp now;
+  if (connection_ && vt::GetFileStamp(path, now)) vt::ForgetStoredVerdict(*connection_, now);
+}
+
 int CVTDataStorage::OpenStoredFile(const std::string& path, CVTDataFileAccess** reader, RecordCheck check) {
   // The reader is chosen by the extension, which the old suffix hid.
   std::string name(vt::FileNamePart(path)), plain;

@@ -294,6 +294,10 @@ class CVTDataStorage {
   // process knows its verdict already: a reader opened for showing it then reads its header and
   // the records shown, and leaves the whole check to the background (StoredFileCheck).
   void VouchForStoredFile(const std::string& path);
+  // The stored file at path failed its open or its check: the storage is marked as holding
+  // abnormal files, and the index's word on the copy as it stands now is taken back, so that a
+  // later process does not show it on that word before its own check finds the damage again.
+  void NoteUnsoundStoredFile(const std::string& path);
   // The relative path wanted, or the first alternative of its name that no file takes and that
   // alsoTaken (paths given out but not used yet) does not hold.
   std::string FreeRelativePath(const std::string& wanted,

@@ -125,7 +125,7 @@ CVTDataFileAccess* CVTFile::GetFileAccess() {
     // only a file gone or refused marks the storage as holding abnormal files (which refuses its
     // backups until a check).
     m_readerFailure = opened == vt::FILE_ACCESS_IO_ERROR ? STORE_IO_ERROR : STORE_UNSUPPORTED_FILE;
-    if (m_storage != nullptr && m_readerFailure != STORE_IO_ERROR) m_storage->SetStatus(kStatusAbnormalFiles);
+    if (m_storage != nullptr && m_readerFailure != STORE_IO_ERROR) m_storage->NoteUnsoundStoredFile(m_path);
     return nullptr;
   }
   m_reader.reset(reader);
@@ -149,7 +149,7 @@ int CVTFile::CheckedReader(int (CVTDataFileAccess::*check)(), CVTDataFileAccess*
   // once, its verdict being known.
   CloseReader();
   m_readerFailure = STORE_UNSUPPORTED_FILE;
-  if (m_storage != nullptr) m_storage->SetStatus(kStatusAbnormalFiles);
+  if (m_storage != nullptr) m_storage->NoteUnsoundStoredFile(m_path);
   return m_readerFailure;
 }
 

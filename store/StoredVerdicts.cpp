@@ -40,6 +40,15 @@ bool WriteStoredVerdicts(CRDBConnection& connection, const std::vector<FileStamp
   return true;
 }
 
+bool ForgetStoredVerdict(CRDBConnection& connection, const FileStamp& file) {
+  std::unique_ptr<CRDBStatement> q = connection.CreateStatement();
+  return q &&
+         q->Prepare(
+             "DELETE FROM vt_file_verdict WHERE device = ? AND inode = ? AND size = ? AND change_ns = ?;") ==
+             RDB_OK &&
+         BindIdentity(*q, file) && q->Execute() == RDB_OK;
+}
+
 bool ForgetStoredVerdicts(CRDBConnection& connection) {
   return connection.Execute("DELETE FROM vt_file_verdict;") == RDB_OK;
 }

@@ -21,6 +21,8 @@ bool StoredVerdictIsSound(CRDBConnection& connection, const FileStamp& file);
 // Adds a row per identity (one already there stays), inside the caller's transaction if one is
 // open; false when a row could not be written.
 bool WriteStoredVerdicts(CRDBConnection& connection, const std::vector<FileStamp>& files);
+// Removes the row of this identity, for a copy found unsound; false when it could not be removed.
+bool ForgetStoredVerdict(CRDBConnection& connection, const FileStamp& file);
 // Removes every row, for a check that writes them afresh; false when they could not be removed.
 bool ForgetStoredVerdicts(CRDBConnection& connection);
 // The identity of the stored file at path now, when this process found it sound by a whole check

@@ -15,7 +15,7 @@ int BenchChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
 GraphWindowSite::GraphWindowSite()
     : app_(std::make_unique<CVantrelApp>()), area_(std::make_unique<QMdiArea>()) {
   app_->ApplySkins();
-  area_->resize(1600, 1000);
+  area_->resize(kAreaWidth, kAreaHeight);
   area_->show();
   maker_ = std::make_unique<vt::MdiFrameMaker>(area_.get());
   graph_ = std::make_unique<vt::DocTemplate>(

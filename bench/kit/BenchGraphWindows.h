@@ -26,6 +26,10 @@ int BenchChannelNo(int i);
 
 class GraphWindowSite {
  public:
+  // The size of the area the windows open in.
+  static constexpr int kAreaWidth = 1600;
+  static constexpr int kAreaHeight = 1000;
+
   GraphWindowSite();
   ~GraphWindowSite();
   GraphWindowSite(const GraphWindowSite&) = delete;

@@ -11,8 +11,9 @@
 //    program's start makes its main window: the font list and image formats loaded on a second
 //    thread meanwhile and waited for, and the site painted once (the process's own start-to-frame
 //    cost, which no recording changes; the first window no longer pays for what every start loads),
-//  - idle: from there until the first graph window's fonts are readied while the loop is idle, as
-//    the program does once its main window shows (a user's first request comes later),
+//  - idle: from there until the first graph window's fonts and its pictures' memory are readied
+//    while the loop is idle, as the program does once its main window shows (a user's first
+//    request comes later),
 //  - open: from the end of that to the first paint of the window (the index vouches for the copy:
 //    only the header, the tables and the records shown are read), and the processor time the user
 //    interface thread spent in it (what a loaded machine does not stretch by the waits for a core),
@@ -44,12 +45,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/FirstWindowWarmUp.h"
 #include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
-#include "document/ui/GraphWindowWarmUp.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/Application.h"
@@ -105,11 +106,14 @@ double ThreadCpuMs() {
 // One graph window opened on the 4 channels until its first trend is painted, then closed after
 // `afterPaint` ran (the event wait is measured there). Kept out of line so that a profiler can
 // collect this step alone (callgrind --toggle-collect=*OpenToFirstPaint*). Returns the open in
-// ms and its processor time in *cpu; a negative open when it failed.
-[[gnu::noinline]] double OpenToFirstPaint(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
-                                          double* cpu) {
+// ms, its processor time in *cpu, and the part of it the kernel ran and the page faults of the
+// process meanwhile in *kernel (ms) and *faults, when given; a negative open when it failed.
+[[gnu::noinline]] double OpenToFirstPaint(vt::bench::GraphWindowSite& site, const vt::Guid& guid, double* cpu,
+                                          double* kernel = nullptr, long* faults = nullptr) {
   const Clock::time_point t = Clock::now();
   const double cpuBefore = ThreadCpuMs();
+  const vt::bench::ThreadCounts countsBefore = vt::bench::CountThread();
+  const long faultsBefore = vt::bench::MinorPageFaults();
   bool added = false;
   CVantrelDoc* doc = site.OpenGraph(guid, kChannels, &added);
   if (!doc) return -1;
@@ -119,6 +123,8 @@ double ThreadCpuMs() {
   view->GetHostWindow()->UpdateWindow();
   const double open = MsSince(t);
   *cpu = ThreadCpuMs() - cpuBefore;
+  if (kernel) *kernel = (vt::bench::CountThread() - countsBefore).kernelSeconds * 1e3;
+  if (faults) *faults = vt::bench::MinorPageFaults() - faultsBefore;
   return added && frameWindow ? open : -1;
 }
 
@@ -138,8 +144,8 @@ void CloseGraphs(vt::bench::GraphWindowSite& site) {
   CVTBatchCache::Instance().Clear();
 }
 
-// The child: one open in a fresh process. Prints "frame open wait processor idle-warm-up" in ms; 1
-// when it failed.
+// The child: one open in a fresh process. Prints "frame open wait processor idle-warm-up kernel" in
+// ms and the open's page faults; 1 when it failed.
 // With --again a window is opened and closed first, so that the measured open is a later one of
 // the same process (to set a fresh process's first open against).
 int RunOpen(int argc, char** argv) {
@@ -162,12 +168,15 @@ int RunOpen(int argc, char** argv) {
   warmUp.reset();
   QApplication::processEvents();
   const double frame = MsSince(g_start);
-  // As the program does once its main window shows: the first graph window's fonts are readied
-  // while the loop is idle. A user's first request comes later than that takes; the time is
-  // printed beside the others.
+  // As the program does once its main window shows: the first graph window's fonts and its
+  // pictures' memory are readied while the loop is idle. A user's first request comes later than that takes;
+  // the time is printed beside the others.
   const Clock::time_point idleFrom = Clock::now();
-  vt_ui::GraphWindowWarmUp::Start();
-  if (!vt::PumpUntil([] { return vt_ui::GraphWindowWarmUp::Done(); }, 10000)) return 1;
+  // The site's windows area is larger than the offscreen platform's screen, which no desktop's
+  // window passes: the pictures are the area's.
+  vt_app::FirstWindowWarmUp::Start(int64_t(vt::bench::GraphWindowSite::kAreaWidth) *
+                                   vt::bench::GraphWindowSite::kAreaHeight * 4);
+  if (!vt::PumpUntil([] { return vt_app::FirstWindowWarmUp::Done(); }, 10000)) return 1;
   const double idle = MsSince(idleFrom);
 
   double openCpu = 0;
@@ -177,18 +186,20 @@ int RunOpen(int argc, char** argv) {
     CloseGraphs(site);
     CVTBatchCache::Instance().SetStorage(&storage);
   }
-  const double open = OpenToFirstPaint(site, guid, &openCpu);
+  double openKernel = 0;
+  long openFaults = 0;
+  const double open = OpenToFirstPaint(site, guid, &openCpu, &openKernel, &openFaults);
   if (open < 0) return 1;
   const double wait = LongestEventWait();
   CloseGraphs(site);
   CVTBatchCache::Instance().SetStorage(nullptr);
-  printf("%.3f %.3f %.3f %.3f %.3f\n", frame, open, wait, openCpu, idle);
+  printf("%.3f %.3f %.3f %.3f %.3f %.3f %ld\n", frame, open, wait, openCpu, idle, openKernel, openFaults);
   return 0;
 }
 
 // The figures of the children of one length.
 struct Figures {
-  std::vector<double> frame, open, openCpu, idle;
+  std::vector<double> frame, open, openCpu, idle, openKernel, openFaults;
   double wait = 0;
 
   static double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -206,13 +217,16 @@ bool Measure(const std::string& self, const std::string& folder, const std::stri
                               "'" + (withoutWord ? " --without-word" : "");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
-  double frame = 0, open = 0, wait = 0, openCpu = 0, idle = 0;
-  const bool read = fscanf(pipe, "%lf %lf %lf %lf %lf", &frame, &open, &wait, &openCpu, &idle) == 5;
+  double frame = 0, open = 0, wait = 0, openCpu = 0, idle = 0, openKernel = 0, openFaults = 0;
+  const bool read = fscanf(pipe, "%lf %lf %lf %lf %lf %lf %lf", &frame, &open, &wait, &openCpu, &idle,
+                           &openKernel, &openFaults) == 7;
   if (::pclose(pipe) != 0 || !read) return false;
   figures->frame.push_back(frame);
   figures->open.push_back(open);
   figures->openCpu.push_back(openCpu);
   figures->idle.push_back(idle);
+  figures->openKernel.push_back(openKernel);
+  figures->openFaults.push_back(openFaults);
   figures->wait = std::max(figures->wait, wait);
   return true;
 }
@@ -267,11 +281,14 @@ int main(int argc, char** argv) {
   for (const Length& l : lengths)
     printf(
         "%lld records, fresh process, best (median) of %d: frame %.1f (%.1f) ms, open to first paint %.1f "
-        "(%.1f) ms (processor time of the user interface thread %.1f (%.1f) ms), without the index's word %.1f "
-        "(%.1f) ms; longest event wait during the background check %.1f ms\n",
+        "(%.1f) ms (processor time of the user interface thread %.1f (%.1f) ms, of it in the kernel %.1f (%.1f) "
+        "ms, page faults %.0f (%.0f)), without the index's word %.1f (%.1f) ms; longest event wait during the "
+        "background check %.1f ms\n",
         (long long)l.records, runs, F::Best(l.word.frame), F::Median(l.word.frame), F::Best(l.word.open),
         F::Median(l.word.open), F::Best(l.word.openCpu), F::Median(l.word.openCpu),
-        F::Best(l.withoutWord.open), F::Median(l.withoutWord.open), l.word.wait);
+        F::Best(l.word.openKernel), F::Median(l.word.openKernel), F::Best(l.word.openFaults),
+        F::Median(l.word.openFaults), F::Best(l.withoutWord.open), F::Median(l.withoutWord.open),
+        l.word.wait);
   const Length& small = lengths.front();
   const Length& large = lengths.back();
   const std::string sizes =

@@ -507,6 +507,44 @@ TEST_F(CVTFileTest, ACopyDamagedUnderItsIndexsWordFailsFromTheBackgroundCheck) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM vt_file_verdict;"), 0);
 }
 
+// A copy found damaged under the index's word loses the word: a later process (one that learnt
+// nothing of it) reads it whole at its first read and refuses it, instead of showing its values on
+// the word until its own background check finds the damage again. The words on other copies stay.
+TEST_F(CVTFileTest, ACopyFoundDamagedLosesTheIndexsWordForLaterProcesses) {
+  const recgen::NewerFile model = RecordingFile(1, 1, 10, T, 1000);
+  const std::string path = folder_ + "/" + Store(model, "ONE.DAE");
+  const std::string other = folder_ + "/" + Store(RecordingFile(2, 1, 10, T, 1000), "TWO.DAE");
+  vt::FileStamp sound;
+  ASSERT_TRUE(vt::GetFileStamp(other, sound));
+  FlipStoredByte(path, recgen::WriteNewerFile(model).firstRecordAt + std::size_t(model.ValueOffset(0)));
+  vt::FileStamp damaged;
+  ASSERT_TRUE(vt::GetFileStamp(path, damaged));
+  ASSERT_TRUE(vt::WriteStoredVerdicts(*storage_.GetConnection(), {damaged}));
+  vt::DataBlockVerdicts::ForgetAllForTests();
+
+  CVTData data;
+  {
+    CVTBatch shown(&storage_);
+    ASSERT_EQ(shown.Load(RecordingGuid(1)), STORE_OK);
+    EXPECT_EQ(shown.GetFile(0)->ReadRecords(1, MsTime(T), MsTime(T + 9000), &data, 0, false), STORE_OK)
+        << "shown on the word";
+    vt::StoredFileCheck::Request({path}, [] {});
+    vt::StoredFileCheck::WaitUntilIdle();
+    EXPECT_EQ(shown.GetFile(0)->ReadRecords(1, MsTime(T), MsTime(T + 9000), &data, 0, false),
+              STORE_UNSUPPORTED_FILE);
+  }
+  EXPECT_FALSE(vt::StoredVerdictIsSound(*storage_.GetConnection(), damaged));
+  EXPECT_TRUE(vt::StoredVerdictIsSound(*storage_.GetConnection(), sound)) << "the sound copy keeps its word";
+
+  vt::DataBlockVerdicts::ForgetAllForTests();  // a later process
+  CVTBatch later(&storage_);
+  if (later.Load(RecordingGuid(1)) == STORE_OK) {
+    CVTData fresh;
+    EXPECT_NE(later.GetFile(0)->ReadRecords(1, MsTime(T), MsTime(T + 9000), &fresh, 0, false), STORE_OK)
+        << "a later process showed the damaged copy on the word";
+  }
+}
+
 // The storage check reads every stored file whole: the index's words on them are written afresh
 // from what it found, one per sound copy as it stands.
 TEST_F(CVTFileTest, TheStorageCheckWritesTheWordOnEveryCopyItFoundSound) {

@@ -1,0 +1,120 @@
+// The first graph window readied at idle moments: its fonts, then its pictures' memory (see
+// FirstWindowWarmUp.h).
+#include "app/FirstWindowWarmUp.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <vector>
+
+#include "document/ui/GraphWindowWarmUp.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Desktop.h"
+
+namespace vt_app {
+
+namespace {
+
+constexpr int64_t kMiB = int64_t(1) << 20;
+// The reserve is taken in pieces below the allocator's limit for blocks from the heap, which
+// lie one after the other and, freed, join into one free stretch.
+constexpr int64_t kPiece = 4 * kMiB;
+// Written at one idle moment: some five hundred page faults, a few milliseconds.
+constexpr int64_t kSlice = 2 * kMiB;
+// The largest limit the allocator takes for blocks served from the heap.
+constexpr int64_t kLargestHeapBlock = 32 * kMiB;
+// The window's front image and back bitmap, one more picture made while the window takes its
+// size, and what the first read of the values takes beside them.
+constexpr int kPictures = 3;
+constexpr int64_t kBesidePictures = 4 * kMiB;
+constexpr int64_t kLargestReserve = 96 * kMiB;
+
+struct Reserve {
+  std::vector<void*> pieces;
+  int64_t bytes = 0;
+  int64_t written = 0;
+  bool started = false;
+  bool done = false;
+};
+
+Reserve& TheReserve() {
+  static Reserve reserve;
+  return reserve;
+}
+
+bool g_windowStarted = false;
+
+}  // namespace
+
+bool PictureMemoryWarmUp::Start(int64_t pictureBytes) {
+  Reserve& r = TheReserve();
+  if (r.started) return !r.pieces.empty() || r.done;
+  r.started = true;
+  pictureBytes = std::max<int64_t>(pictureBytes, 0);
+  // Blocks up to a picture (and the reserve's pieces) from the heap; a freed stretch at the heap's
+  // end stays with the process up to the reserve and some more. Setting the limits also ends the
+  // allocator's own moving of them, which follows the largest block freed so far.
+  const int64_t heapBlock = std::clamp(pictureBytes + kMiB, 2 * kPiece, kLargestHeapBlock);
+  const int64_t reserve = std::min(kPictures * pictureBytes + kBesidePictures, kLargestReserve);
+  if (mallopt(M_MMAP_THRESHOLD, int(heapBlock)) != 1 ||
+      mallopt(M_TRIM_THRESHOLD, int(reserve + 4 * kPiece)) != 1) {
+    r.done = true;
+    return false;
+  }
+  for (int64_t taken = 0; taken < reserve; taken += kPiece) {
+    void* piece = std::malloc(size_t(kPiece));
+    if (piece == nullptr) break;
+    r.pieces.push_back(piece);
+  }
+  r.bytes = int64_t(r.pieces.size()) * kPiece;
+  r.done = r.pieces.empty();
+  return true;
+}
+
+bool PictureMemoryWarmUp::Step() {
+  Reserve& r = TheReserve();
+  if (r.done || !r.started) return false;
+  if (r.written < r.bytes) {
+    assert(r.bytes == int64_t(r.pieces.size()) * kPiece);
+    // One write a page hands the page over; what is written does not matter.
+    static const int64_t page = std::max<int64_t>(sysconf(_SC_PAGESIZE), 512);
+    const int64_t end = std::min(r.written + kSlice, r.bytes);
+    for (int64_t at = r.written; at < end; at += page) {
+      auto* piece = static_cast<volatile unsigned char*>(r.pieces[size_t(at / kPiece)]);
+      piece[at % kPiece] = 0;
+    }
+    r.written = end;
+    return true;
+  }
+  for (auto it = r.pieces.rbegin(); it != r.pieces.rend(); ++it) std::free(*it);
+  r.pieces.clear();
+  r.done = true;
+  return true;
+}
+
+bool PictureMemoryWarmUp::Done() { return TheReserve().done; }
+
+int64_t PictureMemoryWarmUp::ReserveBytes() { return TheReserve().bytes; }
+
+void FirstWindowWarmUp::Start(int64_t pictureBytes) {
+  if (g_windowStarted) return;
+  g_windowStarted = true;
+  if (pictureBytes <= 0) {
+    // Four bytes a pixel.
+    const vt::Rect area = vt::CurrentDesktop().WorkArea();
+    pictureBytes = int64_t(std::max(area.Width(), 0)) * std::max(area.Height(), 0) * 4;
+  }
+  PictureMemoryWarmUp::Start(pictureBytes);
+  // The fonts first: a window opened meanwhile needs them more than the pages.
+  vt::Application::SetIdleHook([] {
+    if (vt_ui::GraphWindowWarmUp::Step() || PictureMemoryWarmUp::Step()) return;
+    vt::Application::SetIdleHook({});
+  });
+}
+
+bool FirstWindowWarmUp::Done() { return vt_ui::GraphWindowWarmUp::Done() && PictureMemoryWarmUp::Done(); }
+
+}  // namespace vt_app
