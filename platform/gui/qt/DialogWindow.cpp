@@ -52,13 +52,23 @@ std::unique_ptr<Font> DialogFont() {
   return Font::Create(log);
 }
 
-// The window manager's frame around window. Before the window manager has framed it, the frame
-// is taken to be like the parent's, as GetWindowRect takes it.
+// A window manager frames a window only some time after it is first shown. Until then the frame
+// of window is taken to be like that of the window it was opened from (its parent, or the main
+// window for a dialog without one): the margins to add to what Qt tells of window; none once it
+// is framed.
+QMargins UnframedMargins(const QWidget* window, const QWidget* parent) {
+  const QWindow* handle = window->windowHandle();
+  if (handle && !handle->frameMargins().isNull()) return QMargins();
+  const QWidget* like = parent ? parent : WindowOf(CurrentDesktop().MainWindow());
+  const QWindow* likeHandle = like && like != window ? like->windowHandle() : nullptr;
+  return likeHandle ? likeHandle->frameMargins() : QMargins();
+}
+
+// The window manager's frame around window: its own once framed, the one taken before.
 QMargins FrameMargins(const QWidget* window, const QWidget* parent) {
   const QWindow* handle = window->windowHandle();
   if (handle && !handle->frameMargins().isNull()) return handle->frameMargins();
-  const QWindow* parentHandle = parent ? parent->windowHandle() : nullptr;
-  return parentHandle ? parentHandle->frameMargins() : QMargins();
+  return UnframedMargins(window, parent);
 }
 
 // The node holding the keyboard focus below node; null when none does.
@@ -365,6 +375,9 @@ void DialogWindow::SizeClientTo(int32_t width, int32_t height) {
     // The host keeps the keyboard: Tab and the arrows belong to its drawn controls.
     view->setFocusPolicy(Qt::NoFocus);
     view->viewport()->setFocusPolicy(Qt::NoFocus);
+    // Named for a screen reader, which reads the role after the name ("Vertical scroll bar").
+    view->verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical"));
+    view->horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal"));
     view->setWidget(host);
     host->setAutoFillBackground(false);  // the host paints every pixel itself
     host->show();
@@ -392,13 +405,10 @@ Rect DialogWindow::GetClientRect() const {
 Rect DialogWindow::GetWindowRect() const {
   if (!impl_->frame) return {};
   QRect g = impl_->frame->frameGeometry();
-  // A window manager frames a window only some time after it is first shown, keeping the frame's
-  // top-left where the window was put: until then the frame is taken to be like the parent's, so
-  // that a window placed beside this one does not cover its last rows.
-  const QWindow* handle = impl_->frame->windowHandle();
-  const QWindow* parent = impl_->parentWindow ? impl_->parentWindow->windowHandle() : nullptr;
-  if (parent && (!handle || handle->frameMargins().isNull()))
-    g.setSize(g.size().grownBy(parent->frameMargins()));
+  // The window manager keeps the frame's top-left where the window was put: until it has framed
+  // the window, the frame is taken to be like its opener's (UnframedMargins), so that a window
+  // placed beside this one does not cover its last rows.
+  g.setSize(g.size().grownBy(UnframedMargins(impl_->frame, impl_->parentWindow)));
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
@@ -406,16 +416,10 @@ void DialogWindow::MoveWindowTo(int32_t x, int32_t y) {
   if (!impl_->frame) return;
   // (x, y) is where the frame's corner goes. Before the window manager has framed the window it
   // takes the point for the client area's, and the frame it adds then reaches a title bar above
-  // it (over a tool window placed just there): the frame is taken to be like the parent's, as
+  // it (over a tool window placed just there): the frame is taken to be like its opener's, as
   // GetWindowRect takes it.
-  const QWindow* handle = impl_->frame->windowHandle();
-  const QWindow* parent = impl_->parentWindow ? impl_->parentWindow->windowHandle() : nullptr;
-  if (parent && (!handle || handle->frameMargins().isNull())) {
-    const QMargins m = parent->frameMargins();
-    x += m.left();
-    y += m.top();
-  }
-  impl_->frame->move(x, y);
+  const QMargins m = UnframedMargins(impl_->frame, impl_->parentWindow);
+  impl_->frame->move(x + m.left(), y + m.top());
 }
 
 void DialogWindow::CenterWindow() {
