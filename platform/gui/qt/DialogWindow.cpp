@@ -27,6 +27,7 @@
 #include <cassert>
 
 #include "platform/gui/AccessibleProvider.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/HostClient.h"
@@ -53,13 +54,15 @@ std::unique_ptr<Font> DialogFont() {
 }
 
 // A window manager frames a window only some time after it is first shown. Until then the frame
-// of window is taken to be like that of the window it was opened from (its parent, or the main
-// window for a dialog without one): the margins to add to what Qt tells of window; none once it
-// is framed.
+// of window is taken to be like that of the window it was opened from (its parent; for a dialog
+// without one the active window, or else the main window): the margins to add to what Qt tells
+// of window; none once it is framed.
 QMargins UnframedMargins(const QWidget* window, const QWidget* parent) {
   const QWindow* handle = window->windowHandle();
   if (handle && !handle->frameMargins().isNull()) return QMargins();
-  const QWidget* like = parent ? parent : WindowOf(CurrentDesktop().MainWindow());
+  const QWidget* like = parent ? parent : QApplication::activeWindow();
+  if ((!like || like == window) && Application::Current())
+    like = WindowOf(Application::Current()->MainWindow());
   const QWindow* likeHandle = like && like != window ? like->windowHandle() : nullptr;
   return likeHandle ? likeHandle->frameMargins() : QMargins();
 }
