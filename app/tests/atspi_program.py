@@ -988,15 +988,26 @@ def on_focus_line(acc):
 def check_dialog(dialog, what, out, file_name):
     """Every control a user can act on in the dialog: named by what it is for (not empty, not a
     mark alone nor the choice a drop-down shows), of the role its actions make it, drawn with a
-    size inside the dialog. Returns the controls that take the focus, in the tree's order."""
+    size inside the dialog, and, like the dialog, on the screen where a mouse reaches it (a part
+    scrolled out of the dialog's view is told as not showing). Returns the controls that take the
+    focus, in the tree's order."""
     lines = save(out, file_name, dialog)
     controls = [a for a in walk(dialog) if a is not dialog and acts_or_edits(a)]
     check(controls, "%s: no control read" % what)
     box = extents(dialog)
+    width, height = screen_size()
+
+    def on_the_screen(place):
+        return place[0] >= -1 and place[1] >= -1 and place[2] <= width + 1 and place[3] <= height + 1
+
+    check(on_the_screen(box), "%s: the dialog at %s reaches out of the %dx%d screen" % (what, box, width, height))
     labels = {(a.name or "").strip() for a in walk(dialog) if role(a) == "label"}
     focusable = []
     for a in controls:
         name = (a.name or "").strip()
+        place = extents(a)
+        check(on_the_screen(place), "%s: %s %r at %s lies off the %dx%d screen" %
+              (what, role(a), a.name or "", place, width, height))
         if role(a) == "table cell":  # a table's text, read below with its table
             continue
         r = role(a)

@@ -64,8 +64,12 @@ class DialogWindow {
 
   void SetWindowText(std::string_view utf8);
   std::string GetWindowText() const;
-  // The client area becomes exactly width x height; the top-left corner stays.
+  // The client area becomes exactly width x height; the top-left corner stays. A client larger
+  // than the work area (less the window manager's frame) is shown in a scrolled view of the work
+  // area's size: the keyboard's focus moved out of view scrolls it, the wheel its controls leave
+  // unused scrolls it, and its drawn nodes out of view read as not showing.
   void SizeClientTo(int32_t width, int32_t height);
+  // The client area the dialog laid out (shown whole or scrolled).
   Rect GetClientRect() const;
   // The outer frame in screen coordinates.
   Rect GetWindowRect() const;

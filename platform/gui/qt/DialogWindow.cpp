@@ -1,5 +1,12 @@
 // The dialog window over QDialog (see DialogWindow.h): a frame around one HostWidget, with
 // QDialog's own Enter, Escape and close handling replaced by the owner's OnOK and OnCancel.
+//
+// A dialog laid out larger than the screen's work area (a large scale on a small screen) would
+// put controls, OK and Cancel among them, where no mouse reaches them. Its frame is then only as
+// large as the work area allows, and the host, still of its laid-out size, sits in a scrolled
+// view inside it: the wheel the drawn controls leave unused scrolls it, and the keyboard's focus
+// moved to a control out of view scrolls that control in. The layout the dialog code made stays
+// as it was; a dialog that fits is framed exactly as before, with no view around its host.
 #include "platform/gui/DialogWindow.h"
 
 #include <QApplication>
@@ -11,11 +18,17 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cassert>
 
+#include "platform/gui/AccessibleProvider.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Desktop.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/HostClient.h"
 #include "platform/gui/MessageDelivery.h"
@@ -38,6 +51,43 @@ std::unique_ptr<Font> DialogFont() {
   log.height = -12;
   log.SetFaceName("Arial");
   return Font::Create(log);
+}
+
+// A window manager frames a window only some time after it is first shown. Until then the frame
+// of window is taken to be like that of the window it was opened from (its parent; for a dialog
+// without one the active window, or else the main window): the margins to add to what Qt tells
+// of window; none once it is framed.
+QMargins UnframedMargins(const QWidget* window, const QWidget* parent) {
+  const QWindow* handle = window->windowHandle();
+  if (handle && !handle->frameMargins().isNull()) return QMargins();
+  const QWidget* like = parent ? parent : QApplication::activeWindow();
+  if ((!like || like == window) && Application::Current())
+    like = WindowOf(Application::Current()->MainWindow());
+  const QWindow* likeHandle = like && like != window ? like->windowHandle() : nullptr;
+  return likeHandle ? likeHandle->frameMargins() : QMargins();
+}
+
+// The window manager's frame around window: its own once framed, the one taken before.
+QMargins FrameMargins(const QWidget* window, const QWidget* parent) {
+  const QWindow* handle = window->windowHandle();
+  if (handle && !handle->frameMargins().isNull()) return handle->frameMargins();
+  return UnframedMargins(window, parent);
+}
+
+// The node holding the keyboard focus below node; null when none does.
+const AccessNode* FocusedNode(const AccessNode& node) {
+  if (node.state & kAccessFocused) return &node;
+  for (const AccessNode& child : node.children)
+    if (const AccessNode* found = FocusedNode(child)) return found;
+  return nullptr;
+}
+
+// The scroll position that shows [from, to) in a view of length span, moving from at as little
+// as it can; a part longer than the view shows from its start.
+int ScrollToShow(int at, int span, int from, int to) {
+  if (to - from > span || from < at) return from;
+  if (to > at + span) return to - span;
+  return at;
 }
 
 }  // namespace
@@ -89,12 +139,43 @@ class DialogFrame final : public QDialog {
         return true;
       }
       if (watched == host_ && OpenOwnersMenu(key)) return true;
+      if (watched == host_ && view_) {
+        // The key moves the focus among the drawn controls (Tab, an arrow in a table): the
+        // control it reaches is brought into view before anyone reads or sees where it is.
+        static_cast<QObject*>(host_)->event(e);
+        RevealFocus();
+        return true;
+      }
     }
     return QDialog::eventFilter(watched, e);
   }
 
  public:
+  // Scrolls the view so that what has the keyboard's focus shows: an open in-place editor, or
+  // the drawn control the client tells as focused.
+  void RevealFocus() {
+    if (!view_ || !host_) return;
+    Rect target;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != host_ && host_->isAncestorOf(focus)) {
+      const QRect g(focus->mapTo(host_, QPoint(0, 0)), focus->size());
+      target = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    } else if (AccessibleProvider* provider = GetAccessibleProvider(); provider && host_->Client()) {
+      AccessNode tree;
+      provider->Describe(host_->Client(), &tree);
+      if (const AccessNode* node = FocusedNode(tree)) target = node->bounds;
+    }
+    target = IntersectRects(target, host_->ClientRect());
+    if (target.IsEmpty()) return;
+    const QSize span = view_->viewport()->size();
+    QScrollBar* across = view_->horizontalScrollBar();
+    QScrollBar* down = view_->verticalScrollBar();
+    across->setValue(ScrollToShow(across->value(), span.width(), target.left, target.right));
+    down->setValue(ScrollToShow(down->value(), span.height(), target.top, target.bottom));
+  }
+
   HostWidget* host_ = nullptr;
+  QScrollArea* view_ = nullptr;  // only while the dialog is larger than the work area
   QPointer<QWidget> menuOwner_;  // a tool window's owner, whose menus its mnemonics open
 
  private:
@@ -127,6 +208,7 @@ struct DialogWindow::Impl {
   WindowHandle handle = 0;
   QPointer<QWidget> parentWindow;
   QPointer<QWidget> parentFocus;  // what had the focus in the parent when it was disabled
+  QSize client;                   // the client size last given to SizeClientTo (none before)
 };
 
 DialogWindow::DialogWindow(int templateId, WindowHandle parent, Kind kind)
@@ -180,12 +262,20 @@ void DialogWindow::Make() {
   impl_->host = new HostWidget(frame);
   impl_->host->setObjectName(QStringLiteral("dialog.host"));
   impl_->host->SetDefaultFont(DialogFont());
+  impl_->host->SetFrame(frame);
+  impl_->host->SetUnusedWheelToParent(true);
   impl_->host->move(0, 0);
   frame->host_ = impl_->host;
   if (kind_ == Kind::Tool) frame->menuOwner_ = impl_->parentWindow;
   impl_->host->installEventFilter(frame);
   impl_->host->setFocus(Qt::OtherFocusReason);
   frame->setFocusProxy(impl_->host);
+  // The focus come back to the host or into one of its editors (Tab out of an editor): the
+  // control that has it now is brought into view, once the client has moved its focus.
+  QObject::connect(qApp, &QApplication::focusChanged, frame, [frame](QWidget*, QWidget* now) {
+    if (frame->view_ && now && (now == frame->host_ || frame->host_->isAncestorOf(now)))
+      QTimer::singleShot(0, frame, [frame] { frame->RevealFocus(); });
+  });
   impl_->handle = RegisterWindow(
       [this](uint32_t message, WParam wParam, LParam lParam) { return WindowProc(message, wParam, lParam); },
       static_cast<QWidget*>(frame));
@@ -231,7 +321,8 @@ HostWindow* DialogWindow::Host() const { return impl_->host; }
 
 DialogWindow* DialogWindow::FromHost(const HostWindow* host) {
   const auto* widget = dynamic_cast<const HostWidget*>(host);
-  auto* frame = widget ? dynamic_cast<DialogFrame*>(widget->parentWidget()) : nullptr;
+  // The frame is the host's window, whether the host sits in it or in its scrolled view.
+  auto* frame = widget ? dynamic_cast<DialogFrame*>(widget->window()) : nullptr;
   return frame && frame->host_ == widget ? frame->Owner() : nullptr;
 }
 
@@ -250,27 +341,77 @@ std::string DialogWindow::GetWindowText() const {
 
 void DialogWindow::SizeClientTo(int32_t width, int32_t height) {
   if (!impl_->frame) return;
+  DialogFrame* frame = impl_->frame;
+  HostWidget* host = impl_->host;
   width = std::max(1, width);
   height = std::max(1, height);
-  impl_->host->setGeometry(0, 0, width, height);
-  impl_->frame->setFixedSize(width, height);
+  impl_->client = QSize(width, height);
+  // The room the work area leaves the client inside the window manager's frame.
+  const Rect area = CurrentDesktop().WorkArea();
+  const QMargins m = FrameMargins(impl_->frame, impl_->parentWindow);
+  const int roomWidth = std::max(area.Width() - m.left() - m.right(), 1);
+  const int roomHeight = std::max(area.Height() - m.top() - m.bottom(), 1);
+  if (width <= roomWidth && height <= roomHeight) {
+    if (frame->view_) {
+      // Fits again: the host leaves the view, which goes, and sits in the frame as before.
+      frame->view_->takeWidget();
+      host->setParent(frame);
+      host->show();
+      host->setFocus(Qt::OtherFocusReason);
+      delete frame->view_;
+      frame->view_ = nullptr;
+    }
+    host->setGeometry(0, 0, width, height);
+    frame->setFixedSize(width, height);
+    return;
+  }
+  // One bar takes room from the other direction and may make that one needed too.
+  const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, frame);
+  bool across = width > roomWidth, down = height > roomHeight;
+  down = down || (across && height + bar > roomHeight);
+  across = across || (down && width + bar > roomWidth);
+  if (!frame->view_) {
+    auto* view = new QScrollArea(frame);
+    view->setObjectName(QStringLiteral("dialog.view"));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setWidgetResizable(false);
+    // The host keeps the keyboard: Tab and the arrows belong to its drawn controls.
+    view->setFocusPolicy(Qt::NoFocus);
+    view->viewport()->setFocusPolicy(Qt::NoFocus);
+    // Named for a screen reader, which reads the role after the name ("Vertical scroll bar").
+    view->verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical"));
+    view->horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal"));
+    view->setWidget(host);
+    host->setAutoFillBackground(false);  // the host paints every pixel itself
+    host->show();
+    host->setFocus(Qt::OtherFocusReason);
+    view->show();
+    frame->view_ = view;
+  }
+  QScrollArea* view = frame->view_;
+  view->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  view->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  host->resize(width, height);
+  const int shownWidth = std::min(width + (down ? bar : 0), roomWidth);
+  const int shownHeight = std::min(height + (across ? bar : 0), roomHeight);
+  view->setGeometry(0, 0, shownWidth, shownHeight);
+  frame->setFixedSize(shownWidth, shownHeight);
 }
 
 Rect DialogWindow::GetClientRect() const {
   if (!impl_->frame) return {};
-  return Rect{0, 0, impl_->frame->width(), impl_->frame->height()};
+  // The client the dialog laid out, also while the frame shows only a part of it.
+  const QSize size = impl_->client.isValid() ? impl_->client : impl_->frame->size();
+  return Rect{0, 0, size.width(), size.height()};
 }
 
 Rect DialogWindow::GetWindowRect() const {
   if (!impl_->frame) return {};
   QRect g = impl_->frame->frameGeometry();
-  // A window manager frames a window only some time after it is first shown, keeping the frame's
-  // top-left where the window was put: until then the frame is taken to be like the parent's, so
-  // that a window placed beside this one does not cover its last rows.
-  const QWindow* handle = impl_->frame->windowHandle();
-  const QWindow* parent = impl_->parentWindow ? impl_->parentWindow->windowHandle() : nullptr;
-  if (parent && (!handle || handle->frameMargins().isNull()))
-    g.setSize(g.size().grownBy(parent->frameMargins()));
+  // The window manager keeps the frame's top-left where the window was put: until it has framed
+  // the window, the frame is taken to be like its opener's (UnframedMargins), so that a window
+  // placed beside this one does not cover its last rows.
+  g.setSize(g.size().grownBy(UnframedMargins(impl_->frame, impl_->parentWindow)));
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
@@ -278,16 +419,10 @@ void DialogWindow::MoveWindowTo(int32_t x, int32_t y) {
   if (!impl_->frame) return;
   // (x, y) is where the frame's corner goes. Before the window manager has framed the window it
   // takes the point for the client area's, and the frame it adds then reaches a title bar above
-  // it (over a tool window placed just there): the frame is taken to be like the parent's, as
+  // it (over a tool window placed just there): the frame is taken to be like its opener's, as
   // GetWindowRect takes it.
-  const QWindow* handle = impl_->frame->windowHandle();
-  const QWindow* parent = impl_->parentWindow ? impl_->parentWindow->windowHandle() : nullptr;
-  if (parent && (!handle || handle->frameMargins().isNull())) {
-    const QMargins m = parent->frameMargins();
-    x += m.left();
-    y += m.top();
-  }
-  impl_->frame->move(x, y);
+  const QMargins m = UnframedMargins(impl_->frame, impl_->parentWindow);
+  impl_->frame->move(x + m.left(), y + m.top());
 }
 
 void DialogWindow::CenterWindow() {
@@ -302,6 +437,14 @@ void DialogWindow::CenterWindow() {
   }
   const QSize size = impl_->frame->frameGeometry().size();
   impl_->frame->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  // Centred on a parent near the screen's edge, or about as large as the work area: the whole
+  // window, frame and all, is kept on the work area.
+  const Rect work = CurrentDesktop().WorkArea();
+  const Rect r = GetWindowRect();
+  if (work.IsEmpty()) return;
+  const int x = std::max(std::min(r.left, work.right - r.Width()), work.left);
+  const int y = std::max(std::min(r.top, work.bottom - r.Height()), work.top);
+  if (x != r.left || y != r.top) MoveWindowTo(x, y);
 }
 
 void DialogWindow::RedrawWindow() {

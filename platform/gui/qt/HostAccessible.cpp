@@ -39,6 +39,7 @@ class InputWatch : public QObject {
         input_ = true;
         [[fallthrough]];
       case QEvent::Paint:
+      case QEvent::Move:  // scrolled in a dialog's view: other nodes show
         if (!queued_) {
           queued_ = true;
           QTimer::singleShot(0, this, [this] {
@@ -96,6 +97,23 @@ QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, in
     if (c && !c->state().offscreen && c->rect().contains(x, y)) return c;
   }
   return nullptr;
+}
+
+void MarkAll(AccessNode* node) {
+  node->state |= kAccessOffscreen;
+  for (AccessNode& child : node->children) MarkAll(&child);
+}
+
+// Nodes wholly outside the part of the client area that is shown (a dialog larger than the
+// screen, scrolled in its view) read as not showing, their children with them.
+void MarkOutside(AccessNode* node, const Rect& shown) {
+  for (AccessNode& child : node->children) {
+    if (!child.bounds.IsEmpty() && !RectsOverlap(child.bounds, shown)) {
+      MarkAll(&child);
+      continue;
+    }
+    MarkOutside(&child, shown);
+  }
 }
 
 // A help text that says nothing but the name (a page tab's prompt and tip are its title): a
@@ -346,18 +364,23 @@ QList<QWidget*> HostAccessible::ShownWidgets() const {
 
 bool HostAccessible::Stale() const {
   HostWidget* host = Host();
-  return !host || host->ChangeCount() != builtAtChange_ || ShownWidgets() != builtWidgets_;
+  return !host || host->ChangeCount() != builtAtChange_ || ShownWidgets() != builtWidgets_ ||
+         host->ShownPart() != builtShownPart_;
 }
 
 void HostAccessible::Rebuild() const {
   HostWidget* host = Host();
   const QList<QWidget*> shown = ShownWidgets();
-  if (host && host->ChangeCount() == builtAtChange_ && shown == builtWidgets_) return;
+  const Rect shownPart = host ? host->ShownPart() : Rect{};
+  if (host && host->ChangeCount() == builtAtChange_ && shown == builtWidgets_ && shownPart == builtShownPart_)
+    return;
   AccessNode fresh;
   fresh.key = AccessKey{reinterpret_cast<uintptr_t>(host), 0};
   AccessibleProvider* provider = GetAccessibleProvider();
   if (host && provider && host->Client()) provider->Describe(host->Client(), &fresh);
   FinishNames(&fresh, host ? host->OwnerCaption() : std::string());
+  if (host && shownPart != host->ClientRect()) MarkOutside(&fresh, shownPart);
+  builtShownPart_ = shownPart;
   tree_ = std::move(fresh);
   places_.clear();
   cells_.clear();
@@ -615,7 +638,12 @@ QString DrawnAccessible::text(QAccessible::Text t) const {
 QRect DrawnAccessible::rect() const {
   const AccessNode* node = Node();
   if (!node || !widget_) return QRect();
-  const Rect& b = node->bounds;
+  Rect b = node->bounds;
+  // Partly scrolled out of a dialog's view: the part that is shown, where a click reaches it.
+  if (auto* host = host_->Host(); host && !(node->state & kAccessOffscreen)) {
+    const Rect shown = host->ShownPart();
+    if (shown != host->ClientRect() && RectsOverlap(b, shown)) b = IntersectRects(b, shown);
+  }
   return QRect(widget_->mapToGlobal(QPoint(b.left, b.top)), QSize(b.Width(), b.Height()));
 }
 

@@ -82,6 +82,7 @@ class HostAccessible : public QAccessibleWidget {
   mutable std::map<AccessKey, Place> places_;
   mutable std::map<std::tuple<AccessKey, int, int>, const AccessNode*> cells_;  // table, row, column
   mutable int builtAtChange_ = -1;
+  mutable Rect builtShownPart_;
   mutable QList<QWidget*> builtWidgets_;
   mutable std::map<AccessKey, DrawnAccessible*> items_;
   mutable std::vector<QAccessible::Id> vanished_;

@@ -243,8 +243,9 @@ void HostWidget::wheelEvent(QWheelEvent* e) {
   const int delta = std::clamp(e->angleDelta().y(), -32768, 32767);
   if (delta == 0) return;
   const QPoint g = e->globalPosition().toPoint();
-  client_->OnMouseWheel(MouseFlagsFromQt(int(e->buttons()), int(e->modifiers())), delta, g.x(), g.y());
-  e->accept();
+  const bool used =
+      client_->OnMouseWheel(MouseFlagsFromQt(int(e->buttons()), int(e->modifiers())), delta, g.x(), g.y());
+  e->setAccepted(used || !unusedWheelToParent_);
 }
 
 void HostWidget::leaveEvent(QEvent* e) {
@@ -343,6 +344,12 @@ void HostWidget::BringOwnerToFront() {
   QWidget* top = window();
   top->raise();
   top->activateWindow();
+}
+
+Rect HostWidget::ShownPart() const {
+  const QWidget* parent = parentWidget();
+  if (isWindow() || !parent) return ClientRect();
+  return FromQRect(rect() & QRect(-pos(), parent->size()));
 }
 
 QWidget* HostWidget::Frame() const { return frame_ ? frame_.data() : parentWidget(); }

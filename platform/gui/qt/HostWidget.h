@@ -42,6 +42,12 @@ class HostWidget : public QWidget, public HostWindow {
   // and shown much later (a tool or progress window) then paints once when it is shown, or when
   // it is grabbed, instead of painting every layout it goes through unseen.
   void SetHoldPaintsWhileHidden(bool on) { holdPaintsWhileHidden_ = on; }
+  // Whether a wheel turn the client leaves unused goes on to the parent widgets (a dialog shown
+  // in a scrolled view scrolls with it); off by default, the host takes every turn.
+  void SetUnusedWheelToParent(bool on) { unusedWheelToParent_ = on; }
+  // The part of the client area its parent widget shows: the whole client area, unless the host
+  // sits in a scrolled view smaller than itself.
+  Rect ShownPart() const;
 
   void SetClient(HostClient* client) override { client_ = client; }
   HostClient* Client() const override { return client_; }
@@ -127,6 +133,7 @@ class HostWidget : public QWidget, public HostWindow {
   std::unique_ptr<Font> defaultFont_;
   bool editorWheelToHost_ = false;
   bool holdPaintsWhileHidden_ = false;
+  bool unusedWheelToParent_ = false;
   bool paintHeld_ = false;  // a posted paint found the widget hidden; invalid_ still holds its area
 };
 

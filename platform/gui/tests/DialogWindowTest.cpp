@@ -1,22 +1,31 @@
 // Dialog windows: Enter, Escape and the close box reach OnOK and OnCancel (and stay with an open
 // in-place editor), the results of DoModal, the client size, the dialog font of the window
-// context, the wheel handed on by an editor when the host asks, and a progress-style window
-// that stays usable while its parent is disabled.
+// context, the wheel handed on by an editor when the host asks, a progress-style window that
+// stays usable while its parent is disabled, and a dialog larger than the work area shown
+// scrolled with all of it reachable.
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+#include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/HostClient.h"
 #include "platform/gui/InPlaceEdit.h"
+#include "platform/gui/VirtualKeys.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtInPlaceEdit.h"
+#include "platform/gui/testing/FakeDesktop.h"
 
 namespace vt {
 namespace {
@@ -172,6 +181,141 @@ TEST(DialogWindowTest, AProgressWindowStaysUsableWhileItsParentIsDisabled) {
   }
   progress.EnableParent(true);
   EXPECT_TRUE(frame.isEnabled());
+}
+
+// A drawn form of 6 x 5 cells of 100 x 100 pixels with an OK button at its bottom right corner
+// (the last stop of Tab), that takes no wheel turn: a dialog of 600 x 500 pixels.
+class FormClient : public HostClient, public AccessibleProvider {
+ public:
+  static constexpr int kColumns = 6, kRows = 5, kStops = kColumns * kRows + 1;
+  static constexpr Rect kOk{500, 460, 590, 490};
+  int focus = 0;  // a cell's index, or kStops - 1 for OK
+  std::vector<Point> clicks;
+
+  static Rect CellRect(int i) {
+    const int x = i % kColumns * 100, y = i / kColumns * 100;
+    return Rect{x, y, x + 100, y + 100};
+  }
+  void OnKeyDown(uint32_t vk, uint32_t, uint32_t flags) override {
+    if (vk == kVkTab) focus = (focus + ((flags & kKeyShiftFlag) ? kStops - 1 : 1)) % kStops;
+  }
+  void OnLButtonDown(uint32_t, int32_t x, int32_t y) override { clicks.push_back(Point{x, y}); }
+  bool Describe(HostClient*, AccessNode* root) override {
+    for (int i = 0; i < kStops; ++i) {
+      AccessNode node;
+      node.key = {1, uint64_t(i)};
+      node.role = i < kStops - 1 ? AccessRole::Cell : AccessRole::PushButton;
+      node.name = i < kStops - 1 ? "cell " + std::to_string(i) : "OK";
+      node.bounds = i < kStops - 1 ? CellRect(i) : kOk;
+      node.state = kAccessFocusable | (i == focus ? kAccessFocused : 0u);
+      root->children.push_back(node);
+    }
+    return true;
+  }
+  bool Act(HostClient*, const AccessKey&, AccessAction) override { return false; }
+};
+
+class LargeDialog : public DialogWindow {
+ public:
+  LargeDialog(int width, int height, WindowHandle parent)
+      : DialogWindow(4712, parent), width_(width), height_(height) {}
+  FormClient client;
+
+ protected:
+  bool OnInitDialog() override {
+    Host()->SetClient(&client);
+    SizeClientTo(width_, height_);
+    CenterWindow();
+    return true;
+  }
+
+ private:
+  int width_, height_;
+};
+
+// Where the client's point r shows in the dialog's window; the window's rectangle holds it when
+// the point is shown.
+QPoint InWindow(DialogWindow& d, Point p) { return HostOf(d)->mapTo(HostOf(d)->window(), QPoint(p.x, p.y)); }
+
+bool Showing(DialogWindow& d, int stop) {
+  QAccessibleInterface* item = QAccessible::queryAccessibleInterface(HostOf(d))->child(stop);
+  return item && !item->state().invisible && !item->state().offscreen;
+}
+
+TEST(DialogWindowTest, ADialogLargerThanTheWorkAreaShowsScrolledWithAllOfItReachable) {
+  auto desktop = std::make_shared<FakeDesktop>();
+  desktop->workArea = Rect{0, 0, 300, 200};
+  auto previous = InstallDesktop(desktop);
+  // Opened from a framed window whose middle lies near the work area's corner.
+  QWidget parent;
+  HostWidget anchor(&parent);
+  parent.setGeometry(200, 150, 100, 50);
+  parent.show();
+  LargeDialog dialog(600, 500, anchor.Handle());
+  SetAccessibleProvider(&dialog.client);
+  OnNextDialog(4712, [&](DialogWindow& d) {
+    QWidget* window = HostOf(d)->window();
+    // The window, placed on the work area, fits it; the dialog's layout stays as it was made.
+    EXPECT_LE(window->width(), 300);
+    EXPECT_LE(window->height(), 200);
+    const QRect placed = window->geometry();
+    EXPECT_TRUE(QRect(0, 0, 300, 200).contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    EXPECT_EQ(d.GetClientRect(), (Rect{0, 0, 600, 500}));
+    EXPECT_EQ(HostOf(d)->size(), QSize(600, 500));
+    // The first cell shows, the far ones are told as not showing.
+    EXPECT_TRUE(Showing(d, 0));
+    EXPECT_FALSE(Showing(d, FormClient::kStops - 2));
+    EXPECT_FALSE(Showing(d, FormClient::kStops - 1));
+    // Shift+Tab goes round to OK: it is scrolled into view, whole, and told as showing; the first
+    // cell, scrolled out, is told as not showing.
+    QTest::keyClick(HostOf(d), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(dialog.client.focus, FormClient::kStops - 1);
+    const QRect ok(InWindow(d, Point{FormClient::kOk.left, FormClient::kOk.top}),
+                   QSize(FormClient::kOk.Width(), FormClient::kOk.Height()));
+    EXPECT_TRUE(window->rect().contains(ok)) << ok.x() << "," << ok.y();
+    EXPECT_TRUE(Showing(d, FormClient::kStops - 1));
+    EXPECT_FALSE(Showing(d, 0));
+    // Tab on to each cell in turn: every one comes into view as it takes the focus.
+    for (int i = 0; i < FormClient::kStops - 1; ++i) {
+      QTest::keyClick(HostOf(d), Qt::Key_Tab);
+      const Rect cell = FormClient::CellRect(i);
+      const QRect shown(InWindow(d, Point{cell.left, cell.top}), QSize(cell.Width(), cell.Height()));
+      EXPECT_TRUE(window->rect().intersected(HostOf(d)->parentWidget()->geometry()).contains(shown)) << i;
+      EXPECT_TRUE(Showing(d, i)) << i;
+    }
+    // The wheel the drawn form leaves unused scrolls the dialog back up.
+    auto* bar = window->findChild<QScrollArea*>()->verticalScrollBar();
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(15, 15), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // As the user's: only such a turn goes on to the parents (sendEvent would make it the program's).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(HostOf(d), &wheel);
+    EXPECT_LT(bar->value(), before);
+    // Back to OK, which a click at its place in the window reaches.
+    QTest::keyClick(HostOf(d), Qt::Key_Tab);
+    const QPoint centre = InWindow(d, Point{545, 475});
+    QWidget* under = window->childAt(centre);
+    ASSERT_EQ(under, HostOf(d));
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, centre));
+    ASSERT_EQ(dialog.client.clicks.size(), 1u);
+    EXPECT_EQ(dialog.client.clicks[0], (Point{545, 475}));
+    d.EndDialog(1);
+  });
+  EXPECT_EQ(dialog.DoModal(), 1);
+  SetAccessibleProvider(nullptr);
+
+  // A dialog that fits is framed as before: its host fills the window, no view around it.
+  LargeDialog fitting(280, 180, anchor.Handle());
+  OnNextDialog(4712, [&](DialogWindow& d) {
+    EXPECT_EQ(HostOf(d)->parentWidget(), HostOf(d)->window());
+    EXPECT_EQ(HostOf(d)->window()->size(), QSize(280, 180));
+    EXPECT_EQ(HostOf(d)->window()->findChild<QScrollArea*>(), nullptr);
+    d.EndDialog(1);
+  });
+  EXPECT_EQ(fitting.DoModal(), 1);
+  InstallDesktop(previous);
 }
 
 }  // namespace
