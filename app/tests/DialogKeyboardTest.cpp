@@ -120,7 +120,9 @@ std::vector<CGPrimitive*> ReadControls(vt::DialogWindow& d) {
     const QAccessible::State state = iface->state();
     auto* drawn = dynamic_cast<vt::DrawnAccessible*>(iface);
     const bool acts = iface->actionInterface() && !iface->actionInterface()->actionNames().isEmpty();
-    if (drawn && acts && state.focusable && !state.disabled) {
+    // A control scrolled out of the view of a dialog larger than the screen offers its actions
+    // once Tab has scrolled it in: it is read, and must be reached, all the same.
+    if (drawn && (acts || state.offscreen) && state.focusable && !state.disabled) {
       auto* gadget = reinterpret_cast<CGPrimitive*>(drawn->Key().owner);
       if (std::find(out.begin(), out.end(), gadget) == out.end()) out.push_back(gadget);
     }
