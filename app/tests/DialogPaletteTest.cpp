@@ -178,11 +178,7 @@ TEST_F(ViewPaletteTest, TheGraphWindowsListAndSheetViewsKeepTheirTextsUnderADark
   // A few alarms, so that the alarm list shows lines and not its titles alone.
   recgen::NewerFile m = TwoTraceRecording();
   for (int i = 0; i < 4; ++i) {
-    recgen::NewerAlarm a;
-    a.channel = int16_t(i % 2 + 1);
-    const int64_t ms = store_test::kBaseMs + (1 + 10 * i) * 1000LL;
-    a.time = recgen::NewerTime::At(int32_t(ms / 1000), 0);
-    a.dataNo = 1 + (ms - store_test::kBaseMs) / 1000;
+    recgen::NewerAlarm a = AlarmAtSecond(i % 2 + 1, 1 + 10 * i);
     a.action = uint16_t(i % 2 + 1);
     m.alarms.push_back(a);
   }

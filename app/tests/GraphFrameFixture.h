@@ -59,6 +59,17 @@ inline recgen::NewerFile TwoTraceRecording(uint32_t recording = 1, int records =
   return m;
 }
 
+// An alarm of the recording made by TwoTraceRecording on channel, second seconds after its start
+// (its record's number with it): what the graph window's alarm list shows a line of.
+inline recgen::NewerAlarm AlarmAtSecond(int channel, int second) {
+  recgen::NewerAlarm a;
+  a.channel = int16_t(channel);
+  const int64_t ms = store_test::kBaseMs + second * 1000LL;
+  a.time = recgen::NewerTime::At(int32_t(ms / 1000), 0);
+  a.dataNo = 1 + (ms - store_test::kBaseMs) / 1000;
+  return a;
+}
+
 // Four channels on scales of their own, so that a group of them has four Y axes standing side by
 // side: values with two decimals (channel n runs from about (n - 1) to (n - 1) + 6.5, negative
 // for the even ones) on scales of 10 n, drawn red, blue, green and purple.

@@ -37,11 +37,7 @@ constexpr QRgb kRing = 0xFF0050A0;  // the focus ring's colour on the window
 recgen::NewerFile ManyRowsRecording() {
   recgen::NewerFile m = TwoTraceRecording();
   for (int i = 0; i < 250; ++i) {
-    recgen::NewerAlarm a;
-    a.channel = int16_t(i % 2 + 1);
-    const int64_t ms = store_test::kBaseMs + (1 + 2 * i) * 1000LL;
-    a.time = recgen::NewerTime::At(int32_t(ms / 1000), 0);
-    a.dataNo = 1 + (ms - store_test::kBaseMs) / 1000;
+    recgen::NewerAlarm a = AlarmAtSecond(i % 2 + 1, 1 + 2 * i);
     a.action = 1;
     a.levelMask = 1;
     a.type = 1;
