@@ -166,6 +166,11 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
       case Request::MarkList: {
         lists = site.List().CreateFrame(doc);
         QApplication::processEvents();
+        // The list takes the marks the load still reads part by part and shows them at the load's
+        // end, so the request ends when the rows are all there, not at the list's first paint.
+        while (d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600)
+          QApplication::processEvents();
+        QApplication::processEvents();
         auto* listView = dynamic_cast<CVantrelListView*>(lists);
         const int rows = listView ? listView->GetListRoot()->GetMarkScreen()->GetRowCount() : -1;
         const int held = d->GetMarkDataManager()->CountChildren();
