@@ -383,6 +383,9 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
                      {"damaged copy the window told first", true, true, false},
                      {"damaged copy the window told while the dialog was open", true, false, true}};
   uint32_t id = 1;
+  // One output folder for every case: the dialog remembers the folder it wrote to and makes it
+  // again when it is gone, so a folder per case would be made anew by the next case's dialog.
+  vt_test::TempFolder out;
   for (const bool importingProcess : {true, false})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (importingProcess ? ", importing process" : ", later process"));
@@ -398,8 +401,7 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
         ASSERT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) == 1; }, 10000));
       };
       if (c.windowToldFirst) windowTells();
-      vt_test::TempFolder out;
-      const std::string file = out.path() + "/trend.xls";
+      const std::string file = out.path() + "/trend" + std::to_string(id) + ".xls";
       vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
         if (c.windowToldInDialog) windowTells();
         auto& dialog = static_cast<CDlgDataConvert&>(d);
