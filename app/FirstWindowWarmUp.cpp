@@ -24,8 +24,8 @@ constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int64_t kPiece = 4 * kMiB;
 // Written at one idle moment: some five hundred page faults, a few milliseconds.
 constexpr int64_t kSlice = 2 * kMiB;
-// The window's front image and back bitmap, one more picture made while the window takes its
-// size, and what the first read of the values takes beside them.
+// The window's front image and back bitmap, room for one more picture of their size, and what
+// the first read of the values takes beside them.
 constexpr int kPictures = 3;
 constexpr int64_t kBesidePictures = 4 * kMiB;
 constexpr int64_t kLargestReserve = 96 * kMiB;
