@@ -2,17 +2,17 @@
 // FirstWindowWarmUp.h).
 #include "app/FirstWindowWarmUp.h"
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "document/ui/GraphWindowWarmUp.h"
+#include "platform/base/HeapLimits.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/PixelRatio.h"
 
 namespace vt_app {
 
@@ -24,10 +24,8 @@ constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int64_t kPiece = 4 * kMiB;
 // Written at one idle moment: some five hundred page faults, a few milliseconds.
 constexpr int64_t kSlice = 2 * kMiB;
-// The largest limit the allocator takes for blocks served from the heap.
-constexpr int64_t kLargestHeapBlock = 32 * kMiB;
-// The window's front image and back bitmap, one more picture made while the window takes its
-// size, and what the first read of the values takes beside them.
+// The window's front image and back bitmap, room for one more picture of their size, and what
+// the first read of the values takes beside them.
 constexpr int kPictures = 3;
 constexpr int64_t kBesidePictures = 4 * kMiB;
 constexpr int64_t kLargestReserve = 96 * kMiB;
@@ -47,6 +45,15 @@ Reserve& TheReserve() {
 
 bool g_windowStarted = false;
 
+// The bytes of a picture of width x height window pixels at a device pixel ratio.
+int64_t PictureBytes(int32_t width, int32_t height, double ratio) {
+  if (!(ratio > 0.0)) ratio = 1.0;
+  // Four bytes a device pixel; a window pixel is ratio x ratio of them, rounded as the pictures
+  // round their sides.
+  const auto device = [ratio](int32_t side) { return int64_t(std::lround(std::max(side, 0) * ratio)); };
+  return device(width) * device(height) * 4;
+}
+
 }  // namespace
 
 bool PictureMemoryWarmUp::Start(int64_t pictureBytes) {
@@ -57,10 +64,9 @@ bool PictureMemoryWarmUp::Start(int64_t pictureBytes) {
   // Blocks up to a picture (and the reserve's pieces) from the heap; a freed stretch at the heap's
   // end stays with the process up to the reserve and some more. Setting the limits also ends the
   // allocator's own moving of them, which follows the largest block freed so far.
-  const int64_t heapBlock = std::clamp(pictureBytes + kMiB, 2 * kPiece, kLargestHeapBlock);
+  const int64_t heapBlock = std::min(std::max(pictureBytes + kMiB, 2 * kPiece), vt::LargestHeapBlockLimit());
   const int64_t reserve = std::min(kPictures * pictureBytes + kBesidePictures, kLargestReserve);
-  if (mallopt(M_MMAP_THRESHOLD, int(heapBlock)) != 1 ||
-      mallopt(M_TRIM_THRESHOLD, int(reserve + 4 * kPiece)) != 1) {
+  if (!vt::SetHeapLimits(heapBlock, reserve + 4 * kPiece)) {
     r.done = true;
     return false;
   }
@@ -80,7 +86,7 @@ bool PictureMemoryWarmUp::Step() {
   if (r.written < r.bytes) {
     assert(r.bytes == int64_t(r.pieces.size()) * kPiece);
     // One write a page hands the page over; what is written does not matter.
-    static const int64_t page = std::max<int64_t>(sysconf(_SC_PAGESIZE), 512);
+    const int64_t page = vt::MemoryPageBytes();
     const int64_t end = std::min(r.written + kSlice, r.bytes);
     for (int64_t at = r.written; at < end; at += page) {
       auto* piece = static_cast<volatile unsigned char*>(r.pieces[size_t(at / kPiece)]);
@@ -99,15 +105,15 @@ bool PictureMemoryWarmUp::Done() { return TheReserve().done; }
 
 int64_t PictureMemoryWarmUp::ReserveBytes() { return TheReserve().bytes; }
 
-void FirstWindowWarmUp::Start(int64_t pictureBytes) {
+void FirstWindowWarmUp::Start(int32_t width, int32_t height) {
   if (g_windowStarted) return;
   g_windowStarted = true;
-  if (pictureBytes <= 0) {
-    // Four bytes a pixel.
+  if (width <= 0 || height <= 0) {
     const vt::Rect area = vt::CurrentDesktop().WorkArea();
-    pictureBytes = int64_t(std::max(area.Width(), 0)) * std::max(area.Height(), 0) * 4;
+    width = area.Width();
+    height = area.Height();
   }
-  PictureMemoryWarmUp::Start(pictureBytes);
+  PictureMemoryWarmUp::Start(PictureBytes(width, height, vt::ScreenPixelRatio()));
   // The fonts first: a window opened meanwhile needs them more than the pages.
   vt::Application::SetIdleHook([] {
     if (vt_ui::GraphWindowWarmUp::Step() || PictureMemoryWarmUp::Step()) return;

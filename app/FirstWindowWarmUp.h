@@ -2,8 +2,9 @@
 // loop's idle moments once the main window shows: the fonts the window draws with
 // (vt_ui::GraphWindowWarmUp), then the memory its pictures take (PictureMemoryWarmUp).
 //
-// A window's first paint makes pictures of its own size (the window's front image and its back
-// bitmap, a few megabytes each on an ordinary screen) and the buffers of the values it shows.
+// A window's first paint makes pictures of its own size in device pixels (the window's front
+// image and its back bitmap, a few megabytes each on an ordinary screen, four times that at scale
+// 2) and the buffers of the values it shows.
 // A fresh process takes that memory from the system, which hands over every page at its first
 // write: thousands of page faults inside the first paint, costlier than the paint's own drawing
 // on a virtual machine. And the allocator gives a block that large back to the system when it is
@@ -34,10 +35,12 @@ class PictureMemoryWarmUp {
 class FirstWindowWarmUp {
  public:
   // Starts readying at the event loop's idle moments (holding its idle hook until done), for
-  // pictures of pictureBytes (a window that fills the area the graph windows open in), or when 0
-  // of the desktop's work area, which a maximised main window's windows area does not pass.
+  // pictures of width x height window pixels (a window that fills the area the graph windows open
+  // in), or when either is 0 of the desktop's work area, which a maximised main window's windows
+  // area does not pass. On a scaled screen a window's pictures hold ratio x ratio device pixels
+  // for each of its pixels, so the memory readied is the device pixels' at the screen's ratio.
   // Nothing when it runs or has run in this process.
-  static void Start(int64_t pictureBytes = 0);
+  static void Start(int32_t width = 0, int32_t height = 0);
   // Whether both the fonts and the pictures' memory are ready.
   static bool Done();
 };

@@ -1,16 +1,27 @@
 // The first window's pictures' memory readied at idle moments: once the warm-up has run, a picture
 // the size it was readied for is made on pages the process holds (the kernel hands over none in
 // the window's first paint), and so is the next window's after the first let its picture go; the
-// pages are handed over a slice at each idle moment, never all at once. Counted in page faults,
-// which tell where the memory came from whatever the machine's speed.
+// pages are handed over a slice at each idle moment, never all at once. On a scaled screen the
+// memory readied is the pictures' device pixels: a window's pictures take as few page faults at
+// 1.5 or 2 as at 1 on the same screen. Counted in page faults, which tell where the memory came
+// from whatever the machine's speed.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/FirstWindowWarmUp.h"
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/Desktop.h"
+#include "platform/gui/PixelRatio.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/FrontBuffer.h"
+#include "testing/ChildProcess.h"
 
 namespace {
 
@@ -62,6 +73,48 @@ TEST(FirstWindowWarmUpTest, AWindowsPicturesTakePagesTheProcessHoldsAlready) {
   }
   EXPECT_LT(FaultsOfPicture(kWidth, kHeight), kPages / 10) << "a later window's picture";
   EXPECT_FALSE(vt_app::PictureMemoryWarmUp::Step()) << "nothing left to ready";
+}
+
+// A fresh process at the screen and scale its parent gave it: the warm-up as the program starts
+// it (the work area's pictures at the screen's ratio), then the pictures of a window of the work
+// area's size as a graph window makes them, its front image and its back bitmap, drawn whole.
+// Exits 0 when they took less than a tenth of their pages from the system, 1 when more, 2 when
+// the warm-up did not end.
+VT_TEST_CHILD(warmed_window_pictures) {
+  vt_app::FirstWindowWarmUp::Start();
+  // The fonts' part needs the program's skins, which this process has not: the pictures' part
+  // is the one looked at.
+  if (!vt::PumpUntil([] { return vt_app::PictureMemoryWarmUp::Done(); }, 60000)) return 2;
+  const vt::Rect area = vt::CurrentDesktop().WorkArea();
+  const double ratio = vt::ScreenPixelRatio();
+  const long pages = std::lround(area.Width() * ratio) * std::lround(area.Height() * ratio) * 4 / 4096;
+  const long before = PageFaults();
+  {
+    vt::FrontBuffer front(area.Width(), area.Height());
+    front.Resize(area.Width(), area.Height(), ratio);
+    std::unique_ptr<vt::Bitmap> back = vt::CreateBitmapAtRatio(area.Width(), area.Height(), 32, ratio);
+    if (!back || front.Image().isNull()) return 3;
+  }
+  const long faults = PageFaults() - before;
+  fprintf(stderr, "ratio %.2f, work area %d x %d: %ld page faults for 2 pictures of %ld pages\n", ratio,
+          area.Width(), area.Height(), faults, pages);
+  return faults < pages / 10 ? 0 : 1;
+}
+
+TEST(FirstWindowWarmUpTest, AScaledScreensPicturesTakeAsFewPagesAsAtOne) {
+  if (kSanitisersAllocator) GTEST_SKIP() << "a sanitiser's allocator";
+  // One screen of 2560 x 1600 device pixels at each scale: the same pictures in device pixels.
+  const std::vector<std::string> kScales = {"1", "1.5", "2"};
+  std::vector<pid_t> children;
+  for (const std::string& scale : kScales)
+    children.push_back(vt_test::SpawnChild(
+        "warmed_window_pictures", {},
+        {{"QT_QPA_PLATFORM", "offscreen:configfile=" VT_APP_TEST_SOURCES "/large_screen.json"},
+         {"QT_SCALE_FACTOR", scale}}));
+  for (size_t i = 0; i < children.size(); ++i) {
+    ASSERT_GT(children[i], 0);
+    EXPECT_EQ(vt_test::WaitChild(children[i]), 0) << "at scale " << kScales[i];
+  }
 }
 
 }  // namespace

@@ -173,9 +173,9 @@ int RunOpen(int argc, char** argv) {
   // the time is printed beside the others.
   const Clock::time_point idleFrom = Clock::now();
   // The site's windows area is larger than the offscreen platform's screen, which no desktop's
-  // window passes: the pictures are the area's.
-  vt_app::FirstWindowWarmUp::Start(int64_t(vt::bench::GraphWindowSite::kAreaWidth) *
-                                   vt::bench::GraphWindowSite::kAreaHeight * 4);
+  // window passes: the pictures are the area's (at the screen's device pixel ratio).
+  vt_app::FirstWindowWarmUp::Start(vt::bench::GraphWindowSite::kAreaWidth,
+                                   vt::bench::GraphWindowSite::kAreaHeight);
   if (!vt::PumpUntil([] { return vt_app::FirstWindowWarmUp::Done(); }, 10000)) return 1;
   const double idle = MsSince(idleFrom);
 

@@ -98,11 +98,20 @@ bool DeviceContext::BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const R
   if (destRatio != 1.0 || RatioOf(srcImage) != 1.0) {
     const Rect from = ToDevice(OffsetRect(area, dx, dy), RatioOf(srcImage));
     pixels = ToDevice(area, destRatio);
-    part = ResampleNearest(srcImage, from, pixels.Width(), pixels.Height());
-    if (part.isNull()) return false;
-    src = &part;
-    dx = -pixels.left;
-    dy = -pixels.top;
+    if (RatioOf(srcImage) == destRatio && from.Width() == pixels.Width() &&
+        from.Height() == pixels.Height() && from.left >= 0 && from.top >= 0 &&
+        from.right <= srcImage.width() && from.bottom <= srcImage.height()) {
+      // The source's device pixels one for one, read where they lie: a window's back bitmap
+      // copied out first would be a picture of the window's size made at each of its paints.
+      dx = from.left - pixels.left;
+      dy = from.top - pixels.top;
+    } else {
+      part = ResampleNearest(srcImage, from, pixels.Width(), pixels.Height());
+      if (part.isNull()) return false;
+      src = &part;
+      dx = -pixels.left;
+      dy = -pixels.top;
+    }
   }
 
   if (!dest || dest->isNull()) {

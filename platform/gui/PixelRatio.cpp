@@ -1,6 +1,8 @@
 // Surfaces at a device pixel ratio (see PixelRatio.h).
 #include "platform/gui/PixelRatio.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/gui/Bitmap.h"
@@ -14,6 +16,12 @@ namespace vt {
 double PixelRatioOf(const DeviceContext& dc) {
   const Raster* s = dc.Surface();
   return s && !s->isNull() ? RatioOf(*s) : 1.0;
+}
+
+double ScreenPixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+  return ratio > 0.0 ? ratio : 1.0;
 }
 
 std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int bitsPerPixel, double ratio) {

@@ -16,6 +16,9 @@ class DeviceContext;
 
 // Device pixels per pixel of the context's surface; 1 for a surface without a ratio or none.
 double PixelRatioOf(const DeviceContext& dc);
+// Device pixels per pixel of the primary screen, where the work area lies and windows open (1
+// without a screen): the ratio a new window's pictures take.
+double ScreenPixelRatio();
 // A bitmap of width x height pixels, each ratio x ratio device pixels (a window's back buffer);
 // a ratio of 1 (or none) gives the plain bitmap of Bitmap::Create. Null as Bitmap::Create.
 std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int bitsPerPixel, double ratio);

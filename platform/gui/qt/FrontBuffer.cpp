@@ -1,4 +1,4 @@
-// Front image, nested window-context lending and paints.
+// Front image made at its size when first used, nested window-context lending and paints.
 #include "platform/gui/qt/FrontBuffer.h"
 #include "platform/gui/qt/PixelOps.h"
 #include "platform/gui/qt/Raster.h"
@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "platform/gui/HostClient.h"
 
@@ -23,24 +24,66 @@ QImage WhiteImage(int32_t width, int32_t height, double ratio) {
 
 }  // namespace
 
-FrontBuffer::FrontBuffer(int32_t width, int32_t height) : image_(WhiteImage(width, height, 1.0)) {}
+FrontBuffer::FrontBuffer(int32_t width, int32_t height)
+    : pending_(Pending{std::max(1, width), std::max(1, height), 1.0, 0, 0}) {}
 
-Rect FrontBuffer::Bounds() const { return Rect{0, 0, LogicalWidth(image_), LogicalHeight(image_)}; }
+Rect FrontBuffer::Bounds() const {
+  if (pending_) return Rect{0, 0, pending_->width, pending_->height};
+  return Rect{0, 0, LogicalWidth(image_), LogicalHeight(image_)};
+}
+
+const Raster& FrontBuffer::Image() const {
+  MakeImage();
+  return image_;
+}
 
 void FrontBuffer::Resize(int32_t width, int32_t height, double ratio) {
   if (!(ratio > 0.0)) ratio = 1.0;
+  width = std::max(1, width);
+  height = std::max(1, height);
   const Rect now = Bounds();
-  if (now.right == std::max(1, width) && now.bottom == std::max(1, height) && Ratio() == ratio) return;
-  QImage resized = WhiteImage(width, height, ratio);
-  {
-    QPainter p(&resized);
-    p.drawImage(0, 0, image_);
+  if (now.right == width && now.bottom == height && Ratio() == ratio) return;
+  if (count_ > 0 || (!image_.isNull() && Ratio() != ratio)) {
+    // A lent context draws on the image now; and the old pixels taken to another ratio are
+    // scaled, which a later resize must see as they were then.
+    MakeImage();
+    QImage resized = WhiteImage(width, height, ratio);
+    {
+      QPainter p(&resized);
+      p.drawImage(0, 0, image_);
+    }
+    image_ = std::move(resized);  // the lent context points at image_, which stays the same object
+    ++imagesMade_;
+    return;
   }
-  image_ = std::move(resized);  // the lent context points at image_, which stays the same object
+  Pending next{width, height, ratio, 0, 0};
+  if (!image_.isNull()) {
+    // Each resize keeps the old pixels that fit its size: what survives them all is what fits
+    // the smallest width and the smallest height among them.
+    assert(RatioOf(image_) == ratio);
+    next.keptWidth = std::min(pending_ ? pending_->keptWidth : image_.width(), ToDevice(width, ratio));
+    next.keptHeight = std::min(pending_ ? pending_->keptHeight : image_.height(), ToDevice(height, ratio));
+  }
+  pending_ = next;
+}
+
+void FrontBuffer::MakeImage() const {
+  if (!pending_) return;
+  const Pending p = *pending_;
+  pending_.reset();
+  QImage made = WhiteImage(p.width, p.height, p.ratio);
+  // At one ratio a resize copies the old pixels one for one.
+  assert(p.keptWidth <= std::min(made.width(), image_.width()) &&
+         p.keptHeight <= std::min(made.height(), image_.height()));
+  for (int32_t y = 0; y < p.keptHeight; ++y)
+    std::memcpy(made.scanLine(y), image_.constScanLine(y), size_t(p.keptWidth) * sizeof(uint32_t));
+  image_ = std::move(made);
+  ++imagesMade_;
 }
 
 DeviceContext* FrontBuffer::Borrow() {
   if (count_++ == 0) {
+    MakeImage();
     lent_ = std::make_unique<WindowDc>(image_);
     if (defaultFont_) lent_->SelectFont(defaultFont_);
   }
@@ -57,6 +100,7 @@ std::optional<Rect> FrontBuffer::Return(DeviceContext* dc) {
 }
 
 Rect FrontBuffer::Paint(HostClient* client, const Rect& area) {
+  MakeImage();
   const Rect clipped = IntersectRects(area, Bounds());
   if (clipped.IsEmpty() || !client) return clipped;
   WindowDc dc(image_);

@@ -21,12 +21,19 @@ class FrontBuffer {
   FrontBuffer(int32_t width, int32_t height);
   // New size (in the window's pixels) and device pixel ratio; the old pixels stay at the top
   // left, new ones are white. A borrowed context keeps working on the resized image.
+  // The image is made at its new size when it is next used (shown, lent, painted), not at each
+  // resize: a new window goes through several sizes as it takes its place before its first
+  // paint, and an image of a window's size is megabytes written afresh. The pixels are those
+  // each resize would have left.
   void Resize(int32_t width, int32_t height, double ratio = 1.0);
   // The image holds ratio x ratio device pixels for each window pixel (a scaled screen), so
   // that what is drawn into it reaches the screen at its real resolution.
-  const Raster& Image() const { return image_; }
-  double Ratio() const { return image_.devicePixelRatio(); }
+  const Raster& Image() const;
+  double Ratio() const { return pending_ ? pending_->ratio : image_.devicePixelRatio(); }
   Rect Bounds() const;
+  // How many images were made so far (for tests): the first one and one for each use after a
+  // resize.
+  int ImagesMade() const { return imagesMade_; }
 
   // A font that every fresh window context starts with (null: the context's default). The font
   // must outlive the buffer's borrows.
@@ -41,7 +48,21 @@ class FrontBuffer {
   Rect Paint(HostClient* client, const Rect& area);
 
  private:
-  Raster image_;
+  // A resize not made yet: the size and ratio to make, and the device pixels of the image that
+  // every resize since it was made kept (from the top left).
+  struct Pending {
+    int32_t width = 1, height = 1;
+    double ratio = 1.0;
+    int32_t keptWidth = 0, keptHeight = 0;
+  };
+  // Makes the pending image, if any.
+  void MakeImage() const;
+
+  // Made on first use; a lent context points at this object, which stays the same while the
+  // image in it is made again.
+  mutable Raster image_;
+  mutable std::optional<Pending> pending_;
+  mutable int imagesMade_ = 0;
   std::unique_ptr<WindowDc> lent_;
   int count_ = 0;
   const Font* defaultFont_ = nullptr;

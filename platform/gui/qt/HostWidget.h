@@ -79,6 +79,8 @@ class HostWidget : public QWidget, public HostWindow {
   std::unique_ptr<InPlaceCombo> CreateCombo(int id, const Rect& r) override;
 
   const QImage& FrontImage() const { return front_.Image(); }
+  // How many front images were made so far (for tests).
+  int FrontImagesMade() const { return front_.ImagesMade(); }
   // How many times drawn pixels were handed to the screen (for tests).
   int PresentCount() const { return presentCount_; }
   // How many times the client asked to show something new: an invalidation, or pixels it drew

@@ -3,6 +3,7 @@
 // tile without gaps, and text drawn at the real resolution, as sharp as at 1 and not the 1x
 // picture enlarged.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QImage>
 
@@ -127,6 +128,48 @@ TEST(PixelRatio, BlitsCopyDevicePixelsOneToOneAndEnlargePlainBitmaps) {
   EXPECT_EQ(window.dc.GetPixel(13, 13), Rgb(255, 0, 255));
   EXPECT_NE(window.dc.GetPixel(14, 13), Rgb(255, 0, 255));
   EXPECT_EQ(Ink(window.Image()).isEmpty(), false);
+}
+
+// A blit between two surfaces of one ratio copies the device pixels of its rectangles one for one
+// from wherever it is taken, and reads them where they lie: a window's whole back bitmap blitted
+// at each paint takes no picture of its size made beside it (counted in page faults: a made
+// picture of that size takes its pages from the system afresh).
+TEST(PixelRatio, BlitsAtOneRatioCopyDevicePixelsFromAnyPlaceWithoutACopyOfTheSource) {
+  const struct {
+    double ratio;
+    Rect to;
+    Point from;
+  } kBlits[] = {{2.0, {0, 0, 30, 20}, {0, 0}}, {2.0, {3, 5, 17, 12}, {9, 1}},  {1.5, {2, 2, 20, 16}, {4, 2}},
+                {1.5, {1, 3, 18, 14}, {7, 5}}, {1.25, {5, 4, 25, 19}, {0, 1}}, {1.5, {0, 0, 30, 20}, {0, 0}}};
+  for (const auto& b : kBlits) {
+    SCOPED_TRACE(testing::Message() << b.ratio << ": to " << b.to.left << ", " << b.to.top << " from "
+                                    << b.from.x << ", " << b.from.y);
+    Canvas back(30, 20, b.ratio), window(30, 20, b.ratio);
+    for (int y = 0; y < back.Image().height(); ++y)
+      for (int x = 0; x < back.Image().width(); ++x)
+        back.bitmap->Image().setPixel(x, y, qRgb(x * 7, y * 11, x ^ y));
+    const QImage before = window.Image();
+    window.dc.BitBlt(b.to.left, b.to.top, b.to.Width(), b.to.Height(), back.dc, b.from.x, b.from.y,
+                     RasterOp::SrcCopy);
+    const Rect to = ToDevice(b.to, b.ratio);
+    const Rect from = ToDevice(OffsetRect(b.to, b.from.x - b.to.left, b.from.y - b.to.top), b.ratio);
+    if (from.Width() != to.Width() || from.Height() != to.Height()) continue;  // rounded apart: resampled
+    for (int y = 0; y < window.Image().height(); ++y)
+      for (int x = 0; x < window.Image().width(); ++x) {
+        const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+        const QRgb want =
+            inside ? back.Image().pixel(x - to.left + from.left, y - to.top + from.top) : before.pixel(x, y);
+        ASSERT_EQ(window.Image().pixel(x, y), want) << x << ", " << y;
+      }
+  }
+  // A window's back bitmap of some 40 MB at 2, blitted whole onto its front image.
+  Canvas back(2300, 1100, 2.0), window(2300, 1100, 2.0);
+  const long pages = long(back.Image().sizeInBytes() / 4096);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  ASSERT_TRUE(window.dc.BitBlt(0, 0, 2300, 1100, back.dc, 0, 0, RasterOp::SrcCopy));
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_minflt - before.ru_minflt, pages / 10) << "of a picture of " << pages << " pages";
 }
 
 TEST(PixelRatio, AOneColourPartEnlargedCoversTheDevicePixelsOfItsRectangle) {

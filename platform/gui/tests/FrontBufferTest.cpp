@@ -1,0 +1,106 @@
+// A host window's front image: the resizes it goes through before its next use make it once, at
+// the last size, with the pixels each resize would have left (the old ones at the top left where
+// every size kept them, white elsewhere), at every ratio and across a change of ratio; a window's
+// first image is made at its last size when first used; a context lent during a resize keeps
+// drawing on the resized image.
+#include "platform/gui/qt/FrontBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <vector>
+
+#include "platform/gui/DeviceContext.h"
+#include "platform/gui/qt/PixelOps.h"
+
+namespace vt {
+namespace {
+
+// What a resize made at once gives: a white image of the new size with the old one drawn at its
+// top left.
+QImage ResizedAtOnce(const QImage& old, int32_t width, int32_t height, double ratio) {
+  QImage resized(ToDevice(width, ratio), ToDevice(height, ratio), QImage::Format_RGB32);
+  resized.fill(0xFFFFFFFFu);
+  resized.setDevicePixelRatio(ratio);
+  {
+    QPainter p(&resized);
+    p.drawImage(0, 0, old);
+  }
+  return resized;
+}
+
+// Blocks of colour over the whole image, so that whatever a size cuts off shows.
+void DrawBlocks(FrontBuffer& front) {
+  DeviceContext* dc = front.Borrow();
+  const Rect b = front.Bounds();
+  for (int32_t y = 0; y < b.bottom; y += 7)
+    for (int32_t x = 0; x < b.right; x += 9)
+      dc->FillSolidRect(Rect{x, y, x + 9, y + 7}, Rgb((x * 5) & 255, (y * 3) & 255, (x + y) & 255));
+  front.Return(dc);
+}
+
+struct Size {
+  int32_t width, height;
+  double ratio;
+};
+
+TEST(FrontBuffer, ResizesBeforeItsNextUseMakeTheImageOnceWithThePixelsOfEachResize) {
+  const struct {
+    const char* what;
+    double ratio;  // of the image drawn first, 100 x 80
+    std::vector<Size> resizes;
+    int images;  // made by the resizes and the use after them
+  } kCases[] = {
+      {"larger", 1.0, {{120, 90, 1.0}}, 1},
+      {"smaller, narrower, then larger", 1.0, {{50, 40, 1.0}, {30, 70, 1.0}, {160, 100, 1.0}}, 1},
+      {"smaller and back", 1.5, {{60, 80, 1.5}, {100, 80, 1.5}}, 1},
+      {"at 1.25", 1.25, {{101, 77, 1.25}, {63, 99, 1.25}, {140, 120, 1.25}}, 1},
+      {"at 2", 2.0, {{99, 41, 2.0}, {120, 60, 2.0}, {130, 90, 2.0}}, 1},
+      // The old pixels are scaled to the new ratio once, where the change came.
+      {"another ratio between", 1.0, {{70, 50, 1.0}, {90, 60, 2.0}, {80, 100, 2.0}}, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FrontBuffer front(100, 80);
+    front.Resize(100, 80, c.ratio);
+    DrawBlocks(front);
+    QImage expected = front.Image();
+    const int before = front.ImagesMade();
+    for (const Size& s : c.resizes) {
+      front.Resize(s.width, s.height, s.ratio);
+      expected = ResizedAtOnce(expected, s.width, s.height, s.ratio);
+    }
+    const Size& last = c.resizes.back();
+    EXPECT_EQ(front.Bounds(), (Rect{0, 0, last.width, last.height}));
+    EXPECT_EQ(front.Ratio(), last.ratio);
+    ASSERT_EQ(front.Image().size(), expected.size());
+    EXPECT_EQ(front.Image().devicePixelRatio(), last.ratio);
+    EXPECT_TRUE(front.Image() == expected) << "pixels other than each resize's";
+    EXPECT_EQ(front.ImagesMade() - before, c.images);
+  }
+}
+
+TEST(FrontBuffer, AWindowsFirstImageIsMadeAtItsLastSizeAndAResizeUnderALentContextAtOnce) {
+  // A new window: made at a default size, then resized as it takes its place at a scaled screen.
+  FrontBuffer front(640, 480);
+  front.Resize(630, 450, 2.0);
+  front.Resize(1600, 1000, 2.0);
+  EXPECT_EQ(front.ImagesMade(), 0);
+  EXPECT_EQ(front.Bounds(), (Rect{0, 0, 1600, 1000}));
+  DeviceContext* dc = front.Borrow();
+  EXPECT_EQ(front.ImagesMade(), 1);
+  EXPECT_EQ(front.Image().size(), QSize(3200, 2000));
+  EXPECT_EQ(front.Image().pixel(3199, 1999) & 0xFFFFFFu, 0xFFFFFFu);
+  // Drawn on at once through the lent context, which keeps working on the resized image.
+  front.Resize(200, 100, 2.0);
+  EXPECT_EQ(front.ImagesMade(), 2);
+  dc->FillSolidRect(Rect{150, 50, 200, 100}, Rgb(255, 0, 0));
+  front.Return(dc);
+  EXPECT_EQ(front.Image().size(), QSize(400, 200));
+  EXPECT_EQ(front.Image().pixel(399, 199) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(front.ImagesMade(), 2);
+}
+
+}  // namespace
+}  // namespace vt
