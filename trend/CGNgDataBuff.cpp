@@ -96,6 +96,7 @@ void CGNgDataBuff::EnsureCapacity(int64_t entries, int64_t modeBound) {
 void CGNgDataBuff::Report(double channelPercent) {
   CGNgDataManager* manager = Manager();
   if (!manager || !manager->m_progress) return;
+  assert(manager->GetBufferCount() == manager->CountChildren());
   const int buffers = std::max(manager->GetBufferCount(), 1);
   manager->m_progress->SetPercents(channelPercent, channelPercent / buffers + manager->m_basePercent);
   manager->PaintProgressNow();
@@ -189,6 +190,7 @@ void CGNgDataManager::SetChannels(int count, CGNgChannel** channels) {
     buffer->Clear();
     buffer->Bind(channels ? channels[i] : nullptr);
   }
+  m_bufferCount = CountChildren();
 }
 
 int CGNgDataManager::RefillBuffer(int width, PreciseTime start, PreciseTime end, int index) {

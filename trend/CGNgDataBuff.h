@@ -77,8 +77,13 @@ class CGNgDataManager : public CGDataManager {
   void ShowProgressNow();
   void PaintProgressNow();
   CGNgDataBuff* GetBuffer(int index) const;
-  int GetBufferCount() const { return CountChildren(); }
+  // Kept by SetChannels, the only place buffers come and go: every progress report of a refill
+  // divides by it, and counting the children there walked all the buffers thousands of times.
+  int GetBufferCount() const { return m_bufferCount; }
 
   double m_basePercent = 0;
   NgProgressSink* m_progress = nullptr;
+
+ private:
+  int m_bufferCount = 0;
 };

@@ -281,31 +281,24 @@ CGNgTrip* CGNgTripManager::GetTrip(int index) const {
 
 void CGNgTripManager::SetTrips(const SNgChannelSetting* records, int count) {
   count = std::clamp(count, 0, kNgTripCount / 4);
-  for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      CGNgTrip* trip = GetTrip(4 * i + j);
-      if (!trip) continue;
-      trip->BindAxis(records[i].axisIndex);
-      trip->SetValue(records[i].tripValue[j]);
-      trip->SetStyle(records[i].tripShown[j] ? 3 : 0);
-      if (m_channels && i < m_channelCount && m_channels[i]) {
-        trip->SetDecimals(m_channels[i]->GetDecimals());
-        trip->SetExponent(m_channels[i]->IsExponent());
-      }
+  ForEachTrip(4 * count, [&](CGNgTrip* trip, int k) {
+    const int i = k / 4, j = k % 4;
+    trip->BindAxis(records[i].axisIndex);
+    trip->SetValue(records[i].tripValue[j]);
+    trip->SetStyle(records[i].tripShown[j] ? 3 : 0);
+    if (m_channels && i < m_channelCount && m_channels[i]) {
+      trip->SetDecimals(m_channels[i]->GetDecimals());
+      trip->SetExponent(m_channels[i]->IsExponent());
     }
-  }
+  });
 }
 
 void CGNgTripManager::GetTrips(int count, SNgChannelSetting* records) const {
   count = std::clamp(count, 0, kNgTripCount / 4);
-  for (int i = 0; i < count; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      const CGNgTrip* trip = GetTrip(4 * i + j);
-      if (!trip) continue;
-      records[i].tripValue[j] = trip->m_value;
-      records[i].tripShown[j] = int16_t((trip->GetStyle() & GSTYLE_ACTIVE) == GSTYLE_ACTIVE ? 1 : 0);
-    }
-  }
+  ForEachTrip(4 * count, [&](const CGNgTrip* trip, int k) {
+    records[k / 4].tripValue[k % 4] = trip->m_value;
+    records[k / 4].tripShown[k % 4] = int16_t((trip->GetStyle() & GSTYLE_ACTIVE) == GSTYLE_ACTIVE ? 1 : 0);
+  });
 }
 
 void CGNgTripManager::DrawTripLines(vt::DeviceContext* dc, int left, int right) {

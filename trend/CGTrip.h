@@ -100,6 +100,14 @@ class CGNgTripManager : public CGTripManager {
   void DrawTripLines(vt::DeviceContext* dc, int left, int right);
   void PrintTripLines(vt::DeviceContext* dc, int left, int right);
   CGNgTrip* GetTrip(int index) const;
+  // fn(trip, index) for the first n trips in order, in one walk of the children: a look-up by
+  // index walks them from the first, and 400 look-ups in a row walked 80,000 children.
+  template <class Fn>
+  void ForEachTrip(int n, Fn&& fn) const {
+    int k = 0;
+    for (CGCore* c = GetFirstChild(); c && k < n; c = NextChild(c))
+      if (IsKindOfClass(c, GCLASS(CGNgTrip))) fn(static_cast<CGNgTrip*>(c), k++);
+  }
 
   // -1 until the graph's first channel selection: no trip is drawn or hit before it.
   int m_selected = -1;

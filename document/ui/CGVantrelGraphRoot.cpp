@@ -278,9 +278,9 @@ void CGVantrelGraphRoot::ShowCurrentGroup() {
     panel = new CGNgWaveform(page);
     panel->Build(150);
     if (CGNgTripManager* trips = panel->m_graph->m_trips)
-      for (int i = 0; i < kNgTripCount; ++i)
-        if (CGNgTrip* trip = trips->GetTrip(i))
-          trip->AddEventCallback(GEVENT_CHANGED, &OnTripChanged, nullptr, 0);
+      trips->ForEachTrip(kNgTripCount, [](CGNgTrip* trip, int) {
+        trip->AddEventCallback(GEVENT_CHANGED, &OnTripChanged, nullptr, 0);
+      });
   } else {
     panel->Detach();
     panel->LinkAsLastChild(page);
@@ -382,8 +382,14 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
         start = BackBy(end, span);
         Fit(&start, &end, span);
         ShowAndStore(panel, start, end);
+        // The showing laid the tree out; the range moved again, and what it places (marks,
+        // trips, the cursors' value boxes) lies within the graph.
+        panel->m_graph->LayoutTree();
       }
-      Repaint();
+      if (IsLayoutCurrent())
+        RepaintAsLaidOut();
+      else
+        Repaint();
       break;
     case HINT_TAG_MODE:
       if (panel) {

@@ -43,6 +43,7 @@
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/qt/Raster.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CVTGraphDataStorage.h"
@@ -410,6 +411,22 @@ TEST_F(GraphWindowTest, GraphRootHintTable) {
   EXPECT_TRUE(spy->hints.empty());
 }
 
+// A gadget of nothing at the end of root's tree, laid out with the tree: each layout of the whole
+// tree counts one in *n (the root's own layout tells nobody).
+void CountLayoutsInto(CGRoot* root, int* n) {
+  auto* probe = new CGPrimitive(root, 0, 0, 0, 3, 0, 0);
+  probe->AddEventCallback(
+      GEVENT_LAYOUT, [](CGPrimitive*, int, void* data) { ++**static_cast<int**>(data); }, &n, sizeof n);
+}
+
+// The gadget of mark id as the layout left it (a look-up by id would make and place one).
+CGNgMark* MarkGadgetOf(CGNgWaveform* panel, int id) {
+  CGNgMarkManager* marks = panel->m_graph->m_marks;
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGNgMark)) && c->GetId() == id) return static_cast<CGNgMark*>(c);
+  return nullptr;
+}
+
 // A reload shows the current group again: the whole tree is laid out once, for the plot's
 // width the range is fitted to, and the parts the new range places (a mark it brings into view)
 // are laid out after the range is set; the repaint takes that layout as it is.
@@ -429,33 +446,105 @@ TEST_F(GraphWindowTest, AReloadLaysTheTreeOutOnceAndPlacesWhatTheNewRangeShows) 
   CGVantrelMarkData* item = d->AppendMark(r);
   ASSERT_NE(item, nullptr);
   const int id = item->GetId();
-  // The mark's gadget as the layout left it (a look-up by id would make and place one).
-  auto gadgetOf = [id](CGNgWaveform* p) -> CGNgMark* {
-    CGNgMarkManager* marks = p->m_graph->m_marks;
-    for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
-      if (IsKindOfClass(c, GCLASS(CGNgMark)) && c->GetId() == id) return static_cast<CGNgMark*>(c);
-    return nullptr;
-  };
-  const CGNgMark* before = gadgetOf(panel);
+  const CGNgMark* before = MarkGadgetOf(panel, id);
   EXPECT_TRUE(!before || (before->GetStyle() & GSTYLE_VISIBLE) == 0);
   d->GetCurrentGroup()->m_shownStart = back;
 
   int layouts = 0;
-  int* counted = &layouts;
-  auto* probe = new CGPrimitive(root, 0, 0, 0, 3, 0, 0);
-  probe->AddEventCallback(
-      GEVENT_LAYOUT, [](CGPrimitive*, int, void* data) { ++**static_cast<int**>(data); }, &counted,
-      sizeof counted);
+  CountLayoutsInto(root, &layouts);
   root->OnUpdate(HINT_RELOADED, d);
   EXPECT_EQ(layouts, 1);
   CGNgWaveform* reloaded = root->FindPanel();
   ASSERT_NE(reloaded, nullptr);
   reloaded->GetVisibleRange(&start, &end);
   ASSERT_EQ(start, back);
-  CGNgMark* mark = gadgetOf(reloaded);
+  CGNgMark* mark = MarkGadgetOf(reloaded, id);
   ASSERT_NE(mark, nullptr);
   EXPECT_NE(mark->GetStyle() & GSTYLE_VISIBLE, 0);
   // Where a layout of the whole tree now would put it.
+  const vt::Rect placed = mark->Rect();
+  root->LayoutTree();
+  EXPECT_EQ(mark->Rect(), placed);
+  EXPECT_EQ(layouts, 2);
+}
+
+// A repaint asked of the whole window and painted as two exposes, of the left half and then of
+// the right, puts in the buffer what one paint of the whole put on the window, pixel for pixel:
+// the traces, axes, legend and texts cut at the halves' edge are drawn the same on both sides.
+TEST_F(GraphWindowTest, AWindowPaintedInTwoPartsIsPixelForPixelItsPaintAsAWhole) {
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  vt::HostWindow* host = shown.view->GetHostWindow();
+  const QImage whole = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
+  vt::DeviceContext* back = shown.root->GetBackDCPtr();
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->Surface()->size(), whole.size());
+  const vt::Rect client = host->ClientRect();
+  shown.root->SetFullRedraw();
+  back->SelectClipRect(nullptr);
+  back->FillSolidRect(client, 0x00FF00FF);  // what a part left out would show
+  const int middle = client.Width() / 2 + 3;
+  for (const vt::Rect& half :
+       {vt::Rect{0, 0, middle, client.bottom}, vt::Rect{middle, 0, client.right, client.bottom}}) {
+    host->Invalidate(&half);
+    host->UpdateWindow();
+  }
+  const QImage parts = back->Surface()->convertToFormat(whole.format());
+  int differing = 0;
+  vt::Rect where{whole.width(), whole.height(), 0, 0};
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x)
+      if (parts.pixel(x, y) != whole.pixel(x, y)) {
+        ++differing;
+        where = vt::Rect{std::min(where.left, x), std::min(where.top, y), std::max(where.right, x + 1),
+                         std::max(where.bottom, y + 1)};
+      }
+  if (differing > 0) {
+    QDir().mkpath("artefacts/graphwindow");
+    whole.save("artefacts/graphwindow/painted-whole.png");
+    parts.save("artefacts/graphwindow/painted-in-parts.png");
+  }
+  EXPECT_EQ(differing, 0) << "within " << where.left << "," << where.top << " - " << where.right << ","
+                          << where.bottom << " of " << whole.width() << " x " << whole.height()
+                          << ", the halves meeting at x " << middle;
+}
+
+// Channels added with a time position show the range that ends there: the whole tree is laid
+// out once (for the plot's width), and a mark the new range brings into view is placed where a
+// layout of the whole tree would place it; the repaint takes that layout as it is.
+TEST_F(GraphWindowTest, ChannelsAddedAtATimePositionLayTheTreeOutOnce) {
+  const Shown shown = OpenAndShowRow();
+  ASSERT_NE(shown.panel, nullptr);
+  auto [doc, view, root, d, panel] = shown;
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  const double span = Seconds(start, end);
+  ASSERT_GT(span, 0);
+  const CGVantrelGroupData* g = d->GetCurrentGroup();
+  ASSERT_NE(g, nullptr);
+  // Half a span back when the range has room behind it, else half a span on.
+  const bool back = start > g->GetDataBeginTime();
+  const PreciseTime to = PreciseTime::AddSeconds(end, back ? -span / 2 : span / 2);
+  SNgMarkData r;
+  r.markKind = 3, r.groupMask = 1, r.colour = 0x0200FF00;
+  r.time = back ? PreciseTime::AddSeconds(start, -span / 4) : PreciseTime::AddSeconds(end, span / 4);
+  std::snprintf(r.label, sizeof r.label, "P");
+  CGVantrelMarkData* item = d->AppendMark(r);
+  ASSERT_NE(item, nullptr);
+  const int id = item->GetId();
+
+  int layouts = 0;
+  CountLayoutsInto(root, &layouts);
+  ASSERT_TRUE(d->AddToCurrentGroup({{RecordingGuid(1).ToText(), 1, -1}}, TickTime::FromPreciseTime(to),
+                                   std::nullopt, std::nullopt));
+  EXPECT_EQ(layouts, 1);
+  CGNgWaveform* now = root->FindPanel();
+  ASSERT_NE(now, nullptr);
+  now->GetVisibleRange(&start, &end);
+  EXPECT_NEAR(Seconds(to, end), 0, 1e-3);
+  CGNgMark* mark = MarkGadgetOf(now, id);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_NE(mark->GetStyle() & GSTYLE_VISIBLE, 0);
   const vt::Rect placed = mark->Rect();
   root->LayoutTree();
   EXPECT_EQ(mark->Rect(), placed);
