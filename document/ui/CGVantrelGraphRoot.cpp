@@ -237,7 +237,6 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
     // Record by record: a group of a million marks never stands as an array of records as well.
     // Marks whose load waits for the first paint come with the update that follows their load.
     marks->SetMarks(0, nullptr);
-    marks->ReserveMarks(doc->GetLoadedMarks()->CountMarks(groupIndex, 0));
     doc->GetLoadedMarks()->ForEachNgMark(groupIndex, [marks](const SNgMarkData& record) {
       marks->AddMarkFromRecord(record);
       vt::LongWait::Tick();
