@@ -850,6 +850,20 @@ void CGNgMarkManager::DeleteMark(int id) {
   if (deleted_ > 1024 && size_t(deleted_) * 2 > entries_.size()) Compact();
 }
 
+void CGNgMarkManager::SendToBack(int id) {
+  AdoptChildOrder();
+  const int i = FindEntry(id);
+  if (i < 0) return;
+  Entry& e = entries_[size_t(i)];
+  // A rank below none of the marks set in order: the mark was brought to the front.
+  if (e.rank < 0 || e.rank == backRank_ - 1) return;
+  e.rank = backRank_++;
+  if (CGNgMark* mark = (e.flags & kLive) ? GadgetOf(i) : nullptr) {
+    mark->Detach();
+    mark->LinkAsLastChild(this);
+  }
+}
+
 void CGNgMarkManager::UpdateMark(int id, const SNgMarkData& record) {
   const int i = FindEntry(id);
   if (i < 0) return;

@@ -150,6 +150,9 @@ class CGNgMarkManager : public CGGroup {
   // range); it lives until the next layout of another range. Null for an unknown id.
   CGNgMark* FindMark(int id);
   void DeleteMark(int id);
+  // Puts mark id behind every other mark (its gadget last), unless it was brought to the front
+  // since it was set.
+  void SendToBack(int id);
   void UpdateMark(int id, const SNgMarkData& record);
   // The gadgets the manager holds now (marks in the shown range, or a bounded sample of them).
   int GetGadgetCount() const { return CountChildrenOfClass(GCLASS(CGNgMark)); }

@@ -319,7 +319,7 @@ TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadShowsOnceBesideTheLoadedOnes) {
 // A mark set in the graph during the load is added at once, without the rest of the load, which
 // goes on in turns: after each, the panel's marks in the range it shows are the document's marks
 // there, the added one among them (the panel finds them by their time); at the end every
-// message's mark and the added one, each once.
+// message's mark and the added one, each once, the added one behind the others.
 TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadLeavesTheRestToTheTurnsAndStandsAtItsTime) {
   QApplication::processEvents();
   ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
@@ -363,6 +363,12 @@ TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadLeavesTheRestToTheTurnsAndStandsAtI
   d->GetLoadedMarks()->ForEachNgMark(0, [&](const SNgMarkData& r) { held.push_back(r.id); });
   EXPECT_EQ(held.size(), size_t(kMessages + 1));
   EXPECT_EQ(drawn, held);
+  // Behind the marks the load brought after it, as had the load ended before it was set.
+  std::vector<SNgMarkData> frontToBack(held.size());
+  int count = 0;
+  panel->m_graph->m_marks->GetMarks(&count, frontToBack.data(), int(frontToBack.size()));
+  ASSERT_EQ(count, kMessages + 1);
+  EXPECT_EQ(frontToBack.back().id, added->GetId());
   doc->SetModifiedFlag(false);
 }
 
