@@ -162,10 +162,11 @@ void CGVantrelDoc::ShowLoadedMarks() {
   marksRegrouped_ = m_marks->TakeOlderMarksRegrouped() || marksRegrouped_;
   if (m_marks->HasPendingLoads() || !marksRegrouped_) {
     UpdateAll(HINT_MARKS_LOADED, this);
-    return;
+  } else {
+    marksRegrouped_ = false;
+    UpdateAll(HINT_RELOADED, this);
   }
-  marksRegrouped_ = false;
-  UpdateAll(HINT_RELOADED, this);
+  m_marks->NoteMarksShown();
 }
 
 CGVantrelDoc::~CGVantrelDoc() {

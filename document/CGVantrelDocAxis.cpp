@@ -313,13 +313,16 @@ void CGVantrelDoc::SearchDataEnd(bool cursorB) {
 // --- marks ------------------------------------------------------------------------------------
 
 CGVantrelMarkData* CGVantrelDoc::AppendMark(const SNgMarkData& record) {
-  CGVantrelMarkData* mark = GetMarkDataManager()->NewMark();
+  // A mark the user sets needs none of the marks still to load: they come after it, in turns.
+  CGVantrelMarkData* mark = m_marks->NewMark();
   mark->FromNgMarkData(record);
   mark->m_source = MARK_SOURCE_USER;
   mark->m_operationTime = NowTicks();
-  GetMarkDataManager()->AdoptMark(mark);
+  m_marks->AdoptMark(mark);
   SetModified();
   BroadcastItemHint(HINT_MARK_ADDED, mark);
+  // The views took it with the marks loaded before it.
+  m_marks->NoteMarksShown();
   return mark;
 }
 

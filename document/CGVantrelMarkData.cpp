@@ -427,7 +427,9 @@ bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
 }
 
 void CGVantrelMarkDataManager::NoteMarksRemoved() {
-  // The map holds the marks by their address: one let go must not be found again.
+  // The map and the stretches of a sorted load hold the marks by their address: one let go must
+  // not be found again.
+  stretchesStale_ = true;
   if (!keyMapOn_) return;
   keyMap_.Clear();
   keyMapStale_ = true;
@@ -549,7 +551,7 @@ void CGVantrelMarkDataManager::EndFirstLoad() {
 }
 
 bool CGVantrelMarkDataManager::CompletePendingLoads() {
-  if (pending_.empty() || loading_) return false;
+  if (!HasPendingLoads() || loading_) return false;
   ContinuePendingLoads(std::chrono::steady_clock::duration::max(), 1);
   return true;
 }
@@ -557,10 +559,16 @@ bool CGVantrelMarkDataManager::CompletePendingLoads() {
 bool CGVantrelMarkDataManager::ContinuePendingLoads(std::chrono::steady_clock::duration budget,
                                                     int partMessages) {
   assert(partMessages > 0);
-  if (loading_) return pending_.empty();
+  if (loading_) return !HasPendingLoads();
   loading_ = true;
   const auto start = std::chrono::steady_clock::now();
   const bool whole = budget == std::chrono::steady_clock::duration::max();
+  // The marks of the turn before, in a sorted order, go to their place before more come (the
+  // views took them where they were linked).
+  if (!PlaceLoadedMarks(start, budget, whole)) {
+    loading_ = false;
+    return false;
+  }
   bool first = true;
   while (!pending_.empty() && (first || whole || std::chrono::steady_clock::now() - start < budget)) {
     first = false;
@@ -579,8 +587,109 @@ bool CGVantrelMarkDataManager::ContinuePendingLoads(std::chrono::steady_clock::d
     }
     if (LoadPart(*active_, whole ? -1 : std::max(partMessages, 1))) EndFirstLoad();
   }
+  if (whole) PlaceLoadedMarks(start, budget, whole);
+  EndLoadOrder();
   loading_ = false;
-  return pending_.empty();
+  return !HasPendingLoads();
+}
+
+namespace {
+// The stretches of a sorted load: short enough that a walk within one costs little beside the
+// binary search, long enough that splitting one seldom moves the array.
+constexpr int kStretchMarks = 32;
+// The marks a turn places at least, whatever its time.
+constexpr int kPlacedAtLeast = 64;
+}  // namespace
+
+const CGCore* CGVantrelMarkDataManager::FirstUnplacedMark() const {
+  if (loadOrder_ == 0) return nullptr;
+  // The marks added since the sorted order was last complete are the last ones.
+  const CGCore* first = nullptr;
+  for (const CGCore* c = GetLastChild(); c && c->GetId() > placedUpTo_; c = PrevChild(c)) first = c;
+  return first;
+}
+
+void CGVantrelMarkDataManager::Sort(int column) {
+  MergeSortChildren(column);
+  ++orderChanges_;
+  loadOrder_ = column;
+  placedUpTo_ = counter_;
+  EndLoadOrder();
+  // The stretches are made with the sort, not in a turn of the load.
+  if (loadOrder_ != 0) IndexPlacedMarks(nullptr);
+}
+
+void CGVantrelMarkDataManager::IndexPlacedMarks(const CGCore* end) {
+  stretches_.clear();
+  int n = 0;
+  for (CGCore* c = GetFirstChild(); c && c != end; c = NextChild(c), ++n) {
+    if (n % kStretchMarks == 0) stretches_.push_back(Stretch{static_cast<CGVantrelMarkData*>(c), 0});
+    ++stretches_.back().count;
+  }
+  stretchesStale_ = false;
+}
+
+void CGVantrelMarkDataManager::EndLoadOrder() {
+  if (loadOrder_ == 0 || !pending_.empty() || FirstUnplacedMark()) return;
+  loadOrder_ = 0;
+  stretches_ = {};
+  stretchesStale_ = true;
+}
+
+bool CGVantrelMarkDataManager::PlaceLoadedMarks(std::chrono::steady_clock::time_point start,
+                                                std::chrono::steady_clock::duration budget, bool whole) {
+  auto* next = const_cast<CGCore*>(FirstUnplacedMark());
+  if (!next) return true;
+  // Marks let go since the stretches were made (rare while a load runs) leave them to be made
+  // again.
+  if (stretchesStale_) IndexPlacedMarks(next);
+  for (int placed = 0; next; ++placed) {
+    if (!whole && placed >= kPlacedAtLeast && placed % 16 == 0 &&
+        std::chrono::steady_clock::now() - start >= budget)
+      break;
+    auto* mark = static_cast<CGVantrelMarkData*>(next);
+    next = NextChild(next);
+    // Moved before the views took it from where it was linked, they take every mark afresh.
+    if (mark->GetId() > shownUpTo_) olderRegrouped_ = true;
+    mark->Detach();
+    PlaceMark(mark, next);
+    placedUpTo_ = mark->GetId();
+  }
+  ++orderChanges_;
+  return next == nullptr;
+}
+
+void CGVantrelMarkDataManager::PlaceMark(CGVantrelMarkData* mark, const CGCore* stop) {
+  const int column = loadOrder_;
+  // The first stretch whose first mark belongs after the mark; an equal mark goes after those
+  // placed, as a stable sort of them all would put it.
+  auto after = std::upper_bound(
+      stretches_.begin(), stretches_.end(), mark,
+      [column](CGVantrelMarkData* m, const Stretch& s) { return s.first->Compare(m, column) > 0; });
+  if (after == stretches_.begin()) {
+    // Before every mark placed: the first of the first stretch.
+    mark->LinkAsFirstChild(this);
+    if (stretches_.empty())
+      stretches_.push_back(Stretch{mark, 0});
+    else
+      stretches_.front().first = mark;
+    after = stretches_.begin() + 1;
+  } else {
+    const CGCore* end = after == stretches_.end() ? stop : after->first;
+    CGCore* c = after[-1].first;
+    for (CGCore* n = NextChild(c);
+         n && n != end && static_cast<CGVantrelMarkData*>(n)->Compare(mark, column) <= 0; n = NextChild(n))
+      c = n;
+    mark->LinkAfter(c);
+  }
+  Stretch& in = after[-1];
+  if (++in.count < 2 * kStretchMarks) return;
+  // A stretch grown to twice its length splits in two.
+  CGCore* half = in.first;
+  for (int i = 0; i < kStretchMarks; ++i) half = NextChild(half);
+  const int rest = in.count - kStretchMarks;
+  in.count = kStretchMarks;
+  stretches_.insert(after, Stretch{static_cast<CGVantrelMarkData*>(half), rest});
 }
 
 bool CGVantrelMarkDataManager::TakeOlderMarksRegrouped() { return std::exchange(olderRegrouped_, false); }
@@ -776,6 +885,8 @@ void CGVantrelMarkDataManager::RemoveAllMarks() {
   keyMap_.Clear();
   selection_.clear();
   counter_ = 1193;
+  shownUpTo_ = placedUpTo_ = 0;
+  EndLoadOrder();
 }
 
 void CGVantrelMarkDataManager::RemoveGroups(uint64_t removed, bool includeRecorderMarks) {

@@ -120,7 +120,9 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // (ContinuePendingLoads), and whole when something needs every mark (CompletePendingLoads).
   // Until the last one has ended the marks held are a part only: HasPendingLoads says so.
   void DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup);
-  bool HasPendingLoads() const { return !pending_.empty(); }
+  // A load's marks put in the order of a sort asked during the load are part of it: the load
+  // has ended once the last of them is in place.
+  bool HasPendingLoads() const { return !pending_.empty() || FirstUnplacedMark() != nullptr; }
   // Runs the deferred loads to their end; true when there were any. Called while a load runs
   // (from inside it), it does nothing.
   bool CompletePendingLoads();
@@ -130,9 +132,24 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // Whether a load runs (what it ticks may have let the event loop in meanwhile).
   bool IsLoading() const { return loading_; }
   // Whether a load since the last call gave a mark held before it a further group (a message of
-  // two display groups shown in two document groups): a view that took the load's new marks as
-  // they came must then take its group's marks afresh.
+  // two display groups shown in two document groups), or put marks the views were not yet told
+  // of in a sorted order (a load run whole after a sort): a view that took the load's new marks
+  // as they came must then take its group's marks afresh.
   bool TakeOlderMarksRegrouped();
+  // The views were told of every mark held (they take a load's marks linked after the last
+  // they took): from now on a load may move those marks to their place in a sorted order.
+  void NoteMarksShown() { shownUpTo_ = counter_; }
+  // The marks in the order of the column (see CGVantrelMarkData::Compare). Asked while loads
+  // are pending, the order holds for the marks they bring as well: a turn's marks stay linked
+  // last, where the views take them, until the next turn puts them in their place (the load's
+  // last turn thus comes after its last part).
+  void Sort(int column) override;
+  // Counts the changes of the marks' order (a sort, a turn's marks put in their place): a view
+  // that took marks in the order they had takes them afresh once the load has ended.
+  uint64_t GetOrderChanges() const { return orderChanges_; }
+  // The first of the marks linked last that a load has yet to put in their sorted place, or
+  // null: a view in that order shows the marks before it only.
+  const CGCore* FirstUnplacedMark() const;
   // The marks of the group as trend records, in child order, from the first of an id above
   // afterId: marks are added last with a rising id, so these are the marks added since the one
   // of that id.
@@ -208,6 +225,16 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // A mark was let go or moved away: the key map of the loads under way is made again before
   // their next mark.
   void NoteMarksRemoved();
+  // Puts the marks linked last since the sort in their place for about the time given (at least
+  // a few of them; all when whole); true when none is left to place.
+  bool PlaceLoadedMarks(std::chrono::steady_clock::time_point start,
+                        std::chrono::steady_clock::duration budget, bool whole);
+  // The stretches of the marks before end (null: of every mark).
+  void IndexPlacedMarks(const CGCore* end);
+  // Puts one mark (detached) in its place among the placed marks, which end before stop.
+  void PlaceMark(CGVantrelMarkData* mark, const CGCore* stop);
+  // Ends the sorted order of a load once nothing is left to load or place.
+  void EndLoadOrder();
 
   int counter_ = 1193;
   std::vector<PendingLoad> pending_;
@@ -219,6 +246,21 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // A load runs (re-entry from a hook or a progress window does nothing).
   bool loading_ = false;
   bool olderRegrouped_ = false;
+  // The views were told of the marks up to this id.
+  int shownUpTo_ = 0;
+  // The column of a sort asked while loads were pending, kept for the marks they bring (0: none).
+  int loadOrder_ = 0;
+  // Marks of a higher id, linked last, are still to be put in the sorted order.
+  int placedUpTo_ = 0;
+  // The placed marks in stretches of a few dozen: a mark finds its place by a binary search of
+  // the stretches' first marks and a walk within one stretch, not a walk of every mark.
+  struct Stretch {
+    CGVantrelMarkData* first;
+    int count;
+  };
+  std::vector<Stretch> stretches_;
+  bool stretchesStale_ = true;
+  uint64_t orderChanges_ = 0;
   LoadedHook loadedHook_;
   std::vector<SNgMarkData> ngMarks_;
   std::vector<CGVantrelMarkData*> selection_;

@@ -486,7 +486,7 @@ void CGNgMarkManager::ToRecord(const Entry& e, SNgMarkData* r) const {
   CopyField(r->note.comment, sizeof r->note.comment, TextAt(e.comment));
 }
 
-int CGNgMarkManager::NewEntry(const SNgMarkData& record) {
+int CGNgMarkManager::NewEntry(const SNgMarkData& record, bool single) {
   Entry e;
   FromRecord(&e, record);
   e.rank = backRank_++;
@@ -494,14 +494,21 @@ int CGNgMarkManager::NewEntry(const SNgMarkData& record) {
   idOrderValid_ = false;
   entries_.push_back(e);
   const uint32_t index = uint32_t(entries_.size() - 1);
-  // One mark added to marks in time order goes to its place; a load of many sorts once, later.
+  // A mark that comes before the last in time goes to its place while that moves few entries:
+  // a load that brings its marks behind a mark the user set later in time, or one the user sets
+  // among a million. The marks of a load out of order (a second recording's messages among the
+  // first's) wait behind the ordered ones and are merged in when next drawn: placing each would
+  // move the order over and over, and sorting every mark at each paint of the load would take
+  // the load's turns longer the more marks there are.
+  constexpr size_t kCheapMoves = 4096;
   if (timeOrderValid_ && !byTime_.empty() && record.time < entries_[byTime_.back()].time) {
-    if (byTime_.size() < 65536) {
-      auto at = std::upper_bound(byTime_.begin(), byTime_.end(), record.time,
-                                 [&](PreciseTime t, uint32_t i) { return t < entries_[i].time; });
+    auto at = std::upper_bound(byTime_.begin(), byTime_.end(), record.time,
+                               [&](PreciseTime t, uint32_t i) { return t < entries_[i].time; });
+    if (single || byTime_.size() < 65536 || size_t(byTime_.end() - at) <= kCheapMoves) {
       byTime_.insert(at, index);
     } else {
       timeOrderValid_ = false;
+      orderedCount_ = byTime_.size();
       byTime_.push_back(index);
     }
   } else {
@@ -514,8 +521,12 @@ int CGNgMarkManager::NewEntry(const SNgMarkData& record) {
 
 void CGNgMarkManager::SortByTime() {
   if (timeOrderValid_) return;
-  std::stable_sort(byTime_.begin(), byTime_.end(),
-                   [&](uint32_t a, uint32_t b) { return entries_[a].time < entries_[b].time; });
+  // The marks behind the ordered ones are sorted and merged in: equal times keep the order they
+  // were added in, as a sort of them all would.
+  const auto earlier = [&](uint32_t a, uint32_t b) { return entries_[a].time < entries_[b].time; };
+  const auto behind = byTime_.begin() + std::ptrdiff_t(std::min(orderedCount_, byTime_.size()));
+  std::stable_sort(behind, byTime_.end(), earlier);
+  std::inplace_merge(byTime_.begin(), behind, byTime_.end(), earlier);
   timeOrderValid_ = true;
 }
 
@@ -688,10 +699,14 @@ void CGNgMarkManager::Compact() {
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
     if (IsKindOfClass(c, GCLASS(CGNgMark)) && static_cast<CGNgMark*>(c)->m_entry >= 0)
       static_cast<CGNgMark*>(c)->m_entry = moved[size_t(static_cast<CGNgMark*>(c)->m_entry)];
-  std::vector<uint32_t> order;
-  order.reserve(kept.size());
-  for (uint32_t i : byTime_)
-    if (moved[i] >= 0) order.push_back(uint32_t(moved[i]));
+  std::deque<uint32_t> order;
+  size_t ordered = 0;  // of the entries in time order at the front
+  for (size_t p = 0; p < byTime_.size(); ++p)
+    if (const int i = moved[byTime_[p]]; i >= 0) {
+      order.push_back(uint32_t(i));
+      if (p < orderedCount_) ++ordered;
+    }
+  orderedCount_ = ordered;
   entries_ = std::move(kept);
   byTime_ = std::move(order);
   idOrderValid_ = false;
@@ -703,7 +718,7 @@ CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_
   SNgMarkData r;
   r.id = id, r.markKind = shape, r.groupMask = uint64_t(groupLow) | (uint64_t(groupHigh) << 32);
   r.time = time, r.colour = colour;
-  const int entry = NewEntry(r);
+  const int entry = NewEntry(r, true);
   // The label as given, not cut to the record's field.
   const std::string text = label ? label : "";
   StoreTexts(&entries_[size_t(entry)], text, "", "");
@@ -719,8 +734,7 @@ void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   textBlocks_.clear();
   textBlocks_.shrink_to_fit();
   textUsed_ = 0;
-  byTime_.clear();
-  byTime_.shrink_to_fit();
+  byTime_ = std::deque<uint32_t>();
   timeOrderValid_ = true;
   deleted_ = 0;
   frontRank_ = backRank_ = 0;
@@ -732,11 +746,7 @@ void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   for (int i = 0; i < count; ++i) AddMarkFromRecord(records[i]);
 }
 
-void CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) { NewEntry(r); }
-
-void CGNgMarkManager::ReserveMarks(int count) {
-  byTime_.reserve(byTime_.size() + size_t(std::max(count, 0)));
-}
+void CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) { NewEntry(r, false); }
 
 int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) {
   AdoptChildOrder();
@@ -840,6 +850,20 @@ void CGNgMarkManager::DeleteMark(int id) {
   if (deleted_ > 1024 && size_t(deleted_) * 2 > entries_.size()) Compact();
 }
 
+void CGNgMarkManager::SendToBack(int id) {
+  AdoptChildOrder();
+  const int i = FindEntry(id);
+  if (i < 0) return;
+  Entry& e = entries_[size_t(i)];
+  // A rank below none of the marks set in order: the mark was brought to the front.
+  if (e.rank < 0 || e.rank == backRank_ - 1) return;
+  e.rank = backRank_++;
+  if (CGNgMark* mark = (e.flags & kLive) ? GadgetOf(i) : nullptr) {
+    mark->Detach();
+    mark->LinkAsLastChild(this);
+  }
+}
+
 void CGNgMarkManager::UpdateMark(int id, const SNgMarkData& record) {
   const int i = FindEntry(id);
   if (i < 0) return;
@@ -866,7 +890,7 @@ void CGNgMarkManager::UpdateMark(int id, const SNgMarkData& record) {
     StoreTexts(&e, FieldText(record.label, sizeof record.label), title, comment);
     SetEntryId(i, record.id);
   }
-  if (moved) timeOrderValid_ = false, synced_ = false;
+  if (moved) timeOrderValid_ = false, orderedCount_ = 0, synced_ = false;
 }
 
 void CGNgMarkManager::SetEntryId(int entry, int id) {

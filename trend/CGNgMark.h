@@ -141,8 +141,6 @@ class CGNgMarkManager : public CGGroup {
   // records one at a time clears the marks (SetMarks with none) and adds them so, without an
   // array of them all. No gadget is made: the next layout makes those of the shown range.
   void AddMarkFromRecord(const SNgMarkData& record);
-  // Room for count more marks, asked before adding them one by one.
-  void ReserveMarks(int count);
   // Writes at most capacity records (the marks from the front to the back) and answers how
   // many it wrote; *count gets the number of marks.
   int GetMarks(int* count, SNgMarkData* records, int capacity);
@@ -152,6 +150,9 @@ class CGNgMarkManager : public CGGroup {
   // range); it lives until the next layout of another range. Null for an unknown id.
   CGNgMark* FindMark(int id);
   void DeleteMark(int id);
+  // Puts mark id behind every other mark (its gadget last), unless it was brought to the front
+  // since it was set.
+  void SendToBack(int id);
   void UpdateMark(int id, const SNgMarkData& record);
   // The gadgets the manager holds now (marks in the shown range, or a bounded sample of them).
   int GetGadgetCount() const { return CountChildrenOfClass(GCLASS(CGNgMark)); }
@@ -188,7 +189,9 @@ class CGNgMarkManager : public CGGroup {
   // a crowded flag out keeps the front one whole, and its mark line still shows the time.
   void Arrange(vt::DeviceContext* dc, bool print);
 
-  int NewEntry(const SNgMarkData& record);
+  // A new entry, in its place in the time order. single: one mark the user set, which goes to
+  // its place however many marks are held; a load's marks keep the order only while that is cheap.
+  int NewEntry(const SNgMarkData& record, bool single);
   void ToRecord(const Entry& e, SNgMarkData* out) const;
   void FromRecord(Entry* e, const SNgMarkData& record);
   // The text at an offset (a label is followed by its title, after the NUL).
@@ -224,8 +227,12 @@ class CGNgMarkManager : public CGGroup {
   size_t textUsed_ = 0;  // in the last block
   static constexpr uint32_t kNoText = UINT32_MAX;
   uint32_t lastHead_ = kNoText, lastComment_ = kNoText;  // the texts stored last
-  std::vector<uint32_t> byTime_;                         // entry indexes by time (equal times in entry order)
+  // Entry indexes by time (equal times in entry order), in blocks: a load of a million marks
+  // never copies the whole order into fresh memory within one of its parts.
+  std::deque<uint32_t> byTime_;
   bool timeOrderValid_ = true;
+  // While the order is not valid, the entries in time order at its front.
+  size_t orderedCount_ = 0;
   // Entries in id order need no index; otherwise byId_ holds their indexes by id once asked.
   bool idsAscending_ = true, idOrderValid_ = false;
   std::vector<uint32_t> byId_;

@@ -27,9 +27,12 @@
 //          recording of that many messages, made in folder when it holds none yet: what a profiler
 //          runs; with --list the window's mark list is open before the group is added, and its
 //          refresh at the load's end is part of the load)
+#include <linux/perf_event.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -69,6 +72,34 @@ void PaintWhole(CVantrelGraphView* view) {
   view->GetHostWindow()->Invalidate(nullptr);
   view->GetHostWindow()->UpdateWindow();
 }
+
+// The instructions this thread has run in user space, as the processor counts them: what a turn
+// of the event loop costs whatever else the machine runs. -1 where no counter is given (a virtual
+// machine without one, or a kernel that refuses it).
+class InstructionCounter {
+ public:
+  InstructionCounter() {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  ~InstructionCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+  int64_t Read() const {
+    uint64_t count = 0;
+    return fd_ >= 0 && read(fd_, &count, sizeof count) == ssize_t(sizeof count) ? int64_t(count) : -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 // The heap in use: small blocks and the large ones the allocator maps on their own (blocks of
 // marks among them).
@@ -251,29 +282,46 @@ struct GroupShown {
   bool added = false;
   double load = 0, firstPaint = 0, marksShown = 0, longestWait = 0;
   int events = 0;
-  // The longest waits, longest first, with the marks held when each was answered: where in the
-  // load the event loop was kept longest.
+  // The longest waits, longest first, with the marks held when each was answered and the
+  // instructions the loop ran meanwhile (-1: not counted): where in the load the event loop was
+  // kept longest. The waits of the most instructions likewise: the longest turns whatever the
+  // machine's load.
   struct Wait {
     double seconds;
     int marks;
+    int64_t instructions;
   };
-  std::vector<Wait> longest;
+  std::vector<Wait> longest, costliest;
   static constexpr std::size_t kLongest = 5;
-  void NoteWait(double seconds, int marks) {
+  void NoteWait(double seconds, int marks, int64_t instructions) {
     longestWait = std::max(longestWait, seconds);
-    longest.push_back({seconds, marks});
-    std::sort(longest.begin(), longest.end(),
-              [](const Wait& a, const Wait& b) { return a.seconds > b.seconds; });
-    if (longest.size() > kLongest) longest.pop_back();
+    auto keep = [](std::vector<Wait>* waits, const Wait& w, auto more) {
+      waits->push_back(w);
+      std::sort(waits->begin(), waits->end(), more);
+      if (waits->size() > kLongest) waits->pop_back();
+    };
+    const Wait w{seconds, marks, instructions};
+    keep(&longest, w, [](const Wait& a, const Wait& b) { return a.seconds > b.seconds; });
+    keep(&costliest, w, [](const Wait& a, const Wait& b) { return a.instructions > b.instructions; });
   }
-  std::string LongestText() const {
+  static std::string Text(const std::vector<Wait>& waits) {
     std::string text;
-    char one[64];
-    for (const Wait& w : longest) {
-      snprintf(one, sizeof one, "%s%.1f ms at %d marks", text.empty() ? "" : ", ", w.seconds * 1000, w.marks);
+    char one[96];
+    for (const Wait& w : waits) {
+      if (w.instructions >= 0)
+        snprintf(one, sizeof one, "%s%.1f ms (%.1f M instructions) at %d marks", text.empty() ? "" : ", ",
+                 w.seconds * 1000, double(w.instructions) / 1e6, w.marks);
+      else
+        snprintf(one, sizeof one, "%s%.1f ms at %d marks", text.empty() ? "" : ", ", w.seconds * 1000,
+                 w.marks);
       text += one;
     }
     return text;
+  }
+  std::string LongestText() const { return Text(longest); }
+  // Empty where the processor's counter is not given.
+  std::string CostliestText() const {
+    return costliest.empty() || costliest.front().instructions < 0 ? std::string() : Text(costliest);
   }
 };
 
@@ -290,11 +338,15 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
   paint();
   shown.firstPaint = vt::bench::SecondsSince(t);
   t = std::chrono::steady_clock::now();
+  const InstructionCounter counter;
   while (d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600) {
     const auto posted = std::chrono::steady_clock::now();
+    const int64_t before = counter.Read();
     bool ran = false;
     vt::Application::PostCall([&] {
-      shown.NoteWait(vt::bench::SecondsSince(posted), d->GetLoadedMarks()->GetLastId());
+      const int64_t now = counter.Read();
+      shown.NoteWait(vt::bench::SecondsSince(posted), d->GetLoadedMarks()->GetLastId(),
+                     before < 0 || now < 0 ? -1 : now - before);
       ran = true;
     });
     for (int i = 0; i < 1000 && !ran; ++i) QApplication::processEvents();
@@ -396,6 +448,8 @@ int RunSteps(int argc, char** argv) {
         shown.load, shown.firstPaint, shown.marksShown, shown.longestWait * 1000, shown.events,
         doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0));
     printf("marks: longest waits: %s\n", shown.LongestText().c_str());
+    if (!shown.CostliestText().empty())
+      printf("marks: waits of the most instructions: %s\n", shown.CostliestText().c_str());
     TimeSheetRows(doc->GetGadgetDocument());
     doc->SetModifiedFlag(false);
     if (lists) delete lists->GetFrame();
@@ -486,6 +540,8 @@ int main(int argc, char** argv) {
       load, firstPaint, marksShown);
   printf("marks: longest wait of an event posted during the marks' load %.1f ms (%d events posted): %s\n",
          longestWait * 1000, turns, shown.LongestText().c_str());
+  if (!shown.CostliestText().empty())
+    printf("marks: waits of the most instructions: %s\n", shown.CostliestText().c_str());
   TimeSheetRows(doc->GetGadgetDocument());
   if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel(); panel && panel->m_graph->m_marks)
     printf("marks: %d mark gadgets after the marks' paint\n", panel->m_graph->m_marks->GetGadgetCount());

@@ -16,7 +16,11 @@ constexpr int kNoFit = ListRowCells::kNoFit;
 constexpr int kMinimumWidth = 973;
 }  // namespace
 
-CGVTListScreenMark::CGVTListScreenMark(CGCore* parent) : CGListScreen(parent, 1133) { m_frameStyle = 1; }
+CGVTListScreenMark::CGVTListScreenMark(CGCore* parent) : CGListScreen(parent, 1133) {
+  m_frameStyle = 1;
+  // A load sorted as it goes keeps its latest marks last until they are in their place.
+  m_items.HideFrom([this]() -> const CGCore* { return m_source ? m_source->FirstUnplacedMark() : nullptr; });
+}
 
 CGVTListScreenMark::~CGVTListScreenMark() = default;
 
@@ -27,12 +31,23 @@ void CGVTListScreenMark::TakeSource(CGVantrelDoc* doc) {
   // turns of the event loop, and its marks come with the parts (TakeLoadedMarks).
   m_source = doc->GetLoadedMarks();
   m_items.SetSource(m_source);
+  MarkRowsStale();
   doc->CompleteMarksLater();
 }
 
+void CGVTListScreenMark::MarkRowsStale() {
+  m_items.MarkStale();
+  m_orderSeen = m_source ? m_source->GetOrderChanges() : 0;
+  m_reordered = false;
+}
+
 bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
-  m_items.TakeAppended();
-  if (doc->GetLoadedMarks()->HasPendingLoads()) return false;
+  const CGVantrelMarkDataManager* marks = doc->GetLoadedMarks();
+  // Marks that moved since the rows were made are not where the rows would take them from.
+  m_reordered = m_reordered || marks->GetOrderChanges() != m_orderSeen;
+  if (!m_reordered) m_items.TakeAppended();
+  if (marks->HasPendingLoads()) return false;
+  if (m_reordered) MarkRowsStale();
   m_items.ShowTaken();
   SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
   RelayoutList();
@@ -41,7 +56,7 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
 
 void CGVTListScreenMark::OnUpdate(int hint, void* data) {
   // Every broadcast may follow a change of the ring.
-  m_items.MarkStale();
+  MarkRowsStale();
   auto* doc = static_cast<CGVantrelDoc*>(data);
   switch (hint) {
     case 4:

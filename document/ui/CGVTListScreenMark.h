@@ -4,6 +4,7 @@
 // marker lines: the first line on cursor A's side.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,11 @@ class CGVTListScreenMark : public CGListScreen {
 
  private:
   void TakeSource(CGVantrelDoc* doc);
+  // The rows are made afresh from the source at their next use.
+  void MarkRowsStale();
   vt::ListItemCache<CGVantrelMarkData> m_items;
+  // The source's order changes when the rows were last made: a load sorted as it goes moves
+  // the marks the rows took behind them, which are then made afresh at the load's end.
+  uint64_t m_orderSeen = 0;
+  bool m_reordered = false;
 };

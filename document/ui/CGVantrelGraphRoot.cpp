@@ -237,7 +237,6 @@ void BindPanelToGroup(CGNgWaveform* panel, CGVantrelDoc* doc, CGVantrelGroupData
     // Record by record: a group of a million marks never stands as an array of records as well.
     // Marks whose load waits for the first paint come with the update that follows their load.
     marks->SetMarks(0, nullptr);
-    marks->ReserveMarks(doc->GetLoadedMarks()->CountMarks(groupIndex, 0));
     doc->GetLoadedMarks()->ForEachNgMark(groupIndex, [marks](const SNgMarkData& record) {
       marks->AddMarkFromRecord(record);
       vt::LongWait::Tick();
@@ -445,6 +444,7 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
         // Loaded marks the panel has not taken yet come first, the added one by its own way.
         TakeLoadedMarks(panel, item->GetId());
         AddMarkToPanel(panel, *item);
+        if (doc_->GetLoadedMarks()->HasPendingLoads()) setDuringLoad_.push_back(item->GetId());
       }
       break;
     case HINT_MARKS_DELETED:
@@ -487,6 +487,7 @@ bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel, int addedId) {
     // The ids started again (every mark was let go): the group's marks are taken whole.
     marks->SetMarks(0, nullptr);
     marksTakenUpTo_ = 0;
+    setDuringLoad_.clear();
     shown = true;
   }
   // Only the part's own marks: a million marks are taken a part at a time, never again each time.
@@ -496,6 +497,8 @@ bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel, int addedId) {
     shown = shown || !(record.time < start || end < record.time);
   });
   marksTakenUpTo_ = loaded->GetLastId();
+  for (int id : setDuringLoad_) marks->SendToBack(id);
+  if (!loaded->HasPendingLoads()) setDuringLoad_.clear();
   return shown;
 }
 

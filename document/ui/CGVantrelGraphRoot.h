@@ -6,6 +6,7 @@
 // views of the same window share.
 #pragma once
 #include <chrono>
+#include <vector>
 
 #include "document/CGVantrelDoc.h"
 #include "gadget/CGSkRoot.h"
@@ -116,6 +117,9 @@ class CGVantrelGraphRoot : public CGSkRoot {
   CGSkPageController* controller_ = nullptr;
   // The document's last mark id when the panel took its marks: a load's later marks have higher.
   int marksTakenUpTo_ = 0;
+  // Marks the user set while a load ran: they lie behind the marks the load brings after them,
+  // as they would had the load ended first.
+  std::vector<int> setDuringLoad_;
   // A deferred load's marks in the range shown wait for their paint, and when the last was.
   bool marksPaintOwed_ = false;
   std::chrono::steady_clock::time_point marksPainted_;

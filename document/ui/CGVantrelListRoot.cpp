@@ -216,8 +216,9 @@ void CGVantrelListRoot::ActivateWindow() { BringOwnerToFront(); }
 
 void CGVantrelListRoot::SortByColumn(int page, int column) {
   if (page != kAlarmPage && page != kMarkPage) return;
+  // The marks held: a load under way goes on in turns and puts its later marks in the order.
   CGSortCore* items = page == kAlarmPage ? static_cast<CGSortCore*>(doc_->GetAlarmDataManager())
-                                         : static_cast<CGSortCore*>(doc_->GetMarkDataManager());
+                                         : static_cast<CGSortCore*>(doc_->GetLoadedMarks());
   CGListScreen* screen = page == kAlarmPage ? static_cast<CGListScreen*>(alarms_) : marks_;
   if (!items || !screen || column < 1 || column > 31) return;
   uint32_t& bits = descending_[std::size_t(page)];

@@ -175,7 +175,8 @@ void CGVantrelSheetRoot::OnUpdate(int hint, void* data) {
     case HINT_MARK_ADDED:
     case HINT_MARKS_DELETED:
     case HINT_MARK_CHANGED:
-      if (g) g->SetRowMarks(doc_->GetMarkDataManager());
+      // The marks held: a load under way goes on in turns, its later parts taken as they come.
+      if (g) g->SetRowMarks(doc_->GetLoadedMarks());
       Repaint();
       break;
     case HINT_MARKS_LOADED:

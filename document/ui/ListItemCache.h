@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "gadget/CGCore.h"
 #include "gadget/sheet/CGList.h"
@@ -34,6 +36,9 @@ class ListItemCache {
   }
   const CGCore* Source() const { return source_; }
   void MarkStale() { stale_ = true; }
+  // The items from the one hide answers on are not shown by an array made afresh (they stand
+  // out of the rows' order until their source puts them in place); null: every item is shown.
+  void HideFrom(std::function<const CGCore*()> hide) { hide_ = std::move(hide); }
   // The rows shown; items taken since the last ShowTaken are not among them.
   int Count() {
     Items();
@@ -78,10 +83,16 @@ class ListItemCache {
       stale_ = false;
       shown_ = takenBefore_ = items_.size();
       taken_ += int64_t(items_.size());
+      // The hidden items are the last ones.
+      if (const CGCore* hidden = hide_ ? hide_() : nullptr) {
+        const auto at = std::find(items_.rbegin(), items_.rend(), hidden);
+        if (at != items_.rend()) shown_ = std::size_t(items_.rend() - at) - 1;
+      }
     }
     return items_;
   }
   const CGCore* source_ = nullptr;
+  std::function<const CGCore*()> hide_;
   bool stale_ = true;
   std::deque<Item*> items_;
   std::size_t shown_ = 0;

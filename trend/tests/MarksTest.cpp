@@ -812,7 +812,6 @@ class ManyMarksTest : public MarksTest {
   void SetUp() override {
     MarksTest::SetUp();
     marks->SetMarks(0, nullptr);
-    marks->ReserveMarks(kMarks);
     for (int pass = 0; pass < 2; ++pass)
       for (int id = 1 + pass; id <= kMarks; id += 2) {
         SNgMarkData r = WithNote(Record(id, MARK_FLAG_RIGHT, 0, "m", uint32_t(id)), 0, 10, 0.5, "");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/testing/DocumentFixture.h"
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QTest>
 
+#include "document/DocumentTexts.h"
 #include "document/testing/DocumentItems.h"
 #include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVTListScreenMark.h"
@@ -297,8 +299,8 @@ TEST_F(MarksLoadTest, AMarkSearchDuringTheLoadFindsTheMarkOfTheWholeLoad) {
   doc->SetModifiedFlag(false);
 }
 
-// A mark added in the graph during the load (which runs the rest of the load first) shows once,
-// beside every message's mark, however the rest of the load reaches the panel after it.
+// A mark added in the graph during the load shows once, beside every message's mark, however
+// the rest of the load reaches the panel after it.
 TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadShowsOnceBesideTheLoadedOnes) {
   QApplication::processEvents();
   ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
@@ -311,6 +313,142 @@ TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadShowsOnceBesideTheLoadedOnes) {
   d->GetLoadedMarks()->ForEachNgMark(0, [&](const SNgMarkData& r) { held.push_back(r.id); });
   EXPECT_EQ(held.size(), size_t(kMessages + 1));
   EXPECT_EQ(drawn, held);
+  doc->SetModifiedFlag(false);
+}
+
+// A mark set in the graph during the load is added at once, without the rest of the load, which
+// goes on in turns: after each, the panel's marks in the range it shows are the document's marks
+// there, the added one among them (the panel finds them by their time); at the end every
+// message's mark and the added one, each once, the added one behind the others.
+TEST_F(MarksLoadTest, AMarkAddedDuringTheLoadLeavesTheRestToTheTurnsAndStandsAtItsTime) {
+  QApplication::processEvents();
+  ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  CGNgWaveform* panel = view->GetGraphRoot()->FindPanel();
+  ASSERT_NE(panel, nullptr);
+  PreciseTime start, end;
+  panel->GetVisibleRange(&start, &end);
+  SNgMarkData record = UserMark(0, "added");
+  record.time = PreciseTime::AddSeconds(start, PreciseTime::ToSeconds(end - start) / 3);
+  CGVantrelMarkData* added = d->AppendMark(record);
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the add ran the rest of the load";
+  auto inRange = [&](bool panelSide) {
+    panel->GetVisibleRange(&start, &end);
+    std::vector<int> ids;
+    if (panelSide) {
+      CGNgMarkManager* marks = panel->m_graph->m_marks;
+      marks->Layout();
+      for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
+        if (IsKindOfClass(c, GCLASS(CGNgMark)) && (static_cast<CGNgMark*>(c)->GetStyle() & GSTYLE_VISIBLE))
+          ids.push_back(c->GetId());
+    } else {
+      d->GetLoadedMarks()->ForEachNgMark(0, [&](const SNgMarkData& r) {
+        if (!(r.time < start) && !(end < r.time)) ids.push_back(r.id);
+      });
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  int turns = 0;
+  for (; turns < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++turns) {
+    QApplication::processEvents();
+    const std::vector<int> shown = inRange(true);
+    EXPECT_EQ(shown, inRange(false)) << "turn " << turns;
+    EXPECT_TRUE(std::binary_search(shown.begin(), shown.end(), added->GetId())) << "turn " << turns;
+  }
+  EXPECT_GT(turns, 1);
+  ASSERT_TRUE(RunLoad());
+  std::vector<int> drawn = PanelMarks(), held;
+  std::sort(drawn.begin(), drawn.end());
+  d->GetLoadedMarks()->ForEachNgMark(0, [&](const SNgMarkData& r) { held.push_back(r.id); });
+  EXPECT_EQ(held.size(), size_t(kMessages + 1));
+  EXPECT_EQ(drawn, held);
+  // Behind the marks the load brought after it, as had the load ended before it was set.
+  std::vector<SNgMarkData> frontToBack(held.size());
+  int count = 0;
+  panel->m_graph->m_marks->GetMarks(&count, frontToBack.data(), int(frontToBack.size()));
+  ASSERT_EQ(count, kMessages + 1);
+  EXPECT_EQ(frontToBack.back().id, added->GetId());
+  doc->SetModifiedFlag(false);
+}
+
+// The mark list sorted by time while the marks load: the sort leaves the rest of the load to
+// the turns, and the marks that come later take their places in the order. At every turn the
+// rows shown stand in time order (also when made afresh, as any update makes them, while a turn's
+// marks still wait for their places); at the end, whether the load ran in its turns or what was
+// left of it was wanted whole (a search), the rows and the document's marks hold every mark in
+// time order, and the panel every mark.
+TEST_F(MarksLoadTest, AMarkListSortedDuringTheLoadStaysSortedAsTheRestComes) {
+  struct Case {
+    const char* what;
+    int turnsBeforeWhole;  // -1: none wanted whole
+  };
+  const Case cases[] = {{"the load in its turns", -1}, {"the rest wanted whole after two turns", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.turnsBeforeWhole >= 0) {
+      // A window of its own, opened as the fixture's was.
+      doc->SetModifiedFlag(false);
+      doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
+      ASSERT_NE(doc, nullptr);
+      d = doc->GetGadgetDocument();
+      vt::SVantrelGroupEntry e;
+      e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
+      e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+      ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
+      view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+      view->GetHostWindow()->Invalidate(nullptr);
+      view->GetHostWindow()->UpdateWindow();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+    auto* listView = Show<CVantrelListView>(list, doc, 1000, 500);
+    ASSERT_NE(listView, nullptr);
+    CGVantrelListRoot* root = listView->GetListRoot();
+    CGVTListScreenMark* rows = root->GetMarkScreen();
+    root->SortByColumn(CGVantrelListRoot::kMarkPage, 1);
+    EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the sort ran the rest of the load";
+    auto byTime = [](const std::vector<std::string>& times) {
+      return std::is_sorted(times.begin(), times.end(), [](const std::string& a, const std::string& b) {
+        return vt::CompareListText(a, b) < 0;
+      });
+    };
+    auto rowTimes = [&] {
+      std::vector<std::string> times;
+      for (int r = 0; r < rows->GetRowCount(); ++r) times.push_back(rows->GetRowTexts(r)[0]);
+      return times;
+    };
+    for (int turn = 0; turn < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++turn) {
+      if (turn == c.turnsBeforeWhole) {
+        d->GetMarkDataManager();
+        EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads());
+      }
+      QApplication::processEvents();
+      EXPECT_TRUE(byTime(rowTimes())) << "turn " << turn;
+      // Every other turn an update has the rows made afresh.
+      if (turn % 2 == 0) d->UpdateAll(HINT_DAYLIGHT_SAVING, d);
+      EXPECT_TRUE(byTime(rowTimes())) << "turn " << turn << ", rows made afresh";
+    }
+    ASSERT_TRUE(RunLoad());
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const std::vector<std::string> times = rowTimes();
+    EXPECT_EQ(times.size(), size_t(kMessages));
+    EXPECT_TRUE(byTime(times));
+    std::vector<std::string> held;
+    std::vector<int> ids;
+    CGVantrelMarkDataManager* marks = d->GetLoadedMarks();
+    for (CGCore* m = marks->GetFirstChild(); m; m = marks->NextChild(m)) {
+      held.push_back(static_cast<CGVantrelMarkData*>(m)->GetTimeText());
+      ids.push_back(m->GetId());
+    }
+    EXPECT_EQ(held, times) << "the rows are the document's marks in their order";
+    std::vector<int> drawn = PanelMarks();
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(drawn, ids);
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    delete listView->GetFrame();
+  }
   doc->SetModifiedFlag(false);
 }
 
