@@ -160,6 +160,15 @@ void CGNgSData::DrawDataCell(vt::DeviceContext* dc, const vt::Rect& rect, bool s
                       kAlignRight, font, shown);
 }
 
+bool CGNgSData::GetLineAlarms(int line, unsigned* drawn, unsigned* on) {
+  if (!m_showAlarms || !g_ngSheetLook.alarmIcons.image) return false;
+  const NgRowRead rd = ReadRow(line);
+  if (!Shows(rd)) return false;
+  *drawn = 0xFu;
+  *on = rd.status & 0xFu;
+  return true;
+}
+
 void CGNgSData::DrawAlarmIcons(vt::DeviceContext* dc, const vt::Rect& rect, bool selected, bool inside,
                                const NgRowRead& rd) {
   const NgIconStrip& icons = g_ngSheetLook.alarmIcons;

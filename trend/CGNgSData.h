@@ -42,6 +42,8 @@ class CGNgSData : public CGSheetArray {
   // What the row's cell shows, as a screen reader reads it: the value (a pair's minimum and
   // maximum, as drawn left and right), empty where the cell is left empty.
   void GetLineText(int line, std::string* text) override;
+  // Its four alarm icons, where they are drawn: each level's, in alarm where its status bit is.
+  bool GetLineAlarms(int line, unsigned* drawn, unsigned* on) override;
 
   void SetChannel(CGNgChannel* channel) { m_channel = channel; }
   void SetTimeSource(CGNgTime* source) { m_timeSource = source; }

@@ -357,6 +357,9 @@ CListWnd::CListWnd(CListDoc* listDoc, CNavigationDoc* navigationDoc, QWidget* pa
   m_host->setObjectName(QStringLiteral("search.host"));
   m_host->setMinimumHeight(50);
   m_host->setWidgetResizable(true);
+  // Its boxes and buttons take the focus themselves (and scroll into view when they do): the frame
+  // around them would be a Tab stop of its own that a reader hears as nothing, drawn with no mark.
+  m_host->setFocusPolicy(Qt::NoFocus);
   m_contents = new CListSearchContentsWnd(listDoc);
   m_host->setWidget(m_contents);
   m_host->setBackgroundRole(QPalette::Base);

@@ -11,14 +11,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusVirtualObject>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "AccessibleEventLog.h"
 #include "AccessibleFind.h"
@@ -365,6 +366,14 @@ TEST_F(AccessibleCursorAnnounceTest, FoldingAnAxisHeadingByKeyIsHeardOnItsCheckB
 
 class AccessibleFocusReturnTest : public GraphFrameFixture<> {};
 
+// Stands in for the object through which the accessibility bridge serves the bus: a D-Bus virtual
+// object, to which the bus's connection posts each request as a queued call.
+class BusBridgeObject : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return false; }
+};
+
 // Print Settings opened from the graph window's File menu by the keys (Return on its item) and by
 // its item's press action, as an assistive client calls it over the bus, then closed with Escape:
 // the graph window's drawn control that had the focus has it again, heard as a focus event of
@@ -409,18 +418,20 @@ TEST_F(AccessibleFocusReturnTest, EscapeGivesTheFocusBackToTheControlThatHadItHe
     ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == file; }, 3000));
     log.Clear();
     if (byAction) {
-      // A call queued to an object whose class reads as the bridge's adaptor's, as the bus's
-      // requests reach the program.
-      QSpinBox bridge;
+      // A call queued to the bridge's object from another thread, as the bus's requests reach
+      // the program.
+      BusBridgeObject bridge;
       QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(file);
       QAccessibleInterface* item = nullptr;
       for (int i = 0; i < menu->childCount(); ++i)
         if (menu->child(i)->text(QAccessible::Name).startsWith(QLatin1String("Print Settings")))
           item = menu->child(i);
       ASSERT_NE(item, nullptr);
-      QMetaObject::invokeMethod(
-          &bridge, [item] { item->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
-          Qt::QueuedConnection);
+      std::thread([&bridge, item] {
+        QMetaObject::invokeMethod(
+            &bridge, [item] { item->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
+            Qt::QueuedConnection);
+      }).join();
       ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
     } else {
       file->setActiveAction(entry);

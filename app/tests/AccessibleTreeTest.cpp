@@ -694,5 +694,38 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
   }
 }
 
+// Tab, pressed once round the main window, stops only on controls a reader hears by their names:
+// never on a frame that merely holds some (the Search form's scrolling frame was a stop of its
+// own, read as nothing and drawn with no focus mark), whether the form's boxes are off, as at the
+// start, or on.
+TEST_F(AccessibleMainWindowTest, TabStopsOnlyOnControlsReadByTheirNames) {
+  ShowFrameOverTheScreen();
+  QWidget* window = Frame().Widget();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  auto* tree = window->findChild<QWidget*>(QStringLiteral("navigation.dataTree"));
+  auto* time = window->findChild<QWidget*>(QStringLiteral("search.10"));
+  ASSERT_TRUE(tree && time);
+  for (bool formOn : {false, true}) {
+    SCOPED_TRACE(formOn ? "the form's boxes on" : "the form's boxes off");
+    time->setEnabled(formOn);
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(vt::PumpUntil([&] { return tree->hasFocus(); }, 2000));
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (QApplication::focusWidget() == tree) break;
+      stops.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), tree) << "Tab does not come round";
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), time), formOn ? 1 : 0);
+    for (QWidget* w : stops) {
+      ASSERT_NE(w, nullptr);
+      EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).trimmed().isEmpty())
+          << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace graph_frame_test

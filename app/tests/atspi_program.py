@@ -748,6 +748,9 @@ def sheet(app, frame, out):
     value = atspi_tree.value_of(value_cell)
     check(re.match(NUMBER + "$", value) and value_cell.name == value,
           "the sheet's value cell reads %r, its text %r" % (value_cell.name, value))
+    # The green or red boxes beside the value are read after its column's title.
+    check(re.match(r"^CH\d+ \[[^\]]*\], (no alarm|alarm \d(, \d)*)$", value_cell.description or ""),
+          "the sheet's value cell does not read its alarm boxes: %r" % value_cell.description)
     check(grid.getColumnAtIndex(value_cell.getIndexInParent()) == 1 and
           grid.getRowAtIndex(value_cell.getIndexInParent()) == row,
           "the sheet's value cell is not placed at its row and column")

@@ -59,6 +59,10 @@ class CGVTSAlarmDigitals : public CGSkSAlarmDigitals {
   void SetLineCount(int count) override;
   void SetMarksShown(int line, bool shown);
   bool MarksShown(int line) const;
+  // The boxes of the lines it draws them on (those whose marks show).
+  bool GetLineAlarms(int line, unsigned* drawn, unsigned* on) override {
+    return MarksShown(line) && CGSkSAlarmDigitals::GetLineAlarms(line, drawn, on);
+  }
 
   std::vector<uint8_t> m_marksShown;
 

@@ -180,6 +180,15 @@ vt::ColorRef CGSAlarmDigitals::AlarmBoxColor(int line, int i) const {
   return (m_alarmBits[l] & (1u << i)) ? 0x020000FF : 0x0200FF00;
 }
 
+bool CGSAlarmDigitals::GetLineAlarms(int line, unsigned* drawn, unsigned* on) {
+  const auto l = static_cast<size_t>(line);
+  if (line < 0 || !ShowsBoxes(line) || l >= m_alarmMask.size() || l >= m_alarmBits.size()) return false;
+  const unsigned boxes = m_alarmBoxCount >= 8 ? 0xFFu : (1u << m_alarmBoxCount) - 1u;
+  *drawn = m_alarmMask[l] & boxes;
+  *on = m_alarmBits[l] & *drawn;
+  return true;
+}
+
 bool CGSAlarmDigitals::ShowsText(int line) const { return DrawsText(Status(line)); }
 
 bool CGSAlarmDigitals::ShowsBoxes(int line) const {

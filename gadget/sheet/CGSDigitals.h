@@ -70,6 +70,10 @@ class CGSAlarmDigitals : public CGSDigitals {
 
   // The colour of box i of a line: grey when the level is not set up, red in alarm, else green.
   vt::ColorRef AlarmBoxColor(int line, int i) const;
+  // Whether the boxes show for the line (not for the statuses 4 and 5).
+  bool ShowsBoxes(int line) const;
+  // The levels set up (a green or red box) and those in alarm (red), where the boxes show.
+  bool GetLineAlarms(int line, unsigned* drawn, unsigned* on) override;
 
   int m_alarmBoxCount = 4;
   int m_showAlarms = 1;
@@ -79,6 +83,4 @@ class CGSAlarmDigitals : public CGSDigitals {
  protected:
   void DrawCell(vt::DeviceContext* dc, int line, const vt::Rect& cell) override;
   void PrintCell(vt::DeviceContext* dc, int line, const vt::Rect& cell) override;
-  // Whether the boxes show for the line's status (not for 4 and 5).
-  bool ShowsBoxes(int line) const;
 };

@@ -79,6 +79,12 @@ class CGSheetArray : public CGSheetGadget {
   virtual void GetLineText(int line, std::string* text) { (void)line, (void)text; }
   // The cell text as shown, also the editor's start text.
   virtual void GetLineValueText(int line, std::string* text) { (void)line, (void)text; }
+  // The alarm levels whose marks the line's cell draws beside its value, as bits (level 1 the
+  // lowest): those it draws a mark for, and those of them in alarm; false where it draws none.
+  virtual bool GetLineAlarms(int line, unsigned* drawn, unsigned* on) {
+    (void)line, (void)drawn, (void)on;
+    return false;
+  }
   virtual void SetLineDecimals(int line, int n) { (void)line, (void)n; }
   virtual void SetLineExponent(int line, int flag) { (void)line, (void)flag; }
   virtual void SetLineState(int line, int state);

@@ -17,6 +17,7 @@
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetButtons.h"
 #include "gadget/sheet/GSheetRecords.h"
+#include "platform/gui/StringTable.h"
 
 namespace {
 
@@ -64,6 +65,25 @@ std::string CellText(CGSheetArray* column, int line) {
   if (text.empty() && IsKindOfClass(column, GCLASS(CGSLine)) && !IsKindOfClass(column, GCLASS(CGSLabelLine)))
     text = static_cast<CGSLine*>(column)->NumberText(line);
   return text;
+}
+
+// "no alarm", "alarm %1" (%1: the levels in alarm, "1, 3"), as a screen reader reads a value
+// cell's alarm boxes.
+constexpr uint32_t kIdsNoAlarm = 5053, kIdsAlarmLevels = 5054;
+
+// The alarm marks a value cell draws beside its value, in words: the levels in alarm, or that none
+// is where levels are set up; nothing where the line draws no marks or only marks of levels not
+// set up (grey boxes).
+std::string AlarmsSaid(CGSheetArray* column, int line) {
+  unsigned drawn = 0, on = 0;
+  if (!column->GetLineAlarms(line, &drawn, &on) || !drawn) return std::string();
+  if (!(on &= drawn)) return vt::LoadString(kIdsNoAlarm);
+  std::string levels;
+  for (int i = 0; on >> i; ++i)
+    if (on & (1u << i)) levels += (levels.empty() ? "" : ", ") + std::to_string(i + 1);
+  std::string said = vt::LoadString(kIdsAlarmLevels);
+  if (const size_t at = said.find("%1"); at != std::string::npos) said.replace(at, 2, levels);
+  return said;
 }
 
 vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CGPrimitive* focus) {
@@ -123,6 +143,8 @@ vt::AccessNode Cell(CGSheetArray* column, int line, const std::string& title, CG
     cell.role = vt::AccessRole::Cell;
     cell.name = text;
     cell.description = title;
+    if (const std::string alarms = AlarmsSaid(column, line); !alarms.empty())
+      cell.description = title.empty() ? alarms : title + ", " + alarms;
     // A line header selects its line when clicked, as the keyboard's stop on it does.
     cell.pressable = IsKindOfClass(column, GCLASS(CGSLine));
   }

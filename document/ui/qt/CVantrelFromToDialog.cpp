@@ -13,6 +13,16 @@ namespace vt_ui {
 namespace {
 
 constexpr int kTitleId = 5003;
+// "start date", "start time", "end date", "end time", as the search conditions' boxes are named.
+constexpr uint32_t kIdsStartDate = 5040, kIdsStartTime = 5041, kIdsEndDate = 5042, kIdsEndTime = 5043;
+
+// A picker's name for a screen reader: no label stands beside the pickers (a dash alone between
+// the two ends), so each is named by the end and the part it sets.
+QString PickerName(uint32_t id) {
+  QString name = QString::fromStdString(vt::LoadString(id));
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  return name;
+}
 
 QDate DateOf(const vt::SystemTime& st) { return QDate(st.wYear, st.wMonth, st.wDay); }
 QTime TimeOf(const vt::SystemTime& st) { return QTime(st.wHour, st.wMinute, st.wSecond); }
@@ -41,6 +51,10 @@ CVantrelFromToDialog::CVantrelFromToDialog(CVantrelFromToRange& range, QWidget* 
   };
   fromDate_ = makeDate(false), fromTime_ = makeTime(false);
   toDate_ = makeDate(true), toTime_ = makeTime(true);
+  fromDate_->setAccessibleName(PickerName(kIdsStartDate));
+  fromTime_->setAccessibleName(PickerName(kIdsStartTime));
+  toDate_->setAccessibleName(PickerName(kIdsEndDate));
+  toTime_->setAccessibleName(PickerName(kIdsEndTime));
 
   auto* row = new QHBoxLayout;
   row->addWidget(fromDate_);

@@ -59,8 +59,8 @@ TEST_F(FromToRangeTest, BothOrdersOfEntryGiveOneRange) {
   EXPECT_EQ(backward.Fields(false).wHour, 7);
 }
 
-// The dialog: pickers start at the range, are limited to 1990 .. 2030, write every change into
-// the range, and OK puts a To before From in order.
+// The dialog: pickers start at the range, are limited to 1990 .. 2030, are named by what they
+// set, write every change into the range, and OK puts a To before From in order.
 TEST_F(FromToRangeTest, DialogEditsTheRange) {
   vt_ui::CVantrelFromToRange r(kT, kT + 3600);
   vt_ui::CVantrelFromToDialog dialog(r);
@@ -69,6 +69,11 @@ TEST_F(FromToRangeTest, DialogEditsTheRange) {
   EXPECT_EQ(dialog.TimePicker(true)->time(), QTime(8, 13, 20));
   EXPECT_EQ(dialog.DatePicker(true)->minimumDate(), QDate(1990, 1, 1));
   EXPECT_EQ(dialog.DatePicker(true)->maximumDate(), QDate(2030, 12, 31));
+  // No label stands beside the pickers: a screen reader reads each by the end and part it sets.
+  EXPECT_EQ(dialog.DatePicker(false)->accessibleName(), "Start date");
+  EXPECT_EQ(dialog.TimePicker(false)->accessibleName(), "Start time");
+  EXPECT_EQ(dialog.DatePicker(true)->accessibleName(), "End date");
+  EXPECT_EQ(dialog.TimePicker(true)->accessibleName(), "End time");
 
   dialog.DatePicker(false)->setDate(QDate(2023, 11, 16));  // From a day later, after To
   EXPECT_EQ(r.From(), kT + 86400);

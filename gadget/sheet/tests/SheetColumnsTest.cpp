@@ -105,6 +105,44 @@ TEST_F(SheetColumnsTest, AlarmBoxesAreGreyGreenOrRedByMaskAndBits) {
   EXPECT_EQ(text, "- OFF -");
 }
 
+// A value cell reads its alarm boxes after its column's title, as the screen shows them: the
+// levels in alarm (red), "no alarm" where levels are set up and none is (green only), and nothing
+// more where every box is grey or the line draws no boxes.
+TEST_F(SheetColumnsTest, AValueCellReadsItsAlarmBoxes) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  BuildSheet(5);
+  auto* d = new CGSAlarmDigitals(body, 0, 0);
+  d->SetText("CH001 [V]");
+  const struct {
+    int mask, bits, status;
+    const char* said;
+  } lines[] = {{0x05, 0x04, 0, ", alarm 3"},
+               {0x0F, 0x0B, 0, ", alarm 1, 2, 4"},
+               {0x0F, 0x00, 0, ", no alarm"},
+               {0x00, 0x0F, 0, ""},
+               {0x0F, 0x01, 5, ""}};
+  for (int i = 0; i < 5; ++i) {
+    d->SetLineAlarmMask(i, lines[i].mask);
+    d->SetLineAlarms(i, lines[i].bits);
+    d->SetLineValue(i, 1.5);
+    d->m_statuses[size_t(i)] = lines[i].status;
+  }
+  LayoutAndPaint();
+  vt::AccessNode tree;
+  DescribeAccessRoot(root, &tree);
+  std::vector<std::string> title, said;
+  std::function<void(const vt::AccessNode&)> walk = [&](const vt::AccessNode& n) {
+    if (n.role == vt::AccessRole::ColumnHeader) title.push_back(n.name);
+    if (n.role == vt::AccessRole::Cell && n.row >= 0) said.push_back(n.description);
+    for (const vt::AccessNode& c : n.children) walk(c);
+  };
+  walk(tree);
+  ASSERT_EQ(title.size(), 1u);
+  ASSERT_EQ(said.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(said[size_t(i)], title[0] + lines[i].said) << "line " << i;
+}
+
 TEST_F(SheetColumnsTest, AlarmArraysMoveWithInsertedLines) {
   BuildSheet(2);
   auto* d = new CGSAlarmDigitals(body, 0, 0);

@@ -2,8 +2,8 @@
 #include "platform/gui/qt/CommandBars.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QCoreApplication>
+#include <QDBusVirtualObject>
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
@@ -37,12 +37,16 @@ void ApplyPrompt(QAction* action, int id) {
 }
 
 // Whether the event being handled is a request of an assistive client over the accessibility
-// bus (an action of a menu item, a press of a tool button). Such a request reaches the program
-// as a call queued to the bus bridge's adaptor, and the client waits for its answer, which goes
-// out only when the call returns: a command run inside it that opens a modal dialog would hold
-// the answer until the dialog closed, and the client would give up on the program (and, waiting,
-// stop answering the keys that the bridge hands it as well). The mark is cleared once the loop
-// turns again, which is after the answer went out.
+// bus (an action of a menu item, a press of a tool button). Qt's bridge serves the bus's requests
+// with one D-Bus virtual object, registered on the accessibility bus's connection: that
+// connection reads the request on its own thread and posts it to the object, in the GUI thread,
+// as a queued call, which the object answers when it returns. The client waits for that answer:
+// a command run inside the call that opens a modal dialog would hold it until the dialog closed,
+// and the client would give up on the program (and, waiting, stop answering the keys that the
+// bridge hands it as well). So a queued call to a D-Bus virtual object is the mark, whatever its
+// class is called (a spin box's queued calls are no request of anyone's); the program registers
+// no virtual object of its own. The mark is cleared once the loop turns again, which is after
+// the answer went out.
 //
 // The watch also follows the widget the user works in outside the menus: a menu item's action
 // leaves its menu open (the keys close it before the command runs, and the menu bar then gives the
@@ -69,8 +73,7 @@ class AccessibleRequestWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::MetaCall && !serving_ && watched &&
-        QByteArray(watched->metaObject()->className()).contains("Spi")) {
+    if (e->type() == QEvent::MetaCall && !serving_ && qobject_cast<QDBusVirtualObject*>(watched)) {
       serving_ = true;
       QTimer::singleShot(0, this, [this] { serving_ = false; });
     }

@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDBusVirtualObject>
 #include <QMenu>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QWidget>
 #include <cctype>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/MenuResources.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/CommandBars.h"
 
 namespace {
@@ -278,6 +282,63 @@ TEST(CommandBars, ActionsFollowTheRouteWhenMenusOpenAndAfterEachCommand) {
   QToolBar bar(&window);
   bars.FillToolBar(&bar, 130);
   EXPECT_EQ(bar.actions().size(), 9);  // eight buttons and one separator
+}
+
+// Stands in for the object through which the accessibility bridge serves the bus: a D-Bus virtual
+// object, to which the bus's connection posts each request as a queued call.
+class BusBridgeObject : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return false; }
+};
+
+// A command chosen inside an assistive client's request over the bus (a menu item's press action)
+// runs only after the request returned, so that the client has its answer before a modal dialog
+// of the command opens; a command chosen inside any other queued call runs at once, whatever the
+// receiver's class is called (a spin box's name shares its first letters with the bridge's).
+TEST(CommandBars, OnlyACommandChosenInsideABusRequestWaitsForTheRequestToReturn) {
+  QWidget window;
+  CommandMap frame;
+  CommandRouter router;
+  router.SetMainFrame(&frame);
+  bool inCall = false;
+  std::vector<bool> ranInCall;
+  frame.On(
+      59392, [&] { ranInCall.push_back(inCall); }, [](CmdUI& ui) { ui.Enable(true); });
+  vt::CommandBars bars(&window, router);
+  QAction* action = bars.Action(59392);
+  bars.UpdateAll();
+  ASSERT_TRUE(action->isEnabled());
+
+  BusBridgeObject bridge;
+  QSpinBox spinBox;
+  QObject plain;
+  const struct {
+    const char* what;
+    QObject* receiver;
+    bool waits;
+  } cases[] = {{"the bus bridge's object", &bridge, true},
+               {"a spin box", &spinBox, false},
+               {"a plain object", &plain, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ranInCall.clear();
+    // Posted from another thread, as the bus's connection posts the requests it reads.
+    std::thread poster([&] {
+      QMetaObject::invokeMethod(
+          c.receiver,
+          [&] {
+            inCall = true;
+            action->trigger();
+            inCall = false;
+          },
+          Qt::QueuedConnection);
+    });
+    poster.join();
+    ASSERT_TRUE(vt::PumpUntil([&] { return !ranInCall.empty(); }, 2000));
+    ASSERT_EQ(ranInCall.size(), 1u);
+    EXPECT_EQ(ranInCall[0], !c.waits);
+  }
 }
 
 }  // namespace
