@@ -8,19 +8,20 @@
 // one which covers none of what the user works with (beside the graph window, over its legend,
 // the report list or the panes beside the graphs, or in the room between the form's controls).
 // Where the screen has no such place it covers what matters least, in this order: the other
-// tool window; the controls the user clicks (the form's, the bars', the windows' caption buttons,
-// the graph window's tabs), each on its own, which no window may cover where any place leaves them all
-// clear, since a covered one cannot be reached at all; the plot or an open sheet, what the user
-// reads, which still reads and answers where it shows (whether at all first: where one must, a
-// little more of it is better than another thing covered); then the rest of the tab row, where
-// a sheet opened later from the graph window shows its tabs and the head of its table. So at
-// 1.5 of 1366 x 768, where the form and the tool bar leave no room of the Control window's width
-// beside them above the graph window, Control covers a part of the plot; at 1280 x 800 and at 2
-// of 1920 x 1080 the form and the plot leave no room for both windows, and Statistics covers
-// the empty end of the tab row, or of the plot as little as it can. The second window opens
-// with the first together (beside, below or above it) where that leaves more clear, so long as
-// the first still stands where it was placed. Later openings keep the place a window had, which
-// may be the one the user moved it to.
+// tool window; the controls the user clicks (the form's, the bars', the windows' caption
+// buttons, the graph window's tabs), each on its own, which no window may cover where any place
+// leaves them all clear, since a covered one cannot be reached at all; the plot or an open
+// sheet, what the user reads, which still reads and answers where it shows (whether at all
+// first: where one must, a little more of it is better than another thing covered); then the
+// rest of the tab row, where a sheet opened later from the graph window shows its tabs and the
+// head of its table. So at 1.5 of 1366 x 768, where the form and the tool bar leave no room of
+// the Control window's width above the graph window, nor the plot beside it, Control covers the
+// right end of the plot (over the legend and the panes beside it) and Statistics the report
+// list, the graph window's caption (not its buttons) and the empty end of the tab row; where the
+// two do not fit clear of the plot and the controls at 1280 x 800, Statistics takes that empty
+// end before any of the plot. The second window opens with the first together (beside, below or
+// above it) where that leaves more clear, so long as the first still stands where it was placed.
+// Later openings keep the place a window had, which may be the one the user moved it to.
 #pragma once
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/Geometry.h"

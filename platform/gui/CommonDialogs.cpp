@@ -161,10 +161,19 @@ void FitDetailColumnsWhenListed(QFileDialog& dialog) {
 bool RunFileDialog(QFileDialog& dialog) {
   NameFieldsByTheirLabels(dialog);
   FitTypeBox(dialog);
+  // Again once shown, in the font and style the shown dialog has, and whenever the places change
+  // (a folder dropped on the bar, the places kept from an earlier dialog).
+  const auto refit = [&dialog] {
+    QMetaObject::invokeMethod(
+        &dialog, [&dialog] { FitSideBar(dialog); }, Qt::QueuedConnection);
+  };
   FitSideBar(dialog);
-  // Again once shown: the entries are measured in the font and style the shown dialog has.
-  QMetaObject::invokeMethod(
-      &dialog, [&dialog] { FitSideBar(dialog); }, Qt::QueuedConnection);
+  refit();
+  if (auto* bar = dialog.findChild<QListView*>(QStringLiteral("sidebar")); bar && bar->model()) {
+    QObject::connect(bar->model(), &QAbstractItemModel::rowsInserted, &dialog, refit);
+    QObject::connect(bar->model(), &QAbstractItemModel::dataChanged, &dialog, refit);
+    QObject::connect(bar->model(), &QAbstractItemModel::modelReset, &dialog, refit);
+  }
   FitDetailColumnsWhenListed(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);

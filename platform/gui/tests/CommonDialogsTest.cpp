@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -228,7 +230,7 @@ constexpr const char* kTypeBoxProbe = "VT_TYPE_BOX_PROBE";
 TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
   if (qEnvironmentVariableIsEmpty(kTypeBoxProbe))
     GTEST_SKIP() << "run by TheTypeBoxFitsItsLongestTypeAtEveryScale";
-  vt_test::TempFolder folder;
+  vt_test::TempFolder folder, elsewhere;
   for (const char* name : {"a.dae", "B.DEV", "c.dad", "D.DDS", "E.DAE", "f.txt"}) folder.Write(name, "x");
   const std::vector<std::string> lists[] = {
       {"B.DEV", "D.DDS", "E.DAE", "a.dae", "c.dad"}, {"B.DEV", "E.DAE", "a.dae"}, {"D.DDS", "c.dad"}};
@@ -290,7 +292,14 @@ TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
           problems.push_back(text.toStdString() + " lists" + names);
         }
       }
+      // A place with a long name, as the user may drop a folder on the bar, reads whole too.
+      const QString place =
+          QString::fromStdString(elsewhere.path()) + QStringLiteral("/Recorder files of every plant");
+      QDir().mkpath(place);
+      dialog->setSidebarUrls(dialog->sidebarUrls() << QUrl::fromLocalFile(place));
+      PumpBriefly(100);
       if (auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar")); bar && bar->model()) {
+        if (bar->model()->rowCount() < 2) problems.push_back("the side bar lists no places");
         for (int row = 0; row < bar->model()->rowCount(); ++row) {
           const QModelIndex index = bar->model()->index(row, 0);
           if (const int cut = TextCut(bar, index))
