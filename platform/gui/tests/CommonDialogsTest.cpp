@@ -296,7 +296,9 @@ TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
       const QString place =
           QString::fromStdString(elsewhere.path()) + QStringLiteral("/Recorder files of every plant");
       QDir().mkpath(place);
-      dialog->setSidebarUrls(dialog->sidebarUrls() << QUrl::fromLocalFile(place));
+      // (Qt keeps the places in the user's settings: the test puts them back as they were.)
+      const QList<QUrl> places = dialog->sidebarUrls();
+      dialog->setSidebarUrls(QList<QUrl>(places) << QUrl::fromLocalFile(place));
       PumpBriefly(100);
       if (auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar")); bar && bar->model()) {
         if (bar->model()->rowCount() < 2) problems.push_back("the side bar lists no places");
@@ -309,6 +311,7 @@ TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
       } else {
         problems.push_back("no side bar");
       }
+      dialog->setSidebarUrls(places);
       inspected = true;
       dialog->reject();
     });
