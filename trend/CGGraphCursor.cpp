@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "gadget/CGRoot.h"
 #include "gadget/GDraw.h"
@@ -415,6 +416,8 @@ void CGNgGraphCursor::Paint(vt::DeviceContext* dc) {
 
 void CGNgGraphCursor::Layout() {
   if (const CGNgGraphScreen* plot = Plot()) SetBounds(0, 0, plot->Rect().Width(), plot->Rect().Height());
+  // Both cursors' boxes are placed anew: none keeps clear of where the other's stood before.
+  HideValueBoxes();
   PlaceValueBoxes(0, m_timeA);
   if (m_timeB != m_timeA) PlaceValueBoxes(1, m_timeB);
 }
@@ -427,6 +430,16 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
   const CGNgGraphScreen* plot = Plot();
   if (m_valueMode == 0 || !m_timeAxis || !plot) return;
   const int s = print ? m_printScale : 1;
+  // Each box keeps clear of the other cursor's boxes as they stand and of those placed before it.
+  std::vector<vt::Rect> taken;
+  int index = 0;
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
+    if (!IsKindOfClass(c, GCLASS(CGNgCursorValue))) continue;
+    const auto* other = static_cast<const CGNgCursorValue*>(c);
+    if (index++ % 2 != which && (other->GetStyle() & GSTYLE_VISIBLE))
+      taken.push_back(print ? other->PrintRect() : other->Rect());
+  }
+  const vt::Rect room{0, 0, (print ? m_printRect : m_rect).Width(), (print ? m_printRect : m_rect).Height()};
   vt::Point graphOrigin, own;
   vt::Rect p;
   if (print) {
@@ -475,7 +488,24 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
     }
     box->SetStyle(3);
     print ? box->ScalePrintRects(s) : box->Layout();
+    const vt::Rect r = print ? box->PrintRect() : box->Rect();
+    // The same box on the line's other side, where that lies inside the plot.
+    const int anchor = box->m_anchorX;
+    vt::Rect mirror{2 * anchor - r.right, r.top, 2 * anchor - r.left, r.bottom};
+    if (mirror.left < room.left || mirror.right > room.right) mirror = vt::Rect{};
+    const vt::Rect clear = ClearValueBoxPlace(r, mirror, taken, room, 2 * s);
+    if (clear != r) {
+      if (clear.left != r.left) box->m_side = 1 - box->m_side;
+      box->m_lift = clear.top - r.top;
+      print ? box->ScalePrintRects(s) : box->Layout();
+    }
+    taken.push_back(clear);
   }
+}
+
+void CGNgGraphCursor::HideValueBoxes() {
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (IsKindOfClass(c, GCLASS(CGNgCursorValue))) static_cast<CGNgCursorValue*>(c)->SetStyle(0);
 }
 
 // ---- printing ----
@@ -484,6 +514,7 @@ void CGNgGraphCursor::ScalePrintRects(int scale) {
   m_printScale = scale;
   if (const CGNgGraphScreen* plot = Plot())
     SetPrintBounds(0, 0, plot->PrintRect().Width(), plot->PrintRect().Height());
+  HideValueBoxes();
   PlaceValueBoxesForPrint(0, m_timeA);
   if (m_timeB != m_timeA) PlaceValueBoxesForPrint(1, m_timeB);
 }

@@ -109,6 +109,7 @@ class CGNgGraphCursor : public CGGraphCursor {
   // Replaces the dragged cursor's line on the window by the one at t.
   void MoveDraggedLine(PreciseTime t, bool placeBoxes);
   void PlaceBoxes(int which, PreciseTime t, bool print);
+  void HideValueBoxes();
   void PaintBoxes(vt::DeviceContext* dc, bool print, int page);
   void DrawLineAt(vt::DeviceContext* dc, PreciseTime t, bool print);
   void DrawMarkers(vt::DeviceContext* dc, PreciseTime t, int x, bool print);

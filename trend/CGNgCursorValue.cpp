@@ -2,6 +2,7 @@
 #include "trend/CGNgCursorValue.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/GDraw.h"
@@ -32,6 +33,45 @@ std::string FormatCursorValue(int state, double value, int decimals, int exponen
 }
 
 namespace {
+
+// The top nearest box's own at which it covers none of taken (a gap around each) and lies
+// within plot's height; box's own top may stick out as the value puts it. False when none.
+bool NearestClearTop(const vt::Rect& box, const std::vector<vt::Rect>& taken, const vt::Rect& plot, int gap,
+                     int* top) {
+  if (box.IsEmpty()) return false;
+  const int h = box.Height();
+  const auto across = [&](const vt::Rect& t) { return t.left < box.right + gap && box.left < t.right + gap; };
+  const auto clear = [&](int y) {
+    if (y != box.top && (y < plot.top || y + h > plot.bottom)) return false;
+    for (const vt::Rect& t : taken)
+      if (across(t) && y < t.bottom + gap && t.top < y + h + gap) return false;
+    return true;
+  };
+  // The nearest clear top is the box's own or touches an edge of the plot or of a taken box.
+  std::vector<int> tops{box.top, plot.top, plot.bottom - h};
+  for (const vt::Rect& t : taken)
+    if (across(t)) tops.insert(tops.end(), {t.top - gap - h, t.bottom + gap});
+  bool found = false;
+  int64_t least = 0;
+  for (int y : tops) {
+    const int64_t move = std::abs(int64_t(y) - box.top);
+    if (found && (move > least || (move == least && y >= *top))) continue;
+    if (clear(y)) *top = y, least = move, found = true;
+  }
+  return found;
+}
+
+}  // namespace
+
+vt::Rect ClearValueBoxPlace(const vt::Rect& box, const vt::Rect& mirror, const std::vector<vt::Rect>& taken,
+                            const vt::Rect& plot, int gap) {
+  int top = 0;
+  if (NearestClearTop(box, taken, plot, gap, &top)) return vt::OffsetRect(box, 0, top - box.top);
+  if (NearestClearTop(mirror, taken, plot, gap, &top)) return vt::OffsetRect(mirror, 0, top - mirror.top);
+  return box;
+}
+
+namespace {
 const vt::Font* FontOf(const CGFont* font) { return font ? font->GetFont() : nullptr; }
 }  // namespace
 
@@ -47,7 +87,7 @@ bool CGNgCursorValue::GetVisiblePrintRect(vt::Rect* out) const {
 }
 
 void CGNgCursorValue::SetAnchor(int x, int y, int side) {
-  m_anchorX = x, m_anchorY = y, m_side = side;
+  m_anchorX = x, m_anchorY = y, m_side = side, m_lift = 0;
   m_name.clear();
   if (m_channel) m_channel->GetName(&m_name, m_nameKind);
 }
@@ -75,13 +115,14 @@ bool CGNgCursorValue::IsDrawn() const {
 
 void CGNgCursorValue::Layout() {
   const int h = IsPair() ? 45 : 30, w = m_rect.Width();
-  SetBounds(m_side == 1 ? m_anchorX + 20 : m_anchorX - (w + 20), m_anchorY - h / 2, w, h);
+  SetBounds(m_side == 1 ? m_anchorX + 20 : m_anchorX - (w + 20), m_anchorY - h / 2 + m_lift, w, h);
 }
 
 void CGNgCursorValue::ScalePrintRects(int s) {
   m_printFont = GetSharedFont(14 * s, 0, 0);
   const int h = (IsPair() ? 45 : 30) * s, w = m_rect.Width();
-  SetPrintBounds(m_side == 1 ? m_anchorX + 20 * s : m_anchorX - s * (w + 20), m_anchorY - h / 2, s * w, h);
+  SetPrintBounds(m_side == 1 ? m_anchorX + 20 * s : m_anchorX - s * (w + 20), m_anchorY - h / 2 + m_lift,
+                 s * w, h);
 }
 
 void CGNgCursorValue::DrawRows(vt::DeviceContext* dc, const vt::Font* font, const vt::Rect& r, int s) {

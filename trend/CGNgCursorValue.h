@@ -2,8 +2,15 @@
 // with the channel's colour, its name and the value at the cursor ("Val:"), or both values of a
 // min/max channel ("Max:" over "Min:"). The graph cursor owns two per trace, places and fills
 // them; the three colours of all boxes are process-wide and follow the user's opacity.
+//
+// Each box stands at its trace's value, so traces whose values lie close together would put
+// their boxes over one another (a "Val:" under the next box's name). The cursor places them one
+// after the other, and a box that would cover one placed before it moves as little as it must:
+// up or down beside the line, else to the line's other side, inside the plot; a value is never
+// hidden for want of room.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "gadget/CGPrimitive.h"
 #include "trend/TrendRecords.h"
@@ -18,6 +25,13 @@ extern uint32_t g_cursorValueColours[3];
 void SetCursorValueOpacity(int percent);
 // The value text: fixed or exponent notation for state 0, "-OVER" for 7, "+OVER" otherwise.
 std::string FormatCursorValue(int state, double value, int decimals, int exponent);
+
+// Where a box goes that its value puts at box, clear of each of taken by gap: box moved up or
+// down as little as it can, inside plot's height (unless it stays where it is); failing that,
+// mirror (the same box on the line's other side; empty when that side lies outside plot) moved
+// so; failing that, box as it is.
+vt::Rect ClearValueBoxPlace(const vt::Rect& box, const vt::Rect& mirror, const std::vector<vt::Rect>& taken,
+                            const vt::Rect& plot, int gap);
 
 class CGNgCursorValue : public CGPrimitive {
  public:
@@ -42,6 +56,9 @@ class CGNgCursorValue : public CGPrimitive {
   vt::ColorRef m_colour = 0;
   int m_side = 1;
   int m_anchorX = 0, m_anchorY = 0;
+  // How far the box stands below the place its value gives it, to keep clear of other boxes
+  // (ClearValueBoxPlace); reset with each new value.
+  int m_lift = 0;
   std::string m_name, m_first, m_second;
   CGFont* m_font = nullptr;
   CGFont* m_printFont = nullptr;

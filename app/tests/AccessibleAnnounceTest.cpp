@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,7 @@
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
+#include "platform/gui/testing/FakeDesktop.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 
@@ -138,6 +140,35 @@ TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheC
       toldChecked = toldChecked || (h.object == checkBox && h.changed.checked);
     EXPECT_TRUE(toldChecked) << log.Text();
   });
+}
+
+TEST_F(AccessibleAnnounceTest, InADialogLargerThanTheScreenTheFocusIsHeardWhereTheViewShowsIt) {
+  // A work area smaller than the dialog: it shows in a scrolled view, and Tab reaches controls
+  // out of view, some of them from a drop-down's open editor, whose view follows an event later.
+  auto desktop = std::make_shared<vt::FakeDesktop>();
+  desktop->workArea = vt::Rect{0, 0, 200, 120};
+  auto previous = vt::InstallDesktop(desktop);
+  WithImportFolderDialog([](QWidget* host, AccessibleEventLog& log, QAccessibleInterface* iface) {
+    const QWidget* viewport = host->parentWidget();
+    ASSERT_TRUE(viewport && viewport != host->window()) << "not scrolled";
+    const QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    // The host itself reads as the part of it that shows.
+    EXPECT_EQ(iface->rect(), shown);
+    int heard = 0;
+    for (int tab = 0; tab < 12; ++tab) {
+      log.Clear();
+      Key(host, Qt::Key_Tab);
+      for (const auto& h : log.Of(QAccessible::Focus)) {
+        if (h.object->object() && h.object->object() != host) continue;  // an editor tells its own
+        ++heard;
+        EXPECT_TRUE(shown.contains(h.rect))
+            << "tab " << tab << ": '" << h.name.toStdString() << "' at " << h.rect.x() << "," << h.rect.y()
+            << " " << h.rect.width() << "x" << h.rect.height();
+      }
+    }
+    EXPECT_GT(heard, 3);
+  });
+  vt::InstallDesktop(previous);
 }
 
 TEST_F(AccessibleAnnounceTest, TypingInAFieldAnnouncesItsTextUnderTheFieldsName) {

@@ -36,9 +36,10 @@ AccessibleEventLog::~AccessibleEventLog() {
 
 void AccessibleEventLog::OnUpdate(QAccessibleEvent* event) {
   if (!g_log) return;
-  Heard heard{event->type(), event->accessibleInterface(), QAccessible::NoRole, {}, {}, {}};
+  Heard heard{event->type(), event->accessibleInterface(), QAccessible::NoRole, {}, {}, {}, {}};
   if (QAccessibleInterface* object = heard.object; object && object->isValid()) {
     heard.role = object->role();
+    heard.rect = object->rect();
     heard.name = object->text(QAccessible::Name);
     heard.value = object->text(QAccessible::Value);
   }

@@ -5,6 +5,7 @@
 // again when it goes.
 #pragma once
 #include <QAccessible>
+#include <QRect>
 #include <QString>
 #include <vector>
 
@@ -19,6 +20,7 @@ class AccessibleEventLog {
     QString name;
     QString value;               // the object's value, or the event's for a value change
     QAccessible::State changed;  // the state bits a state change names
+    QRect rect;                  // where the object told it was at that moment
   };
 
   AccessibleEventLog();

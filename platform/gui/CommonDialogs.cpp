@@ -10,9 +10,12 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <atomic>
@@ -71,6 +74,27 @@ void FitTypeBox(QFileDialog& dialog) {
   if (!box) return;
   box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   box->setMinimumWidth(box->sizeHint().width());
+}
+
+// Qt's own dialog gives its side bar (the places: Computer, the home folder) the width of its
+// first entry at the dialog's first size, which at a larger scale cuts the entries' names. The
+// bar keeps room for its widest entry, its frame and a scroll bar, taken from the file list.
+void FitSideBar(QFileDialog& dialog) {
+  auto* bar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  if (!bar || !bar->model()) return;
+  const int widest = static_cast<QAbstractItemView*>(bar)->sizeHintForColumn(0);
+  if (widest <= 0) return;
+  const int needed = widest + 2 * bar->frameWidth() + 2 * bar->spacing() +
+                     bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+  bar->setMinimumWidth(needed);
+  auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (!splitter || splitter->indexOf(bar) < 0) return;
+  QList<int> sizes = splitter->sizes();
+  const int at = splitter->indexOf(bar), other = at == 0 ? 1 : 0;
+  if (sizes.size() < 2 || sizes[at] >= needed) return;
+  sizes[other] = std::max(0, sizes[other] - (needed - sizes[at]));
+  sizes[at] = needed;
+  splitter->setSizes(sizes);
 }
 
 // Qt's own dialog leaves its type box and its folder box without a buddy label, so a screen
@@ -137,6 +161,19 @@ void FitDetailColumnsWhenListed(QFileDialog& dialog) {
 bool RunFileDialog(QFileDialog& dialog) {
   NameFieldsByTheirLabels(dialog);
   FitTypeBox(dialog);
+  // Again once shown, in the font and style the shown dialog has, and whenever the places change
+  // (a folder dropped on the bar, the places kept from an earlier dialog).
+  const auto refit = [&dialog] {
+    QMetaObject::invokeMethod(
+        &dialog, [&dialog] { FitSideBar(dialog); }, Qt::QueuedConnection);
+  };
+  FitSideBar(dialog);
+  refit();
+  if (auto* bar = dialog.findChild<QListView*>(QStringLiteral("sidebar")); bar && bar->model()) {
+    QObject::connect(bar->model(), &QAbstractItemModel::rowsInserted, &dialog, refit);
+    QObject::connect(bar->model(), &QAbstractItemModel::dataChanged, &dialog, refit);
+    QObject::connect(bar->model(), &QAbstractItemModel::modelReset, &dialog, refit);
+  }
   FitDetailColumnsWhenListed(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setSizeGripEnabled(true);

@@ -1,7 +1,11 @@
 // Graph cursors and value boxes: value texts and opacity, snapping, the press modifiers, the
-// drag limited to the data, auto-scroll driven by timer ticks, value-box placement, the strip
-// restored around a thick line, and the printed lines.
+// drag limited to the data, auto-scroll driven by timer ticks, value-box placement (beside the
+// line, and clear of each other where values lie close), the strip restored around a thick
+// line, and the printed lines.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "gadget/CGRoot.h"
 #include "platform/gui/RecordingDc.h"
@@ -32,6 +36,54 @@ TEST(CursorValueTextTest, FormatsAndOpacity) {
     }
   }
   SetCursorValueOpacity(100 - 0x50 * 100 / 255);
+}
+
+TEST(CursorValuePlaceTest, ABoxCoveringAnotherMovesTheLeastItMust) {
+  // Boxes of 90 x 30 in a plot of 400 x 300, kept 2 pixels apart.
+  const vt::Rect plot{0, 0, 400, 300};
+  const struct {
+    const char* what;
+    vt::Rect box, mirror;
+    std::vector<vt::Rect> taken;
+    vt::Rect expected;
+  } kCases[] = {
+      {"clear: stays", {20, 100, 110, 130}, {}, {{20, 200, 110, 230}}, {20, 100, 110, 130}},
+      {"beside another's column: stays",
+       {20, 100, 110, 130},
+       {},
+       {{200, 100, 290, 130}},
+       {20, 100, 110, 130}},
+      {"over one: to the nearer side of it",
+       {20, 100, 110, 130},
+       {},
+       {{20, 90, 110, 120}},
+       {20, 122, 110, 152}},
+      {"between two without room: past the nearer end",
+       {20, 100, 110, 130},
+       {},
+       {{20, 60, 110, 90}, {20, 120, 110, 150}},
+       {20, 152, 110, 182}},
+      {"at the plot's bottom: up, not out of it",
+       {20, 265, 110, 295},
+       {},
+       {{20, 270, 110, 300}},
+       {20, 238, 110, 268}},
+      {"sticking out as its value puts it, and clear: stays",
+       {20, 285, 110, 315},
+       {},
+       {},
+       {20, 285, 110, 315}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ClearValueBoxPlace(c.box, c.mirror, c.taken, plot, 2), c.expected);
+  }
+  // A column full from top to bottom: the other side of the line, else where the value puts it.
+  const vt::Rect low{0, 0, 400, 70};
+  const std::vector<vt::Rect> full{{170, 6, 260, 36}, {170, 38, 260, 68}};
+  EXPECT_EQ(ClearValueBoxPlace({170, 20, 260, 50}, {40, 20, 130, 50}, full, low, 2),
+            (vt::Rect{40, 20, 130, 50}));
+  EXPECT_EQ(ClearValueBoxPlace({170, 20, 260, 50}, {}, full, low, 2), (vt::Rect{170, 20, 260, 50}));
 }
 
 namespace {
@@ -199,6 +251,48 @@ TEST_F(GraphCursorTest, ValueBoxesStandBesideTheLine) {
   vt::RecordingDc dc(800, 400);
   cursor->DrawCursors(&dc);
   EXPECT_EQ(dc.RecordsOf(vt::DcOp::Ellipse).size(), 4u);  // the markers still show
+}
+
+TEST_F(GraphCursorTest, ValueBoxesOfCloseValuesNeverCoverEachOther) {
+  // At 100 s both traces read 0, at 130 s they read 30 and 15: A's two boxes stand at one place,
+  // and B's, 30 pixels to the right, reach over A's column.
+  cursor->m_valueMode = 1;
+  const struct {
+    const char* what;
+    double a, b;
+    int print;  // the print scale, or 0 for the screen
+    int shown;
+  } kCases[] = {
+      {"one value twice", 100, 100, 0, 2},
+      {"both cursors close together", 100, 130, 0, 4},
+      {"printed at 2", 100, 130, 2, 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    cursor->SetCursorTimes(At(c.a), At(c.b));
+    graph->LayoutTree();
+    if (c.print) {
+      graph->SetPrintBounds(0, 0, 1600, 800);
+      graph->ScalePrintRects(c.print);
+    }
+    std::vector<vt::Rect> boxes;
+    for (int i = 0; i < 4; ++i) {
+      CGNgCursorValue* box = cursor->GetValueBox(i);
+      if (!(box->GetStyle() & GSTYLE_VISIBLE)) continue;
+      const vt::Rect r = c.print ? box->PrintRect() : box->Rect();
+      const vt::Rect room = c.print ? cursor->PrintRect() : cursor->Rect();
+      for (const vt::Rect& other : boxes) EXPECT_FALSE(vt::RectsOverlap(r, other)) << "box " << i;
+      // The first box stands where its value puts it; a moved one stays in the plot.
+      if (i == 0) {
+        EXPECT_EQ(box->m_lift, 0);
+      }
+      if (box->m_lift != 0) {
+        EXPECT_TRUE(r.top >= 0 && r.bottom <= room.Height()) << "box " << i;
+      }
+      boxes.push_back(r);
+    }
+    EXPECT_EQ(int(boxes.size()), c.shown);
+  }
 }
 
 TEST_F(GraphCursorTest, ThickLinesRestoreAWiderStripAndDrawLargerMarkers) {

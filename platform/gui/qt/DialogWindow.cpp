@@ -165,6 +165,12 @@ class DialogFrame final : public QDialog {
       provider->Describe(host_->Client(), &tree);
       if (const AccessNode* node = FocusedNode(tree)) target = node->bounds;
     }
+    RevealPart(target);
+  }
+
+  // Scrolls the view as little as it takes to show target, a part of the host's client area.
+  void RevealPart(Rect target) {
+    if (!view_ || !host_) return;
     target = IntersectRects(target, host_->ClientRect());
     if (target.IsEmpty()) return;
     const QSize span = view_->viewport()->size();
@@ -266,6 +272,8 @@ void DialogWindow::Make() {
   impl_->host->SetUnusedWheelToParent(true);
   impl_->host->move(0, 0);
   frame->host_ = impl_->host;
+  // A screen reader told of a focused control out of view: it is brought in first.
+  impl_->host->SetReveal([frame](const Rect& part) { frame->RevealPart(part); });
   if (kind_ == Kind::Tool) frame->menuOwner_ = impl_->parentWindow;
   impl_->host->installEventFilter(frame);
   impl_->host->setFocus(Qt::OtherFocusReason);

@@ -3,6 +3,7 @@
 #include "platform/gui/qt/HostAccessible.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -97,6 +98,12 @@ QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, in
     if (c && !c->state().offscreen && c->rect().contains(x, y)) return c;
   }
   return nullptr;
+}
+
+// Whether the keyboard's focus is in host: on it, or in one of its editors.
+bool FocusInside(const QWidget* host) {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == host || host->isAncestorOf(focus));
 }
 
 void MarkAll(AccessNode* node) {
@@ -497,6 +504,17 @@ int HostAccessible::indexOfChild(const QAccessibleInterface* child) const {
 
 QAccessibleInterface* HostAccessible::childAt(int x, int y) const { return ChildAtPoint(this, x, y); }
 
+QRect HostAccessible::rect() const {
+  // In a dialog's scrolled view the host reaches past what shows: a reader tells where the user
+  // is, and clicks at the middle, by the part that shows.
+  const QRect whole = QAccessibleWidget::rect();
+  const HostWidget* host = Host();
+  if (!host) return whole;
+  const Rect shown = host->ShownPart();
+  if (shown == host->ClientRect() || shown.IsEmpty()) return whole;
+  return QRect(host->mapToGlobal(QPoint(shown.left, shown.top)), QSize(shown.Width(), shown.Height()));
+}
+
 QAccessibleInterface* HostAccessible::focusChild() const {
   const AccessNode& tree = Tree();
   for (QWidget* w : builtWidgets_)
@@ -526,6 +544,16 @@ void HostAccessible::Announce(bool afterInput, bool focusCame) {
   const AccessKey oldFocus = FindFocused(old) ? FindFocused(old)->key : AccessKey{};
   builtAtChange_ = -1;
   Rebuild();
+  // The control with the focus is told where the user will see it: one out of a dialog's
+  // scrolled view (the focus come back from an editor, whose view follows an event later) is
+  // brought into view before it is told, and the tree is read again as the view then shows it.
+  if (const AccessNode* focused = FindFocused(tree_); focused && focused != &tree_ && FocusInside(widget())) {
+    const Rect shown = Host()->ShownPart();
+    if (!focused->bounds.IsEmpty() && IntersectRects(focused->bounds, shown) != focused->bounds) {
+      Host()->Reveal(focused->bounds);
+      Rebuild();
+    }
+  }
   std::map<AccessKey, const AccessNode*> before;
   CollectKeys(old, &before);
   std::map<AccessKey, const AccessNode*> after;

@@ -43,6 +43,8 @@ class HostAccessible : public QAccessibleWidget {
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* childAt(int x, int y) const override;
   QAccessibleInterface* focusChild() const override;
+  // The part of the host its view shows (all of it, unless a dialog's scrolled view shows less).
+  QRect rect() const override;
 
   // The current snapshot (made again first when stale).
   const AccessNode& Tree() const;

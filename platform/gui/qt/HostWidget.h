@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -48,6 +49,12 @@ class HostWidget : public QWidget, public HostWindow {
   // The part of the client area its parent widget shows: the whole client area, unless the host
   // sits in a scrolled view smaller than itself.
   Rect ShownPart() const;
+  // Scrolls the view the host sits in (a dialog larger than the screen) so that part of the
+  // client area shows; the view's owner sets how, and without one nothing moves.
+  void SetReveal(std::function<void(const Rect& part)> reveal) { reveal_ = std::move(reveal); }
+  void Reveal(const Rect& part) const {
+    if (reveal_) reveal_(part);
+  }
 
   void SetClient(HostClient* client) override { client_ = client; }
   HostClient* Client() const override { return client_; }
@@ -137,6 +144,7 @@ class HostWidget : public QWidget, public HostWindow {
   bool holdPaintsWhileHidden_ = false;
   bool unusedWheelToParent_ = false;
   bool paintHeld_ = false;  // a posted paint found the widget hidden; invalid_ still holds its area
+  std::function<void(const Rect&)> reveal_;
 };
 
 }  // namespace vt

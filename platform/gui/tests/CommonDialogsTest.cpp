@@ -1,21 +1,25 @@
 // Common dialogs: the file-name buffer rule of multiple selections (one character past the
 // limit refuses the whole selection), the program's filter strings, the scripted provider, and
-// the detail columns and the type box of Qt's own Open dialog.
+// the detail columns, the type box and the side bar of Qt's own Open dialog.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -198,9 +202,27 @@ TEST(CommonDialogsTest, TheTypeBoxListsTheTypesAndIsNamedByItsLabel) {
   }
 }
 
+// How many pixels of an entry's text its list view leaves out where it shows it (0: it reads
+// whole), as the view's style lays the entry out in the part of the view that shows.
+int TextCut(const QListView* view, const QModelIndex& index) {
+  struct Options : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+  } options;
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.font = view->font();
+  const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+  option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+  options.initStyleOption(&option, index);
+  option.rect = view->visualRect(index).intersected(view->viewport()->rect());
+  const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  return std::max(0, option.fontMetrics.horizontalAdvance(option.text) - (text.width() - 2 * margin));
+}
+
 // The Open dialog's type box at one scale: every type reads once, as its text, and whole in the
 // box, the box lies whole in the dialog, and each type lists its own files, whatever the letter
-// case of their names.
+// case of their names; the side bar's places ("Computer" among them) read whole too.
 // One process has one scale, so TheTypeBoxFitsItsLongestTypeAtEveryScale runs this probe in a
 // process of its own per scale.
 constexpr const char* kTypeBoxProbe = "VT_TYPE_BOX_PROBE";
@@ -208,7 +230,7 @@ constexpr const char* kTypeBoxProbe = "VT_TYPE_BOX_PROBE";
 TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
   if (qEnvironmentVariableIsEmpty(kTypeBoxProbe))
     GTEST_SKIP() << "run by TheTypeBoxFitsItsLongestTypeAtEveryScale";
-  vt_test::TempFolder folder;
+  vt_test::TempFolder folder, elsewhere;
   for (const char* name : {"a.dae", "B.DEV", "c.dad", "D.DDS", "E.DAE", "f.txt"}) folder.Write(name, "x");
   const std::vector<std::string> lists[] = {
       {"B.DEV", "D.DDS", "E.DAE", "a.dae", "c.dad"}, {"B.DEV", "E.DAE", "a.dae"}, {"D.DDS", "c.dad"}};
@@ -270,6 +292,26 @@ TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
           problems.push_back(text.toStdString() + " lists" + names);
         }
       }
+      // A place with a long name, as the user may drop a folder on the bar, reads whole too.
+      const QString place =
+          QString::fromStdString(elsewhere.path()) + QStringLiteral("/Recorder files of every plant");
+      QDir().mkpath(place);
+      // (Qt keeps the places in the user's settings: the test puts them back as they were.)
+      const QList<QUrl> places = dialog->sidebarUrls();
+      dialog->setSidebarUrls(QList<QUrl>(places) << QUrl::fromLocalFile(place));
+      PumpBriefly(100);
+      if (auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar")); bar && bar->model()) {
+        if (bar->model()->rowCount() < 2) problems.push_back("the side bar lists no places");
+        for (int row = 0; row < bar->model()->rowCount(); ++row) {
+          const QModelIndex index = bar->model()->index(row, 0);
+          if (const int cut = TextCut(bar, index))
+            problems.push_back("side bar's " + index.data().toString().toStdString() + " cut by " +
+                               std::to_string(cut));
+        }
+      } else {
+        problems.push_back("no side bar");
+      }
+      dialog->setSidebarUrls(places);
       inspected = true;
       dialog->reject();
     });

@@ -2,7 +2,7 @@
 // in-place editor), the results of DoModal, the client size, the dialog font of the window
 // context, the wheel handed on by an editor when the host asks, a progress-style window that
 // stays usable while its parent is disabled, and a dialog larger than the work area shown
-// scrolled with all of it reachable.
+// scrolled with all of it reachable and told to a reader as the part that shows.
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <QAccessible>
@@ -263,6 +263,14 @@ TEST(DialogWindowTest, ADialogLargerThanTheWorkAreaShowsScrolledWithAllOfItReach
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
     EXPECT_EQ(d.GetClientRect(), (Rect{0, 0, 600, 500}));
     EXPECT_EQ(HostOf(d)->size(), QSize(600, 500));
+    // A reader is told the part of the host the view shows, not its laid-out size, while it
+    // scrolls too.
+    const auto seen = [&] {
+      const QWidget* viewport = HostOf(d)->parentWidget();
+      return QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    };
+    QAccessibleInterface* filler = QAccessible::queryAccessibleInterface(HostOf(d));
+    EXPECT_EQ(filler->rect(), seen());
     // The first cell shows, the far ones are told as not showing.
     EXPECT_TRUE(Showing(d, 0));
     EXPECT_FALSE(Showing(d, FormClient::kStops - 2));
@@ -276,6 +284,7 @@ TEST(DialogWindowTest, ADialogLargerThanTheWorkAreaShowsScrolledWithAllOfItReach
     EXPECT_TRUE(window->rect().contains(ok)) << ok.x() << "," << ok.y();
     EXPECT_TRUE(Showing(d, FormClient::kStops - 1));
     EXPECT_FALSE(Showing(d, 0));
+    EXPECT_EQ(filler->rect(), seen());
     // Tab on to each cell in turn: every one comes into view as it takes the focus.
     for (int i = 0; i < FormClient::kStops - 1; ++i) {
       QTest::keyClick(HostOf(d), Qt::Key_Tab);
