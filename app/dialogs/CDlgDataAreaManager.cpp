@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/FailureReasons.h"
 #include "app/dialogs/CDlgImportFolder.h"
+#include "document/FailureReasons.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "gadget/CGGroup.h"
 #include "gadget/CGRowColumn.h"
