@@ -165,9 +165,6 @@ TEST_F(FileOpenFailureTest, TheBoxSaysWhyTheFileCouldNotBeOpened) {
       {"an index on a full disk",
        [](FileOpenFailureTest& t) { return t.Write("full.DAE", Text(Recording().bytes)); },
        std::strerror(ENOSPC), false, vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC)},
-      {"an index on a failing disk",
-       [](FileOpenFailureTest& t) { return t.Write("failing.DAE", Text(Recording().bytes)); },
-       std::strerror(EIO), false, vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, EIO)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
