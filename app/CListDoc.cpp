@@ -6,6 +6,7 @@
 
 #include "app/CVantrelApp.h"
 #include "document/CGVantrelDoc.h"
+#include "document/FailureReasons.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/Guid.h"
 #include "platform/base/TimeEngine.h"
@@ -30,6 +31,7 @@ constexpr int kMsgDeleteConditions = 10019;
 constexpr int kMsgUsedByGraph = 10110;
 constexpr int kMsgInstrumentGone = 10111;
 constexpr int kMsgDuplicateName = 10115;
+constexpr int kMsgProcessingFailed = 10220;
 
 // The text fields each list kind fills, in slot order (kinds 0-9).
 constexpr int kNoField = -1;
@@ -116,6 +118,16 @@ std::string Trim(const std::string& text) {
 int Ask(int key, uint32_t buttons) {
   vt::Application* loop = vt::Application::Current();
   return DisplayMessage(loop ? loop->MainWindow() : 0, key, buttons);
+}
+
+// A saved condition that could not be read or written, with why below the message: without a
+// store (its file could not be opened with the storage) the storage's words, else the system's
+// words of the failed call.
+void TellConditionFailure(const CSearchConditionStore* store) {
+  vt::Application* loop = vt::Application::Current();
+  vt::DisplayMessageWithReason(loop ? loop->MainWindow() : 0, kMsgProcessingFailed, vt::kMbOk,
+                               vt::FailureWords(store ? STORE_FAILED : STORE_STORAGE_NOT_OPEN,
+                                                store ? store->GetLastSystemError() : 0));
 }
 
 bool RunOnStorage(CVTDataStorage* storage, const std::vector<std::string>& paths,
@@ -674,6 +686,15 @@ void CListDoc::RenameSavedCondition(const std::string& newName) {
     ReplaceRowText(row, vt::TEXT_CONDITION_NAME, newName);
 }
 
+bool CListDoc::SaveCondition(const std::string& name) {
+  const vt::CatalogueSources sources = Sources();
+  if (SaveSearchCondition(sources, m_targetString, name, m_listKind, m_instSerialNo, m_timeCondition,
+                          m_fromTime, m_toTime, m_relativeValue, m_relativeUnit, m_stringTarget, m_alarmKind))
+    return true;
+  TellConditionFailure(sources.conditions);
+  return false;
+}
+
 bool CListDoc::LoadSavedCondition() {
   if (m_listKind != LIST_KIND_CONDITION || m_selectedCount == 0) return false;
   CollectSelection();
@@ -681,8 +702,10 @@ bool CListDoc::LoadSavedCondition() {
   const vt::CatalogueSources sources = Sources();
   vt::SSearchCondition saved;
   if (!sources.conditions ||
-      !sources.conditions->Get(RowText(m_selection.front(), vt::TEXT_CONDITION_NAME), saved))
+      !sources.conditions->Get(RowText(m_selection.front(), vt::TEXT_CONDITION_NAME), saved)) {
+    TellConditionFailure(sources.conditions);
     return false;
+  }
   if (!saved.serialNo.empty() && !InstrumentExists(sources, saved.serialNo)) {
     Ask(kMsgInstrumentGone, vt::kMbOk);
     return false;

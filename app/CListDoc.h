@@ -141,7 +141,12 @@ class CListDoc : public CSubject {
   void DeleteSavedGraphs();
   void RenameSavedGraph(const std::string& newName);
   void RenameSavedCondition(const std::string& newName);
+  // Loads the selected saved condition into the search fields; a condition that cannot be read
+  // shows 10220 with the system's reason below it.
   bool LoadSavedCondition();
+  // Saves the search fields as the condition name (replacing one of that name); false, after
+  // 10220 with the reason below it, when the conditions' file refused it.
+  bool SaveCondition(const std::string& name);
   // The properties of a graph window's selected channel, for the property pane.
   void SetSelectedChannel(const std::array<uint8_t, 16>& batchGuid, int channelNo);
   // No graph window is left: the channel properties are emptied (LIST_NOTIFY_CHANNEL), so the

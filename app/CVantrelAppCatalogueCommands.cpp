@@ -18,6 +18,7 @@
 #include "app/CatalogueActions.h"
 #include "app/FileConversion.h"
 #include "app/dialogs/CConfigurationFile.h"
+#include "document/FailureReasons.h"
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CVantrelDoc.h"
@@ -96,6 +97,7 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
     });
   } else {
     outcome.failed = n;
+    outcome.failure = STORE_STORAGE_NOT_OPEN;
   }
   if (outcome.left > 0)
     std::fprintf(stderr,
@@ -119,7 +121,11 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   progress.EnableParent(true);
   progress.EnableWindow(false);
   progress.ShowWindow(false);
-  if (failed > 0 && !m_sessionEnding) DisplayMessage(frame, kMsgProcessingFailed, vt::kMbOk);
+  // Why the first failed file failed goes below the message, where it is known (a full disk, a
+  // file system that refused the move): the user can mend it and try again.
+  if (failed > 0 && !m_sessionEnding)
+    vt::DisplayMessageWithReason(frame, kMsgProcessingFailed, vt::kMbOk,
+                                 vt::FailureWords(outcome.failure, outcome.systemError));
   return failed == 0 && outcome.left == 0;
 }
 

@@ -3,8 +3,8 @@
 
 #include <cassert>
 
-#include "app/FailureReasons.h"
 #include "app/dialogs/CDlgFileConvert.h"
+#include "document/FailureReasons.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "export/VTFileConverter.h"
 #include "msgdesk/Msgdesk.h"

@@ -504,8 +504,21 @@ std::string CGVantrelDoc::GetCursorRangeText() {
 }
 
 void CGVantrelDoc::CopyCursorRangeToClipboard() {
-  if (!vt::CurrentDesktop().SetClipboardText(GetCursorRangeText()))
-    DisplayMessage(MainWindow(), 10220, vt::kMbOk);
+  const int told = storedDataFailuresTold_;
+  const std::string text = GetCursorRangeText();
+  // A value whose read failed reads as no data: the rows would leave with cells missing that
+  // the recording holds. The clipboard keeps what it had, and the window's word on the failed
+  // read is told now, as a conversion that meets one fails.
+  bool readFailed = false;
+  if (CGVantrelGroupData* g = GetCurrentGroup())
+    for (int j = 0; j < g->GetChannelCount(); ++j)
+      if (CGVantrelNgChannel* ch = g->GetChannel(j); ch && ch->IsShown() && ch->HasReadFailed())
+        readFailed = true;
+  if (readFailed) {
+    TellStoredDataFailure(told);
+    return;
+  }
+  if (!vt::CurrentDesktop().SetClipboardText(text)) DisplayMessage(MainWindow(), 10220, vt::kMbOk);
 }
 
 // --- switches ---------------------------------------------------------------------------------

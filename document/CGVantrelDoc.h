@@ -264,6 +264,8 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   bool CanCopySheetRows();
   // The rows of the current group between the earlier and the later cursor, as copied.
   std::string GetCursorRangeText();
+  // Puts those rows on the clipboard; a read of the stored data that failed for a shown channel
+  // of the group leaves the clipboard as it was and tells the window's word on it (10212).
   void CopyCursorRangeToClipboard();
 
   // Display switches and the tag mode.
@@ -392,12 +394,14 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   void Rename(const std::string& name);
   // File > Save graph: under the graph name through the host's saved-graph store (a stored name
   // asks the store's overwrite prompt). Cleared modified flag and true when it saved; a save
-  // that added a name refreshes the catalogue's saved-graph lists.
+  // that added a name refreshes the catalogue's saved-graph lists. A save the store failed (not
+  // one the user refused) shows 10220 with its reason below.
   bool SaveGraph();
   // Asks for a name (preset with the current one); false when the user cancelled.
   using GraphNameAsker = std::function<bool(std::string* name)>;
   // Save graph as: asks until a name is saved or the user cancels; the name becomes the graph
-  // name and the title. False when nothing was saved.
+  // name and the title. A failed save is told as SaveGraph tells it before the name is asked
+  // again. False when nothing was saved.
   bool SaveGraphAs(const GraphNameAsker& askName);
   // The display settings dialog's record taken back: batches in use emptied, groups restored
   // (group 0 current), marks reloaded or renumbered as the dialog reports. False after 10212.
@@ -429,6 +433,9 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   void ApplyWindowRecords(const SGraphConfiguration& record);
   // Saves the record under name; notifies the saved-graph lists when the name was new.
   bool StoreGraph(const std::string& name, const GraphConfigurationHolder& holder, bool* added);
+  // After a StoreGraph that saved nothing: 10220 with the reason below, unless the user kept the
+  // stored graph (nothing failed then).
+  void TellSaveFailure();
   // The range kept inside the current group's data, span kept where it fits.
   void KeepInData(PreciseTime* start, PreciseTime* end, double span) const;
 

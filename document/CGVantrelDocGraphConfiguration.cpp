@@ -10,16 +10,19 @@
 #include <cstring>
 
 #include "document/CGVantrelDoc.h"
+#include "document/FailureReasons.h"
 #include "document/LongWait.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/gui/Desktop.h"
 #include "platform/gui/MessageBox.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTGraphManager.h"
+#include "store/StoreResult.h"
 
 namespace {
 
 constexpr int kMsgCannotDisplay = 10212;
+constexpr int kMsgProcessingFailed = 10220;
 
 // A window keeps at most the work area's size and lies inside it (the child frames are placed
 // in the main window's client area, which is never larger).
@@ -210,13 +213,28 @@ bool CGVantrelDoc::StoreGraph(const std::string& name, const GraphConfigurationH
   return store->SaveGraph(name, holder);
 }
 
+void CGVantrelDoc::TellSaveFailure() {
+  vt::GraphWindowHost* host = vt::GetGraphWindowHost();
+  CVTGraphManager* store = host ? host->GetGraphStore() : nullptr;
+  if (!store) return;
+  const int result = store->GetLastSaveResult();
+  if (result == STORE_OK || result == STORE_EXISTS) return;
+  // Asked again for a name without a word, the user would never learn that the disk is full or
+  // the storage's folder read-only, and would try names forever.
+  vt::DisplayMessageWithReason(MainWindow(), kMsgProcessingFailed, vt::kMbOk,
+                               vt::FailureWords(result, store->GetLastSaveSystemError()));
+}
+
 bool CGVantrelDoc::SaveGraph() {
   auto holder = std::make_unique<SGraphConfiguration>();
   FillGraphConfiguration(*holder);
   bool added = false;
   const bool saved = StoreGraph(GetGraphName(), holder, &added);
   FreeGraphConfiguration(holder);
-  if (!saved) return false;
+  if (!saved) {
+    TellSaveFailure();
+    return false;
+  }
   if (owner_) owner_->SetModifiedFlag(false);
   // A first save under a name puts a new row into the saved-graph lists.
   if (added)
@@ -233,6 +251,7 @@ bool CGVantrelDoc::SaveGraphAs(const GraphNameAsker& askName) {
   while (!saved && askName && askName(&name)) {
     bool added = false;
     saved = StoreGraph(name, holder, &added);
+    if (!saved) TellSaveFailure();
   }
   FreeGraphConfiguration(holder);
   if (!saved) return false;

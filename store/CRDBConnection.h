@@ -87,6 +87,11 @@ class CRDBConnection {
   virtual int Interrupt() = 0;
   virtual int64_t GetLastInsertRowId() = 0;
   virtual int GetChanges() = 0;
+  // The system's error (errno) behind this connection's last failed call, where the file system
+  // failed it (a full disk: ENOSPC, a read-only file system, an I/O error); 0 when that failure
+  // had no such reason or none failed yet. A later call that succeeds leaves it, so that an owner
+  // who rolls back after a failure still reads why it failed.
+  virtual int GetSystemError() { return 0; }
 };
 
 // The database-system name every owner of a database holds.

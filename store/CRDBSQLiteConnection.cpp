@@ -39,6 +39,27 @@ int MapSQLiteResult(int engineResult) {
   }
 }
 
+namespace {
+
+// The system's error behind a failed engine result on handle: a full disk is told by its result
+// alone; an I/O error or a file that could not be opened by the error the engine kept of it, or,
+// where it kept none (a write that failed at a commit), by the last failed call on a database
+// file of this thread.
+int SystemErrorOf(sqlite3* handle, int engineResult) {
+  switch (engineResult & 0xFF) {
+    case SQLITE_FULL:
+      return ENOSPC;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+      if (const int kept = sqlite3_system_errno(handle); kept != 0) return kept;
+      return (engineResult & 0xFF) == SQLITE_IOERR ? vtstore::LastDatabaseFileError() : 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 int MapSQLiteResultAfterReads(int engineResult, uint64_t readFailuresBefore) {
   const int mapped = MapSQLiteResult(engineResult);
   const bool failed = mapped != RDB_OK && mapped != RDB_ROW;
@@ -73,11 +94,13 @@ int CRDBSQLiteConnection::OpenWithFlags(const std::string& path, int flags) {
     // The engine calls any failed open of the file "cannot open"; one the disk failed is an I/O
     // error, which its callers must not take for a verdict on the file.
     const bool ioError = (rc & 0xFF) == SQLITE_CANTOPEN && handle && sqlite3_system_errno(handle) == EIO;
+    systemError_ = handle ? SystemErrorOf(handle, rc) : 0;
     sqlite3_close(handle);
     return ioError ? RDB_IO_ERROR : MapSQLiteResultAfterReads(rc, reads);
   }
   handle_ = handle;
   lostResult_ = RDB_OK;
+  systemError_ = 0;
   {
     std::lock_guard<std::mutex> lock(kept_->mutex);
     kept_->handle = handle_;
@@ -161,9 +184,16 @@ int CRDBSQLiteConnection::Execute(const std::string& sql) {
   return MapSQLiteResultAfterReads(rc, reads);
 }
 
+void CRDBSQLiteConnection::NoteSystemError(int engineResult) {
+  const int primary = engineResult & 0xFF;
+  if (primary == SQLITE_OK || primary == SQLITE_DONE || primary == SQLITE_ROW || !handle_) return;
+  systemError_ = SystemErrorOf(handle_, engineResult);
+}
+
 void CRDBSQLiteConnection::NoteFailure(bool wasInTransaction, int engineResult) {
   const int primary = engineResult & 0xFF;
   if (primary == SQLITE_OK || primary == SQLITE_DONE || primary == SQLITE_ROW) return;
+  NoteSystemError(engineResult);
   if (!wasInTransaction || !handle_ || InTransaction()) return;
   const int mapped = MapSQLiteResult(engineResult);
   lostResult_ = mapped != RDB_OK ? mapped : RDB_ERROR;

@@ -50,6 +50,7 @@ class CRDBSQLiteConnection : public CRDBConnection {
   int Interrupt() override;
   int64_t GetLastInsertRowId() override;
   int GetChanges() override;
+  int GetSystemError() override { return systemError_; }
   // flags: the engine's open flags (SQLITE_OPEN_READWRITE, SQLITE_OPEN_CREATE, ...).
   virtual int OpenWithFlags(const std::string& path, int flags);
 
@@ -60,6 +61,11 @@ class CRDBSQLiteConnection : public CRDBConnection {
   // A step or text that failed with engine result engineResult, run while the connection was
   // (wasInTransaction) inside a transaction: marks the transaction lost when the engine left it.
   void NoteFailure(bool wasInTransaction, int engineResult);
+  // Keeps the system's error behind a failed engine result (GetSystemError); a result the file
+  // system had no part in keeps 0.
+  void NoteSystemError(int engineResult);
+  // A failure of our own (a test's failed step) with the system's error it stands for.
+  void SetSystemError(int error) { systemError_ = error; }
   // Whether the engine has an open transaction on this connection.
   bool InTransaction() const;
   // The result every statement is refused with while a lost transaction awaits its rollback;
@@ -96,6 +102,7 @@ class CRDBSQLiteConnection : public CRDBConnection {
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   // Set when the engine rolled back a transaction by itself; cleared by Rollback, Close and Open.
   int lostResult_ = RDB_OK;
+  int systemError_ = 0;  // GetSystemError
 };
 
 // The engine's result code as an RDB_RESULT.

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/base/FaultPoint.h"
@@ -19,7 +20,10 @@ namespace {
 // transaction the engine rolled back is refused, and a failed step may be what lost it.
 int Step(CRDBSQLiteConnection& connection, sqlite3_stmt* statement) {
   if (int lost = connection.LostTransactionResult(); lost != RDB_OK) return lost;
-  if (vt::FaultFires(vt::fault_point::kStatementStep)) return RDB_IO_ERROR;
+  if (vt::FaultFires(vt::fault_point::kStatementStep)) {
+    connection.SetSystemError(errno);
+    return RDB_IO_ERROR;
+  }
   const bool wasInTransaction = connection.InTransaction();
   const uint64_t reads = vtstore::FailedDatabaseReads();
   const int rc = sqlite3_step(statement);
@@ -47,6 +51,7 @@ int CRDBSQLiteStatement::Prepare(const std::string& sql) {
   const uint64_t reads = vtstore::FailedDatabaseReads();
   int rc = sqlite3_prepare_v2(connection_->Handle(), sql.data(), int(sql.size()), &statement_, nullptr);
   if (rc != SQLITE_OK) {
+    connection_->NoteSystemError(rc);
     sqlite3_finalize(statement_);
     statement_ = nullptr;
     return MapSQLiteResultAfterReads(rc, reads);

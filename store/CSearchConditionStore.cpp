@@ -57,12 +57,19 @@ bool CSearchConditionStore::BindValues(CRDBStatement& st, int first, int listKin
 bool CSearchConditionStore::Write(const char* sql, const std::function<bool(CRDBStatement&)>& bind) {
   // A BEGIN that fails (a transaction left open) must not let this write join, and then commit
   // or roll back, a transaction that is not its own.
-  if (!connection_ || connection_->BeginTransaction() != RDB_OK) return false;
+  systemError_ = 0;
+  if (!connection_) return false;
+  if (connection_->BeginTransaction() != RDB_OK) {
+    systemError_ = connection_->GetSystemError();
+    return false;
+  }
   auto st = connection_->CreateStatement();
   if (st && st->Prepare(sql) == RDB_OK && bind(*st) && st->Execute() == RDB_OK) {
     st.reset();
     if (connection_->Commit() == RDB_OK) return true;
   }
+  // Taken before the rollback, whose own calls may fail for another reason.
+  systemError_ = connection_->GetSystemError();
   st.reset();
   connection_->Rollback();
   return false;
@@ -103,11 +110,19 @@ bool CSearchConditionStore::Update(int64_t fromTime, const std::string& name, in
 }
 
 bool CSearchConditionStore::Get(const std::string& name, vt::SSearchCondition& c) {
+  systemError_ = 0;
   if (!connection_) return false;
   auto st = connection_->CreateStatement();
   if (!st || st->Prepare("SELECT * FROM condition WHERE name=? ;") != RDB_OK ||
-      st->BindText(0, name) != RDB_OK || st->Execute() != RDB_OK || st->Fetch() != RDB_ROW)
+      st->BindText(0, name) != RDB_OK || st->Execute() != RDB_OK) {
+    systemError_ = connection_->GetSystemError();
     return false;
+  }
+  // No row is no failure of a call: the name is not saved (any more).
+  if (const int fetched = st->Fetch(); fetched != RDB_ROW) {
+    if (fetched != RDB_OK) systemError_ = connection_->GetSystemError();
+    return false;
+  }
   return st->GetInt(2, c.listKind) == RDB_OK && st->GetText(3, c.serialNo) == RDB_OK &&
          st->GetInt(4, c.timeCondition) == RDB_OK && st->GetInt64(5, c.fromTime) == RDB_OK &&
          st->GetInt64(6, c.toTime) == RDB_OK && st->GetInt(7, c.relativeValue) == RDB_OK &&

@@ -59,6 +59,10 @@ class CSearchConditionStore {
               int timeCondition, int64_t toTime, int relativeValue, int relativeUnit, int stringTarget,
               const std::string& targetString, int alarmKind);
   bool Get(const std::string& name, vt::SSearchCondition& condition);
+  // The system's error (errno) of the database call whose failure failed the last Insert, Update,
+  // Delete or Get (a full disk, an I/O error); 0 when it succeeded, found no such name or no
+  // error is known.
+  int GetLastSystemError() const { return systemError_; }
   bool Delete(const std::string& name);
   bool Rename(const std::string& oldName, const std::string& newName);
 
@@ -72,4 +76,5 @@ class CSearchConditionStore {
                          int relativeUnit, int stringTarget, const std::string& targetString, int alarmKind);
 
   std::unique_ptr<CRDBConnection> connection_;
+  int systemError_ = 0;  // GetLastSystemError
 };

@@ -2,6 +2,7 @@
 #include "store/CVTDataStorage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "platform/base/CopyWriter.h"
@@ -246,18 +247,30 @@ void CVTDataStorage::Close() {
 
 int CVTDataStorage::Create(const std::string& folder, const std::string& databaseName,
                            const std::string& areaPath) {
+  createSystemError_ = 0;
   if (connection_) return STORE_EXISTS;
-  if (const vt::Existence e = vt::PathExistence(folder); e != vt::Existence::Absent)
-    return e == vt::Existence::Present ? STORE_EXISTS : STORE_FAILED;
-  if (!CreateFolderTree(folder) || !CreateFolderTree(vt::JoinPath(folder, kFilesFolder))) return STORE_FAILED;
+  if (const vt::Existence e = vt::PathExistence(folder); e != vt::Existence::Absent) {
+    if (e == vt::Existence::Present) return STORE_EXISTS;
+    createSystemError_ = errno;
+    return STORE_FAILED;
+  }
+  if (!CreateFolderTree(folder) || !CreateFolderTree(vt::JoinPath(folder, kFilesFolder))) {
+    createSystemError_ = errno;
+    return STORE_FAILED;
+  }
   connection_ = NewRDBConnection(dbmsName_);
   if (!connection_) return STORE_FAILED;
   ApplyBusyTimeout(connection_.get(), busyTimeoutMs_);
-  if (connection_->Create(vt::JoinPath(folder, kIndexFileName)) != RDB_OK) return STORE_FAILED;
+  if (connection_->Create(vt::JoinPath(folder, kIndexFileName)) != RDB_OK) {
+    createSystemError_ = connection_->GetSystemError();
+    return STORE_FAILED;
+  }
   vtstore::UseDurableCommits(*connection_);
   if (CreateSchema(databaseName, areaPath.empty() ? folder : areaPath) != STORE_OK ||
-      SetPaths(folder) != STORE_OK || SetStatus(kStatusOk) != STORE_OK)
+      SetPaths(folder) != STORE_OK || SetStatus(kStatusOk) != STORE_OK) {
+    createSystemError_ = connection_->GetSystemError();
     return STORE_FAILED;
+  }
   Close();
   return STORE_OK;
 }

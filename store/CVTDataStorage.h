@@ -131,6 +131,9 @@ class CVTDataStorage {
   // areaPath is the folder the index records as its own (empty: folder); the storage manager
   // builds a storage under a temporary name and renames it to its final folder when complete.
   int Create(const std::string& folder, const std::string& databaseName, const std::string& areaPath = {});
+  // The system's error (errno) of the call whose failure failed the last Create (a folder that
+  // could not be made, an index that could not be written); 0 when none is known.
+  int LastCreateSystemError() const { return createSystemError_; }
   // The busy time-out of the connections this object makes from now on (milliseconds).
   void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
   // Applies a busy time-out to a connection of the database wrapper.
@@ -179,8 +182,9 @@ class CVTDataStorage {
   bool LastImportWasNoFile() const { return lastWasNoFile_; }
   // The system's error (errno) of the call whose failure failed the last ImportFile: its
   // STORE_IO_ERROR (an open, a status, a read of the source or its copy), its STORE_FAILED for
-  // a name that leads to no file (gone, a link to nothing), or EISDIR beside the STORE_COPY_ERROR of
-  // a folder under the name. 0 when no call's failure is known.
+  // a name that leads to no file (gone, a link to nothing), or EISDIR (ELOOP) beside the
+  // STORE_COPY_ERROR of a folder (a link that loops) under the name. 0 when no call's failure is
+  // known.
   int LastImportSystemError() const { return lastSystemError_; }
   // Import groups (CVTDataStorageImportGroup.cpp): the imports between BeginImportGroup and
   // EndImportGroup share one commit, each file in a savepoint of its own, so that many small files
@@ -194,6 +198,9 @@ class CVTDataStorage {
   // no file of the group is stored and none of its copies is left.
   int BeginImportGroup();
   int EndImportGroup();
+  // The system's error (errno) of the step whose failure failed the last EndImportGroup (a flush,
+  // a move, the commit: a full disk, an I/O error); 0 when it did not fail or no error is known.
+  int LastGroupSystemError() const { return groupSystemError_; }
   bool IsImportGroupOpen() const { return groupLock_ != nullptr; }
   // Whether the open group should end now: enough files, bytes or time (see the .cpp for why).
   bool IsImportGroupDue() const;
@@ -236,6 +243,10 @@ class CVTDataStorage {
                    const MoveGoOn& goOn = {});
   int PurgeFiles(const std::vector<std::string>& relativePaths, const MoveTold& tell,
                  const MoveGoOn& goOn = {});
+  // Inside a MoveTold call of a failed file: the system's error (errno) behind its result, where
+  // a call's failure is known (a full disk at the commit, a rename the file system refused, the
+  // read of a restored file); 0 otherwise.
+  int ToldMoveSystemError() const { return toldMoveSystemError_; }
   int RestoreFile(const std::string& trashPath, std::string* copyPath);
   // A purge whose rows went with its commit is done (STORE_OK), also when its file cannot be
   // deleted at once: the file has left its name, and its intent deletes it at the next open or
@@ -340,7 +351,9 @@ class CVTDataStorage {
   // (to: where the file goes, empty when nothing moves; reserved: the group's names taken so far).
   int MoveFilesInGroups(const char* kind, const std::vector<std::string>& paths, const MoveTold& tell,
                         const MoveGoOn& goOn);
-  void MoveGroup(const char* kind, const std::string* paths, std::size_t count, std::vector<int>& results);
+  // errors receives the system's error behind each file's result (ToldMoveSystemError).
+  void MoveGroup(const char* kind, const std::string* paths, std::size_t count, std::vector<int>& results,
+                 std::vector<int>& errors);
   int ChangeRowsInGroup(const std::string& kind, const std::string& path,
                         const std::vector<std::string>& reserved, std::string& to);
   // After a move's failed commit: the move finished or undone as the index now has it.
@@ -460,9 +473,12 @@ class CVTDataStorage {
     uint64_t bytes = 0;
   };
   std::unique_ptr<StorageLock> groupLock_;
-  bool lastDidNotFit_ = false;  // LastImportDidNotFit
-  bool lastWasNoFile_ = false;  // LastImportWasNoFile
-  int lastSystemError_ = 0;     // LastImportSystemError
+  bool lastDidNotFit_ = false;   // LastImportDidNotFit
+  bool lastWasNoFile_ = false;   // LastImportWasNoFile
+  int lastSystemError_ = 0;      // LastImportSystemError
+  int groupSystemError_ = 0;     // LastGroupSystemError
+  int toldMoveSystemError_ = 0;  // ToldMoveSystemError
+  int createSystemError_ = 0;    // LastCreateSystemError
   bool groupBegun_ = false;
   bool groupLost_ = false;
   std::vector<GroupCopy> groupCopies_;

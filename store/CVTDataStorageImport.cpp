@@ -1050,14 +1050,18 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
       lastSystemError_ = source.IoError();
       return STORE_IO_ERROR;
     }
-    lastWasNoFile_ = errno == EINVAL || errno == ELOOP;
+    const int error = errno;
+    lastWasNoFile_ = error == EINVAL || error == ELOOP;
     if (lastWasNoFile_) {
-      // A folder under a data file's name is told as the system tells one: the user who chose it
-      // (a drop, a typed name) hears why, not just that it failed.
-      if (errno == EINVAL && vt::FolderExists(sourcePath)) lastSystemError_ = EISDIR;
+      // A folder under a data file's name, or a link that loops, is told as the system tells
+      // one: the user who chose it (a drop, a typed name) hears why, not just that it failed.
+      if (error == ELOOP)
+        lastSystemError_ = ELOOP;
+      else if (vt::FolderExists(sourcePath))
+        lastSystemError_ = EISDIR;
       return STORE_COPY_ERROR;
     }
-    lastSystemError_ = errno;
+    lastSystemError_ = error;
     return STORE_FAILED;
   }
   switch (vt::TestDescriptorLocks(source.Descriptor())) {

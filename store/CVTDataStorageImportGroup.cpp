@@ -20,6 +20,7 @@
 // once a process (StoredFileCheck), for a copy damaged on the disk since.
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 
 #include "platform/base/CopyWriter.h"
@@ -196,8 +197,11 @@ void CVTDataStorage::RemoveGroupCopies(std::size_t placed) {
 }
 
 int CVTDataStorage::CommitImportGroup() {
+  groupSystemError_ = 0;
   if (!groupBegun_) return STORE_OK;
   if (groupLost_) {
+    // The statement that lost the transaction left its reason on the connection.
+    if (!groupCopies_.empty()) groupSystemError_ = connection_->GetSystemError();
     connection_->Rollback();
     RemoveGroupCopies(0);
     return groupCopies_.empty() ? STORE_OK : STORE_FAILED;
@@ -207,7 +211,10 @@ int CVTDataStorage::CommitImportGroup() {
     connection_->Rollback();
     return STORE_OK;
   }
-  auto undo = [&](std::size_t placed) {
+  // The failed step's error is taken before the undo's own calls can change errno: the user who
+  // opened the file hears why it was not stored.
+  auto undo = [&](std::size_t placed, int error = errno) {
+    groupSystemError_ = error;
     connection_->Rollback();
     RemoveGroupCopies(placed);
     return STORE_FAILED;
@@ -245,7 +252,7 @@ int CVTDataStorage::CommitImportGroup() {
   ImportStepReached(ImportStep::CopyInPlace);
   // A commit that fails leaves the transaction open; its rows would be lost later while the
   // copies stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
-  if (connection_->Commit() != RDB_OK) return undo(groupCopies_.size());
+  if (connection_->Commit() != RDB_OK) return undo(groupCopies_.size(), connection_->GetSystemError());
   ImportStepReached(ImportStep::Committed);
   DropGroupLeftovers();
   for (const vt::FileStamp& copy : checked) vt::DataBlockVerdicts::Vouch(copy);

@@ -2,6 +2,7 @@
 #include "store/CVTDataStorageManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -576,6 +577,7 @@ bool CVTDataStorageManager::NewFolderName(std::string* folder) {
 }
 
 int CVTDataStorageManager::CreateStorage(const std::string& name) {
+  createSystemError_ = 0;
   if (!connection_ || dataRoot_.empty()) return STORE_NOT_OPEN;
   RootLockGuard guard(rootLock_, rootLockTimeoutMs_);
   if (guard.Result() != STORE_OK) return guard.Result();
@@ -592,12 +594,14 @@ int CVTDataStorageManager::CreateStorage(const std::string& name) {
   {
     auto storage = NewStorage();
     if (int rc = storage->Create(building, name, folder); rc != STORE_OK) {
+      createSystemError_ = storage->LastCreateSystemError();
       storage.reset();
       DeleteFolderTree(building);
       return rc;
     }
   }
-  return ListBuiltStorage(name, dir, building, folder, [](int rc) {
+  return ListBuiltStorage(name, dir, building, folder, [this](int rc) {
+    createSystemError_ = connection_->GetSystemError();
     return rc == RDB_CONSTRAINT ? STORE_EXISTS : BusyOr(rc, STORE_FAILED);
   });
 }
@@ -622,13 +626,16 @@ int CVTDataStorageManager::ListBuiltStorage(const std::string& name, const std::
     return failedInsert(rc);
   }
   if (!vt::MoveFile(building, folder)) {
+    createSystemError_ = errno;
     if (Run("DELETE FROM datastorage_list WHERE datastorage_name = ?;", {name}) == RDB_OK)
       DeleteFolderTree(building);
     return STORE_FAILED;
   }
   // The final name on disk before the storage is told made; without it a cut could still leave
   // the folder under its temporary name (which the next start would finish, but not tell).
-  return vt::FlushFolderToDisk(dataRoot_) ? STORE_OK : STORE_FAILED;
+  if (vt::FlushFolderToDisk(dataRoot_)) return STORE_OK;
+  createSystemError_ = errno;
+  return STORE_FAILED;
 }
 
 int CVTDataStorageManager::DeleteStorage(const std::string& name) {

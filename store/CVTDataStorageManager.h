@@ -89,6 +89,9 @@ class CVTDataStorageManager {
   bool NewFolderName(std::string* folder);
 
   int CreateStorage(const std::string& name);
+  // The system's error (errno) of the call whose failure failed the last CreateStorage (a data
+  // root that is read-only or full); 0 when none is known.
+  int LastCreateSystemError() const { return createSystemError_; }
   int DeleteStorage(const std::string& name);
   int RenameStorage(const std::string& oldName, const std::string& newName);
 
@@ -177,6 +180,7 @@ class CVTDataStorageManager {
   vt::NamedMutex rootLock_;  // on the data root's lock file; taken by Open, rebuild, create, delete
   int busyTimeoutMs_;
   uint32_t rootLockTimeoutMs_ = kDefaultRootLockTimeoutMs;
+  int createSystemError_ = 0;  // LastCreateSystemError
   // Fields of the long maintenance operations, reset under the lock before each.
   CVTDataStorage* busyStorage_ = nullptr;
   std::atomic<bool> cancelRequest_{false};

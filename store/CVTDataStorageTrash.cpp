@@ -11,6 +11,7 @@
 // Paths relative to the storage folder begin with "FILES/" or "TRASH/" and use '/'; a path that
 // could leave its top folder ("..") or names no row of this storage is refused.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -397,17 +398,19 @@ int CVTDataStorage::PurgeFiles(const std::vector<std::string>& relativePaths, co
 int CVTDataStorage::MoveFilesInGroups(const char* kind, const std::vector<std::string>& paths,
                                       const MoveTold& tell, const MoveGoOn& goOn) {
   int overall = STORE_OK;
-  std::vector<int> results;
+  std::vector<int> results, errors;
   const std::size_t groupFiles = seams_.moveGroupFiles > 0 ? seams_.moveGroupFiles : kMoveGroupFiles;
   for (std::size_t at = 0; at < paths.size(); at += groupFiles) {
     // Asked between groups only: a group is all or nothing, and the lock goes with its end.
     if (at > 0 && goOn && !goOn()) return STORE_INTERRUPTED;
     const std::size_t count = std::min(groupFiles, paths.size() - at);
-    MoveGroup(kind, &paths[at], count, results);
+    MoveGroup(kind, &paths[at], count, results, errors);
     for (std::size_t k = 0; k < count; ++k) {
       if (results[k] != STORE_OK) overall = STORE_FAILED;
+      toldMoveSystemError_ = results[k] != STORE_OK ? errors[k] : 0;
       tell(paths[at + k], results[k]);
     }
+    toldMoveSystemError_ = 0;
   }
   if (goOn && !paths.empty()) goOn();  // the last group's end is told as every other's
   return overall;
@@ -472,15 +475,20 @@ int CVTDataStorage::ChangeRowsInGroup(const std::string& kind, const std::string
 // a file that a cut can take back, and a cut before it leaves an intent that puts every file back.
 // A purge's files are deleted from their parting names once the commit is made.
 void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::size_t count,
-                               std::vector<int>& results) {
+                               std::vector<int>& results, std::vector<int>& errors) {
   results.assign(count, STORE_FAILED);
+  errors.assign(count, 0);
   StorageLock guard(*this);
   CRDBConnection* db = connection_.get();
   if (!db) {
     results.assign(count, STORE_STORAGE_NOT_OPEN);
     return;
   }
-  if (FinishInterruptedMove() != STORE_OK || db->BeginTransaction() != RDB_OK) return;
+  if (FinishInterruptedMove() != STORE_OK) return;
+  if (db->BeginTransaction() != RDB_OK) {
+    errors.assign(count, db->GetSystemError());
+    return;
+  }
   MoveStepReached(MoveStep::Begun);
   struct Move {
     std::size_t index;
@@ -493,15 +501,20 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
   const std::string rollback = std::string("ROLLBACK TO ") + kMoveSavepoint + ";";
   // A savepoint the engine cannot take, keep or undo may have taken the whole transaction with it.
   bool lost = false;
+  // The system's error of the step that failed the whole group, told with each of its files.
+  int groupError = 0;
   for (std::size_t i = 0; i < count && !lost; ++i) {
     if (db->Execute(savepoint) != RDB_OK) {
       lost = true;
       break;
     }
     std::string to;
+    lastSystemError_ = 0;
     const int rc = ChangeRowsInGroup(kind, paths[i], reserved, to);
     if (rc != STORE_OK) {
       results[i] = rc;
+      // A restored file is indexed anew: a read of it that failed says why.
+      errors[i] = lastSystemError_;
       lost = db->Execute(rollback) != RDB_OK || db->Execute(release) != RDB_OK;
       continue;
     }
@@ -512,12 +525,20 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
     if (!to.empty()) reserved.push_back(to);
     moves.push_back({i, paths[i], to});
   }
+  if (lost) groupError = db->GetSystemError();
   auto failAll = [&](int rc) {
-    for (const Move& m : moves) results[m.index] = rc;
+    for (const Move& m : moves) {
+      results[m.index] = rc;
+      errors[m.index] = rc == STORE_OK ? 0 : groupError;
+    }
   };
   if (lost || moves.empty()) {
     db->Rollback();
     failAll(STORE_FAILED);
+    // The files the lost transaction never reached failed for its reason too.
+    if (lost)
+      for (std::size_t i = 0; i < count; ++i)
+        if (errors[i] == 0) errors[i] = groupError;
     return;
   }
   MoveStepReached(MoveStep::IndexChanged);
@@ -537,12 +558,14 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
   }
   for (const std::string& folder : targetFolders)
     if (!CreateFolderTreeDurably(vt::JoinPath(folder_, folder))) {
+      groupError = errno;
       db->Rollback();
       failAll(STORE_FAILED);
       return;
     }
   MoveStepReached(MoveStep::FolderMade);
   if (!intent.moves.empty() && !RecordIntent(folder_, intent)) {
+    groupError = errno;
     db->Rollback();
     failAll(STORE_FAILED);
     return;
@@ -551,7 +574,8 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
   // From the first rename on, a failure puts back what moved, and the intent goes only once all
   // of it is back; otherwise the next open or move puts it back.
   std::size_t moved = 0;
-  auto undo = [&] {
+  auto undo = [&](int error) {
+    groupError = error;
     db->Rollback();
     bool back = true;
     for (std::size_t k = 0; k < moved; ++k)
@@ -566,7 +590,7 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
     if (!moves[moved].to.empty() && !vt::RenameNoReplace(vt::JoinPath(folder_, moves[moved].from),
                                                          vt::JoinPath(folder_, moves[moved].to))) {
       const std::size_t failed = moves[moved].index;
-      undo();
+      undo(errno);
       results[failed] = std::string_view(kind) == "purge" ? STORE_FAILED : STORE_COPY_ERROR;
       return;
     }
@@ -581,10 +605,11 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
     }
   for (const std::string& folder : folders)
     if (!vt::FlushFolderToDisk(folder)) {
-      undo();
+      undo(errno);
       return;
     }
   if (db->Commit() != RDB_OK) {
+    groupError = db->GetSystemError();
     if (intent.moves.empty())
       db->Rollback();
     else

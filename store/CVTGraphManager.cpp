@@ -3,6 +3,7 @@
 
 #include "platform/base/Paths.h"
 #include "store/CVTDataStorage.h"
+#include "store/StoreResult.h"
 
 CVTGraphManager::CVTGraphManager() = default;
 
@@ -27,9 +28,24 @@ int CVTGraphManager::Open() {
 void CVTGraphManager::Close() { graphStorage_.reset(); }
 
 bool CVTGraphManager::SaveGraph(const std::string& name, const GraphConfigurationHolder& holder) {
-  if (!graphStorage_) return false;
+  lastSaveSystemError_ = 0;
+  if (!graphStorage_) {
+    lastSaveResult_ = STORE_NOT_OPEN;
+    return false;
+  }
   int64_t id = graphStorage_->FindGraphId(name);
-  if (id <= 0) return graphStorage_->InsertGraph(name, holder);
-  if (!prompt_ || !prompt_(name)) return false;
-  return graphStorage_->OverwriteGraph(id, holder);
+  bool saved = false;
+  if (id <= 0) {
+    saved = graphStorage_->InsertGraph(name, holder);
+  } else if (!prompt_ || !prompt_(name)) {
+    lastSaveResult_ = STORE_EXISTS;
+    return false;
+  } else {
+    saved = graphStorage_->OverwriteGraph(id, holder);
+  }
+  lastSaveResult_ = saved ? STORE_OK : STORE_FAILED;
+  if (!saved)
+    if (CRDBConnection* connection = graphStorage_->GetConnection())
+      lastSaveSystemError_ = connection->GetSystemError();
+  return saved;
 }

@@ -39,10 +39,18 @@ class CVTGraphManager {
 
   // False without a graph storage, when the prompt refused to overwrite, or when saving failed.
   bool SaveGraph(const std::string& name, const GraphConfigurationHolder& holder);
+  // Why the last SaveGraph returned what it did: STORE_OK when it saved, STORE_EXISTS when the
+  // prompt kept the stored graph, STORE_NOT_OPEN without a graph storage, STORE_FAILED when the
+  // database refused the change; beside it the system's error (errno) of that refusal, 0 when
+  // none is known. A user who is not told why a save failed cannot mend it.
+  int GetLastSaveResult() const { return lastSaveResult_; }
+  int GetLastSaveSystemError() const { return lastSaveSystemError_; }
 
  private:
   std::string path_;
   CVTDataStorage* storage_ = nullptr;
   std::unique_ptr<CVTGraphDataStorage> graphStorage_;
   OverwritePrompt prompt_;
+  int lastSaveResult_ = 0;       // GetLastSaveResult
+  int lastSaveSystemError_ = 0;  // GetLastSaveSystemError
 };

@@ -28,20 +28,36 @@ std::string WithSeparator(const std::string& folder) { return EndsWith(folder, '
 // only a verdict on the file's contents is (CVTDataStorage::IsContentVerdict), or on the name
 // (no file at all: a FIFO, a device). A copy or a read that failed, or a reader that gave up, is
 // logged and tried again by the next run, as after a full disk.
+//
+// The log names a verdict in its own fixed words ("IMPORT ERROR [OPEN ERROR]"), which mean nothing
+// to a user who chose the file; the words a user reads below a failure box say what is wrong with
+// the file instead.
 struct SFailureBooking {
   int result;
   int status;
   int code;
+  const char* words;
 };
 
 constexpr SFailureBooking kFailureBookings[] = {
-    {STORE_CRC_ERROR, IMPORT_STATUS_CRC_ERROR, vt::LOG_CRC_ERROR},
-    {STORE_COPY_ERROR, IMPORT_STATUS_COPY_ERROR, vt::LOG_COPY_ERROR},
-    {STORE_UNSUPPORTED_FILE, IMPORT_STATUS_OPEN_ERROR, vt::LOG_OPEN_ERROR},
-    {STORE_EXCEPTION, IMPORT_STATUS_EXCEPTION, vt::LOG_EXCEPTION},
-    {STORE_INVALID_FILE, IMPORT_STATUS_INVALID_FILE, vt::LOG_INVALID_FILE},
-    {STORE_INVALID_CHANNEL, IMPORT_STATUS_INVALID_CHANNEL, vt::LOG_INVALID_CHANNEL},
+    {STORE_CRC_ERROR, IMPORT_STATUS_CRC_ERROR, vt::LOG_CRC_ERROR,
+     "The recording is damaged: a check sum of its data does not match."},
+    {STORE_COPY_ERROR, IMPORT_STATUS_COPY_ERROR, vt::LOG_COPY_ERROR,
+     "The file could not be copied into the storage."},
+    {STORE_UNSUPPORTED_FILE, IMPORT_STATUS_OPEN_ERROR, vt::LOG_OPEN_ERROR,
+     "The file is not a recording this program can read, or it is damaged."},
+    {STORE_EXCEPTION, IMPORT_STATUS_EXCEPTION, vt::LOG_EXCEPTION, "The recording could not be read."},
+    {STORE_INVALID_FILE, IMPORT_STATUS_INVALID_FILE, vt::LOG_INVALID_FILE,
+     "The recording is damaged: a part of it is missing or cannot be read."},
+    {STORE_INVALID_CHANNEL, IMPORT_STATUS_INVALID_CHANNEL, vt::LOG_INVALID_CHANNEL,
+     "The recording is damaged: a channel it names is missing."},
 };
+
+// A name that leads to no regular file (a pipe, a socket, a device), told as no copy error: the
+// copy was never tried.
+constexpr const char* kNoRegularFileWords = "This is not a regular file: a pipe, a socket or a device.";
+// Another program holds the file locked while it writes it.
+constexpr const char* kLockedFileWords = "Another program has the file locked.";
 
 // How long the list's bookings may wait for their commit: a commit a second instead of one a
 // group, and another process that writes the list waits far less than its busy time-out.
@@ -51,16 +67,6 @@ const SFailureBooking* FailureBookingOf(int result) {
   for (const SFailureBooking& b : kFailureBookings)
     if (b.result == result) return &b;
   return nullptr;
-}
-
-// The words of a log line's text without the path that ends it ("IMPORT ERROR [CRC ERROR]"): the
-// verdict as the log names it, so that a user who reads it in a box finds the same in the log.
-std::string VerdictWords(int code) {
-  std::string text;
-  if (!LookUpLogMessage(code, nullptr, &text)) return {};
-  if (const size_t file = text.rfind("FILE="); file != std::string::npos) text.erase(file);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 // The end of a run that RunToEnd waits for, told by the run's callback after the owner's own.
@@ -453,9 +459,12 @@ bool CVTImportManager::EndImportGroup() {
   if (log_ && !log_->EndLines()) logFailed_ = true;
   EndBookingsWhenDue();
   if (!committed) {
-    // A disk that cannot flush or commit now will not for the next file: the run ends, failed.
+    // A disk that cannot flush or commit now will not for the next file: the run ends, failed,
+    // and says why where the failed step's error is known.
     lastResult_ = STORE_FAILED;
     groupFailed_ = true;
+    if (const int error = storage_->LastGroupSystemError(); error != 0)
+      lastFailureReason_ = std::strerror(error);
   }
   return committed;
 }
@@ -614,7 +623,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       break;
     case STORE_SHARE_VIOLATION:
       ++failedCount_;
-      lastFailureReason_ = VerdictWords(vt::LOG_SHARE_VIOLATION);
+      lastFailureReason_ = kLockedFileWords;
       Log(vt::LOG_SHARE_VIOLATION, &path);
       break;
     case STORE_INTERRUPTED:
@@ -624,13 +633,15 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
     default:
       ++failedCount_;
       if (const SFailureBooking* failure = FailureBookingOf(lastResult_)) {
-        if (CVTDataStorage::IsContentVerdict(lastResult_) ||
-            (lastResult_ == STORE_COPY_ERROR && storage_->LastImportWasNoFile()))
+        const bool noFile = lastResult_ == STORE_COPY_ERROR && storage_->LastImportWasNoFile();
+        if (CVTDataStorage::IsContentVerdict(lastResult_) || noFile)
           BookStatus(listed, path, none, failure->status, nullptr);
         // The log keeps its one line of the verdict; the user hears the system's words where a
-        // call's failure is known (a folder under the file's name), else the verdict's.
+        // call's failure is known (a folder under the file's name), else what the verdict found.
         const int error = storage_->LastImportSystemError();
-        lastFailureReason_ = error != 0 ? std::strerror(error) : VerdictWords(failure->code);
+        lastFailureReason_ = error != 0 ? std::strerror(error)
+                             : noFile   ? kNoRegularFileWords
+                                        : failure->words;
         Log(failure->code, &path);
       } else {
         Log(vt::LOG_IMPORT_ERROR, &path);

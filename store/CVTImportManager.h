@@ -126,9 +126,11 @@ class CVTImportManager : public CZThread {
   int GetLastResult() const { return lastResult_; }
   const std::string& GetCopyPath() const { return copyPath_; }
   // Why the last file the run looked at failed, in words a user can read beside the failure
-  // message: the system's text of the error a call met ("Permission denied"), else the words of
-  // the log line that booked the file's verdict ("IMPORT ERROR [OPEN ERROR]"). Empty when the file
-  // did not fail, or no reason beyond its result is known.
+  // message: the system's text of the error a call met ("Permission denied"; the commit of the
+  // file's group among them: "No space left on device"), else what the
+  // verdict found in the file ("The file is not a recording this program can read, or it is
+  // damaged.") where the log books it in its own fixed words. Empty when the file did not fail,
+  // or no reason beyond its result is known.
   const std::string& GetLastFailureReason() const { return lastFailureReason_; }
 
   // The run's context; the main window's batch operations open it too, with the worker stopped,

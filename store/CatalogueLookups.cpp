@@ -355,15 +355,14 @@ int ConditionNameExists(const vt::CatalogueSources& s, const std::string& name) 
   return count < 0 ? 0 : count;
 }
 
-void SaveSearchCondition(const vt::CatalogueSources& s, const std::string& targetString,
+bool SaveSearchCondition(const vt::CatalogueSources& s, const std::string& targetString,
                          const std::string& name, int listKind, const std::string& serialNo,
                          int timeCondition, int64_t fromTime, int64_t toTime, int relativeValue,
                          int relativeUnit, int stringTarget, int alarmKind) {
-  if (!s.conditions) return;
+  if (!s.conditions) return false;
   if (s.conditions->Exists(name))
-    s.conditions->Update(fromTime, name, listKind, serialNo, timeCondition, toTime, relativeValue,
-                         relativeUnit, stringTarget, targetString, alarmKind);
-  else
-    s.conditions->Insert(fromTime, name, listKind, serialNo, timeCondition, toTime, relativeValue,
-                         relativeUnit, stringTarget, targetString, alarmKind);
+    return s.conditions->Update(fromTime, name, listKind, serialNo, timeCondition, toTime, relativeValue,
+                                relativeUnit, stringTarget, targetString, alarmKind);
+  return s.conditions->Insert(fromTime, name, listKind, serialNo, timeCondition, toTime, relativeValue,
+                              relativeUnit, stringTarget, targetString, alarmKind);
 }

@@ -79,8 +79,9 @@ bool IsBatchInSavedGraph(const vt::CatalogueSources& s, const std::string& batch
 int GraphNameExists(const vt::CatalogueSources& s, const std::string& name);
 int ConditionNameExists(const vt::CatalogueSources& s, const std::string& name);
 
-// Updates the condition of that name, or inserts it when there is none; reports nothing.
-void SaveSearchCondition(const vt::CatalogueSources& s, const std::string& targetString,
+// Updates the condition of that name, or inserts it when there is none; false when nothing could
+// be saved (no store, or its database refused: CSearchConditionStore::GetLastSystemError says why).
+bool SaveSearchCondition(const vt::CatalogueSources& s, const std::string& targetString,
                          const std::string& name, int listKind, const std::string& serialNo,
                          int timeCondition, int64_t fromTime, int64_t toTime, int relativeValue,
                          int relativeUnit, int stringTarget, int alarmKind);

@@ -62,6 +62,15 @@ const char* ShownHeader(const unsigned char* onDisk) {
 
 // Reads of main database files that failed on this thread (FailedDatabaseReads).
 thread_local uint64_t t_failedReads = 0;
+// The system's error of the last call on a main database file that failed on this thread
+// (LastDatabaseFileError).
+thread_local int t_lastFileError = 0;
+
+// rc as a call on a main database file returned it, noting the system's error of a failure.
+int Noted(int rc) {
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) t_lastFileError = errno != 0 ? errno : EIO;
+  return rc;
+}
 
 int HeaderClose(sqlite3_file* f) {
   if (const char* name = reinterpret_cast<HeaderFile*>(f)->name) {
@@ -81,7 +90,7 @@ int HeaderClose(sqlite3_file* f) {
 
 int HeaderRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   sqlite3_file* real = Real(f);
-  int rc = real->pMethods->xRead(real, buffer, amount, offset);
+  int rc = Noted(real->pMethods->xRead(real, buffer, amount, offset));
   if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) ++t_failedReads;
   if (offset >= kHeaderSize || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) return rc;
   unsigned char header[kHeaderSize];
@@ -110,15 +119,15 @@ int HeaderWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 o
   // A test's failed write: a full disk as the engine's own write reports one, any other error as
   // a failed write.
   if (vt::FaultFires(vt::fault_point::kDatabaseWrite))
-    return errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    return Noted(errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE);
   sqlite3_file* real = Real(f);
-  if (offset >= kHeaderSize) return real->pMethods->xWrite(real, buffer, amount, offset);
+  if (offset >= kHeaderSize) return Noted(real->pMethods->xWrite(real, buffer, amount, offset));
   // A file that carries the engine's standard header is not ours and stays as it is: rolling
   // back its hot journal must not turn it into one of ours that the open then accepts.
   unsigned char onDisk[kHeaderSize];
   if (real->pMethods->xRead(real, onDisk, kHeaderSize, 0) == SQLITE_OK &&
       std::memcmp(onDisk, kEngineFileHeader, kHeaderSize) == 0)
-    return real->pMethods->xWrite(real, buffer, amount, offset);
+    return Noted(real->pMethods->xWrite(real, buffer, amount, offset));
   auto* in = static_cast<const unsigned char*>(buffer);
   std::vector<unsigned char> copy(in, in + amount);
   if (offset == 0 && amount >= kHeaderSize) {
@@ -131,13 +140,13 @@ int HeaderWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 o
         copy[std::size_t(i - offset)] = static_cast<unsigned char>(kDataFileHeader[i]);
     }
   }
-  return real->pMethods->xWrite(real, copy.data(), amount, offset);
+  return Noted(real->pMethods->xWrite(real, copy.data(), amount, offset));
 }
 
 int HeaderTruncate(sqlite3_file* f, sqlite3_int64 size) {
-  return Real(f)->pMethods->xTruncate(Real(f), size);
+  return Noted(Real(f)->pMethods->xTruncate(Real(f), size));
 }
-int HeaderSync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int HeaderSync(sqlite3_file* f, int flags) { return Noted(Real(f)->pMethods->xSync(Real(f), flags)); }
 int HeaderFileSize(sqlite3_file* f, sqlite3_int64* size) {
   return Real(f)->pMethods->xFileSize(Real(f), size);
 }
@@ -218,6 +227,8 @@ int VfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 }  // namespace
 
 uint64_t FailedDatabaseReads() { return t_failedReads; }
+
+int LastDatabaseFileError() { return t_lastFileError; }
 
 bool IsDatabaseFileOpen(const std::string& path) {
   std::lock_guard<std::mutex> hold(OpenMutex());

@@ -36,4 +36,9 @@ bool IsDatabaseFileOpen(const std::string& path);
 // compares the count before and after a call, so that such a failure is told as an I/O error.
 uint64_t FailedDatabaseReads();
 
+// The system's error (errno) of the last call on a main database file (a read, a write, a sync,
+// a truncation) that failed on the calling thread; 0 when none did. The engine keeps no error of
+// some failures it reports (a write that failed at a commit): the wrapper tells them with this.
+int LastDatabaseFileError();
+
 }  // namespace vtstore

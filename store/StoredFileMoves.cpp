@@ -43,7 +43,10 @@ SStoredFileMovesOutcome RunStoredFileMoves(
       if (list) group.emplace_back(status, booked);
       write(code, booked);
     } else {
-      ++outcome.failed;
+      if (outcome.failed++ == 0) {
+        outcome.failure = rc;
+        outcome.systemError = storage.ToldMoveSystemError();
+      }
     }
     if (told) told(path, done);
   };

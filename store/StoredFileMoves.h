@@ -32,6 +32,10 @@ struct SStoredFileMovesOutcome {
   std::size_t owed = 0;        // moved files whose bookings wait for the next session
   std::size_t unbooked = 0;    // moved files whose bookings could not even be kept for it
   std::size_t leftOnDisk = 0;  // files deleted for good whose files go at the next opening
+  // The first failed file's result and the system's error behind it (0: none known), so that
+  // the failure can be told with its reason.
+  int failure = 0;
+  int systemError = 0;
 };
 
 // The stored file's path that the import list books for a path of the move: a path of the

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/FailureReasons.h"
 #include "app/dialogs/CDlgImportFolder.h"
+#include "document/FailureReasons.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "gadget/CGGroup.h"
 #include "gadget/CGRowColumn.h"
@@ -34,6 +34,7 @@ constexpr uint32_t kIdsRestoring = 3200, kIdsBackingUp = 3201, kIdsChecking = 32
 constexpr int kMsgDone = 10005, kMsgAborted = 10017, kMsgBackupAborted = 10109, kMsgDestroyed = 10211;
 constexpr int kMsgCheckFailed = 10209, kMsgBackupFailed = 10208, kMsgRestoreFailed = 10201;
 constexpr int kMsgRebuildFailed = 10210, kMsgNoSpaceBackup = 10107, kMsgNoSpaceRebuild = 10108;
+constexpr int kMsgProcessingFailed = 10220;
 
 // The buttons: id, caption, operation (-1: Close), position.
 struct Button {
@@ -329,28 +330,44 @@ void CDlgDataAreaManager::ExecuteOperation(int mode, const std::string& name, co
   const SDataAreaInfo selectedArea = haveSelected ? m_root->areas[m_root->selected] : SDataAreaInfo{};
   if (mode != vt::AREA_MODE_CREATE && mode != vt::AREA_MODE_RESTORE && !haveSelected) return;
   const std::string logFolder = m_root->logRoot.empty() ? std::string() : m_root->logRoot + "/";
+  // A storage that could not be made, renamed or deleted is told, with why below where a call's
+  // failure is known (a read-only or full data root): passed over in silence, the user would look
+  // for a storage that is not there.
+  auto tellFailure = [this](int result, int systemError) {
+    if (result != STORE_OK)
+      vt::DisplayMessageWithReason(GetSafeHwnd(), kMsgProcessingFailed, vt::kMbOk,
+                                   vt::FailureWords(result, systemError));
+  };
   switch (mode) {
-    case vt::AREA_MODE_CREATE:
-      storages->CreateStorage(name);
+    case vt::AREA_MODE_CREATE: {
+      const int rc = storages->CreateStorage(name);
+      tellFailure(rc, rc == STORE_OK ? 0 : storages->LastCreateSystemError());
       break;
+    }
     case vt::AREA_MODE_RENAME: {
       const std::string oldLog = logFolder + selectedArea.name;
-      if (!logFolder.empty() && !selectedArea.name.empty() && vt::FolderExists(oldLog))
-        vt::MoveFile(oldLog, logFolder + name);
-      storages->RenameStorage(selectedArea.name, name);
+      const bool logMoved = !logFolder.empty() && !selectedArea.name.empty() && vt::FolderExists(oldLog) &&
+                            vt::MoveFile(oldLog, logFolder + name);
+      const int rc = storages->RenameStorage(selectedArea.name, name);
+      // The log stays with the storage's name as it still is.
+      if (rc != STORE_OK && logMoved) vt::MoveFile(logFolder + name, oldLog);
+      tellFailure(rc, 0);
       break;
     }
     case vt::AREA_MODE_SWITCH:
       manager->SwitchArea(m_root->selected);
       break;
-    case vt::AREA_MODE_DELETE:
-      storages->DeleteStorage(selectedArea.name);
-      // A name that is no folder's own would take the whole log root (or more) with it.
-      if (!logFolder.empty() && selectedArea.name != "." && selectedArea.name != ".." &&
+    case vt::AREA_MODE_DELETE: {
+      const int rc = storages->DeleteStorage(selectedArea.name);
+      // A storage that is still there keeps its log. A name that is no folder's own would take
+      // the whole log root (or more) with it.
+      if (rc == STORE_OK && !logFolder.empty() && selectedArea.name != "." && selectedArea.name != ".." &&
           !selectedArea.name.empty())
         DeleteFolderTree(logFolder + selectedArea.name);
       if (CGSheet* sheet = m_root->Sheet()) sheet->SetSelection(-1, -1);
+      tellFailure(rc, 0);
       break;
+    }
     case vt::AREA_MODE_CHECK:
       StartWorker(DATA_AREA_CHECK, kIdsChecking, selectedArea.name, {});
       return;

@@ -330,10 +330,7 @@ void CListSearchContentsWnd::OnSaveCondition() {
   CSearchConditionSaveDialog dialog(sources.conditions, this);
   if (dialog.DoModal() != 1) return;
   ReadControls();
-  const CListDoc& d = *m_doc;
-  SaveSearchCondition(sources, d.m_targetString, dialog.Name(), d.m_listKind, d.m_instSerialNo,
-                      d.m_timeCondition, d.m_fromTime, d.m_toTime, d.m_relativeValue, d.m_relativeUnit,
-                      d.m_stringTarget, d.m_alarmKind);
+  m_doc->SaveCondition(dialog.Name());
 }
 
 class CListWnd::CNavigationObserver : public CObserver {

@@ -1,9 +1,11 @@
 // File > Open of a recorder file the program cannot take, through the real program in-process: the
 // menu command, the chosen file, the import worker's file-open run and the main window's box. The
 // box keeps "File could not be opened." and says below it why, in the words the import gave: the
-// system's for a call that failed, the log's verdict for a file it refused.
+// system's for a call that failed, what the verdict found for a file it refused (a file that is
+// no recording at all among them).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -86,6 +88,8 @@ class FileOpenFailureTest : public vt_test::RuntimeRootTest {
 };
 
 TEST_F(FileOpenFailureTest, TheBoxSaysWhyTheFileCouldNotBeOpened) {
+  // What a user reads for a file no reader takes: never the log's "IMPORT ERROR [OPEN ERROR]".
+  const std::string kNoRecording = "The file is not a recording this program can read, or it is damaged.";
   struct Case {
     const char* name;
     // Makes the file to open and returns its path; may arm a failure of the reads meanwhile.
@@ -113,14 +117,20 @@ TEST_F(FileOpenFailureTest, TheBoxSaysWhyTheFileCouldNotBeOpened) {
          EXPECT_EQ(::mkfifo(t.In("fifo.DAE").c_str(), 0644), 0);
          return t.In("fifo.DAE");
        },
-       "IMPORT ERROR [COPY ERROR]"},
+       "This is not a regular file: a pipe, a socket or a device."},
+      {"a link that leads round in a circle",
+       [](FileOpenFailureTest& t) {
+         EXPECT_EQ(::symlink("loop.DAE", t.In("loop.DAE").c_str()), 0);
+         return t.In("loop.DAE");
+       },
+       std::strerror(ELOOP)},
       {"a file cut short",
        [](FileOpenFailureTest& t) {
          recgen::WrittenNewerFile w = Recording();
          w.Truncate(w.bytes.size() / 2);
          return t.Write("half.DAE", Text(w.bytes));
        },
-       "IMPORT ERROR [OPEN ERROR]"},
+       kNoRecording},
       {"a damaged header",
        [](FileOpenFailureTest& t) {
          recgen::WrittenNewerFile w = Recording();
@@ -128,13 +138,33 @@ TEST_F(FileOpenFailureTest, TheBoxSaysWhyTheFileCouldNotBeOpened) {
          w.RecomputeCrcs();
          return t.Write("header.DAE", Text(w.bytes));
        },
-       "IMPORT ERROR [OPEN ERROR]"},
+       kNoRecording},
+      // Files that are no recording at all, named like one.
+      {"a text file",
+       [](FileOpenFailureTest& t) { return t.Write("notes.DAE", "Kiln 2 started at 6:40.\n"); },
+       kNoRecording},
+      {"random bytes",
+       [](FileOpenFailureTest& t) {
+         std::string bytes(4096, '\0');
+         uint32_t x = 2463534242u;
+         for (char& b : bytes) {
+           x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+           b = char(x);
+         }
+         return t.Write("noise.DAE", bytes);
+       },
+       kNoRecording},
+      {"an empty file", [](FileOpenFailureTest& t) { return t.Write("empty.DAE", ""); }, kNoRecording},
       {"a name that is gone", [](FileOpenFailureTest& t) { return t.In("gone.DAE"); },
        "No such file or directory"},
       {"reads on a mount that went away",
        [](FileOpenFailureTest& t) { return t.Write("mount.DAE", Text(Recording().bytes)); },
        std::strerror(ENOTCONN), false,
        vt_test::FaultPlan::FromNth(vt::fault_point::kRecorderRead, 1, ENOTCONN)},
+      // A sound recording whose index rows cannot be committed: not stored, and told why.
+      {"an index on a full disk",
+       [](FileOpenFailureTest& t) { return t.Write("full.DAE", Text(Recording().bytes)); },
+       std::strerror(ENOSPC), false, vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

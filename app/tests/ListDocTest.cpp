@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "ListTestSupport.h"
 #include "app/CReportColumnSet.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CatalogueLookups.h"
 #include "store/StoreClock.h"
+#include "testing/FaultPlan.h"
 
 namespace list_test {
 namespace {
@@ -224,6 +228,54 @@ TEST_F(PlantListTest, LoadingASavedCondition) {
   EXPECT_EQ(doc->m_alarmKind, 0);
   selection.rows = {0, 1};  // only one at a time
   EXPECT_FALSE(doc->LoadSavedCondition());
+}
+
+// A saved condition that cannot be loaded or saved (the conditions' file on a failing or full
+// disk) is told with the system's reason below the message; the search fields stay as they were.
+TEST_F(PlantListTest, ASavedConditionThatCannotBeReadOrWrittenSaysWhy) {
+  if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "failure injection not built in";
+  SaveGraphsAndConditions();
+  auto doc = MakeDoc();
+  SelectionObserver selection(doc.get());
+  doc->m_listKind = LIST_KIND_CONDITION;
+  doc->m_sortColumn = 0, doc->m_sortOrder = 1;
+  ASSERT_EQ(Fill(*doc), CListDoc::FETCH_END);
+  doc->m_selectedCount = 1;
+  selection.rows = {0};
+  const struct {
+    const char* name;
+    bool save;  // else the load of the selected condition
+    vt_test::FaultPlan fault;
+  } cases[] = {
+      {"a load from a failing disk", false,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kStatementStep, 1, EIO)},
+      {"a save to a full disk", true,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC)},
+      {"a save to a failing disk", true,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kStatementStep, 1, EIO)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vt::MessageBoxCapture boxes;
+    doc->m_timeCondition = TIME_NONE;
+    bool done = true;
+    {
+      vt_test::FaultArm arm(c.fault);
+      done = c.save ? doc->SaveCondition("gamma") : doc->LoadSavedCondition();
+    }
+    EXPECT_FALSE(done);
+    const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text,
+              std::string("E10220\nProcessing has failed.\n") + std::strerror(c.fault.error));
+    EXPECT_EQ(doc->m_timeCondition, TIME_NONE);
+    EXPECT_EQ(ConditionNameExists(sources_, "gamma"), 0);
+  }
+  // Sound again: saved without a word.
+  vt::MessageBoxCapture boxes;
+  EXPECT_TRUE(doc->SaveCondition("gamma"));
+  EXPECT_EQ(ConditionNameExists(sources_, "gamma"), 1);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // Without a storage or stores every list is empty and every action harmless.

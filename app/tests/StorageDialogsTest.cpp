@@ -3,13 +3,17 @@
 // the worker's runs, the start on a storage in trouble or without one, the DST rule reaching the display time
 // zone and the settings file, the display defaults reaching the settings record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStyle>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/CAboutDlg.h"
 #include "app/CVantrelApp.h"
@@ -24,6 +28,7 @@
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "msgdesk/Msgdesk.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -37,6 +42,8 @@
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTImportManager.h"
 #include "store/FolderHelpers.h"
+#include "store/testing/ScopedNoPermissionOverride.h"
+#include "testing/FaultPlan.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -107,6 +114,18 @@ class StorageDialogsTest : public vt_test::TempRootTest {
     ASSERT_TRUE(app_->InitInstance());
   }
   std::string DataRoot() const { return root_ + "/Morvane/Vantrel/DATA"; }
+  // File > Management area with body run in its dialog, which ends after it.
+  void InAreaDialog(const std::function<void(CDlgDataAreaManager& dialog, CGVTDataAreaMgrRoot* root)>& body) {
+    bool shown = false;
+    vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& window) {
+      shown = true;
+      auto& dialog = dynamic_cast<CDlgDataAreaManager&>(window);
+      body(dialog, dialog.m_root);
+      dialog.EndDialog(1);
+    });
+    app_->OnManagementArea();
+    EXPECT_TRUE(shown);
+  }
 
   std::unique_ptr<CVantrelApp> app_;
   std::unique_ptr<vt_test::ScopedEnv> runtime_;
@@ -131,11 +150,7 @@ TEST_F(StorageDialogsTest, OperationsFromTheListDialogOnATemporaryRoot) {
   vt::MessageBoxCapture boxes(vt::kIdOk);
   const std::string logRoot = root_ + "/Morvane/Vantrel/LOG";
   ASSERT_TRUE(vt::CreateFolders(logRoot + "/Default"));
-  bool shown = false;
-  vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& window) {
-    shown = true;
-    auto& dialog = dynamic_cast<CDlgDataAreaManager&>(window);
-    CGVTDataAreaMgrRoot* root = dialog.m_root;
+  InAreaDialog([&](CDlgDataAreaManager& dialog, CGVTDataAreaMgrRoot* root) {
     ASSERT_EQ(root->count, 1);
     EXPECT_TRUE(root->IsEnabled(CGVTDataAreaMgrRoot::kCreateId));
     EXPECT_FALSE(root->IsEnabled(CGVTDataAreaMgrRoot::kDeleteId));
@@ -186,14 +201,59 @@ TEST_F(StorageDialogsTest, OperationsFromTheListDialogOnATemporaryRoot) {
     EXPECT_EQ(root->count, 2);
     EXPECT_FALSE(vt::FolderExists(logRoot + "/Main"));
     EXPECT_EQ(root->SelectedLine(), -1);
-    dialog.EndDialog(1);
   });
-  app_->OnManagementArea();
-  EXPECT_TRUE(shown);
   // The storages were opened again on the area now current.
   ASSERT_NE(app_->m_currentStorage, nullptr);
   EXPECT_TRUE(app_->m_currentStorage->IsOpen());
   EXPECT_FALSE(app_->m_busy);
+}
+
+// A storage that cannot be made is told with why below the message, and nothing is listed: a
+// data root the user may not write, a read-only file system, a full disk under the new index.
+TEST_F(StorageDialogsTest, ACreationThatFailsSaysWhy) {
+  Start();
+  const struct {
+    const char* name;
+    bool readOnlyRoot;  // the data root made read-only, read without root's power over permissions
+    std::optional<vt_test::FaultPlan> fault;
+    std::string reason;
+  } cases[] = {
+      {"a data root the user may not write", true, std::nullopt, std::strerror(EACCES)},
+      {"a read-only file system", false, vt_test::FaultPlan::FromNth(vt::fault_point::kMkdir, 1, EROFS),
+       std::strerror(EROFS)},
+      {"a full disk under the new index", false,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC), std::strerror(ENOSPC)},
+  };
+  InAreaDialog([&](CDlgDataAreaManager& dialog, CGVTDataAreaMgrRoot* root) {
+    ASSERT_EQ(root->count, 1);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.fault && !vt_test::FaultsBuiltIn()) continue;
+      vt::MessageBoxCapture boxes(vt::kIdOk);
+      if (c.readOnlyRoot) {
+        ASSERT_EQ(::chmod(DataRoot().c_str(), 0555), 0);
+      }
+      {
+        std::optional<store_test::ScopedNoPermissionOverride> reduced;
+        if (c.readOnlyRoot) reduced.emplace();
+        std::optional<vt_test::FaultArm> arm;
+        if (c.fault) arm.emplace(*c.fault);
+        dialog.ExecuteOperation(vt::AREA_MODE_CREATE, "Line 2", "");
+      }
+      if (c.readOnlyRoot) {
+        ASSERT_EQ(::chmod(DataRoot().c_str(), 0755), 0);
+      }
+      const std::vector<vt::MessageBoxCapture::Shown> told = boxes.Boxes();
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].request.text, "E10220\nProcessing has failed.\n" + c.reason);
+      EXPECT_EQ(root->count, 1) << "nothing listed";
+    }
+    // Made once the root takes it, without a word.
+    vt::MessageBoxCapture boxes(vt::kIdOk);
+    dialog.ExecuteOperation(vt::AREA_MODE_CREATE, "Line 2", "");
+    EXPECT_EQ(root->count, 2);
+    EXPECT_TRUE(boxes.Boxes().empty());
+  });
 }
 
 // A failure whose result names its case says it below the message (reason; empty: no line).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 
@@ -14,11 +15,13 @@
 #include "document/testing/DocumentFixture.h"
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "gadget/CGPrimitive.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/StoredFileCheck.h"
+#include "testing/FaultPlan.h"
 #include "testing/TempFolder.h"
 
 namespace document_test {
@@ -675,6 +678,27 @@ TEST_F(GraphDocumentTest, ALoadPastTheThresholdShowsTheProgressUntilItEnds) {
   EXPECT_EQ(sink.events, "SH");
   vt::SetLongWaitThreshold(before);
   vt::SetWaitProgress(previous);
+}
+
+// A copy of rows whose stored data cannot be read (a disk that fails the reads) leaves the
+// clipboard as it was, rather than hand on rows whose cells read as no data, and says the window's
+// word on the failed read once.
+TEST_F(GraphDocumentTest, ACopyWhoseReadsFailLeavesTheClipboardAsItWas) {
+  if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "failure injection not built in";
+  LoadOneGroup(10, 1000);
+  doc->SetCursors(MsTime(T + 1000), MsTime(T + 3000));
+  auto desktop = std::make_shared<vt::FakeDesktop>();
+  desktop->clipboardText = "what the user copied before";
+  auto previous = vt::InstallDesktop(desktop);
+  vt::MessageBoxCapture capture;
+  {
+    vt_test::FaultArm arm(vt_test::FaultPlan::FromNth(vt::fault_point::kRecorderRead, 1, EIO));
+    doc->CopyCursorRangeToClipboard();
+  }
+  vt::InstallDesktop(previous);
+  EXPECT_EQ(desktop->clipboardText, "what the user copied before");
+  doc->ShowStoredDataReadFailure();  // the word the failed read posted comes round: not told twice
+  EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
 }
 
 // What a window's drawing reads of a channel: its first ten columns of a second each.

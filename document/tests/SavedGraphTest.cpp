@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "document/CGVantrelDoc.h"
 #include "document/testing/DocumentFixture.h"
 #include "document/testing/DocumentItems.h"
 #include "document/testing/RecordingGraphWindowHost.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/Numbers.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/testing/FakeDesktop.h"
@@ -19,6 +21,7 @@
 #include "store/CVTBatchCache.h"
 #include "store/CVTGraphManager.h"
 #include "store/testing/StoreTestSupport.h"
+#include "testing/FaultPlan.h"
 
 namespace document_test {
 namespace {
@@ -357,6 +360,56 @@ TEST_F(SavedGraphTest, SaveRoadsNamesAndListRefreshes) {
   EXPECT_FALSE(d.SaveGraphAs(Answers({})));
   EXPECT_TRUE(owner_.modified);
   EXPECT_EQ(owner_.path, "Graph 5");
+}
+
+// A save the store fails is told, with the system's reason below the message, before the name is
+// asked again; a save the user refused (the overwrite prompt) is told nothing, as before.
+TEST_F(SavedGraphTest, AFailedSaveSaysWhyBeforeTheNameIsAskedAgain) {
+  if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "failure injection not built in";
+  Store(RecordingFile(1, 1, 20, T, 1000), "A.DAE");
+  CGVantrelDoc& d = NewDocument();
+  ASSERT_TRUE(d.AddGroups({{std::nullopt, {Key(1, 1)}, {}}}, std::nullopt, std::nullopt));
+  const struct {
+    const char* name;
+    bool saveAs;  // else a plain save under the window's title
+    vt_test::FaultPlan fault;
+    const char* reason;
+  } cases[] = {
+      {"a full disk", true, vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC),
+       "No space left on device"},
+      {"a file system gone read-only", true,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, EROFS), "Read-only file system"},
+      {"a disk that fails its reads", true,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kStatementStep, 1, EIO), "Input/output error"},
+      {"a plain save on a full disk", false,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC), "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner_.path = c.name;
+    vt::MessageBoxCapture boxes;
+    int asked = 0;
+    bool saved = true;
+    {
+      vt_test::FaultArm arm(c.fault);
+      saved = c.saveAs ? d.SaveGraphAs([&](std::string* name) { return *name = c.name, ++asked == 1; })
+                       : d.SaveGraph();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(asked, c.saveAs ? 2 : 0) << "the name is asked again after the box";
+    const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, std::string("E10220\nProcessing has failed.\n") + c.reason);
+    EXPECT_LT(host_.graphs.GetGraphStorage()->FindGraphId(c.name), 0) << "nothing was saved";
+  }
+  // Once the disk is sound again the save goes through; the user keeping the stored graph is no
+  // failure and is told nothing.
+  vt::MessageBoxCapture boxes;
+  owner_.path = "Kept";
+  ASSERT_TRUE(d.SaveGraph());
+  overwrite_ = false;
+  EXPECT_FALSE(d.SaveGraph());
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(SavedGraphTest, TransparencyAndCurrentGroupAreTakenAsTheyCanBeShown) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/CGVantrelDoc.h"
+#include "document/FailureReasons.h"
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"
@@ -65,12 +66,8 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
       doc.TellStoredDataFailureLater(told);
     } else if (result == kConvertFailed) {
       const std::string reason = doc.GetConversion()->FailureText();
-      Application::PostCall([owner, reason] {
-        if (reason.empty())
-          DisplayMessage(owner, kMsgConversionError, kMbOk);
-        else
-          DisplayMessage2(owner, kMsgConversionError, kMbOk, reason.c_str());
-      });
+      Application::PostCall(
+          [owner, reason] { DisplayMessageWithReason(owner, kMsgConversionError, kMbOk, reason); });
     }
     if (ended) ended();
   });

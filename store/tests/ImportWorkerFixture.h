@@ -25,6 +25,7 @@ struct SDone {
   int added;
   int lastResult;
   std::string copyPath;
+  std::string reason;  // GetLastFailureReason
 };
 
 struct SConvertCall {
@@ -61,7 +62,8 @@ class ImportWorkerFixture : public ImportFixture {
   static void OnDone(void* self) {
     auto* test = static_cast<ImportWorkerFixture*>(self);
     test->done_.push_back({test->worker_.GetMode(), test->worker_.GetAddedCount(),
-                           test->worker_.GetLastResult(), test->worker_.GetCopyPath()});
+                           test->worker_.GetLastResult(), test->worker_.GetCopyPath(),
+                           test->worker_.GetLastFailureReason()});
   }
 
   // A good file of its own recording n below the source folder.

@@ -244,22 +244,30 @@ TEST_F(ImportWorkerTest, ManualAndFileOpenRunsRestoreDeletedData) {
 }
 
 // Each reader outcome books its status with no copy path and logs its line; the rest is not
-// booked and is tried again next time.
+// booked and is tried again next time. The user hears what the verdict found in the file, never
+// the log's fixed words for it.
 TEST_F(ImportWorkerTest, OutcomesAreBookedAndLoggedByResult) {
   struct Case {
     int result;
     int status;  // 0: not booked
     std::string line;
+    std::string reason;
   };
   const Case cases[] = {
-      {STORE_UNSUPPORTED_FILE, 7, "E[10306] : IMPORT ERROR [OPEN ERROR] FILE= "},
+      {STORE_UNSUPPORTED_FILE, 7, "E[10306] : IMPORT ERROR [OPEN ERROR] FILE= ",
+       "The file is not a recording this program can read, or it is damaged."},
       // A reader that gave up or a copy that failed says nothing about the file: logged, and
       // tried again by the next run.
-      {STORE_EXCEPTION, 0, "E[10307] : IMPORT ERROR [EXCEPTION] FILE= "},
-      {STORE_COPY_ERROR, 0, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= "},
-      {STORE_CRC_ERROR, 5, "E[10304] : IMPORT ERROR [CRC ERROR] FILE= "},
-      {STORE_INVALID_FILE, 3, "E[10303] : IMPORT ERROR [INVALID FILE] FILE="},
-      {STORE_FAILED, 0, "E[10322] : IMPORT ERROR [ERROR] FILE="},
+      {STORE_EXCEPTION, 0, "E[10307] : IMPORT ERROR [EXCEPTION] FILE= ", "The recording could not be read."},
+      {STORE_COPY_ERROR, 0,
+       "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", "The file could not be copied into the storage."},
+      {STORE_CRC_ERROR, 5, "E[10304] : IMPORT ERROR [CRC ERROR] FILE= ",
+       "The recording is damaged: a check sum of its data does not match."},
+      {STORE_INVALID_FILE, 3, "E[10303] : IMPORT ERROR [INVALID FILE] FILE=",
+       "The recording is damaged: a part of it is missing or cannot be read."},
+      {STORE_INVALID_CHANNEL, 9, "E[10308] : IMPORT ERROR [INVALID CHANNEL] FILE= ",
+       "The recording is damaged: a channel it names is missing."},
+      {STORE_FAILED, 0, "E[10322] : IMPORT ERROR [ERROR] FILE=", ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -277,6 +285,7 @@ TEST_F(ImportWorkerTest, OutcomesAreBookedAndLoggedByResult) {
     ASSERT_EQ(list.Open(vt::JoinPath(folder_, "importlist.db")), 0);
     EXPECT_EQ(list.GetStatus(path), c.status);
     EXPECT_EQ(done_.back().lastResult, c.result);
+    EXPECT_EQ(done_.back().reason, c.reason);
   }
   // A booked failure is never tried again, in any mode.
   workerStorage_.SetSeams({});

@@ -1,5 +1,5 @@
 // The reasons told below failure messages (see FailureReasons.h).
-#include "app/FailureReasons.h"
+#include "document/FailureReasons.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,6 +39,10 @@ std::string StoreResultWords(int result) {
     return words;
   }
   return {};
+}
+
+std::string FailureWords(int result, int systemError) {
+  return systemError != 0 ? std::strerror(systemError) : StoreResultWords(result);
 }
 
 int DisplayMessageWithReason(WindowHandle owner, int key, unsigned int type, const std::string& reason) {
