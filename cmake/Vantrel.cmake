@@ -8,9 +8,7 @@
 # A test target compiles only its own folder's sources: test support shared between folders is a
 # library (<folder>/testing/), never another folder's tests/ files.
 # Each test runs with a C.UTF-8 language, UTC and the offscreen Qt platform; tests that need
-# another zone, language or data root set it themselves. Settings and caches go to a folder of
-# the build tree, never to the home of whoever runs the tests: Qt's file dialog keeps its places
-# and history in the user's settings, and a test must not leave them in a developer's dialogs.
+# another zone, language or data root set it themselves.
 function(vt_test name)
   cmake_parse_arguments(T "OWN_MAIN;GUI_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
   foreach(source ${T_SOURCES})
@@ -37,7 +35,7 @@ function(vt_test name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${T_LABEL}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-home/cache")
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC")
   endif()
 endfunction()
 

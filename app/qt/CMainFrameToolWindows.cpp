@@ -5,20 +5,13 @@
 // here as Window > Statistics, so a recalculation binds it to the graph window that is active then.
 //
 // Opened the first time, a window is placed clear of the active graph window's plot and tab
-// row, of its sheet and of the Search form's and the bars' controls (ToolWindowPlacement.h),
+// row, of its sheet and of the Search form's controls (ToolWindowPlacement.h),
 // inside the room the work area leaves its frame; once when it is shown, and once more when its
 // table has set its height, which may make room. The second to open may move the first beside
 // it while the first stands where it was placed.
-#include <QAction>
 #include <QFrame>
 #include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QScrollArea>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
-#include <QToolBar>
-#include <QToolButton>
 #include <QWindow>
 
 #include "app/CMainFrame.h"
@@ -63,52 +56,12 @@ void CollectControls(const QWidget* parent, const QRect& shown, std::vector<vt::
   }
 }
 
-// The tool bars' buttons and the menu bar's entries, each on its own: the room between and
-// beside them stays free.
-void CollectBarControls(const QWidget& main, std::vector<vt::Rect>& out) {
-  for (const QToolBar* bar : main.findChildren<const QToolBar*>()) {
-    if (!bar->isVisible()) continue;
-    for (const QToolButton* button : bar->findChildren<const QToolButton*>(Qt::FindDirectChildrenOnly))
-      if (button->isVisible()) out.push_back(ToRect(OnScreen(button, button->rect())));
-  }
-  const auto* menus = main.findChild<const QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!menus || !menus->isVisible()) return;
-  for (QAction* entry : menus->actions())
-    if (const QRect r = menus->actionGeometry(entry); entry->isVisible() && !r.isEmpty())
-      out.push_back(ToRect(OnScreen(menus, r)));
-}
-
-// The buttons of the graph windows' captions (close, maximise, minimise, the window's menu) as
-// the style lays them out, as far as the windows area shows them: the rest of a caption stays
-// free. A maximised window's buttons are the menu bar's.
-void CollectCaptionButtons(const QMdiArea& area, const QRect& shown, std::vector<vt::Rect>& out) {
-  for (const QMdiSubWindow* window : area.subWindowList()) {
-    if (!window->isVisible() || window->isMaximized() || window->isMinimized()) continue;
-    QStyleOptionTitleBar option;
-    option.initFrom(window);
-    option.titleBarFlags = window->windowFlags();
-    option.titleBarState = int(window->windowState());
-    option.subControls = QStyle::SC_All;
-    const QStyle* style = window->style();
-    option.rect =
-        QRect(0, 0, window->width(), style->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
-    for (const QStyle::SubControl button :
-         {QStyle::SC_TitleBarCloseButton, QStyle::SC_TitleBarMaxButton, QStyle::SC_TitleBarMinButton,
-          QStyle::SC_TitleBarNormalButton, QStyle::SC_TitleBarSysMenu}) {
-      const QRect r = OnScreen(window, style->subControlRect(QStyle::CC_TitleBar, &option, button, window));
-      if (!r.intersected(shown).isEmpty()) out.push_back(ToRect(r.intersected(shown)));
-    }
-  }
-}
-
 // What the user works with: the shown part of the active graph window's plot and tab row, its
-// sheet, the controls of the Search form, the main window's bars and caption and the graph
-// windows' caption buttons.
+// sheet, and the controls of the Search form.
 vt::ToolWindowClearance WorkedWith(const vt::MdiFrameWindow& main, const CVantrelDoc* doc) {
   vt::ToolWindowClearance keep;
-  const QWidget* viewport = main.MdiArea()->viewport();
-  CollectCaptionButtons(*main.MdiArea(), OnScreen(viewport, viewport->rect()), keep.controls);
   if (doc) {
+    const QWidget* viewport = main.MdiArea()->viewport();
     const vt::Rect shown = ToRect(OnScreen(viewport, viewport->rect()));
     const vt::GraphOnScreen graph = vt::GraphPlotOnScreen(*doc);
     keep.plot = vt::IntersectRects(graph.plot, shown);
@@ -119,12 +72,6 @@ vt::ToolWindowClearance WorkedWith(const vt::MdiFrameWindow& main, const CVantre
   const auto* form = main.findChild<const QScrollArea*>(QStringLiteral("search.host"));
   if (form && form->isVisible() && form->widget())
     CollectControls(form->widget(), OnScreen(form->viewport(), form->viewport()->rect()), keep.controls);
-  CollectBarControls(main, keep.controls);
-  // The main window's own caption, whose buttons the window manager draws where it likes.
-  const QRect frame = main.frameGeometry(), inner = main.geometry();
-  if (inner.top() > frame.top())
-    keep.controls.push_back(
-        ToRect(QRect(frame.left(), frame.top(), frame.width(), inner.top() - frame.top())));
   return keep;
 }
 

@@ -6,7 +6,6 @@
 // 1.5 or 2 as at 1 on the same screen. Counted in page faults, which tell where the memory came
 // from whatever the machine's speed.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,21 +21,12 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/FrontBuffer.h"
 #include "testing/ChildProcess.h"
+#include "testing/PageFaults.h"
 
 namespace {
 
-// A sanitiser's allocator keeps memory of its own way, whatever limits the C library's takes.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitisersAllocator = true;
-#else
-constexpr bool kSanitisersAllocator = false;
-#endif
-
-long PageFaults() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_minflt;
-}
+using vt_test::kSanitisersAllocator;
+using vt_test::PageFaults;
 
 // A window's picture: made and filled as a window's back bitmap is, then let go.
 long FaultsOfPicture(int width, int height) {

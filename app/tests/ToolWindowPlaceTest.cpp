@@ -14,12 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QToolBar>
-#include <QToolButton>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "GraphFrameFixture.h"
@@ -97,12 +93,12 @@ TEST(ToolWindowPlaceTest, ThePlaceNearestTheFirstOneThatCoversLeast) {
        {0, 0, 800, 120},
        {},
        {300, 120}},
-      {"nowhere clear: the form's controls kept clear, the least of the plot covered",
+      {"nowhere clear: least of the plot, then of the form",
        {300, 300, 700, 500},
        {0, 200, 1000, 700},
        {0, 0, 1000, 150},
        {},
-       {300, 150}},
+       {300, 0}},
       {"the other tool window comes first, then the plot",
        {300, 300, 700, 500},
        {0, 300, 1000, 700},
@@ -140,10 +136,10 @@ TEST(ToolWindowPlaceTest, WhatIsCoveredWhereNothingCanStayClear) {
         {{0, 0, 100, 30}, {110, 0, 400, 30}, {0, 160, 180, 190}, {190, 160, 400, 190}},
         {}},
        {50, 60}},
-      {"an open sheet is kept like the plot: the least of it that leaves the form's controls clear",
+      {"an open sheet is kept like the plot: the form's controls are covered instead",
        {50, 220, 350, 370},
        {{}, {0, 200, 400, 400}, {{0, 0, 400, 100}}, {}},
-       {50, 100}},
+       {50, 50}},
       {"where the plot must be covered, a little more of it rather than the form",
        {50, 120, 350, 320},
        {{100, 150, 300, 400}, {}, {{0, 0, 400, 100}}, {}},
@@ -178,9 +174,8 @@ TEST(ToolWindowPlaceTest, TheSecondWindowMovesTheFirstBesideItWhereThatLeavesMor
   } kCases[] = {
       // Together they fit right of the form: Control moves the least, Statistics to its right.
       {"Control still where it was placed: both clear", true, {446, 0}, {850, 150}},
-      // Moved by the user, Control stays: Statistics keeps the form clear and covers a corner of
-      // the plot, as little as it can.
-      {"Control where the user put it: it stays", false, {560, 0}, {0, 200}},
+      // Moved by the user, Control stays: Statistics covers a little of the form, not the plot.
+      {"Control where the user put it: it stays", false, {560, 0}, {106, 150}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -194,7 +189,7 @@ TEST(ToolWindowPlaceTest, TheSecondWindowMovesTheFirstBesideItWhereThatLeavesMor
 }
 
 // The main window as a first start shows it, a graph window opened in it, then Window > Cursor
-// control and Window > Statistics; runs only inside a process the table started (or by hand).
+// control and Window > Statistics; runs only inside a process the table started.
 class ToolWindowPlaceProbe : public GraphFrameFixture<> {
  protected:
   void SetUp() override {
@@ -223,10 +218,6 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
   for (const QWidget* w : form->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (w->isVisible()) controls.push_back(ToRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
   ASSERT_GE(controls.size(), 5u);
-  // And the tool bars' buttons above it.
-  for (const QToolBar* bar : Frame().Widget()->findChildren<QToolBar*>())
-    for (const QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-      if (b->isVisible()) controls.push_back(ToRect(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
   const auto coveredControls = [&](const vt::Rect& r) {
     int64_t sum = 0;
     for (const vt::Rect& c : controls) sum += Covered(r, c);
@@ -245,34 +236,20 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
                                   << Text(plot) << ", tab " << Text(tab) << ", Control " << Text(control)
                                   << ", Statistics " << Text(statistics));
 
-  // Run by hand under a virtual X server with its window manager, the probe pictures the screen
-  // into VT_SCREENSHOT_DIR for the eye (the frames are the window manager's there).
-  if (const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-      dir && *dir && QGuiApplication::platformName() == "xcb") {
-    const std::string picture = std::string(dir) + "/tool-windows-" + std::to_string(screen.width()) + "x" +
-                                std::to_string(screen.height()) + ".png";
-    EXPECT_EQ(std::system(("'" + std::string(VT_PICTURE_SCRIPT) + "' '" + picture + "'").c_str()), 0);
-    std::string all;
-    for (const vt::Rect& c : controls) all += " {" + Text(c) + "}";
-    std::printf("button %s; Control %s; Statistics %s; plot %s; tab %s; tab row %s; controls%s\n",
-                Text(button).c_str(), Text(control).c_str(), Text(statistics).c_str(), Text(plot).c_str(),
-                Text(tab).c_str(), Text(vt::GraphPlotOnScreen(*doc).tabRow).c_str(), all.c_str());
-  }
   const vt::Rect area = ToRect(screen);
   EXPECT_TRUE(vt::RectInside(control, area));
   EXPECT_TRUE(vt::RectInside(statistics, area));
   EXPECT_FALSE(vt::RectsOverlap(control, statistics));
-  // Neither covers a control of the form or the tool bars, nor the plot, but where the screen is
-  // too small for both beside the plot and the form (VT_TOOL_PLACE_TIGHT) one of them covers
-  // some of the plot rather than a control.
+  // Control, opened first, covers neither the plot nor the form's controls; nor does Statistics
+  // beside it, but where the screen is too small for both (VT_TOOL_PLACE_TIGHT), it covers a
+  // little of the form, never its "Save the cond." button.
+  EXPECT_EQ(Covered(control, plot), 0);
   EXPECT_EQ(coveredControls(control), 0);
-  EXPECT_EQ(coveredControls(statistics), 0);
+  EXPECT_EQ(Covered(statistics, plot), 0);
   EXPECT_FALSE(vt::RectsOverlap(statistics, button));
   EXPECT_FALSE(vt::RectsOverlap(control, button));
-  EXPECT_FALSE(Covered(control, plot) > 0 && Covered(statistics, plot) > 0);
   if (qEnvironmentVariableIsEmpty("VT_TOOL_PLACE_TIGHT")) {
-    EXPECT_EQ(Covered(control, plot), 0);
-    EXPECT_EQ(Covered(statistics, plot), 0);
+    EXPECT_EQ(coveredControls(statistics), 0);
     // Nor the group's tab above the plot, nor, once Window > Sheet has opened the sheet over
     // the graph window, the sheet's own tab.
     EXPECT_FALSE(vt::RectsOverlap(control, tab));

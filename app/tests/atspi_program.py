@@ -786,10 +786,8 @@ def clear_of_work(rect, what, plot, button, plot_room=True):
     most of the Search form's "Save the cond." shown. Where the screen has no room beside the
     plot and the form it covers an edge of the form: at 1.5 of 1366 x 768 Control covers the
     button's right end, at 2 of 1920 x 1080 Statistics its lower edge (it is a few pixels taller
-    than the room between the form and the plot). plot_room is False where a tool window must
-    cover the plot (1.5 of 1366 x 768: Control is wider than the room beside the form and beside
-    the plot, and a covered button cannot be reached at all, while a plot partly covered still
-    reads and takes clicks where it shows)."""
+    than the room between the form and the plot). plot_room is False where one of the two
+    windows must cover the plot (1.5 of 1366 x 768: neither fits beside it, nor both above)."""
     check(not plot_room or not overlap(rect, extents(plot)), "%s %s covers the plot %s" % (what, rect, extents(plot)))
     left, top, right, bottom = extents(button)
     covered = max(0, min(rect[2], right) - max(rect[0], left)) * max(0, min(rect[3], bottom) - max(rect[1], top))
@@ -826,10 +824,9 @@ def cursor_control(app, graph, out):
     control_rect = frame_rect("^Control\\[")
     plot = find(graph, "image", startswith="Group 1, ")
     button = next((a for a in walk(app) if role(a) == "push button" and a.name == "Save the cond."), None)
-    room = abs(screen_scale - 1.5) > 0.05
     if check(plot is not None and button is not None and control_rect is not None,
              "the plot, the Search form's button or the cursor control window is not shown"):
-        clear_of_work(control_rect, "the cursor control window", plot, button, room)
+        clear_of_work(control_rect, "the cursor control window", plot, button)
     table = find(tool, "table")
     check(table is not None and len([a for a in walk(table) if role(a) == "table column header"]) >= 4,
           "the cursor control's channels are no table with its column headers")
@@ -851,8 +848,9 @@ def cursor_control(app, graph, out):
             # moving beside the other where that makes room.
             plot = find(graph, "image", startswith="Group 1, ")
             if check(plot is not None and button is not None, "the plot or the Search form's button is gone"):
+                room = abs(screen_scale - 1.5) > 0.05
                 clear_of_work(statistics_rect, "the statistics window", plot, button, room)
-                clear_of_work(control_rect, "the cursor control window beside Statistics", plot, button, room)
+                clear_of_work(control_rect, "the cursor control window beside Statistics", plot, button)
                 check(room or not (overlap(control_rect, extents(plot)) and overlap(statistics_rect, extents(plot))),
                       "both tool windows cover the plot %s" % (extents(plot),))
             check(not overlap(control_rect, statistics_rect),

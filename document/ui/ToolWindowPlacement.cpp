@@ -74,16 +74,14 @@ void PlaceToolWindowBeside(DialogWindow& window, const DialogWindow& other, cons
 namespace {
 
 // What a window at r covers, in the order it matters (ToolWindowPlacement.h), ahead of how far
-// it moved. The controls come first: one covered cannot be clicked, while a plot partly covered
-// still reads and answers where it shows. Whether it covers the plot or the sheet at all comes
-// before how much of it: where a window must cover the plot anyway, a little more of it is better
-// than a second thing covered.
+// it moved. Whether it covers the plot or the sheet at all comes before the controls: where a
+// window must cover the plot anyway, a little more of it is better than a row of the form.
 using Cost = std::array<int64_t, 6>;
 
 Cost CoverCost(const Rect& r, const Rect& near, const ToolWindowClearance& keep) {
   const int64_t read = CoveredArea(r, keep.plot) + CoveredArea(r, keep.sheet);
-  Cost cost{CoveredArea(r, near), 0, read > 0 ? 1 : 0, read, CoveredArea(r, keep.tabRow), 0};
-  for (const Rect& control : keep.controls) cost[1] += CoveredArea(r, control);
+  Cost cost{CoveredArea(r, near), read > 0 ? 1 : 0, 0, read, CoveredArea(r, keep.tabRow), 0};
+  for (const Rect& control : keep.controls) cost[2] += CoveredArea(r, control);
   return cost;
 }
 
@@ -144,9 +142,9 @@ Point ClearToolWindowPlace(const Rect& window, const Rect& area, const ToolWindo
 
 ToolWindowPair PlaceToolWindowsTogether(const Rect& first, bool firstMayMove, const Rect& second,
                                         const Rect& area, const ToolWindowClearance& keep) {
-  // Weighed by how much they cover of each other, then of what both cover (controls, plot and
-  // sheet, tab row), then by how far the first moved (the user sees it move), then by how far the
-  // second did.
+  // Weighed by how much they cover of each other, then of what both cover (plot and sheet,
+  // controls, tab row), then by how far the first moved (the user sees it move), then by how far
+  // the second did.
   using PairCost = std::array<int64_t, 7>;
   const auto costOf = [&](const ToolWindowPair& p) {
     const Rect a = At(first, p.first), b = At(second, p.second);

@@ -7,21 +7,16 @@
 // the user opened it for and over the Search form. It takes instead the place nearest to that
 // one which covers none of what the user works with (beside the graph window, over its legend,
 // the report list or the panes beside the graphs, or in the room between the form's controls).
-// Where the screen has no such place it covers what matters least, in this order: the other
-// tool window; the controls the user clicks (the form's, the bars', the windows' caption
-// buttons, the graph window's tabs), each on its own, which no window may cover where any place
-// leaves them all clear, since a covered one cannot be reached at all; the plot or an open
-// sheet, what the user reads, which still reads and answers where it shows (whether at all
-// first: where one must, a little more of it is better than another thing covered); then the
-// rest of the tab row, where a sheet opened later from the graph window shows its tabs and the
-// head of its table. So at 1.5 of 1366 x 768, where the form and the tool bar leave no room of
-// the Control window's width above the graph window, nor the plot beside it, Control covers the
-// right end of the plot (over the legend and the panes beside it) and Statistics the report
-// list, the graph window's caption (not its buttons) and the empty end of the tab row; where the
-// two do not fit clear of the plot and the controls at 1280 x 800, Statistics takes that empty
-// end before any of the plot. The second window opens with the first together (beside, below or
-// above it) where that leaves more clear, so long as the first still stands where it was placed.
-// Later openings keep the place a window had, which may be the one the user moved it to.
+// Where the screen has no such place (the windows are wide: at 1.5 of 1366 x 768 one of them
+// must cover the plot; at 2 of 1920 x 1080 or at 1280 x 800 the plot, the form and the tab row
+// leave no room for both) it covers what matters least, in this order: the other tool window;
+// the plot or an open sheet, what the user reads (whether at all first: where one must, a little
+// more of it is better than a row of the form); the form's controls and the graph window's tabs,
+// what the user clicks, each on its own; then the rest of the tab row, where a sheet opened
+// later from the graph window shows its tabs and the head of its table. The second window opens
+// with the first together (beside, below or above it) where that leaves more clear, so long as
+// the first still stands where it was placed. Later openings keep the place a window had, which
+// may be the one the user moved it to.
 #pragma once
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/Geometry.h"
@@ -37,17 +32,15 @@ namespace vt {
 struct ToolWindowClearance {
   Rect plot;                   // the active graph window's plot, as far as it is shown
   Rect sheet;                  // the sheet view of the same document, as far as it is shown
-  std::vector<Rect> controls;  // the Search form's, tool bars' and menu bar's controls, the main
-                               // window's caption, the graph windows' caption buttons and tabs,
-                               // each on its own
+  std::vector<Rect> controls;  // the Search form's controls and the graph window's tabs, each on its own
   Rect tabRow;                 // the row the graph window's tabs stand in
 };
 
 // The top-left corner for a window whose frame is window, inside area: first, the place that
 // covers nothing of other (another tool window, kept a few pixels away) nor of keep; failing
-// that, the one that covers the least of other, then of the controls, then the plot and the
-// sheet not at all, then the least of the plot and the sheet, of the tab row. Of equal places,
-// the nearest to where the window stands.
+// that, the one that covers the least of other, then the plot and the sheet not at all, then
+// the least of the controls, of the plot and the sheet, of the tab row. Of equal places, the
+// nearest to where the window stands.
 Point ClearToolWindowPlace(const Rect& window, const Rect& area, const ToolWindowClearance& keep,
                            const Rect& other);
 

@@ -427,6 +427,28 @@ CGNgMark* MarkGadgetOf(CGNgWaveform* panel, int id) {
   return nullptr;
 }
 
+// Sets a user mark at time labelled label; its id, or -1 when none was made.
+int AppendUserMark(CGVantrelDoc* d, const PreciseTime& time, const char* label) {
+  SNgMarkData r;
+  r.markKind = 3, r.groupMask = 1, r.time = time, r.colour = 0x0200FF00;
+  std::snprintf(r.label, sizeof r.label, "%s", label);
+  CGVantrelMarkData* item = d->AppendMark(r);
+  return item ? item->GetId() : -1;
+}
+
+// Mark id shows in panel where a layout of the whole tree puts it, and that layout is the
+// second the counter saw (the first being the one under test).
+void ExpectPlacedAsAWholeLayoutPutsIt(CGVantrelGraphRoot* root, CGNgWaveform* panel, int id,
+                                      const int& layouts) {
+  CGNgMark* mark = MarkGadgetOf(panel, id);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_NE(mark->GetStyle() & GSTYLE_VISIBLE, 0);
+  const vt::Rect placed = mark->Rect();
+  root->LayoutTree();
+  EXPECT_EQ(mark->Rect(), placed);
+  EXPECT_EQ(layouts, 2);
+}
+
 // A reload shows the current group again: the whole tree is laid out once, for the plot's
 // width the range is fitted to, and the parts the new range places (a mark it brings into view)
 // are laid out after the range is set; the repaint takes that layout as it is.
@@ -440,12 +462,8 @@ TEST_F(GraphWindowTest, AReloadLaysTheTreeOutOnceAndPlacesWhatTheNewRangeShows) 
   ASSERT_GT(span, 0);
   // The range half a span back, with a mark in it that the range shown now leaves out.
   const PreciseTime back = PreciseTime::AddSeconds(start, -span / 2);
-  SNgMarkData r;
-  r.markKind = 3, r.groupMask = 1, r.time = PreciseTime::AddSeconds(start, -span / 4), r.colour = 0x0200FF00;
-  std::snprintf(r.label, sizeof r.label, "M");
-  CGVantrelMarkData* item = d->AppendMark(r);
-  ASSERT_NE(item, nullptr);
-  const int id = item->GetId();
+  const int id = AppendUserMark(d, PreciseTime::AddSeconds(start, -span / 4), "M");
+  ASSERT_NE(id, -1);
   const CGNgMark* before = MarkGadgetOf(panel, id);
   EXPECT_TRUE(!before || (before->GetStyle() & GSTYLE_VISIBLE) == 0);
   d->GetCurrentGroup()->m_shownStart = back;
@@ -458,14 +476,7 @@ TEST_F(GraphWindowTest, AReloadLaysTheTreeOutOnceAndPlacesWhatTheNewRangeShows) 
   ASSERT_NE(reloaded, nullptr);
   reloaded->GetVisibleRange(&start, &end);
   ASSERT_EQ(start, back);
-  CGNgMark* mark = MarkGadgetOf(reloaded, id);
-  ASSERT_NE(mark, nullptr);
-  EXPECT_NE(mark->GetStyle() & GSTYLE_VISIBLE, 0);
-  // Where a layout of the whole tree now would put it.
-  const vt::Rect placed = mark->Rect();
-  root->LayoutTree();
-  EXPECT_EQ(mark->Rect(), placed);
-  EXPECT_EQ(layouts, 2);
+  ExpectPlacedAsAWholeLayoutPutsIt(root, reloaded, id, layouts);
 }
 
 // A repaint asked of the whole window and painted as two exposes, of the left half and then of
@@ -525,13 +536,9 @@ TEST_F(GraphWindowTest, ChannelsAddedAtATimePositionLayTheTreeOutOnce) {
   // Half a span back when the range has room behind it, else half a span on.
   const bool back = start > g->GetDataBeginTime();
   const PreciseTime to = PreciseTime::AddSeconds(end, back ? -span / 2 : span / 2);
-  SNgMarkData r;
-  r.markKind = 3, r.groupMask = 1, r.colour = 0x0200FF00;
-  r.time = back ? PreciseTime::AddSeconds(start, -span / 4) : PreciseTime::AddSeconds(end, span / 4);
-  std::snprintf(r.label, sizeof r.label, "P");
-  CGVantrelMarkData* item = d->AppendMark(r);
-  ASSERT_NE(item, nullptr);
-  const int id = item->GetId();
+  const int id = AppendUserMark(
+      d, back ? PreciseTime::AddSeconds(start, -span / 4) : PreciseTime::AddSeconds(end, span / 4), "P");
+  ASSERT_NE(id, -1);
 
   int layouts = 0;
   CountLayoutsInto(root, &layouts);
@@ -542,13 +549,7 @@ TEST_F(GraphWindowTest, ChannelsAddedAtATimePositionLayTheTreeOutOnce) {
   ASSERT_NE(now, nullptr);
   now->GetVisibleRange(&start, &end);
   EXPECT_NEAR(Seconds(to, end), 0, 1e-3);
-  CGNgMark* mark = MarkGadgetOf(now, id);
-  ASSERT_NE(mark, nullptr);
-  EXPECT_NE(mark->GetStyle() & GSTYLE_VISIBLE, 0);
-  const vt::Rect placed = mark->Rect();
-  root->LayoutTree();
-  EXPECT_EQ(mark->Rect(), placed);
-  EXPECT_EQ(layouts, 2);
+  ExpectPlacedAsAWholeLayoutPutsIt(root, now, id, layouts);
 }
 
 // A host whose saved-graph store is a database of the test's root.

@@ -195,6 +195,12 @@ class MarksLoadTest : public ListSheetViewsTest {
     recgen::NewerFile a = RecordingFile(1, 1, 600, kBaseMs, 1000);
     store_test::AddGroupOneMessages(&a, 600, kMessages, 7);
     Store(a, "A.DAE");
+    ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
+    ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
+  }
+  // A graph window of the recording's two channels and its messages, painted once: the first
+  // paint posts the load's first turn.
+  void OpenWindowOfTheMessages() {
     doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
     ASSERT_NE(doc, nullptr);
     d = doc->GetGadgetDocument();
@@ -202,9 +208,7 @@ class MarksLoadTest : public ListSheetViewsTest {
     e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
     e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
     ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
-    ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
     view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-    // The first paint posts the load's first turn.
     view->GetHostWindow()->Invalidate(nullptr);
     view->GetHostWindow()->UpdateWindow();
   }
@@ -389,16 +393,7 @@ TEST_F(MarksLoadTest, AMarkListSortedDuringTheLoadStaysSortedAsTheRestComes) {
     if (c.turnsBeforeWhole >= 0) {
       // A window of its own, opened as the fixture's was.
       doc->SetModifiedFlag(false);
-      doc = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
-      ASSERT_NE(doc, nullptr);
-      d = doc->GetGadgetDocument();
-      vt::SVantrelGroupEntry e;
-      e.keys = {{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}};
-      e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
-      ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
-      view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-      view->GetHostWindow()->Invalidate(nullptr);
-      view->GetHostWindow()->UpdateWindow();
+      ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
     }
     QApplication::processEvents();
     ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());

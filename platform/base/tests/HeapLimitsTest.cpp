@@ -5,24 +5,15 @@
 #include "platform/base/HeapLimits.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 
+#include "testing/PageFaults.h"
+
 namespace {
 
-// A sanitiser's allocator keeps memory of its own way and takes no limits.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitisersAllocator = true;
-#else
-constexpr bool kSanitisersAllocator = false;
-#endif
-
-long PageFaults() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_minflt;
-}
+using vt_test::kSanitisersAllocator;
+using vt_test::PageFaults;
 
 // The page faults of a block taken, written a byte a page, and freed.
 long FaultsOfBlock(int64_t bytes) {
