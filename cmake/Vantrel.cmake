@@ -1,5 +1,11 @@
 # Build helpers shared by every subsystem folder.
 
+# Settings and caches of the tests that run the program or a script go to a folder of the build
+# tree, never to the home of whoever runs the tests (a test program's main() sees to its own:
+# testing/TestHome.h): name it in their ENVIRONMENT.
+set(VT_TEST_HOME_ENVIRONMENT
+    "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-home/cache")
+
 # vt_test(<target> LABEL <label> SOURCES <files...> [LIBS <libs...>] [GUI_MAIN | OWN_MAIN])
 # One GoogleTest executable; every test in it becomes a CTest test carrying the label.
 # Every test binary links the test kit (testing/); its main() runs child-process bodies too.

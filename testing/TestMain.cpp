@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "testing/ChildProcess.h"
+#include "testing/TestHome.h"
 
 int main(int argc, char** argv) {
+  vt_test::KeepSettingsBesideTheTests();
   if (argc >= 3 && std::string(argv[1]) == "--child") {
     return vt_test::RunChild(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   }

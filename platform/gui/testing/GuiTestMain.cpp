@@ -9,8 +9,11 @@
 
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "testing/ChildProcess.h"
+#include "testing/TestHome.h"
 
 int main(int argc, char** argv) {
+  // Before the application reads any setting.
+  vt_test::KeepSettingsBesideTheTests();
   vt::GuiTestApplication app(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "--child") {
     return vt_test::RunChild(argv[2], std::vector<std::string>(argv + 3, argv + argc));

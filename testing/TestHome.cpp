@@ -1,0 +1,23 @@
+// See TestHome.h.
+#include "testing/TestHome.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace vt_test {
+
+void KeepSettingsBesideTheTests() {
+  char exe[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) return;
+  const std::string path(exe, size_t(length));
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string home = path.substr(0, slash) + "/test-home";
+  ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+}
+
+}  // namespace vt_test
