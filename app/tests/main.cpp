@@ -9,8 +9,11 @@
 
 #include "platform/gui/Application.h"
 #include "testing/ChildProcess.h"
+#include "testing/TestHome.h"
 
 int main(int argc, char** argv) {
+  // Before the application reads any setting.
+  vt_test::KeepSettingsBesideTheTests();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   vt::Application loop(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "--child") {
