@@ -13,8 +13,10 @@ set(VT_TEST_HOME_ENVIRONMENT
 # OWN_MAIN: the sources bring main().
 # A test target compiles only its own folder's sources: test support shared between folders is a
 # library (<folder>/testing/), never another folder's tests/ files.
-# Each test runs with a C.UTF-8 language, UTC and the offscreen Qt platform; tests that need
-# another zone, language or data root set it themselves.
+# Each test runs with the offscreen Qt platform, and its main() sets a C.UTF-8 language and UTC
+# (testing/TestHome.h): the discovered tests' ENVIRONMENT keeps only its first entry, as the
+# discovery writes each entry of the list as a property of its own. Tests that need another
+# zone, language or data root set it themselves.
 function(vt_test name)
   cmake_parse_arguments(T "OWN_MAIN;GUI_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
   foreach(source ${T_SOURCES})
@@ -41,7 +43,7 @@ function(vt_test name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${T_LABEL}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC")
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 namespace vt_test {
@@ -18,6 +20,13 @@ void KeepSettingsBesideTheTests() {
   const std::string home = path.substr(0, slash) + "/test-home";
   ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+}
+
+void UseTheTestsLanguageAndZone(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return;
+  ::setenv("LANG", "C.UTF-8", 1);
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
 }
 
 }  // namespace vt_test

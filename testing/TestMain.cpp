@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   vt_test::KeepSettingsBesideTheTests();
+  vt_test::UseTheTestsLanguageAndZone(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "--child") {
     return vt_test::RunChild(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   }

@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
   // Before the application reads any setting.
   vt_test::KeepSettingsBesideTheTests();
+  vt_test::UseTheTestsLanguageAndZone(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   vt::Application loop(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "--child") {

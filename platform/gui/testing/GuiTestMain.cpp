@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
   // Before the application reads any setting.
   vt_test::KeepSettingsBesideTheTests();
+  vt_test::UseTheTestsLanguageAndZone(argc, argv);
   vt::GuiTestApplication app(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "--child") {
     return vt_test::RunChild(argv[2], std::vector<std::string>(argv + 3, argv + argc));
