@@ -11,12 +11,15 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gadget/GAccessible.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/StringTable.h"
 #include "recorder/ZoneTime.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
@@ -87,6 +90,30 @@ class PanelAccessibleTest : public trend_test::PanelEnv {
     std::copy_if(list.children.begin(), list.children.end(), std::back_inserter(items),
                  [](const vt::AccessNode& n) { return n.role == vt::AccessRole::ListItem; });
     return items;
+  }
+
+  // The cursors at 30 s and 50 s of the range from 20 s to 60 s, the panel laid out; then the value
+  // boxes it paints on a w x h window, each as the name drawn before its "Val:" and the value
+  // after it.
+  std::vector<std::pair<std::string, std::string>> PaintedValueBoxes(int w, int h) {
+    panel->SetVisibleRange(At(20), At(60));
+    panel->SetCursorTimes(At(30), At(50));
+    panel->LayoutTree();
+    vt::RecordingDc dc(w, h);
+    panel->Paint(&dc);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
+    for (size_t k = 1; k + 1 < texts.size(); ++k)
+      if (texts[k].text == "Val:") boxes.emplace_back(texts[k - 1].text, texts[k + 1].text);
+    return boxes;
+  }
+
+  // The plot as read now (no node when there is none).
+  vt::AccessNode Plot() {
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+    return plot ? *plot : vt::AccessNode{};
   }
 
   // The texts a node writes as it draws, each once (an unchecked label is drawn embossed, twice).
@@ -227,23 +254,13 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     host->Resize(w, h);
     panel->SetBounds(0, 0, w, h);
-    panel->SetVisibleRange(At(20), At(60));
-    panel->SetCursorTimes(At(30), At(50));
-    panel->LayoutTree();
     // The names the painted boxes draw just before their "Val:".
-    vt::RecordingDc dc(w, h);
-    panel->Paint(&dc);
     std::vector<std::string> boxed;
-    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
-    for (size_t k = 1; k < texts.size(); ++k)
-      if (texts[k].text == "Val:") boxed.push_back(texts[k - 1].text);
-    vt::AccessNode tree;
-    DescribeAccessRoot(root, &tree);
-    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
-    ASSERT_NE(plot, nullptr);
-    ASSERT_EQ(plot->children.size(), size_t(n));
+    for (const auto& box : PaintedValueBoxes(w, h)) boxed.push_back(box.first);
+    const vt::AccessNode plot = Plot();
+    ASSERT_EQ(plot.children.size(), size_t(n));
     for (int i = 0; i < n; ++i) {
-      const vt::AccessNode& trace = plot->children[size_t(i)];
+      const vt::AccessNode& trace = plot.children[size_t(i)];
       SCOPED_TRACE(testing::Message() << trace.name << " " << values[i] << ": " << trace.value);
       const auto painted = std::count(boxed.begin(), boxed.end(), trace.name);
       const bool readOff = trace.value.find(off) != std::string::npos;
@@ -256,6 +273,49 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
   // The cases hold both kinds.
   EXPECT_GT(drawnCount, 0);
   EXPECT_GT(offCount, 0);
+}
+
+// With the clip setting a value off its trace's scale is held at the plot's edge, and so is its
+// value box, whole inside the plot with the value in it, which the trace reads; without it the
+// value leaves the plot with its trace, no box is painted and the trace says it is off the scale.
+// Values at the scale's ends have their boxes whole inside the plot too.
+TEST_F(PanelAccessibleTest, AValueOffItsScaleIsBoxedAtThePlotsEdgeUnderClipAndReadAsPainted) {
+  const double values[] = {50, 100, 0, -50, 150};
+  const int n = int(std::size(values));
+  BindTagged(n, LEGEND_CHANNEL);
+  for (int i = 0; i < n; ++i) channels[size_t(i)]->Fill(100, [v = values[i]](int64_t) { return v; });
+  panel->SetCursorValueMode(1);
+  const std::string off = vt::LoadString(5051);
+  CGNgGraphCursor* cursor = panel->m_graph->m_screen->m_cursor;
+  for (int clip : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "clip " << clip);
+    manager->SetClip(clip);
+    const std::vector<std::pair<std::string, std::string>> painted = PaintedValueBoxes(900, 500);
+    vt::Rect plot;
+    ASSERT_TRUE(cursor->GetVisibleRect(&plot));
+    const vt::AccessNode graphic = Plot();
+    ASSERT_EQ(graphic.children.size(), size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const vt::AccessNode& trace = graphic.children[size_t(i)];
+      SCOPED_TRACE(testing::Message() << trace.name << " " << values[i] << ": " << trace.value);
+      const bool boxed = clip || (values[i] >= 0 && values[i] <= 100);
+      std::vector<std::string> shown;
+      for (const auto& [name, value] : painted)
+        if (name == trace.name) shown.push_back(value);
+      ASSERT_EQ(shown.size(), boxed ? 2u : 0u);
+      for (int which : {0, 1}) {
+        const CGNgCursorValue* box = cursor->GetValueBox(2 * i + which);
+        EXPECT_EQ(box->IsDrawn(), boxed);
+        if (!boxed) continue;
+        vt::Rect r;
+        box->GetAbsoluteRect(&r);
+        EXPECT_EQ(vt::IntersectRects(r, plot), r) << "box " << which << " is cut by the plot's edge";
+        EXPECT_EQ(shown[size_t(which)], box->m_first);
+      }
+      const std::string read = boxed ? "A " + shown[0] + ", B " + shown[1] : "A " + off + ", B " + off;
+      EXPECT_EQ(trace.value, read);
+    }
+  }
 }
 
 }  // namespace
