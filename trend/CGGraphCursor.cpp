@@ -464,6 +464,9 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
     CGNgChannel* channel = trace->Channel();
     CGNgYAxis* axis = trace->m_yAxis;
     if (!channel || !axis) continue;
+    // The rows the trace's point at the cursor takes, in the cursor's coordinates.
+    int reachTop = 0, reachBottom = 0;
+    const int dy = graphOrigin.y - own.y;
     if (channel->GetDataKind() == DATA_PAIRS) {
       double mn = 0, mx = 0;
       uint16_t status = 0;
@@ -475,7 +478,8 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
       else
         axis->ValuePairToPixels(mn, s1, mx, s2, &y1, &y2, &skip);
       if (skip) continue;
-      box->SetPair(s1, s2, mn, mx, x - own.x, (y1 + y2) / 2 + graphOrigin.y - own.y, side);
+      reachTop = std::min(y1, y2) + dy, reachBottom = std::max(y1, y2) + dy;
+      box->SetPair(s1, s2, mn, mx, x - own.x, (y1 + y2) / 2 + dy, side);
     } else {
       double value = 0;
       uint16_t status = 0;
@@ -484,11 +488,26 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
       int state = read;
       const int y = print ? axis->ValueToPrintPixel(value, &state) : axis->ValueToPixel(value, &state);
       if (state != 0) continue;
-      box->SetValue(read, value, x - own.x, y + graphOrigin.y - own.y, side);
+      reachTop = reachBottom = y + dy;
+      box->SetValue(read, value, x - own.x, y + dy, side);
     }
+    // A box tells the value of the point where the line crosses its trace, so it shows where
+    // that point does: on the plot, or on the row just past its edge where the clip setting holds
+    // a value off the scale (the box then tells that value at the edge). A value off the plot
+    // without it leaves the plot with its trace and gets no box: centred on its value, the box
+    // would stand out of the plot, or show a sliver of itself without the value, which a reader
+    // would be told and the screen not show.
+    if (reachBottom < room.top - 1 || reachTop > room.bottom) continue;
     box->SetStyle(3);
     print ? box->ScalePrintRects(s) : box->Layout();
-    const vt::Rect r = print ? box->PrintRect() : box->Rect();
+    vt::Rect r = print ? box->PrintRect() : box->Rect();
+    // Whole inside the plot: centred on a value at the plot's edge, half of the box, its value
+    // row among it, would be cut off.
+    if (const int in = std::clamp(r.top, room.top, std::max(room.top, room.bottom - r.Height())) - r.top) {
+      box->m_lift = in;
+      print ? box->ScalePrintRects(s) : box->Layout();
+      r = print ? box->PrintRect() : box->Rect();
+    }
     // The same box on the line's other side, where that lies inside the plot.
     const int anchor = box->m_anchorX;
     vt::Rect mirror{2 * anchor - r.right, r.top, 2 * anchor - r.left, r.bottom};
@@ -496,7 +515,7 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
     const vt::Rect clear = ClearValueBoxPlace(r, mirror, taken, room, 2 * s);
     if (clear != r) {
       if (clear.left != r.left) box->m_side = 1 - box->m_side;
-      box->m_lift = clear.top - r.top;
+      box->m_lift += clear.top - r.top;
       print ? box->ScalePrintRects(s) : box->Layout();
     }
     taken.push_back(clear);

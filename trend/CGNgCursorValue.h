@@ -7,7 +7,10 @@
 // their boxes over one another (a "Val:" under the next box's name). The cursor places them one
 // after the other, and a box that would cover one placed before it moves as little as it must:
 // up or down beside the line, else to the line's other side, inside the plot; a value is never
-// hidden for want of room.
+// hidden for want of room. A box stands whole inside the plot, where its value shows (one centred
+// on a value at the plot's edge would lose its value row), and only for a value whose point the
+// plot shows: on the plot, or held at its edge by the clip setting; a value off the plot without
+// it gets no box.
 #pragma once
 #include <string>
 #include <vector>

@@ -22,6 +22,7 @@
 #include "trend/CGNgMarkNote.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGYAxis.h"
+#include "trend/NgAxisAccessible.h"
 #include "trend/TrendRecords.h"
 
 namespace {
@@ -337,6 +338,8 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
   if (!graph || !graph->m_screen) return GACCESS_NODE;
   CGNgGraphScreen* screen = graph->m_screen;
 
+  // Read as they stand, from the left: the Y axes, the plot, the time axis under it, the legend.
+  AddNgYAxesAccess(panel, node);
   vt::AccessNode plot;
   FillAccessBasics(screen, &plot);
   plot.role = vt::AccessRole::Graphic;
@@ -366,6 +369,7 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
   }
   if (graph->m_marks) AddMarks(graph->m_marks, start, end, &plot);
   node->children.push_back(std::move(plot));
+  AddNgTimeAxisAccess(panel, node);
 
   if (CGNgLegendList* legend = graph->m_legend; legend && (legend->GetEffectiveStyle() & GSTYLE_VISIBLE)) {
     vt::AccessNode list;
@@ -414,7 +418,7 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     for (CGNgAxisNode* heading : std::vector(unread)) readHeading(heading);
     node->children.push_back(std::move(list));
   }
-  // The Y axes, splitter and overlay are drawn parts of the plot, not read on their own.
+  // The splitter and the overlay tell nothing of their own.
   return GACCESS_NODE;
 }
 

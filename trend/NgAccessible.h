@@ -7,7 +7,8 @@
 // to open; none left out for a crowd), and the legend as a list of the channels (read as drawn, shown as
 // checked); in the axis legend each axis heading comes just before its first channel (one that
 // heads none where it is drawn), as a check box named as drawn ("[V]"; without a unit, by the
-// channels under it) and its expand box, both expandable, expanded while unfolded.
+// channels under it) and its expand box, both expandable, expanded while unfolded. The axes are
+// read as they draw (NgAxisAccessible.h): the Y axes before the plot, the time axis after it.
 #pragma once
 
 // Registers the trend panel's describer with the gadget framework's accessible tree.

@@ -8,7 +8,8 @@
      tool buttons named without their shortcut and each name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
      shown time range, with the traces as its children, each telling its values at the cursors
-     (after a click in the plot, both there) and never a value not shown, the legend a list; its
+     (after a click in the plot, both there) and never a value not shown, the legend a list, the
+     axes the texts they draw (the time axis's title and division, each Y axis's title); its
      cursor control window: a table, both cursor times read, its step buttons named, opened
      over neither the plot nor the Search form's "Save the cond."; Tab in the graph window is
      announced as a focus event of its tabs, plot or legend items; the legend by axis reads each
@@ -489,6 +490,15 @@ def graph_window(app, frame, out):
     save(out, "graph-window", graph)
     check_controls(graph, "graph window")
     check(find(graph, "page tab", "Group 1") is not None, "the graph window shows no page tab Group 1")
+    # The axes read what they draw: the time axis its title with its unit and the time per
+    # division, the Y axes their titles (the channel, beside the four traces named so) and their
+    # scale values.
+    texts = [a.name or "" for a in walk(graph) if role(a) == "label"]
+    check(any(re.match(r"^Time \[.+\]$", t) for t in texts) and any(t.endswith("/div") for t in texts),
+          "the time axis reads neither its title nor its division: %s" % texts)
+    check(len([t for t in texts if t.startswith("CH00")]) > 4 and
+          len([t for t in texts if re.match("^%s$" % NUMBER, t)]) >= 2,
+          "the Y axes read no titles or no scale values: %s" % texts)
     plot = find(graph, "image", startswith="Group 1, ")
     if check(plot is not None, "no graphic named with its group"):
         check(" - " in plot.name and plot.name.count("/") >= 4, "the plot's name holds no time range: %s" % plot.name)

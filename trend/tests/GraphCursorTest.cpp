@@ -108,6 +108,9 @@ class GraphCursorTest : public trend_test::GraphEnv {
     for (int i = 0; i < 2; ++i) b[i].shown = 1, b[i].channelIndex = int16_t(i), b[i].colour = 0x0000FF;
     graph->m_screen->SetTraces(2, b);
     graph->SetDataRange(channels[0].start, channels[0].TimeOf(999));
+    // A scale on which the traces' values (0 to 99) stand on the plot: a value whose point lies
+    // off the plot gets no value box.
+    SetScale(-100, 100);
     Show(0);
     g_hooks = 0;
     NgCursorHook = CountHook;
@@ -122,6 +125,17 @@ class GraphCursorTest : public trend_test::GraphEnv {
     graph->LayoutTree();
   }
   PreciseTime At(double s) const { return PreciseTime::AddSeconds(channels[0].start, s); }
+  // Lays the graph out for print at scale s, the axis over the printed plot as the panel's print
+  // layout puts it (the fixture's strip is not laid out).
+  void PrintAt(int s) {
+    graph->SetPrintBounds(0, 0, 1600, 800);
+    graph->ScalePrintRects(s);
+    vt::Rect plot;
+    graph->m_screen->GetAbsolutePrintRect(&plot);
+    manager->m_printBandTop = plot.top, manager->m_printBandHeight = plot.Height();
+    axis->ScalePrintRects(s);
+    graph->ScalePrintRects(s);
+  }
 
   CGNgGraphCursor* cursor = nullptr;
   int plotWidth = 727;
@@ -271,10 +285,7 @@ TEST_F(GraphCursorTest, ValueBoxesOfCloseValuesNeverCoverEachOther) {
     SCOPED_TRACE(c.what);
     cursor->SetCursorTimes(At(c.a), At(c.b));
     graph->LayoutTree();
-    if (c.print) {
-      graph->SetPrintBounds(0, 0, 1600, 800);
-      graph->ScalePrintRects(c.print);
-    }
+    if (c.print) PrintAt(c.print);
     std::vector<vt::Rect> boxes;
     for (int i = 0; i < 4; ++i) {
       CGNgCursorValue* box = cursor->GetValueBox(i);
@@ -315,8 +326,7 @@ TEST_F(GraphCursorTest, ThickLinesRestoreAWiderStripAndDrawLargerMarkers) {
 TEST_F(GraphCursorTest, PrintDrawsBothLinesEvenWhenEqual) {
   cursor->m_valueMode = 1;
   cursor->SetCursorTimes(At(100), At(100));
-  graph->SetPrintBounds(0, 0, 1600, 800);
-  graph->ScalePrintRects(2);
+  PrintAt(2);
   vt::RecordingDc dc(1600, 800);
   cursor->PrintCursors(&dc);
   int lines = 0;

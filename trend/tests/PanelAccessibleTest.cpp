@@ -11,16 +11,20 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gadget/GAccessible.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/StringTable.h"
 #include "recorder/ZoneTime.h"
+#include "trend/CGGraphCursor.h"
+#include "trend/CGNgCursorValue.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 #include "trend/CGNgMark.h"
+#include "trend/CGXAxis.h"
 #include "trend/MarkRecords.h"
 #include "trend/NgAccessible.h"
 #include "trend/TrendTime.h"
@@ -87,6 +91,66 @@ class PanelAccessibleTest : public trend_test::PanelEnv {
     std::copy_if(list.children.begin(), list.children.end(), std::back_inserter(items),
                  [](const vt::AccessNode& n) { return n.role == vt::AccessRole::ListItem; });
     return items;
+  }
+
+  // Channels "CH001"... on the axes of the records, channel i on axis i, showing ten minutes.
+  void BindAxes(const std::vector<SNgAxisSetting>& axes) {
+    const int n = int(axes.size());
+    Bind(n, 1000);
+    manager->SetAxes(axes.data(), n);
+    std::vector<SNgChannelSetting> records(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      channels[size_t(i)]->name = "CH00" + std::to_string(i + 1);
+      channels[size_t(i)]->shown = 1;
+      records[size_t(i)].shown = 1, records[size_t(i)].channelIndex = int16_t(i);
+      records[size_t(i)].axisIndex = int16_t(i);
+    }
+    panel->SetChannels(n, records.data(), n, axes.data());
+    panel->m_graph->m_legend->SetStyle(GSTYLE_ACTIVE);
+    manager->SetLayout(AXIS_FULL);
+    panel->SetVisibleRange(At(0), At(600));
+    panel->LayoutTree();
+  }
+
+  // The texts the panel paints with their reference point inside r, without their padding blanks,
+  // sorted.
+  std::vector<std::string> PaintedIn(const vt::Rect& r) {
+    vt::RecordingDc dc(900, 500);
+    panel->Paint(&dc);
+    std::vector<std::string> texts;
+    for (const vt::DcRecord& t : dc.RecordsOf(vt::DcOp::TextOut)) {
+      const size_t first = t.text.find_first_not_of(' ');
+      const vt::Point p = t.points.at(0);
+      if (first == std::string::npos || p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom)
+        continue;
+      texts.push_back(t.text.substr(first, t.text.find_last_not_of(' ') + 1 - first));
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+
+  // The cursors at 30 s and 50 s of the range from 20 s to 60 s, the panel laid out; then the value
+  // boxes it paints on a w x h window, each as the name drawn before its "Val:" and the value
+  // after it.
+  std::vector<std::pair<std::string, std::string>> PaintedValueBoxes(int w, int h) {
+    panel->SetVisibleRange(At(20), At(60));
+    panel->SetCursorTimes(At(30), At(50));
+    panel->LayoutTree();
+    vt::RecordingDc dc(w, h);
+    panel->Paint(&dc);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
+    for (size_t k = 1; k + 1 < texts.size(); ++k)
+      if (texts[k].text == "Val:") boxes.emplace_back(texts[k - 1].text, texts[k + 1].text);
+    return boxes;
+  }
+
+  // The plot as read now (no node when there is none).
+  vt::AccessNode Plot() {
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
+    return plot ? *plot : vt::AccessNode{};
   }
 
   // The texts a node writes as it draws, each once (an unchecked label is drawn embossed, twice).
@@ -227,23 +291,13 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     host->Resize(w, h);
     panel->SetBounds(0, 0, w, h);
-    panel->SetVisibleRange(At(20), At(60));
-    panel->SetCursorTimes(At(30), At(50));
-    panel->LayoutTree();
     // The names the painted boxes draw just before their "Val:".
-    vt::RecordingDc dc(w, h);
-    panel->Paint(&dc);
     std::vector<std::string> boxed;
-    const std::vector<vt::DcRecord> texts = dc.RecordsOf(vt::DcOp::TextOut);
-    for (size_t k = 1; k < texts.size(); ++k)
-      if (texts[k].text == "Val:") boxed.push_back(texts[k - 1].text);
-    vt::AccessNode tree;
-    DescribeAccessRoot(root, &tree);
-    const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
-    ASSERT_NE(plot, nullptr);
-    ASSERT_EQ(plot->children.size(), size_t(n));
+    for (const auto& box : PaintedValueBoxes(w, h)) boxed.push_back(box.first);
+    const vt::AccessNode plot = Plot();
+    ASSERT_EQ(plot.children.size(), size_t(n));
     for (int i = 0; i < n; ++i) {
-      const vt::AccessNode& trace = plot->children[size_t(i)];
+      const vt::AccessNode& trace = plot.children[size_t(i)];
       SCOPED_TRACE(testing::Message() << trace.name << " " << values[i] << ": " << trace.value);
       const auto painted = std::count(boxed.begin(), boxed.end(), trace.name);
       const bool readOff = trace.value.find(off) != std::string::npos;
@@ -256,6 +310,173 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
   // The cases hold both kinds.
   EXPECT_GT(drawnCount, 0);
   EXPECT_GT(offCount, 0);
+}
+
+// Each axis reads the texts it draws, as labels named with the text and bounded where it shows,
+// grouped by axis: a Y axis by its title, then its scale values from the top, its group named for
+// the axis as the title names it; the time axis its labels and then the row below them (start
+// date, title, division). An axis left out of the strip is not read, one whose labels are off
+// reads its title only, and one scrolled out of the strip's view is a group told as drawn nowhere
+// with nothing in it; a narrow window's time axis reads only the labels it has room to draw.
+TEST_F(PanelAccessibleTest, EachAxisReadsTheTextsItDrawsAndNothingItLeavesOut) {
+  auto axis = [](const char* name, const char* unit, double lo, double hi, int labels, int shown) {
+    SNgAxisSetting a;
+    a.shown = uint8_t(shown), a.legendFlag = 1, a.labelMode = int16_t(labels);
+    a.scaleMinimum = lo, a.scaleMaximum = hi;
+    std::strncpy(a.name, name, sizeof a.name - 1);
+    std::strncpy(a.unit, unit, sizeof a.unit - 1);
+    return a;
+  };
+  const SNgAxisSetting volts = axis("CH001", "V", 0, 100, LABELS_ON, 1);
+  const SNgAxisSetting amps = axis("CH002", "A", -50, 50, LABELS_OFF, 1);
+  const SNgAxisSetting hidden = axis("CH003", "W", 0, 10, LABELS_ON, 0);
+  const struct {
+    const char* what;
+    int width;
+    std::vector<SNgAxisSetting> axes;
+    std::vector<std::string> volts;  // what the first axis reads; empty: not checked
+    int groups;                      // the Y axes' groups read
+    bool someOutOfView;              // some of them told as drawn nowhere
+  } cases[] = {
+      {"an axis with labels, one without, one left out",
+       900,
+       {volts, amps, hidden},
+       {"CH001[V]", "100", "80", "60", "40", "20", "0"},
+       2,
+       false},
+      {"six axes in a strip too narrow for them", 900, std::vector<SNgAxisSetting>(6, volts), {}, 6, true},
+      {"a narrow window", 420, {volts, amps}, {}, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host->Resize(c.width, 500);
+    panel->SetBounds(0, 0, c.width, 500);
+    BindAxes(c.axes);
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    ASSERT_EQ(tree.children.size(), 1u);
+    const vt::AccessNode& node = tree.children[0];
+    // The groups of the Y axes, the plot, the time axis's group, the legend.
+    std::vector<const vt::AccessNode*> yAxes;
+    const vt::AccessNode* time = nullptr;
+    bool plot = false;
+    for (const vt::AccessNode& child : node.children) {
+      if (child.role == vt::AccessRole::Graphic) plot = true;
+      if (child.role != vt::AccessRole::Grouping) continue;
+      if (plot)
+        time = &child;
+      else
+        yAxes.push_back(&child);
+    }
+    ASSERT_EQ(int(yAxes.size()), c.groups);
+    ASSERT_NE(time, nullptr);
+
+    vt::Rect strip;
+    ASSERT_TRUE(manager->GetVisibleRect(&strip));
+    std::vector<std::string> read;
+    int outOfView = 0;
+    for (const vt::AccessNode* group : yAxes) {
+      EXPECT_FALSE(group->name.empty());
+      const bool nowhere = group->state & vt::kAccessOffscreen;
+      outOfView += nowhere;
+      // An axis's texts show within the strip's view less its frame.
+      const vt::Rect inner{strip.left + 1, strip.top + 1, strip.right - 1, strip.bottom - 1};
+      EXPECT_EQ(nowhere, vt::IntersectRects(group->bounds, inner).IsEmpty()) << group->name;
+      if (nowhere) {
+        EXPECT_TRUE(group->children.empty()) << group->name;
+      }
+      for (const vt::AccessNode& label : group->children) {
+        EXPECT_EQ(label.role, vt::AccessRole::Label);
+        EXPECT_FALSE(vt::IntersectRects(label.bounds, strip).IsEmpty()) << label.name;
+        EXPECT_EQ(vt::IntersectRects(label.bounds, group->bounds), label.bounds) << label.name;
+        read.push_back(label.name);
+      }
+    }
+    EXPECT_EQ(outOfView > 0, c.someOutOfView);
+    if (!c.volts.empty()) {
+      auto named = [&](const std::string& name) {
+        std::vector<std::string> names;
+        for (const vt::AccessNode* group : yAxes)
+          if (group->name == name)
+            for (const vt::AccessNode& label : group->children) names.push_back(label.name);
+        return names;
+      };
+      EXPECT_EQ(named("CH001[V]"), c.volts);
+      EXPECT_EQ(named("CH002[A]"), std::vector<std::string>{"CH002[A]"});  // its labels are off
+    }
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, PaintedIn(strip));
+
+    // The time axis: from the graph's left edge to the legend, down from the axis.
+    CGNgGraph* graph = panel->m_graph;
+    vt::Rect g, t, legend;
+    graph->GetAbsoluteRect(&g);
+    graph->m_timeAxis->GetAbsoluteRect(&t);
+    graph->m_legend->GetAbsoluteRect(&legend);
+    std::vector<std::string> told;
+    for (const vt::AccessNode& label : time->children) {
+      EXPECT_EQ(label.role, vt::AccessRole::Label);
+      EXPECT_FALSE(label.bounds.IsEmpty()) << label.name;
+      EXPECT_LE(label.bounds.right, legend.left) << label.name;
+      told.push_back(label.name);
+    }
+    EXPECT_EQ(time->name, graph->m_timeAxis->m_title);
+    ASSERT_FALSE(told.empty());
+    // The row under the labels, from the left: the start date, the title, the division.
+    const std::string date = ZoneTime(At(0).seconds).Format("%Y/%m/%d");
+    const std::string title = graph->m_timeAxis->m_title + " [h:m:s]";
+    if (c.width > 800) {
+      EXPECT_EQ((std::vector<std::string>(told.end() - 3, told.end())),
+                (std::vector<std::string>{date, title,
+                                          CGNgTAxis::FormatDivisionText(graph->m_timeAxis->m_division)}));
+      EXPECT_GT(told.size(), 5u);  // labels under the ticks
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, PaintedIn(vt::Rect{g.left, t.top, legend.left, 500}));
+  }
+}
+
+// With the clip setting a value off its trace's scale is held at the plot's edge, and so is its
+// value box, whole inside the plot with the value in it, which the trace reads; without it the
+// value leaves the plot with its trace, no box is painted and the trace says it is off the scale.
+// Values at the scale's ends have their boxes whole inside the plot too.
+TEST_F(PanelAccessibleTest, AValueOffItsScaleIsBoxedAtThePlotsEdgeUnderClipAndReadAsPainted) {
+  const double values[] = {50, 100, 0, -50, 150};
+  const int n = int(std::size(values));
+  BindTagged(n, LEGEND_CHANNEL);
+  for (int i = 0; i < n; ++i) channels[size_t(i)]->Fill(100, [v = values[i]](int64_t) { return v; });
+  panel->SetCursorValueMode(1);
+  const std::string off = vt::LoadString(5051);
+  CGNgGraphCursor* cursor = panel->m_graph->m_screen->m_cursor;
+  for (int clip : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "clip " << clip);
+    manager->SetClip(clip);
+    const std::vector<std::pair<std::string, std::string>> painted = PaintedValueBoxes(900, 500);
+    vt::Rect plot;
+    ASSERT_TRUE(cursor->GetVisibleRect(&plot));
+    const vt::AccessNode graphic = Plot();
+    ASSERT_EQ(graphic.children.size(), size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const vt::AccessNode& trace = graphic.children[size_t(i)];
+      SCOPED_TRACE(testing::Message() << trace.name << " " << values[i] << ": " << trace.value);
+      const bool boxed = clip || (values[i] >= 0 && values[i] <= 100);
+      std::vector<std::string> shown;
+      for (const auto& [name, value] : painted)
+        if (name == trace.name) shown.push_back(value);
+      ASSERT_EQ(shown.size(), boxed ? 2u : 0u);
+      for (int which : {0, 1}) {
+        const CGNgCursorValue* box = cursor->GetValueBox(2 * i + which);
+        EXPECT_EQ(box->IsDrawn(), boxed);
+        if (!boxed) continue;
+        vt::Rect r;
+        box->GetAbsoluteRect(&r);
+        EXPECT_EQ(vt::IntersectRects(r, plot), r) << "box " << which << " is cut by the plot's edge";
+        EXPECT_EQ(shown[size_t(which)], box->m_first);
+      }
+      const std::string read = boxed ? "A " + shown[0] + ", B " + shown[1] : "A " + off + ", B " + off;
+      EXPECT_EQ(trace.value, read);
+    }
+  }
 }
 
 }  // namespace
