@@ -67,6 +67,7 @@ CGVantrelDoc::CGVantrelDoc(CGCore* rootMaster, vt::GraphDocumentOwner* owner)
   m_marks->SetLoadedHook([this](int groupIndex, const std::string& batchGuid, uint64_t writeGroups) {
     CGVantrelGroupData* g = GetGroup(groupIndex);
     if (g && g->GetChannelCount() > 0) g->SetMessageGroupMask(batchGuid, writeGroups);
+    if (!m_marks->HasLoadsToRead()) CleanWriteGroupsAfterLoads();
   });
   m_alarms = new CGVantrelAlarmDataManager(this);
   m_alarmLoader = std::make_unique<VTAlarmLoader>(m_alarms);
@@ -167,6 +168,7 @@ void CGVantrelDoc::ShowLoadedMarks() {
     UpdateAll(HINT_RELOADED, this);
   }
   m_marks->NoteMarksShown();
+  m_marks->ReleaseSortedOrder();
 }
 
 CGVantrelDoc::~CGVantrelDoc() {

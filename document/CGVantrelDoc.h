@@ -427,7 +427,18 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   bool readFailureTold_ = false;
   int storedDataFailuresTold_ = 0;
   void SetCurrentPrintRange();
+  // A recorder's mark deleted leaves its write groups off the message groups of the group's
+  // channels of its batch, unless another mark of the batch has them. While loads read messages,
+  // the marks they bring and the write groups each load's end gives the channels decide that:
+  // the check is made when they have all been read (CleanWriteGroupsAfterLoads).
   void CleanWriteGroups(CGCore* moved);
+  struct DeletedWriteGroups {
+    int group;
+    uint64_t writeGroups;
+    vt::Guid batch;
+  };
+  std::vector<DeletedWriteGroups> writeGroupsToClean_;
+  void CleanWriteGroupsAfterLoads();
   // Restores the record's groups into the reset groups; false after message 10212.
   bool RestoreGroups(SGraphConfiguration& record);
   void ApplyWindowRecords(const SGraphConfiguration& record);

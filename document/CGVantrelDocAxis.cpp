@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "document/CGVantrelDoc.h"
 #include "msgdesk/Msgdesk.h"
@@ -331,16 +333,33 @@ void CGVantrelDoc::CleanWriteGroups(CGCore* moved) {
   for (CGCore* c = moved->GetFirstChild(); c && g; c = moved->NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
     if (m->m_source != MARK_SOURCE_RECORDER) continue;
-    if (!GetMarkDataManager()->FindMarkByWriteGroups(m->m_writeGroupMask, m->GetBatchGuid()))
+    if (m_marks->HasLoadsToRead())
+      writeGroupsToClean_.push_back({m_currentGroup, m->m_writeGroupMask, m->GetBatchGuid()});
+    else if (!m_marks->FindMarkByWriteGroups(m->m_writeGroupMask, m->GetBatchGuid()))
       g->ClearMessageGroupBits(m->m_writeGroupMask, m->GetBatchGuid());
+  }
+}
+
+void CGVantrelDoc::CleanWriteGroupsAfterLoads() {
+  const std::vector<DeletedWriteGroups> deleted = std::exchange(writeGroupsToClean_, {});
+  for (std::size_t i = 0; i < deleted.size(); ++i) {
+    const DeletedWriteGroups& d = deleted[i];
+    // Each as its delete would have found the marks after the loads: those deleted after it
+    // still held then.
+    bool held = m_marks->FindMarkByWriteGroups(d.writeGroups, d.batch) != nullptr;
+    for (std::size_t j = i + 1; j < deleted.size() && !held; ++j)
+      held = (deleted[j].writeGroups & d.writeGroups) && deleted[j].batch == d.batch;
+    if (CGVantrelGroupData* g = GetGroup(d.group); g && !held)
+      g->ClearMessageGroupBits(d.writeGroups, d.batch);
   }
 }
 
 void CGVantrelDoc::DeleteMarksInCursorRange() {
   if (DisplayMessage(MainWindow(), 10010, vt::kMbOkCancel) != vt::kIdOk) return;
   CGCore moved(0, nullptr);
-  GetMarkDataManager()->DetachUserMarksInRange(m_currentGroup, std::min(m_cursorA, m_cursorB),
-                                               std::max(m_cursorA, m_cursorB), &moved);
+  // User marks only: a load under way brings none, and goes on in its turns.
+  m_marks->DetachUserMarksInRange(m_currentGroup, std::min(m_cursorA, m_cursorB),
+                                  std::max(m_cursorA, m_cursorB), &moved);
   CleanWriteGroups(&moved);
   SetModified();
   BroadcastItemHint(HINT_MARKS_DELETED, &moved);
@@ -349,7 +368,9 @@ void CGVantrelDoc::DeleteMarksInCursorRange() {
 
 void CGVantrelDoc::DeleteMark(int id) {
   CGCore moved(0, nullptr);
-  GetMarkDataManager()->DetachMarkById(&moved, id);
+  // The mark was shown, hence loaded: a load under way goes on in its turns, and makes no mark
+  // again of the messages equal to it.
+  m_marks->DetachMarkById(&moved, id);
   CleanWriteGroups(&moved);
   SetModified();
   BroadcastItemHint(HINT_MARKS_DELETED, &moved);
@@ -357,11 +378,8 @@ void CGVantrelDoc::DeleteMark(int id) {
 }
 
 void CGVantrelDoc::UpdateMark(const SNgMarkData& record) {
-  for (CGCore* c = GetMarkDataManager()->GetFirstChild(); c; c = GetMarkDataManager()->NextChild(c))
-    if (c->GetId() == record.id) {
-      static_cast<CGVantrelMarkData*>(c)->FromNgMarkData(record);
-      break;
-    }
+  // As DeleteMark: the mark held changes at once, and the load goes on.
+  if (CGVantrelMarkData* mark = m_marks->FindMarkById(record.id)) m_marks->ChangeMark(mark, record);
   SetModified();
   BroadcastItemHint(HINT_MARK_CHANGED, const_cast<SNgMarkData*>(&record));
 }

@@ -111,7 +111,10 @@ bool CGVantrelDoc::RestoreGroups(SGraphConfiguration& record) {
     // A group that failed to restore keeps no half-made name.
     if (g->GetChannelCount() == 0) g->SetNumber(i + 1);
   }
-  if (n == 0) m_marks->RemoveAllMarks();
+  if (n == 0) {
+    m_marks->RemoveAllMarks();
+    writeGroupsToClean_.clear();
+  }
   UpdatePrintGroups();
   return ok;
 }
@@ -127,6 +130,7 @@ bool CGVantrelDoc::ApplyGraphConfiguration(SGraphConfiguration& record) {
     return false;
   }
   m_marks->RemoveAllMarks();
+  writeGroupsToClean_.clear();
   {
     // Merging by key, not by a walk of the marks held, so that many marks load in linear time.
     GetMarkDataManager()->SetKeyMapSwitch(true);

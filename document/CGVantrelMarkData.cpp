@@ -294,11 +294,11 @@ int CGVantrelMarkData::Compare(CGSortCore* other, int column) {
     case 1:
       return sign * vt::CompareListText(GetTimeText(), o->GetTimeText());
     case 2:
-      return sign * vt::CompareListText(m_title, o->m_title);
+      return sign * vt::CompareListText(m_title.View(), o->m_title.View());
     case 3:
-      return sign * vt::CompareListText(m_comment, o->m_comment);
+      return sign * vt::CompareListText(m_comment.View(), o->m_comment.View());
     case 4:
-      return sign * vt::CompareListText(m_userName, o->m_userName);
+      return sign * vt::CompareListText(m_userName.View(), o->m_userName.View());
     case 5:
       return sign * vt::CompareListText(GetGroupText(), o->GetGroupText());
     case 6:
@@ -385,6 +385,96 @@ void CGVantrelMarkData::FromSavedRecord(const uint8_t* b) {
 
 // --- the manager ------------------------------------------------------------------------------
 
+namespace {
+// Sorts of up to this many marks run at once: their keys and merges take a few milliseconds.
+int g_marksSortedAtOnce = 4096;
+// How often a turn of a sort looks at the clock, in the marks it handles.
+constexpr std::size_t kSortClockEvery = 256;
+// The runs a sort first puts in order one by one, before merging them in pairs.
+constexpr std::size_t kSortRun = 8;
+// The blocks the key texts a sort makes (the times) are written into.
+constexpr std::size_t kKeyBlock = std::size_t(1) << 20;
+}  // namespace
+
+// A sort in turns. Each mark's key is its column's text (as CGVantrelMarkData::Compare takes
+// it), made once: a time text costs a time zone's look-up, far too much for each of the
+// twenty million comparisons of a million marks. The marks are walked in their order, their
+// keys sorted by merging ever longer runs (stable: of equal keys the earlier run's comes first),
+// and the marks put in that order at the end.
+struct CGVantrelMarkDataManager::SortJob {
+  struct Entry {
+    const char* text;
+    uint32_t size;
+    uint32_t index;  // into marks
+  };
+  int column = 0;
+  // The last mark's id when the sort was asked: marks added later are not sorted.
+  int lastId = 0;
+  // Loads were pending: the marks they bring after the sort take their places in its order.
+  bool placesLoads = false;
+  // A mark was let go: the marks are walked again.
+  bool restart = false;
+
+  std::vector<CGVantrelMarkData*> marks;
+  std::vector<Entry> entries, merged;
+  // Where the walk stands (the next mark to take), and whether it is done.
+  CGCore* next = nullptr;
+  bool walked = false;
+  // The width of the runs in order (0: the first runs are still to be sorted), and where the
+  // merge of two of them stands.
+  std::size_t width = 0, pos = 0, i = 0, j = 0, out = 0;
+
+  // The keys' texts: shared ones held, made ones written into blocks.
+  std::vector<SharedText> shared;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t blockUsed = kKeyBlock;
+  Entry lastMade{"", 0, 0};
+  // Keys of marks edited while the sort ran, as they were before (the sort takes those).
+  std::unordered_map<const CGVantrelMarkData*, Entry> kept;
+
+  Entry Shared(const SharedText& text) {
+    if (shared.empty() || !shared.back().SharesWith(text)) shared.push_back(text);
+    const std::string_view v = shared.back().View();
+    return Entry{v.data(), uint32_t(v.size()), 0};
+  }
+  Entry Made(const std::string& text) {
+    // Group texts repeat from mark to mark.
+    if (std::string_view(lastMade.text, lastMade.size) == text) return lastMade;
+    if (blockUsed + text.size() > kKeyBlock) {
+      blocks.push_back(std::make_unique<char[]>(std::max(kKeyBlock, text.size())));
+      blockUsed = 0;
+    }
+    char* at = blocks.back().get() + blockUsed;
+    std::memcpy(at, text.data(), text.size());
+    blockUsed += text.size();
+    lastMade = Entry{at, uint32_t(text.size()), 0};
+    return lastMade;
+  }
+  Entry KeyOf(const CGVantrelMarkData& m) {
+    switch (column < 0 ? -column : column) {
+      case 1:
+        return Made(m.GetTimeText());
+      case 2:
+        return Shared(m.m_title);
+      case 3:
+        return Shared(m.m_comment);
+      case 4:
+        return Shared(m.m_userName);
+      case 5:
+        return Made(m.GetGroupText());
+      case 6:
+        return Made(m.GetOperationTimeText());
+      default:
+        return Entry{"", 0, 0};
+    }
+  }
+  // Negative when a goes before b.
+  int Compare(const Entry& a, const Entry& b) const {
+    const int order = vt::CompareListText(std::string_view(a.text, a.size), std::string_view(b.text, b.size));
+    return column < 0 ? -order : order;
+  }
+};
+
 uint64_t CGVantrelMarkDataManager::KeyHashOf(const CGVantrelMarkData& m) {
   // A batch's number stands for its identifier: equal numbers, equal batches.
   uint64_t h = Mix(uint64_t(m.m_source), m.BatchNumber());
@@ -400,26 +490,64 @@ CGVantrelMarkData* CGVantrelMarkDataManager::NewMark() {
   return pooled ? static_cast<CGVantrelMarkData*>(pooled) : new CGVantrelMarkData(nullptr);
 }
 
-CGVantrelMarkData* CGVantrelMarkDataManager::FindEqualMark(const CGVantrelMarkData& mark) {
+CGVantrelMarkData* CGVantrelMarkDataManager::FindEqualMark(const CGVantrelMarkData& mark, bool* gone) {
+  *gone = false;
+  // A mark edited or deleted during the loads is found by its key as it was before, and by that
+  // only: the load had met it so, had it ended first.
+  for (const KeptKey& k : keptKeys_)
+    if (k.key->Equals(mark)) {
+      *gone = k.live == nullptr;
+      return k.live;
+    }
+  CGVantrelMarkData* held = nullptr;
   if (keyMapOn_) {
     if (keyMapStale_) {
       keyMapStale_ = false;
       RebuildKeyMap();
     }
-    return keyMap_.Find(KeyHashOf(mark), [&mark](CGVantrelMarkData* m) { return m->Equals(mark); });
+    held = keyMap_.Find(KeyHashOf(mark), [&mark](CGVantrelMarkData* m) { return m->Equals(mark); });
+  } else {
+    for (CGCore* c = GetFirstChild(); c && !held; c = NextChild(c))
+      if (static_cast<CGVantrelMarkData*>(c)->Equals(mark)) held = static_cast<CGVantrelMarkData*>(c);
   }
-  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
-    auto* held = static_cast<CGVantrelMarkData*>(c);
-    if (held->Equals(mark)) return held;
-  }
-  return nullptr;
+  for (const KeptKey& k : keptKeys_)
+    if (held && k.live == held) return nullptr;
+  return held;
+}
+
+void CGVantrelMarkDataManager::KeepKeyOf(CGVantrelMarkData* mark, bool gone) {
+  if (pending_.empty() || mark->m_source != MARK_SOURCE_RECORDER) return;
+  for (KeptKey& k : keptKeys_)
+    if (k.live == mark) {
+      if (gone) k.live = nullptr;
+      return;
+    }
+  CGVantrelMarkData* key = NewMark();
+  key->m_source = mark->m_source;
+  key->SetBatchNumber(mark->BatchNumber());
+  key->m_time = mark->m_time;
+  key->m_writeGroupMask = mark->m_writeGroupMask;
+  key->m_comment = mark->m_comment;
+  keptKeys_.push_back({key, gone ? nullptr : mark});
+}
+
+void CGVantrelMarkDataManager::LetKeptMarkGo(const CGVantrelMarkData* mark) {
+  for (KeptKey& k : keptKeys_)
+    if (k.live == mark) k.live = nullptr;
+}
+
+void CGVantrelMarkDataManager::ReleaseKeptKeys() {
+  for (const KeptKey& k : keptKeys_) k.key->Release();
+  keptKeys_.clear();
 }
 
 bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
-  if (CGVantrelMarkData* held = FindEqualMark(*mark)) {
+  bool gone = false;
+  if (CGVantrelMarkData* held = FindEqualMark(*mark, &gone)) {
     held->m_groupMask |= mark->m_groupMask;
     return false;
   }
+  if (gone) return false;
   mark->LinkAsLastChild(this);
   mark->SetId(++counter_);
   if (keyMapOn_) EnterKey(mark);
@@ -428,8 +556,10 @@ bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
 
 void CGVantrelMarkDataManager::NoteMarksRemoved() {
   // The map and the stretches of a sorted load hold the marks by their address: one let go must
-  // not be found again.
+  // not be found again. So does a sort in turns, which takes them all again.
   stretchesStale_ = true;
+  if (sort_) sort_->restart = true;
+  ReleaseSortedOrder();
   if (!keyMapOn_) return;
   keyMap_.Clear();
   keyMapStale_ = true;
@@ -468,7 +598,10 @@ struct CGVantrelMarkDataManager::LoadState {
 
 CGVantrelMarkDataManager::CGVantrelMarkDataManager(CGCore* parent) : CGSortCore(1148, parent) {}
 
-CGVantrelMarkDataManager::~CGVantrelMarkDataManager() = default;
+CGVantrelMarkDataManager::~CGVantrelMarkDataManager() {
+  // The kept keys are no children: they go as the children do.
+  for (const KeptKey& k : keptKeys_) delete k.key;
+}
 
 bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
   if (!state.known && !(state.known = ParseGuid(state.batchGuid, &state.guid))) return true;
@@ -504,10 +637,15 @@ bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
     mark->m_label = mark->m_title = kMessageTitle;
     mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
     state.writeGroups |= mark->m_writeGroupMask;
-    if (CGVantrelMarkData* held = FindEqualMark(*mark)) {
+    bool gone = false;
+    if (CGVantrelMarkData* held = FindEqualMark(*mark, &gone)) {
       if (held->GetId() <= state.idBefore && (held->m_groupMask | mark->m_groupMask) != held->m_groupMask)
         olderRegrouped_ = true;
       held->m_groupMask |= mark->m_groupMask;
+      mark->ResetFields();
+      spare = mark;
+    } else if (gone) {
+      // The user deleted its mark: the message stays without one.
       mark->ResetFields();
       spare = mark;
     } else {
@@ -547,6 +685,8 @@ void CGVantrelMarkDataManager::EndFirstLoad() {
     keyMapForLoads_ = false;
     SetKeyMapSwitch(false);
   }
+  // No message is left to meet the marks edited or deleted meanwhile.
+  if (pending_.empty()) ReleaseKeptKeys();
   if (loadedHook_) loadedHook_(load.groupIndex, load.batchGuid, writeGroups);
 }
 
@@ -563,6 +703,8 @@ bool CGVantrelMarkDataManager::ContinuePendingLoads(std::chrono::steady_clock::d
   loading_ = true;
   const auto start = std::chrono::steady_clock::now();
   const bool whole = budget == std::chrono::steady_clock::duration::max();
+  // A sort in turns takes the turn's time first; a part of the load still follows it.
+  if (!whole && sort_ && ContinueSort(start, budget, false, std::size_t(partMessages))) EndSort();
   // The marks of the turn before, in a sorted order, go to their place before more come (the
   // views took them where they were linked).
   if (!PlaceLoadedMarks(start, budget, whole)) {
@@ -587,7 +729,15 @@ bool CGVantrelMarkDataManager::ContinuePendingLoads(std::chrono::steady_clock::d
     }
     if (LoadPart(*active_, whole ? -1 : std::max(partMessages, 1))) EndFirstLoad();
   }
-  if (whole) PlaceLoadedMarks(start, budget, whole);
+  if (whole) {
+    // The sorts asked meanwhile end after every mark is read; the marks they did not take
+    // then go to their places.
+    while (sort_) {
+      ContinueSort(start, budget, true, 0);
+      EndSort();
+    }
+    PlaceLoadedMarks(start, budget, whole);
+  }
   EndLoadOrder();
   loading_ = false;
   return !HasPendingLoads();
@@ -609,14 +759,206 @@ const CGCore* CGVantrelMarkDataManager::FirstUnplacedMark() const {
   return first;
 }
 
+int CGVantrelMarkDataManager::SetMarksSortedAtOnce(int marks) {
+  return std::exchange(g_marksSortedAtOnce, marks);
+}
+
 void CGVantrelMarkDataManager::Sort(int column) {
-  MergeSortChildren(column);
+  // A sort asked while one runs sorts the order that one gives, as one after the other would.
+  if (sort_) {
+    sortsAsked_.push_back(column);
+    return;
+  }
+  BeginSort(column);
+  int count = 0;
+  for (CGCore* c = GetFirstChild(); c && count <= g_marksSortedAtOnce; c = NextChild(c)) ++count;
+  if (count > g_marksSortedAtOnce) return;
+  const auto start = std::chrono::steady_clock::now();
+  ContinueSort(start, std::chrono::steady_clock::duration::max(), true, 0);
+  EndSort();
+}
+
+void CGVantrelMarkDataManager::BeginSort(int column) {
+  ReleaseSortedOrder();
+  sort_ = std::make_unique<SortJob>();
+  sort_->column = column;
+  sort_->lastId = counter_;
+  sort_->placesLoads = !pending_.empty();
+  // The marks a load sorted before left to place are sorted with the rest.
+  loadOrder_ = 0;
+  stretches_ = {};
+  stretchesStale_ = true;
+}
+
+bool CGVantrelMarkDataManager::ContinueSort(std::chrono::steady_clock::time_point start,
+                                            std::chrono::steady_clock::duration budget, bool whole,
+                                            std::size_t atLeast) {
+  SortJob& job = *sort_;
+  std::size_t done = 0;
+  const bool none = budget <= std::chrono::steady_clock::duration::zero();
+  // Whether the turn's time is used, a step more taken; looked at only every so many steps.
+  auto timeUp = [&](std::size_t steps) {
+    const std::size_t before = done;
+    done += steps;
+    if (whole || done < atLeast) return false;
+    return none || (done / kSortClockEvery != before / kSortClockEvery &&
+                    std::chrono::steady_clock::now() - start >= budget);
+  };
+  if (job.restart) {
+    job.restart = false;
+    job.marks.clear();
+    job.entries.clear();
+    job.next = nullptr;
+    job.walked = false;
+    job.width = job.pos = job.i = job.j = job.out = 0;
+  }
+  if (!job.walked) {
+    // The marks sorted are those held when it was asked; any added since are linked after them.
+    CGCore* c = job.marks.empty() ? GetFirstChild() : job.next;
+    while (c && c->GetId() <= job.lastId) {
+      auto* m = static_cast<CGVantrelMarkData*>(c);
+      const auto kept = job.kept.find(m);
+      SortJob::Entry e = kept != job.kept.end() ? kept->second : job.KeyOf(*m);
+      e.index = uint32_t(job.marks.size());
+      job.marks.push_back(m);
+      job.entries.push_back(e);
+      c = NextChild(c);
+      if (timeUp(1)) {
+        job.next = c;
+        return false;
+      }
+    }
+    job.walked = true;
+    job.merged.resize(job.entries.size());
+  }
+  std::vector<SortJob::Entry>& in = job.entries;
+  const std::size_t n = in.size();
+  if (job.width == 0) {
+    // Runs of a few, each put in order by insertion (stable: an entry passes only greater ones).
+    while (job.pos < n) {
+      const std::size_t end = std::min(n, job.pos + kSortRun);
+      for (std::size_t k = job.pos + 1; k < end; ++k) {
+        const SortJob::Entry e = in[k];
+        std::size_t at = k;
+        for (; at > job.pos && job.Compare(e, in[at - 1]) < 0; --at) in[at] = in[at - 1];
+        in[at] = e;
+      }
+      const std::size_t steps = end - job.pos;
+      job.pos = end;
+      if (timeUp(steps)) return false;
+    }
+    job.width = kSortRun;
+    job.pos = job.out = 0;
+  }
+  while (job.width < n) {
+    for (; job.pos < n;) {
+      const std::size_t mid = std::min(n, job.pos + job.width), end = std::min(n, job.pos + 2 * job.width);
+      if (job.out == job.pos) job.i = job.pos, job.j = mid;
+      while (job.out < end) {
+        // The later run's entry goes first only when less: equal keys keep their order.
+        if (job.j >= end || (job.i < mid && job.Compare(in[job.j], in[job.i]) >= 0))
+          job.merged[job.out++] = in[job.i++];
+        else
+          job.merged[job.out++] = in[job.j++];
+        if (timeUp(1)) return false;
+      }
+      job.pos = end;
+    }
+    std::swap(job.entries, job.merged);
+    job.width *= 2;
+    job.pos = job.out = 0;
+  }
+  return true;
+}
+
+void CGVantrelMarkDataManager::EndSort() {
+  std::unique_ptr<SortJob> job = std::move(sort_);
+  // The marks sorted go first, in their order; those added since stay after them as they were.
+  // All leave the ring in the order they had, which walks their memory as it lies, then come
+  // back in the new one: a mark moved at a time would reach its old neighbours too, scattered
+  // over the marks' memory, one after the other.
+  for (CGVantrelMarkData* m : job->marks) m->Detach();
+  CGCore* before = nullptr;
+  sortedOrder_.clear();
+  sortedOrder_.reserve(job->entries.size());
+  for (const SortJob::Entry& e : job->entries) {
+    CGVantrelMarkData* m = job->marks[e.index];
+    sortedOrder_.push_back(m);
+    if (before)
+      m->LinkAfter(before);
+    else
+      m->LinkAsFirstChild(this);
+    before = m;
+  }
   ++orderChanges_;
-  loadOrder_ = column;
-  placedUpTo_ = counter_;
-  EndLoadOrder();
-  // The stretches are made with the sort, not in a turn of the load.
-  if (loadOrder_ != 0) IndexPlacedMarks(nullptr);
+  if (job->placesLoads) {
+    loadOrder_ = job->column;
+    placedUpTo_ = job->lastId;
+    // The stretches are made from the sort's order, not by a walk of the marks.
+    stretches_.clear();
+    for (std::size_t k = 0; k < job->entries.size(); k += kStretchMarks)
+      stretches_.push_back(Stretch{job->marks[job->entries[k].index],
+                                   int(std::min<std::size_t>(kStretchMarks, job->entries.size() - k))});
+    stretchesStale_ = false;
+    EndLoadOrder();
+  }
+  job.reset();
+  if (!sortsAsked_.empty()) {
+    const int column = sortsAsked_.front();
+    sortsAsked_.erase(sortsAsked_.begin());
+    Sort(column);
+  }
+}
+
+CGVantrelMarkData* CGVantrelMarkDataManager::FindMarkById(int id) const {
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (c->GetId() == id) return static_cast<CGVantrelMarkData*>(c);
+  return nullptr;
+}
+
+void CGVantrelMarkDataManager::ChangeMark(CGVantrelMarkData* mark, const SNgMarkData& record) {
+  KeepKeyOf(mark, false);
+  // A sort under way sorts the mark by its key as it was when asked.
+  if (sort_ && !sort_->kept.count(mark)) sort_->kept.emplace(mark, sort_->KeyOf(*mark));
+  mark->FromNgMarkData(record);
+}
+
+void CGVantrelMarkDataManager::ForgetMark(CGVantrelMarkData* mark) {
+  if (sort_) sort_->restart = true;
+  ReleaseSortedOrder();
+  // Under the hash of its key as it was entered (an edited mark's kept key holds that one).
+  const CGVantrelMarkData* entered = mark;
+  for (const KeptKey& k : keptKeys_)
+    if (k.live == mark) entered = k.key;
+  // A mark the map does not hold there is made again with it, unless it is a user's: a mark set
+  // during a load is not entered, and none of a load's messages is ever equal to a user's mark.
+  if (keyMapOn_ && !keyMapStale_ && !keyMap_.Remove(KeyHashOf(*entered), mark) &&
+      mark->m_source == MARK_SOURCE_RECORDER) {
+    keyMap_.Clear();
+    keyMapStale_ = true;
+  }
+  if (loadOrder_ == 0 || stretchesStale_ || mark->GetId() > placedUpTo_) return;
+  // The stretch it is in begins at it or at one of the few placed marks before it.
+  std::vector<const CGCore*> near{mark};
+  for (const CGCore* c = mark; near.size() <= 2 * kStretchMarks && c != GetFirstChild();)
+    near.push_back(c = PrevChild(c));
+  std::sort(near.begin(), near.end());
+  auto in = stretches_.end();
+  std::size_t nearest = near.size();
+  for (auto s = stretches_.begin(); s != stretches_.end(); ++s)
+    if (std::binary_search(near.begin(), near.end(), s->first)) {
+      std::size_t steps = 0;
+      for (const CGCore* c = mark; c != s->first; c = PrevChild(c)) ++steps;
+      if (steps < nearest) nearest = steps, in = s;
+    }
+  if (in == stretches_.end()) {
+    stretchesStale_ = true;
+    return;
+  }
+  if (--in->count == 0)
+    stretches_.erase(in);
+  else if (in->first == mark)
+    in->first = static_cast<CGVantrelMarkData*>(NextChild(mark));
 }
 
 void CGVantrelMarkDataManager::IndexPlacedMarks(const CGCore* end) {
@@ -640,6 +982,7 @@ bool CGVantrelMarkDataManager::PlaceLoadedMarks(std::chrono::steady_clock::time_
                                                 std::chrono::steady_clock::duration budget, bool whole) {
   auto* next = const_cast<CGCore*>(FirstUnplacedMark());
   if (!next) return true;
+  ReleaseSortedOrder();
   // Marks let go since the stretches were made (rare while a load runs) leave them to be made
   // again.
   if (stretchesStale_) IndexPlacedMarks(next);
@@ -840,25 +1183,29 @@ std::vector<std::array<uint8_t, kSavedMarkBytes>> CGVantrelMarkDataManager::GetR
 }
 
 void CGVantrelMarkDataManager::DetachMarkById(CGCore* destination, int id) {
-  NoteMarksRemoved();
-  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
-    if (c->GetId() == id) {
-      c->Reattach(destination);
-      return;
-    }
+  CGVantrelMarkData* mark = FindMarkById(id);
+  if (!mark) return;
+  ForgetMark(mark);
+  KeepKeyOf(mark, true);
+  mark->Reattach(destination);
 }
 
 void CGVantrelMarkDataManager::DetachUserMarksInRange(int groupIndex, TickTime t0, TickTime t1,
                                                       CGCore* destination) {
-  NoteMarksRemoved();
   const uint64_t bit = GroupBit(groupIndex);
-  for (CGCore* c = GetFirstChild(); c;) {
-    CGCore* next = NextChild(c);
+  std::vector<CGVantrelMarkData*> moved;
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
     if (m->m_source != MARK_SOURCE_RECORDER && !(m->m_time < t0) && !(t1 < m->m_time) &&
         (m->m_groupMask == bit || (m->m_groupMask & kMarkAllGroups)))
-      c->Reattach(destination);
-    c = next;
+      moved.push_back(m);
+  }
+  // A few user marks go one by one, without the key map of a load under way made again.
+  constexpr std::size_t kForgottenOneByOne = 64;
+  if (moved.size() > kForgottenOneByOne) NoteMarksRemoved();
+  for (CGVantrelMarkData* m : moved) {
+    if (moved.size() <= kForgottenOneByOne) ForgetMark(m);
+    m->Reattach(destination);
   }
 }
 
@@ -866,12 +1213,19 @@ void CGVantrelMarkDataManager::DeleteRecorderMarks() {
   NoteMarksRemoved();
   for (CGCore* c = GetFirstChild(); c;) {
     CGCore* next = NextChild(c);
-    if (static_cast<CGVantrelMarkData*>(c)->m_source == MARK_SOURCE_RECORDER) c->Release();
+    if (static_cast<CGVantrelMarkData*>(c)->m_source == MARK_SOURCE_RECORDER) {
+      LetKeptMarkGo(static_cast<CGVantrelMarkData*>(c));
+      c->Release();
+    }
     c = next;
   }
 }
 
 void CGVantrelMarkDataManager::RemoveAllMarks() {
+  sort_.reset();
+  ReleaseSortedOrder();
+  sortsAsked_.clear();
+  ReleaseKeptKeys();
   while (CGCore* c = GetFirstChild()) c->Release();
   // Loads not run yet, or under way, go with the marks they would have made.
   pending_.clear();
@@ -899,6 +1253,7 @@ void CGVantrelMarkDataManager::RemoveGroups(uint64_t removed, bool includeRecord
     // Marks of no group stay as they are.
     if (m->m_groupMask == 0 || (m->m_groupMask & kMarkAllGroups)) continue;
     if ((m->m_groupMask & ~removed) == 0) {
+      LetKeptMarkGo(m);
       m->Release();
       continue;
     }

@@ -121,8 +121,13 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // Until the last one has ended the marks held are a part only: HasPendingLoads says so.
   void DeferLoad(int groupIndex, const std::string& batchGuid, int displayGroup);
   // A load's marks put in the order of a sort asked during the load are part of it: the load
-  // has ended once the last of them is in place.
-  bool HasPendingLoads() const { return !pending_.empty() || FirstUnplacedMark() != nullptr; }
+  // has ended once the last of them is in place. A sort of many marks runs in the same turns
+  // (Sort), and the marks' order is final only at its end: it counts as well.
+  bool HasPendingLoads() const {
+    return !pending_.empty() || sort_ != nullptr || FirstUnplacedMark() != nullptr;
+  }
+  // Whether a deferred load still has messages to read (a sort or the placing of read marks aside).
+  bool HasLoadsToRead() const { return !pending_.empty(); }
   // Runs the deferred loads to their end; true when there were any. Called while a load runs
   // (from inside it), it does nothing.
   bool CompletePendingLoads();
@@ -143,7 +148,23 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // are pending, the order holds for the marks they bring as well: a turn's marks stay linked
   // last, where the views take them, until the next turn puts them in their place (the load's
   // last turn thus comes after its last part).
+  //
+  // More marks than SetMarksSortedAtOnce allows are sorted in the turns of ContinuePendingLoads
+  // (a million marks take seconds): the marks keep the order they had, every mark's key taken as
+  // it stood when the sort was asked, until the turn that puts them all in the new order at once.
+  // The order is the one a sort at once would give (stable, on the same keys), and so is that of
+  // a sort asked while another runs, which follows it. Marks added meanwhile stay last, as after
+  // a sort at once; those of a load under way when the sort was asked take their places after it.
   void Sort(int column) override;
+  // The most marks Sort sorts at once (returns the limit before; tests make every sort one in turns).
+  static int SetMarksSortedAtOnce(int marks);
+  bool IsSorting() const { return sort_ != nullptr; }
+  // The marks in the order a sort in turns just gave them, until the views were told (then
+  // ReleaseSortedOrder) or the order changed; empty otherwise. Marks added since follow the
+  // last of them. A list takes its rows from here rather than by a walk of a million marks
+  // that lie all over memory in their new order.
+  const std::vector<CGVantrelMarkData*>& GetSortedOrder() const { return sortedOrder_; }
+  void ReleaseSortedOrder() { sortedOrder_ = {}; }
   // Counts the changes of the marks' order (a sort, a turn's marks put in their place): a view
   // that took marks in the order they had takes them afresh once the load has ended.
   uint64_t GetOrderChanges() const { return orderChanges_; }
@@ -186,6 +207,13 @@ class CGVantrelMarkDataManager : public CGSortCore {
   void ForEachNgMark(int groupIndex, const std::function<void(const SNgMarkData&)>& take) const;
   std::vector<std::array<uint8_t, kSavedMarkBytes>> GetUserMarkRecords() const;
   std::vector<std::array<uint8_t, kSavedMarkBytes>> GetRecorderMarkRecords(int groupIndex) const;
+  // The mark of that id, or null (a walk over the marks).
+  CGVantrelMarkData* FindMarkById(int id) const;
+  // Gives the mark held the record's fields. Edited while loads are pending, the mark goes on
+  // taking the group bits of the messages equal to it as it was, as had the load ended first.
+  void ChangeMark(CGVantrelMarkData* mark, const SNgMarkData& record);
+  // Moves the mark of that id to destination. A recorder's mark moved while loads are pending
+  // stays gone: the messages equal to it that the loads read later make no mark.
   void DetachMarkById(CGCore* destination, int id);
   void DetachUserMarksInRange(int groupIndex, TickTime t0, TickTime t1, CGCore* destination);
   void DeleteRecorderMarks();
@@ -207,8 +235,17 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // are told apart by Equals.
   static uint64_t KeyHashOf(const CGVantrelMarkData& m);
   void EnterKey(CGVantrelMarkData* m);
-  // A mark held equal to mark (its group bits aside), or null.
-  CGVantrelMarkData* FindEqualMark(const CGVantrelMarkData& mark);
+  // A mark held equal to mark (its group bits aside), or null; *gone says that the equal mark was
+  // deleted while the loads under way ran (the message makes no mark then).
+  CGVantrelMarkData* FindEqualMark(const CGVantrelMarkData& mark, bool* gone);
+  // One mark is taken away: the key map and the stretches let it go alone (a million marks are
+  // not entered again for one), and the loads under way remember its key when it is a recorder's.
+  void ForgetMark(CGVantrelMarkData* mark);
+  // Before a recorder's mark is edited or taken away during the loads: its key as it stands.
+  void KeepKeyOf(CGVantrelMarkData* mark, bool gone);
+  // The mark is let go otherwise (its groups removed): no message merges into it.
+  void LetKeptMarkGo(const CGVantrelMarkData* mark);
+  void ReleaseKeptKeys();
 
   struct PendingLoad {
     int groupIndex;
@@ -235,6 +272,16 @@ class CGVantrelMarkDataManager : public CGSortCore {
   void PlaceMark(CGVantrelMarkData* mark, const CGCore* stop);
   // Ends the sorted order of a load once nothing is left to load or place.
   void EndLoadOrder();
+  // The original sort, over every mark in one go.
+  void SortAtOnce(int column);
+  // A sort in turns (see Sort): begins one, goes on with it for about the time given (atLeast of
+  // its steps, a mark walked or merged each; all when whole), true when it is left to EndSort,
+  // which puts the marks in their new order.
+  struct SortJob;
+  void BeginSort(int column);
+  bool ContinueSort(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::duration budget,
+                    bool whole, std::size_t atLeast);
+  void EndSort();
 
   int counter_ = 1193;
   std::vector<PendingLoad> pending_;
@@ -261,6 +308,18 @@ class CGVantrelMarkDataManager : public CGSortCore {
   std::vector<Stretch> stretches_;
   bool stretchesStale_ = true;
   uint64_t orderChanges_ = 0;
+  // The sort running in turns, and the columns of sorts asked meanwhile, in their order.
+  std::unique_ptr<SortJob> sort_;
+  std::vector<int> sortsAsked_;
+  std::vector<CGVantrelMarkData*> sortedOrder_;
+  // Recorder's marks edited (live) or deleted (live null) while loads are pending, each with a
+  // copy of its key as it was (a detached mark): the messages the loads read later that are equal
+  // to it merge into the edited mark, or make none for a deleted one.
+  struct KeptKey {
+    CGVantrelMarkData* key;
+    CGVantrelMarkData* live;
+  };
+  std::vector<KeptKey> keptKeys_;
   LoadedHook loadedHook_;
   std::vector<SNgMarkData> ngMarks_;
   std::vector<CGVantrelMarkData*> selection_;

@@ -21,7 +21,7 @@ std::string EventTimeText(TickTime time) {
                  zone.tm_hour, local.tm_min, local.tm_sec, int(ms));
 }
 
-int CompareListText(const std::string& a, const std::string& b) {
+int CompareListText(std::string_view a, std::string_view b) {
   auto skip = [](unsigned char c) { return c == '-' || c == '\''; };
   size_t i = 0, j = 0;
   for (;;) {

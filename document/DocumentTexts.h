@@ -2,6 +2,7 @@
 // sort their texts.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "recorder/TickTime.h"
 
@@ -14,6 +15,9 @@ std::string EventTimeText(TickTime time);
 // The lists' text order, a word sort: letters compare without case first, hyphens and
 // apostrophes are passed over, and only texts equal so far compare by case (lower first) and
 // then byte by byte. Negative, 0 or positive.
-int CompareListText(const std::string& a, const std::string& b);
+int CompareListText(std::string_view a, std::string_view b);
+inline int CompareListText(const std::string& a, const std::string& b) {
+  return CompareListText(std::string_view(a), std::string_view(b));
+}
 
 }  // namespace vt

@@ -28,6 +28,27 @@ void MarkKeyTable::Insert(uint64_t hash, CGVantrelMarkData* mark) {
   if (piece.old.count) mostMoved_ = std::max(mostMoved_, piece.MoveOld(kMovedPerInsert));
 }
 
+bool MarkKeyTable::Remove(uint64_t hash, const CGVantrelMarkData* mark) {
+  Piece& piece = pieces_[PieceOf(hash)];
+  // A slot already moved is held in both the old slots and the new ones.
+  const bool current = piece.current.Remove(hash, mark);
+  const bool old = piece.old.Remove(hash, mark);
+  return current || old;
+}
+
+bool MarkKeyTable::Slots::Remove(uint64_t hash, const CGVantrelMarkData* mark) {
+  if (count == 0) return false;
+  const std::size_t mask = count - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& s = at[i];
+    if (!s.mark) return false;
+    if (s.mark == mark) {
+      s.mark = Gone();
+      return true;
+    }
+  }
+}
+
 void MarkKeyTable::Clear() {
   for (Piece& piece : pieces_) piece = {};
   size_ = 0;
@@ -64,7 +85,7 @@ std::size_t MarkKeyTable::Piece::MoveOld(std::size_t count) {
   const std::size_t end = std::min(old.count, moved + count);
   const std::size_t looked = end - moved;
   for (; moved < end; ++moved)
-    if (const Slot& s = old.at[moved]; s.mark) current.Place(s);
+    if (const Slot& s = old.at[moved]; s.mark && s.mark != Gone()) current.Place(s);
   if (moved == old.count) {
     old = {};
     moved = 0;

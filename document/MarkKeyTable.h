@@ -2,8 +2,9 @@
 // hash of its key, so that a mark equal to one held is found without a walk over every mark.
 // A load enters up to a million marks, so the table is flat arrays of (hash, mark) slots, probed
 // in turn from the hash's place, rather than a node of the general heap for every mark: the load
-// neither allocates per mark nor chases a bucket's list. Marks are never taken out: the table is
-// cleared whole.
+// neither allocates per mark nor chases a bucket's list. A mark taken out (a user's delete during
+// a load) leaves its slot marked gone, so that the probe chains through it stay whole; the gone
+// slots go with the next growth or the table's clearing.
 //
 // A load runs in parts between the event loop's input, so no insert may carry a whole growth,
 // nor may one part carry the first writes into a whole grown table. Moving half a million slots
@@ -37,6 +38,8 @@ class MarkKeyTable {
     if (CGVantrelMarkData* m = piece.current.Find(hash, match)) return m;
     return piece.old.Find(hash, match);
   }
+  // Takes mark out from under hash; false when it is not held there.
+  bool Remove(uint64_t hash, const CGVantrelMarkData* mark);
   // Every mark let go, and the slots' memory with them.
   void Clear();
   std::size_t Size() const { return size_; }
@@ -50,6 +53,9 @@ class MarkKeyTable {
  private:
   static constexpr int kPieceBits = 8;
   static std::size_t PieceOf(uint64_t hash) { return std::size_t(hash >> (64 - kPieceBits)); }
+  // What a slot whose mark was taken out holds: not empty, and never a mark.
+  static CGVantrelMarkData* Gone() { return reinterpret_cast<CGVantrelMarkData*>(&goneTag_); }
+  static inline char goneTag_ = 0;
 
   struct Slot {
     uint64_t hash;
@@ -69,10 +75,11 @@ class MarkKeyTable {
       for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& s = at[i];
         if (!s.mark) return nullptr;
-        if (s.hash == hash && match(s.mark)) return s.mark;
+        if (s.hash == hash && s.mark != Gone() && match(s.mark)) return s.mark;
       }
     }
     void Place(const Slot& slot);
+    bool Remove(uint64_t hash, const CGVantrelMarkData* mark);
   };
   // One piece: its current slots, the ones before its last growth while their slots move over, and how
   // far that move has come.

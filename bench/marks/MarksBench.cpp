@@ -8,7 +8,10 @@
 // per message at its peak and after the marks' paint; the time by steps: the document's load with
 // the views' update, the first paint, and the marks' load with their paint. The marks load in
 // turns of the event loop: an event posted to the loop again and again during the load shows the
-// longest the window was kept from its input (target 50 ms). Then the document's
+// longest the window was kept from its input (target 50 ms); a tenth of the way into the load a
+// mark is edited and another deleted, as their dialog does, each call timed (they act at once,
+// the load going on). The window's mark list is then sorted by time over the million marks, in
+// turns, with events posted meanwhile as during the load. Then the document's
 // steps alone are timed on a mark manager of their own: the query of the group's write groups,
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
 // records of the group. Then the same recording without messages (made beside it) is opened and
@@ -23,10 +26,12 @@
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
-//        marks_bench --steps <messages> <folder> [--list]   (the document's steps alone on a
-//          recording of that many messages, made in folder when it holds none yet: what a profiler
-//          runs; with --list the window's mark list is open before the group is added, and its
-//          refresh at the load's end is part of the load)
+//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort]   (the document's steps
+//          alone on a recording of that many messages, made in folder when it holds none yet: what
+//          a profiler runs; with --list the window's mark list is open before the group is added,
+//          and its refresh at the load's end is part of the load; with --edit a mark is edited and
+//          another deleted a tenth of the way into the load; with --sort the mark list is sorted
+//          by time after the load, in turns, and then at once as it was before)
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -38,7 +43,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
@@ -46,6 +53,7 @@
 #include "document/CGVantrelDoc.h"
 #include "document/CGVantrelGroupData.h"
 #include "document/CGVantrelMarkData.h"
+#include "document/DocumentTexts.h"
 #include "document/SDataConvertOption.h"
 #include "document/TrendConversion.h"
 #include "document/ui/CGVTListScreenMark.h"
@@ -282,6 +290,11 @@ struct GroupShown {
   bool added = false;
   double load = 0, firstPaint = 0, marksShown = 0, longestWait = 0;
   int events = 0;
+  // A mark edited and another deleted, as their dialog does, once a tenth of the messages are
+  // marks: each call's time, and whether the load still ran after them (-1: none issued).
+  double editSeconds = -1, deleteSeconds = -1;
+  bool loadWentOn = false;
+  int deleted = 0;
   // The longest waits, longest first, with the marks held when each was answered and the
   // instructions the loop ran meanwhile (-1: not counted): where in the load the event loop was
   // kept longest. The waits of the most instructions likewise: the longest turns whatever the
@@ -325,7 +338,8 @@ struct GroupShown {
   }
 };
 
-GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std::function<void()>& paint) {
+GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std::function<void()>& paint,
+                              int64_t messages, bool editDuringLoad) {
   GroupShown shown;
   vt::SVantrelGroupEntry entry;
   for (int c : kGroupChannels) entry.keys.push_back({guid.ToText(), c, 1});
@@ -351,6 +365,26 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
     });
     for (int i = 0; i < 1000 && !ran; ++i) QApplication::processEvents();
     ++shown.events;
+    CGVantrelMarkDataManager* marks = d->GetLoadedMarks();
+    if (editDuringLoad && shown.editSeconds < 0 && marks->GetFirstChild() &&
+        marks->GetLastId() - marks->GetFirstChild()->GetId() >= messages / 10) {
+      auto* first = static_cast<CGVantrelMarkData*>(marks->GetFirstChild());
+      const int second = marks->NextChild(first)->GetId();
+      SNgMarkData record;
+      first->ToNgMarkData(&record);
+      record.colour ^= 0xFF;
+      vt::bench::ProfileMark("before the edit during the load");
+      auto edit = std::chrono::steady_clock::now();
+      d->UpdateMark(record);
+      shown.editSeconds = vt::bench::SecondsSince(edit);
+      vt::bench::ProfileMark("the edit during the load");
+      edit = std::chrono::steady_clock::now();
+      d->DeleteMark(second);
+      shown.deleteSeconds = vt::bench::SecondsSince(edit);
+      vt::bench::ProfileMark("the delete during the load");
+      shown.deleted = 1;
+      shown.loadWentOn = marks->HasPendingLoads();
+    }
   }
   const bool ended = !d->GetLoadedMarks()->HasPendingLoads();
   d->GetMarkDataManager();
@@ -358,6 +392,118 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
   if (!ended) printf("marks: the paint posted no load of the marks, or it never ended\n");
   shown.marksShown = vt::bench::SecondsSince(t);
   return shown;
+}
+
+// Events posted to the loop one after the other while something runs in its turns: the longest
+// any waited for the loop.
+class PostedWaits {
+ public:
+  // Under callgrind each wait's instructions are a dump of their own, named so.
+  explicit PostedWaits(const char* profileLabel = nullptr) : label_(profileLabel) {
+    if (label_) vt::bench::ProfileMark("before the waits");
+  }
+  // Posts one and runs the loop until it ran.
+  void PostAndWait(const std::function<void()>& meanwhile = nullptr) {
+    const auto posted = std::chrono::steady_clock::now();
+    bool ran = false;
+    vt::Application::PostCall([&] {
+      longest_ = std::max(longest_, vt::bench::SecondsSince(posted));
+      ran = true;
+    });
+    if (meanwhile) meanwhile();
+    for (int i = 0; i < 1000 && !ran; ++i) QApplication::processEvents();
+    ++events_;
+    if (label_) vt::bench::ProfileMark(label_);
+  }
+  double Longest() const { return longest_; }
+  int Events() const { return events_; }
+
+ private:
+  const char* label_;
+  double longest_ = 0;
+  int events_ = 0;
+};
+
+// The marks put back in the order the load linked them (their ids'), as a sort starts from after
+// a load; or shuffled, as after a sort by another column of marks that came out of time order.
+void PutInOrder(CGVantrelMarkDataManager* marks, bool shuffled) {
+  std::vector<CGCore*> held;
+  for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c)) held.push_back(c);
+  std::sort(held.begin(), held.end(), [](CGCore* a, CGCore* b) { return a->GetId() < b->GetId(); });
+  if (shuffled) std::shuffle(held.begin(), held.end(), std::mt19937(20261214));
+  for (CGCore* c : held) {
+    c->Detach();
+    c->LinkAsLastChild(marks);
+  }
+}
+
+// The window's mark list sorted by time, as clicks on its header sort it, over every mark held:
+// ascending from the order the load left them, descending from a shuffled one; in turns of the event loop,
+// the longest an event posted with the click and then again and again waited, and the time to the sorted
+// rows; with atOnce also the sort the list made before, from the same orders: the marks' merge sort in one
+// step (each comparison making both time texts) and the rows made afresh, all of which an event posted with
+// the click waited for. The longest wait of the sorts in turns.
+double TimeListSort(vt::bench::GraphWindowSite& site, CVantrelDoc* doc, bool atOnce) {
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  CGVantrelMarkDataManager* marks = d->GetMarkDataManager();
+  vt::View* lists = site.List().CreateFrame(doc);
+  auto* listView = dynamic_cast<CVantrelListView*>(lists);
+  if (!listView) {
+    printf("marks: the mark list did not open\n");
+    return -1;
+  }
+  QApplication::processEvents();
+  CGVantrelListRoot* root = listView->GetListRoot();
+  CGVTListScreenMark* rows = root->GetMarkScreen();
+  double longest = 0;
+  for (bool shuffled : {false, true}) {
+    const char* from = shuffled ? "a shuffled order" : "the load's order";
+    PutInOrder(marks, shuffled);
+    rows->OnUpdate(0, nullptr);
+    const int count = rows->GetRowCount();
+    PostedWaits waits(shuffled ? "a wait of the sort from a shuffled order"
+                               : "a wait of the sort from the load's order");
+    auto t = std::chrono::steady_clock::now();
+    // The header's first click sorts ascending, its second one descending.
+    const int column = shuffled ? -1 : 1;
+    waits.PostAndWait([&] { root->SortByColumn(CGVantrelListRoot::kMarkPage, 1); });
+    while (marks->HasPendingLoads() && vt::bench::SecondsSince(t) < 600) waits.PostAndWait();
+    QApplication::processEvents();
+    auto inOrder = [&](int a, int b) {
+      return column * vt::CompareListText(rows->GetRowTexts(a)[0], rows->GetRowTexts(b)[0]) <= 0;
+    };
+    const bool sorted = rows->GetRowCount() == count && count > 1 && inOrder(0, count / 2) &&
+                        inOrder(count / 2, count - 1) && !inOrder(count - 1, 0);
+    printf(
+        "marks: the mark list of %d rows sorted by time (%s) from %s in turns: %.2f s to the sorted rows%s; longest "
+        "wait of an event posted during the sort %.1f ms (%d events)\n",
+        count, column > 0 ? "ascending" : "descending", from, vt::bench::SecondsSince(t),
+        sorted ? "" : " (NOT sorted)", waits.Longest() * 1000, waits.Events());
+    longest = std::max(longest, waits.Longest());
+    if (atOnce) {
+      PutInOrder(marks, shuffled);
+      rows->OnUpdate(0, nullptr);
+      rows->GetRowCount();
+      vt::bench::ProfileMark("before the sort at once");
+      t = std::chrono::steady_clock::now();
+      marks->MergeSortChildren(column);
+      rows->OnUpdate(0, nullptr);
+      rows->GetRowCount();
+      vt::bench::ProfileMark(shuffled ? "the sort at once from a shuffled order"
+                                      : "the sort at once from the load's order");
+      printf("marks: the same sort at once, as the list sorted before: %.2f s, all of it an event's wait\n",
+             vt::bench::SecondsSince(t));
+    }
+  }
+  delete lists->GetFrame();
+  return longest;
+}
+
+void PrintEdits(const GroupShown& shown) {
+  if (shown.editSeconds < 0) return;
+  printf("marks: during the load a mark edited in %.2f ms and another deleted in %.2f ms; the load %s\n",
+         shown.editSeconds * 1000, shown.deleteSeconds * 1000,
+         shown.loadWentOn ? "went on in its turns" : "ran to its end first");
 }
 
 // The rows of a sheet of the group taking its marks, as a sheet opened on the window or shown at
@@ -413,7 +559,12 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
 int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
-  const bool withList = argc == 5 && std::string(argv[4]) == "--list";
+  bool withList = false, withSort = false, withEdit = false;
+  for (int i = 4; i < argc; ++i) {
+    withList = withList || std::string(argv[i]) == "--list";
+    withSort = withSort || std::string(argv[i]) == "--sort";
+    withEdit = withEdit || std::string(argv[i]) == "--edit";
+  }
   CVTDataStorage storage;
   vt::Guid guid;
   if (!vt::bench::OpenStorage(storage, folder, kArea, &guid)) {
@@ -436,7 +587,8 @@ int RunSteps(int argc, char** argv) {
       lists = site.List().CreateFrame(doc);
       QApplication::processEvents();
     }
-    const GroupShown shown = ShowGroupWithMarks(doc, guid, paint);
+    const GroupShown shown = ShowGroupWithMarks(doc, guid, paint, messages, withEdit);
+    PrintEdits(shown);
     if (auto* listView = dynamic_cast<CVantrelListView*>(lists)) {
       QApplication::processEvents();
       printf("marks: the mark list open during the load shows %d rows\n",
@@ -451,8 +603,10 @@ int RunSteps(int argc, char** argv) {
     if (!shown.CostliestText().empty())
       printf("marks: waits of the most instructions: %s\n", shown.CostliestText().c_str());
     TimeSheetRows(doc->GetGadgetDocument());
-    doc->SetModifiedFlag(false);
     if (lists) delete lists->GetFrame();
+    lists = nullptr;
+    if (withSort) TimeListSort(site, doc, true);
+    doc->SetModifiedFlag(false);
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);
   }
@@ -466,7 +620,7 @@ int RunSteps(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--steps") return RunSteps(argc, argv);
+  if (argc >= 4 && std::string(argv[1]) == "--steps") return RunSteps(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--make") {
     CVTDataStorage storage;
     vt::Guid guid;
@@ -519,14 +673,14 @@ int main(int argc, char** argv) {
   paint();
   vt::bench::ResetPeakRss();
   const long before = vt::bench::CurrentRssKiB();
-  const GroupShown shown = ShowGroupWithMarks(doc, guid, paint);
+  const GroupShown shown = ShowGroupWithMarks(doc, guid, paint, kMessages, true);
   const bool added = shown.added;
   const double load = shown.load, firstPaint = shown.firstPaint, marksShown = shown.marksShown;
   const double longestWait = shown.longestWait;
   const int turns = shown.events;
   const long peak = vt::bench::PeakRssKiB(), held = vt::bench::CurrentRssKiB();
   const int marks = doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0);
-  if (!added || marks != kMessages) {
+  if (!added || marks != kMessages - shown.deleted) {
     report.Failed("the window did not load the group with its " + std::to_string(kMessages) + " marks (" +
                   std::to_string(marks) + ")");
     return report.ExitCode();
@@ -542,7 +696,16 @@ int main(int argc, char** argv) {
          longestWait * 1000, turns, shown.LongestText().c_str());
   if (!shown.CostliestText().empty())
     printf("marks: waits of the most instructions: %s\n", shown.CostliestText().c_str());
+  PrintEdits(shown);
+  if (shown.editSeconds >= 0) {
+    report.Info("a mark edited during the marks' load, the edit's time", shown.editSeconds * 1000, "ms");
+    report.Info("a mark deleted during the marks' load, the delete's time", shown.deleteSeconds * 1000, "ms");
+  }
   TimeSheetRows(doc->GetGadgetDocument());
+  // The turns' sort of the million marks (the sort at once of before runs with --steps --sort).
+  const double sortWait = TimeListSort(site, doc, false);
+  report.Info("longest wait of an event posted during a sort of the mark list (line 50 ms)", sortWait * 1000,
+              "ms");
   if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel(); panel && panel->m_graph->m_marks)
     printf("marks: %d mark gadgets after the marks' paint\n", panel->m_graph->m_marks->GetGadgetCount());
   const double perPeak = (double(peak - before) * 1024.0 - double(storedBytes)) / double(kMessages);

@@ -1,6 +1,8 @@
 // Items put into a document's managers (see DocumentItems.h).
 #include "DocumentItems.h"
 
+#include <algorithm>
+
 namespace document_test {
 
 TickTime Tick(int64_t seconds) { return TickTime::FromPreciseTime(PreciseTime{seconds, 0.0}); }
@@ -31,6 +33,24 @@ CGVantrelMarkData* AddMark(CGVantrelDoc* doc, const MarkItem& item) {
   m->m_source = MARK_SOURCE_USER;
   marks->AdoptMark(m);
   return m;
+}
+
+std::vector<int> MarkIdsInOrder(const CGVantrelMarkDataManager& marks) {
+  std::vector<int> ids;
+  for (CGCore* c = marks.GetFirstChild(); c; c = marks.NextChild(c)) ids.push_back(c->GetId());
+  return ids;
+}
+
+std::vector<int> StablySortedMarkIds(const CGVantrelMarkDataManager& marks, const std::vector<int>& ids,
+                                     int column) {
+  std::vector<CGVantrelMarkData*> sorted;
+  for (int id : ids) sorted.push_back(marks.FindMarkById(id));
+  std::stable_sort(sorted.begin(), sorted.end(), [column](CGVantrelMarkData* a, CGVantrelMarkData* b) {
+    return a->Compare(b, column) < 0;
+  });
+  std::vector<int> out;
+  for (const CGVantrelMarkData* m : sorted) out.push_back(m->GetId());
+  return out;
 }
 
 }  // namespace document_test

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/CGVantrelDoc.h"
 
@@ -32,5 +33,12 @@ struct MarkItem {
 CGVantrelAlarmData* AddAlarm(CGVantrelDoc* doc, const AlarmItem& item);
 // A user mark with the manager's next id.
 CGVantrelMarkData* AddMark(CGVantrelDoc* doc, const MarkItem& item);
+
+// The ids of the manager's marks in their order.
+std::vector<int> MarkIdsInOrder(const CGVantrelMarkDataManager& marks);
+// The ids in the order a stable sort of their marks by the column gives: mark by mark with
+// CGVantrelMarkData::Compare, as the list has always sorted at once.
+std::vector<int> StablySortedMarkIds(const CGVantrelMarkDataManager& marks, const std::vector<int>& ids,
+                                     int column);
 
 }  // namespace document_test

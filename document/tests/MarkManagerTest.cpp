@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "document/CGVantrelMarkData.h"
 #include "document/MarkKeyTable.h"
 #include "document/testing/DocumentFixture.h"
+#include "document/testing/DocumentItems.h"
 #include "testing/TempFolder.h"
 
 namespace document_test {
@@ -39,6 +41,8 @@ class MarkManagerTest : public DocumentTest {
     EXPECT_TRUE(manager_.AddMark(m));
     return m;
   }
+
+ public:
   // Display groups 1 and 3 show channel 1, group 2 shows channel 2.
   static std::vector<recgen::NewerGroup> ThreeGroups() {
     recgen::NewerGroup g1, g2, g3;
@@ -47,6 +51,8 @@ class MarkManagerTest : public DocumentTest {
     g3.number = 3, g3.places[0] = 1;
     return {g1, g2, g3};
   }
+
+ protected:
   CGVantrelMarkDataManager manager_{nullptr};
 };
 
@@ -113,10 +119,11 @@ std::vector<std::string> MarksHeld(const CGVantrelMarkDataManager& manager) {
 // in the same order with the same ids, and hand the same write groups on when each ends; the
 // marks a group gains part by part, taken after the last id taken, are the group's marks; a load
 // that gives marks made before it a further group says so.
-TEST_F(MarkManagerTest, LoadsRunInPartsMakeTheMarksOfWholeLoads) {
+// Messages of one group, of two, of every group, and one message twice, in no time order; of
+// the same comment now and then, and of two users.
+recgen::NewerFile MixedMessages() {
   recgen::NewerFile a = RecordingFile(1, 1, 40, T, 1000);
-  a.groups = ThreeGroups();
-  // Messages of one group, of two, of every group, and one message twice, in no time order.
+  a.groups = MarkManagerTest::ThreeGroups();
   const uint64_t masks[] = {0x1, 0x5, 0x4, ~uint64_t(0), 0x2, 0x1};
   for (int i = 0; i < 23; ++i) {
     recgen::NewerMessage m;
@@ -125,9 +132,16 @@ TEST_F(MarkManagerTest, LoadsRunInPartsMakeTheMarksOfWholeLoads) {
     a.messages.push_back(m);
   }
   a.messages.push_back(a.messages[3]);
-  Store(a, "A.DAE");
+  return a;
+}
+
+// The loads of MixedMessages' display groups: (document group, display group).
+constexpr std::tuple<int, int> kMixedLoads[] = {{0, 1}, {2, 3}, {3, 2}, {1, -1}};
+
+TEST_F(MarkManagerTest, LoadsRunInPartsMakeTheMarksOfWholeLoads) {
+  Store(MixedMessages(), "A.DAE");
   const std::string guid = RecordingGuid(1).ToText();
-  const std::tuple<int, int> loads[] = {{0, 1}, {2, 3}, {3, 2}, {1, -1}};
+  const auto& loads = kMixedLoads;
 
   CGVantrelMarkDataManager whole(nullptr);
   whole.SetKeyMapSwitch(true);
@@ -375,6 +389,226 @@ TEST_F(MarkManagerTest, PreviousAndNextMarkTimes) {
   manager_.DetachUserMarksInRange(0, MsTime(T), MsTime(T + 4000), &bin);
   EXPECT_EQ(bin.CountChildren(), 1);
   EXPECT_EQ(manager_.CountChildren(), 2);
+}
+
+// A sort run in turns (every sort here: none is small enough to run at once) keeps the marks in
+// their order until its last turn, which puts them in the order a stable sort of them at once
+// gives, on the keys they had when it was asked: an edit meanwhile changes none, and a mark
+// deleted meanwhile is simply not there. A sort asked while one runs sorts the order that one
+// gives. Asked while loads run, the marks they bring later take their places in its order.
+TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
+  Store(MixedMessages(), "A.DAE");
+  const std::string guid = RecordingGuid(1).ToText();
+  enum class Meanwhile { Nothing, EditLast, DeleteLast, DeletePlaced };
+  struct Case {
+    const char* what;
+    std::vector<int> columns;
+    int loadTurns;  // turns of the loads before the sort is asked; -1: all of them
+    int part;       // the messages, and the marks a sort takes, a turn
+    // After the sort's first turn, to the last mark; or once it has ended while the loads run, to
+    // a mark it placed.
+    Meanwhile meanwhile;
+  };
+  const Case cases[] = {
+      {"time", {1}, -1, 3, Meanwhile::Nothing},
+      {"time descending", {-1}, -1, 1, Meanwhile::Nothing},
+      {"comment: equal comments keep their order", {3}, -1, 2, Meanwhile::Nothing},
+      {"user name descending", {-4}, -1, 5, Meanwhile::Nothing},
+      {"groups", {5}, -1, 2, Meanwhile::Nothing},
+      {"operation time", {6}, -1, 4, Meanwhile::Nothing},
+      {"user name, then time asked while it runs", {4, -1}, -1, 2, Meanwhile::Nothing},
+      {"comment, the last mark's edited meanwhile", {3}, -1, 2, Meanwhile::EditLast},
+      {"time, the last mark deleted meanwhile", {1}, -1, 2, Meanwhile::DeleteLast},
+      {"time, asked during the loads", {1}, 5, 2, Meanwhile::Nothing},
+      {"user name, asked during the loads", {4}, 3, 3, Meanwhile::Nothing},
+      {"time, asked during the loads, a mark deleted after its end", {1}, 5, 2, Meanwhile::DeletePlaced},
+  };
+  const auto zero = std::chrono::steady_clock::duration::zero();
+  const int atOnce = CGVantrelMarkDataManager::SetMarksSortedAtOnce(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGVantrelMarkDataManager manager(nullptr);
+    for (auto [groupIndex, displayGroup] : kMixedLoads) manager.DeferLoad(groupIndex, guid, displayGroup);
+    for (int turn = 0; manager.HasPendingLoads() && (c.loadTurns < 0 || turn < c.loadTurns); ++turn)
+      manager.ContinuePendingLoads(zero, c.part);
+    ASSERT_EQ(manager.HasLoadsToRead(), c.loadTurns >= 0);
+    const std::vector<int> before = MarkIdsInOrder(manager);
+    ASSERT_GT(before.size(), 4u);
+    const int lastId = manager.GetLastId();
+    // With every mark held, the order is known now, on the keys as they are now.
+    std::vector<int> expected = before;
+    for (int column : c.columns) expected = StablySortedMarkIds(manager, expected, column);
+    const uint64_t changes = manager.GetOrderChanges();
+    for (int column : c.columns) manager.Sort(column);
+    ASSERT_TRUE(manager.IsSorting());
+    int turns = 0, deletedPlaced = 0;
+    for (; manager.HasPendingLoads(); ++turns) {
+      ASSERT_LT(turns, 1000);
+      manager.ContinuePendingLoads(zero, c.part);
+      if (turns == 0 && c.meanwhile == Meanwhile::EditLast) {
+        CGVantrelMarkData* last = manager.FindMarkById(before.back());
+        SNgMarkData r;
+        last->ToNgMarkData(&r);
+        std::snprintf(r.note.comment, sizeof r.note.comment, "a comment sorted first");
+        manager.ChangeMark(last, r);
+      }
+      if (turns == 0 && c.meanwhile == Meanwhile::DeleteLast) {
+        CGCore bin(0, nullptr);
+        manager.DetachMarkById(&bin, before.back());
+        bin.ReleaseChildren();
+        expected.erase(std::find(expected.begin(), expected.end(), before.back()));
+      }
+      if (c.meanwhile == Meanwhile::DeletePlaced && !deletedPlaced && !manager.IsSorting() &&
+          manager.HasLoadsToRead()) {
+        const std::vector<int> now = MarkIdsInOrder(manager);
+        for (std::size_t k = now.size() / 3; k < now.size() && !deletedPlaced; ++k)
+          if (now[k] <= lastId) deletedPlaced = now[k];
+        CGCore bin(0, nullptr);
+        manager.DetachMarkById(&bin, deletedPlaced);
+        bin.ReleaseChildren();
+      }
+      if (manager.GetOrderChanges() == changes) {
+        const std::vector<int> now = MarkIdsInOrder(manager);
+        EXPECT_TRUE(now.size() + 1 >= before.size() &&
+                    std::equal(now.begin(), now.begin() + long(std::min(now.size(), before.size() - 1)),
+                               before.begin()))
+            << "turn " << turns << ": the marks moved before the sort's end";
+      }
+    }
+    EXPECT_GT(turns, 2) << "the sort ran at once";
+    EXPECT_EQ(deletedPlaced != 0, c.meanwhile == Meanwhile::DeletePlaced);
+    if (c.loadTurns >= 0) {
+      // The marks the loads brought after the sort was asked come after the others in the order
+      // they came; the sort at once puts all in its order.
+      expected = before;
+      if (deletedPlaced) expected.erase(std::find(expected.begin(), expected.end(), deletedPlaced));
+      std::vector<int> later;
+      for (int id : MarkIdsInOrder(manager))
+        if (id > lastId) later.push_back(id);
+      std::sort(later.begin(), later.end());
+      expected.insert(expected.end(), later.begin(), later.end());
+      ASSERT_EQ(c.columns.size(), 1u);
+      expected = StablySortedMarkIds(manager, expected, c.columns[0]);
+    }
+    EXPECT_EQ(MarkIdsInOrder(manager), expected);
+  }
+  CGVantrelMarkDataManager::SetMarksSortedAtOnce(atOnce);
+}
+
+// A mark edited or deleted while loads still read messages changes at once, and the loads end as
+// they would have had the edit or the delete come after them: a message read later that is equal
+// to the mark as it was merges its groups into the edited mark, or makes no mark when the mark was
+// deleted (no mark again, none with the comment before the edit), whichever load reads it.
+TEST_F(MarkManagerTest, EditsAndDeletesDuringTheLoadsEndAsAfterThem) {
+  Store(MixedMessages(), "A.DAE");
+  const std::string guid = RecordingGuid(1).ToText();
+  struct Case {
+    const char* what;
+    const char* comment;  // null: kept
+    uint32_t colour;      // 0: kept
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"its look edited", nullptr, 0x00123456, false},
+      {"its comment edited", "edited", 0, false},
+      {"deleted", nullptr, 0, true},
+      {"its comment edited, then deleted", "edited", 0, true},
+  };
+  // Message 3, written to every group, comes in every load, and twice in the first one.
+  auto act = [](CGVantrelMarkDataManager& manager, const Case& c) {
+    CGVantrelMarkData* target = nullptr;
+    for (CGCore* m = manager.GetFirstChild(); m && !target; m = manager.NextChild(m))
+      if (static_cast<CGVantrelMarkData*>(m)->m_comment == "message 3")
+        target = static_cast<CGVantrelMarkData*>(m);
+    if (!target) return 0;
+    const int id = target->GetId();
+    if (c.comment || c.colour) {
+      SNgMarkData r;
+      target->ToNgMarkData(&r);
+      if (c.colour) r.colour = c.colour;
+      if (c.comment) std::snprintf(r.note.comment, sizeof r.note.comment, "%s", c.comment);
+      manager.ChangeMark(target, r);
+    }
+    if (c.deleted) {
+      CGCore bin(0, nullptr);
+      manager.DetachMarkById(&bin, target->GetId());
+      bin.ReleaseChildren();
+    }
+    return id;
+  };
+  auto held = [](const CGVantrelMarkDataManager& manager) {
+    std::vector<std::string> marks = MarksHeld(manager);
+    int i = 0;
+    for (CGCore* c = manager.GetFirstChild(); c; c = manager.NextChild(c))
+      marks[std::size_t(i++)] += " " + std::to_string(static_cast<CGVantrelMarkData*>(c)->m_colour);
+    return marks;
+  };
+  const auto zero = std::chrono::steady_clock::duration::zero();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGVantrelMarkDataManager after(nullptr), during(nullptr);
+    std::vector<uint64_t> afterEnded, duringEnded;
+    after.SetLoadedHook([&](int, const std::string&, uint64_t groups) { afterEnded.push_back(groups); });
+    during.SetLoadedHook([&](int, const std::string&, uint64_t groups) { duringEnded.push_back(groups); });
+    for (auto [groupIndex, displayGroup] : kMixedLoads) {
+      after.DeferLoad(groupIndex, guid, displayGroup);
+      during.DeferLoad(groupIndex, guid, displayGroup);
+    }
+    for (int turns = 0; after.HasPendingLoads(); ++turns) {
+      ASSERT_LT(turns, 1000);
+      after.ContinuePendingLoads(zero, 2);
+    }
+    ASSERT_NE(act(after, c), 0);
+    bool acted = false;
+    for (int turns = 0; during.HasPendingLoads(); ++turns) {
+      ASSERT_LT(turns, 1000);
+      during.ContinuePendingLoads(zero, 1);
+      if (acted) continue;
+      if (const int id = act(during, c)) {
+        acted = true;
+        EXPECT_EQ(duringEnded.size(), 0u) << "the mark came in the first load";
+        EXPECT_TRUE(during.HasLoadsToRead());
+        const CGVantrelMarkData* mark = during.FindMarkById(id);
+        EXPECT_EQ(mark == nullptr, c.deleted) << "at once";
+        if (mark && c.colour) {
+          EXPECT_EQ(mark->m_colour, c.colour);
+        }
+      }
+    }
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(held(during), held(after));
+    EXPECT_EQ(duringEnded, afterEnded);
+  }
+}
+
+// A mark taken out of the key map (a delete during a load) is found no more, and every other one
+// still is, among marks of its hash and across the growths after it, whose moves leave it out;
+// no look-up hands its slot to the match.
+TEST_F(MarkManagerTest, AMarkTakenOutOfTheKeyMapIsFoundNoMore) {
+  constexpr std::size_t kMarks = 20000;  // past several growths of the pieces
+  auto mark = [](std::size_t i) { return reinterpret_cast<CGVantrelMarkData*>((i + 1) * 8); };
+  // Three marks a hash; the hashes differ in their high bits, which choose the table's piece.
+  auto hash = [](std::size_t i) { return uint64_t(i / 3) * 0x9E3779B97F4A7C15ull; };
+  MarkKeyTable table;
+  for (std::size_t i = 0; i < kMarks; ++i) {
+    table.Insert(hash(i), mark(i));
+    if (i % 5 == 0) {
+      EXPECT_TRUE(table.Remove(hash(i), mark(i))) << i;
+    }
+  }
+  EXPECT_FALSE(table.Remove(hash(0), mark(0))) << "taken out twice";
+  EXPECT_FALSE(table.Remove(hash(1), mark(0))) << "under a hash it never had";
+  std::size_t wrong = 0, strange = 0;
+  for (std::size_t i = 0; i < kMarks; ++i) {
+    const CGVantrelMarkData* found = table.Find(hash(i), [&](CGVantrelMarkData* m) {
+      const std::size_t at = reinterpret_cast<std::size_t>(m) / 8 - 1;
+      strange += m == nullptr || reinterpret_cast<std::size_t>(m) % 8 != 0 || at >= kMarks || at % 5 == 0;
+      return m == mark(i);
+    });
+    wrong += found != (i % 5 == 0 ? nullptr : mark(i));
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(strange, 0u) << "a look-up handed the match a mark taken out, or no mark";
 }
 
 }  // namespace

@@ -47,7 +47,14 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
   m_reordered = m_reordered || marks->GetOrderChanges() != m_orderSeen;
   if (!m_reordered) m_items.TakeAppended();
   if (marks->HasPendingLoads()) return false;
-  if (m_reordered) MarkRowsStale();
+  if (m_reordered && !marks->GetSortedOrder().empty()) {
+    // A sort in turns just ended: its order is at hand.
+    m_items.TakeInOrder(marks->GetSortedOrder());
+    m_orderSeen = marks->GetOrderChanges();
+    m_reordered = false;
+  } else if (m_reordered) {
+    MarkRowsStale();
+  }
   m_items.ShowTaken();
   SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
   RelayoutList();

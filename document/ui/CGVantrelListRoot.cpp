@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "document/ui/AlarmListArt.h"
 #include "document/ui/CGVTFlatButton.h"
@@ -167,7 +168,10 @@ void CGVantrelListRoot::OnUpdate(int hint, void* data) {
     case HINT_MARKS_LOADED:
       // The rows show every mark: a part of a load is taken behind them, and they show the
       // load's marks at its end.
-      if (marks_ && marks_->TakeLoadedMarks(doc_)) Repaint();
+      if (marks_ && marks_->TakeLoadedMarks(doc_)) {
+        if (std::exchange(marksSortRuns_, false)) marks_->m_firstLine = marks_->m_secondLine = -1;
+        Repaint();
+      }
       break;
     case HINT_REPEATERS:
     case HINT_RELOADED:
@@ -225,6 +229,13 @@ void CGVantrelListRoot::SortByColumn(int page, int column) {
   const uint32_t bit = uint32_t(1) << column;
   items->Sort(bits & bit ? -column : column);
   bits ^= bit;
+  if (page == kMarkPage && doc_->GetLoadedMarks()->IsSorting()) {
+    // Many marks sort in turns of the event loop: the rows keep their order, unchanged, until
+    // the sort's end makes them afresh (HINT_MARKS_LOADED).
+    marksSortRuns_ = true;
+    doc_->CompleteMarksLater();
+    return;
+  }
   // The screen's row array follows the new order; its marker lines go.
   screen->OnUpdate(0, nullptr);
   screen->m_firstLine = screen->m_secondLine = -1;

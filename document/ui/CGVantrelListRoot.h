@@ -83,6 +83,9 @@ class CGVantrelListRoot : public CGSkRoot {
   CGVTListScreenMark* marks_ = nullptr;
   // One direction bit per column and page: set after an ascending sort.
   std::array<uint32_t, 2> descending_{};
+  // A sort of the marks runs in turns: its rows lose their marker lines at its end, as a sort at
+  // once has them lose.
+  bool marksSortRuns_ = false;
 };
 
 // The list root that hosts gadget, or null.

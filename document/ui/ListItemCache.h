@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "gadget/CGCore.h"
 #include "gadget/sheet/CGList.h"
@@ -55,6 +56,20 @@ class ListItemCache {
     takenBefore_ = items_.size();
   }
   void ShowTaken() { shown_ = Items().size(); }
+  // The array made afresh from items given in the source's order, then the source's items
+  // linked after the last of them: no walk of the source's ring (whose items, reordered, lie all
+  // over memory). Every item is shown, but those hide answers.
+  template <typename Given>
+  void TakeInOrder(const std::vector<Given*>& given) {
+    items_.clear();
+    items_.insert(items_.end(), given.begin(), given.end());
+    if (source_) {
+      CGCore* c = items_.empty() ? source_->GetFirstChild() : source_->NextChild(items_.back());
+      for (; c; c = source_->NextChild(c)) items_.push_back(static_cast<Item*>(c));
+    }
+    stale_ = false;
+    Shown();
+  }
   // How many items the array has taken from the ring in all (a rebuild counts every item).
   int64_t Taken() const { return taken_; }
   // The earliest and latest item time of rows a to b (0 <= a <= b < Count()).
@@ -81,15 +96,19 @@ class ListItemCache {
         for (CGCore* c = source_->GetFirstChild(); c; c = source_->NextChild(c))
           items_.push_back(static_cast<Item*>(c));
       stale_ = false;
-      shown_ = takenBefore_ = items_.size();
-      taken_ += int64_t(items_.size());
-      // The hidden items are the last ones.
-      if (const CGCore* hidden = hide_ ? hide_() : nullptr) {
-        const auto at = std::find(items_.rbegin(), items_.rend(), hidden);
-        if (at != items_.rend()) shown_ = std::size_t(items_.rend() - at) - 1;
-      }
+      Shown();
     }
     return items_;
+  }
+  // Every item of an array made afresh is shown, but the hidden ones.
+  void Shown() {
+    shown_ = takenBefore_ = items_.size();
+    taken_ += int64_t(items_.size());
+    // The hidden items are the last ones.
+    if (const CGCore* hidden = hide_ ? hide_() : nullptr) {
+      const auto at = std::find(items_.rbegin(), items_.rend(), hidden);
+      if (at != items_.rend()) shown_ = std::size_t(items_.rend() - at) - 1;
+    }
   }
   const CGCore* source_ = nullptr;
   std::function<const CGCore*()> hide_;

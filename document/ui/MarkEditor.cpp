@@ -14,13 +14,9 @@ MarkEditor* GetMarkEditor() { return g_editor; }
 
 void EditDocumentMark(CGVantrelDoc* doc, vt::HostWindow* owner, SNgMarkData record) {
   if (!doc || !g_editor) return;
-  int kind = MARK_SOURCE_RECORDER;
-  CGVantrelMarkDataManager* items = doc->GetMarkDataManager();
-  for (CGCore* c = items->GetFirstChild(); c; c = items->NextChild(c))
-    if (c->GetId() == record.id) {
-      kind = static_cast<CGVantrelMarkData*>(c)->m_source;
-      break;
-    }
+  // A mark clicked was loaded: the marks a load has still to bring are not waited for.
+  const CGVantrelMarkData* mark = doc->GetLoadedMarks()->FindMarkById(record.id);
+  const int kind = mark ? mark->m_source : MARK_SOURCE_RECORDER;
   switch (g_editor->Edit(owner, &record, kind, doc->GetCurrentGroupIndex())) {
     case kMarkEditOk:
       doc->UpdateMark(record);

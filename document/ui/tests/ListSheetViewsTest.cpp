@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -444,6 +445,166 @@ TEST_F(MarksLoadTest, AMarkListSortedDuringTheLoadStaysSortedAsTheRestComes) {
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
     delete listView->GetFrame();
   }
+  doc->SetModifiedFlag(false);
+}
+
+// A mark list of many marks (every list, here) sorts in turns of the event loop, after the load
+// or during it: an event posted with the sort is answered before its end, and at every turn the
+// rows stand in one order, also when made afresh as any update makes them: the order they had
+// (the marks loaded since after them) until the sort's end, the sorted one from then on. At the
+// end the document's marks and the rows stand in the order a stable sort at once gives the marks
+// held when the sort was asked, followed by those the load brought after, and the panel holds
+// every mark.
+TEST_F(MarksLoadTest, AMarkListSortedInTurnsShowsOneOrderAtEveryTurn) {
+  struct Case {
+    const char* what;
+    std::vector<int> clicks;  // header columns clicked: a column's second click sorts descending
+    bool afterLoad;
+  };
+  const Case cases[] = {
+      {"by time, after the load", {1}, true},
+      {"by comment, then descending, after the load", {3, 3}, true},
+      {"by time, during the load", {1}, false},
+  };
+  const int atOnce = CGVantrelMarkDataManager::SetMarksSortedAtOnce(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      doc->SetModifiedFlag(false);
+      ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
+    }
+    QApplication::processEvents();
+    if (c.afterLoad) {
+      ASSERT_TRUE(RunLoad());
+    }
+    ASSERT_EQ(d->GetLoadedMarks()->HasPendingLoads(), !c.afterLoad);
+    auto* listView = Show<CVantrelListView>(list, doc, 1000, 500);
+    ASSERT_NE(listView, nullptr);
+    CGVantrelListRoot* root = listView->GetListRoot();
+    CGVTListScreenMark* rows = root->GetMarkScreen();
+    CGVantrelMarkDataManager* marks = d->GetLoadedMarks();
+    auto rowTexts = [&] {
+      std::vector<std::vector<std::string>> texts;
+      for (int r = 0; r < rows->GetRowCount(); ++r) texts.push_back(rows->GetRowTexts(r));
+      return texts;
+    };
+    // A column's second click sorts it descending.
+    std::vector<int> columns;
+    for (std::size_t k = 0; k < c.clicks.size(); ++k) columns.push_back(k % 2 ? -c.clicks[k] : c.clicks[k]);
+    auto sortedBy = [](const std::vector<std::vector<std::string>>& texts, int column) {
+      const std::size_t at = std::size_t(std::abs(column) - 1);
+      return std::is_sorted(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+        return (column < 0 ? -1 : 1) * vt::CompareListText(a[at], b[at]) < 0;
+      });
+    };
+    const std::vector<std::vector<std::string>> before = rowTexts();
+    if (c.afterLoad) {
+      ASSERT_FALSE(sortedBy(before, columns.back())) << "the fixture's marks are in no order already";
+    }
+    // The order before, or one a sort asked gives.
+    auto oneOrder = [&](const std::vector<std::vector<std::string>>& now) {
+      return std::any_of(columns.begin(), columns.end(), [&](int column) { return sortedBy(now, column); }) ||
+             (now.size() >= before.size() && std::equal(before.begin(), before.end(), now.begin()));
+    };
+    const std::vector<int> held = MarkIdsInOrder(*marks);
+    const int lastId = marks->GetLastId();
+    for (int click : c.clicks) root->SortByColumn(CGVantrelListRoot::kMarkPage, click);
+    bool answered = false, sortingThen = false;
+    vt::Application::PostCall([&] {
+      answered = true;
+      sortingThen = marks->IsSorting();
+    });
+    int turns = 0;
+    for (; turns < 1000 && marks->HasPendingLoads(); ++turns) {
+      QApplication::processEvents();
+      EXPECT_TRUE(oneOrder(rowTexts())) << "turn " << turns;
+      if (turns % 2 == 0) d->UpdateAll(HINT_DAYLIGHT_SAVING, d);
+      EXPECT_TRUE(oneOrder(rowTexts())) << "turn " << turns << ", rows made afresh";
+    }
+    ASSERT_TRUE(RunLoad());
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(sortingThen) << "the sort ran at once";
+    EXPECT_GT(turns, 2);
+    std::vector<int> expected = held;
+    for (int id = lastId + 1; id <= marks->GetLastId(); ++id) expected.push_back(id);
+    for (int column : columns) expected = StablySortedMarkIds(*marks, expected, column);
+    const std::vector<int> ids = MarkIdsInOrder(*marks);
+    EXPECT_EQ(ids, expected);
+    std::vector<std::string> times, heldTimes;
+    for (const auto& texts : rowTexts()) times.push_back(texts[0]);
+    for (int id : ids) heldTimes.push_back(marks->FindMarkById(id)->GetTimeText());
+    EXPECT_EQ(times, heldTimes) << "the rows are the document's marks in their order";
+    EXPECT_EQ(ids.size(), size_t(kMessages));
+    std::vector<int> drawn = PanelMarks(), idsSorted = ids;
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(idsSorted.begin(), idsSorted.end());
+    EXPECT_EQ(drawn, idsSorted);
+    delete listView->GetFrame();
+  }
+  CGVantrelMarkDataManager::SetMarksSortedAtOnce(atOnce);
+  doc->SetModifiedFlag(false);
+}
+
+// A mark edited or deleted in its dialog while the marks load changes at once, in the document
+// and in the graph's panel, without the rest of the load, which goes on in its turns; at the end
+// the document and the panel hold what the same edit or delete after the load leaves: every
+// other message's mark, and the edited one as edited.
+TEST_F(MarksLoadTest, AMarkEditedOrDeletedDuringTheLoadChangesAtOnce) {
+  struct AnsweringEditor : vt_ui::MarkEditor {
+    int answer = 0;
+    int Edit(vt::HostWindow*, SNgMarkData* record, int, int) override {
+      record->colour = 0x00345678u;
+      return answer;
+    }
+    int Append(PreciseTime, int, SNgMarkData*) override { return 0; }
+  };
+  struct Case {
+    const char* what;
+    int answer;
+  };
+  const Case cases[] = {{"edited", vt_ui::kMarkEditOk}, {"deleted", vt_ui::kMarkEditDelete}};
+  AnsweringEditor editor;
+  vt_ui::SetMarkEditor(&editor);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      doc->SetModifiedFlag(false);
+      ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
+    }
+    QApplication::processEvents();
+    CGVantrelMarkDataManager* marks = d->GetLoadedMarks();
+    ASSERT_TRUE(marks->HasPendingLoads());
+    SNgMarkData record;
+    static_cast<CGVantrelMarkData*>(marks->GetFirstChild())->ToNgMarkData(&record);
+    const int id = record.id;
+    editor.answer = c.answer;
+    vt_ui::EditDocumentMark(d, nullptr, record);
+    EXPECT_TRUE(marks->HasPendingLoads()) << "the edit waited for the whole load";
+    const bool deleted = c.answer == vt_ui::kMarkEditDelete;
+    auto panelColour = [&] {
+      uint32_t colour = 0;
+      if (CGNgWaveform* panel = view->GetGraphRoot()->FindPanel())
+        panel->m_graph->m_marks->ForEachMark([&](const SNgMarkData& r) {
+          if (r.id == id) colour = r.colour;
+        });
+      return colour;
+    };
+    EXPECT_EQ(marks->FindMarkById(id) == nullptr, deleted);
+    EXPECT_EQ(panelColour(), deleted ? 0 : 0x00345678u);
+    ASSERT_TRUE(RunLoad());
+    std::vector<int> drawn = PanelMarks(), held = MarkIdsInOrder(*marks);
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(drawn, held);
+    EXPECT_EQ(held.size(), size_t(kMessages - (deleted ? 1 : 0)));
+    EXPECT_EQ(std::binary_search(held.begin(), held.end(), id), !deleted);
+    if (!deleted) {
+      EXPECT_EQ(marks->FindMarkById(id)->m_colour, 0x00345678u);
+    }
+    EXPECT_EQ(panelColour(), deleted ? 0 : 0x00345678u);
+  }
+  vt_ui::SetMarkEditor(nullptr);
   doc->SetModifiedFlag(false);
 }
 
