@@ -92,6 +92,9 @@ class CRDBConnection {
   // had no such reason or none failed yet. A later call that succeeds leaves it, so that an owner
   // who rolls back after a failure still reads why it failed.
   virtual int GetSystemError() { return 0; }
+  // Forgets the error GetSystemError keeps, so that an owner who asks after a step hears of a
+  // failure of that step alone, not of an earlier one that was dealt with.
+  virtual void ClearSystemError() {}
 };
 
 // The database-system name every owner of a database holds.

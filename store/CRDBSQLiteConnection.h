@@ -51,6 +51,7 @@ class CRDBSQLiteConnection : public CRDBConnection {
   int64_t GetLastInsertRowId() override;
   int GetChanges() override;
   int GetSystemError() override { return systemError_; }
+  void ClearSystemError() override { systemError_ = 0; }
   // flags: the engine's open flags (SQLITE_OPEN_READWRITE, SQLITE_OPEN_CREATE, ...).
   virtual int OpenWithFlags(const std::string& path, int flags);
 

@@ -84,12 +84,16 @@ int CVTDataStorage::SetPaths(const std::string& folder) {
 
 int CVTDataStorage::Open() {
   if (connection_) return STORE_STORAGE_OPEN;
+  openSystemError_ = 0;
   // A rebuild cut off between the completion of its new index and the swap left "temp.db" (or,
   // from older versions, "fileidx-old.db"); it is finished here, unless another process holds
   // the storage right now (its rebuild may be running).
   const vt::Existence leftBehind = RebuildLeftBehind();
   // Not known whether a rebuild was left: a write into the index now might be lost at its swap.
-  if (leftBehind == vt::Existence::Error) return STORE_IO_ERROR;
+  if (leftBehind == vt::Existence::Error) {
+    openSystemError_ = errno;
+    return STORE_IO_ERROR;
+  }
   if (leftBehind == vt::Existence::Present) {
     vt::NamedMutex fileLock;
     if (fileLock.CreateOnFile(kStorageLockFileName, vt::JoinPath(folder_, kStorageLockFileName))) {
@@ -113,6 +117,7 @@ int CVTDataStorage::Open() {
   // here leaves the intent for the next move; the storage opens all the same, unless the intent
   // could not be read: what moved is not known then, and nothing may work on the storage.
   if (FinishInterruptedMove() == STORE_IO_ERROR) {
+    openSystemError_ = errno;
     Close();
     return STORE_IO_ERROR;
   }
@@ -133,6 +138,7 @@ int CVTDataStorage::OpenConnection() {
   vt::FileIdentity before, after;
   vt::GetFileIdentity(indexPath_, before);
   if (int rc = connection_->Open(indexPath_); rc != RDB_OK) {
+    openSystemError_ = connection_->GetSystemError();
     connection_.reset();
     // Locked by another connection is not damaged: the caller must leave the storage alone. A
     // file that could not be read is not judged either.
@@ -150,6 +156,7 @@ int CVTDataStorage::OpenConnection() {
   if (rc == STORE_OK && !(before == after)) rc = STORE_BUSY;
   if (rc != STORE_OK) {
     // An index this program cannot read as its own stays closed, so nothing writes into it.
+    openSystemError_ = rc == STORE_SCHEMA_MISMATCH || rc == STORE_BUSY ? 0 : connection_->GetSystemError();
     connection_.reset();
     return rc;
   }
@@ -219,9 +226,14 @@ CVTDataStorage::StorageLock::~StorageLock() {
 
 vt::Existence CVTDataStorage::RebuildLeftBehind() const {
   const vt::Existence work = vt::FileExistence(vt::JoinPath(folder_, kRebuildIndexName));
+  const int workError = errno;
   const vt::Existence swapped = vt::FileExistence(vt::JoinPath(folder_, kSwappedIndexName));
   if (work == vt::Existence::Present || swapped == vt::Existence::Present) return vt::Existence::Present;
-  if (work == vt::Existence::Error || swapped == vt::Existence::Error) return vt::Existence::Error;
+  if (swapped == vt::Existence::Error) return vt::Existence::Error;
+  if (work == vt::Existence::Error) {
+    errno = workError;  // the look that failed says why, not the one after it
+    return vt::Existence::Error;
+  }
   return vt::Existence::Absent;
 }
 
@@ -537,13 +549,15 @@ void CVTDataStorage::NoteUnsoundStoredFile(const std::string& path) {
   if (connection_ && vt::GetFileStamp(path, now)) vt::ForgetStoredVerdict(*connection_, now);
 }
 
-int CVTDataStorage::OpenStoredFile(const std::string& path, CVTDataFileAccess** reader, RecordCheck check) {
+int CVTDataStorage::OpenStoredFile(const std::string& path, CVTDataFileAccess** reader, RecordCheck check,
+                                   int* ioError) {
   // The reader is chosen by the extension, which the old suffix hid.
   std::string name(vt::FileNamePart(path)), plain;
   std::size_t at = 0;
-  if (!EndsInUniqueSuffix(name, kOldUniqueMarker, at)) return CreateFileAccessChecking(path, check, reader);
+  if (!EndsInUniqueSuffix(name, kOldUniqueMarker, at))
+    return CreateFileAccessChecking(path, check, reader, ioError);
   StripUniqueSuffix(name, plain);
-  return OpenOrDiscardFileAccess(NewFileAccessFor(plain, check), path, reader);
+  return OpenOrDiscardFileAccess(NewFileAccessFor(plain, check), path, reader, ioError);
 }
 
 std::string CVTDataStorage::MutexName(const std::string& databaseName) {

@@ -125,6 +125,11 @@ class CVTDataStorage {
   // Opens the index of the folder set before: connection, version check, storage mutex.
   int Open();
   int OpenAt(const std::string& folder);
+  // The system's error (errno) of the call whose failure failed the last Open (an index the disk
+  // would not read, a folder that could not be looked at); 0 when it did not fail or no error is
+  // known. Also beside every ImportFile of a storage that could not be opened, so that the files
+  // it could not take are told why.
+  int LastOpenSystemError() const { return openSystemError_; }
   void Close();
   bool IsOpen() const { return connection_ != nullptr; }
   // A new storage in a folder that does not exist yet, with the index of the given name.
@@ -247,6 +252,9 @@ class CVTDataStorage {
   // a call's failure is known (a full disk at the commit, a rename the file system refused, the
   // read of a restored file); 0 otherwise.
   int ToldMoveSystemError() const { return toldMoveSystemError_; }
+  // A restore that fails leaves in LastImportSystemError the system's error of the call that
+  // failed it (the read of the file, a statement or the commit of the index, its folder, its
+  // rename), 0 when none is known.
   int RestoreFile(const std::string& trashPath, std::string* copyPath);
   // A purge whose rows went with its commit is done (STORE_OK), also when its file cannot be
   // deleted at once: the file has left its name, and its intent deletes it at the next open or
@@ -298,8 +306,9 @@ class CVTDataStorage {
   static int StripUniqueSuffix(const std::string& name, std::string& out);
   // Opens a stored file through the reader factory, also one an older version named with its
   // suffix after the extension; `check` says when the records' own checks are made.
+  // With a read that failed (FILE_ACCESS_IO_ERROR), *ioError, when given, is its errno.
   static int OpenStoredFile(const std::string& path, CVTDataFileAccess** reader,
-                            RecordCheck check = RecordCheck::AtOpen);
+                            RecordCheck check = RecordCheck::AtOpen, int* ioError = nullptr);
   // Vouches in this process (DataBlockVerdicts::Vouch) for the stored file at path as it stands
   // now when the index says it was read whole and found sound (StoredVerdicts.h), unless this
   // process knows its verdict already: a reader opened for showing it then reads its header and
@@ -389,7 +398,8 @@ class CVTDataStorage {
   // The steps of ImportDataFileFrom that need the storage: the reader of the file (through the
   // seam when a test set one), a new path under FILES once stray copies of a killed import are
   // gone, and the relative path of a file that lies in the storage already (false: outside).
-  int OpenImportReader(const std::string& readPath, CVTDataFileAccess** reader) const;
+  // *ioError: the errno of a read that failed the reader's open, else 0.
+  int OpenImportReader(const std::string& readPath, CVTDataFileAccess** reader, int* ioError) const;
   int NewStoredPath(const std::string& serialNo, const std::string& fileName, TickTime time,
                     const std::string& readPath, std::string& relative);
   bool PathInStorage(const std::string& sourcePath, std::string& relative) const;
@@ -479,6 +489,7 @@ class CVTDataStorage {
   int groupSystemError_ = 0;     // LastGroupSystemError
   int toldMoveSystemError_ = 0;  // ToldMoveSystemError
   int createSystemError_ = 0;    // LastCreateSystemError
+  int openSystemError_ = 0;      // LastOpenSystemError
   bool groupBegun_ = false;
   bool groupLost_ = false;
   std::vector<GroupCopy> groupCopies_;

@@ -981,6 +981,12 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
   lastDidNotFit_ = false;
   lastWasNoFile_ = false;
   lastSystemError_ = 0;
+  // A storage that could not be opened takes no file: each is told why it could not (the disk
+  // failed the index's read, say), not only that the storage is closed.
+  if (!connection_) {
+    lastSystemError_ = openSystemError_;
+    return STORE_STORAGE_NOT_OPEN;
+  }
   if (IsImportGroupOpen()) return ImportIntoGroup(sourcePath, copyPath);
   // A file alone is a group of one: the same road, with its own commit.
   if (int rc = BeginImportGroup(); rc != STORE_OK) return rc;
@@ -1201,9 +1207,11 @@ int CVTDataStorage::ImportDataFile(std::string* copyPath, const std::string& sou
   return ImportDataFileFrom(copyPath, sourcePath, sourcePath, inPlace);
 }
 
-int CVTDataStorage::OpenImportReader(const std::string& readPath, CVTDataFileAccess** reader) const {
-  const int opened =
-      seams_.openReader ? seams_.openReader(readPath, reader) : OpenStoredFile(readPath, reader);
+int CVTDataStorage::OpenImportReader(const std::string& readPath, CVTDataFileAccess** reader,
+                                     int* ioError) const {
+  *ioError = 0;
+  const int opened = seams_.openReader ? seams_.openReader(readPath, reader)
+                                       : OpenStoredFile(readPath, reader, RecordCheck::AtOpen, ioError);
   if (opened != 0) return opened;
   return *reader ? STORE_OK : STORE_FAILED;
 }
@@ -1224,7 +1232,12 @@ int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string&
                                        const std::string& readPath, bool inPlace) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   ReaderHolder holder;
-  if (int rc = OpenImportReader(readPath, &holder.reader); rc != STORE_OK) return rc;
+  int ioError = 0;
+  if (int rc = OpenImportReader(readPath, &holder.reader, &ioError); rc != STORE_OK) {
+    // A file whose read failed at its open (a restored file on a failing disk) is told why.
+    if (ioError != 0) lastSystemError_ = ioError;
+    return rc;
+  }
   const int rc = IndexOpenedFile(*holder.reader, copyPath, sourcePath, readPath, inPlace);
   // A refusal that a failed read of the file made (a message or group the reader could not
   // read) is no verdict on it: the file is taken again, never refused for good.

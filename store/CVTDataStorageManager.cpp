@@ -540,12 +540,17 @@ int CVTDataStorageManager::Attach(const std::string& name) {
   if (!connection_) return STORE_NOT_OPEN;
   std::string folder;
   if (int rc = GetStorageFolder(name, folder); rc != STORE_OK) return rc;
+  openSystemError_ = 0;
   {
     auto storage = NewStorage();
     int rc = storage->SetPaths(folder);
+    const int lookError = rc == STORE_IO_ERROR ? errno : 0;
     if (rc == STORE_OK) rc = storage->Open();
     if (rc == STORE_BUSY) return STORE_BUSY;
-    if (rc != STORE_OK) return STORE_STORAGE_UNAVAILABLE;
+    if (rc != STORE_OK) {
+      openSystemError_ = lookError != 0 ? lookError : storage->LastOpenSystemError();
+      return STORE_STORAGE_UNAVAILABLE;
+    }
   }
   if (!connection_->CreateStatement()) return STORE_FAILED;
   // One transaction: whatever happens to this process, the old attachment or the new one stays.

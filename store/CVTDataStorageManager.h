@@ -107,6 +107,11 @@ class CVTDataStorageManager {
   int RestoreBackup(const std::string& backupFolder, const std::string& newName);
   // Copies a folder tree; a storage's working files at its top stay behind (IsWorkingFileName).
   int CopyFolder(const std::string& source, const std::string& destination);
+  // The system's error (errno) behind the last failed Attach, CheckStorage, BackupStorage or
+  // RestoreBackup whose storage or backup could not be opened (an index the disk would not read,
+  // a folder that could not be looked at); 0 when none is known. A storage told unreachable, or a
+  // backup told invalid, for a disk that failed is then told why.
+  int LastOpenSystemError() const { return openSystemError_.load(); }
   void Cancel();
   bool IsCancelled();
   // Told of each file the operations reach (on the thread that runs them).
@@ -181,6 +186,8 @@ class CVTDataStorageManager {
   int busyTimeoutMs_;
   uint32_t rootLockTimeoutMs_ = kDefaultRootLockTimeoutMs;
   int createSystemError_ = 0;  // LastCreateSystemError
+  // LastOpenSystemError: set on the maintenance worker, read on the user-interface thread.
+  std::atomic<int> openSystemError_{0};
   // Fields of the long maintenance operations, reset under the lock before each.
   CVTDataStorage* busyStorage_ = nullptr;
   std::atomic<bool> cancelRequest_{false};

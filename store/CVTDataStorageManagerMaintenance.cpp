@@ -11,6 +11,8 @@
 // trash or rebuild changes the storage meanwhile. A restore checks the new name first, builds
 // the new storage under a temporary folder name with the data root's lock held, lists it and
 // only then gives it its final name: a restore that fails or is cut off leaves nothing behind.
+#include <cerrno>
+
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -60,9 +62,16 @@ int CVTDataStorageManager::RunOnStorage(const std::string& name, bool open,
   auto storage = NewStorage();
   if (!storage) return STORE_NO_CONNECTION;
   storage->SetProgress(progress_);
+  openSystemError_ = 0;
   int rc = storage->SetPaths(folder);
-  if (rc != STORE_OK) return open ? rc : STORE_FAILED;
-  if (open && (rc = storage->Open()) != STORE_OK) return rc;
+  if (rc != STORE_OK) {
+    if (rc == STORE_IO_ERROR) openSystemError_ = errno;
+    return open ? rc : STORE_FAILED;
+  }
+  if (open && (rc = storage->Open()) != STORE_OK) {
+    openSystemError_ = storage->LastOpenSystemError();
+    return rc;
+  }
   BeginLongOperation(storage.get());
   rc = operation(*storage);
   // No longer reachable by a cancel before the object goes.
@@ -117,10 +126,19 @@ int CVTDataStorageManager::BackupStorage(const std::string& name, const std::str
   if (int rc = GetStorageFolder(name, folder); rc != STORE_OK) return rc;
   auto source = NewStorage();
   if (!source) return STORE_NO_CONNECTION;
-  if (source->SetPaths(folder) != STORE_OK || source->Open() != STORE_OK) return STORE_STORAGE_UNAVAILABLE;
+  openSystemError_ = 0;
+  // A storage that cannot be opened is unreachable for the backup; the system's error of the
+  // call that failed says why (a disk that failed a read of its index is not a missing storage).
+  auto unavailable = [&](int lookError) {
+    openSystemError_ = lookError != 0 ? lookError : source->LastOpenSystemError();
+    return STORE_STORAGE_UNAVAILABLE;
+  };
+  if (const int rc = source->SetPaths(folder); rc != STORE_OK)
+    return unavailable(rc == STORE_IO_ERROR ? errno : 0);
+  if (source->Open() != STORE_OK) return unavailable(0);
   // Held until the copy is complete: the backup is one state of the storage.
   CVTDataStorage::StorageLock lock(*source);
-  if (!source->IsOpen()) return STORE_STORAGE_UNAVAILABLE;
+  if (!source->IsOpen()) return unavailable(0);
   {
     std::string status;
     if (source->GetStatus(status) != STORE_OK) return STORE_FAILED;
@@ -169,9 +187,18 @@ int CVTDataStorageManager::RestoreBackup(const std::string& backupFolder, const 
       return e == vt::Existence::Present ? STORE_BACKUP_INVALID : STORE_FAILED;
     auto backup = NewStorage();
     std::string status;
-    if (!backup || backup->SetPaths(backupFolder) != STORE_OK || backup->Open() != STORE_OK ||
-        backup->GetBackupStatus(status) != STORE_OK || status != kBackupValid)
+    openSystemError_ = 0;
+    if (!backup) return STORE_BACKUP_INVALID;
+    // A backup whose index the disk would not read is told so: it may be a valid one.
+    if (const int rc = backup->SetPaths(backupFolder); rc != STORE_OK) {
+      if (rc == STORE_IO_ERROR) openSystemError_ = errno;
       return STORE_BACKUP_INVALID;
+    }
+    if (backup->Open() != STORE_OK) {
+      openSystemError_ = backup->LastOpenSystemError();
+      return STORE_BACKUP_INVALID;
+    }
+    if (backup->GetBackupStatus(status) != STORE_OK || status != kBackupValid) return STORE_BACKUP_INVALID;
   }  // closed before the copy
   return RunUnderRootLock([&] { return RestoreUnderRootLock(backupFolder, newName); });
 }
@@ -196,7 +223,10 @@ int CVTDataStorageManager::RestoreUnderRootLock(const std::string& backupFolder,
   {
     CVTDataStorage restored;
     restored.SetBusyTimeout(busyTimeoutMs_);
-    if (restored.OpenAt(building) != STORE_OK) return fail(STORE_STORAGE_UNAVAILABLE);
+    if (restored.OpenAt(building) != STORE_OK) {
+      openSystemError_ = restored.LastOpenSystemError();
+      return fail(STORE_STORAGE_UNAVAILABLE);
+    }
     Step("name");
     if (restored.SetDatabaseName(newName) != STORE_OK ||
         restored.SetBackupStatus(kBackupActive) != STORE_OK) {

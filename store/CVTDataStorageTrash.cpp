@@ -510,11 +510,13 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
     }
     std::string to;
     lastSystemError_ = 0;
+    db->ClearSystemError();
     const int rc = ChangeRowsInGroup(kind, paths[i], reserved, to);
     if (rc != STORE_OK) {
       results[i] = rc;
-      // A restored file is indexed anew: a read of it that failed says why.
-      errors[i] = lastSystemError_;
+      // A restored file is indexed anew: a read of it that failed says why; else the index's own
+      // call that failed does (a statement whose read or write the disk refused).
+      errors[i] = lastSystemError_ != 0 ? lastSystemError_ : db->GetSystemError();
       lost = db->Execute(rollback) != RDB_OK || db->Execute(release) != RDB_OK;
       continue;
     }
@@ -636,54 +638,72 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
 int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyPath) {
   StorageLock guard(*this);
   CRDBConnection* db = connection_.get();
+  lastSystemError_ = 0;
   if (!db) return STORE_STORAGE_NOT_OPEN;
+  db->ClearSystemError();
+  // A failure keeps the system's error of the call that failed (errno must be read before the
+  // rollback's own calls), so that whoever restores the file is told why it stayed deleted.
+  auto failed = [&](int rc, int error) {
+    if (lastSystemError_ == 0) lastSystemError_ = error;
+    return rc;
+  };
   if (!IsPathUnder(trashPath, kTrash) || FinishInterruptedMove() != STORE_OK) return STORE_FAILED;
   // Only a file with its trash row: anything else is no deleted file of this storage.
   bool deleted = false;
-  if (HasRow(db, trashPath, deleted) != STORE_OK || !deleted) return STORE_FAILED;
+  if (HasRow(db, trashPath, deleted) != STORE_OK) return failed(STORE_FAILED, db->GetSystemError());
+  if (!deleted) return STORE_FAILED;
   const std::string source = vt::JoinPath(folder_, trashPath);
 
-  if (db->BeginTransaction() != RDB_OK) return STORE_FAILED;
+  if (db->BeginTransaction() != RDB_OK) return failed(STORE_FAILED, db->GetSystemError());
   MoveStepReached(MoveStep::Begun);
   auto q = db->CreateStatement();
   if (!q || q->Prepare(move_sql::kDeleteTrashRow) != RDB_OK || q->BindText(0, trashPath) != RDB_OK ||
       q->Execute() != RDB_OK) {
+    const int error = db->GetSystemError();
     q.reset();
     db->Rollback();
-    return STORE_FAILED;
+    return failed(STORE_FAILED, error);
   }
   q.reset();
   // Indexed again, the file gets its FILES path anew (month folder and name rule); it moves to
   // that recorded path, which differs from the mirrored one when the month folder changed.
   std::string filesPath;
   if (ImportDataFile(&filesPath, source, false) != STORE_OK || !IsPathUnder(filesPath, kFiles)) {
+    const int error = db->GetSystemError();
     db->Rollback();
-    return STORE_FAILED;
+    return failed(STORE_FAILED, error);
   }
   MoveStepReached(MoveStep::IndexChanged);
   const std::string target = vt::JoinPath(folder_, filesPath);
   std::string filesFolder;
   if (!FolderPart(filesPath, filesFolder) || !CreateFolderTreeDurably(vt::JoinPath(folder_, filesFolder))) {
+    const int error = errno;
     db->Rollback();
-    return STORE_FAILED;
+    return failed(STORE_FAILED, error);
   }
   MoveStepReached(MoveStep::FolderMade);
   if (!RecordIntent(folder_, {"restore", {{trashPath, filesPath}}})) {
+    const int error = errno;
     db->Rollback();
-    return STORE_FAILED;
+    return failed(STORE_FAILED, error);
   }
   MoveStepReached(MoveStep::IntentRecorded);
   if (!vt::RenameNoReplace(source, target)) {
+    const int error = errno;
     db->Rollback();
     vt::DeleteFile(IntentPath(folder_));
-    return STORE_COPY_ERROR;
+    return failed(STORE_COPY_ERROR, error);
   }
   MoveStepReached(MoveStep::FileMoved);
   if (!FlushMove(source, target)) {
+    const int error = errno;
     UndoMove(db, folder_, trashPath, filesPath);
-    return STORE_FAILED;
+    return failed(STORE_FAILED, error);
   }
-  if (db->Commit() != RDB_OK) return SettleFailedCommit(db);
+  if (db->Commit() != RDB_OK) {
+    const int error = db->GetSystemError();
+    return failed(SettleFailedCommit(db), error);
+  }
   MoveStepReached(MoveStep::Committed);
   vt::DeleteFile(IntentPath(folder_));
   MoveStepReached(MoveStep::Finished);

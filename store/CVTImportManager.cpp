@@ -589,9 +589,12 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       std::string restored;
       int rc = storage_->RestoreFile(copyPath, &restored);
       if (rc != STORE_OK) {
-        // Reported as the restore's failure, with no copy path to show.
+        // Reported as the restore's failure, with no copy path to show, and why where a call's
+        // failure is known (the disk refused the index or the file's move back).
         ++failedCount_;
         lastResult_ = rc;
+        if (const int error = storage_->LastImportSystemError(); error != 0)
+          lastFailureReason_ = std::strerror(error);
         copyPath.clear();
         break;
       }

@@ -14,8 +14,11 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@
 #include "app/dialogs/CDlgFileConvert.h"
 #include "app/qt/CListReportWnd.h"
 #include "app/qt/CListWnd.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DialogWindow.h"
@@ -37,6 +41,7 @@
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
+#include "testing/FaultPlan.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
@@ -210,6 +215,60 @@ TEST_F(CatalogueActionsTest, MoreThanFiveHundredFilesAskFirst) {
   EXPECT_EQ(CountBoxes(boxes, "This processing may require some time."), 0);
   EXPECT_EQ(CountBoxes(boxes, kFailed), 1);
   EXPECT_EQ(Lines(), std::vector<std::string>{"TRASH: FILE=" + stored_[0]});
+}
+
+// A restore that the disk or the file system fails says below "Processing has failed." why, in
+// the system's words, whichever step of it failed; nothing is booked or logged as restored, and
+// the files restore once the fault is gone. The fault is armed once the storage's transaction has
+// begun, so that it meets the restore itself and not the opening of the import list around it.
+TEST_F(CatalogueActionsTest, AFailedRestoreSaysWhyBelowTheMessage) {
+  if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "failure injection not built in";
+  ASSERT_TRUE(app_->MoveFilesToTrash(stored_));
+  struct Case {
+    const char* name;
+    vt_test::FaultPlan fault;
+    int error;
+  };
+  using vt_test::FaultPlan;
+  const Case cases[] = {
+      {"the index's disk is full", FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC), ENOSPC},
+      {"the index's disk fails a write", FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, EIO), EIO},
+      {"the index's disk fails a read of its rows", FaultPlan::Nth(vt::fault_point::kStatementStep, 1, EIO),
+       EIO},
+      {"the deleted file cannot be read", FaultPlan::FromNth(vt::fault_point::kRecorderRead, 1, ENOTCONN),
+       ENOTCONN},
+      {"the file system refuses the move back", FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EROFS),
+       EROFS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<vt_test::FaultArm> arm;
+    app_->m_currentStorage->SetSeams({.onMoveStep = [&](MoveStep step) {
+      if (step == MoveStep::Begun && !arm) arm.emplace(c.fault);
+    }});
+    vt::MessageBoxCapture boxes;
+    EXPECT_FALSE(app_->RestoreFiles({Trash(stored_[0])}));
+    const int64_t fired = arm ? arm->Fired() : 0;
+    arm.reset();
+    app_->m_currentStorage->SetSeams({});
+    EXPECT_GT(fired, 0) << "the fault never met the restore";
+    std::vector<std::string> texts;
+    for (const auto& b : boxes.Boxes()) texts.push_back(b.request.text);
+    EXPECT_EQ(texts,
+              std::vector<std::string>{std::string("E10220\n") + kFailed + "\n" + std::strerror(c.error)});
+  }
+  // Nothing was booked or logged as restored; a move that a failed commit could not put back yet
+  // is put back by the next move, before it restores.
+  EXPECT_EQ(Statuses(), std::vector<int>(3, IMPORT_STATUS_IN_TRASH));
+  EXPECT_EQ(Lines().size(), 3u);
+  vt::MessageBoxCapture boxes;
+  std::vector<std::string> trashed;
+  for (const std::string& path : stored_) trashed.push_back(Trash(path));
+  EXPECT_TRUE(app_->RestoreFiles(trashed));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  for (const std::string& path : stored_) EXPECT_TRUE(vt::FileExists(Stored(path))) << path;
+  EXPECT_EQ(Statuses(), std::vector<int>(3, IMPORT_STATUS_IMPORTED));
+  EXPECT_EQ(Lines().size(), 6u);
 }
 
 TEST_F(CatalogueActionsTest, DeleteAndRestoreSelectedRowsThroughTheCommands) {

@@ -24,6 +24,8 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
+#include "recorder/StoreResult.h"
+#include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "store/testing/ScopedNoPermissionOverride.h"
 #include "testing/FaultPlan.h"
@@ -67,6 +69,17 @@ class FileOpenFailureTest : public vt_test::RuntimeRootTest {
   std::string Write(const std::string& name, const std::string& bytes) {
     EXPECT_TRUE(vt_test::WriteFileBytes(In(name), bytes));
     return In(name);
+  }
+  // A recording stored and then moved to the deleted data: opening it again restores it.
+  std::string WriteDeleted(const std::string& name, uint32_t guid) {
+    recgen::SizedOptions o;
+    o.records = 10;
+    o.guid.data1 = guid;
+    const std::string path = Write(name, Text(recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes));
+    std::string copy;
+    EXPECT_EQ(app_->m_currentStorage->ImportFile(path, &copy), STORE_OK);
+    EXPECT_EQ(app_->m_currentStorage->MoveFileToTrash(copy), STORE_OK);
+    return path;
   }
 
  protected:
@@ -161,10 +174,19 @@ TEST_F(FileOpenFailureTest, TheBoxSaysWhyTheFileCouldNotBeOpened) {
        [](FileOpenFailureTest& t) { return t.Write("mount.DAE", Text(Recording().bytes)); },
        std::strerror(ENOTCONN), false,
        vt_test::FaultPlan::FromNth(vt::fault_point::kRecorderRead, 1, ENOTCONN)},
+      // A file of the deleted data is restored: a restore the file system refuses says why.
+      {"a deleted recording whose move back is refused",
+       [](FileOpenFailureTest& t) { return t.WriteDeleted("deleted.DAE", 11); }, std::strerror(EROFS), false,
+       vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EROFS)},
       // A sound recording whose index rows cannot be committed: not stored, and told why.
       {"an index on a full disk",
        [](FileOpenFailureTest& t) { return t.Write("full.DAE", Text(Recording().bytes)); },
        std::strerror(ENOSPC), false, vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, ENOSPC)},
+      // Right after the full disk: a failing disk under the index, whether it fails the commit or
+      // the index's next open (which rolls back what the failed commit left), is told by its error.
+      {"an index on a failing disk",
+       [](FileOpenFailureTest& t) { return t.Write("failing.DAE", Text(Recording().bytes)); },
+       std::strerror(EIO), false, vt_test::FaultPlan::FromNth(vt::fault_point::kDatabaseWrite, 1, EIO)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // backup and restore, and their cancel. Storages are filled by the real import from generated
 // recorder files; indexes are compared row for row through the system's sqlite3 shell.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
+#include "store/testing/ScopedNoPermissionOverride.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
 #include "tools/recgen/SizedFiles.h"
@@ -643,6 +645,45 @@ TEST_F(MaintenanceTest, BackupAndRestoreRefusals) {
   EXPECT_EQ(closed.BackupStorage("Main", backup), STORE_NOT_OPEN);
   EXPECT_EQ(closed.RestoreBackup(good, "X"), STORE_NOT_OPEN);
   EXPECT_EQ(manager_->CopyFolder("relative", backup), STORE_INVALID_PATH);
+}
+
+// A storage or backup whose index cannot be opened (here one the user may not read) fails the
+// operation as before, unreachable or invalid, and the manager keeps the system's error of the
+// open that failed, so that the user is told why rather than only that it could not be reached.
+TEST_F(MaintenanceTest, AStorageOrBackupThatCannotBeOpenedKeepsTheSystemsError) {
+  OpenRoot();
+  const std::string good = Path("backups/good");
+  ASSERT_EQ(manager_->BackupStorage("Main", good), STORE_OK);
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+    int result;
+    std::string index;
+  };
+  const Case cases[] = {
+      {"attach", [&] { return manager_->Attach("Main"); }, STORE_STORAGE_UNAVAILABLE, Index()},
+      {"check", [&] { return manager_->CheckStorage("Main"); }, STORE_OPEN_FAILED, Index()},
+      {"backup", [&] { return manager_->BackupStorage("Main", Path("backups/b")); },
+       STORE_STORAGE_UNAVAILABLE, Index()},
+      {"restore", [&] { return manager_->RestoreBackup(good, "Again"); }, STORE_BACKUP_INVALID,
+       vt::JoinPath(good, "fileidx.db")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(c.index.c_str(), 0), 0);
+    int rc = STORE_OK;
+    {
+      store_test::ScopedNoPermissionOverride reduced;
+      rc = c.run();
+    }
+    ASSERT_EQ(::chmod(c.index.c_str(), 0644), 0);
+    EXPECT_EQ(rc, c.result);
+    EXPECT_EQ(manager_->LastOpenSystemError(), EACCES);
+  }
+  // An operation whose storage opened keeps none.
+  EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
+  EXPECT_EQ(manager_->LastOpenSystemError(), 0);
+  EXPECT_FALSE(vt::PathExists(Path("backups/b")));
 }
 
 TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {

@@ -132,13 +132,18 @@ TEST_F(VTDataStorageTest, AnIndexOfAnotherSchemaVersionIsRefusedAndNotKeptOpen) 
 
 // An open that cannot look for a rebuild's left index (a write now might be lost at its swap) or
 // cannot read the index says it met an I/O error, which is no verdict on the index, and stays
-// closed; the next open works.
+// closed, keeping the system's error of the call that failed: every file then offered to it is
+// told that error, not only that the storage is closed. The next open works and forgets it.
 TEST_F(VTDataStorageTest, AnOpenThatCannotLookOrReadStaysClosedWithAnIoError) {
   VT_REQUIRE_FAULTS();
   // The two looks for a rebuild's index, and every read of the index from the first on.
-  const vt_test::FaultPlan plans[] = {vt_test::FaultPlan::Nth(vt::fault_point::kStat, 1, EIO),
-                                      vt_test::FaultPlan::Nth(vt::fault_point::kStat, 2, EIO),
-                                      vt_test::FaultPlan::FromNth(vt::fault_point::kStatementStep, 1, EIO)};
+  const vt_test::FaultPlan plans[] = {
+      vt_test::FaultPlan::Nth(vt::fault_point::kStat, 1, EIO),
+      vt_test::FaultPlan::Nth(vt::fault_point::kStat, 2, EIO),
+      vt_test::FaultPlan::Nth(vt::fault_point::kStat, 1, EACCES),
+      vt_test::FaultPlan::Nth(vt::fault_point::kStat, 2, EACCES),
+      vt_test::FaultPlan::FromNth(vt::fault_point::kStatementStep, 1, EIO),
+      vt_test::FaultPlan::FromNth(vt::fault_point::kStatementStep, 1, ENOTCONN)};
   for (const auto& plan : plans) {
     SCOPED_TRACE(plan.Text());
     {
@@ -147,7 +152,12 @@ TEST_F(VTDataStorageTest, AnOpenThatCannotLookOrReadStaysClosedWithAnIoError) {
       EXPECT_GE(arm.Fired(), 1);
     }
     EXPECT_FALSE(storage_.IsOpen());
+    EXPECT_EQ(storage_.LastOpenSystemError(), plan.error);
+    std::string copy;
+    EXPECT_EQ(storage_.ImportFile(Path("any.DAE"), &copy), STORE_STORAGE_NOT_OPEN);
+    EXPECT_EQ(storage_.LastImportSystemError(), plan.error);
     ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_EQ(storage_.LastOpenSystemError(), 0);
     std::string status;
     EXPECT_EQ(storage_.GetStatus(status), STORE_OK);
     EXPECT_EQ(status, "OK");
