@@ -23,7 +23,11 @@ void KeepSettingsBesideTheTests() {
 }
 
 void UseTheTestsLanguageAndZone(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return;
+  // The mark is inherited: a test that starts this program again (as a child body, or a test of
+  // its own in a fresh process) may give that process another zone or language on purpose.
+  static const char kSet[] = "VT_TEST_LANGUAGE_AND_ZONE_SET";
+  if (std::getenv(kSet) || (argc >= 2 && std::strcmp(argv[1], "--child") == 0)) return;
+  ::setenv(kSet, "1", 1);
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("TZ", "UTC", 1);
   ::tzset();

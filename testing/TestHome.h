@@ -14,8 +14,9 @@ void KeepSettingsBesideTheTests();
 
 // Sets LANG=C.UTF-8 and TZ=UTC, so that every test reads and writes dates and numbers alike
 // whatever the shell that started it has; tests that need another zone or language set it
-// themselves. A child run (argv[1] "--child") keeps what its parent gave it: a parent may start
-// its child in another zone on purpose.
+// themselves. A process a test started (a child run, argv[1] "--child", or the test program
+// run again for a test in a fresh process) keeps what its parent gave it: a parent may start
+// it in another zone on purpose.
 void UseTheTestsLanguageAndZone(int argc, char** argv);
 
 }  // namespace vt_test
