@@ -199,6 +199,15 @@ class MarksLoadTest : public ListSheetViewsTest {
     ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
     ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
   }
+  // Each case of a table after the first opens its own window of the messages (the one before
+  // left unsaved), and lets the window's first turn run.
+  void OpenWindowOfTheMessagesForCase(bool first) {
+    if (!first) {
+      doc->SetModifiedFlag(false);
+      ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
+    }
+    QApplication::processEvents();
+  }
   // A graph window of the recording's two channels and its messages, painted once: the first
   // paint posts the load's first turn.
   void OpenWindowOfTheMessages() {
@@ -469,11 +478,7 @@ TEST_F(MarksLoadTest, AMarkListSortedInTurnsShowsOneOrderAtEveryTurn) {
   const int atOnce = CGVantrelMarkDataManager::SetMarksSortedAtOnce(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c != cases) {
-      doc->SetModifiedFlag(false);
-      ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
-    }
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessagesForCase(&c == cases));
     if (c.afterLoad) {
       ASSERT_TRUE(RunLoad());
     }
@@ -568,11 +573,7 @@ TEST_F(MarksLoadTest, AMarkEditedOrDeletedDuringTheLoadChangesAtOnce) {
   vt_ui::SetMarkEditor(&editor);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c != cases) {
-      doc->SetModifiedFlag(false);
-      ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
-    }
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessagesForCase(&c == cases));
     CGVantrelMarkDataManager* marks = d->GetLoadedMarks();
     ASSERT_TRUE(marks->HasPendingLoads());
     SNgMarkData record;
