@@ -321,6 +321,10 @@ void MdiFrameWindow::ShowInWorkArea() {
   winId();
   setGeometry(PlaceInWorkArea(this, screen));
   show();
+  // Where the frame was already known, the window stands where it belongs: placing it again
+  // later would only undo a size or place given to it meanwhile (by the user, or the program).
+  const QWindow* handle = windowHandle();
+  if (!handle || !handle->frameMargins().isNull()) return;
   // Placed again as soon as the frame is known (a window manager may tell it at once, or only
   // when it has framed the window).
   auto* timer = new QTimer(this);

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,22 @@ TEST(MdiFrameWindow, TheFramePlacedInTheWorkAreaStaysInsideItInScreenPixels) {
     EXPECT_LE(c.workArea.right() - shown.right(), c.spare) << what;
     EXPECT_LE(c.workArea.bottom() - shown.bottom(), c.spare) << what;
   }
+}
+
+// Where the window system knows the frame as the window is shown, the window is placed once:
+// a size given to it right after (by the user, or the program) is not undone a moment later.
+TEST(MdiFrameWindow, AFrameKnownAtOnceIsPlacedOnceAndKeepsASizeGivenAfter) {
+  RecordingFrame frame;
+  frame.ShowInWorkArea();
+  ASSERT_FALSE(frame.windowHandle()->frameMargins().isNull()) << "this window system frames at once";
+  const QRect placed = frame.geometry();
+  const QSize given = placed.size() - QSize(150, 120);
+  frame.resize(given);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(frame.size(), given);
+  EXPECT_EQ(frame.geometry().topLeft(), placed.topLeft());
 }
 
 TEST(DockPane, TakesOnlyTheFourSidesAndKeepsItsContentOnAWhiteMargin) {
