@@ -74,6 +74,7 @@ class CNavigationWnd::CNavigationObserver : public CObserver {
   void Update(int code) override {
     switch (code) {
       case CNavigationDoc::NAV_NOTIFY_MODE:
+        wnd_->ShowMode();
         wnd_->Relayout();
         break;
       case CNavigationDoc::NAV_NOTIFY_EDIT_LABEL:
@@ -169,6 +170,7 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
   m_observer = std::make_unique<CNavigationObserver>(this, doc);
   Build();
   m_doc->SetMode(CNavigationDoc::MODE_DATA);
+  ShowMode();
   Relayout();
 }
 
@@ -282,14 +284,18 @@ void CNavigationWnd::OnContextMenu(const QPoint& pos) {
     showMenu(kMenuRenameDelete, m_dataTree->viewport()->mapToGlobal(pos));
 }
 
-void CNavigationWnd::Relayout() {
+void CNavigationWnd::ShowMode() {
+  if (m_doc->m_mode == CNavigationDoc::MODE_NONE) return;
   const bool graph = m_doc->m_mode == CNavigationDoc::MODE_GRAPH;
-  if (m_doc->m_mode != CNavigationDoc::MODE_NONE) {
-    m_caption->setText(Text(graph ? IDS_GRAPH : IDS_DATA));
-    m_dataTree->setVisible(!graph);
-    m_graphTree->setVisible(graph);
-    (graph ? m_graphButton : m_dataButton)->setFocus();
-  }
+  m_caption->setText(Text(graph ? IDS_GRAPH : IDS_DATA));
+  m_dataTree->setVisible(!graph);
+  m_graphTree->setVisible(graph);
+  (graph ? m_graphButton : m_dataButton)->setFocus();
+}
+
+void CNavigationWnd::Relayout() {
+  // Only the places: a pane resized (the main window's size changed, a dock moved) leaves the
+  // keyboard where the user had it, in the report list or a graph window.
   // The caption and the buttons are one line of text plus 8 pixels high; the tree takes the rest.
   const int h = fontMetrics().height() + 8;
   const int w = width();

@@ -41,6 +41,9 @@ class CNavigationWnd : public QWidget {
   void AddInstruments();
   void SelectConditionNode();
   void RemoveSelectedInstrument();
+  // The mode's caption and tree, and the keyboard on the mode's button.
+  void ShowMode();
+  // The caption, trees and buttons placed for the pane's size.
   void Relayout();
   void EditSelectedLabel();
 

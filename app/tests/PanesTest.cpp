@@ -142,6 +142,35 @@ TEST_F(PanesTest, SelectingANodeShowsItsListForItsInstrument) {
   EXPECT_LT(listDoc_->GetItemCount(), all);
 }
 
+// The navigation pane resized (the main window made smaller or larger, a pane's edge dragged)
+// leaves the keyboard in the report list; choosing a mode puts it on the mode's button.
+TEST_F(PanesTest, AResizedNavigationPaneLeavesTheKeyboardWhereItWas) {
+  QWidget host;
+  nav_->setParent(&host);
+  search_->setParent(&host);
+  search_->move(230, 0);
+  host.resize(1140, 500);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  auto* list = search_->findChild<vt::ReportView*>(QStringLiteral("reportList"));
+  ASSERT_NE(list, nullptr);
+  list->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(vt::PumpUntil([&] { return list->hasFocus(); }, 5000));
+  for (const QSize size : {QSize(180, 300), QSize(260, 620)}) {
+    nav_->resize(size);
+    QApplication::processEvents();
+    EXPECT_TRUE(list->hasFocus()) << size.width() << "x" << size.height();
+  }
+  auto* graph = nav_->findChild<QPushButton*>(QStringLiteral("navigation.graph"));
+  ASSERT_NE(graph, nullptr);
+  QTest::mouseClick(graph, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(graph->hasFocus());
+  // The host goes first, without the panes the fixture owns.
+  nav_->setParent(nullptr);
+  search_->setParent(nullptr);
+}
+
 TEST_F(PanesTest, DateRangeGoesThroughTheDisplayZoneBothWays) {
   // The fixture's display zone is five hours behind UTC.
   const int64_t utc = catalogue_test::Ticks(0);  // 2024-01-01 00:00:00 UTC
