@@ -164,6 +164,8 @@ class CMainFrame {
   friend class MainFrameWindow;  // the Qt window, which calls back into the frame's state
   struct Impl;
   struct GraphWindows;
+  // Sizes the panes again once the window manager has framed the first start's window.
+  class PanesRefit;
   // The Window menu's commands (after the frame's own, whose enablers they replace).
   void AddGraphWindowCommands();
   void OnWindowView(int viewKind);

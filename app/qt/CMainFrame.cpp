@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
@@ -526,6 +527,37 @@ bool CMainFrame::Create(const std::string& title) {
   return true;
 }
 
+// The panes were sized for the whole work area before the window showed, when the window
+// manager's frame was not known yet. Its title bar then comes off the window's height, and the
+// main window takes it partly from the Search pane: on a low screen (a scale of 1.5 or 2) the
+// report list, sized for its titles and one row, kept its titles and scroll bar and less than a
+// row between them. Once the window is framed and placed, the panes are sized again for the
+// room the window really has, as many whole rows as that leaves the list.
+class CMainFrame::PanesRefit final : public QObject {
+ public:
+  explicit PanesRefit(Impl& impl) : QObject(impl.window.get()), impl_(impl) {
+    impl.window->installEventFilter(this);
+    // A window that no manager frames is never placed again: nothing to size anew.
+    QTimer::singleShot(kFramingMs, this, [this] { deleteLater(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == impl_.window.get() && event->type() == QEvent::Resize) {
+      const QWindow* handle = impl_.window->windowHandle();
+      if (handle && !handle->frameMargins().isNull()) {
+        impl_.SizePanesFor(impl_.window->size());
+        deleteLater();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static constexpr int kFramingMs = 5000;
+  Impl& impl_;
+};
+
 void CMainFrame::PrepareArt() { vt::PrepareMainFrameArt(); }
 
 vt::WindowHandle CMainFrame::GetSafeHwnd() const { return m_impl->Handle(); }
@@ -537,6 +569,7 @@ void CMainFrame::ShowWindow() {
   if (!m_impl->workspaceRestored && screen) {
     // Frame and all inside the work area, placed again once the window manager has framed it.
     m_impl->SizePanesFor(screen->availableSize());
+    new PanesRefit(*m_impl);
     m_impl->window->ShowInWorkArea();
     return;
   }
