@@ -23,6 +23,7 @@
 #include "app/qt/CSearchConditionSaveDialog.h"
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/qt/DateTimeSections.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/qt/TextLimits.h"
 #include "platform/gui/qt/WhiteSurface.h"
@@ -82,6 +83,7 @@ QDateTimeEdit* NewPicker(QWidget* parent, const char* name, const QString& forma
   picker->setDateTimeRange(kEarliest, kLatest);
   picker->setDisplayFormat(format);
   picker->setCalendarPopup(format.contains(QLatin1Char('y')));
+  vt::DateTimeSections::Watch(picker);  // a reader hears which section the keys are in
   return picker;
 }
 

@@ -536,8 +536,14 @@ void CMainFrame::ShowWindow() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!m_impl->workspaceRestored && screen) {
     // Frame and all inside the work area, placed again once the window manager has framed it.
+    // The panes are sized for the whole work area first, when the frame is not known yet; its
+    // title bar then comes off the window's height, and the main window would take it partly
+    // from the Search pane: on a low screen (a scale of 1.5 or 2) the report list, sized for its
+    // titles and one row, kept less than a row between them. Once the window stands in its place,
+    // the panes are sized again for the room it really has.
     m_impl->SizePanesFor(screen->availableSize());
-    m_impl->window->ShowInWorkArea();
+    Impl* impl = m_impl.get();
+    m_impl->window->ShowInWorkArea([impl] { impl->SizePanesFor(impl->window->size()); });
     return;
   }
   m_impl->window->show();

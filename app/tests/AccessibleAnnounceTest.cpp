@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDBusVirtualObject>
+#include <QDateTimeEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,11 +26,13 @@
 #include "AccessibleEventLog.h"
 #include "AccessibleFind.h"
 #include "GraphFrameFixture.h"
+#include "app/ListKinds.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/qt/CVantrelFromToDialog.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGRoot.h"
 #include "gadget/GAccessible.h"
@@ -38,6 +41,7 @@
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/DateTimeSections.h"
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
@@ -552,6 +556,94 @@ TEST_F(AccessibleDropDownTest, TheSearchDropDownsReadTheirChoiceAndListTheirItem
                       h.value == time->currentText() && h.name == QStringLiteral("Time"));
   EXPECT_TRUE(heard) << log.Text();
   time->setCurrentText(before);
+}
+
+class AccessibleDateSectionsTest : public GraphFrameFixture<> {};
+
+// The sections a date or time field shows, in their order.
+std::vector<QDateTimeEdit::Section> SectionsOf(const QDateTimeEdit* field) {
+  std::vector<QDateTimeEdit::Section> sections;
+  for (int i = 0; i < field->sectionCount(); ++i) sections.push_back(field->sectionAt(i));
+  return sections;
+}
+
+// Whether a name change of the field's object was heard naming it so, and its text selection
+// changing with it.
+void ExpectHeardNamed(const AccessibleEventLog& log, QDateTimeEdit* field, const QString& name) {
+  QAccessibleInterface* object = QAccessible::queryAccessibleInterface(field);
+  bool named = false;
+  for (const auto& h : log.Of(QAccessible::NameChanged))
+    named = named || (h.object == object && h.name == name);
+  EXPECT_TRUE(named) << "no name change to " << name.toStdString() << " heard:\n" << log.Text();
+  EXPECT_TRUE(Heard(log.Of(QAccessible::TextSelectionChanged), object)) << log.Text();
+  EXPECT_EQ(object->text(QAccessible::Name), name);
+}
+
+// Tab and Shift+Tab move the keyboard between the sections of a date or time field (year, month,
+// day; hour, minute, second), which a reader was told nothing of. Every such field of the
+// program, the search form's four and the four of the time axis's From-To dialog: the focus
+// coming in is heard with the field named by its section, each move as its name changing to the
+// next section (with the section's digits as its text selected), and going out the field reads
+// its own name again.
+TEST_F(AccessibleDateSectionsTest, MovingBetweenAFieldsSectionsIsHeardAsItsNameNamingTheSection) {
+  ShowFrameOverTheScreen();
+  QWidget* window = Frame().Widget();
+  auto* condition = window->findChild<QComboBox*>(QStringLiteral("search.10"));
+  ASSERT_NE(condition, nullptr);
+  condition->setEnabled(true);
+  condition->setCurrentIndex(condition->findData(int(TIME_RANGE)));  // the form's boxes show
+  vt_ui::CVantrelFromToRange range(1700000000, 1700003600);
+  vt_ui::CVantrelFromToDialog dialog(range, window);
+  dialog.show();
+  vt::PumpBriefly(20);
+  const QList<QDateTimeEdit*> fields = window->findChildren<QDateTimeEdit*>();  // the dialog's too
+  ASSERT_EQ(fields.size(), 8);
+  AccessibleEventLog log;
+  for (QDateTimeEdit* field : fields) {
+    const QString own = field->accessibleName();
+    SCOPED_TRACE(own.toStdString());
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_TRUE(field->isVisible());
+    const std::vector<QDateTimeEdit::Section> sections = SectionsOf(field);
+    ASSERT_GE(sections.size(), 3u);
+    auto named = [&](size_t i) {
+      return own + QStringLiteral(", ") + vt::DateTimeSections::SectionName(sections[i]);
+    };
+    field->setEnabled(true);  // the search form takes keys once a node of the Navigation is chosen
+    QWidget* top = field->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    ASSERT_TRUE(vt::PumpUntil([&] { return top->isActiveWindow(); }, 2000));
+    if (field->hasFocus()) field->clearFocus();  // a dialog gives its first field the focus
+    log.Clear();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(vt::PumpUntil([&] { return field->hasFocus(); }, 2000));
+    // Read with its first section as the focus comes in.
+    QAccessibleInterface* object = QAccessible::queryAccessibleInterface(field);
+    const auto focus = log.Of(QAccessible::Focus);
+    ASSERT_FALSE(focus.empty()) << log.Text();
+    EXPECT_EQ(focus.back().object, object);
+    EXPECT_EQ(focus.back().name, named(0));
+    for (size_t i = 1; i < sections.size(); ++i) {
+      log.Clear();
+      QTest::keyClick(field, Qt::Key_Tab);
+      vt::PumpBriefly(5);
+      ASSERT_TRUE(field->hasFocus()) << "Tab left the field before its section " << i;
+      ExpectHeardNamed(log, field, named(i));
+    }
+    for (size_t i = sections.size() - 1; i-- > 0;) {
+      log.Clear();
+      QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
+      vt::PumpBriefly(5);
+      ExpectHeardNamed(log, field, named(i));
+    }
+    // Out of the field: its own name again, given by its owner.
+    QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
+    vt::PumpBriefly(5);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->accessibleName(), own);
+    EXPECT_EQ(object->text(QAccessible::Name), own);
+  }
 }
 
 }  // namespace

@@ -125,11 +125,18 @@ std::vector<Seen> WalkHost(vt::HostWindow* host) {
   return seen;
 }
 
-// Every control a user can act on has a name; nothing hidden is in the tree but what is scrolled
-// out of its view (and says so). The count of them.
+// Every control a user can act on has a name, a drop-down one that says what it is for, not the
+// choice it shows (unless a label of the dialog reads so too); nothing hidden is in the tree but
+// what is scrolled out of its view (and says so). The count of them.
 int CheckControls(const std::vector<Seen>& seen) {
+  std::set<std::string> labels;
+  for (const Seen& s : seen)
+    if (s.role == QAccessible::StaticText) labels.insert(s.name);
   int controls = 0;
   for (const Seen& s : seen) {
+    if (s.role == QAccessible::ComboBox && !s.value.empty()) {
+      EXPECT_TRUE(s.name != s.value || labels.count(s.name) > 0) << s.path << " is named by its choice";
+    }
     EXPECT_EQ(s.state.invisible, s.state.offscreen) << s.path;
     // A text of the string table with blanks around it is read without them.
     EXPECT_EQ(s.name, QString::fromStdString(s.name).trimmed().toStdString()) << s.path;

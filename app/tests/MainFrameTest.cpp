@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -322,6 +323,25 @@ TEST_F(MainFrameTest, FirstStartShowsTheSearchFormWholeAndRowsOfTheList) {
     time->setCurrentIndex(0);
     EXPECT_GE(area->height(), size.height() / 4) << "the graph windows' area";
   }
+}
+
+// The first start sizes the panes before the window shows, for the whole work area, frame and
+// all; once the window stands in its place they are sized for the room it really has: sizing them
+// again for the window as it stands changes none of them.
+TEST_F(MainFrameTest, TheFirstStartsPanesAreSizedForTheWindowAsItWasPlaced) {
+  QMainWindow& window = Window();
+  Settle();
+  ASSERT_FALSE(window.windowHandle()->frameMargins().isNull()) << "this window system frames at once";
+  const auto panes = [&window] {
+    std::vector<QRect> out;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>()) out.push_back(dock->geometry());
+    return out;
+  };
+  const std::vector<QRect> placed = panes();
+  ASSERT_FALSE(placed.empty());
+  frame_->SizePanesFor(window.width(), window.height());
+  Settle();
+  EXPECT_EQ(panes(), placed);
 }
 
 TEST_F(MainFrameTest, MenuOpeningLeavesTheReportListFocusAlone) {

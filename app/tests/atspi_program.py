@@ -4,7 +4,8 @@
 
   1. the main window: the Navigation tree, the report list, the search boxes and drop-downs named
      by their labels (not by their choice), each drop-down reading its choice as its text with its
-     list of items as its child, the choice selected, and a new choice read and announced; the
+     list of items as its child, the choice selected, and a new choice read and announced; Tab
+     between a date box's sections heard naming the section; the
      tool buttons named without their shortcut and each name once in its bar;
   2. a graph window opened from the report list: the plot a graphic named with its group and the
      shown time range, with the traces as its children, each telling its values at the cursors
@@ -22,9 +23,9 @@
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
      no password field; Tab is announced as a focus event of the control it reaches; a check box
      toggled and Cancel pressed through their actions do what a click does;
-  4. every modal dialog the menus open (Print Settings, General Display Settings, Management area
-     information, DST setting, the trend and file conversions, Open, Save graph as, the message
-     box of a damaged file, the Search form's Save the cond.), opened with the keys: each control
+  4. every modal dialog the menus open (Print Settings, Print Setup, General Display Settings,
+     Management area information, DST setting, the trend and file conversions, Open, Save graph as,
+     the message box of a damaged file, the Search form's Save the cond.), opened with the keys: each control
      named by what it is for, of the role it works as, drawn inside the dialog; Tab reaches each
      in reading order; Escape closes it and the control that had the focus before it opened
      has it again, heard taking it (not its window alone), and Tab goes on in its window.
@@ -361,6 +362,39 @@ def check_choice(combo, value):
     return told
 
 
+SECTIONS = ("year", "month", "day", "hour", "minute", "second")
+
+
+def date_sections(box):
+    """A date box clicked on its first digits takes the keyboard in its first section; Tab moves it
+    to the next section, which is heard: the box's name changes to name the section, and its text
+    selection to the section's digits."""
+    left, top, right, bottom = extents(box)
+    subprocess.run(["xdotool", "mousemove", str(left + 6), str((top + bottom) // 2), "click", "1"], check=False)
+    pump(0.5)
+    heard = []
+
+    def on_event(event):
+        try:
+            if role(event.source) == "spin button":
+                heard.append((event.type, event.source.name or ""))
+        except Exception:
+            pass
+
+    kinds = ("object:property-change:accessible-name", "object:text-selection-changed")
+    pyatspi.Registry.registerEventListener(on_event, *kinds)
+    keys("Tab")
+    pump(0.5)
+    pyatspi.Registry.deregisterEventListener(on_event, *kinds)
+    named = [n for t, n in heard if t.startswith("object:property-change:accessible-name")]
+    check(any(n.rsplit(", ", 1)[-1] in SECTIONS for n in named) or
+          any((box.name or "").endswith(", " + s) for s in SECTIONS),
+          "Tab between the sections of the date box %r was not heard naming the section: %s" % (box.name, heard))
+    check(any(t.startswith("object:text-selection-changed") for t, _ in heard),
+          "Tab between the sections of the date box %r was not heard selecting the section: %s" % (box.name, heard))
+    keys("Escape")
+
+
 def select_in_tree(tree, wanted, limit=15):
     """Moves the tree's selection down with the arrow key to the first node whose name is wanted."""
     for _ in range(limit):
@@ -435,6 +469,7 @@ def search_boxes(frame, out):
         names = [box.name for box in boxes]
         check(all(n.startswith("Time, ") for n in names) and len(set(names)) == 4,
               "the date and time boxes are not told apart after their label Time: %s" % names)
+        date_sections(boxes[0])
     click(time_condition)
     keys("Up", "Return")
 
@@ -1200,6 +1235,7 @@ def dialog_walk(app, window, path, out, file_name, opener=None, passed=(), back_
 # The modal dialogs the graph window's menus open: the menu, its item, the artefacts' name.
 GRAPH_DIALOGS = (
     ("File", "Print Settings", "print-settings"),
+    ("File", "Print Setup", "print-setup"),
     ("View", "General Display Settings", "display-settings"),
     ("File", "Management area information", "management-area"),
     ("File", "DST setting", "dst-setting"),

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 
+#include "platform/gui/qt/DateTimeSections.h"
+
 namespace vt {
 
 namespace {
@@ -29,6 +31,7 @@ DateTimeField::DateTimeField(Kind kind, QWidget* parent)
   setDisplayFormat(kind == Kind::Date ? NumericDateFormat(locale().dateFormat(QLocale::ShortFormat))
                                       : QStringLiteral("HH:mm:ss"));
   lineEdit()->installEventFilter(this);
+  DateTimeSections::Watch(this);  // a reader hears which section the keys are in
 }
 
 QString DateTimeField::NumericDateFormat(const QString& localeShortFormat) {

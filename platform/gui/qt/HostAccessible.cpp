@@ -7,12 +7,18 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <utility>
 
+#include "platform/gui/StringTable.h"
 #include "platform/gui/qt/HostWidget.h"
 
 namespace vt {
@@ -173,6 +179,72 @@ void FinishNames(AccessNode* node, const std::string& title) {
   for (AccessNode& child : node->children) FinishNames(&child, title);
 }
 
+constexpr uint32_t kIdsUnits = 5097;  // "Units"
+
+// A label's text as a field's name: without the closing colon and the blanks around it.
+QString WithoutColon(QString text) {
+  text = text.trimmed();
+  while (text.endsWith(QLatin1Char(':'))) text.chop(1);
+  return text.trimmed();
+}
+
+// A label's text as a field's name, without the mnemonic's ampersand too.
+QString LabelAsName(const QLabel* label) {
+  return WithoutColon(label->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+}
+
+// The label a layout shows before the widget, when no label names it as its buddy: the one left
+// of it in a grid's row, a form's label of the row, or the one just before it in a row of boxes.
+// A label that is another widget's buddy is not this one's. Null when none stands there.
+const QLabel* LabelBefore(const QWidget* widget, const QLayout* layout) {
+  if (!layout) return nullptr;
+  const int at = layout->indexOf(const_cast<QWidget*>(widget));
+  const auto free = [widget](QLayoutItem* item) -> const QLabel* {
+    const auto* label = item ? qobject_cast<const QLabel*>(item->widget()) : nullptr;
+    return label && (!label->buddy() || label->buddy() == widget) && !label->isHidden() ? label : nullptr;
+  };
+  if (at >= 0) {
+    if (const auto* form = qobject_cast<const QFormLayout*>(layout))
+      return qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(widget)));
+    if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+      int row = 0, column = 0, rows = 0, columns = 0;
+      grid->getItemPosition(at, &row, &column, &rows, &columns);
+      return column > 0 ? free(grid->itemAtPosition(row, column - 1)) : nullptr;
+    }
+    if (const auto* box = qobject_cast<const QBoxLayout*>(layout);
+        box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft))
+      return at > 0 ? free(box->itemAt(at - 1)) : nullptr;
+    return nullptr;
+  }
+  for (int i = 0; i < layout->count(); ++i)
+    if (const QLabel* label = LabelBefore(widget, layout->itemAt(i)->layout())) return label;
+  return nullptr;
+}
+
+// A drop-down's name: the one it was given, else its buddy label's (or its group box's title, as
+// Qt's own object finds them), else the label beside it in its layout. Never its choice: a reader
+// reads the choice as the drop-down's value, and a name that repeats it tells nothing of what
+// the choice is for ("Millimeters, combo box, Millimeters"). Empty when nothing names it.
+QString DropDownName(const QComboBox* combo, const QString& qtName) {
+  if (!combo->accessibleName().isEmpty()) return combo->accessibleName();
+  // Qt's own name falls back to the title of a group box the drop-down is in, which a label
+  // beside it in the group says better ("Pages per sheet" rather than the group's "Page Layout").
+  const auto* group = qobject_cast<const QGroupBox*>(combo->parentWidget());
+  const bool onlyGroupTitle = group && qtName == group->title().remove(QLatin1Char('&'));
+  if (!qtName.isEmpty() && !onlyGroupTitle) return WithoutColon(qtName);
+  const QWidget* parent = combo->parentWidget();
+  if (!parent) return qtName;
+  if (const QLabel* label = LabelBefore(combo, parent->layout())) return LabelAsName(label);
+  // Qt's page setup (Print Setup, and the print dialog's printer properties) shows its units
+  // drop-down alone on its row, without a label.
+  bool pageSetup = false;
+  for (const QWidget* w = parent; w && !pageSetup; w = w->parentWidget())
+    pageSetup = w->inherits("QPageSetupWidget") || w->objectName() == QLatin1String("QPageSetupWidget");
+  if (pageSetup && combo->objectName().startsWith(QLatin1String("unit")))
+    return QString::fromStdString(LoadString(kIdsUnits)).trimmed();
+  return qtName;
+}
+
 bool IsField(const AccessNode& node) {
   return node.role == AccessRole::Edit || node.role == AccessRole::ComboBox;
 }
@@ -198,11 +270,7 @@ class InPlaceComboAccessible : public QAccessibleWidget, public ReadOnlyAccessib
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Combo()->currentText();
-    if (t == QAccessible::Name && !Combo()->accessibleName().isEmpty()) return Combo()->accessibleName();
-    if (t == QAccessible::Name) {  // by its buddy label, or as Qt's own read it
-      const QString label = QAccessibleWidget::text(t);
-      return label.isEmpty() ? Combo()->currentText() : label;
-    }
+    if (t == QAccessible::Name) return DropDownName(Combo(), QAccessibleWidget::text(t));
     return QAccessibleWidget::text(t);
   }
   QAccessible::State state() const override {

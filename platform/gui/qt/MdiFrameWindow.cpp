@@ -312,7 +312,7 @@ QRect MdiFrameWindow::FrameRoomInWorkArea(const QMargins& frame) const {
       .marginsAdded(frame);
 }
 
-void MdiFrameWindow::ShowInWorkArea() {
+void MdiFrameWindow::ShowInWorkArea(std::function<void()> placed) {
   QScreen* screen = this->screen();
   if (!screen) {
     show();
@@ -324,13 +324,16 @@ void MdiFrameWindow::ShowInWorkArea() {
   // Where the frame was already known, the window stands where it belongs: placing it again
   // later would only undo a size or place given to it meanwhile (by the user, or the program).
   const QWindow* handle = windowHandle();
-  if (!handle || !handle->frameMargins().isNull()) return;
+  if (!handle || !handle->frameMargins().isNull()) {
+    if (placed) placed();
+    return;
+  }
   // Placed again as soon as the frame is known (a window manager may tell it at once, or only
   // when it has framed the window).
   auto* timer = new QTimer(this);
   auto* waited = new QElapsedTimer;
   waited->start();
-  connect(timer, &QTimer::timeout, this, [this, timer, waited, screen] {
+  connect(timer, &QTimer::timeout, this, [this, timer, waited, screen, placed = std::move(placed)] {
     const QWindow* w = windowHandle();
     const bool framed = w && !w->frameMargins().isNull();
     // Maximised or minimised meanwhile: the window manager places it.
@@ -342,6 +345,7 @@ void MdiFrameWindow::ShowInWorkArea() {
       setGeometry(PlaceInWorkArea(this, screen));
       KeepFocusOn(had);
     }
+    if (framed && !placedElsewhere && placed) placed();
     if (framed || placedElsewhere || waited->elapsed() > kFrameWaitMs) {
       timer->stop();
       timer->deleteLater();

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,8 +83,10 @@ class MdiFrameWindow : public QMainWindow {
   // Shows the window filling the work area of its screen, frame and all. A window manager frames
   // a window only after it is shown, and until then the frame is not known: the window is placed
   // again once it is, so that the title bar does not push the status bar off the screen's bottom
-  // (nor the frame past its edges); unless it was maximised or minimised meanwhile.
-  void ShowInWorkArea();
+  // (nor the frame past its edges); unless it was maximised or minimised meanwhile. placed runs
+  // once the window stands in its last place (at once where the frame was known as it showed); not
+  // where it was maximised or minimised first, nor where no frame was told in time.
+  void ShowInWorkArea(std::function<void()> placed = {});
   // The place (in the program's pixels) of a window whose frame, of margins frame, stays wholly
   // inside workArea on a screen whose top left is origin and which shows ratio screen pixels per
   // pixel of the program. The window system counts the screen's own pixels and rounds each

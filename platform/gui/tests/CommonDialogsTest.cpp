@@ -3,6 +3,7 @@
 // the detail columns, the type box and the side bar of Qt's own Open dialog.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QProcess>
 #include <QScrollBar>
@@ -21,12 +23,15 @@
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/PrinterSetup.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/HostAccessible.h"
@@ -200,6 +205,68 @@ TEST(CommonDialogsTest, TheTypeBoxListsTheTypesAndIsNamedByItsLabel) {
     EXPECT_EQ(fileName.toStdString(), "File name");
     EXPECT_EQ(value.toStdString(), c.types.front());
   }
+}
+
+// Every drop-down of Qt's dialogs that the program opens (Open, Save, Print Setup, Print and its
+// printer's properties) says what it is for: named by its label, by the label beside it where no
+// label names it as its buddy (Qt's page layout box named both of its drop-downs by the box's
+// title), and Print Setup's units, which show no label, by what they set; never by the choice it
+// shows, which a reader reads as its value and which tells nothing of what is chosen.
+TEST(CommonDialogsTest, EveryDropDownOfTheDialogsIsNamedForWhatItChooses) {
+  InstallInPlaceComboFactory();  // as the program does once it made the application
+  std::vector<std::string> problems;
+  std::map<std::string, std::map<std::string, std::string>> named;  // dialog: box: name
+  bool propertiesOpened = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible()) return;
+    const std::string what = dialog->metaObject()->className();
+    std::set<QString> labels;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+      labels.insert(label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed());
+    std::map<QString, int> uses;
+    for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+      if (!box->isVisibleTo(dialog) || box->window() != dialog) continue;
+      QAccessibleInterface* object = QAccessible::queryAccessibleInterface(box);
+      if (!object) continue;
+      const QString name = object->text(QAccessible::Name), value = box->currentText();
+      named[what][box->objectName().toStdString()] = name.toStdString();
+      ++uses[name];
+      if (name.trimmed().isEmpty())
+        problems.push_back(what + ": " + box->objectName().toStdString() + " has no name");
+      else if (name == value && !labels.count(name))
+        problems.push_back(what + ": " + box->objectName().toStdString() + " is named by its choice " +
+                           name.toStdString());
+    }
+    for (const auto& [name, n] : uses)
+      if (n > 1)
+        problems.push_back(what + ": " + std::to_string(n) + " drop-downs named " + name.toStdString());
+    // The print dialog's printer properties, a dialog of their own with the paper's drop-downs.
+    auto* properties = dialog->findChild<QAbstractButton*>(QStringLiteral("properties"));
+    if (properties && properties->isEnabled() && properties->isVisibleTo(dialog) && !propertiesOpened) {
+      propertiesOpened = true;
+      QTimer::singleShot(0, properties, [properties] { properties->click(); });
+      return;
+    }
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  poll.start(20);
+  QtCommonDialogs real;
+  EXPECT_EQ(real.ChooseFilesToOpen(OpenFileRequest{}).button, kIdCancel);
+  EXPECT_EQ(real.ChooseFileToSave(SaveFileRequest{}).button, kIdCancel);
+  PageSetupRequest pageSetup;
+  pageSetup.setup = CurrentPrinterSetup();
+  EXPECT_EQ(real.ChoosePageSetup(pageSetup).button, kIdCancel);
+  PrintDialogRequest print;
+  print.setup = CurrentPrinterSetup();
+  EXPECT_EQ(real.ChoosePrint(print).button, kIdCancel);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(named["QPageSetupDialog"]["unitCombo"], "Units");
+  EXPECT_EQ(named["QPageSetupDialog"]["pageSizeCombo"], "Page size");
+  EXPECT_EQ(named["QPageSetupDialog"]["pagesPerSheetCombo"], "Pages per sheet");
+  EXPECT_EQ(named["QPrintPropertiesDialog"]["unitCombo"], "Units");
+  EXPECT_EQ(named["QFileDialog"]["fileTypeCombo"], "Files of type");
 }
 
 // How many pixels of an entry's text its list view leaves out where it shows it (0: it reads
