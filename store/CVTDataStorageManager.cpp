@@ -537,10 +537,10 @@ void CVTDataStorageManager::Detach() {
 }
 
 int CVTDataStorageManager::Attach(const std::string& name) {
+  openSystemError_ = 0;
   if (!connection_) return STORE_NOT_OPEN;
   std::string folder;
   if (int rc = GetStorageFolder(name, folder); rc != STORE_OK) return rc;
-  openSystemError_ = 0;
   {
     auto storage = NewStorage();
     int rc = storage->SetPaths(folder);

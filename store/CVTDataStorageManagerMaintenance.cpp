@@ -56,13 +56,13 @@ bool CVTDataStorageManager::IsCancelled() {
 
 int CVTDataStorageManager::RunOnStorage(const std::string& name, bool open,
                                         const std::function<int(CVTDataStorage&)>& operation) {
+  openSystemError_ = 0;
   if (!connection_) return STORE_NOT_OPEN;
   std::string folder;
   if (int rc = GetStorageFolder(name, folder); rc != STORE_OK) return rc;
   auto storage = NewStorage();
   if (!storage) return STORE_NO_CONNECTION;
   storage->SetProgress(progress_);
-  openSystemError_ = 0;
   int rc = storage->SetPaths(folder);
   if (rc != STORE_OK) {
     if (rc == STORE_IO_ERROR) openSystemError_ = errno;

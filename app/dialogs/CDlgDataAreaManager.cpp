@@ -300,8 +300,14 @@ void CDlgDataAreaManager::ShowResult(int operation, int result) {
   if (!message) return;
   // A failed operation says below its message why, where its result names a case (a full disk, a
   // storage that cannot be reached); its own message names a damaged index already.
+  // The system's words come first where the storage could not be opened for a known reason (a
+  // disk that fails to read, an index the user may not read).
   const bool failed = message != kMsgDone && message != kMsgDestroyed && result != STORE_INTERRUPTED;
-  vt::DisplayMessageWithReason(GetSafeHwnd(), message, vt::kMbOk, failed ? vt::StoreResultWords(result) : "");
+  const CVTDataStorageManager* storages =
+      m_root && m_root->manager ? m_root->manager->GetStorageManager() : nullptr;
+  const int systemError = storages ? storages->LastOpenSystemError() : 0;
+  vt::DisplayMessageWithReason(GetSafeHwnd(), message, vt::kMbOk,
+                               failed ? vt::FailureWords(result, systemError) : "");
 }
 
 void CDlgDataAreaManager::RunOperation(int mode) {
@@ -330,7 +336,7 @@ void CDlgDataAreaManager::ExecuteOperation(int mode, const std::string& name, co
   const SDataAreaInfo selectedArea = haveSelected ? m_root->areas[m_root->selected] : SDataAreaInfo{};
   if (mode != vt::AREA_MODE_CREATE && mode != vt::AREA_MODE_RESTORE && !haveSelected) return;
   const std::string logFolder = m_root->logRoot.empty() ? std::string() : m_root->logRoot + "/";
-  // A storage that could not be made, renamed or deleted is told, with why below where a call's
+  // A storage that could not be made, renamed, switched to or deleted is told, with why below where a call's
   // failure is known (a read-only or full data root): passed over in silence, the user would look
   // for a storage that is not there.
   auto tellFailure = [this](int result, int systemError) {
@@ -355,7 +361,10 @@ void CDlgDataAreaManager::ExecuteOperation(int mode, const std::string& name, co
       break;
     }
     case vt::AREA_MODE_SWITCH:
-      manager->SwitchArea(m_root->selected);
+      // The previous area stays current where the new one cannot be opened; told, so that the
+      // user does not go on to import into an area other than the one chosen.
+      if (!manager->SwitchArea(m_root->selected))
+        tellFailure(STORE_STORAGE_UNAVAILABLE, storages->LastOpenSystemError());
       break;
     case vt::AREA_MODE_DELETE: {
       const int rc = storages->DeleteStorage(selectedArea.name);

@@ -256,6 +256,52 @@ TEST_F(StorageDialogsTest, ACreationThatFailsSaysWhy) {
   });
 }
 
+// A switch to an area whose index the user may not read keeps the current area, and a check of
+// it fails; both say the system's reason below their message. Without a word the user would go on
+// as if the chosen area were the one in use; with only "cannot be reached", look for the wrong cause.
+TEST_F(StorageDialogsTest, AnAreaWhoseIndexCannotBeReadIsToldWithTheSystemsReason) {
+  Start();
+  const struct {
+    const char* what;
+    int mode;
+    std::string told;  // the message's key and text
+  } kCases[] = {{"switch", vt::AREA_MODE_SWITCH, "E10220\nProcessing has failed."},
+                {"check", vt::AREA_MODE_CHECK, "E10209\n"}};
+  InAreaDialog([&](CDlgDataAreaManager& dialog, CGVTDataAreaMgrRoot* root) {
+    {
+      vt::MessageBoxCapture made(vt::kIdOk);
+      dialog.ExecuteOperation(vt::AREA_MODE_CREATE, "Line 2", "");
+      ASSERT_EQ(root->count, 2);
+    }
+    const std::string index = root->areas[1].folder + "/fileidx.db";
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.what);
+      root->SelectLine(1);
+      ASSERT_EQ(::chmod(index.c_str(), 0), 0);
+      vt::MessageBoxCapture boxes(vt::kIdOk);
+      {
+        // A check's worker, made now, runs without the power over permissions too.
+        store_test::ScopedNoPermissionOverride reduced;
+        dialog.ExecuteOperation(c.mode, "", "");
+        vt::PumpUntil([&] { return !boxes.Boxes().empty(); }, 10000);
+      }
+      ASSERT_EQ(::chmod(index.c_str(), 0644), 0);
+      const std::vector<vt::MessageBoxCapture::Shown> told = boxes.Boxes();
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_TRUE(told[0].request.text.starts_with(c.told)) << told[0].request.text;
+      EXPECT_TRUE(told[0].request.text.ends_with("\n" + std::string(std::strerror(EACCES))))
+          << told[0].request.text;
+      EXPECT_EQ(root->current, 0) << "the area in use stays";
+    }
+    // Once the index can be read, the switch goes through without a word.
+    vt::MessageBoxCapture after(vt::kIdOk);
+    root->SelectLine(1);
+    dialog.ExecuteOperation(vt::AREA_MODE_SWITCH, "", "");
+    EXPECT_TRUE(after.Boxes().empty());
+    EXPECT_EQ(root->current, 1);
+  });
+}
+
 // A failure whose result names its case says it below the message (reason; empty: no line).
 TEST_F(StorageDialogsTest, WorkerResultsGiveTheirMessages) {
   Start();
