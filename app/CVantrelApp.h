@@ -100,7 +100,8 @@ class CVantrelApp : public vt::GraphWindowHost {
   void ShowOpenedFile(const std::function<void()>& show);
   // The folder of the storage that imports go to when its index cannot be reached (its file system
   // is gone or fails): an import that failed then failed there, not on its file. Empty otherwise.
-  std::string UnreachableImportStorage() const;
+  // systemError, where given, takes the system's error of the look at the index (0 when reached).
+  std::string UnreachableImportStorage(int* systemError = nullptr) const;
   void OnImportTimer();
   // The worker's completion callback (on the worker's thread): only reads results and posts.
   static void OnImportFinished(void* app);

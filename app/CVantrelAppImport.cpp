@@ -7,6 +7,7 @@
 // The user-interface thread never sleeps while it waits for the worker: Stop pumps events, and
 // the restart after a run looks again every 50 ms from a single-shot timer.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 
@@ -180,9 +181,15 @@ void CVantrelApp::ShowOpenedFile(const std::function<void()>& show) {
   vt::SetLongWaitThreshold(threshold);
 }
 
-std::string CVantrelApp::UnreachableImportStorage() const {
+std::string CVantrelApp::UnreachableImportStorage(int* systemError) const {
+  if (systemError) *systemError = 0;
   const CVTDataStorage* storage = m_workerStorage ? m_workerStorage : m_currentStorage;
-  if (!storage || storage->GetIndexPath().empty() || vt::FileExists(storage->GetIndexPath())) return {};
+  if (!storage || storage->GetIndexPath().empty()) return {};
+  const vt::Existence index = vt::FileExistence(storage->GetIndexPath());
+  if (index == vt::Existence::Present) return {};
+  // Gone (its disk unplugged, its folder removed) or not to be looked at (a failing disk, a
+  // folder the user may no longer search): the system's words tell which.
+  if (systemError) *systemError = index == vt::Existence::Error ? errno : ENOENT;
   return storage->GetFolder();
 }
 

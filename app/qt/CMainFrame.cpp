@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -270,9 +271,12 @@ void CMainFrame::Impl::OnImportResult(int result, int mode) {
   }
   if (mode != IMPORT_MODE_FILE_OPEN) return;
   // A storage whose file system has gone fails every import: the storage is named, not the file.
-  const std::string storage = app.UnreachableImportStorage();
+  int unreachable = 0;
+  const std::string storage = app.UnreachableImportStorage(&unreachable);
   if (!storage.empty()) {
-    DisplayMessage2(Handle(), kMsgAreaAccessFailed, vt::kMbOk, storage.c_str());
+    // The storage's folder, and below it why its index cannot be reached.
+    const std::string told = unreachable != 0 ? storage + "\n" + std::strerror(unreachable) : storage;
+    DisplayMessage2(Handle(), kMsgAreaAccessFailed, vt::kMbOk, told.c_str());
     return;
   }
   // The message stays as it always was; the line below says why: the words the import gave for

@@ -3,6 +3,7 @@
 // the restart of automatic import and the join of a finished conversion.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -19,8 +20,11 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QWindow>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +43,7 @@
 #include "recorder/StoreResult.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
+#include "store/testing/ScopedNoPermissionOverride.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -392,13 +397,27 @@ TEST_F(MainFrameTest, FailedFileOpenOnAnUnreachableStorageNamesTheStorage) {
   Settle();
   EXPECT_EQ(boxes.Numbers(), std::vector<int>{10202});  // reachable: the file is blamed
   boxes.boxes.clear();
+  // A folder the user may no longer search: the index is there but cannot be looked at.
+  ASSERT_EQ(::chmod(folder.c_str(), 0), 0);
+  {
+    store_test::ScopedNoPermissionOverride reduced;
+    Post(WM_VT_IMPORTRESULT, 1, 2);
+    Settle();
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  ASSERT_EQ(boxes.Numbers(), std::vector<int>{10216});
+  EXPECT_NE(boxes.boxes[0].text.find(folder + "\n" + std::strerror(EACCES)), std::string::npos)
+      << boxes.boxes[0].text;
+  boxes.boxes.clear();
   ASSERT_TRUE(vt::RemoveTree(folder));
   for (int result : {1, 26, 42}) {
     Post(WM_VT_IMPORTRESULT, vt::WParam(result), 2);
     Settle();
   }
   ASSERT_EQ(boxes.Numbers(), (std::vector<int>{10216, 10216, 10216}));
-  EXPECT_NE(boxes.boxes[0].text.find(folder), std::string::npos) << boxes.boxes[0].text;
+  // The folder, and below it why its index cannot be reached.
+  EXPECT_NE(boxes.boxes[0].text.find(folder + "\n" + std::strerror(ENOENT)), std::string::npos)
+      << boxes.boxes[0].text;
   Post(WM_VT_IMPORTRESULT, 1, 0);  // an automatic run still says nothing
   Settle();
   EXPECT_EQ(boxes.boxes.size(), 3u);
