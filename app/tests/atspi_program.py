@@ -1127,6 +1127,18 @@ def check_tab_order(dialog, what, focusable, out, file_name):
     if len(focusable) == 1 and focusable[0].getState().contains(pyatspi.STATE_FOCUSED):
         return  # Tab stays on the only control: nothing moves to be heard
     wanted = [w for w in wanted if w[0] not in ("table cell", "list item")]
+    # Radio buttons standing together are one stop: Tab reaches the chosen one, the arrows the
+    # others. One not heard is reached where another of its group was.
+    groups = {}
+    for c in focusable:
+        if role(c) == "radio button":
+            parent = c.parent
+            groups.setdefault((role(parent), parent.name or "", extents(parent)), []).append((role(c), c.name or ""))
+    reached_by_arrows = set()
+    for members in groups.values():
+        if len(members) > 1 and any(m in heard for m in members):
+            reached_by_arrows.update(m for m in members if m not in heard)
+    wanted = [w for w in wanted if w not in reached_by_arrows]
     missing = [w for w in wanted if w not in heard]
     check(not missing, "%s: Tab never reaches %s (heard %s)" % (what, missing, heard))
     if heard and not missing and heard[0] in wanted:
