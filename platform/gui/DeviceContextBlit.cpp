@@ -182,6 +182,8 @@ bool DeviceContext::StretchImpl(int32_t x, int32_t y, int32_t w, int32_t h, cons
   if (w == sw && h == sh) return BlitImpl(x, y, w, h, src, srcBk, sx, sy, rop);
   if (src.isNull()) return false;
   if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return true;
+  // Nothing of it may be drawn (a skin beside the part of a window painted apart): not scaled.
+  if (Surface() && IntersectRects(Rect{x, y, x + w, y + h}, DrawableArea()).IsEmpty()) return true;
   const QImage* dest = Surface();
   const bool destMono = dest && IsMonoImage(*dest);
 

@@ -24,10 +24,14 @@ DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) {
   }
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, true);
-  if (auto clip = dc.ClipRect(); clip && !(inside && persistent_)) {
+  if (auto clip = dc.EffectiveClip(); clip && !(inside && persistent_)) {
     const QRect rect(clip->left, clip->top, clip->Width(), clip->Height());
     if (painter_->transform().isIdentity()) {
-      painter_->setClipRect(rect, Qt::ReplaceClip);
+      // Given as a rectangle of real edges, the clip's edges are taken to device pixels one by one
+      // as the context's own pixel loops take them (an integer rectangle at a ratio of 1.5 would
+      // be placed by its left edge and its rounded width): a part of a window painted apart then
+      // ends its text where the fills beside it end.
+      painter_->setClipRect(QRectF(rect), Qt::ReplaceClip);
     } else {
       // A scaled page: the clip takes in every pixel it touches, so that a frame drawn along
       // its edge is not cut away by rounding.

@@ -3,7 +3,7 @@
 // Pixel surfaces get a fresh painter each time, so two contexts on one image (a paint context
 // and a borrowed window context) never hold painters at once; a 1-bit surface is painted through
 // an RGB copy and thresholded back. Printers reuse their open painter, saved and restored around
-// the operation. Smoothing is off and the context's clip rectangle is applied.
+// the operation. Smoothing is off and the context's clip rectangle, within its paint area, is applied.
 #pragma once
 #include <QImage>
 #include <QPainter>
