@@ -11,6 +11,7 @@
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
+#include "trend/NgDrawing.h"
 #include "trend/NgHooks.h"
 #include "trend/SunkenBevel.h"
 
@@ -184,6 +185,9 @@ bool CGNgTreeNode::PressAndRelease(const vt::Rect& r, int32_t x, int32_t y) {
 }
 
 void CGNgTreeNode::Draw(vt::DeviceContext* dc) {
+  // A node draws within its tree's screen (its lines reach past the node).
+  if (vt::Rect shown; Screen() && Screen()->GetVisibleRect(&shown) && vt::NgBesidePaintArea(shown, *dc))
+    return;
   vt::Rect a;
   GetAbsoluteRect(&a);
   DrawNode(dc, a.left, a.top, GetLabelSize().cy, Selected());
