@@ -60,9 +60,9 @@ struct Drawing {
 const Rect kOwnClip{3, 2, 57, 38};
 
 std::vector<Drawing> Drawings(const Bitmap& source, const Font& upright, const Font& rotated) {
-  const Point zigzag[] = {{-20, 30},  {4, 6},    {9, 37},  {13, 3},  {13, 30}, {27, 30},
+  static const Point zigzag[] = {{-20, 30},  {4, 6},    {9, 37},  {13, 3},  {13, 30}, {27, 30},
                           {31, -400}, {36, 500}, {44, 12}, {58, 39}, {90, 2}};
-  const Point triangle[] = {{5, 36}, {30, 1}, {58, 30}};
+  static const Point triangle[] = {{5, 36}, {30, 1}, {58, 30}};
   return {
       {"halftone fill",
        [](DeviceContext& dc) {
