@@ -1228,11 +1228,16 @@ TEST_F(GraphWindowTest, ARangeCommandRedrawsTheWindowAtOnce) {
 
 // A zoom step or a scroll paints only what a new range changes (the graph beside its legend, the
 // time bar): the window's picture after each step is the one a repaint of the whole window gives.
+// The steps keep what the open painted beside those parts, so the open's own picture is the one
+// a repaint gives too (its legend laid out before the window had a back picture among the rest).
 TEST_F(GraphWindowTest, AZoomStepLeavesTheWindowAsAWholeRepaintWouldPaintIt) {
   const vt_test::ScopedDisplayZone zone("UTC");
   const Shown shown = OpenAndShowRow();
   ASSERT_NE(shown.panel, nullptr);
   QApplication::processEvents();
+  const QImage opened = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
+  shown.root->Repaint();
+  EXPECT_EQ(FrameOf(shown.view)->GetViewWidget()->FrontImage(), opened) << "the open's paint";
   CGNgWaveform* panel = shown.panel;
   auto scroll = [panel](double pages) {
     PreciseTime start, end;
