@@ -126,7 +126,7 @@ void DeviceContext::FillTranslucentRect(const Rect& r, Argb color) {
 void DeviceContext::FillGradientRect(const Rect& r, Argb from, Argb to, bool vertical) {
   const Rect area = IntersectRects(r, DrawableArea());
   if (area.IsEmpty()) return;
-  DcPainter p(*this);
+  DcPainter p(*this, DcPainter::AsWhole{});
   if (!p) return;
   QLinearGradient g(r.left, r.top, vertical ? r.left : r.right, vertical ? r.bottom : r.top);
   g.setColorAt(0, ToQColor(from));
@@ -145,7 +145,7 @@ void DeviceContext::FillPath(const Path& path, Argb color) {
 
 void DeviceContext::FillPathGradient(const Path& path, Point p0, Argb c0, Point p1, Argb c1) {
   if (path.IsEmpty()) return;
-  DcPainter p(*this);
+  DcPainter p(*this, DcPainter::AsWhole{});
   if (!p) return;
   QLinearGradient g(p0.x, p0.y, p1.x, p1.y);
   g.setColorAt(0, ToQColor(c0));

@@ -2,11 +2,19 @@
 #include "platform/gui/qt/DcPainter.h"
 #include "platform/gui/qt/Raster.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/qt/PixelOps.h"
 
 namespace vt {
 
-DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) {
+DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) { Open(inside); }
+
+void DcPainter::Open(bool inside) {
+  DeviceContext& dc = dc_;
   if (QPainter* p = dc.PersistentPainter()) {
     persistent_ = true;
     painter_ = p;
@@ -45,6 +53,40 @@ DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) {
   }
 }
 
+DcPainter::DcPainter(DeviceContext& dc, AsWhole) : dc_(dc) {
+  QImage* surface = dc.Surface();
+  const std::optional<Rect> area = dc.PaintArea();
+  if (!area || dc.PersistentPainter() || !surface || surface->isNull() ||
+      surface->format() == QImage::Format_Mono) {
+    Open(false);
+    return;
+  }
+  const Rect drawable = dc.DrawableArea();
+  if (drawable.IsEmpty()) return;
+  const double ratio = RatioOf(*surface);
+  const Rect back = ToDevice(drawable, ratio);
+  giveBack_ = QRect(back.left, back.top, back.Width(), back.Height());
+  // The rows around the paint area are taken in too: the painter's clip below reaches a row past
+  // it either side, so that its own rounding of the edges at a ratio leaves no row undrawn.
+  const int margin = int(std::ceil(ratio)) + 1;
+  const int top = std::max(0, back.top - margin), bottom = std::min(surface->height(), back.bottom + margin);
+  // Left unfilled: the memory of rows never drawn or read is not touched.
+  aside_ = QImage(surface->width(), surface->height(), surface->format());
+  if (aside_.isNull()) return;
+  aside_.setDevicePixelRatio(surface->devicePixelRatio());
+  const qsizetype bytes = surface->bytesPerLine();
+  std::memcpy(aside_.scanLine(top), surface->constScanLine(top),
+              std::size_t(bytes) * std::size_t(bottom - top));
+  own_.emplace(&aside_);
+  painter_ = &*own_;
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  const Rect whole = dc.UnconfinedArea();
+  const Rect rows{whole.left, std::max(whole.top, drawable.top - 1), whole.right,
+                  std::min(whole.bottom, drawable.bottom + 1)};
+  painter_->setClipRect(QRectF(rows.left, rows.top, rows.Width(), rows.Height()), Qt::ReplaceClip);
+}
+
 DcPainter::~DcPainter() {
   if (!painter_) return;
   if (persistent_) {
@@ -52,6 +94,14 @@ DcPainter::~DcPainter() {
     return;
   }
   own_->end();
+  if (!aside_.isNull()) {
+    QImage* surface = dc_.Surface();
+    const int bytes = surface->depth() / 8;
+    for (int y = giveBack_.top(); y <= giveBack_.bottom(); ++y)
+      std::memcpy(surface->scanLine(y) + giveBack_.left() * bytes,
+                  aside_.constScanLine(y) + giveBack_.left() * bytes, std::size_t(giveBack_.width()) * bytes);
+    return;
+  }
   if (!monoCopy_.isNull()) {
     QImage* surface = dc_.Surface();
     for (int y = 0; y < monoCopy_.height(); ++y) {

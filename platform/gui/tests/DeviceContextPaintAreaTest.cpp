@@ -59,9 +59,11 @@ struct Drawing {
 // that lifts it.
 const Rect kOwnClip{3, 2, 57, 38};
 
-std::vector<Drawing> Drawings(const Bitmap& source, const Font& upright, const Font& rotated) {
+// source is at the surface's ratio, plain at a ratio of 1 (a skin's bitmap, resampled onto it).
+std::vector<Drawing> Drawings(const Bitmap& source, const Bitmap& plain, const Font& upright,
+                              const Font& rotated) {
   static const Point zigzag[] = {{-20, 30},  {4, 6},    {9, 37},  {13, 3},  {13, 30}, {27, 30},
-                          {31, -400}, {36, 500}, {44, 12}, {58, 39}, {90, 2}};
+                                 {31, -400}, {36, 500}, {44, 12}, {58, 39}, {90, 2}};
   static const Point triangle[] = {{5, 36}, {30, 1}, {58, 30}};
   return {
       {"halftone fill",
@@ -152,6 +154,8 @@ std::vector<Drawing> Drawings(const Bitmap& source, const Font& upright, const F
          dc.SetStretchBltMode(StretchMode::Halftone);
          dc.StretchBlt(2, 1, 57, 38, source, 2, 3, 9, 7, RasterOp::SrcCopy);
        }},
+      {"blit of a plain bitmap",
+       [&](DeviceContext& dc) { dc.BitBlt(1, -2, 15, 70, plain, 0, 0, RasterOp::SrcCopy); }},
       {"inverting blit",
        [&](DeviceContext& dc) { dc.BitBlt(0, 0, 61, 41, source, 0, 0, RasterOp::SrcInvert); }},
       {"focus ring",
@@ -176,8 +180,9 @@ TEST(DeviceContextPaintArea, APartPaintedSetsThereExactlyThePixelsOfThePaintOfTh
                         {0, 20, 61, 21}, {-9, -9, 99, 99}, {8, 8, 8, 30}};
   for (double ratio : {1.0, 1.5, 2.0}) {
     const std::unique_ptr<Bitmap> source = Patterned(16, 12, ratio, 0x405060u);
-    ASSERT_TRUE(source);
-    for (const Drawing& drawing : Drawings(*source, *upright, *rotated)) {
+    const std::unique_ptr<Bitmap> plain = Patterned(13, 35, 1.0, 0x708090u);
+    ASSERT_TRUE(source && plain);
+    for (const Drawing& drawing : Drawings(*source, *plain, *upright, *rotated)) {
       const std::unique_ptr<Bitmap> whole = Patterned(kWidth, kHeight, ratio, 0x102030u);
       ASSERT_TRUE(whole);
       const QImage before = whole->Image().copy();
