@@ -66,17 +66,20 @@ DcPainter::DcPainter(DeviceContext& dc, AsWhole) : dc_(dc) {
   const double ratio = RatioOf(*surface);
   const Rect back = ToDevice(drawable, ratio);
   giveBack_ = QRect(back.left, back.top, back.Width(), back.Height());
-  // The rows around the paint area are taken in too: the painter's clip below reaches a row past
-  // it either side, so that its own rounding of the edges at a ratio leaves no row undrawn.
+  // The pixels around the paint area are taken in too: the painter's clip below reaches a row
+  // past it either side, so that its own rounding of the edges at a ratio leaves no row undrawn.
+  // What the drawing covers farther along the rows is drawn over memory never read back.
   const int margin = int(std::ceil(ratio)) + 1;
   const int top = std::max(0, back.top - margin), bottom = std::min(surface->height(), back.bottom + margin);
+  const int left = std::max(0, back.left - margin), right = std::min(surface->width(), back.right + margin);
   // Left unfilled: the memory of rows never drawn or read is not touched.
   aside_ = QImage(surface->width(), surface->height(), surface->format());
   if (aside_.isNull()) return;
   aside_.setDevicePixelRatio(surface->devicePixelRatio());
-  const qsizetype bytes = surface->bytesPerLine();
-  std::memcpy(aside_.scanLine(top), surface->constScanLine(top),
-              std::size_t(bytes) * std::size_t(bottom - top));
+  const int bytes = surface->depth() / 8;
+  for (int y = top; y < bottom; ++y)
+    std::memcpy(aside_.scanLine(y) + left * bytes, surface->constScanLine(y) + left * bytes,
+                std::size_t(right - left) * bytes);
   own_.emplace(&aside_);
   painter_ = &*own_;
   painter_->setRenderHint(QPainter::Antialiasing, false);
