@@ -24,9 +24,10 @@ constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int64_t kPiece = 4 * kMiB;
 // Written at one idle moment: some five hundred page faults, a few milliseconds.
 constexpr int64_t kSlice = 2 * kMiB;
-// The window's front image and back bitmap, room for one more picture of their size, and what
-// the first read of the values takes beside them.
-constexpr int kPictures = 3;
+// What a window's open makes: its front image and its back bitmap, each made once at the window's
+// size; and what the first read of the values takes beside them. The process keeps the reserve
+// while it runs, so it holds no picture more than an open makes.
+constexpr int kPictures = 2;
 constexpr int64_t kBesidePictures = 4 * kMiB;
 constexpr int64_t kLargestReserve = 96 * kMiB;
 

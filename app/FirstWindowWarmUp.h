@@ -11,8 +11,8 @@
 // freed, so every later window paid the same again. Here the allocator is told to serve blocks
 // of a picture's size from the process's heap and to keep freed heap, and a reserve of that size
 // is written once, a slice at each idle moment, and freed: the windows' pictures then land on
-// pages the process holds already. The process keeps that memory (a few pictures' worth) while it
-// runs; blocks larger than a picture are taken and given back as before.
+// pages the process holds already. The process keeps that memory (two pictures' worth and a little) while
+// it runs; blocks larger than a picture are taken and given back as before.
 #pragma once
 #include <cstdint>
 
@@ -20,9 +20,9 @@ namespace vt_app {
 
 class PictureMemoryWarmUp {
  public:
-  // Sets the allocator's limits for pictures of up to pictureBytes and takes a reserve of a few
-  // such pictures, not yet written. False when the allocator took no limits (a sanitiser's
-  // allocator): nothing is reserved, and Step has nothing to do.
+  // Sets the allocator's limits for pictures of up to pictureBytes and takes a reserve of the two
+  // such pictures a window's open makes and a little for its values, not yet written. False when the
+  // allocator took no limits (a sanitiser's allocator): nothing is reserved, and Step has nothing to do.
   static bool Start(int64_t pictureBytes);
   // Writes the next slice of the reserve, or frees it once written whole; false when there was
   // nothing left to do.

@@ -13,8 +13,10 @@
 #include "trend/CGNgCursorValue.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgProgress.h"
+#include "trend/CGNgWaveform.h"
 #include "trend/CGNgYAxisManager.h"
 #include "trend/CGTrip.h"
+#include "trend/NgDrawing.h"
 #include "trend/SunkenBevel.h"
 
 // ---- plot area ----
@@ -202,7 +204,8 @@ void CGNgGraphScreen::Draw(vt::DeviceContext* dc) {
 
 void CGNgGraphScreen::Paint(vt::DeviceContext* dc) {
   vt::Rect visible;
-  if (!HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&visible)) return;
+  if (!HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&visible) || vt::NgBesidePaintArea(visible, *dc))
+    return;
   dc->SelectClipRect(&visible);
   Draw(dc);
   if (m_alarms) {
@@ -344,10 +347,12 @@ void CGNgGraph::ScrollTo(PreciseTime start) {
   const double span = vt::SpanSeconds(m_timeAxis->m_shownRangeStart, m_timeAxis->m_shownRangeEnd);
   m_timeAxis->m_shownRangeStart = start;
   m_timeAxis->m_shownRangeEnd = PreciseTime::AddSeconds(start, span);
-  CGCore* panel = FindAncestorOfClass(GCLASS(CGNgWaveform));
-  CGPrimitive* top = panel ? static_cast<CGPrimitive*>(panel) : this;
-  top->LayoutTree();
-  top->Update();
+  if (CGCore* panel = FindAncestorOfClass(GCLASS(CGNgWaveform))) {
+    static_cast<CGNgWaveform*>(panel)->RepaintRange();
+    return;
+  }
+  LayoutTree();
+  Update();
 }
 
 void CGNgGraph::GetVisibleRange(PreciseTime* start, PreciseTime* end) const {

@@ -11,6 +11,8 @@
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/TextMeasurer.h"
+#include "trend/NgDrawing.h"
 #include "trend/NgHooks.h"
 #include "trend/SunkenBevel.h"
 
@@ -156,11 +158,12 @@ int CGNgTreeNode::FontHeight() const { return m_font ? m_font->GetLogFont().heig
 
 int CGNgTreeNode::TextWidth() {
   if (m_labelWidth >= 0) return m_labelWidth;
-  vt::DeviceContext* dc = GetBackDC();
-  if (!dc || !FontOf(m_font)) return FontHeight() / 2 * int(m_label.size()) + 2;
-  const vt::Font* old = dc->SelectFont(FontOf(m_font));
-  m_labelWidth = dc->GetTextExtent(m_label).cx;
-  dc->SelectFont(old);
+  // Measured by the font alone, not through the window's back context: a legend laid out before
+  // the window has one (a new window's first layout) would size its list by a guess, and the
+  // first paint would cut each label where a later layout, measured, no longer cuts it.
+  const vt::Font* font = FontOf(m_font);
+  if (!font) return FontHeight() / 2 * int(m_label.size()) + 2;
+  m_labelWidth = vt::CurrentTextMeasurer().TextWidth(*font, m_label);
   return m_labelWidth;
 }
 
@@ -184,6 +187,9 @@ bool CGNgTreeNode::PressAndRelease(const vt::Rect& r, int32_t x, int32_t y) {
 }
 
 void CGNgTreeNode::Draw(vt::DeviceContext* dc) {
+  // A node draws within its tree's screen (its lines reach past the node).
+  if (vt::Rect shown; Screen() && Screen()->GetVisibleRect(&shown) && vt::NgBesidePaintArea(shown, *dc))
+    return;
   vt::Rect a;
   GetAbsoluteRect(&a);
   DrawNode(dc, a.left, a.top, GetLabelSize().cy, Selected());

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
+#include "gadget/CGRoot.h"
 #include "gadget/CGSkVScrollBar.h"
 #include "gadget/GDraw.h"
 #include "platform/gui/DeviceContext.h"
@@ -220,6 +222,40 @@ void CGNgWaveform::Paint(vt::DeviceContext* dc) {
   if (!(GetStyle() & GSTYLE_VISIBLE) || !GetVisibleRect(&visible)) return;
   if (m_graph && m_graph->m_screen) m_graph->m_screen->RefillBuffers();
   CGRowColumn::Paint(dc);
+}
+
+void CGNgWaveform::RepaintRange() {
+  CGRoot* root = GetRootGadget();
+  vt::DeviceContext* back = GetBackDC();
+  vt::Rect graph;
+  if (!root || !back || !root->GetHost() || !m_graph || !m_graph->GetVisibleRect(&graph)) {
+    LayoutTree();
+    Update();
+    return;
+  }
+  // What a range places (the time axis's labels, marks, trips, the cursors' value boxes) lies
+  // within the graph: the Y-axis strip beside it keeps its layout.
+  m_graph->LayoutTree();
+  // The parts are painted as a paint of the whole panel paints them (the context's paint area
+  // leaves out every pixel beside them, exactly), so nothing the panel draws under the graph is
+  // missed; what lies outside them is only walked.
+  std::vector<vt::Rect> parts;
+  vt::Rect legend;
+  if (m_graph->m_legend && m_graph->m_legend->GetVisibleRect(&legend) && legend.top <= graph.top &&
+      legend.right >= graph.right) {
+    parts.push_back(vt::Rect{graph.left, graph.top, legend.left, graph.bottom});
+    parts.push_back(vt::Rect{legend.left, legend.bottom, graph.right, graph.bottom});
+  } else {
+    parts.push_back(graph);
+  }
+  root->BorrowWindowDC();
+  vt::DeviceContext* window = root->GetWindowDC();
+  for (const vt::Rect& part : parts) {
+    if (part.IsEmpty()) continue;
+    const vt::ConfinedPaint onBack(back, part), onWindow(window, part);
+    root->RedrawPrimitive(this);
+  }
+  root->ReturnWindowDC();
 }
 
 void CGNgWaveform::Draw(vt::DeviceContext* dc) {

@@ -62,6 +62,11 @@ class CGNgWaveform : public CGRowColumn {
   void Draw(vt::DeviceContext* dc) override;
   // Refills the buffers (with the overlay and the hook), then paints as any group.
   void Paint(vt::DeviceContext* dc) override;
+  // A new range shown (a zoom step, a scroll): the graph is laid out again and the panel painted
+  // where a range changes what it shows, the graph beside its legend and its time bar's whole
+  // width; the Y-axis strip and the legend keep the pixels they have, which the range does not
+  // change.
+  void RepaintRange();
   void Layout() override;
   void ScalePrintRects(int scale) override;
   void PrintSelf(vt::DeviceContext* dc, int page) override;

@@ -16,6 +16,7 @@
 #include "gadget/GText.h"
 #include "platform/gui/DeviceContext.h"
 #include "trend/CGNgWaveform.h"
+#include "trend/NgDrawing.h"
 
 namespace {
 constexpr vt::ColorRef kStripBack = 0x025E5E5E;
@@ -342,7 +343,8 @@ void CGNgYAxisManager::Draw(vt::DeviceContext* dc) {
 
 void CGNgYAxisManager::Paint(vt::DeviceContext* dc) {
   vt::Rect visible;
-  if (!HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&visible)) return;
+  if (!HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&visible) || vt::NgBesidePaintArea(visible, *dc))
+    return;
   dc->SelectClipRect(&visible);
   Draw(dc);
   CGNgYAxis* hovered = HoveredAxis();

@@ -1,6 +1,8 @@
 // The shared drawing helpers of the trend gadgets.
 #include "trend/NgDrawing.h"
 
+#include <optional>
+
 #include "gadget/CGPrimitive.h"
 #include "platform/gui/DeviceContext.h"
 
@@ -23,9 +25,15 @@ void NgFillHalftone(vt::DeviceContext* dc, const vt::Rect& r, vt::ColorRef foreg
   dc->SetBkColor(oldBack);
 }
 
+bool NgBesidePaintArea(const vt::Rect& visible, const vt::DeviceContext& dc) {
+  const std::optional<vt::Rect> area = dc.PaintArea();
+  return area && vt::IntersectRects(visible, *area).IsEmpty();
+}
+
 void NgPaintInVisibleRect(CGPrimitive* gadget, vt::DeviceContext* dc) {
   vt::Rect visible;
   if (!gadget->HasEffectiveStyle(GSTYLE_VISIBLE) || !gadget->GetVisibleRect(&visible)) return;
+  if (NgBesidePaintArea(visible, *dc)) return;
   dc->SelectClipRect(&visible);
   gadget->Draw(dc);
   for (CGCore* c = gadget->GetLastChild(); c; c = gadget->PrevChild(c))

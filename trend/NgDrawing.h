@@ -32,5 +32,8 @@ inline vt::ColorRef NgContrastText(vt::ColorRef background) {
 // Paints a gadget clipped to its own visible rectangle (which may reach past its rectangle, for
 // labels and frames outside it), then its children last to first.
 void NgPaintInVisibleRect(CGPrimitive* gadget, vt::DeviceContext* dc);
+// Whether a gadget that draws within visible (itself and its children) can show nothing: the
+// context paints a part of the window that visible does not meet. Such a gadget is not walked.
+bool NgBesidePaintArea(const vt::Rect& visible, const vt::DeviceContext& dc);
 
 }  // namespace vt

@@ -41,7 +41,11 @@ TEST(FirstWindowWarmUpTest, AWindowsPicturesTakePagesTheProcessHoldsAlready) {
   constexpr long kPages = long(kWidth) * kHeight * 4 / 4096;
   if (kSanitisersAllocator || !vt_app::PictureMemoryWarmUp::Start(int64_t(kWidth) * kHeight * 4))
     GTEST_SKIP() << "a sanitiser's allocator";
-  EXPECT_GE(vt_app::PictureMemoryWarmUp::ReserveBytes(), int64_t(kWidth) * kHeight * 4 * 3);
+  // Room for the two pictures an open makes and the values read beside them, and no more than a
+  // piece of the reserve over that: the process keeps the reserve while it runs.
+  constexpr int64_t kPicture = int64_t(kWidth) * kHeight * 4;
+  EXPECT_GE(vt_app::PictureMemoryWarmUp::ReserveBytes(), 2 * kPicture + (int64_t(4) << 20));
+  EXPECT_LT(vt_app::PictureMemoryWarmUp::ReserveBytes(), 2 * kPicture + (int64_t(8) << 20));
   EXPECT_FALSE(vt_app::PictureMemoryWarmUp::Done());
   // Each idle moment hands over a slice: a window waits for one, never for the whole reserve.
   int steps = 0;

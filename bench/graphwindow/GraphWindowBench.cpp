@@ -38,8 +38,10 @@
 //        are functions of their own, so that a profiler can count one of them alone (callgrind's
 //        --dump-before with OpenGraphWindow, BindAndRefill, BindRefillAndDraw, ZoomSweep, ZoomStep,
 //        PageStep, RefillSweep, RefillStep). Under callgrind each open and each step is also written
-//        to a profile part of its own, named after it ("open 2", "zoom out 3600 s -> 7200 s"), so
-//        that --collect-atstart=no --toggle-collect='*ZoomStep*' counts every step alone; and the
+//        to a profile part of its own, named after it ("open 2", "zoom out 3600 s -> 7200 s"), and
+//        so is each reference ("reference 2" after the open's refill and plain drawing, "reference of
+//        zoom out 3600 s -> 7200 s"), so that --collect-atstart=no --toggle-collect='*ZoomStep*'
+//        counts every step alone (and '*RefillStep*' with '*LeastDrawStep*' each reference); and the
 //        drawing's progress box is kept from showing, as a native run's refills end before its
 //        wait would show it.
 #include <stdio.h>
@@ -371,6 +373,7 @@ struct Bindings {
     step.reference = RefillStep(manager, step.shown);
     step.referenceCost = meter.Done();
     step.drawing = LeastDrawStep(manager, step.shown);
+    vt::bench::ProfileMark(("reference of " + step.what).c_str());
   }
   manager.SetChannels(0, nullptr);
   return true;
@@ -459,6 +462,7 @@ int main(int argc, char** argv) {
       const double r = BindAndRefill(guid, shown);
       long faults = 0;
       const double d = BindRefillAndDraw(guid, shown, &faults);
+      vt::bench::ProfileMark(("reference " + std::to_string(run + 2)).c_str());
       if (w < 0 || r < 0 || d < 0 || !again.painted) {
         report.Failed("a run could not open the window or bind the channels");
         return report.ExitCode();

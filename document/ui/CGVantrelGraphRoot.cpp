@@ -157,8 +157,7 @@ void CGVantrelGraphRoot::RepaintPanel(CGNgWaveform* panel) {
     Repaint();
     return;
   }
-  panel->LayoutTree();
-  panel->Update();
+  panel->RepaintRange();
 }
 
 void CGVantrelGraphRoot::KeepEnd(CGNgWaveform* panel) {

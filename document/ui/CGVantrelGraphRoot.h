@@ -102,8 +102,9 @@ class CGVantrelGraphRoot : public CGSkRoot {
   void RefitToStripWidth(CGNgWaveform* panel, int savedWidth);
   void ApplyCursors(CGNgWaveform* panel, bool centre, int hint);
   void SetDivision(CGNgWaveform* panel);
-  // After a change of the shown range alone: the panel is laid out and painted again and put on
-  // the window, the rest of the window (the tab pages and their skin) is left as it stands.
+  // After a change of the shown range alone: the panel is laid out and painted again where the
+  // range changes it (CGNgWaveform::RepaintRange) and put on the window, the rest of the window
+  // (the tab pages and their skin, the Y axes, the legend) is left as it stands.
   void RepaintPanel(CGNgWaveform* panel);
   void AddMarkToPanel(CGNgWaveform* panel, const CGVantrelMarkData& item);
   void EditMark(CGNgMark* mark);

@@ -131,6 +131,7 @@ void DeviceContext::ResetState() {
   textAlign_ = kTaLeft | kTaTop;
   stretchMode_ = StretchMode::BlackOnWhite;
   clip_.reset();
+  area_.reset();
   position_ = Point{};
 }
 
@@ -153,7 +154,20 @@ void DeviceContext::SelectClipRect(const Rect* clip) {
   }
 }
 
-Rect DeviceContext::DrawableArea() const {
+void DeviceContext::ConfinePaint(const Rect* area) {
+  if (!area) {
+    area_.reset();
+  } else {
+    area_ = area_ ? IntersectRects(*area_, *area) : *area;
+  }
+}
+
+std::optional<Rect> DeviceContext::EffectiveClip() const {
+  if (!area_) return clip_;
+  return clip_ ? IntersectRects(*clip_, *area_) : *area_;
+}
+
+Rect DeviceContext::UnconfinedArea() const {
   Rect area;
   if (const QImage* s = Surface(); s && !s->isNull()) {
     area = Rect{0, 0, LogicalWidth(*s), LogicalHeight(*s)};
@@ -163,11 +177,17 @@ Rect DeviceContext::DrawableArea() const {
   return clip_ ? IntersectRects(area, *clip_) : area;
 }
 
+Rect DeviceContext::DrawableArea() const {
+  const Rect area = UnconfinedArea();
+  return area_ ? IntersectRects(area, *area_) : area;
+}
+
 void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
   if (brush.kind == BrushKind::Null || (brush.kind == BrushKind::Solid && IsNoColor(brush.color))) return;
   // A trace's columns off its scale lie outside the plot's clip: they are turned away before the
   // surface is asked for its size, which costs more than the test.
   if (clip_ && IntersectRects(r, *clip_).IsEmpty()) return;
+  if (area_ && IntersectRects(r, *area_).IsEmpty()) return;
   const Rect area = IntersectRects(r, DrawableArea());
   if (area.IsEmpty()) return;
   if (QImage* s = Surface(); s && !s->isNull()) {
@@ -338,8 +358,14 @@ bool DeviceContext::ShownPart(Point from, Point to, ShownLine* shown) const {
   // a trace whose values run off its scale is drawn at coordinates far below the page, and each
   // such segment would cost the printed file its bytes and the job its time while showing
   // nothing. So the line is cut to the area it can touch, widened by the pen so that its ends
-  // and joins there look as before; a line wholly outside draws nothing.
-  const Rect area = DrawableArea();
+  // and joins there look as before; a line wholly outside draws nothing. The paint area is left
+  // to the painter's clip: a line cut at its edge would be drawn from another starting point,
+  // and its pixels there could differ from those of a paint of the whole.
+  if (area_ && !Shows(Rect{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
+                           std::max(from.y, to.y) + 1},
+                      pen_.width))
+    return false;
+  const Rect area = UnconfinedArea();
   if (area.IsEmpty()) return false;
   const double w = std::max(pen_.width, 1) + 1;
   const double left = area.left - w, top = area.top - w, right = area.right + w, bottom = area.bottom + w;

@@ -7,6 +7,9 @@
 // - rectangles exclude their right and bottom edges; an empty or inverted rectangle draws nothing;
 // - LineTo leaves out the end pixel; 1-pixel solid lines along an axis are exact pixel strips;
 // - a clip rectangle replaces the previous one (it never intersects) and is in device pixels;
+// - a paint area, beneath the clip, confines every drawing whatever clip is selected: a paint of
+//   part of a window sets it to that part, and the pixels drawn there are exactly those a paint of
+//   the whole draws there (lines and shapes are not cut to it, only their pixels are left out);
 // - blits map monochrome sources through the destination's text colour (0 bits) and background
 //   colour (1 bits), and colour sources into a monochrome destination by the source's background
 //   colour (matching pixels become 1);
@@ -79,9 +82,17 @@ class DeviceContext {
   uint32_t TextAlign() const { return textAlign_; }
   StretchMode SetStretchBltMode(StretchMode mode);
   StretchMode GetStretchBltMode() const { return stretchMode_; }
-  // Replaces the clip rectangle; null removes it.
+  // Replaces the clip rectangle; null removes it. The paint area stays.
   void SelectClipRect(const Rect* clip);
+  // The clip rectangle selected last, without the paint area: a drawing step that keeps it and
+  // puts it back (KeptClip) leaves the paint area as it found it.
   std::optional<Rect> ClipRect() const { return clip_; }
+  // Confines every drawing to area, within the paint area the context has (they intersect);
+  // null lifts the confinement. ConfinedPaint sets it for a scope and puts the previous one back.
+  void ConfinePaint(const Rect* area);
+  std::optional<Rect> PaintArea() const { return area_; }
+  // The clip rectangle within the paint area: what a drawing may touch, less the surface's bounds.
+  std::optional<Rect> EffectiveClip() const;
   Point MoveTo(int32_t x, int32_t y);  // returns the previous position
   Point CurrentPosition() const { return position_; }
 
@@ -150,8 +161,11 @@ class DeviceContext {
   // page left selected.
   void ResetState();
 
-  // The area an operation may touch: the clip and the surface bounds.
+  // The area an operation may touch: the clip, the paint area and the surface bounds.
   Rect DrawableArea() const;
+  // The same without the paint area: where lines and shapes given to a painter are cut, so that
+  // a paint of a part gives the painter the same geometry as a paint of the whole.
+  Rect UnconfinedArea() const;
   friend class DcPainter;
 
  private:
@@ -183,6 +197,7 @@ class DeviceContext {
   uint32_t textAlign_ = kTaLeft | kTaTop;
   StretchMode stretchMode_ = StretchMode::BlackOnWhite;
   std::optional<Rect> clip_;
+  std::optional<Rect> area_;  // the paint area
   Point position_;
 };
 
@@ -200,6 +215,26 @@ class KeptClip {
  private:
   DeviceContext* dc_;
   std::optional<Rect> clip_;
+};
+
+// Confines a context's drawing to an area (within any paint area it has) while it lives, then
+// puts back the paint area the context had: a paint of part of a window draws its tree with it.
+class ConfinedPaint {
+ public:
+  ConfinedPaint(DeviceContext* dc, const Rect& area) : dc_(dc), area_(dc ? dc->PaintArea() : std::nullopt) {
+    if (dc_) dc_->ConfinePaint(&area);
+  }
+  ~ConfinedPaint() {
+    if (!dc_) return;
+    dc_->ConfinePaint(nullptr);
+    if (area_) dc_->ConfinePaint(&*area_);
+  }
+  ConfinedPaint(const ConfinedPaint&) = delete;
+  ConfinedPaint& operator=(const ConfinedPaint&) = delete;
+
+ private:
+  DeviceContext* dc_;
+  std::optional<Rect> area_;
 };
 
 }  // namespace vt

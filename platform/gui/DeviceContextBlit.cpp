@@ -46,28 +46,40 @@ QImage PrinterStandIn(const QImage& mapped, RasterOp rop) {
 
 // The pixels of from (device pixels of image) as a plain image of width x height, each pixel
 // taken from the nearest source pixel, in the source's format (a mask stays a mask, so that
-// its bits keep their meaning in the raster operations).
-QImage ResampleNearest(const QImage& image, const Rect& from, int32_t width, int32_t height) {
+// its bits keep their meaning in the raster operations). Only the pixels of window (within the
+// width x height) are made, as the image of the window's size: the mapping is the whole one's.
+QImage ResampleNearest(const QImage& image, const Rect& from, int32_t width, int32_t height,
+                       const Rect& window) {
   const Rect inside = IntersectRects(from, Rect{0, 0, image.width(), image.height()});
-  if (inside.IsEmpty() || width <= 0 || height <= 0) return QImage();
-  QImage part = image.copy(inside.left, inside.top, inside.Width(), inside.Height());
-  part.setDevicePixelRatio(1.0);
-  if (part.width() == width && part.height() == height) return part;
-  QImage out(width, height, part.format());
-  if (out.isNull()) return out;
-  if (IsMonoImage(part)) out.setColorTable(part.colorTable());
-  for (int32_t y = 0; y < height; ++y) {
-    const int32_t py = std::min(part.height() - 1, int32_t(int64_t(y) * part.height() / height));
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t px = std::min(part.width() - 1, int32_t(int64_t(x) * part.width() / width));
-      if (IsMonoImage(part))
-        out.setPixel(x, y, part.pixelIndex(px, py));
+  const Rect out = IntersectRects(window, Rect{0, 0, width, height});
+  if (inside.IsEmpty() || out.IsEmpty()) return QImage();
+  if (inside.Width() == width && inside.Height() == height) {
+    QImage part = image.copy(inside.left + out.left, inside.top + out.top, out.Width(), out.Height());
+    part.setDevicePixelRatio(1.0);
+    return part;
+  }
+  QImage made(out.Width(), out.Height(), image.format());
+  if (made.isNull()) return made;
+  const bool mono = IsMonoImage(image);
+  if (mono) made.setColorTable(image.colorTable());
+  for (int32_t y = out.top; y < out.bottom; ++y) {
+    const int32_t py =
+        inside.top + std::min(inside.Height() - 1, int32_t(int64_t(y) * inside.Height() / height));
+    for (int32_t x = out.left; x < out.right; ++x) {
+      const int32_t px =
+          inside.left + std::min(inside.Width() - 1, int32_t(int64_t(x) * inside.Width() / width));
+      if (mono)
+        made.setPixel(x - out.left, y - out.top, image.pixelIndex(px, py));
       else
-        reinterpret_cast<uint32_t*>(out.scanLine(y))[x] =
-            reinterpret_cast<const uint32_t*>(part.constScanLine(py))[px];
+        reinterpret_cast<uint32_t*>(made.scanLine(y - out.top))[x - out.left] =
+            reinterpret_cast<const uint32_t*>(image.constScanLine(py))[px];
     }
   }
-  return out;
+  return made;
+}
+
+QImage ResampleNearest(const QImage& image, const Rect& from, int32_t width, int32_t height) {
+  return ResampleNearest(image, from, width, height, Rect{0, 0, width, height});
 }
 
 }  // namespace
@@ -79,10 +91,11 @@ bool DeviceContext::BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const R
   if ((!dest || dest->isNull()) && !PersistentPainter()) return false;
   if (w <= 0 || h <= 0) return true;
 
-  // Destination pixels that have a source pixel and may be drawn.
-  Rect area = IntersectRects(Rect{x, y, x + w, y + h}, DrawableArea());
-  area = IntersectRects(
-      area, OffsetRect(Rect{0, 0, LogicalWidth(srcImage), LogicalHeight(srcImage)}, x - sx, y - sy));
+  // Destination pixels that have a source pixel and may be drawn; whole is the same without the
+  // paint area.
+  const Rect source = OffsetRect(Rect{0, 0, LogicalWidth(srcImage), LogicalHeight(srcImage)}, x - sx, y - sy);
+  const Rect whole = IntersectRects(IntersectRects(Rect{x, y, x + w, y + h}, UnconfinedArea()), source);
+  const Rect area = area_ ? IntersectRects(whole, *area_) : whole;
   if (area.IsEmpty()) return true;
   int32_t dx = sx - x, dy = sy - y;  // source = destination + (dx, dy), in the loops' pixels
 
@@ -90,23 +103,28 @@ bool DeviceContext::BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const R
   const uint32_t text = ToPixel(textColor_), back = ToPixel(bkColor_), srcBack = ToPixel(srcBk) & 0xFFFFFFu;
 
   // At a pixel ratio the loops run over the destination's device pixels, from the source part
-  // resampled to them (nothing to resample between two surfaces of one ratio).
+  // resampled to them (nothing to resample between two surfaces of one ratio). The mapping is
+  // the one of the whole blit, paint area or not: a part resampled on its own would take its
+  // source pixels from its own edges, and a part of a window painted apart would differ there
+  // from the window painted whole.
   const double destRatio = dest && !dest->isNull() ? RatioOf(*dest) : 1.0;
   Rect pixels = area;
   QImage part;
   const QImage* src = &srcImage;
   if (destRatio != 1.0 || RatioOf(srcImage) != 1.0) {
-    const Rect from = ToDevice(OffsetRect(area, dx, dy), RatioOf(srcImage));
+    const Rect from = ToDevice(OffsetRect(whole, dx, dy), RatioOf(srcImage));
+    const Rect wholePixels = ToDevice(whole, destRatio);
     pixels = ToDevice(area, destRatio);
-    if (RatioOf(srcImage) == destRatio && from.Width() == pixels.Width() &&
-        from.Height() == pixels.Height() && from.left >= 0 && from.top >= 0 &&
+    if (RatioOf(srcImage) == destRatio && from.Width() == wholePixels.Width() &&
+        from.Height() == wholePixels.Height() && from.left >= 0 && from.top >= 0 &&
         from.right <= srcImage.width() && from.bottom <= srcImage.height()) {
       // The source's device pixels one for one, read where they lie: a window's back bitmap
       // copied out first would be a picture of the window's size made at each of its paints.
-      dx = from.left - pixels.left;
-      dy = from.top - pixels.top;
+      dx = from.left - wholePixels.left;
+      dy = from.top - wholePixels.top;
     } else {
-      part = ResampleNearest(srcImage, from, pixels.Width(), pixels.Height());
+      part = ResampleNearest(srcImage, from, wholePixels.Width(), wholePixels.Height(),
+                             OffsetRect(pixels, -wholePixels.left, -wholePixels.top));
       if (part.isNull()) return false;
       src = &part;
       dx = -pixels.left;
@@ -182,6 +200,8 @@ bool DeviceContext::StretchImpl(int32_t x, int32_t y, int32_t w, int32_t h, cons
   if (w == sw && h == sh) return BlitImpl(x, y, w, h, src, srcBk, sx, sy, rop);
   if (src.isNull()) return false;
   if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return true;
+  // Nothing of it may be drawn (a skin beside the part of a window painted apart): not scaled.
+  if (Surface() && IntersectRects(Rect{x, y, x + w, y + h}, DrawableArea()).IsEmpty()) return true;
   const QImage* dest = Surface();
   const bool destMono = dest && IsMonoImage(*dest);
 

@@ -83,11 +83,26 @@ void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
   if (utf8.empty()) return;
   const Font& font = CurrentFont();
   const TextMetrics& m = font.Metrics();
+  // A text that can show nothing of itself where drawing is allowed (beside the part of a window
+  // painted apart) is turned away, an upright one before it is measured and shaped. The margin
+  // takes in glyphs that overhang their cell.
+  const bool pixels = Surface() && !Surface()->isNull();
+  const int32_t margin = m.height / 2 + 2;
+  const Rect area = pixels ? DrawableArea() : Rect{};
+  if (pixels && font.Escapement() % 3600 == 0) {
+    const QRect rows = CellAtReference(textAlign_, 0, m);
+    if (area.IsEmpty() || y + rows.top() - margin >= area.bottom ||
+        y + rows.top() + m.height + margin <= area.top)
+      return;
+  }
   const QRect cell = CellAtReference(textAlign_, CurrentTextMeasurer().TextWidth(font, utf8), m);
+  const QTransform frame = TextFrame(x, y, font);
+  if (pixels &&
+      IntersectRects(ToRect(frame.mapRect(cell.adjusted(-margin, -margin, margin, margin))), area).IsEmpty())
+    return;
 
   DcPainter p(*this);
   if (!p) return;
-  const QTransform frame = TextFrame(x, y, font);
   // Combined with what the painter already maps: a page picture scales the printer's page down.
   p->setTransform(frame, true);
   if (bkMode_ == BkMode::Opaque) p->fillRect(cell, QColor::fromRgb(ToPixel(bkColor_)));
@@ -111,7 +126,7 @@ void DeviceContext::FillTranslucentRect(const Rect& r, Argb color) {
 void DeviceContext::FillGradientRect(const Rect& r, Argb from, Argb to, bool vertical) {
   const Rect area = IntersectRects(r, DrawableArea());
   if (area.IsEmpty()) return;
-  DcPainter p(*this);
+  DcPainter p(*this, DcPainter::AsWhole{});
   if (!p) return;
   QLinearGradient g(r.left, r.top, vertical ? r.left : r.right, vertical ? r.bottom : r.top);
   g.setColorAt(0, ToQColor(from));
@@ -130,7 +145,7 @@ void DeviceContext::FillPath(const Path& path, Argb color) {
 
 void DeviceContext::FillPathGradient(const Path& path, Point p0, Argb c0, Point p1, Argb c1) {
   if (path.IsEmpty()) return;
-  DcPainter p(*this);
+  DcPainter p(*this, DcPainter::AsWhole{});
   if (!p) return;
   QLinearGradient g(p0.x, p0.y, p1.x, p1.y);
   g.setColorAt(0, ToQColor(c0));

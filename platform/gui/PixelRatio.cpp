@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
 
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/DeviceContext.h"
@@ -36,6 +37,9 @@ bool BlendThroughMask(DeviceContext* dc, const Bitmap& image, const Bitmap& mask
                       const Rect& dest, BlendFunction blend) {
   const double ratio = std::max(1.0, PixelRatioOf(*dc));
   if (dest.IsEmpty()) return false;
+  // Nothing of it may be drawn (a skin beside the part of a window painted apart): not blended.
+  if (const std::optional<Rect> clip = dc->EffectiveClip(); clip && IntersectRects(dest, *clip).IsEmpty())
+    return true;
   std::unique_ptr<Bitmap> area = CreateBitmapAtRatio(dest.Width(), dest.Height(), 24, ratio);
   if (!area) return false;
   MemoryDc areaDc;

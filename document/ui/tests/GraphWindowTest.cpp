@@ -1226,21 +1226,41 @@ TEST_F(GraphWindowTest, ARangeCommandRedrawsTheWindowAtOnce) {
   vt_ui::SetFromToPicker(nullptr);
 }
 
-// A zoom step paints only the trend panel again: the window's picture after each step is the
-// one a repaint of the whole window gives.
+// A zoom step or a scroll paints only what a new range changes (the graph beside its legend, the
+// time bar): the window's picture after each step is the one a repaint of the whole window gives.
+// The steps keep what the open painted beside those parts, so the open's own picture is the one
+// a repaint gives too (its legend laid out before the window had a back picture among the rest).
 TEST_F(GraphWindowTest, AZoomStepLeavesTheWindowAsAWholeRepaintWouldPaintIt) {
   const vt_test::ScopedDisplayZone zone("UTC");
   const Shown shown = OpenAndShowRow();
   ASSERT_NE(shown.panel, nullptr);
   QApplication::processEvents();
-  for (int command :
-       {vt_ui::ID_ZOOM_OUT, vt_ui::ID_ZOOM_OUT, vt_ui::ID_ZOOM_IN, vt_ui::ID_ZOOM_IN, vt_ui::ID_ZOOM_IN}) {
+  const QImage opened = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
+  shown.root->Repaint();
+  EXPECT_EQ(FrameOf(shown.view)->GetViewWidget()->FrontImage(), opened) << "the open's paint";
+  CGNgWaveform* panel = shown.panel;
+  auto scroll = [panel](double pages) {
+    PreciseTime start, end;
+    panel->GetVisibleRange(&start, &end);
+    panel->m_graph->ScrollTo(PreciseTime::AddSeconds(start, Seconds(start, end) * pages));
+    return true;
+  };
+  const std::pair<const char*, std::function<bool()>> steps[] = {
+      {"zoom out", [&] { return shown.view->OnCommand(vt_ui::ID_ZOOM_OUT); }},
+      {"zoom out again", [&] { return shown.view->OnCommand(vt_ui::ID_ZOOM_OUT); }},
+      {"zoom in", [&] { return shown.view->OnCommand(vt_ui::ID_ZOOM_IN); }},
+      {"scroll back by half a page", [&] { return scroll(-0.5); }},
+      {"zoom in again", [&] { return shown.view->OnCommand(vt_ui::ID_ZOOM_IN); }},
+      {"scroll on by a page", [&] { return scroll(1); }},
+      {"zoom in a third time", [&] { return shown.view->OnCommand(vt_ui::ID_ZOOM_IN); }},
+  };
+  for (const auto& [what, step] : steps) {
     const QImage before = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
-    ASSERT_TRUE(shown.view->OnCommand(command));
+    ASSERT_TRUE(step()) << what;
     const QImage stepped = FrameOf(shown.view)->GetViewWidget()->FrontImage().copy();
-    EXPECT_NE(stepped, before) << command;
+    EXPECT_NE(stepped, before) << what;
     shown.root->Repaint();
-    EXPECT_EQ(FrameOf(shown.view)->GetViewWidget()->FrontImage(), stepped) << command;
+    EXPECT_EQ(FrameOf(shown.view)->GetViewWidget()->FrontImage(), stepped) << what;
     QApplication::processEvents();
   }
 }

@@ -2,11 +2,19 @@
 #include "platform/gui/qt/DcPainter.h"
 #include "platform/gui/qt/Raster.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/qt/PixelOps.h"
 
 namespace vt {
 
-DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) {
+DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) { Open(inside); }
+
+void DcPainter::Open(bool inside) {
+  DeviceContext& dc = dc_;
   if (QPainter* p = dc.PersistentPainter()) {
     persistent_ = true;
     painter_ = p;
@@ -24,10 +32,14 @@ DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) {
   }
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, true);
-  if (auto clip = dc.ClipRect(); clip && !(inside && persistent_)) {
+  if (auto clip = dc.EffectiveClip(); clip && !(inside && persistent_)) {
     const QRect rect(clip->left, clip->top, clip->Width(), clip->Height());
     if (painter_->transform().isIdentity()) {
-      painter_->setClipRect(rect, Qt::ReplaceClip);
+      // Given as a rectangle of real edges, the clip's edges are taken to device pixels one by one
+      // as the context's own pixel loops take them (an integer rectangle at a ratio of 1.5 would
+      // be placed by its left edge and its rounded width): a part of a window painted apart then
+      // ends its text where the fills beside it end.
+      painter_->setClipRect(QRectF(rect), Qt::ReplaceClip);
     } else {
       // A scaled page: the clip takes in every pixel it touches, so that a frame drawn along
       // its edge is not cut away by rounding.
@@ -41,6 +53,43 @@ DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) {
   }
 }
 
+DcPainter::DcPainter(DeviceContext& dc, AsWhole) : dc_(dc) {
+  QImage* surface = dc.Surface();
+  const std::optional<Rect> area = dc.PaintArea();
+  if (!area || dc.PersistentPainter() || !surface || surface->isNull() ||
+      surface->format() == QImage::Format_Mono) {
+    Open(false);
+    return;
+  }
+  const Rect drawable = dc.DrawableArea();
+  if (drawable.IsEmpty()) return;
+  const double ratio = RatioOf(*surface);
+  const Rect back = ToDevice(drawable, ratio);
+  giveBack_ = QRect(back.left, back.top, back.Width(), back.Height());
+  // The pixels around the paint area are taken in too: the painter's clip below reaches a row
+  // past it either side, so that its own rounding of the edges at a ratio leaves no row undrawn.
+  // What the drawing covers farther along the rows is drawn over memory never read back.
+  const int margin = int(std::ceil(ratio)) + 1;
+  const int top = std::max(0, back.top - margin), bottom = std::min(surface->height(), back.bottom + margin);
+  const int left = std::max(0, back.left - margin), right = std::min(surface->width(), back.right + margin);
+  // Left unfilled: the memory of rows never drawn or read is not touched.
+  aside_ = QImage(surface->width(), surface->height(), surface->format());
+  if (aside_.isNull()) return;
+  aside_.setDevicePixelRatio(surface->devicePixelRatio());
+  const int bytes = surface->depth() / 8;
+  for (int y = top; y < bottom; ++y)
+    std::memcpy(aside_.scanLine(y) + left * bytes, surface->constScanLine(y) + left * bytes,
+                std::size_t(right - left) * bytes);
+  own_.emplace(&aside_);
+  painter_ = &*own_;
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  const Rect whole = dc.UnconfinedArea();
+  const Rect rows{whole.left, std::max(whole.top, drawable.top - 1), whole.right,
+                  std::min(whole.bottom, drawable.bottom + 1)};
+  painter_->setClipRect(QRectF(rows.left, rows.top, rows.Width(), rows.Height()), Qt::ReplaceClip);
+}
+
 DcPainter::~DcPainter() {
   if (!painter_) return;
   if (persistent_) {
@@ -48,6 +97,14 @@ DcPainter::~DcPainter() {
     return;
   }
   own_->end();
+  if (!aside_.isNull()) {
+    QImage* surface = dc_.Surface();
+    const int bytes = surface->depth() / 8;
+    for (int y = giveBack_.top(); y <= giveBack_.bottom(); ++y)
+      std::memcpy(surface->scanLine(y) + giveBack_.left() * bytes,
+                  aside_.constScanLine(y) + giveBack_.left() * bytes, std::size_t(giveBack_.width()) * bytes);
+    return;
+  }
   if (!monoCopy_.isNull()) {
     QImage* surface = dc_.Surface();
     for (int y = 0; y < monoCopy_.height(); ++y) {
