@@ -339,6 +339,70 @@ TEST_F(PanesInFocusTest, MenusClosedByEscapeOrAClickKeepTheCommandsOfWhatHasTheF
   EXPECT_TRUE(F().Router().Update(vt::kCommandConvertTrendExcel).Enabled());
 }
 
+// F6 takes the keyboard out of a graph window (whose Tab stays inside it) to each pane of the main
+// window and each shown tool window in turn and back to the graph window; Shift+F6 goes the
+// other way. The part first reached gets it on the control it is for; a part left and reached
+// again gets it back on the control that had it.
+TEST_F(PanesInFocusTest, F6TakesTheKeyboardFromTheGraphWindowThroughThePanesAndToolWindowsAndBack) {
+  StoreRecording(TwoTraceRecording(1), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph(1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
+  ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
+  QWidget* window = F().Widget();
+  QWidget* plot = FrameOf(doc->GetViews()[0])->GetViewWidget();
+  auto* tree = window->findChild<QWidget*>(QStringLiteral("navigation.dataTree"));
+  auto* control = dynamic_cast<QWidget*>(F().GetCursorControl()->Host());
+  auto* statistics = dynamic_cast<QWidget*>(F().GetStatistics()->Host());
+  const std::vector<std::pair<const char*, QWidget*>> round = {
+      {"the Navigation tree", tree}, {"the report list", ReportList()}, {"the property grid", Grid()},
+      {"Cursor control", control},   {"Statistics", statistics},        {"the graph window", plot}};
+  for (const auto& [name, widget] : round) ASSERT_NE(widget, nullptr) << name;
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  plot->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == plot; }, 3000));
+  // Tab stays in the graph window.
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(plot, Qt::Key_Tab);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), plot) << i;
+  }
+  auto press = [&](Qt::KeyboardModifiers held, QWidget* expected, const char* name) {
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    QTest::keyClick(at, Qt::Key_F6, held);
+    // A tool window reached, or left for the main window, is activated by the window system.
+    vt::PumpUntil([&] { return QApplication::focusWidget() == expected; }, 3000);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), expected)
+        << name << ": "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(QApplication::activeWindow(), expected->window()) << name;
+  };
+  for (int lap = 0; lap < 2; ++lap) {
+    SCOPED_TRACE(lap);
+    for (const auto& [name, widget] : round) press(Qt::NoModifier, widget, name);
+    for (auto it = round.rbegin() + 1; it != round.rend(); ++it)
+      press(Qt::ShiftModifier, it->second, it->first);
+    press(Qt::ShiftModifier, plot, "the graph window");
+  }
+  // A tool window hidden is passed by.
+  F().GetStatistics()->ShowWindow(false);
+  Settle();
+  press(Qt::ShiftModifier, control, "Cursor control, Statistics hidden");
+  press(Qt::NoModifier, plot, "the graph window, Statistics hidden");
+  // A pane left from another of its controls gets the keyboard back there.
+  auto* button = window->findChild<QWidget*>(QStringLiteral("navigation.graph"));
+  ASSERT_NE(button, nullptr);
+  press(Qt::NoModifier, tree, "the Navigation tree again");
+  button->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), button);
+  press(Qt::NoModifier, ReportList(), "the report list again");
+  press(Qt::ShiftModifier, button, "back to the Navigation pane's button");
+}
+
 // The same roads under a real window system: the main window with the Properties pane after
 // each, and the statistics window over a graph window made while it was shown.
 class PanesInFocusScreenshotTest : public PanesInFocusFixture<vt_test::ScreenshotTest> {
