@@ -529,7 +529,7 @@ TEST_F(AccessibleFocusArrivalTest, TheKeyboardComingToAWindowIsHeardOnANamedCont
          key(Qt::Key_F6, Qt::ShiftModifier);
        },
        QAccessible::NoRole},
-      {"F6 on to the Statistics window", [&] { key(Qt::Key_F6); }, QAccessible::NoRole},
+      {"F6 on to the Statistics window", [&] { key(Qt::Key_F6); }, QAccessible::Cell},
       {"F6 from Statistics back to the graph window", [&] { key(Qt::Key_F6); }, QAccessible::Graphic},
       {"F6 into the Navigation pane", [&] { key(Qt::Key_F6); }, QAccessible::NoRole},
       {"F6 on to the Search pane", [&] { key(Qt::Key_F6); }, QAccessible::NoRole},

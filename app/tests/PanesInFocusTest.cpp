@@ -7,6 +7,7 @@
 // click and closed by Escape or a click leaves the commands the focused graph plot or file row
 // offers as they were (Convert, Edit, TimeAxis and the cursor buttons). The screenshot suite
 // takes the same roads under a real window system and saves the screen after each.
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -27,6 +28,10 @@
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGRoot.h"
+#include "gadget/ClassRecords.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/DialogKeyboard.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -43,6 +48,12 @@ constexpr int ID_VIEW_DISPLAY = 32814;
 constexpr int ID_CONVERT_EXCEL_FILE = 32965;
 constexpr int ID_FILE_CLOSE = 57602;
 constexpr uint32_t kIdsTagInformation = 900, kIdsFileInformation = 904;
+
+// The keyboard walk of a tool window's drawn controls.
+vt::DialogKeyboard* KeyboardOf(vt::DialogWindow& tool) {
+  auto* root = tool.Host() ? dynamic_cast<CGRoot*>(tool.Host()->Client()) : nullptr;
+  return root ? dynamic_cast<vt::DialogKeyboard*>(root->GetKeyFocus()) : nullptr;
+}
 
 template <typename Base>
 class PanesInFocusFixture : public GraphFrameFixture<Base> {
@@ -380,6 +391,23 @@ TEST_F(PanesInFocusTest, F6TakesTheKeyboardFromTheGraphWindowThroughThePanesAndT
         << name << ": "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     EXPECT_EQ(QApplication::activeWindow(), expected->window()) << name;
+    // A tool window is reached on its table, not on the bare window named by its title: the
+    // ring on a line of it, and a reader told of that line's cell.
+    for (vt::DialogWindow* tool : {static_cast<vt::DialogWindow*>(F().GetCursorControl()),
+                                   static_cast<vt::DialogWindow*>(F().GetStatistics())}) {
+      if (dynamic_cast<QWidget*>(tool->Host()) != expected) continue;
+      auto* keys = KeyboardOf(*tool);
+      ASSERT_NE(keys, nullptr) << name;
+      EXPECT_TRUE(keys->Focused() && keys->RingShown() &&
+                  IsKindOfClass(keys->Focused(), GCLASS(CGSheetArray)))
+          << name;
+      QAccessibleInterface* told = QAccessible::queryAccessibleInterface(expected)->focusChild();
+      ASSERT_NE(told, nullptr) << name;
+      EXPECT_EQ(told->role(), QAccessible::Cell) << name;
+      EXPECT_FALSE(told->text(QAccessible::Name).trimmed().isEmpty()) << name;
+      ASSERT_NE(told->parent(), nullptr) << name;
+      EXPECT_EQ(told->parent()->role(), QAccessible::Table) << name;
+    }
   };
   for (int lap = 0; lap < 2; ++lap) {
     SCOPED_TRACE(lap);

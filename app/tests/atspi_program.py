@@ -615,15 +615,31 @@ def graph_window(app, frame, out):
     sheet(app, frame, out)
 
 
-def focus_heard(tabs=0, then=(), body=None):
+def window_of(acc):
+    """The name of the top-level window that holds acc ("" when it cannot be told)."""
+    try:
+        for _ in range(64):
+            parent = acc.parent
+            if parent is None or role(parent) == "application":
+                return acc.name or ""
+            acc = parent
+    except Exception:
+        pass
+    return ""
+
+
+def focus_heard(tabs=0, then=(), body=None, windows=None):
     """What is announced taking the focus, (role, name) of each focus event: while body runs (when
-    given), then as Tab is pressed tabs times and the keys named in then."""
+    given), then as Tab is pressed tabs times and the keys named in then. windows (a list), when
+    given, gets the name of the window of each event heard, in the same order."""
     heard = []
 
     def on_focus(event):
         try:
             if event.detail1 == 1:
                 heard.append((role(event.source), event.source.name or ""))
+                if windows is not None:
+                    windows.append(window_of(event.source))
         except Exception:
             pass
 
@@ -778,19 +794,23 @@ TOOL_WINDOWS = ("Control[", "Statistics")
 def window_keys(graph, out):
     """F6 takes the keyboard from the graph window (whose Tab stays inside it) to each pane of the
     main window and each tool window shown, and round to the control of the graph window it left,
-    heard there again; Shift+F6 goes the other way. Each step is heard on a named control. It ends
-    in a tool window when one is shown, so that Window > Sheet is chosen there."""
+    heard there again; Shift+F6 goes the other way. Each step is heard on a named control; in a
+    tool window, on a cell of its table (not the bare window). It ends in a tool window when one
+    is shown, so that Window > Sheet is chosen there."""
     click(find(graph, "page tab", "Group 1"))
     pump(0.5)
     start = focused_control(graph)
-    steps = []
+    steps, where = [], []
     for _ in range(8):
-        heard = focus_heard(then=("F6",))
+        windows = []
+        heard = focus_heard(then=("F6",), windows=windows)
         steps.append(heard)
+        where.append(windows)
         if heard and heard[-1] == start:
             break
     tools = [t for t in TOOL_WINDOWS if frame_rect("^" + re.escape(t))]
-    back = focus_heard(then=("shift+F6",))
+    back_windows = []
+    back = focus_heard(then=("shift+F6",), windows=back_windows)
     with open(os.path.join(out, "window-keys-focus.txt"), "w") as f:
         f.write("\n".join(" / ".join("%s | %s" % h for h in step) for step in steps + [back]) + "\n")
     check(all(step and all(n for r, n in step) for step in steps + [back]),
@@ -799,11 +819,14 @@ def window_keys(graph, out):
           "F6 did not go round the three panes%s back to %s in the graph window: %s" %
           ("".join(", " + t for t in tools), start, steps))
     for t in tools:
-        check(any(n.startswith(t) for step in steps for r, n in step), "F6 did not reach the tool window %s" % t)
+        landed = [step[-1] for step, windows in zip(steps, where) if step and windows and windows[-1].startswith(t)]
+        check(landed, "F6 did not reach the tool window %s: %s / %s" % (t, steps, where))
+        check(all(r == "table cell" for r, n in landed),
+              "F6 reached the tool window %s elsewhere than on its table: %s" % (t, landed))
     # Shift+F6 from the graph window: the last of the round, a tool window when one is shown.
     if tools:
-        check(back and back[-1][1].startswith(tools[-1]), "Shift+F6 from the graph window did not reach %s: %s" %
-              (tools[-1], back))
+        check(back and back_windows and back_windows[-1].startswith(tools[-1]),
+              "Shift+F6 from the graph window did not reach %s: %s / %s" % (tools[-1], back, back_windows))
     save(out, "window-keys", graph)
 
 
