@@ -168,6 +168,9 @@ class CMainFrame {
   void AddGraphWindowCommands();
   void OnWindowView(int viewKind);
   void ReleaseGraphWindows();
+  // F6 and Shift+F6: the keyboard from the graph window in front to each pane and each shown
+  // tool window in turn, and back (vt::PaneCycle).
+  void AddPaneCycle();
   void MakeToolWindows();
   // Shows a tool window. The first time, it is placed clear of the active graph window's plot
   // and of the Search form; later, one that was hidden and would open over the other moves

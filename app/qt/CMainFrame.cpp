@@ -30,15 +30,21 @@
 #include "app/qt/CNavigationWnd.h"
 #include "app/qt/MainFrameArt.h"
 #include "document/FailureReasons.h"
+#include "document/ui/CDlgCalculate.h"
+#include "document/ui/CDlgCursorControl.h"
 #include "document/ui/qt/CVantrelFromToDialog.h"
 #include "msgdesk/Msgdesk.h"
+#include "platform/gui/DialogWindow.h"
 #include "platform/gui/MenuResources.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/Timer.h"
+#include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/DockPane.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
+#include "platform/gui/qt/PaneCycle.h"
+#include "platform/gui/qt/ReportView.h"
 #include "recorder/StoreResult.h"
 #include "store/CVTImportManager.h"
 
@@ -487,6 +493,33 @@ void CMainFrame::CreatePanes() {
   SetPropertiesContent(impl.propertyWnd);
 }
 
+void CMainFrame::AddPaneCycle() {
+  MainFrameWindow* window = m_impl->window.get();
+  new vt::PaneCycle(window, [this, window] {
+    Impl& impl = *m_impl;
+    std::vector<vt::PaneCycle::Part> parts;
+    if (auto* child = qobject_cast<vt::ChildFrame*>(window->ActiveChild()))
+      parts.push_back({child, child->GetViewWidget()});
+    // Each pane's first control is the one it is for: the tree shown, the report list, the
+    // property grid.
+    QWidget* tree = nullptr;
+    for (const char* name : {"navigation.dataTree", "navigation.graphTree"})
+      if (auto* t = impl.navigation->findChild<QWidget*>(QString::fromLatin1(name)); t && t->isVisible())
+        tree = t;
+    parts.push_back({impl.navigation, tree});
+    parts.push_back({impl.search, impl.searchWnd ? impl.searchWnd->Report()->View() : nullptr});
+    parts.push_back({impl.properties, impl.properties->findChild<QWidget*>(QStringLiteral("propertyGrid"))});
+    // The tool windows that are shown (never made for this: most sessions never open them).
+    for (vt::DialogWindow* tool : {static_cast<vt::DialogWindow*>(m_cursorControl.get()),
+                                   static_cast<vt::DialogWindow*>(m_statistics.get())}) {
+      if (!tool || !tool->IsWindowVisible()) continue;
+      auto* widget = static_cast<QWidget*>(vt::WindowNative(tool->GetSafeHwnd()));
+      if (widget) parts.push_back({widget, dynamic_cast<QWidget*>(tool->Host())});
+    }
+    return parts;
+  });
+}
+
 bool CMainFrame::Create(const std::string& title) {
   assert(!m_impl->window);
   vt::RegisterMainFrameArt();
@@ -525,6 +558,7 @@ bool CMainFrame::Create(const std::string& title) {
   window.resize(size);
   m_impl->workspaceRestored = m_impl->app.m_profile && window.RestoreWorkspace(*m_impl->app.m_profile);
   CreatePanes();
+  AddPaneCycle();
   window.Bars().UpdateAll();
   m_impl->navigationDoc.RefreshAndAnnounce();
   return true;

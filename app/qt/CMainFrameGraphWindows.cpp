@@ -52,8 +52,7 @@ void BringUp(vt::ViewFrame* frame, const vt::WindowPlacement* placement) {
     return;
   }
   frame->SetPlacement(*placement);
-  if (auto* child = dynamic_cast<vt::ChildFrame*>(frame); child && child->mdiArea())
-    child->mdiArea()->setActiveSubWindow(child);
+  if (auto* child = dynamic_cast<vt::ChildFrame*>(frame)) child->Activate();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "GraphFrameFixture.h"
 #include "app/ListKinds.h"
 #include "app/dialogs/CDlgImportFolder.h"
+#include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CGVantrelGraphRoot.h"
@@ -482,6 +483,77 @@ TEST_F(AccessibleFocusReturnTest, EscapeGivesTheFocusBackToTheControlThatHadItHe
     const auto focus = log.Of(QAccessible::Focus);
     ASSERT_FALSE(focus.empty()) << log.Text();
     EXPECT_EQ(focus.back().object, had) << log.Text();
+  }
+}
+
+class AccessibleFocusArrivalTest : public GraphFrameFixture<> {};
+
+// Wherever the keyboard comes to (a graph window just opened, a view brought up by the Window menu
+// or Ctrl+Tab, a pane or tool window reached with F6 or Shift+F6), a screen reader hears it on a
+// named control: every focus event heard names something, and the last one names the control
+// that has the focus, shown, of the role the window is for (the plot, a table's cell). Before, a
+// graph window opened told only its bare view, named nothing.
+TEST_F(AccessibleFocusArrivalTest, TheKeyboardComingToAWindowIsHeardOnANamedControlOfIt) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  QWidget* window = Frame().Widget();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  Settle();
+  AccessibleEventLog log;
+  auto key = [](Qt::Key k, Qt::KeyboardModifiers held = Qt::NoModifier) {
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    QTest::keyClick(at, k, held);
+  };
+  const struct {
+    const char* road;
+    std::function<void()> go;
+    QAccessible::Role role;  // of the control heard last (NoRole: any)
+  } kRoads[] = {
+      {"a graph window opened", [&] { ASSERT_NE(OpenGraph(), nullptr); }, QAccessible::Graphic},
+      {"Window > Sheet", [&] { ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET)); }, QAccessible::Cell},
+      // The recording has no alarm: the list's table itself has the focus.
+      {"Window > Alarm/Mark", [&] { ASSERT_TRUE(RunCommand(ID_WINDOW_ALARM_MARK)); }, QAccessible::Table},
+      {"Ctrl+Tab on to the graph window", [&] { key(Qt::Key_Tab, Qt::ControlModifier); },
+       QAccessible::Graphic},
+      {"Window > Statistics, then Shift+F6 from it into the Properties pane",
+       [&] {
+         ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
+         // The user in the window (the offscreen platform leaves its activation to the test).
+         auto* statistics = dynamic_cast<QWidget*>(Frame().GetStatistics()->Host());
+         QApplication::setActiveWindow(statistics->window());
+         statistics->setFocus(Qt::MouseFocusReason);
+         ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == statistics; }, 3000));
+         log.Clear();
+         key(Qt::Key_F6, Qt::ShiftModifier);
+       },
+       QAccessible::NoRole},
+      {"F6 on to the Statistics window", [&] { key(Qt::Key_F6); }, QAccessible::Cell},
+      {"F6 from Statistics back to the graph window", [&] { key(Qt::Key_F6); }, QAccessible::Graphic},
+      {"F6 into the Navigation pane", [&] { key(Qt::Key_F6); }, QAccessible::NoRole},
+      {"F6 on to the Search pane", [&] { key(Qt::Key_F6); }, QAccessible::NoRole},
+  };
+  for (const auto& r : kRoads) {
+    SCOPED_TRACE(r.road);
+    log.Clear();
+    r.go();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 5; ++i) Settle();
+    const auto heard = log.Of(QAccessible::Focus);
+    ASSERT_FALSE(heard.empty()) << log.Text();
+    for (const auto& h : heard) EXPECT_FALSE(h.name.trimmed().isEmpty()) << log.Text();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    // Told of the widget that has the focus, or of what has it inside the widget.
+    QAccessibleInterface* widget = QAccessible::queryAccessibleInterface(focus);
+    QAccessibleInterface* has = widget->focusChild() ? widget->focusChild() : widget;
+    EXPECT_TRUE(heard.back().object == has || heard.back().object == widget) << log.Text();
+    if (r.role != QAccessible::NoRole) {
+      EXPECT_EQ(heard.back().role, r.role) << log.Text();
+    }
+    EXPECT_FALSE(has->state().invisible);
+    EXPECT_FALSE(has->state().offscreen);
   }
 }
 

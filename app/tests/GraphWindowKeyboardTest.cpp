@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <functional>
 #include <vector>
 
 #include "AccessibleFind.h"
 #include "GraphFrameFixture.h"
+#include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelViewBase.h"
@@ -106,21 +108,25 @@ TEST_F(GraphWindowKeyboardTest, TabWalksTheTabsThePlotAndTheLegendInOrderAndEach
                                                 vt::AccessRole::Graphic, vt::AccessRole::ListItem,
                                                 vt::AccessRole::ListItem};
   ASSERT_EQ(roles, expected);
-  // Forwards once round and on to the first again, in order; each stop ringed and announced.
-  for (size_t i = 0; i <= stops.size(); ++i) {
+  // The keyboard came to the window on its plot, told so to a client reading the view.
+  const size_t n = stops.size(), plot = 2;
+  ASSERT_EQ(FocusedRole(), QAccessible::Graphic);
+  ASSERT_EQ(keys_->Focused(), stops[plot].key);
+  // Forwards once round and back to the plot, in order; each stop ringed and announced.
+  for (size_t i = 1; i <= n; ++i) {
     SCOPED_TRACE(i);
     Key(Qt::Key_Tab);
-    const auto& stop = stops[i % stops.size()];
+    const auto& stop = stops[(plot + i) % n];
     EXPECT_EQ(keys_->Focused(), stop.key);
     EXPECT_EQ(FocusedRole(), QtRoleOf(stop.role));
     EXPECT_GT(RingPixels(stop.ring), 0);
   }
   // The ring left the stop before.
-  EXPECT_EQ(RingPixels(stops.back().ring), 0);
+  EXPECT_EQ(RingPixels(stops[plot - 1].ring), 0);
   // Backwards: the same round the other way.
-  for (size_t i = 1; i <= stops.size(); ++i) {
+  for (size_t i = 1; i <= n; ++i) {
     Key(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(keys_->Focused(), stops[(stops.size() - i) % stops.size()].key) << i;
+    EXPECT_EQ(keys_->Focused(), stops[(plot + n - i) % n].key) << i;
   }
 }
 
@@ -318,6 +324,10 @@ TEST_F(GraphWindowKeyboardTest, ATabOutOfTheStripComesIntoViewWhenTabReachesItAn
     return n;
   };
   ASSERT_GT(offscreen(), 0);
+  // From the last stop (the legend's last item) Tab goes on to the first tab.
+  const vt::AccessKey last = keys_->Stops().back().key;
+  for (int i = 0; i < 20 && !(keys_->Focused() == last); ++i) Key(Qt::Key_Tab);
+  ASSERT_EQ(keys_->Focused(), last);
   for (int i = 0; i < tabs; ++i) {
     SCOPED_TRACE(i);
     Key(Qt::Key_Tab);
@@ -352,6 +362,67 @@ TEST_F(GraphWindowKeyboardTest, AMenuMnemonicInAToolWindowOpensTheMainWindowsMen
   QTest::keyClick(tool, Qt::Key_Q, Qt::AltModifier);
   Settle();
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// A Window command chosen in a tool window (Alt+W there opens the main window's Window menu)
+// takes the keyboard to the window it brings up: the main window becomes the active one and the
+// view brought up has the focus, on its content, told to a screen reader. Opening a view, bringing
+// an open one up and the menu's list of windows alike (before, the window came up behind the
+// keyboard, which stayed in the tool window).
+TEST_F(GraphWindowKeyboardTest, AWindowCommandChosenInAToolWindowTakesTheKeyboardToTheWindowItBringsUp) {
+  ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
+  ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
+  vt::DialogWindow* control = Frame().GetCursorControl();
+  vt::DialogWindow* statistics = Frame().GetStatistics();
+  QWidget* main = Frame().Widget();
+  auto viewHost = [&](auto* kind) -> QWidget* {
+    for (vt::View* v : doc_->GetViews())
+      if (dynamic_cast<decltype(kind)>(v)) return FrameOf(v)->GetViewWidget();
+    return nullptr;
+  };
+  const struct {
+    const char* road;
+    vt::DialogWindow* tool;
+    Qt::Key item;  // its mnemonic in the Window menu
+    std::function<QWidget*()> view;
+    QAccessible::Role heard;  // the role of what the view tells has the focus
+  } kRoads[] = {
+      {"Window > Sheet in Cursor control", control, Qt::Key_S,
+       [&] { return viewHost(static_cast<CVantrelSheetView*>(nullptr)); }, QAccessible::Cell},
+      // The recording has no alarm: the list's table itself has the focus.
+      {"Window > Alarm/Mark in Statistics", statistics, Qt::Key_A,
+       [&] { return viewHost(static_cast<CVantrelListView*>(nullptr)); }, QAccessible::Table},
+      {"Window > Graph in Cursor control", control, Qt::Key_G, [&] { return static_cast<QWidget*>(host_); },
+       QAccessible::Graphic},
+      {"Window > Sheet again in Statistics", statistics, Qt::Key_S,
+       [&] { return viewHost(static_cast<CVantrelSheetView*>(nullptr)); }, QAccessible::Cell},
+      {"the Window menu's first window in Cursor control", control, Qt::Key_1,
+       [&] { return static_cast<QWidget*>(host_); }, QAccessible::Graphic},
+  };
+  for (const auto& r : kRoads) {
+    SCOPED_TRACE(r.road);
+    auto* tool = dynamic_cast<QWidget*>(r.tool->Host());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(tool->isVisible());
+    tool->window()->activateWindow();
+    QApplication::setActiveWindow(tool->window());
+    tool->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == tool; }, 3000));
+    QTest::keyClick(tool, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == WindowMenu(); }, 3000));
+    QTest::keyClick(WindowMenu(), r.item);
+    vt::PumpUntil([&] { return r.view() && QApplication::focusWidget() == r.view(); }, 3000);
+    Settle();
+    QWidget* view = r.view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), main);
+    EXPECT_EQ(QApplication::focusWidget(), view)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(view)->focusChild();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->role(), r.heard);
+    EXPECT_FALSE(focus->text(QAccessible::Name).isEmpty());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // click and closed by Escape or a click leaves the commands the focused graph plot or file row
 // offers as they were (Convert, Edit, TimeAxis and the cursor buttons). The screenshot suite
 // takes the same roads under a real window system and saves the screen after each.
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -27,6 +28,10 @@
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "gadget/CGRoot.h"
+#include "gadget/ClassRecords.h"
+#include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/DialogKeyboard.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -43,6 +48,12 @@ constexpr int ID_VIEW_DISPLAY = 32814;
 constexpr int ID_CONVERT_EXCEL_FILE = 32965;
 constexpr int ID_FILE_CLOSE = 57602;
 constexpr uint32_t kIdsTagInformation = 900, kIdsFileInformation = 904;
+
+// The keyboard walk of a tool window's drawn controls.
+vt::DialogKeyboard* KeyboardOf(vt::DialogWindow& tool) {
+  auto* root = tool.Host() ? dynamic_cast<CGRoot*>(tool.Host()->Client()) : nullptr;
+  return root ? dynamic_cast<vt::DialogKeyboard*>(root->GetKeyFocus()) : nullptr;
+}
 
 template <typename Base>
 class PanesInFocusFixture : public GraphFrameFixture<Base> {
@@ -337,6 +348,87 @@ TEST_F(PanesInFocusTest, MenusClosedByEscapeOrAClickKeepTheCommandsOfWhatHasTheF
   Settle();
   EXPECT_FALSE(F().Router().Update(ID_CONVERT_EXCEL_FILE).Enabled());
   EXPECT_TRUE(F().Router().Update(vt::kCommandConvertTrendExcel).Enabled());
+}
+
+// F6 takes the keyboard out of a graph window (whose Tab stays inside it) to each pane of the main
+// window and each shown tool window in turn and back to the graph window; Shift+F6 goes the
+// other way. The part first reached gets it on the control it is for; a part left and reached
+// again gets it back on the control that had it.
+TEST_F(PanesInFocusTest, F6TakesTheKeyboardFromTheGraphWindowThroughThePanesAndToolWindowsAndBack) {
+  StoreRecording(TwoTraceRecording(1), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph(1);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
+  ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
+  QWidget* window = F().Widget();
+  QWidget* plot = FrameOf(doc->GetViews()[0])->GetViewWidget();
+  auto* tree = window->findChild<QWidget*>(QStringLiteral("navigation.dataTree"));
+  auto* control = dynamic_cast<QWidget*>(F().GetCursorControl()->Host());
+  auto* statistics = dynamic_cast<QWidget*>(F().GetStatistics()->Host());
+  const std::vector<std::pair<const char*, QWidget*>> round = {
+      {"the Navigation tree", tree}, {"the report list", ReportList()}, {"the property grid", Grid()},
+      {"Cursor control", control},   {"Statistics", statistics},        {"the graph window", plot}};
+  for (const auto& [name, widget] : round) ASSERT_NE(widget, nullptr) << name;
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  plot->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == plot; }, 3000));
+  // Tab stays in the graph window.
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(plot, Qt::Key_Tab);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), plot) << i;
+  }
+  auto press = [&](Qt::KeyboardModifiers held, QWidget* expected, const char* name) {
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    QTest::keyClick(at, Qt::Key_F6, held);
+    // A tool window reached, or left for the main window, is activated by the window system.
+    vt::PumpUntil([&] { return QApplication::focusWidget() == expected; }, 3000);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), expected)
+        << name << ": "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(QApplication::activeWindow(), expected->window()) << name;
+    // A tool window is reached on its table, not on the bare window named by its title: the
+    // ring on a line of it, and a reader told of that line's cell.
+    for (vt::DialogWindow* tool : {static_cast<vt::DialogWindow*>(F().GetCursorControl()),
+                                   static_cast<vt::DialogWindow*>(F().GetStatistics())}) {
+      if (dynamic_cast<QWidget*>(tool->Host()) != expected) continue;
+      auto* keys = KeyboardOf(*tool);
+      ASSERT_NE(keys, nullptr) << name;
+      EXPECT_TRUE(keys->Focused() && keys->RingShown() &&
+                  IsKindOfClass(keys->Focused(), GCLASS(CGSheetArray)))
+          << name;
+      QAccessibleInterface* told = QAccessible::queryAccessibleInterface(expected)->focusChild();
+      ASSERT_NE(told, nullptr) << name;
+      EXPECT_EQ(told->role(), QAccessible::Cell) << name;
+      EXPECT_FALSE(told->text(QAccessible::Name).trimmed().isEmpty()) << name;
+      ASSERT_NE(told->parent(), nullptr) << name;
+      EXPECT_EQ(told->parent()->role(), QAccessible::Table) << name;
+    }
+  };
+  for (int lap = 0; lap < 2; ++lap) {
+    SCOPED_TRACE(lap);
+    for (const auto& [name, widget] : round) press(Qt::NoModifier, widget, name);
+    for (auto it = round.rbegin() + 1; it != round.rend(); ++it)
+      press(Qt::ShiftModifier, it->second, it->first);
+    press(Qt::ShiftModifier, plot, "the graph window");
+  }
+  // A tool window hidden is passed by.
+  F().GetStatistics()->ShowWindow(false);
+  Settle();
+  press(Qt::ShiftModifier, control, "Cursor control, Statistics hidden");
+  press(Qt::NoModifier, plot, "the graph window, Statistics hidden");
+  // A pane left from another of its controls gets the keyboard back there.
+  auto* button = window->findChild<QWidget*>(QStringLiteral("navigation.graph"));
+  ASSERT_NE(button, nullptr);
+  press(Qt::NoModifier, tree, "the Navigation tree again");
+  button->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), button);
+  press(Qt::NoModifier, ReportList(), "the report list again");
+  press(Qt::ShiftModifier, button, "back to the Navigation pane's button");
 }
 
 // The same roads under a real window system: the main window with the Properties pane after

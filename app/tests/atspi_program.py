@@ -7,7 +7,8 @@
      list of items as its child, the choice selected, and a new choice read and announced; Tab
      between a date box's sections heard naming the section; the
      tool buttons named without their shortcut and each name once in its bar;
-  2. a graph window opened from the report list: the plot a graphic named with its group and the
+  2. a graph window opened from the report list, heard taking the keyboard on its plot by name
+     (nothing heard on the way unnamed): the plot a graphic named with its group and the
      shown time range, with the traces as its children, each telling its values at the cursors
      (after a click in the plot, both there) and never a value not shown, the legend a list, the
      axes the texts they draw (the time axis's title and division, each Y axis's title); its
@@ -17,7 +18,10 @@
      axis heading as a check box, named, checked, that its action toggles with its channels
      (heard, and read so); a menu item's
      action that opens a modal dialog (File > Print Settings) is answered at once, the dialog
-     then opens, and after Escape the focus is heard back on the control that had it; its sheet (Window > Sheet): a table whose cells, found by row and column, read the
+     then opens, and after Escape the focus is heard back on the control that had it; F6 takes
+     the keyboard round the main window's panes and the tool windows shown and back to the plot,
+     Shift+F6 the other way, each step heard on a named control; its sheet (Window > Sheet, chosen
+     in a tool window, which leaves the keyboard in the sheet): a table whose cells, found by row and column, read the
      row's time and the channel's value;
   3. the Automatic import folder setting dialog opened from the menu: every control a user can
      act on has a role and a name, the drop-down is named by its label, the folders are a table,
@@ -516,11 +520,21 @@ def graph_window(app, frame, out):
     if not check(row is not None, "the report list does not list the imported file"):
         return
     main_dialogs(app, frame, row, out)
-    open_row(frame, row)
+    # The window opened is heard taking the keyboard on its plot, by name; nothing heard on the
+    # way names nothing (its bare view did).
+    def open_graph():
+        open_row(frame, row)
+        wait_for(lambda: find(frame, "frame", "Graph 1"), 15)
+        pump(1)
+
+    opened = focus_heard(body=open_graph)
     graph = wait_for(lambda: find(frame, "frame", "Graph 1"), 15)
     if not check(graph is not None, "no graph window opened"):
         save(out, "no-graph-window", frame)
         return
+    check(opened and all(n for r, n in opened) and opened[-1][0] == "image" and
+          opened[-1][1].startswith("Group 1, "),
+          "the graph window opened was not heard taking the keyboard on its plot: %s" % opened)
     pump(1)
     save(out, "graph-window", graph)
     check_controls(graph, "graph window")
@@ -597,18 +611,35 @@ def graph_window(app, frame, out):
     axis_legend(app, graph, out)
     menu_action_answers_at_once(app, graph)
     graph_dialogs(app, graph, out)
+    window_keys(graph, out)
     sheet(app, frame, out)
 
 
-def focus_heard(tabs=0, then=(), body=None):
+def window_of(acc):
+    """The name of the top-level window that holds acc ("" when it cannot be told)."""
+    try:
+        for _ in range(64):
+            parent = acc.parent
+            if parent is None or role(parent) == "application":
+                return acc.name or ""
+            acc = parent
+    except Exception:
+        pass
+    return ""
+
+
+def focus_heard(tabs=0, then=(), body=None, windows=None):
     """What is announced taking the focus, (role, name) of each focus event: while body runs (when
-    given), then as Tab is pressed tabs times and the keys named in then."""
+    given), then as Tab is pressed tabs times and the keys named in then. windows (a list), when
+    given, gets the name of the window of each event heard, in the same order."""
     heard = []
 
     def on_focus(event):
         try:
             if event.detail1 == 1:
                 heard.append((role(event.source), event.source.name or ""))
+                if windows is not None:
+                    windows.append(window_of(event.source))
         except Exception:
             pass
 
@@ -757,9 +788,52 @@ def menu_action_answers_at_once(app, graph):
         escape_closes(app, "Print Settings", graph, "File > Print Settings by its action", had)
 
 
+TOOL_WINDOWS = ("Control[", "Statistics")
+
+
+def window_keys(graph, out):
+    """F6 takes the keyboard from the graph window (whose Tab stays inside it) to each pane of the
+    main window and each tool window shown, and round to the control of the graph window it left,
+    heard there again; Shift+F6 goes the other way. Each step is heard on a named control; in a
+    tool window, on a cell of its table (not the bare window). It ends in a tool window when one
+    is shown, so that Window > Sheet is chosen there."""
+    click(find(graph, "page tab", "Group 1"))
+    pump(0.5)
+    start = focused_control(graph)
+    steps, where = [], []
+    for _ in range(8):
+        windows = []
+        heard = focus_heard(then=("F6",), windows=windows)
+        steps.append(heard)
+        where.append(windows)
+        if heard and heard[-1] == start:
+            break
+    tools = [t for t in TOOL_WINDOWS if frame_rect("^" + re.escape(t))]
+    back_windows = []
+    back = focus_heard(then=("shift+F6",), windows=back_windows)
+    with open(os.path.join(out, "window-keys-focus.txt"), "w") as f:
+        f.write("\n".join(" / ".join("%s | %s" % h for h in step) for step in steps + [back]) + "\n")
+    check(all(step and all(n for r, n in step) for step in steps + [back]),
+          "F6 was heard reaching nothing, or a control without a name: %s / %s" % (steps, back))
+    check(start is not None and len(steps) >= 4 + len(tools) and steps[-1] and steps[-1][-1] == start,
+          "F6 did not go round the three panes%s back to %s in the graph window: %s" %
+          ("".join(", " + t for t in tools), start, steps))
+    for t in tools:
+        landed = [step[-1] for step, windows in zip(steps, where) if step and windows and windows[-1].startswith(t)]
+        check(landed, "F6 did not reach the tool window %s: %s / %s" % (t, steps, where))
+        check(all(r == "table cell" for r, n in landed),
+              "F6 reached the tool window %s elsewhere than on its table: %s" % (t, landed))
+    # Shift+F6 from the graph window: the last of the round, a tool window when one is shown.
+    if tools:
+        check(back and back_windows and back_windows[-1].startswith(tools[-1]),
+              "Shift+F6 from the graph window did not reach %s: %s / %s" % (tools[-1], back, back_windows))
+    save(out, "window-keys", graph)
+
+
 def sheet(app, frame, out):
-    """Window > Sheet: a table read through its table interface, a row's time and value by row
-    and column; each cell's text is what it shows."""
+    """Window > Sheet (chosen in a tool window when one is shown): a table read through its table
+    interface, a row's time and value by row and column; each cell's text is what it shows. The
+    sheet has the keyboard then (sheet_keyboard)."""
     keys("alt+w", "s")
     table = wait_for(lambda: next((a for a in walk(frame) if role(a) == "table" and
                                    any(role(h) == "table column header" and h.name == "Time"

@@ -368,7 +368,9 @@ void CGVTCalculate::CopyStatistics() {
 
 // ---- CGVTCalculateRoot ----
 
-CGVTCalculateRoot::CGVTCalculateRoot() : vt::CGVTDialogRoot(kWidth, kHeight, kBackColor) {}
+CGVTCalculateRoot::CGVTCalculateRoot() : vt::CGVTDialogRoot(kWidth, kHeight, kBackColor) {
+  m_keyboardLandsOnTable = true;
+}
 
 const SGClassInfo* CGVTCalculateRoot::GetClassInfo() const { return GCLASS(CGVTCalculateRoot); }
 

@@ -395,7 +395,9 @@ void CGVTCursorControl::MoveCursor(bool cursorB) {
 
 // ---- CGVTCursorControlRoot ----
 
-CGVTCursorControlRoot::CGVTCursorControlRoot() : vt::CGVTDialogRoot(kWidth, kHeight) {}
+CGVTCursorControlRoot::CGVTCursorControlRoot() : vt::CGVTDialogRoot(kWidth, kHeight) {
+  m_keyboardLandsOnTable = true;
+}
 
 const SGClassInfo* CGVTCursorControlRoot::GetClassInfo() const { return GCLASS(CGVTCursorControlRoot); }
 

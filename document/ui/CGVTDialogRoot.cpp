@@ -1,6 +1,9 @@
 // The dialog frame's shared steps, text measuring and the framed label (see CGVTDialogRoot.h).
 #include "document/ui/CGVTDialogRoot.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGStocker.h"
 #include "gadget/GAccessible.h"
@@ -23,6 +26,27 @@ vt::CGVTDialogRoot::CGVTDialogRoot(int width, int height, vt::ColorRef backColor
 }
 
 const SGClassInfo* vt::CGVTDialogRoot::GetClassInfo() const { return GCLASS(CGVTDialogRoot); }
+
+void vt::CGVTDialogRoot::OnSetFocus(vt::FocusReason reason) {
+  CGSkRoot::OnSetFocus(reason);
+  // A click puts the focus where it hits; a menu closed gives it back where it was.
+  if (!m_keyboardLandsOnTable || reason == vt::FocusReason::Mouse || reason == vt::FocusReason::Popup) return;
+  auto* keys = dynamic_cast<vt::DialogKeyboard*>(GetKeyFocus());
+  // A control the user moved the focus to keeps it. One it was put on here is chosen again: the
+  // window takes the focus as it is shown, before its table is filled, and the button it landed
+  // on then is not where the user would be brought once the table has lines.
+  if (!keys || (keys->Focused() && keys->Focused() != m_landedOn)) return;
+  using Kind = vt::DialogKeyboard::StopKind;
+  const std::vector<vt::DialogKeyboard::Stop> stops = keys->Stops();
+  for (Kind kind : {Kind::Cell, Kind::Button}) {
+    const auto stop =
+        std::find_if(stops.begin(), stops.end(), [kind](const auto& s) { return s.kind == kind; });
+    if (stop == stops.end()) continue;
+    keys->Land(*stop);
+    m_landedOn = stop->gadget;
+    return;
+  }
+}
 
 CGCore* TakePooledRoot(const SGClassInfo* cls) {
   if (!g_rootMaster || !g_rootMaster->GetStocker()) return nullptr;

@@ -36,6 +36,18 @@ class CGVTDialogRoot : public CGSkRoot {
   // between two fields, a button showing "..."), in the tree the framework described of the
   // root; nothing by default.
   virtual void FinishAccessTree(vt::AccessNode* tree) { (void)tree; }
+  void OnSetFocus(vt::FocusReason reason) override;
+
+ protected:
+  // A tool window's root: the keyboard coming to the window other than by a click (F6, the
+  // window activated) while no control of it has the focus lands on the first line of its table,
+  // what the window is read and worked by, else on its first button; the ring shows it and a
+  // screen reader hears it there. Otherwise it would stand on the bare window, told only by its
+  // title, and the first Tab would go to whatever control comes first.
+  bool m_keyboardLandsOnTable = false;
+
+ private:
+  CGPrimitive* m_landedOn = nullptr;  // the control the focus was last put on that way
 };
 
 }  // namespace vt

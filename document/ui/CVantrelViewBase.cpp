@@ -4,6 +4,7 @@
 
 #include "document/LongWait.h"
 #include "document/ui/CGVantrelPrintRoot.h"
+#include "document/ui/GraphKeyboard.h"
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgWaveform.h"
@@ -38,6 +39,10 @@ void vt::CVantrelViewBase::AdoptRoot(CGSkRoot* root) {
 }
 
 void vt::CVantrelViewBase::OnActivateView(bool activate) {
+  if (activate && focusBeforeRoot_ && root_) {
+    focusBeforeRoot_ = false;
+    if (auto* keys = dynamic_cast<vt::GraphKeyboard*>(root_->GetKeyFocus())) keys->OnFocusIn(true);
+  }
   CVantrelDoc* doc = GetVantrelDoc();
   if (!activate || !root_ || !doc || !doc->GetGadgetDocument()) return;
   doc->GetGadgetDocument()->AttachRepeaters();
@@ -98,13 +103,21 @@ vt::LResult vt::CVantrelViewBase::OnMessage(uint32_t message, vt::WParam wParam,
 void vt::CVantrelViewBase::OnSetFocus(vt::FocusReason reason) {
   if (reason == vt::FocusReason::Popup) return;
   if (CVantrelDoc* doc = GetVantrelDoc()) doc->SetFocusFlag(true);
+  focusBeforeRoot_ = !root_;
   if (root_) root_->OnSetFocus(reason);
+  // The keyboard stands on a control of the view from the moment it comes, ringed unless a click
+  // brought it (the click's own control takes it then).
+  if (auto* keys = root_ ? dynamic_cast<vt::GraphKeyboard*>(root_->GetKeyFocus()) : nullptr)
+    keys->OnFocusIn(reason != vt::FocusReason::Mouse);
 }
 
 void vt::CVantrelViewBase::OnKillFocus(vt::FocusReason reason) {
   if (reason == vt::FocusReason::Popup) return;
   if (CVantrelDoc* doc = GetVantrelDoc()) doc->SetFocusFlag(false);
+  focusBeforeRoot_ = false;
   if (root_) root_->OnKillFocus(reason);
+  if (auto* keys = root_ ? dynamic_cast<vt::GraphKeyboard*>(root_->GetKeyFocus()) : nullptr)
+    keys->OnFocusOut();
 }
 
 // ---- graph view ----

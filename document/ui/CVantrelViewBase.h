@@ -71,6 +71,11 @@ class CVantrelViewBase : public vt::View, public vt::PrintClient, public CGRootH
   CGVantrelPrintRoot* printRoot_ = nullptr;
   // Print and preview jobs of the view running now.
   int jobs_ = 0;
+
+ private:
+  // The window took the keyboard focus before the root was made (a new frame is active as it
+  // is shown): the root's keyboard hears it once it is there.
+  bool focusBeforeRoot_ = false;
 };
 
 }  // namespace vt

@@ -67,6 +67,14 @@ int IndexOf(const std::vector<GraphKeyboard::Stop>& stops, const AccessKey& key)
   return -1;
 }
 
+// The stop the focus lands on when the view takes it: what the window is for (the plot, or the
+// table of a sheet or list), else (anyStop) the first; -1 when there is none.
+int ContentStop(const std::vector<GraphKeyboard::Stop>& stops, bool anyStop) {
+  for (size_t i = 0; i < stops.size(); ++i)
+    if (stops[i].role == AccessRole::Graphic || stops[i].role == AccessRole::Table) return int(i);
+  return stops.empty() || !anyStop ? -1 : 0;
+}
+
 void MarkKey(AccessNode* node, const AccessKey& key) {
   if (node->key == key) node->state |= kAccessFocused;
   for (AccessNode& child : node->children) MarkKey(&child, key);
@@ -89,6 +97,11 @@ void GraphKeyboard::MarkFocus(AccessNode* tree) {
   // key, a click on a tab after one on the plot left the plot marked, and Tab on to the plot
   // then changed nothing a screen reader hears.
   TakeClick(*tree);
+  if (arriving_) {
+    std::vector<Stop> stops;
+    Collect(*tree, Rect{}, &stops);
+    Arrive(stops, false, false);
+  }
   if (focused_.owner == 0) return;
   AccessNode* table = onTable_ ? const_cast<AccessNode*>(FindAccessNode(*tree, focused_)) : nullptr;
   if (!table) {
@@ -132,6 +145,48 @@ void GraphKeyboard::Land(const Stop& stop) {
   }
   if (moved) RedrawRing();
 }
+
+bool GraphKeyboard::Arrive(const std::vector<Stop>& stops, bool ring, bool anyStop) {
+  if (focused_.owner != 0) {
+    arriving_ = false;
+    return true;
+  }
+  const int at = ContentStop(stops, anyStop);
+  if (at < 0) return false;
+  arriving_ = false;
+  const Stop& stop = stops[size_t(at)];
+  if (ring) {
+    Land(stop);
+    return true;
+  }
+  // Told, not yet ringed: the ring shows with the next key.
+  focused_ = stop.key;
+  ring_ = stop.ring;
+  onTable_ = stop.role == AccessRole::Table;
+  shown_ = false;
+  return true;
+}
+
+void GraphKeyboard::OnFocusIn(bool keyboard) {
+  if (!root_) return;
+  const std::vector<Stop> stops = Stops();
+  if (const int at = IndexOf(stops, focused_); at >= 0) {
+    // Back on the stop it stood on, where it is drawn now (nothing scrolls for it: a table's ring
+    // follows its cell as the table scrolls); ringed again when the keyboard brought it.
+    if (!onTable_) ring_ = stops[size_t(at)].ring;
+    if (keyboard && !shown_) {
+      shown_ = true;
+      RedrawRing();
+    }
+    return;
+  }
+  focused_ = AccessKey{};
+  onTable_ = false;
+  shown_ = false;
+  arriving_ = !Arrive(stops, keyboard, false);
+}
+
+void GraphKeyboard::OnFocusOut() { arriving_ = false; }
 
 bool GraphKeyboard::Move(bool forward) {
   const std::vector<Stop> stops = Stops();
@@ -216,6 +271,7 @@ bool GraphKeyboard::StepPage(int delta) {
 bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
   const bool control = CurrentDesktop().IsKeyDown(kVkControl);
   TakeClick();
+  if (arriving_) Arrive(Stops(), false, true);
   switch (vk) {
     case kVkTab:
       // Ctrl+Tab belongs to the frame (the next window).

@@ -17,6 +17,12 @@
 // point the node's action clicks, so that it does exactly what the click does. The walk wraps.
 // The focus follows a click on a stop (in a table, the current cell to the cell clicked); the
 // ring shows again with the next key.
+//
+// The view taking the keyboard focus puts it on a stop at once, so that a screen reader hears a
+// named control rather than the bare view: the one it stood on before, else the view's content
+// (the plot, or the table of a sheet or list). A view whose content is not there yet (its data
+// still loading) puts it there when its tree is next described with it; the first key finds it
+// there, or on the first stop when the view has no content.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -71,6 +77,11 @@ class GraphKeyboard : public GadgetKeyFocus {
   // The current cell of the table with the key (the first cell while none was set).
   Cell CurrentCell(const AccessKey& table) const;
 
+  // The view took the keyboard focus (keyboard: by a key or a command, when the ring shows), or
+  // lost it.
+  void OnFocusIn(bool keyboard);
+  void OnFocusOut();
+
   bool Move(bool forward);
   bool Press();
   // On a heading, unfolds (or folds) what it heads; true when the key was a heading's.
@@ -81,6 +92,9 @@ class GraphKeyboard : public GadgetKeyFocus {
 
  private:
   void Land(const Stop& stop);
+  // On arrival with no stop focused: the content stop among stops (or with anyStop, when there is
+  // none, the first) becomes the focused one, ringed when ring; false while there is none.
+  bool Arrive(const std::vector<Stop>& stops, bool ring, bool anyStop);
   // A click in the middle of hit, then the focused stop's ring where the click left it.
   void ClickAt(const Rect& hit);
   void RedrawRing();
@@ -116,6 +130,7 @@ class GraphKeyboard : public GadgetKeyFocus {
   Point ringScroll_{};
   bool ringFixedX_ = false;
   bool onTable_ = false;
+  bool arriving_ = false;  // the view has the focus and no stop was there to take it
 };
 
 }  // namespace vt

@@ -49,10 +49,11 @@ class DialogKeyboard : public GadgetKeyFocus {
   bool Move(bool forward);
   // Works the focused control as a click does (a field opens its editor).
   bool Press();
+  // Puts the focus, ringed, on stop (one of Stops()), as the walk reaching it does.
+  void Land(const Stop& stop);
 
  private:
   int IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const;
-  void Land(const Stop& stop);
   bool MoveLine(int delta);
   bool StepPage(int delta);
 

@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QWindowStateChangeEvent>
 
+#include "platform/gui/qt/FocusHandOver.h"
+
 namespace vt {
 
 namespace {
@@ -97,8 +99,13 @@ void ChildFrame::ShowRestored() {
 
 void ChildFrame::RestoreAndActivate() {
   ShowRestored();
+  Activate();
+}
+
+void ChildFrame::Activate() {
   if (area_) area_->setActiveSubWindow(this);
-  if (viewWidget_) viewWidget_->setFocus(Qt::OtherFocusReason);
+  // Brought up by a command chosen in a tool window: the keyboard comes along.
+  if (viewWidget_) HandFocusTo(viewWidget_, Qt::OtherFocusReason);
 }
 
 bool ChildFrame::IsActive() const {
@@ -165,6 +172,12 @@ void ChildFrame::resizeEvent(QResizeEvent* e) {
 
 void ChildFrame::changeEvent(QEvent* e) {
   QMdiSubWindow::changeEvent(e);
+  if (e->type() == QEvent::WindowTitleChange && viewWidget_) {
+    // The view taking the focus is told to a screen reader before the control inside it that
+    // has it: it is named after its window rather than told as nothing.
+    viewWidget_->setAccessibleName(windowTitle());
+    return;
+  }
   if (e->type() != QEvent::WindowStateChange) return;
   KeepNormalRect();
   if (applying_) return;  // an applied placement brings its own flags
@@ -197,6 +210,9 @@ ViewFrame* MdiFrameMaker::MakeFrame(std::unique_ptr<View> view, const std::strin
   frame->resize(640, 480);  // until the area, when there is one, gives it its place
   frame->show();
   if (area_) CascadeNewFrame(area_, frame);
+  // The area makes a new frame its active child; the keyboard follows it there from a tool
+  // window too.
+  HandFocusTo(frame->GetViewWidget(), Qt::OtherFocusReason);
   return frame;
 }
 

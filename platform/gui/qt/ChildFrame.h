@@ -51,6 +51,9 @@ class ChildFrame : public QMdiSubWindow, public ViewFrame, public MdiChildRoute 
   WindowPlacement GetPlacement() const override;
   void SetPlacement(const WindowPlacement& placement) override;
   void RestoreAndActivate() override;
+  // The area's active child, its view with the keyboard (its window brought forward when another
+  // window of the program has the keyboard, see FocusHandOver.h).
+  void Activate();
   // Back from minimised as it was before: maximised when it was minimised from maximised (the
   // placement's restore-to-maximised flag), else normal. A frame not minimised stays as it is.
   void ShowRestored();

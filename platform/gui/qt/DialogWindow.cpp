@@ -107,6 +107,11 @@ class DialogFrame final : public QDialog {
  protected:
   void changeEvent(QEvent* e) override {
     QDialog::changeEvent(e);
+    // A tool window is reached with the keyboard from the main window (F6): its drawn content,
+    // told to a screen reader as it takes the focus, is named after the window, not told as
+    // nothing.
+    if (e->type() == QEvent::WindowTitleChange && host_ && owner_.GetKind() == DialogWindow::Kind::Tool)
+      host_->setAccessibleName(windowTitle());
     // A window manager that draws the boxes anyway (or a key of its own) minimises or maximises
     // a progress window too: it comes back as it was, since the parent waits for it.
     if (e->type() == QEvent::WindowStateChange && owner_.GetKind() == DialogWindow::Kind::Progress &&

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/FocusHandOver.h"
 
 namespace vt {
 
@@ -56,7 +57,8 @@ void MdiWindowMenu::Activate(QMdiSubWindow* window) {
   else if (window->isMinimized())
     window->showNormal();
   area_->setActiveSubWindow(window);
-  if (QWidget* content = window->widget()) content->setFocus(Qt::OtherFocusReason);
+  // An entry chosen from a tool window (its Alt opens these menus): the keyboard comes along.
+  if (QWidget* content = window->widget()) HandFocusTo(content, Qt::OtherFocusReason);
 }
 
 void MdiWindowMenu::ActivateNext(int step) {
