@@ -298,10 +298,10 @@ void CDlgDataAreaManager::ShowResult(int operation, int result) {
   else if (operation == DATA_AREA_REBUILD)
     message = kMsgRebuildFailed;
   if (!message) return;
-  // A failed operation says below its message why, where its result names a case (a full disk, a
-  // storage that cannot be reached); its own message names a damaged index already.
-  // The system's words come first where the storage could not be opened for a known reason (a
-  // disk that fails to read, an index the user may not read).
+  // A failed operation says below its message why: the system's words where its storage could not
+  // be opened for a known reason (a disk that fails to read, an index the user may not read), else
+  // the case its result names (a full disk, a storage that cannot be reached); its own message
+  // names a damaged index already.
   const bool failed = message != kMsgDone && message != kMsgDestroyed && result != STORE_INTERRUPTED;
   const CVTDataStorageManager* storages =
       m_root && m_root->manager ? m_root->manager->GetStorageManager() : nullptr;
