@@ -149,6 +149,10 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
   m_dataTree->setAccessibleDescription(Text(IDS_DATA));
   m_graphTree->setAccessibleName(Text(IDS_NAVIGATION));
   m_graphTree->setAccessibleDescription(Text(IDS_GRAPH));
+  // The hidden header is still a table's column header to a reader: named by what the tree
+  // lists, never by Qt's default column number.
+  m_dataTree->setHeaderLabels({Text(IDS_DATA)});
+  m_graphTree->setHeaderLabels({Text(IDS_GRAPH)});
   for (QTreeWidget* tree : {m_dataTree, m_graphTree}) {
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -679,6 +680,18 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
             QStringLiteral("Properties"));
   EXPECT_EQ(grid->headerItem()->text(0), QStringLiteral("Property"));
   EXPECT_EQ(grid->headerItem()->text(1), QStringLiteral("Value"));
+  // No tree or table of the main window reads a column header by Qt's default number, shown or
+  // hidden (a reader's table navigation names a cell's column by it).
+  for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || (!qobject_cast<const QTreeView*>(view) && !qobject_cast<const QTableView*>(view))) continue;
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QString head = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+      EXPECT_FALSE(head.isEmpty()) << view->objectName().toStdString() << " column " << column;
+      EXPECT_NE(head, QString::number(column + 1))
+          << view->objectName().toStdString() << " column " << column;
+    }
+  }
   // Every window the program has made is listed to a reader, shown or not: each has a name of
   // its own, none the dialog frame's placeholder.
   for (QWidget* top : QApplication::topLevelWidgets())

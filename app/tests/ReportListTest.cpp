@@ -306,6 +306,16 @@ TEST_F(ReportListTest, EnterOpensTheFocusedRowAndDeleteIsEditDelete) {
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(commands, (std::vector<int>{CListReportWnd::kCommandDisplay, CListReportWnd::kCommandDisplay,
                                         vt::CatalogueActions::ID_EDIT_DELETE}));
+  // A row the keyboard stands on without having chosen it (as when the list takes the focus)
+  // is chosen by Enter, so the command opens that row and not nothing.
+  commands.clear();
+  view->clearSelection();
+  view->selectionModel()->setCurrentIndex(view->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+  ASSERT_EQ(doc_->m_selectedCount, 0);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(commands, std::vector<int>{CListReportWnd::kCommandDisplay});
+  EXPECT_EQ(doc_->m_selectedCount, 1);
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
 }
 
 // A refill resets the rows, and with them the view's selection: the document's count follows,

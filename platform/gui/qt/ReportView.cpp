@@ -158,6 +158,10 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid() &&
         hooks_.rowEntered) {
+      // The keyboard can stand on a row it has not chosen (the list just took the focus); the
+      // row Enter opens is the one the commands act on, as a double-click chooses its row.
+      if (!selectionModel()->isRowSelected(current.row(), current.parent()))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       hooks_.rowEntered(current.row());
       event->accept();
       return;
