@@ -440,6 +440,7 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
       taken.push_back(print ? other->PrintRect() : other->Rect());
   }
   const vt::Rect room{0, 0, (print ? m_printRect : m_rect).Width(), (print ? m_printRect : m_rect).Height()};
+  std::vector<std::pair<CGNgCursorValue*, vt::Rect>> mine;  // this cursor's boxes as placed
   vt::Point graphOrigin, own;
   vt::Rect p;
   if (print) {
@@ -510,8 +511,21 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
     }
     // The same box on the line's other side, where that lies inside the plot.
     const int anchor = box->m_anchorX;
+    const auto across = [&](const vt::Rect& b) { return b.left >= room.left && b.right <= room.right; };
     vt::Rect mirror{2 * anchor - r.right, r.top, 2 * anchor - r.left, r.bottom};
-    if (mirror.left < room.left || mirror.right > room.right) mirror = vt::Rect{};
+    if (!across(mirror)) mirror = vt::Rect{};
+    // Whole inside the plot across too: a box cut at the plot's side shows part of its value
+    // ("-14" for -149). It goes to the line's other side where that has the room; where neither
+    // side has, it stands over the line as near its own side as the plot allows.
+    if (!across(r) && (!mirror.IsEmpty() || r.Width() <= room.Width())) {
+      if (!mirror.IsEmpty())
+        box->m_side = 1 - box->m_side;
+      else
+        box->m_shift = std::clamp(r.left, room.left, room.right - r.Width()) - r.left;
+      print ? box->ScalePrintRects(s) : box->Layout();
+      r = print ? box->PrintRect() : box->Rect();
+      mirror = vt::Rect{};
+    }
     const vt::Rect clear = ClearValueBoxPlace(r, mirror, taken, room, 2 * s);
     if (clear != r) {
       if (clear.left != r.left) box->m_side = 1 - box->m_side;
@@ -519,6 +533,34 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
       print ? box->ScalePrintRects(s) : box->Layout();
     }
     taken.push_back(clear);
+    mine.emplace_back(box, clear);
+  }
+  // Placed one at a time, a box may find no clear place though its column holds them all (the
+  // first stood where its value put it, leaving gaps too small for the rest): a column where two
+  // cover each other is stacked again as a whole, in the order of the values.
+  for (size_t i = 0; i < mine.size(); ++i) {
+    std::vector<size_t> column;
+    for (size_t j = 0; j < mine.size(); ++j)
+      if (mine[j].second.left == mine[i].second.left && mine[j].second.right == mine[i].second.right)
+        column.push_back(j);
+    if (column.front() != i) continue;
+    bool covered = false;
+    for (size_t a = 0; a < column.size() && !covered; ++a)
+      for (size_t b = a + 1; b < column.size() && !covered; ++b)
+        covered = vt::RectsOverlap(mine[column[a]].second, mine[column[b]].second);
+    if (!covered) continue;
+    std::vector<std::pair<int, int>> wanted;
+    for (size_t j : column) {
+      const auto& [box, r] = mine[j];
+      wanted.emplace_back(r.top - box->m_lift, r.Height());
+    }
+    const std::vector<int> tops = StackValueBoxTops(wanted, room.top, room.bottom, 2 * s);
+    for (size_t k = 0; k < tops.size(); ++k) {
+      auto& [box, r] = mine[column[k]];
+      box->m_lift = tops[k] - wanted[k].first;
+      print ? box->ScalePrintRects(s) : box->Layout();
+      r = print ? box->PrintRect() : box->Rect();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include "trend/CGNgCursorValue.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "gadget/CGRootMaster.h"
@@ -71,6 +72,36 @@ vt::Rect ClearValueBoxPlace(const vt::Rect& box, const vt::Rect& mirror, const s
   return box;
 }
 
+std::vector<int> StackValueBoxTops(const std::vector<std::pair<int, int>>& wanted, int top, int bottom,
+                                   int gap) {
+  const size_t n = wanted.size();
+  int64_t need = 0;
+  for (const auto& [t, h] : wanted) need += h;
+  if (n == 0 || need + int64_t(gap) * int64_t(n - 1) > int64_t(bottom) - top) return {};
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return wanted[a].first < wanted[b].first; });
+  std::vector<int> tops(n);
+  // Down from the top, each below the one before; then up from the bottom, each above the one
+  // after: the first pass keeps every box at or below its wanted top, the second pulls back in
+  // what the first pushed out of the height.
+  int floor = top;
+  for (size_t k = 0; k < n; ++k) {
+    const auto& [t, h] = wanted[order[k]];
+    tops[order[k]] = std::max(std::min(t, bottom - h), floor);
+    floor = tops[order[k]] + h + gap;
+  }
+  int ceiling = bottom;
+  for (size_t k = n; k-- > 0;) {
+    const int h = wanted[order[k]].second;
+    tops[order[k]] = std::min(tops[order[k]], ceiling - h);
+    ceiling = tops[order[k]] - gap;
+  }
+  assert(tops[order[0]] >= top);
+  return tops;
+}
+
 namespace {
 const vt::Font* FontOf(const CGFont* font) { return font ? font->GetFont() : nullptr; }
 }  // namespace
@@ -87,7 +118,7 @@ bool CGNgCursorValue::GetVisiblePrintRect(vt::Rect* out) const {
 }
 
 void CGNgCursorValue::SetAnchor(int x, int y, int side) {
-  m_anchorX = x, m_anchorY = y, m_side = side, m_lift = 0;
+  m_anchorX = x, m_anchorY = y, m_side = side, m_lift = 0, m_shift = 0;
   m_name.clear();
   if (m_channel) m_channel->GetName(&m_name, m_nameKind);
 }
@@ -115,14 +146,15 @@ bool CGNgCursorValue::IsDrawn() const {
 
 void CGNgCursorValue::Layout() {
   const int h = IsPair() ? 45 : 30, w = m_rect.Width();
-  SetBounds(m_side == 1 ? m_anchorX + 20 : m_anchorX - (w + 20), m_anchorY - h / 2 + m_lift, w, h);
+  SetBounds((m_side == 1 ? m_anchorX + 20 : m_anchorX - (w + 20)) + m_shift, m_anchorY - h / 2 + m_lift, w,
+            h);
 }
 
 void CGNgCursorValue::ScalePrintRects(int s) {
   m_printFont = GetSharedFont(14 * s, 0, 0);
   const int h = (IsPair() ? 45 : 30) * s, w = m_rect.Width();
-  SetPrintBounds(m_side == 1 ? m_anchorX + 20 * s : m_anchorX - s * (w + 20), m_anchorY - h / 2 + m_lift,
-                 s * w, h);
+  SetPrintBounds((m_side == 1 ? m_anchorX + 20 * s : m_anchorX - s * (w + 20)) + m_shift,
+                 m_anchorY - h / 2 + m_lift, s * w, h);
 }
 
 void CGNgCursorValue::DrawRows(vt::DeviceContext* dc, const vt::Font* font, const vt::Rect& r, int s) {

@@ -13,6 +13,7 @@
 // it gets no box.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gadget/CGPrimitive.h"
@@ -35,6 +36,13 @@ std::string FormatCursorValue(int state, double value, int decimals, int exponen
 // so; failing that, box as it is.
 vt::Rect ClearValueBoxPlace(const vt::Rect& box, const vt::Rect& mirror, const std::vector<vt::Rect>& taken,
                             const vt::Rect& plot, int gap);
+
+// The tops of boxes of one column (wanted: each one's top where its value puts it, and its
+// height) stacked inside top..bottom in the order of their wanted tops, gap apart, each as near
+// its wanted top as the others leave it. Used where placing one box at a time left two covering
+// each other though the column has room for all. Empty when they do not fit the height.
+std::vector<int> StackValueBoxTops(const std::vector<std::pair<int, int>>& wanted, int top, int bottom,
+                                   int gap);
 
 class CGNgCursorValue : public CGPrimitive {
  public:
@@ -62,6 +70,9 @@ class CGNgCursorValue : public CGPrimitive {
   // How far the box stands below the place its value gives it, to keep clear of other boxes
   // (ClearValueBoxPlace); reset with each new value.
   int m_lift = 0;
+  // How far the box stands right (negative: left) of its side's place, to stand whole inside a
+  // plot that has room for it on neither side of the line; reset with each new value.
+  int m_shift = 0;
   std::string m_name, m_first, m_second;
   CGFont* m_font = nullptr;
   CGFont* m_printFont = nullptr;

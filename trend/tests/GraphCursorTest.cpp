@@ -86,6 +86,25 @@ TEST(CursorValuePlaceTest, ABoxCoveringAnotherMovesTheLeastItMust) {
   EXPECT_EQ(ClearValueBoxPlace({170, 20, 260, 50}, {}, full, low, 2), (vt::Rect{170, 20, 260, 50}));
 }
 
+TEST(CursorValuePlaceTest, AColumnStackedAgainKeepsTheValuesOrderNearestTheirPlaces) {
+  // Boxes 30 high, 2 apart, in a column 0..100 tall.
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> wanted;
+    std::vector<int> expected;
+  } kCases[] = {
+      {"apart: each where it is", {{60, 30}, {10, 30}}, {60, 10}},
+      {"on one place: the later pushed below", {{30, 30}, {30, 30}}, {30, 62}},
+      {"at the bottom: pushed up in order", {{60, 30}, {68, 30}, {46, 30}}, {38, 70, 6}},
+      {"out of the height: pulled in", {{-20, 30}, {90, 30}}, {0, 70}},
+      {"no room for all: none", {{0, 30}, {0, 30}, {0, 30}, {0, 30}}, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(StackValueBoxTops(c.wanted, 0, 100, 2), c.expected);
+  }
+}
+
 namespace {
 
 int g_hooks = 0;
@@ -303,6 +322,61 @@ TEST_F(GraphCursorTest, ValueBoxesOfCloseValuesNeverCoverEachOther) {
       boxes.push_back(r);
     }
     EXPECT_EQ(int(boxes.size()), c.shown);
+  }
+}
+
+// A plot too narrow for a box beside the line on the side the line's place chooses: cut at
+// the plot's edge, the box would show part of its value ("-14" for -149). It stands on the other
+// side where that has room, else over the line, whole inside the plot, on screen and in print.
+TEST_F(GraphCursorTest, ValueBoxesStandWholeInsideANarrowPlot) {
+  cursor->m_valueMode = 1;
+  const struct {
+    const char* what;
+    int width, height;  // of the plot, one second a pixel; 0: the height as laid out
+    double at;
+    int print;
+  } kCases[] = {
+      {"no room on either side", 150, 0, 75, 0},
+      {"no room on its side, room on the other", 200, 0, 110, 0},
+      {"no room on either side, near the left", 200, 0, 100, 0},
+      {"printed at 2, no room on either side", 150, 0, 75, 2},
+      // Both read 0, the middle of the scale: the first box there leaves the second room
+      // neither above nor below it, though the two fit the height one above the other.
+      {"a plot just tall enough for both", 727, 62, 100, 0},
+  };
+  const int beside = 800 - plotWidth;                      // the graph's width beside its plot
+  const int besideHeight = 400 - cursor->Rect().Height();  // and its height
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    graph->SetBounds(0, 0, beside + c.width, c.height ? besideHeight + c.height : 400);
+    plotWidth = c.width;
+    Show(0);
+    ASSERT_EQ(cursor->Rect().Width(), c.width);
+    if (c.height) {
+      ASSERT_EQ(cursor->Rect().Height(), c.height);
+      // The axis beside the plot, as the panel's layout puts it.
+      vt::Rect p;
+      graph->m_screen->GetAbsoluteRect(&p);
+      axis->SetBounds(0, p.top, 40, p.Height());
+      graph->LayoutTree();
+    }
+    cursor->SetCursorTimes(At(c.at), At(c.at));
+    graph->LayoutTree();
+    if (c.print) PrintAt(c.print);
+    const vt::Rect room = c.print ? cursor->PrintRect() : cursor->Rect();
+    std::vector<vt::Rect> boxes;
+    for (int i = 0; i < 4; ++i) {
+      CGNgCursorValue* box = cursor->GetValueBox(i);
+      if (!(box->GetStyle() & GSTYLE_VISIBLE)) continue;
+      const vt::Rect r = c.print ? box->PrintRect() : box->Rect();
+      EXPECT_GE(r.left, 0) << "box " << i;
+      EXPECT_LE(r.right, room.Width()) << "box " << i;
+      EXPECT_GE(r.top, 0) << "box " << i;
+      EXPECT_LE(r.bottom, room.Height()) << "box " << i;
+      for (const vt::Rect& other : boxes) EXPECT_FALSE(vt::RectsOverlap(r, other)) << "box " << i;
+      boxes.push_back(r);
+    }
+    EXPECT_EQ(boxes.size(), 2u);
   }
 }
 
