@@ -83,6 +83,17 @@ class TableKeyboardTest : public GraphFrameFixture<> {
     QTest::keyClick(host_, key, held);
     Settle();
   }
+  // Window > Sheet, its view given the keyboard; sheet its table.
+  void EnterTheSheet(CGNgSDigital** sheet) {
+    ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET));
+    CVantrelSheetView* view = nullptr;
+    for (vt::View* v : doc_->GetViews())
+      if (auto* s = dynamic_cast<CVantrelSheetView*>(v)) view = s;
+    ASSERT_NE(view, nullptr);
+    Enter(view);
+    *sheet = view->GetSheetRoot()->FindSheet();
+    ASSERT_NE(*sheet, nullptr);
+  }
   // The cell a client is told holds the focus; null when none is a cell.
   QAccessibleTableCellInterface* FocusedCell() {
     QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(host_)->focusChild();
@@ -155,15 +166,9 @@ class TableKeyboardTest : public GraphFrameFixture<> {
 };
 
 TEST_F(TableKeyboardTest, TheSheetsCurrentCellMovesAsInAnItemViewAndEachCellIsHeard) {
-  ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET));
-  CVantrelSheetView* view = nullptr;
-  for (vt::View* v : doc_->GetViews())
-    if (auto* s = dynamic_cast<CVantrelSheetView*>(v)) view = s;
-  ASSERT_NE(view, nullptr);
   AccessibleEventLog log;
-  Enter(view);
-  CGNgSDigital* sheet = view->GetSheetRoot()->FindSheet();
-  ASSERT_NE(sheet, nullptr);
+  CGNgSDigital* sheet = nullptr;
+  ASSERT_NO_FATAL_FAILURE(EnterTheSheet(&sheet));
   const int last = sheet->m_lineCount - 1;
   ASSERT_GT(last, 400);
   ASSERT_EQ(table_->tableInterface()->columnCount(), 3);  // the time and two channels
@@ -208,6 +213,29 @@ TEST_F(TableKeyboardTest, TheSheetsCurrentCellMovesAsInAnItemViewAndEachCellIsHe
   for (int i = 0; i < 8 && !FocusedCell(); ++i) Key(Qt::Key_Tab);
   ASSERT_NE(FocusedCell(), nullptr);
   EXPECT_EQ(FocusedCell()->rowIndex(), 4);
+}
+
+// A sheet opened with the cursors far into the recording shows their rows: until a key moves
+// it, the current cell stands on the first row shown, so a reader is never sent to a row the
+// screen does not show, and Down goes on from what the user sees.
+TEST_F(TableKeyboardTest, ASheetOpenedAtTheCursorsStartsOnTheFirstRowItShows) {
+  PreciseTime begin, end;
+  doc_->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
+  ASSERT_TRUE(doc_->GetGadgetDocument()->SetCursorsFromTimes(PreciseTime::AddSeconds(begin, 400),
+                                                             PreciseTime::AddSeconds(begin, 401)));
+  Settle();
+  AccessibleEventLog log;
+  CGNgSDigital* sheet = nullptr;
+  ASSERT_NO_FATAL_FAILURE(EnterTheSheet(&sheet));
+  TabIntoTheTable();
+  const int first = FocusedCell()->rowIndex();
+  EXPECT_GT(first, 300);  // the sheet shows the cursors' rows, far from the first
+  EXPECT_EQ(FocusedCell()->columnIndex(), 0);
+  const QRect shown(host_->mapToGlobal(QPoint(0, 0)), host_->size());
+  QAccessibleInterface* object = table_->tableInterface()->cellAt(first, 0);
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(shown.contains(object->rect().center()));
+  Walk({{Qt::Key_Down, {}, first + 1, 0}}, log);
 }
 
 TEST_F(TableKeyboardTest, TheAlarmListsCurrentRowMovesAsInAnItemViewAndSpaceSelectsIt) {

@@ -50,6 +50,14 @@ const AccessNode* FirstCell(const AccessNode& table) {
   return nullptr;
 }
 
+// The first cell of the first row the body shows whole (of the first row when none is).
+GraphKeyboard::Cell FirstShownCell(const AccessNode& table) {
+  const Rect view = ViewOf(table);
+  for (const AccessNode& c : table.children)
+    if (IsCell(c) && c.bounds.top >= view.top) return {c.row, 0};
+  return {};
+}
+
 // The rows a page holds: those the body shows whole, at least one.
 int PageRows(const AccessNode& table) {
   const AccessNode* first = FirstCell(table);
@@ -85,7 +93,11 @@ GraphKeyboard::Cell GraphKeyboard::CurrentCell(const AccessKey& table) const {
 }
 
 GraphKeyboard::Cell GraphKeyboard::CellIn(const AccessNode& table) const {
-  Cell cell = CurrentCell(table.key);
+  // Until a key or a click chooses one, the current cell is on the first row the table shows
+  // whole: a sheet opens scrolled to its cursors, and a reader sent to its first row would hear
+  // a row the screen does not show, and Down would jump away from what the user sees.
+  const auto chosen = cells_.find(table.key);
+  Cell cell = chosen != cells_.end() ? chosen->second : FirstShownCell(table);
   cell.row = std::clamp(cell.row, 0, std::max(0, table.rowCount - 1));
   cell.column = std::clamp(cell.column, 0, std::max(0, table.columnCount - 1));
   return cell;
