@@ -280,6 +280,22 @@ TEST_F(TableKeyboardTest, TheAlarmListsCurrentRowMovesAsInAnItemViewAndSpaceSele
   Key(Qt::Key_Space, Qt::ShiftModifier);
   EXPECT_TRUE(screen->IsRowSelected(last - 1));
   EXPECT_TRUE(screen->IsRowSelected(last));
+
+  // Ctrl+Page Down shows the mark list, whose table takes the keyboard in place of the alarm
+  // list's gone with its page, heard and ringed; Ctrl+Page Up brings the alarm list's back.
+  for (const bool marks : {true, false}) {
+    SCOPED_TRACE(marks ? "to the mark list" : "back to the alarm list");
+    log.Clear();
+    Key(marks ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+    QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(host_)->focusChild();
+    ASSERT_NE(focus, nullptr);
+    QAccessibleInterface* table = focus->role() == QAccessible::Table ? focus : focus->parent();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->tableInterface()->columnCount() > 5, marks);  // the mark list has six columns
+    EXPECT_EQ(log.Of(QAccessible::Focus).size(), 1u) << log.Text();
+    EXPECT_GT(RingPixels(QRect(host_->mapFromGlobal(focus->rect().topLeft()), focus->rect().size())), 0);
+  }
 }
 
 // Tab after a click in the plot, a key, and a click on the page tab goes on to the plot, and

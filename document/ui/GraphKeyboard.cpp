@@ -247,10 +247,19 @@ bool GraphKeyboard::StepPage(int delta) {
   focused_ = next.key;
   onTable_ = false;
   if (!Press()) return false;
-  // Elsewhere than on the tab row the focus stays where it was when it is still shown (it goes
-  // with the page otherwise, and the next Tab starts again from the first stop).
+  // Elsewhere than on the tab row the focus stays where it was when it is still shown. Where it
+  // went with the page (a list's table), it goes to the new page's content as when the view
+  // takes the keyboard: left on nothing, a reader would hear only the bare view.
+  if (!onTabs && IndexOf(Stops(), keep) < 0) {
+    focused_ = AccessKey{};
+    onTable_ = false;
+    shown_ = false;
+    arriving_ = !Arrive(Stops(), wasShown, false);
+    if (!wasShown) RedrawRing();
+    return true;
+  }
   if (!onTabs) {
-    focused_ = IndexOf(Stops(), keep) >= 0 ? keep : AccessKey{};
+    focused_ = keep;
     onTable_ = wasOnTable && focused_.owner != 0;
     shown_ = wasShown && focused_.owner != 0;
     if (shown_ && onTable_) {
