@@ -307,6 +307,24 @@ namespace {
 // The panes keep their white backgrounds under a dark palette, so their texts are set dark with
 // them: the Navigation tree and its caption, the report list's rows, the search conditions' labels
 // and the property grid's groups and rows all read at a contrast of 4.5 or more.
+// The Search form off (nothing listed yet): its text box looks as off as its drop-downs, not
+// white as one waiting for typing.
+TEST_F(PanesTest, AnOffSearchFormsTextBoxLooksOffAsItsDropDowns) {
+  search_->show();
+  vt::PumpBriefly(50);
+  auto* box = search_->findChild<QLineEdit*>(QStringLiteral("search.string"));
+  auto* kind = search_->findChild<QWidget*>(QStringLiteral("search.17"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(kind, nullptr);
+  ASSERT_FALSE(box->isEnabled());
+  ASSERT_FALSE(kind->isEnabled());
+  ASSERT_TRUE(box->text().isEmpty());
+  const QImage image = box->grab().toImage();
+  const QColor inside = image.pixelColor(image.width() / 2, image.height() / 2);
+  EXPECT_NE(inside, QColor(Qt::white));
+  EXPECT_EQ(inside, kind->palette().color(QPalette::Disabled, QPalette::Button));
+}
+
 TEST_F(PanesTest, TextsStayReadableUnderADarkPalette) {
   vt_test::ScopedDarkPalette dark;
   Select(CNavigationDoc::NODE_FILE, "QR1001");

@@ -11,7 +11,11 @@ void SetWhiteSurface(QWidget* widget, QPalette::ColorRole background) {
                                                                     : QPalette::Text;
   QPalette palette = widget->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, background, Qt::white);
+    // A disabled field keeps the face a disabled button or drop-down shows: white, a box the
+    // user cannot type in would look like one waiting for typing.
+    const bool disabledField = background == QPalette::Base && group == QPalette::Disabled;
+    palette.setColor(group, background,
+                     disabledField ? palette.color(QPalette::Disabled, QPalette::Button) : QColor(Qt::white));
     palette.setColor(group, text, group == QPalette::Disabled ? QColor(128, 128, 128) : QColor(Qt::black));
   }
   widget->setPalette(palette);
