@@ -427,7 +427,8 @@ int main(int argc, char** argv) {
   // As the program readies its first graph window once its main window shows: the window's fonts,
   // and the allocator told to serve a picture's blocks from the heap and keep what a closed
   // window freed. Without it every open here took its pictures from the system anew, a page fault
-  // each (about 2,700 of an open's 3,700-4,000), which the program's windows do not pay.
+  // a page, which the program's windows do not pay (a later open of display data: 3,982 faults
+  // without it, 454 with it).
   vt_app::FirstWindowWarmUp::Start(vt::bench::GraphWindowSite::kAreaWidth,
                                    vt::bench::GraphWindowSite::kAreaHeight);
   if (!vt::PumpUntil([] { return vt_app::FirstWindowWarmUp::Done(); }, 10000)) {
