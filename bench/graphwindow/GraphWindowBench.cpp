@@ -28,6 +28,8 @@
 // printed: instructions and cycles of the main thread (where the processor's counters are given),
 // page faults, and the main thread's time in the kernel. A step whose instructions match its
 // reference's but whose time does not spends the difference waiting on memory or in the kernel.
+// Before anything is measured, the process readies its first graph window as the program does once
+// its main window shows (its fonts, and the allocator keeping a picture's blocks in the heap).
 // All of it is done for event data and again for min/max pairs (display data), which
 // are drawn pair by pair when zoomed in; the open figure is the event data's, the zoom figure the
 // worse of the two.
@@ -58,6 +60,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/FirstWindowWarmUp.h"
 #include "bench/kit/BenchGraphWindows.h"
 #include "bench/kit/BenchKit.h"
 #include "bench/kit/BenchStorage.h"
@@ -68,6 +71,7 @@
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
@@ -420,6 +424,17 @@ int main(int argc, char** argv) {
   // The program's skins and root master; the window's area as the main frame holds it.
   vt::bench::GraphWindowSite site;
   if (vt::bench::UnderProfiler()) vt::SetLongWaitThreshold(std::chrono::hours(1));
+  // As the program readies its first graph window once its main window shows: the window's fonts,
+  // and the allocator told to serve a picture's blocks from the heap and keep what a closed
+  // window freed. Without it every open here took its pictures from the system anew, a page fault
+  // a page, which the program's windows do not pay (a later open of display data: 3,982 faults
+  // without it, 454 with it).
+  vt_app::FirstWindowWarmUp::Start(vt::bench::GraphWindowSite::kAreaWidth,
+                                   vt::bench::GraphWindowSite::kAreaHeight);
+  if (!vt::PumpUntil([] { return vt_app::FirstWindowWarmUp::Done(); }, 10000)) {
+    report.Failed("the first window's readying did not end");
+    return report.ExitCode();
+  }
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
   double worstRatio = 0, worstOldRatio = 0, slowestRatio = 0;

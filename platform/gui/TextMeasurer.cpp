@@ -12,7 +12,9 @@ class QtTextMeasurer final : public TextMeasurer {
  public:
   int32_t TextWidth(const Font& font, std::string_view utf8) const override {
     if (utf8.empty()) return 0;
-    return QtMetricsOf(font).horizontalAdvance(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    return font.NativeFont().widths.Of(utf8, [&] {
+      return QtMetricsOf(font).horizontalAdvance(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    });
   }
 };
 

@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "platform/gui/Font.h"
+#include "platform/gui/qt/FontTextWidths.h"
 
 namespace vt {
 
 struct Font::Native {
   QFont font;
   QFontMetrics metrics{font};
+  FontTextWidths widths;
 };
 
 inline const QFont& QtFontOf(const Font& font) { return font.NativeFont().font; }

@@ -8,6 +8,7 @@
 
 #include "platform/gui/Font.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/TextMeasurer.h"
 #include "platform/gui/qt/QtFont.h"
 #include "platform/gui/testing/FixedTextMeasurer.h"
 
@@ -82,6 +83,35 @@ TEST(FontMetrics, PixelSizeIsTheLargestThatFitsTheCellEachTimeAFontIsMade) {
       EXPECT_EQ(q.italic(), c.italic);
     }
   }
+}
+
+// The default measurer answers Qt's own advance for every text, asked once or again, in a font
+// that was assigned another's or copied from one: a width kept from before is never the answer
+// for a font that changed.
+TEST(FontMetrics, DefaultMeasurerAnswersQtsAdvanceAgainAndAfterTheFontChanges) {
+  auto small = Font::Create(MakeLogFont("Arial", -12));
+  auto large = Font::Create(MakeLogFont("Arial", -30, 700));
+  ASSERT_TRUE(small && large);
+  const auto qt = [](const Font& f, const char* text) {
+    return QtMetricsOf(f).horizontalAdvance(QString::fromUtf8(text));
+  };
+  const TextMeasurer& measurer = CurrentTextMeasurer();
+  const char* texts[] = {"0", "-20000", "12.5", "W", "Temperature [degC]", "  blank-led"};
+  Font changed(*small);
+  for (const char* t : texts) {
+    EXPECT_EQ(measurer.TextWidth(*small, t), qt(*small, t)) << t;
+    EXPECT_EQ(measurer.TextWidth(*small, t), qt(*small, t)) << t << " again";
+    EXPECT_EQ(measurer.TextWidth(changed, t), qt(*small, t)) << t << " in a copy";
+  }
+  changed = *large;
+  Font copied(*large);
+  for (const char* t : texts) {
+    EXPECT_NE(qt(*large, t), qt(*small, t)) << t;
+    EXPECT_EQ(measurer.TextWidth(changed, t), qt(*large, t)) << t << " assigned";
+    EXPECT_EQ(measurer.TextWidth(copied, t), qt(*large, t)) << t << " copied";
+    EXPECT_EQ(measurer.TextWidth(*small, t), qt(*small, t)) << t << " the first font again";
+  }
+  EXPECT_EQ(measurer.TextWidth(*small, ""), 0);
 }
 
 TEST(TextPlacement, AlignmentPicksTheReferencePointOnTheCell) {
