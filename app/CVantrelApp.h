@@ -180,6 +180,8 @@ class CVantrelApp : public vt::GraphWindowHost {
   void OnDefaultConfiguration();
   void OnHelpUserManual();
   void OnHelpOperationGuide();
+  // The newest manual whose name starts with prefix, opened by the desktop; 10202 with why not.
+  void OpenManual(const std::string& prefix);
   void OnAppAbout();
   // The folder the trend conversion starts in (the host's SetConversionFolder keeps the one it
   // last wrote into).

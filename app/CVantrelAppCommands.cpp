@@ -6,6 +6,9 @@
 // import worker is stopped (busy keeps the timer from starting another run), the storage, the
 // saved graphs and the search conditions are closed, and all of them are opened again on
 // whichever storage is current when the dialog closes.
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/AppMessages.h"
@@ -36,6 +39,7 @@ namespace {
 
 constexpr int kMsgAutoImportCancelled = 10009;
 constexpr int kMsgCloseGraphWindows = 10112;
+constexpr int kMsgFileNotOpened = 10202;
 constexpr int kMsgAreaAccessFailed = 10216;
 
 }  // namespace
@@ -133,14 +137,24 @@ void CVantrelApp::OnDefaultConfiguration() {
   if (dialog.DoModal() == 1) dialog.StoreValues();
 }
 
-void CVantrelApp::OnHelpUserManual() {
-  const std::string manual = vt::NewestManual(vt::ManualFolders(vt::ProgramFolder()), "VTMANUAL-01");
-  if (!manual.empty()) vt::CurrentShellOpener().Open(manual, GetMainWindow());
-}
+void CVantrelApp::OnHelpUserManual() { OpenManual("VTMANUAL-01"); }
 
-void CVantrelApp::OnHelpOperationGuide() {
-  const std::string manual = vt::NewestManual(vt::ManualFolders(vt::ProgramFolder()), "VTMANUAL-02");
-  if (!manual.empty()) vt::CurrentShellOpener().Open(manual, GetMainWindow());
+void CVantrelApp::OnHelpOperationGuide() { OpenManual("VTMANUAL-02"); }
+
+void CVantrelApp::OpenManual(const std::string& prefix) {
+  const std::vector<std::string> folders = vt::ManualFolders(vt::ProgramFolder());
+  const std::string manual = vt::NewestManual(folders, prefix);
+  // A command that does nothing at all leaves the user wondering whether it was taken: a manual
+  // that is not installed is told with where it was looked for, and one that no program of the
+  // desktop opens with its path.
+  std::string why;
+  if (manual.empty()) {
+    for (const std::string& folder : folders) why += folder + "/" + prefix + "*.pdf\n";
+    why += std::strerror(ENOENT);
+  } else if (!vt::CurrentShellOpener().Open(manual, GetMainWindow())) {
+    why = manual;
+  }
+  if (!why.empty()) DisplayMessage2(GetMainWindow(), kMsgFileNotOpened, vt::kMbOk, why.c_str());
 }
 
 void CVantrelApp::OnAppAbout() {

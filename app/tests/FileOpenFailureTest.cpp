@@ -2,7 +2,7 @@
 // menu command, the chosen file, the import worker's file-open run and the main window's box. The
 // box keeps "File could not be opened." and says below it why, in the words the import gave: the
 // system's for a call that failed, what the verdict found for a file it refused (a file that is
-// no recording at all among them).
+// no recording at all among them). Help's manuals, which the desktop opens, say why too.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,10 +18,13 @@
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
+#include "app/HelpManuals.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/ShellOpener.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "recorder/StoreResult.h"
@@ -201,6 +204,58 @@ TEST_F(FileOpenFailureTest, TheBoxSaysWhyTheFileCouldNotBeOpened) {
     reduced.reset();
     EXPECT_EQ(text, "E10202\nFile could not be opened.\n" + c.reason);
   }
+}
+
+// Help's manuals: one not installed is told with where it was looked for, one the desktop has
+// no program for with its path, and one that opens says nothing.
+TEST_F(FileOpenFailureTest, AManualThatCannotBeShownIsToldWhy) {
+  class Opener : public vt::ShellOpener {
+   public:
+    bool Open(const std::string& path, vt::WindowHandle) override {
+      opened.push_back(path);
+      return opens;
+    }
+    std::vector<std::string> opened;
+    bool opens = false;
+  } opener;
+  vt::ShellOpener* previous = vt::SetShellOpener(&opener);
+  vt::MessageBoxCapture boxes;
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& b : boxes.Boxes()) out.push_back(b.request.text);
+    return out;
+  };
+  const std::vector<std::string> folders = vt::ManualFolders(vt::ProgramFolder());
+  ASSERT_FALSE(folders.empty());
+  ASSERT_EQ(vt::NewestManual(folders, "VTMANUAL-02"), "");
+  ASSERT_TRUE(app_->GetMainFrame()->Router().Execute(CVantrelApp::ID_HELP_OPERATION_GUIDE));
+  std::vector<std::string> told = texts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("File could not be opened."), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find(folders[0] + "/VTMANUAL-02*.pdf"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find(std::strerror(ENOENT)), std::string::npos) << told[0];
+  EXPECT_TRUE(opener.opened.empty());
+
+  const bool made = !vt::FolderExists(folders[0]);
+  ASSERT_TRUE(vt::CreateFolders(folders[0]));
+  const std::string manual = folders[0] + "/VTMANUAL-02 guide.pdf";
+  ASSERT_TRUE(vt_test::WriteFileBytes(manual, "%PDF-1.4\n"));
+  for (const bool opens : {false, true}) {
+    SCOPED_TRACE(opens ? "opened" : "no program opens it");
+    boxes.Clear();
+    opener.opens = opens;
+    ASSERT_TRUE(app_->GetMainFrame()->Router().Execute(CVantrelApp::ID_HELP_OPERATION_GUIDE));
+    ASSERT_FALSE(opener.opened.empty());
+    EXPECT_EQ(opener.opened.back(), manual);
+    told = texts();
+    EXPECT_EQ(told.size(), opens ? 0u : 1u);
+    if (!opens && !told.empty()) {
+      EXPECT_NE(told[0].find(manual), std::string::npos) << told[0];
+    }
+  }
+  vt::DeleteFile(manual);
+  if (made) vt::RemoveTree(folders[0]);
+  vt::SetShellOpener(previous);
 }
 
 }  // namespace
