@@ -49,6 +49,26 @@ void CallAxisZoomHook(CGPrimitive* button, int code, void* data) {
 bool Contains(const vt::Rect& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
+
+// A button of the hover margin above an axis, outside the axis's own rectangle, which would cut
+// it away whole: it shows where it lies within the strip's view.
+template <class Button>
+class CGNgHoverButton : public Button {
+ public:
+  using Button::Button;
+  bool GetVisibleRect(vt::Rect* out) const override {
+    const CGCore* axis = this->GetParent();
+    const CGCore* parent = axis ? axis->GetParent() : nullptr;
+    const auto* strip = parent && IsPrimitive(parent) ? static_cast<const CGPrimitive*>(parent) : nullptr;
+    vt::Rect view;
+    *out = vt::Rect{};
+    if (!strip || !strip->GetVisibleRect(&view)) return false;
+    vt::Rect r;
+    this->GetAbsoluteRect(&r);
+    *out = vt::IntersectRects(r, view);
+    return !out->IsEmpty();
+  }
+};
 }  // namespace
 
 CGNgZoom* CGNgYAxis::Zoom() const { return static_cast<CGNgZoom*>(GetFirstChildOfClass(GCLASS(CGNgZoom))); }
@@ -66,10 +86,10 @@ void CGNgYAxis::CreateButtons() {
   auto* zoom = new (std::nothrow) CGNgZoom(this);
   CheckAllocation("Y axis", zoom);
   if (zoom) zoom->CreateButtons();
-  auto* toggle = new (std::nothrow)
-      CGSkTogIconButton(this, 0, -18, 16, 16, 0, 0, 0x02000000, "", 16, 16, kNgLabelButton, 0);
+  auto* toggle = new (std::nothrow) CGNgHoverButton<CGSkTogIconButton>(this, 0, -18, 16, 16, 0, 0, 0x02000000,
+                                                                       "", 16, 16, kNgLabelButton, 0);
   CheckAllocation("Y axis", toggle);
-  auto* reset = new (std::nothrow) CGIconButton(this, 0, -18, 16, 16, 0, kNgResetButton, 0);
+  auto* reset = new (std::nothrow) CGNgHoverButton<CGIconButton>(this, 0, -18, 16, 16, 0, kNgResetButton, 0);
   CheckAllocation("Y axis", reset);
   m_labelButton = toggle;
   m_resetButton = reset;
@@ -317,6 +337,25 @@ void CGNgYAxis::DrawDragFrame() {
   DrawScale(window, vt::Rect{a.right - 6, a.top, a.right, a.bottom}, m_colour);
   DrawScale(window, vt::Rect{a.right - 5, a.top + 1, a.right + 1, a.bottom + 1}, 0x02000000);
   g_dragFeedbackRect = F;
+}
+
+void CGNgYAxis::Paint(vt::DeviceContext* dc) {
+  CGPrimitive::Paint(dc);
+  if (!m_hovered) return;
+  // The buttons stand in the hover margin above the axis, outside its own rectangle, to which
+  // the framework's paint cuts every child: left to it they were never seen. They are painted
+  // here, where they show.
+  for (CGPrimitive* button : {m_labelButton, m_resetButton}) {
+    vt::Rect shown;
+    if (!ShownButtonRect(button, &shown)) continue;
+    dc->SelectClipRect(&shown);
+    button->Draw(dc);
+  }
+}
+
+bool CGNgYAxis::ShownButtonRect(const CGPrimitive* button, vt::Rect* out) const {
+  *out = vt::Rect{};
+  return button && button->HasEffectiveStyle(GSTYLE_VISIBLE) && button->GetVisibleRect(out);
 }
 
 void CGNgYAxis::DrawHover(vt::DeviceContext* dc) {
