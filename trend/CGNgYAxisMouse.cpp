@@ -22,6 +22,7 @@
 #include "trend/CGNgYAxisManager.h"
 #include "trend/CGNgZoom.h"
 #include "trend/CGYAxis.h"
+#include "trend/NgDrawing.h"
 #include "trend/NgHooks.h"
 #include "trend/TrendSkinArt.h"
 
@@ -50,12 +51,21 @@ bool Contains(const vt::Rect& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-// A button of the hover margin above an axis, outside the axis's own rectangle, which would cut
-// it away whole: it shows where it lies within the strip's view.
+// A button of the hover margin above an axis, outside the axis's own rectangle, to which the
+// framework cuts every child: cut so it was never seen. It shows, and is painted, where it lies
+// within the strip's view.
 template <class Button>
 class CGNgHoverButton : public Button {
  public:
   using Button::Button;
+  void Paint(vt::DeviceContext* dc) override {
+    vt::Rect shown;
+    if (!this->HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&shown) ||
+        vt::NgBesidePaintArea(shown, *dc))
+      return;
+    dc->SelectClipRect(&shown);
+    this->Draw(dc);
+  }
   bool GetVisibleRect(vt::Rect* out) const override {
     const CGCore* axis = this->GetParent();
     const CGCore* parent = axis ? axis->GetParent() : nullptr;
@@ -337,20 +347,6 @@ void CGNgYAxis::DrawDragFrame() {
   DrawScale(window, vt::Rect{a.right - 6, a.top, a.right, a.bottom}, m_colour);
   DrawScale(window, vt::Rect{a.right - 5, a.top + 1, a.right + 1, a.bottom + 1}, 0x02000000);
   g_dragFeedbackRect = F;
-}
-
-void CGNgYAxis::Paint(vt::DeviceContext* dc) {
-  CGPrimitive::Paint(dc);
-  if (!m_hovered) return;
-  // The buttons stand in the hover margin above the axis, outside its own rectangle, to which
-  // the framework's paint cuts every child: left to it they were never seen. They are painted
-  // here, where they show.
-  for (CGPrimitive* button : {m_labelButton, m_resetButton}) {
-    vt::Rect shown;
-    if (!ShownButtonRect(button, &shown)) continue;
-    dc->SelectClipRect(&shown);
-    button->Draw(dc);
-  }
 }
 
 bool CGNgYAxis::ShownButtonRect(const CGPrimitive* button, vt::Rect* out) const {

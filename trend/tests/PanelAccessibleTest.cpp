@@ -881,15 +881,17 @@ TEST_F(AxisAccessibleTest, TheHoverButtonsAreReadExactlyWhileDrawnAndPressAsACli
       EXPECT_TRUE(found);
     }
     EXPECT_EQ(shown, read.size());
-    // And each button read is painted where it is read: a picture put there, not cut away.
+    // And each button read is painted where it is read, not cut away.
     vt::RecordingDc dc(900, 500);
     root->Paint(&dc);
     for (const vt::AccessNode& n : read) {
       bool painted = false;
       for (const vt::DcRecord& rec : dc.Records())
+        // A picture of the button's size (not the hover frame behind it) over it, left to show.
         if ((rec.op == vt::DcOp::BitBlt || rec.op == vt::DcOp::StretchBlt) &&
-            !vt::IntersectRects(rec.rect, n.bounds).IsEmpty() &&
-            (!rec.clip || !vt::IntersectRects(*rec.clip, n.bounds).IsEmpty()))
+            !vt::IntersectRects(rec.rect, n.bounds).IsEmpty() && rec.rect.Width() <= n.bounds.Width() + 2 &&
+            rec.rect.Height() <= n.bounds.Height() + 2 &&
+            (!rec.clip || !vt::IntersectRects(*rec.clip, vt::IntersectRects(rec.rect, n.bounds)).IsEmpty()))
           painted = true;
       EXPECT_TRUE(painted) << n.name;
     }
