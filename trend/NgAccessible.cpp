@@ -35,13 +35,6 @@ constexpr uint32_t kIdsMore = 5052, kIdsExpand = 5060, kIdsCollapse = 5061;
 // "Mark" (as the lists name a mark), "Comment" (as the mark dialog names a note's text).
 constexpr uint32_t kIdsMark = 1019, kIdsComment = 3110;
 
-// The string id's text with its "%1" filled in.
-std::string LoadStringWith(uint32_t id, const std::string& argument) {
-  std::string text = vt::LoadString(id);
-  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, argument);
-  return text;
-}
-
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
 // Whether t lies in the range shown, its ends included.
@@ -225,7 +218,7 @@ std::string HeadingShows(CGNgAxisNode* heading) {
     if (labelled++ < kNamed) name += (name.empty() ? "" : ", ") + label;
   }
   if (labelled > kNamed) {
-    name += " " + LoadStringWith(kIdsMore, std::to_string(labelled - kNamed));
+    name += " " + NgLoadStringWith(kIdsMore, std::to_string(labelled - kNamed));
   }
   return name;
 }
@@ -261,7 +254,7 @@ void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNod
   fold.role = vt::AccessRole::PushButton;
   // Named by what a press does, for which heading: the check box already reads the heading's
   // name, and two controls read alike leave the reader guessing which one folds.
-  fold.name = LoadStringWith(heading->IsExpanded() ? kIdsCollapse : kIdsExpand, box.name);
+  fold.name = NgLoadStringWith(heading->IsExpanded() ? kIdsCollapse : kIdsExpand, box.name);
   fold.state = folds;
   PlaceHeadingCell(heading, 17, &fold);
   list->children.push_back(std::move(box));

@@ -28,13 +28,6 @@ constexpr uint32_t kIdsYAxis = 3118;
 constexpr uint32_t kIdsLabelsOff = 5071, kIdsLabelsOn = 5072, kIdsResetScale = 5073, kIdsZoomIn = 5074,
                    kIdsZoomOut = 5075, kIdsAxisButtons = 5076;
 
-// The string id's text with its "%1" filled in.
-std::string LoadStringWith(uint32_t id, const std::string& argument) {
-  std::string text = vt::LoadString(id);
-  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, argument);
-  return text;
-}
-
 // A drawn text as read away from its group: after the name of what it belongs to, unless it
 // already begins with it (the time axis's title).
 std::string OwnedText(const std::string& owner, const std::string& text) {
@@ -108,7 +101,7 @@ void AddButton(CGPrimitive* button, const vt::Rect& shown, uint32_t id, const st
   vt::AccessNode node;
   FillAccessBasics(button, &node);
   node.role = vt::AccessRole::PushButton;
-  node.name = LoadStringWith(id, called);
+  node.name = NgLoadStringWith(id, called);
   node.value = node.description = value;
   node.bounds = shown;
   node.pressable = true;
@@ -166,6 +159,12 @@ void AddNgYAxesAccess(CGNgWaveform* panel, vt::AccessNode* node) {
     AddAxisButtons(axis, called, &group);
     node->children.push_back(std::move(group));
   }
+}
+
+std::string NgLoadStringWith(uint32_t id, const std::string& argument) {
+  std::string text = vt::LoadString(id);
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, argument);
+  return text;
 }
 
 std::string NgYAxisCalled(int index) { return vt::LoadString(kIdsYAxis) + " " + std::to_string(index + 1); }

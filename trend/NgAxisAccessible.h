@@ -16,6 +16,7 @@
 // of an axis whose labels are off) is not read; an axis scrolled out of the strip's view is a
 // group told as drawn nowhere, with nothing in it.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/gui/AccessibleProvider.h"
@@ -29,3 +30,5 @@ void AddNgTimeAxisAccess(CGNgWaveform* panel, vt::AccessNode* node);
 // What a reader calls the Y axis at index (from 0, the strip's and the axis legend's order):
 // "Y-Axis 1".
 std::string NgYAxisCalled(int index);
+// The string id's text with its "%1" filled in, as the readers' texts take their arguments.
+std::string NgLoadStringWith(uint32_t id, const std::string& argument);
