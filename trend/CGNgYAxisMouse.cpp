@@ -22,6 +22,7 @@
 #include "trend/CGNgYAxisManager.h"
 #include "trend/CGNgZoom.h"
 #include "trend/CGYAxis.h"
+#include "trend/NgDrawing.h"
 #include "trend/NgHooks.h"
 #include "trend/TrendSkinArt.h"
 
@@ -49,6 +50,35 @@ void CallAxisZoomHook(CGPrimitive* button, int code, void* data) {
 bool Contains(const vt::Rect& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
+
+// A button of the hover margin above an axis, outside the axis's own rectangle, to which the
+// framework cuts every child: cut so it was never seen. It shows, and is painted, where it lies
+// within the strip's view.
+template <class Button>
+class CGNgHoverButton : public Button {
+ public:
+  using Button::Button;
+  void Paint(vt::DeviceContext* dc) override {
+    vt::Rect shown;
+    if (!this->HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&shown) ||
+        vt::NgBesidePaintArea(shown, *dc))
+      return;
+    dc->SelectClipRect(&shown);
+    this->Draw(dc);
+  }
+  bool GetVisibleRect(vt::Rect* out) const override {
+    const CGCore* axis = this->GetParent();
+    const CGCore* parent = axis ? axis->GetParent() : nullptr;
+    const auto* strip = parent && IsPrimitive(parent) ? static_cast<const CGPrimitive*>(parent) : nullptr;
+    vt::Rect view;
+    *out = vt::Rect{};
+    if (!strip || !strip->GetVisibleRect(&view)) return false;
+    vt::Rect r;
+    this->GetAbsoluteRect(&r);
+    *out = vt::IntersectRects(r, view);
+    return !out->IsEmpty();
+  }
+};
 }  // namespace
 
 CGNgZoom* CGNgYAxis::Zoom() const { return static_cast<CGNgZoom*>(GetFirstChildOfClass(GCLASS(CGNgZoom))); }
@@ -66,10 +96,10 @@ void CGNgYAxis::CreateButtons() {
   auto* zoom = new (std::nothrow) CGNgZoom(this);
   CheckAllocation("Y axis", zoom);
   if (zoom) zoom->CreateButtons();
-  auto* toggle = new (std::nothrow)
-      CGSkTogIconButton(this, 0, -18, 16, 16, 0, 0, 0x02000000, "", 16, 16, kNgLabelButton, 0);
+  auto* toggle = new (std::nothrow) CGNgHoverButton<CGSkTogIconButton>(this, 0, -18, 16, 16, 0, 0, 0x02000000,
+                                                                       "", 16, 16, kNgLabelButton, 0);
   CheckAllocation("Y axis", toggle);
-  auto* reset = new (std::nothrow) CGIconButton(this, 0, -18, 16, 16, 0, kNgResetButton, 0);
+  auto* reset = new (std::nothrow) CGNgHoverButton<CGIconButton>(this, 0, -18, 16, 16, 0, kNgResetButton, 0);
   CheckAllocation("Y axis", reset);
   m_labelButton = toggle;
   m_resetButton = reset;
@@ -317,6 +347,11 @@ void CGNgYAxis::DrawDragFrame() {
   DrawScale(window, vt::Rect{a.right - 6, a.top, a.right, a.bottom}, m_colour);
   DrawScale(window, vt::Rect{a.right - 5, a.top + 1, a.right + 1, a.bottom + 1}, 0x02000000);
   g_dragFeedbackRect = F;
+}
+
+bool CGNgYAxis::ShownButtonRect(const CGPrimitive* button, vt::Rect* out) const {
+  *out = vt::Rect{};
+  return button && button->HasEffectiveStyle(GSTYLE_VISIBLE) && button->GetVisibleRect(out);
 }
 
 void CGNgYAxis::DrawHover(vt::DeviceContext* dc) {

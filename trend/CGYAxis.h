@@ -180,6 +180,9 @@ class CGNgYAxis : public CGYAxis {
   const SGClassInfo* GetClassInfo() const override { return GCLASS(CGNgYAxis); }
 
   void Draw(vt::DeviceContext* dc) override;
+  // Where a hover button (the label toggle or the reset button) shows now, in root coordinates:
+  // false while it is hidden or outside the strip's view.
+  bool ShownButtonRect(const CGPrimitive* button, vt::Rect* out) const;
   void LayoutTree() override;
   using CGYAxis::SetRange;
   void SetRange(double minimum, double maximum) override;

@@ -30,17 +30,10 @@ namespace {
 // "Max", "Min" (as the cursor-control window marks a min/max channel's lines), "no cursor", "off
 // the scale".
 constexpr uint32_t kIdsMax = 3182, kIdsMin = 3183, kIdsNoCursor = 5050, kIdsOffScale = 5051;
-// "Y-Axis" (as the display settings name an axis), "and %1 more", "Expand %1", "Collapse %1".
-constexpr uint32_t kIdsYAxis = 3118, kIdsMore = 5052, kIdsExpand = 5060, kIdsCollapse = 5061;
+// "and %1 more", "Expand %1", "Collapse %1".
+constexpr uint32_t kIdsMore = 5052, kIdsExpand = 5060, kIdsCollapse = 5061;
 // "Mark" (as the lists name a mark), "Comment" (as the mark dialog names a note's text).
 constexpr uint32_t kIdsMark = 1019, kIdsComment = 3110;
-
-// The string id's text with its "%1" filled in.
-std::string LoadStringWith(uint32_t id, const std::string& argument) {
-  std::string text = vt::LoadString(id);
-  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, argument);
-  return text;
-}
 
 std::string TimeText(const PreciseTime& t) { return ZoneTime(t.seconds).Format("%Y/%m/%d %H:%M:%S"); }
 
@@ -209,10 +202,10 @@ void PlaceHeadingCell(CGNgAxisNode* heading, int offset, vt::AccessNode* node) {
   }
 }
 
-// The name of an axis heading: its label as drawn ("[V]"). An axis without a unit draws no label,
-// and its heading is named by what is drawn under it, the labels of its channels ("CH001, CH002,
-// CH003 and 2 more"), or "Y-Axis" where it lists none: a control without a name reads as nothing.
-std::string HeadingName(CGNgAxisNode* heading) {
+// What an axis heading shows: its label as drawn ("[V]"). An axis without a unit draws no label,
+// and its heading is told by what is drawn under it, the labels of its channels ("CH001, CH002,
+// CH003 and 2 more"); empty where it lists none.
+std::string HeadingShows(CGNgAxisNode* heading) {
   std::string name;
   heading->GetText(&name);
   if (!name.empty()) return name;
@@ -224,11 +217,20 @@ std::string HeadingName(CGNgAxisNode* heading) {
     if (label.empty()) continue;
     if (labelled++ < kNamed) name += (name.empty() ? "" : ", ") + label;
   }
-  if (labelled == 0) return vt::LoadString(kIdsYAxis);
   if (labelled > kNamed) {
-    name += " " + LoadStringWith(kIdsMore, std::to_string(labelled - kNamed));
+    name += " " + NgLoadStringWith(kIdsMore, std::to_string(labelled - kNamed));
   }
   return name;
+}
+
+// The name of an axis heading: which axis it heads, numbered as the Y axes are read (the
+// heading's place in the legend is its axis's), then what it shows ("Y-Axis 1, [V]"). The label
+// alone ("[V]") tells a reader no axis: two axes in volts read alike, and none is told apart from
+// the strip's.
+std::string HeadingName(CGNgAxisNode* heading) {
+  const std::string called = NgYAxisCalled(heading->TreeIndex());
+  const std::string shows = HeadingShows(heading);
+  return shows.empty() ? called : called + ", " + shows;
 }
 
 // The heading of an axis in the axis legend: its check box, named as above, which shows or hides
@@ -240,6 +242,8 @@ void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNod
   box.key = AccessKeyOf(legend, kHeadingParts + 2 * axis);
   box.role = vt::AccessRole::CheckBox;
   box.name = HeadingName(heading);
+  // The label as drawn; none where the axis has no unit.
+  heading->GetText(&box.value);
   // Expandable as a tree's heading is: the keys that fold it work on the check box, and a
   // reader standing there hears it fold.
   const uint32_t folds = vt::kAccessExpandable | (heading->IsExpanded() ? vt::kAccessExpanded : 0u);
@@ -250,7 +254,7 @@ void AddAxisHeading(CGNgLegendList* legend, CGNgAxisNode* heading, vt::AccessNod
   fold.role = vt::AccessRole::PushButton;
   // Named by what a press does, for which heading: the check box already reads the heading's
   // name, and two controls read alike leave the reader guessing which one folds.
-  fold.name = LoadStringWith(heading->IsExpanded() ? kIdsCollapse : kIdsExpand, box.name);
+  fold.name = NgLoadStringWith(heading->IsExpanded() ? kIdsCollapse : kIdsExpand, box.name);
   fold.state = folds;
   PlaceHeadingCell(heading, 17, &fold);
   list->children.push_back(std::move(box));

@@ -6,8 +6,9 @@
 // flag by its label and time, an open note by its title and comment, a closed one as a comment
 // to open; none left out for a crowd), and the legend as a list of the channels (read as drawn, shown as
 // checked); in the axis legend each axis heading comes just before its first channel (one that
-// heads none where it is drawn), as a check box named as drawn ("[V]"; without a unit, by the
-// channels under it) and its expand box, both expandable, expanded while unfolded. The axes are
+// heads none where it is drawn), as a check box named by the axis it heads and what it shows
+// ("Y-Axis 1, [V]"; without a unit, the channels under it), its value the label as drawn, and its
+// expand box, both expandable, expanded while unfolded. The axes are
 // read as they draw (NgAxisAccessible.h): the Y axes before the plot, the time axis after it.
 #pragma once
 

@@ -200,8 +200,9 @@ TEST_F(GraphWindowKeyboardTest, TabStopsOnAnAxisHeadingWhoseSpaceTogglesAndWhose
   QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
   QAccessibleInterface* box = view->focusChild();
   ASSERT_NE(box, nullptr);
-  // Named as the heading draws its label (its unit in brackets); the recording's channels have no
-  // unit, and the heading, which then draws no label, is named by the channel drawn under it.
+  // Named by its axis, then as the heading draws its label (its unit in brackets); the
+  // recording's channels have no unit, and the heading, which then draws no label, is named by
+  // its axis and the channel drawn under it.
   auto* legend = reinterpret_cast<CGNgLegendList*>(dynamic_cast<vt::DrawnAccessible*>(box)->Key().owner);
   CGTreeNode* first = legend->m_axisLegend->LegendScreen()->m_root->FirstTreeChild();
   std::string drawn, channel;
@@ -209,7 +210,7 @@ TEST_F(GraphWindowKeyboardTest, TabStopsOnAnAxisHeadingWhoseSpaceTogglesAndWhose
   first->FirstTreeChild()->GetText(&channel);
   EXPECT_EQ(drawn, "");
   EXPECT_FALSE(channel.empty());
-  EXPECT_EQ(box->text(QAccessible::Name).toStdString(), channel);
+  EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Y-Axis 1, " + channel);
   ASSERT_TRUE(box->state().checkable);
   EXPECT_TRUE(box->state().checked);
   // Space unchecks the heading and the channel under it, and checks them again.

@@ -11,12 +11,13 @@
      (nothing heard on the way unnamed): the plot a graphic named with its group and the
      shown time range, with the traces as its children, each telling its values at the cursors
      (after a click in the plot, both there) and never a value not shown, the legend a list, the
-     axes the texts they draw (the time axis's title and division, each Y axis's title); its
+     axes the texts they draw (the time axis's title and division, each Y axis's title, each
+     after its axis), a Y axis's buttons read while the pointer is over it; its
      cursor control window: a table, both cursor times read, its step buttons named, opened
      over neither the plot nor the Search form's "Save the cond."; Tab in the graph window is
      announced as a focus event of its tabs, plot or legend items; the legend by axis reads each
-     axis heading as a check box, named, checked, that its action toggles with its channels
-     (heard, and read so); a menu item's
+     axis heading as a check box, named by its axis as the strip reads it, checked, that its
+     action toggles with its channels (heard, and read so); a menu item's
      action that opens a modal dialog (File > Print Settings) is answered at once, the dialog
      then opens, and after Escape the focus is heard back on the control that had it; F6 takes
      the keyboard round the main window's panes and the tool windows shown and back to the plot,
@@ -541,13 +542,14 @@ def graph_window(app, frame, out):
     check(find(graph, "page tab", "Group 1") is not None, "the graph window shows no page tab Group 1")
     # The axes read what they draw: the time axis its title with its unit and the time per
     # division, the Y axes their titles (the channel, beside the four traces named so) and their
-    # scale values.
+    # scale values, each after the axis it belongs to ("Y-Axis 1, CH001[V]", "Y-Axis 1, 40").
     texts = [a.name or "" for a in walk(graph) if role(a) == "label"]
     check(any(re.match(r"^Time \[.+\]$", t) for t in texts) and any(t.endswith("/div") for t in texts),
           "the time axis reads neither its title nor its division: %s" % texts)
-    check(len([t for t in texts if t.startswith("CH00")]) > 4 and
-          len([t for t in texts if re.match("^%s$" % NUMBER, t)]) >= 2,
-          "the Y axes read no titles or no scale values: %s" % texts)
+    check(len([t for t in texts if re.match(r"^Y-Axis \d+, CH00", t)]) >= 4 and
+          len([t for t in texts if re.match(r"^Y-Axis \d+, %s$" % NUMBER, t)]) >= 2,
+          "the Y axes read no titles or no scale values after their axes: %s" % texts)
+    axis_buttons(graph, out)
     plot = find(graph, "image", startswith="Group 1, ")
     if check(plot is not None, "no graphic named with its group"):
         check(" - " in plot.name and plot.name.count("/") >= 4, "the plot's name holds no time range: %s" % plot.name)
@@ -688,6 +690,49 @@ def states_heard(kind, body):
     return heard
 
 
+def axis_buttons(graph, out):
+    """The pointer over a Y axis brings up its buttons above it: read as push buttons named by what
+    a press does to which axis ("Labels off, Y-Axis 1", "Reset scale, Y-Axis 1") while they are
+    drawn, the reset pressed through its action; with the pointer gone none is read."""
+    scale = None
+    for a in walk(graph):
+        if role(a) == "label" and re.match(r"^Y-Axis \d+, %s$" % NUMBER, a.name or ""):
+            scale = a
+            break
+    if not check(scale is not None, "no Y axis scale value to point at"):
+        return
+    number = re.match(r"^Y-Axis (\d+), ", scale.name).group(1)
+    # The value pointed at is the topmost, drawn beside the axis's top end: the buttons stand above it.
+    x, y = centre(scale)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=False)
+    pump(1)
+
+    def buttons():
+        return [a for a in walk(graph) if role(a) == "push button" and (a.name or "").endswith(", Y-Axis " + number)]
+
+    shown = wait_for(lambda: buttons() or None, 5) or []
+    save(out, "graph-window-axis-hover", graph)
+    names = [b.name for b in shown]
+    check(names == ["Labels off, Y-Axis " + number, "Reset scale, Y-Axis " + number],
+          "the pointer over Y axis %s brought up the buttons %s" % (number, names))
+    for b in shown:
+        check("Press" in actions(b) and extents(b)[3] <= y,
+              "the button %r is not read pressable above the axis's scale" % b.name)
+    reset = find(graph, "push button", "Reset scale, Y-Axis " + number)
+    if reset is not None:
+        act(reset, "Press")
+        pump(1)
+        check(find(graph, "push button", "Reset scale, Y-Axis " + number) is not None,
+              "the axis's buttons went with a press of its reset")
+    plot = find(graph, "image", startswith="Group 1, ")
+    if plot is not None:
+        x, y = centre(plot)
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=False)
+        pump(1)
+        check(not buttons(), "with the pointer gone the axis's buttons are still read: %s" %
+              [b.name for b in buttons()])
+
+
 def axis_legend(app, graph, out):
     """View > Display mode > Y-Axis groups the legend's channels under their axes' headings. The
     first heading reads before its channels as a checked check box named as drawn (its unit in
@@ -740,8 +785,15 @@ def axis_legend(app, graph, out):
 
     heading, items = heading_and_items()
     names = [i.name for i in items]
-    check(items and (re.match(r"^\[[^\]]+\]$", heading.name or "") or (heading.name or "").startswith(names[0])),
+    # Named by the axis it heads, numbered as the strip's axes read, then its label ("[V]", its
+    # value as drawn) or, without a unit, the channels under it.
+    named = re.match(r"^(Y-Axis \d+), (.+)$", heading.name or "")
+    check(items and named and (re.match(r"^\[[^\]]+\]$", named.group(2)) or named.group(2).startswith(names[0])),
           "the axis heading reads %r over the items %s" % (heading.name, names))
+    if named:
+        texts = [a.name or "" for a in walk(graph) if role(a) == "label"]
+        check(any(t.startswith(named.group(1) + ", ") for t in texts),
+              "the axis heading %r names an axis the strip does not read: %s" % (heading.name, texts))
     states = heading.getState()
     check(states.contains(pyatspi.STATE_CHECKED) and states.contains(pyatspi.STATE_EXPANDABLE) and
           states.contains(pyatspi.STATE_EXPANDED) and "Toggle" in actions(heading),

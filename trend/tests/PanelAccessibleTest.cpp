@@ -4,16 +4,21 @@
 // both), in the channel legend and the axis legend alike, and nothing it does not draw (the
 // traces read the name so too, as the cursors' value boxes draw it); an item scrolled out of the
 // legend's view is told as drawn nowhere and takes no click, and one scrolled into it is shown.
-// The marks read are the flags and notes drawn over the plot.
+// The marks read are the flags and notes drawn over the plot. Each Y axis, in the strip and in
+// the axis legend, is told by one number, and each scale text reads its axis before its value;
+// the small buttons of a hovered axis and of its zoom balloon are read exactly while drawn, as
+// push buttons named by what a press does to which axis, and a press works them as a click.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gadget/CGButton.h"
 #include "gadget/GAccessible.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/StringTable.h"
@@ -24,9 +29,11 @@
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 #include "trend/CGNgMark.h"
+#include "trend/CGNgZoom.h"
 #include "trend/CGXAxis.h"
 #include "trend/MarkRecords.h"
 #include "trend/NgAccessible.h"
+#include "trend/NgHooks.h"
 #include "trend/TrendTime.h"
 #include "trend/tests/TrendPanelEnv.h"
 
@@ -312,12 +319,13 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
   EXPECT_GT(offCount, 0);
 }
 
-// Each axis reads the texts it draws, as labels named with the text and bounded where it shows,
-// grouped by axis: a Y axis by its title, then its scale values from the top, its group named for
-// the axis as the title names it; the time axis its labels and then the row below them (start
-// date, title, division). An axis left out of the strip is not read, one whose labels are off
-// reads its title only, and one scrolled out of the strip's view is a group told as drawn nowhere
-// with nothing in it; a narrow window's time axis reads only the labels it has room to draw.
+// Each axis reads the texts it draws, as labels valued with the text and bounded where it shows,
+// named by the axis and the text, grouped by axis: a Y axis by its title, then its scale values
+// from the top, its group named for the axis by its number and as the title names it; the time
+// axis its labels and then the row below them (start date, title, division). An axis left out of the strip is
+// not read, one whose labels are off reads its title only, and one scrolled out of the strip's view is a
+// group told as drawn nowhere with nothing in it; a narrow window's time axis reads only the labels it has
+// room to draw.
 TEST_F(PanelAccessibleTest, EachAxisReadsTheTextsItDrawsAndNothingItLeavesOut) {
   auto axis = [](const char* name, const char* unit, double lo, double hi, int labels, int shown) {
     SNgAxisSetting a;
@@ -385,11 +393,16 @@ TEST_F(PanelAccessibleTest, EachAxisReadsTheTextsItDrawsAndNothingItLeavesOut) {
       if (nowhere) {
         EXPECT_TRUE(group->children.empty()) << group->name;
       }
+      // "Y-Axis 2, CH002[A]": the axis's number, then its title.
+      const std::string called = group->name.substr(0, group->name.find(", "));
+      EXPECT_EQ(called.rfind("Y-Axis ", 0), 0u) << group->name;
       for (const vt::AccessNode& label : group->children) {
         EXPECT_EQ(label.role, vt::AccessRole::Label);
         EXPECT_FALSE(vt::IntersectRects(label.bounds, strip).IsEmpty()) << label.name;
         EXPECT_EQ(vt::IntersectRects(label.bounds, group->bounds), label.bounds) << label.name;
-        read.push_back(label.name);
+        // Whose value it is, then the value as drawn.
+        EXPECT_EQ(label.name, called + ", " + label.value);
+        read.push_back(label.value);
       }
     }
     EXPECT_EQ(outOfView > 0, c.someOutOfView);
@@ -398,11 +411,11 @@ TEST_F(PanelAccessibleTest, EachAxisReadsTheTextsItDrawsAndNothingItLeavesOut) {
         std::vector<std::string> names;
         for (const vt::AccessNode* group : yAxes)
           if (group->name == name)
-            for (const vt::AccessNode& label : group->children) names.push_back(label.name);
+            for (const vt::AccessNode& label : group->children) names.push_back(label.value);
         return names;
       };
-      EXPECT_EQ(named("CH001[V]"), c.volts);
-      EXPECT_EQ(named("CH002[A]"), std::vector<std::string>{"CH002[A]"});  // its labels are off
+      EXPECT_EQ(named("Y-Axis 1, CH001[V]"), c.volts);
+      EXPECT_EQ(named("Y-Axis 2, CH002[A]"), std::vector<std::string>{"CH002[A]"});  // its labels are off
     }
     std::sort(read.begin(), read.end());
     EXPECT_EQ(read, PaintedIn(strip));
@@ -418,7 +431,10 @@ TEST_F(PanelAccessibleTest, EachAxisReadsTheTextsItDrawsAndNothingItLeavesOut) {
       EXPECT_EQ(label.role, vt::AccessRole::Label);
       EXPECT_FALSE(label.bounds.IsEmpty()) << label.name;
       EXPECT_LE(label.bounds.right, legend.left) << label.name;
-      told.push_back(label.name);
+      // Whose value it is, but for the title, which says so itself.
+      const bool title = label.value.rfind(time->name, 0) == 0;
+      EXPECT_EQ(label.name, title ? label.value : time->name + ", " + label.value);
+      told.push_back(label.value);
     }
     EXPECT_EQ(time->name, graph->m_timeAxis->m_title);
     ASSERT_FALSE(told.empty());
@@ -479,11 +495,67 @@ TEST_F(PanelAccessibleTest, AValueOffItsScaleIsBoxedAtThePlotsEdgeUnderClipAndRe
   }
 }
 
+int g_resets = 0;
+CGPrimitive* g_resetFrom = nullptr;
+void CountReset(CGPrimitive* button, int code, int) {
+  g_resets += code == 2;
+  g_resetFrom = button;
+}
+
+// The panel built with the graph's reset of an axis's scale, which its reset buttons keep.
+class AxisAccessibleTest : public PanelAccessibleTest {
+ protected:
+  void SetUp() override {
+    NgAxisZoomHook = CountReset;
+    g_resets = 0, g_resetFrom = nullptr;
+    PanelAccessibleTest::SetUp();
+  }
+  void TearDown() override {
+    NgAxisZoomHook = nullptr;
+    PanelAccessibleTest::TearDown();
+  }
+
+  static SNgAxisSetting Axis(const char* name, const char* unit, int shown) {
+    SNgAxisSetting a;
+    a.shown = uint8_t(shown), a.legendFlag = 1, a.labelMode = LABELS_ON;
+    a.scaleMinimum = 0, a.scaleMaximum = 100, a.zoom = 1;
+    std::strncpy(a.name, name, sizeof a.name - 1);
+    std::strncpy(a.unit, unit, sizeof a.unit - 1);
+    return a;
+  }
+
+  // The axes bound, the legend in the mode, painted as the window is before the pointer comes.
+  void BindAxes(const std::vector<SNgAxisSetting>& axes, int legendMode) {
+    PanelAccessibleTest::BindAxes(axes);
+    panel->m_graph->m_legend->SetMode(legendMode);
+    panel->LayoutTree();
+    PaintWindow();
+  }
+
+  // The panel's node as read now.
+  vt::AccessNode Panel() {
+    vt::AccessNode tree;
+    DescribeAccessRoot(root, &tree);
+    return tree.children.size() == 1 ? tree.children[0] : vt::AccessNode{};
+  }
+
+  // The groups read before the plot: the Y axes'.
+  static std::vector<vt::AccessNode> YAxisGroups(const vt::AccessNode& panel) {
+    std::vector<vt::AccessNode> groups;
+    for (const vt::AccessNode& c : panel.children) {
+      if (c.role == vt::AccessRole::Graphic) break;
+      if (c.role == vt::AccessRole::Grouping) groups.push_back(c);
+    }
+    return groups;
+  }
+};
+
 }  // namespace
 
 // Each axis heading of the axis legend is read just before its first channel: a check box named
-// as drawn ("[V]"), checked as drawn, and its expand box, expandable and expanded as drawn and
-// named by what a press does ("Collapse [V]", "Expand [V]"). Their actions do what a click on
+// by the axis it heads and its label ("Y-Axis 1, [V]"), valued with the label as drawn ("[V]"),
+// checked as drawn, and its expand box, expandable and expanded as drawn and named by what a
+// press does ("Collapse Y-Axis 1, [V]", "Expand Y-Axis 1, [V]"). Their actions do what a click on
 // the boxes does: the check box hides and shows the axis's channels, the expand box folds them
 // out of view (they read as drawn nowhere) and unfolds them.
 TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldItsChannels) {
@@ -526,8 +598,9 @@ TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldI
     const vt::AccessNode& b = list.children[0];
     const vt::AccessNode& f = list.children[1];
     EXPECT_EQ(b.role, vt::AccessRole::CheckBox);
-    EXPECT_EQ(b.name, "[V]");
-    EXPECT_EQ(b.name, Drawn(heading));
+    EXPECT_EQ(b.name, "Y-Axis 1, [V]");
+    EXPECT_EQ(b.value, "[V]");
+    EXPECT_EQ(b.value, Drawn(heading));
     EXPECT_EQ((b.state & vt::kAccessChecked) != 0, step.checked);
     // The check box reads the fold too, as a tree's heading does.
     EXPECT_NE(b.state & vt::kAccessExpandable, 0u);
@@ -535,7 +608,7 @@ TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldI
     EXPECT_TRUE(b.pressable);
     EXPECT_EQ(f.role, vt::AccessRole::PushButton);
     // The button is named by what a press does now, for this heading, never like the box.
-    EXPECT_EQ(f.name, step.expanded ? "Collapse [V]" : "Expand [V]");
+    EXPECT_EQ(f.name, step.expanded ? "Collapse Y-Axis 1, [V]" : "Expand Y-Axis 1, [V]");
     EXPECT_NE(f.state & vt::kAccessExpandable, 0u);
     EXPECT_EQ((f.state & vt::kAccessExpanded) != 0, step.expanded);
     EXPECT_TRUE(f.pressable);
@@ -548,20 +621,22 @@ TEST_F(PanelAccessibleTest, AnAxisHeadingReadsAsDrawnAndItsActionsToggleAndFoldI
 }
 
 // An axis without a unit draws no label on its heading, but its check box and expand box still
-// need a name a reader can say: they are named by the labels of the channels drawn under the
-// heading, the first three and a count of the rest, or "Y-Axis" where it lists none. A heading
-// that lists no channel is read where it is drawn, between the headings above and below it.
+// need a name that tells the axis apart: after the axis's number they are named by the labels of
+// the channels drawn under the heading, the first three and a count of the rest, or by the
+// number alone where it lists none; their value is the label drawn, none. A heading that lists
+// no channel is read where it is drawn, between the headings above and below it.
 TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnAxis) {
   const struct {
     const char* unit;
     int channels;
     const char* name;  // its check box's
     const char* fold;  // its expand box's: a heading listing nothing is not unfolded
-  } axes[] = {{"V", 1, "[V]", "Collapse [V]"},
-              {"", 0, "Y-Axis", "Expand Y-Axis"},
-              {"", 2, "CH002, CH003", "Collapse CH002, CH003"},
-              {"", 3, "CH004, CH005, CH006", "Collapse CH004, CH005, CH006"},
-              {"", 5, "CH007, CH008, CH009 and 2 more", "Collapse CH007, CH008, CH009 and 2 more"}};
+  } axes[] = {{"V", 1, "Y-Axis 1, [V]", "Collapse Y-Axis 1, [V]"},
+              {"", 0, "Y-Axis 2", "Expand Y-Axis 2"},
+              {"", 2, "Y-Axis 3, CH002, CH003", "Collapse Y-Axis 3, CH002, CH003"},
+              {"", 3, "Y-Axis 4, CH004, CH005, CH006", "Collapse Y-Axis 4, CH004, CH005, CH006"},
+              {"", 5, "Y-Axis 5, CH007, CH008, CH009 and 2 more",
+               "Collapse Y-Axis 5, CH007, CH008, CH009 and 2 more"}};
   int n = 0;
   for (const auto& a : axes) n += a.channels;
   BindTagged(n, LEGEND_AXIS);
@@ -585,10 +660,10 @@ TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnA
   const vt::AccessNode* list = Find(tree);
   ASSERT_NE(list, nullptr);
   // Each heading's two nodes, in the order drawn, the empty axis's between its neighbours.
-  std::vector<std::string> boxes, folds, order;
+  std::vector<std::string> boxes, folds, order, values;
   for (const vt::AccessNode& c : list->children) {
     EXPECT_FALSE(c.name.empty()) << int(c.role);
-    if (c.role == vt::AccessRole::CheckBox) boxes.push_back(c.name);
+    if (c.role == vt::AccessRole::CheckBox) boxes.push_back(c.name), values.push_back(c.value);
     if (c.role == vt::AccessRole::PushButton) folds.push_back(c.name);
     if (c.role != vt::AccessRole::PushButton) order.push_back(c.name);
   }
@@ -599,13 +674,15 @@ TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnA
   }
   EXPECT_EQ(boxes, names);
   EXPECT_EQ(folds, foldNames);
+  EXPECT_EQ(values, (std::vector<std::string>{"[V]", "", "", "", ""}));
   ASSERT_GE(order.size(), 5u);
-  EXPECT_EQ((std::vector<std::string>(order.begin(), order.begin() + 5)),
-            (std::vector<std::string>{"[V]", "CH001", "Y-Axis", "CH002, CH003", "CH002"}));
+  EXPECT_EQ(
+      (std::vector<std::string>(order.begin(), order.begin() + 5)),
+      (std::vector<std::string>{"Y-Axis 1, [V]", "CH001", "Y-Axis 2", "Y-Axis 3, CH002, CH003", "CH002"}));
   // The names are the labels the legend draws under the heading.
   const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
   ASSERT_EQ(nodes.size(), size_t(n));
-  EXPECT_EQ(Drawn(nodes[1]) + ", " + Drawn(nodes[2]), names[2]);
+  EXPECT_EQ("Y-Axis 3, " + Drawn(nodes[1]) + ", " + Drawn(nodes[2]), names[2]);
 }
 
 // The marks drawn over the plot are read after the traces, in the order of their times: a flag by
@@ -655,4 +732,172 @@ TEST_F(PanelAccessibleTest, TheMarksDrawnOverThePlotAreReadInTimeOrderAndNoneTha
   };
   EXPECT_EQ(read, (std::vector<std::string>{"early | " + mark_at(30), vt::LoadString(3110) + " |  | closed",
                                             "late | " + mark_at(50), "Burner | full load reached | open"}));
+}
+
+// An axis left out of the strip (not shown) still has its heading in the axis legend: the axes
+// after it keep their numbers in both, so that "Y-Axis 3" in the strip is "Y-Axis 3" in the
+// legend. A heading reads its axis and its label, its value the label as drawn; each scale text
+// reads its axis, then the text.
+TEST_F(AxisAccessibleTest, TheStripAndTheAxisLegendNumberTheAxesAlike) {
+  BindAxes({Axis("CH001", "W", 0), Axis("CH002", "V", 1), Axis("CH003", "A", 1)}, LEGEND_AXIS);
+  const vt::AccessNode node = Panel();
+  const std::vector<vt::AccessNode> groups = YAxisGroups(node);
+  std::vector<std::string> names;
+  for (const vt::AccessNode& g : groups) {
+    names.push_back(g.name);
+    const std::string called = g.name.substr(0, g.name.find(", "));
+    ASSERT_FALSE(g.children.empty()) << g.name;
+    for (const vt::AccessNode& label : g.children) {
+      if (label.role != vt::AccessRole::Label) continue;
+      EXPECT_FALSE(label.value.empty());
+      EXPECT_EQ(label.name, called + ", " + label.value);
+    }
+  }
+  // From the left: the strip puts the first axis rightmost.
+  EXPECT_EQ(names, (std::vector<std::string>{"Y-Axis 3, CH003[A]", "Y-Axis 2, CH002[V]"}));
+
+  const vt::AccessNode* list = nullptr;
+  for (const vt::AccessNode& c : node.children)
+    if (c.role == vt::AccessRole::List) list = &c;
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> headings, values;
+  for (const vt::AccessNode& c : list->children)
+    if (c.role == vt::AccessRole::CheckBox) headings.push_back(c.name), values.push_back(c.value);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Y-Axis 1, [W]", "Y-Axis 2, [V]", "Y-Axis 3, [A]"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"[W]", "[V]", "[A]"}));
+}
+
+// The pointer over an axis brings up its label toggle and, with its labels on, its reset button;
+// a press on its scale side opens the zoom balloon with its two arrows. Each is read as a push
+// button named by what a press does now, exactly while it is drawn, where it is drawn; its press
+// works it as the click does: the arrows step the zoom the balloon shows, the reset calls the
+// graph's reset with the button, the toggle turns the labels off (the reset and balloon go with
+// them) and on. With the pointer gone none is read, and the axis says where they come from.
+TEST_F(AxisAccessibleTest, TheHoverButtonsAreReadExactlyWhileDrawnAndPressAsAClickDoes) {
+  BindAxes({Axis("CH001", "V", 1)}, LEGEND_CHANNEL);
+  CGNgYAxis* axis = panel->GetYAxis(0);
+  ASSERT_NE(axis, nullptr);
+  CGNgZoom* zoom = axis->Zoom();
+  ASSERT_NE(zoom, nullptr);
+  vt::Rect r;
+  axis->GetAbsoluteRect(&r);
+  const int y = (r.top + r.bottom) / 2;
+  const std::string offName = "Labels off, Y-Axis 1", onName = "Labels on, Y-Axis 1",
+                    resetName = "Reset scale, Y-Axis 1", inName = "Zoom in, Y-Axis 1",
+                    outName = "Zoom out, Y-Axis 1";
+  // The axis's group's buttons, found by name.
+  auto buttons = [&] {
+    const std::vector<vt::AccessNode> groups = YAxisGroups(Panel());
+    std::vector<vt::AccessNode> found;
+    if (groups.size() != 1) return found;
+    for (const vt::AccessNode& c : groups[0].children)
+      if (c.role == vt::AccessRole::PushButton) found.push_back(c);
+    return found;
+  };
+  auto press = [&](const std::string& name) {
+    for (const vt::AccessNode& b : buttons())
+      if (b.name == name) return vt::GetAccessibleProvider()->Act(root, b.key, vt::AccessAction::Press);
+    return false;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> read;  // the buttons read after it, in order
+    int labelMode;
+    const char* factor;  // what the balloon shows
+    int resets;
+  } steps[] = {
+      {"the pointer elsewhere", [] {}, {}, LABELS_ON, "x1", 0},
+      {"the pointer over the axis",
+       [&] { root->OnMouseMove(0, r.left + 5, y); },
+       {offName, resetName},
+       LABELS_ON,
+       "x1",
+       0},
+      {"a press on the scale side",
+       [&] {
+         root->OnLButtonDown(vt::kMkLButton, r.right - 3, y);
+         root->OnLButtonUp(0, r.right - 3, y);
+       },
+       {offName, resetName, inName, outName},
+       LABELS_ON,
+       "x1",
+       0},
+      {"zoom in pressed",
+       [&] { EXPECT_TRUE(press(inName)); },
+       {offName, resetName, inName, outName},
+       LABELS_ON,
+       "x2",
+       0},
+      {"zoom out pressed",
+       [&] { EXPECT_TRUE(press(outName)); },
+       {offName, resetName, inName, outName},
+       LABELS_ON,
+       "x1",
+       0},
+      {"reset pressed",
+       [&] { EXPECT_TRUE(press(resetName)); },
+       {offName, resetName, inName, outName},
+       LABELS_ON,
+       "x1",
+       1},
+      {"labels off pressed", [&] { EXPECT_TRUE(press(offName)); }, {onName}, LABELS_OFF, "x1", 1},
+      {"labels on pressed", [&] { EXPECT_TRUE(press(onName)); }, {offName, resetName}, LABELS_ON, "x1", 1},
+      {"the pointer gone", [&] { root->OnMouseMove(0, 600, 200); }, {}, LABELS_ON, "x1", 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    const std::vector<vt::AccessNode> read = buttons();
+    std::vector<std::string> names;
+    for (const vt::AccessNode& b : read) names.push_back(b.name);
+    EXPECT_EQ(names, step.read);
+    EXPECT_EQ(axis->m_labelMode, step.labelMode);
+    EXPECT_EQ(zoom->m_text, step.factor);
+    EXPECT_EQ(g_resets, step.resets);
+    if (step.resets) {
+      EXPECT_EQ(g_resetFrom, axis->m_resetButton);
+    }
+    // Each button read is one drawn now, bounded where it shows, and pressable; each drawn is read.
+    // The hover buttons show above the axis, the arrows inside it.
+    const CGPrimitive* drawn[] = {axis->m_labelButton, axis->m_resetButton, zoom->m_zoomIn, zoom->m_zoomOut};
+    size_t shown = 0;
+    for (const CGPrimitive* b : drawn) {
+      vt::Rect visible;
+      const bool above = b == axis->m_labelButton || b == axis->m_resetButton;
+      if (!b->HasEffectiveStyle(GSTYLE_VISIBLE) ||
+          !(above ? axis->ShownButtonRect(b, &visible) : b->GetVisibleRect(&visible)))
+        continue;
+      ++shown;
+      bool found = false;
+      for (const vt::AccessNode& n : read)
+        if (n.key == AccessKeyOf(b)) {
+          found = true;
+          EXPECT_EQ(n.bounds, visible) << n.name;
+          EXPECT_TRUE(n.pressable) << n.name;
+          // The balloon's arrows read the factor it shows.
+          EXPECT_EQ(n.value, b == zoom->m_zoomIn || b == zoom->m_zoomOut ? step.factor : "") << n.name;
+        }
+      EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(shown, read.size());
+    // And each button read is painted where it is read, not cut away.
+    vt::RecordingDc dc(900, 500);
+    root->Paint(&dc);
+    for (const vt::AccessNode& n : read) {
+      bool painted = false;
+      for (const vt::DcRecord& rec : dc.Records())
+        // A picture of the button's size (not the hover frame behind it) over it, left to show.
+        if ((rec.op == vt::DcOp::BitBlt || rec.op == vt::DcOp::StretchBlt) &&
+            !vt::IntersectRects(rec.rect, n.bounds).IsEmpty() && rec.rect.Width() <= n.bounds.Width() + 2 &&
+            rec.rect.Height() <= n.bounds.Height() + 2 &&
+            (!rec.clip || !vt::IntersectRects(*rec.clip, vt::IntersectRects(rec.rect, n.bounds)).IsEmpty()))
+          painted = true;
+      EXPECT_TRUE(painted) << n.name;
+    }
+    // With none drawn the axis tells where they come from; with them drawn, nothing.
+    const std::vector<vt::AccessNode> groups = YAxisGroups(Panel());
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].description, read.empty() ? vt::LoadString(5076) : "");
+  }
 }
