@@ -412,7 +412,9 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
     DeleteMoved,
     DeleteUnmoved,
     EditMoved,
-    AddWhileMoving
+    AddWhileMoving,
+    // Once the sort moves the marks: a document group removed, its marks let go all at once.
+    RemoveGroupMoving
   };
   struct Case {
     const char* what;
@@ -440,6 +442,7 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
       {"comment, a mark still to move deleted as the marks move", {3}, -1, 2, Meanwhile::DeleteUnmoved},
       {"comment, the first mark moved edited as the marks move", {3}, -1, 2, Meanwhile::EditMoved},
       {"time descending, a mark added as the marks move", {-1}, -1, 2, Meanwhile::AddWhileMoving},
+      {"time, a group's marks let go as the marks move", {1}, -1, 2, Meanwhile::RemoveGroupMoving},
       {"time, asked during the loads, a moved mark deleted as the marks move",
        {1},
        5,
@@ -487,6 +490,17 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
           if (id > lastId) rest.push_back(id);
         EXPECT_EQ(std::vector<int>(now.begin() + long(k), now.end()), rest)
             << "turn " << turns << ": the marks still to move are out of their order";
+        // What views show meanwhile is one order: the old one, or the sort's once all are moved.
+        std::vector<int> shown, old, later;
+        manager.ForEachMarkInShownOrder([&](CGVantrelMarkData* m) { shown.push_back(m->GetId()); });
+        for (int id : before)
+          if (held(id)) old.push_back(id);
+        for (int id : now)
+          if (id > lastId) later.push_back(id);
+        old.insert(old.end(), later.begin(), later.end());
+        sorted.insert(sorted.end(), later.begin(), later.end());
+        EXPECT_TRUE(shown == old || shown == sorted)
+            << "turn " << turns << ": the order shown is part old, part new";
         if (!moving && c.meanwhile >= Meanwhile::DeleteMoved) {
           moving = true;
           if (c.meanwhile == Meanwhile::DeleteMoved || c.meanwhile == Meanwhile::DeleteUnmoved) {
@@ -503,6 +517,13 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
             first->ToNgMarkData(&r);
             std::snprintf(r.note.comment, sizeof r.note.comment, "zzzz, a comment sorted last");
             manager.ChangeMark(first, r);
+          } else if (c.meanwhile == Meanwhile::RemoveGroupMoving) {
+            manager.RemoveGroups(uint64_t(1) << 2, true);
+            const std::vector<int> left = MarkIdsInOrder(manager);
+            ASSERT_LT(left.size(), now.size()) << "no mark was of the group alone";
+            auto gone = [&](int id) { return std::find(left.begin(), left.end(), id) == left.end(); };
+            expected.erase(std::remove_if(expected.begin(), expected.end(), gone), expected.end());
+            before.erase(std::remove_if(before.begin(), before.end(), gone), before.end());
           } else {
             CGVantrelMarkData* m = manager.NewMark();
             m->m_source = MARK_SOURCE_USER;
