@@ -799,6 +799,12 @@ void CGVantrelMarkDataManager::BeginSort(int column) {
   sort_->column = column;
   sort_->lastId = counter_;
   sort_->placesLoads = !pending_.empty();
+  // The marks sorted are at most as many as the ids given: their arrays never grow by a copy of
+  // a million entries into fresh memory inside one turn (nothing is written here; a bound past
+  // a few million is left to growth).
+  const std::size_t bound = std::size_t(std::clamp(counter_ - kIdsFrom, 0, 1 << 22));
+  sort_->marks.reserve(bound);
+  sort_->entries.reserve(bound);
   // The marks a load sorted before left to place are sorted with the rest.
   loadOrder_ = 0;
   stretches_ = {};
@@ -1306,7 +1312,7 @@ void CGVantrelMarkDataManager::RemoveAllMarks() {
   olderRegrouped_ = false;
   keyMap_.Clear();
   selection_.clear();
-  counter_ = 1193;
+  counter_ = kIdsFrom;
   shownUpTo_ = placedUpTo_ = 0;
   EndLoadOrder();
 }

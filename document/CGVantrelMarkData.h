@@ -299,7 +299,9 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // A mark let go while a sort runs: the sort leaves it out.
   void ForgetSortedMark(CGVantrelMarkData* mark);
 
-  int counter_ = 1193;
+  static constexpr int kIdsFrom = 1193;
+  // The last id given (marks are given the ids after kIdsFrom in turn).
+  int counter_ = kIdsFrom;
   std::vector<PendingLoad> pending_;
   // The state of the first pending load once its read has begun.
   std::unique_ptr<LoadState> active_;
