@@ -525,10 +525,17 @@ TEST_F(MarksLoadTest, AMarkListSortedInTurnsShowsOneOrderAtEveryTurn) {
     ASSERT_NE(graphHost, nullptr);
     for (; turns < 1000 && marks->HasPendingLoads(); ++turns) {
       const int presented = graphHost->PresentCount();
+      const int64_t taken = rows->GetMarksTaken();
       QApplication::processEvents();
       // The graph draws the marks by time: a sort that brings none leaves its picture as it was.
       if (c.afterLoad && !marks->HasPendingLoads()) {
         EXPECT_EQ(graphHost->PresentCount(), presented) << "the graph was painted again at the sort's end";
+      }
+      // With no load, a turn's rows take no mark behind them: none is new (the rows may be made
+      // afresh once, taking every mark).
+      if (c.afterLoad) {
+        const int64_t took = rows->GetMarksTaken() - taken;
+        EXPECT_TRUE(took == 0 || took == int64_t(held.size())) << "turn " << turns << ": took " << took;
       }
       EXPECT_TRUE(oneOrder(rowTexts())) << "turn " << turns;
       if (turns % 2 == 0) d->UpdateAll(HINT_DAYLIGHT_SAVING, d);
