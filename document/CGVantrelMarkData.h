@@ -153,8 +153,8 @@ class CGVantrelMarkDataManager : public CGSortCore {
   //
   // More marks than SetMarksSortedAtOnce allows are sorted in the turns of ContinuePendingLoads
   // (a million marks take seconds): the marks keep the order they had, every mark's key taken as
-  // it stood when the sort was asked, until its last turns move them to their new places, a
-  // few hundred thousand a turn, the first ones first (the ring then holds the marks moved in
+  // it stood when the sort was asked, until its last turns move them to their new places, as
+  // many as a turn's time allows, the first ones first (the ring then holds the marks moved in
   // their new order, then the others in the order they had: ForEachMarkInShownOrder gives the
   // order views show meanwhile). The order is the one a sort at once would give (stable, on the
   // same keys), and so is that of a sort asked while another runs, which follows it. Marks added
