@@ -400,7 +400,9 @@ constexpr std::size_t kKeyBlock = std::size_t(1) << 20;
 // it), made once: a time text costs a time zone's look-up, far too much for each of the
 // twenty million comparisons of a million marks. The marks are walked in their order, their
 // keys sorted by merging ever longer runs (stable: of equal keys the earlier run's comes first),
-// and the marks put in that order at the end.
+// and the marks moved to their places in that order, the first ones first, in the last turns:
+// a move reaches a mark and its neighbours, which lie all over memory, and a million of them
+// take a tenth of a second, too long for one turn.
 struct CGVantrelMarkDataManager::SortJob {
   struct Entry {
     const char* text;
@@ -423,6 +425,12 @@ struct CGVantrelMarkDataManager::SortJob {
   // The width of the runs in order (0: the first runs are still to be sorted), and where the
   // merge of two of them stands.
   std::size_t width = 0, pos = 0, i = 0, j = 0, out = 0;
+  // The keys are in order: the marks are moved. The entries moved so far, the last mark moved
+  // (null: none yet), and the marks moved in their order, which the views take at the end.
+  bool keysSorted = false;
+  std::size_t moved = 0;
+  CGVantrelMarkData* tail = nullptr;
+  std::deque<CGVantrelMarkData*> order;
 
   // The keys' texts: shared ones held, made ones written into blocks.
   std::vector<SharedText> shared;
@@ -558,7 +566,14 @@ void CGVantrelMarkDataManager::NoteMarksRemoved() {
   // The map and the stretches of a sorted load hold the marks by their address: one let go must
   // not be found again. So does a sort in turns, which takes them all again.
   stretchesStale_ = true;
-  if (sort_) sort_->restart = true;
+  if (sort_) {
+    // Marks the sort began to move are all moved first: the ring then stands in the sort's
+    // order, which sorted again is the same, and no view meets it part old, part new while the
+    // sort begins again.
+    if (sort_->keysSorted && sort_->moved > 0 && !sort_->restart)
+      ContinueSort(std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::max(), true, 0);
+    sort_->restart = true;
+  }
   ReleaseSortedOrder();
   if (!keyMapOn_) return;
   keyMap_.Clear();
@@ -784,6 +799,12 @@ void CGVantrelMarkDataManager::BeginSort(int column) {
   sort_->column = column;
   sort_->lastId = counter_;
   sort_->placesLoads = !pending_.empty();
+  // The marks sorted are at most as many as the ids given: their arrays never grow by a copy of
+  // a million entries into fresh memory inside one turn (nothing is written here; a bound past
+  // a few million is left to growth).
+  const std::size_t bound = std::size_t(std::clamp(counter_ - kIdsFrom, 0, 1 << 22));
+  sort_->marks.reserve(bound);
+  sort_->entries.reserve(bound);
   // The marks a load sorted before left to place are sorted with the rest.
   loadOrder_ = 0;
   stretches_ = {};
@@ -805,12 +826,19 @@ bool CGVantrelMarkDataManager::ContinueSort(std::chrono::steady_clock::time_poin
                     std::chrono::steady_clock::now() - start >= budget);
   };
   if (job.restart) {
+    // Marks moved already stand in the order the sort gives them, before the others, which keep
+    // theirs: a stable sort of the ring as it stands gives the same order as of the ring before.
     job.restart = false;
     job.marks.clear();
     job.entries.clear();
+    job.merged.clear();
     job.next = nullptr;
     job.walked = false;
     job.width = job.pos = job.i = job.j = job.out = 0;
+    job.keysSorted = false;
+    job.moved = 0;
+    job.tail = nullptr;
+    job.order.clear();
   }
   if (!job.walked) {
     // The marks sorted are those held when it was asked; any added since are linked after them.
@@ -829,85 +857,131 @@ bool CGVantrelMarkDataManager::ContinueSort(std::chrono::steady_clock::time_poin
       }
     }
     job.walked = true;
-    job.merged.resize(job.entries.size());
+    // Written as the merges go, not zeroed whole in one turn.
+    job.merged.reserve(job.entries.size());
   }
   std::vector<SortJob::Entry>& in = job.entries;
   const std::size_t n = in.size();
-  if (job.width == 0) {
-    // Runs of a few, each put in order by insertion (stable: an entry passes only greater ones).
-    while (job.pos < n) {
-      const std::size_t end = std::min(n, job.pos + kSortRun);
-      for (std::size_t k = job.pos + 1; k < end; ++k) {
-        const SortJob::Entry e = in[k];
-        std::size_t at = k;
-        for (; at > job.pos && job.Compare(e, in[at - 1]) < 0; --at) in[at] = in[at - 1];
-        in[at] = e;
+  if (!job.keysSorted) {
+    if (job.width == 0) {
+      // Runs of a few, each put in order by insertion (stable: an entry passes only greater ones).
+      while (job.pos < n) {
+        const std::size_t end = std::min(n, job.pos + kSortRun);
+        for (std::size_t k = job.pos + 1; k < end; ++k) {
+          const SortJob::Entry e = in[k];
+          std::size_t at = k;
+          for (; at > job.pos && job.Compare(e, in[at - 1]) < 0; --at) in[at] = in[at - 1];
+          in[at] = e;
+        }
+        const std::size_t steps = end - job.pos;
+        job.pos = end;
+        if (timeUp(steps)) return false;
       }
-      const std::size_t steps = end - job.pos;
-      job.pos = end;
-      if (timeUp(steps)) return false;
+      job.width = kSortRun;
+      job.pos = job.out = 0;
     }
-    job.width = kSortRun;
-    job.pos = job.out = 0;
+    while (job.width < n) {
+      for (; job.pos < n;) {
+        const std::size_t mid = std::min(n, job.pos + job.width), end = std::min(n, job.pos + 2 * job.width);
+        if (job.out == job.pos) job.i = job.pos, job.j = mid;
+        while (job.out < end) {
+          // The later run's entry goes first only when less: equal keys keep their order.
+          if (job.j >= end || (job.i < mid && job.Compare(in[job.j], in[job.i]) >= 0))
+            job.merged.push_back(in[job.i++]);
+          else
+            job.merged.push_back(in[job.j++]);
+          ++job.out;
+          if (timeUp(1)) return false;
+        }
+        job.pos = end;
+      }
+      std::swap(job.entries, job.merged);
+      job.merged.clear();
+      job.width *= 2;
+      job.pos = job.out = 0;
+    }
+    job.keysSorted = true;
+    job.merged = {};
   }
-  while (job.width < n) {
-    for (; job.pos < n;) {
-      const std::size_t mid = std::min(n, job.pos + job.width), end = std::min(n, job.pos + 2 * job.width);
-      if (job.out == job.pos) job.i = job.pos, job.j = mid;
-      while (job.out < end) {
-        // The later run's entry goes first only when less: equal keys keep their order.
-        if (job.j >= end || (job.i < mid && job.Compare(in[job.j], in[job.i]) >= 0))
-          job.merged[job.out++] = in[job.i++];
-        else
-          job.merged[job.out++] = in[job.j++];
-        if (timeUp(1)) return false;
-      }
-      job.pos = end;
-    }
-    std::swap(job.entries, job.merged);
-    job.width *= 2;
-    job.pos = job.out = 0;
+  while (job.moved < n) {
+    CGVantrelMarkData* m = job.marks[in[job.moved++].index];
+    // Let go meanwhile.
+    if (!m) continue;
+    // The first move changes the ring's order: views that took marks in the order it had take
+    // them afresh at the end.
+    if (!job.tail) ++orderChanges_;
+    m->Detach();
+    if (job.tail)
+      m->LinkAfter(job.tail);
+    else
+      m->LinkAsFirstChild(this);
+    job.tail = m;
+    job.order.push_back(m);
+    if (timeUp(1)) return false;
   }
   return true;
 }
 
 void CGVantrelMarkDataManager::EndSort() {
   std::unique_ptr<SortJob> job = std::move(sort_);
-  // The marks sorted go first, in their order; those added since stay after them as they were.
-  // All leave the ring in the order they had, which walks their memory as it lies, then come
-  // back in the new one: a mark moved at a time would reach its old neighbours too, scattered
-  // over the marks' memory, one after the other.
-  for (CGVantrelMarkData* m : job->marks) m->Detach();
-  CGCore* before = nullptr;
-  sortedOrder_.clear();
-  sortedOrder_.reserve(job->entries.size());
-  for (const SortJob::Entry& e : job->entries) {
-    CGVantrelMarkData* m = job->marks[e.index];
-    sortedOrder_.push_back(m);
-    if (before)
-      m->LinkAfter(before);
-    else
-      m->LinkAsFirstChild(this);
-    before = m;
-  }
+  // The marks sorted stand first, in their order; those added since stay after them as they
+  // were.
   ++orderChanges_;
   if (job->placesLoads) {
     loadOrder_ = job->column;
     placedUpTo_ = job->lastId;
     // The stretches are made from the sort's order, not by a walk of the marks.
     stretches_.clear();
-    for (std::size_t k = 0; k < job->entries.size(); k += kStretchMarks)
-      stretches_.push_back(Stretch{job->marks[job->entries[k].index],
-                                   int(std::min<std::size_t>(kStretchMarks, job->entries.size() - k))});
+    const std::deque<CGVantrelMarkData*>& order = job->order;
+    for (std::size_t k = 0; k < order.size(); k += kStretchMarks)
+      stretches_.push_back(Stretch{order[k], int(std::min<std::size_t>(kStretchMarks, order.size() - k))});
     stretchesStale_ = false;
     EndLoadOrder();
   }
+  sortedOrder_ = std::move(job->order);
   job.reset();
   if (!sortsAsked_.empty()) {
     const int column = sortsAsked_.front();
     sortsAsked_.erase(sortsAsked_.begin());
     Sort(column);
   }
+}
+
+void CGVantrelMarkDataManager::ForgetSortedMark(CGVantrelMarkData* mark) {
+  SortJob& job = *sort_;
+  job.kept.erase(mark);
+  if (mark->GetId() > job.lastId) return;
+  // Before the walk has ended the mark may be the next to take: the walk begins again.
+  if (!job.walked || job.restart) {
+    job.restart = true;
+    return;
+  }
+  // Its key stays among the others (the texts are the sort's own), but no mark moves for it.
+  const auto at = std::find(job.marks.begin(), job.marks.end(), mark);
+  if (at == job.marks.end()) return;
+  *at = nullptr;
+  if (std::find(job.order.rbegin(), job.order.rend(), mark) == job.order.rend()) return;
+  // Moved already: the marks moved before it follow on.
+  job.order.erase(std::find(job.order.begin(), job.order.end(), mark));
+  if (job.tail == mark) job.tail = job.order.empty() ? nullptr : job.order.back();
+}
+
+bool CGVantrelMarkDataManager::IsMovingSortedMarks() const {
+  return sort_ && sort_->keysSorted && !sort_->restart;
+}
+
+void CGVantrelMarkDataManager::ForEachMarkInShownOrder(
+    const std::function<void(CGVantrelMarkData*)>& take) const {
+  if (!sort_ || sort_->restart || !sort_->keysSorted || sort_->moved == 0) {
+    for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) take(static_cast<CGVantrelMarkData*>(c));
+    return;
+  }
+  // The marks sorted in the order they had, then those added since, which are linked last.
+  for (CGVantrelMarkData* m : sort_->marks)
+    if (m) take(m);
+  CGCore* added = nullptr;
+  for (CGCore* c = GetLastChild(); c && c->GetId() > sort_->lastId; c = PrevChild(c)) added = c;
+  for (CGCore* c = added; c; c = NextChild(c)) take(static_cast<CGVantrelMarkData*>(c));
 }
 
 CGVantrelMarkData* CGVantrelMarkDataManager::FindMarkById(int id) const {
@@ -924,7 +998,7 @@ void CGVantrelMarkDataManager::ChangeMark(CGVantrelMarkData* mark, const SNgMark
 }
 
 void CGVantrelMarkDataManager::ForgetMark(CGVantrelMarkData* mark) {
-  if (sort_) sort_->restart = true;
+  if (sort_) ForgetSortedMark(mark);
   ReleaseSortedOrder();
   // Under the hash of its key as it was entered (an edited mark's kept key holds that one).
   const CGVantrelMarkData* entered = mark;
@@ -1238,7 +1312,7 @@ void CGVantrelMarkDataManager::RemoveAllMarks() {
   olderRegrouped_ = false;
   keyMap_.Clear();
   selection_.clear();
-  counter_ = 1193;
+  counter_ = kIdsFrom;
   shownUpTo_ = placedUpTo_ = 0;
   EndLoadOrder();
 }

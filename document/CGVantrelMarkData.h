@@ -19,9 +19,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DocumentRecords.h"
@@ -151,19 +153,31 @@ class CGVantrelMarkDataManager : public CGSortCore {
   //
   // More marks than SetMarksSortedAtOnce allows are sorted in the turns of ContinuePendingLoads
   // (a million marks take seconds): the marks keep the order they had, every mark's key taken as
-  // it stood when the sort was asked, until the turn that puts them all in the new order at once.
-  // The order is the one a sort at once would give (stable, on the same keys), and so is that of
-  // a sort asked while another runs, which follows it. Marks added meanwhile stay last, as after
-  // a sort at once; those of a load under way when the sort was asked take their places after it.
+  // it stood when the sort was asked, until its last turns move them to their new places, as
+  // many as a turn's time allows, the first ones first (the ring then holds the marks moved in
+  // their new order, then the others in the order they had: ForEachMarkInShownOrder gives the
+  // order views show meanwhile). The order is the one a sort at once would give (stable, on the
+  // same keys), and so is that of a sort asked while another runs, which follows it. Marks added
+  // meanwhile stay last, as after a sort at once; those of a load under way when the sort was
+  // asked take their places after it.
   void Sort(int column) override;
   // The most marks Sort sorts at once (returns the limit before; tests make every sort one in turns).
   static int SetMarksSortedAtOnce(int marks);
   bool IsSorting() const { return sort_ != nullptr; }
+  // Whether a sort in turns is moving the marks to their new places: the ring's order is then
+  // part new, part old.
+  bool IsMovingSortedMarks() const;
+  // The order the views keep showing until a sort in turns has moved every mark: while it moves
+  // them, the marks it sorts in the order they had when it was asked (those let go since left
+  // out), then those added since; otherwise the ring's order. Each mark is given once.
+  void ForEachMarkInShownOrder(const std::function<void(CGVantrelMarkData*)>& take) const;
   // The marks in the order a sort in turns just gave them, until the views were told (then
   // ReleaseSortedOrder) or the order changed; empty otherwise. Marks added since follow the
   // last of them. A list takes its rows from here rather than by a walk of a million marks
-  // that lie all over memory in their new order.
-  const std::vector<CGVantrelMarkData*>& GetSortedOrder() const { return sortedOrder_; }
+  // that lie all over memory in their new order; the first list to take them takes the array
+  // itself (TakeSortedOrder: nothing copied), and any other then walks the ring.
+  bool HasSortedOrder() const { return !sortedOrder_.empty(); }
+  std::deque<CGVantrelMarkData*> TakeSortedOrder() { return std::exchange(sortedOrder_, {}); }
   void ReleaseSortedOrder() { sortedOrder_ = {}; }
   // Counts the changes of the marks' order (a sort, a turn's marks put in their place): a view
   // that took marks in the order they had takes them afresh once the load has ended.
@@ -275,15 +289,19 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // The original sort, over every mark in one go.
   void SortAtOnce(int column);
   // A sort in turns (see Sort): begins one, goes on with it for about the time given (atLeast of
-  // its steps, a mark walked or merged each; all when whole), true when it is left to EndSort,
-  // which puts the marks in their new order.
+  // its steps, a mark walked, merged or moved each; all when whole), true when every mark is in
+  // its new place and what is left is EndSort's, which hands the order to the views.
   struct SortJob;
   void BeginSort(int column);
   bool ContinueSort(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::duration budget,
                     bool whole, std::size_t atLeast);
   void EndSort();
+  // A mark let go while a sort runs: the sort leaves it out.
+  void ForgetSortedMark(CGVantrelMarkData* mark);
 
-  int counter_ = 1193;
+  static constexpr int kIdsFrom = 1193;
+  // The last id given (marks are given the ids after kIdsFrom in turn).
+  int counter_ = kIdsFrom;
   std::vector<PendingLoad> pending_;
   // The state of the first pending load once its read has begun.
   std::unique_ptr<LoadState> active_;
@@ -311,7 +329,7 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // The sort running in turns, and the columns of sorts asked meanwhile, in their order.
   std::unique_ptr<SortJob> sort_;
   std::vector<int> sortsAsked_;
-  std::vector<CGVantrelMarkData*> sortedOrder_;
+  std::deque<CGVantrelMarkData*> sortedOrder_;
   // Recorder's marks edited (live) or deleted (live null) while loads are pending, each with a
   // copy of its key as it was (a detached mark): the messages the loads read later that are equal
   // to it merge into the edited mark, or make none for a deleted one.

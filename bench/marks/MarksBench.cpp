@@ -26,12 +26,14 @@
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
-//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort]   (the document's steps
+//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns]   (the document's
+//        steps
 //          alone on a recording of that many messages, made in folder when it holds none yet: what
 //          a profiler runs; with --list the window's mark list is open before the group is added,
 //          and its refresh at the load's end is part of the load; with --edit a mark is edited and
 //          another deleted a tenth of the way into the load; with --sort the mark list is sorted
-//          by time after the load, in turns, and then at once as it was before)
+//          by time after the load, in turns, and then at once as it was before; --sort-turns
+//          leaves out the sort at once, which a profiler takes minutes over)
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -395,7 +397,8 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
 }
 
 // Events posted to the loop one after the other while something runs in its turns: the longest
-// any waited for the loop.
+// any waited for the loop, and which events waited longest and ran the most instructions (the
+// costliest turns, whatever the machine's load; where the processor's counter is given).
 class PostedWaits {
  public:
   // Under callgrind each wait's instructions are a dump of their own, named so.
@@ -405,9 +408,17 @@ class PostedWaits {
   // Posts one and runs the loop until it ran.
   void PostAndWait(const std::function<void()>& meanwhile = nullptr) {
     const auto posted = std::chrono::steady_clock::now();
+    const int64_t before = counter_.Read();
     bool ran = false;
     vt::Application::PostCall([&] {
-      longest_ = std::max(longest_, vt::bench::SecondsSince(posted));
+      const double seconds = vt::bench::SecondsSince(posted);
+      const int64_t now = counter_.Read();
+      longest_ = std::max(longest_, seconds);
+      Note(&longestWaits_, Wait{seconds, before < 0 || now < 0 ? -1 : now - before, events_ + 1},
+           [](const Wait& a, const Wait& b) { return a.seconds > b.seconds; });
+      if (before >= 0 && now >= 0)
+        Note(&costliestWaits_, Wait{seconds, now - before, events_ + 1},
+             [](const Wait& a, const Wait& b) { return a.instructions > b.instructions; });
       ran = true;
     });
     if (meanwhile) meanwhile();
@@ -417,11 +428,43 @@ class PostedWaits {
   }
   double Longest() const { return longest_; }
   int Events() const { return events_; }
+  // "12.0 ms (event 310 of 324), ...", with each one's instructions where counted.
+  std::string LongestText() const { return Text(longestWaits_); }
+  // Empty where the processor's counter is not given.
+  std::string CostliestText() const { return Text(costliestWaits_); }
 
  private:
+  struct Wait {
+    double seconds;
+    int64_t instructions;
+    int event;
+  };
+  static constexpr std::size_t kKept = 3;
+  template <typename More>
+  static void Note(std::vector<Wait>* waits, const Wait& w, More more) {
+    waits->push_back(w);
+    std::sort(waits->begin(), waits->end(), more);
+    if (waits->size() > kKept) waits->pop_back();
+  }
+  std::string Text(const std::vector<Wait>& waits) const {
+    std::string text;
+    char one[96];
+    for (const Wait& w : waits) {
+      if (w.instructions >= 0)
+        snprintf(one, sizeof one, "%s%.1f ms (%.1f M instructions, event %d of %d)", text.empty() ? "" : ", ",
+                 w.seconds * 1000, double(w.instructions) / 1e6, w.event, events_);
+      else
+        snprintf(one, sizeof one, "%s%.1f ms (event %d of %d)", text.empty() ? "" : ", ", w.seconds * 1000,
+                 w.event, events_);
+      text += one;
+    }
+    return text;
+  }
   const char* label_;
+  const InstructionCounter counter_;
   double longest_ = 0;
   int events_ = 0;
+  std::vector<Wait> longestWaits_, costliestWaits_;
 };
 
 // The marks put back in the order the load linked them (their ids'), as a sort starts from after
@@ -479,6 +522,10 @@ double TimeListSort(vt::bench::GraphWindowSite& site, CVantrelDoc* doc, bool atO
         "wait of an event posted during the sort %.1f ms (%d events)\n",
         count, column > 0 ? "ascending" : "descending", from, vt::bench::SecondsSince(t),
         sorted ? "" : " (NOT sorted)", waits.Longest() * 1000, waits.Events());
+    printf("marks: the sort's longest waits: %s\n", waits.LongestText().c_str());
+    if (!waits.CostliestText().empty())
+      printf("marks: the sort's waits of the most instructions (its costliest turns): %s\n",
+             waits.CostliestText().c_str());
     longest = std::max(longest, waits.Longest());
     if (atOnce) {
       PutInOrder(marks, shuffled);
@@ -559,10 +606,11 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
 int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
-  bool withList = false, withSort = false, withEdit = false;
+  bool withList = false, withSort = false, withEdit = false, sortAtOnce = false;
   for (int i = 4; i < argc; ++i) {
     withList = withList || std::string(argv[i]) == "--list";
-    withSort = withSort || std::string(argv[i]) == "--sort";
+    withSort = withSort || std::string(argv[i]) == "--sort" || std::string(argv[i]) == "--sort-turns";
+    sortAtOnce = sortAtOnce || std::string(argv[i]) == "--sort";
     withEdit = withEdit || std::string(argv[i]) == "--edit";
   }
   CVTDataStorage storage;
@@ -605,7 +653,7 @@ int RunSteps(int argc, char** argv) {
     TimeSheetRows(doc->GetGadgetDocument());
     if (lists) delete lists->GetFrame();
     lists = nullptr;
-    if (withSort) TimeListSort(site, doc, true);
+    if (withSort) TimeListSort(site, doc, sortAtOnce);
     doc->SetModifiedFlag(false);
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);

@@ -392,14 +392,30 @@ TEST_F(MarkManagerTest, PreviousAndNextMarkTimes) {
 }
 
 // A sort run in turns (every sort here: none is small enough to run at once) keeps the marks in
-// their order until its last turn, which puts them in the order a stable sort of them at once
-// gives, on the keys they had when it was asked: an edit meanwhile changes none, and a mark
-// deleted meanwhile is simply not there. A sort asked while one runs sorts the order that one
-// gives. Asked while loads run, the marks they bring later take their places in its order.
+// their order until its last turns, which move them to the order a stable sort of them at once
+// gives, on the keys they had when it was asked, the first ones first: at every turn the ring
+// holds the marks moved in their new order, then the others in the order they had, then those
+// added since. An edit meanwhile changes no place, a mark deleted meanwhile (moved already or
+// not) is simply not there, and one added meanwhile stays last. A sort asked while one runs sorts
+// the order that one gives. Asked while loads run, the marks they bring later take their places
+// in its order.
 TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
   Store(MixedMessages(), "A.DAE");
   const std::string guid = RecordingGuid(1).ToText();
-  enum class Meanwhile { Nothing, EditLast, DeleteLast, DeletePlaced };
+  enum class Meanwhile {
+    Nothing,
+    EditLast,
+    DeleteLast,
+    DeletePlaced,
+    // Once the sort moves the marks: the last moved deleted, a mark still to move deleted, the
+    // first moved edited, a user's mark added.
+    DeleteMoved,
+    DeleteUnmoved,
+    EditMoved,
+    AddWhileMoving,
+    // Once the sort moves the marks: a document group removed, its marks let go all at once.
+    RemoveGroupMoving
+  };
   struct Case {
     const char* what;
     std::vector<int> columns;
@@ -422,6 +438,16 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
       {"time, asked during the loads", {1}, 5, 2, Meanwhile::Nothing},
       {"user name, asked during the loads", {4}, 3, 3, Meanwhile::Nothing},
       {"time, asked during the loads, a mark deleted after its end", {1}, 5, 2, Meanwhile::DeletePlaced},
+      {"time, the last mark moved deleted as the marks move", {1}, -1, 3, Meanwhile::DeleteMoved},
+      {"comment, a mark still to move deleted as the marks move", {3}, -1, 2, Meanwhile::DeleteUnmoved},
+      {"comment, the first mark moved edited as the marks move", {3}, -1, 2, Meanwhile::EditMoved},
+      {"time descending, a mark added as the marks move", {-1}, -1, 2, Meanwhile::AddWhileMoving},
+      {"time, a group's marks let go as the marks move", {1}, -1, 2, Meanwhile::RemoveGroupMoving},
+      {"time, asked during the loads, a moved mark deleted as the marks move",
+       {1},
+       5,
+       2,
+       Meanwhile::DeleteMoved},
   };
   const auto zero = std::chrono::steady_clock::duration::zero();
   const int atOnce = CGVantrelMarkDataManager::SetMarksSortedAtOnce(0);
@@ -432,7 +458,7 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
     for (int turn = 0; manager.HasPendingLoads() && (c.loadTurns < 0 || turn < c.loadTurns); ++turn)
       manager.ContinuePendingLoads(zero, c.part);
     ASSERT_EQ(manager.HasLoadsToRead(), c.loadTurns >= 0);
-    const std::vector<int> before = MarkIdsInOrder(manager);
+    std::vector<int> before = MarkIdsInOrder(manager);
     ASSERT_GT(before.size(), 4u);
     const int lastId = manager.GetLastId();
     // With every mark held, the order is known now, on the keys as they are now.
@@ -441,10 +467,73 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
     const uint64_t changes = manager.GetOrderChanges();
     for (int column : c.columns) manager.Sort(column);
     ASSERT_TRUE(manager.IsSorting());
-    int turns = 0, deletedPlaced = 0;
+    int turns = 0, deletedPlaced = 0, deletedMoving = 0, added = 0;
+    bool moving = false;
     for (; manager.HasPendingLoads(); ++turns) {
       ASSERT_LT(turns, 1000);
       manager.ContinuePendingLoads(zero, c.part);
+      if (c.columns.size() == 1 && manager.IsSorting() && manager.GetOrderChanges() != changes) {
+        // The marks moved: the longest start of the ring in the sort's order (of the marks still
+        // held), then the others in the order they had, then those added since in theirs.
+        const std::vector<int> now = MarkIdsInOrder(manager);
+        auto held = [&](int id) { return std::find(now.begin(), now.end(), id) != now.end(); };
+        std::vector<int> sorted, rest;
+        for (int id : expected)
+          if (held(id)) sorted.push_back(id);
+        std::size_t k = 0;
+        while (k < now.size() && k < sorted.size() && now[k] == sorted[k]) ++k;
+        ASSERT_GT(k, 0u) << "turn " << turns << ": no mark in its new place";
+        for (int id : before)
+          if (held(id) && std::find(now.begin(), now.begin() + long(k), id) == now.begin() + long(k))
+            rest.push_back(id);
+        for (int id : now)
+          if (id > lastId) rest.push_back(id);
+        EXPECT_EQ(std::vector<int>(now.begin() + long(k), now.end()), rest)
+            << "turn " << turns << ": the marks still to move are out of their order";
+        // What views show meanwhile is one order: the old one, or the sort's once all are moved.
+        std::vector<int> shown, old, later;
+        manager.ForEachMarkInShownOrder([&](CGVantrelMarkData* m) { shown.push_back(m->GetId()); });
+        for (int id : before)
+          if (held(id)) old.push_back(id);
+        for (int id : now)
+          if (id > lastId) later.push_back(id);
+        old.insert(old.end(), later.begin(), later.end());
+        sorted.insert(sorted.end(), later.begin(), later.end());
+        EXPECT_TRUE(shown == old || shown == sorted)
+            << "turn " << turns << ": the order shown is part old, part new";
+        if (!moving && c.meanwhile >= Meanwhile::DeleteMoved) {
+          moving = true;
+          if (c.meanwhile == Meanwhile::DeleteMoved || c.meanwhile == Meanwhile::DeleteUnmoved) {
+            deletedMoving = c.meanwhile == Meanwhile::DeleteMoved ? now[k - 1] : now[k + 1];
+            ASSERT_LE(deletedMoving, lastId);
+            CGCore bin(0, nullptr);
+            manager.DetachMarkById(&bin, deletedMoving);
+            bin.ReleaseChildren();
+            expected.erase(std::find(expected.begin(), expected.end(), deletedMoving));
+            before.erase(std::find(before.begin(), before.end(), deletedMoving));
+          } else if (c.meanwhile == Meanwhile::EditMoved) {
+            CGVantrelMarkData* first = manager.FindMarkById(now[0]);
+            SNgMarkData r;
+            first->ToNgMarkData(&r);
+            std::snprintf(r.note.comment, sizeof r.note.comment, "zzzz, a comment sorted last");
+            manager.ChangeMark(first, r);
+          } else if (c.meanwhile == Meanwhile::RemoveGroupMoving) {
+            manager.RemoveGroups(uint64_t(1) << 2, true);
+            const std::vector<int> left = MarkIdsInOrder(manager);
+            ASSERT_LT(left.size(), now.size()) << "no mark was of the group alone";
+            auto gone = [&](int id) { return std::find(left.begin(), left.end(), id) == left.end(); };
+            expected.erase(std::remove_if(expected.begin(), expected.end(), gone), expected.end());
+            before.erase(std::remove_if(before.begin(), before.end(), gone), before.end());
+          } else {
+            CGVantrelMarkData* m = manager.NewMark();
+            m->m_source = MARK_SOURCE_USER;
+            m->m_groupMask = 1;
+            m->m_time = MsTime(T);
+            ASSERT_TRUE(manager.AddMark(m));
+            added = m->GetId();
+          }
+        }
+      }
       if (turns == 0 && c.meanwhile == Meanwhile::EditLast) {
         CGVantrelMarkData* last = manager.FindMarkById(before.back());
         SNgMarkData r;
@@ -477,6 +566,8 @@ TEST_F(MarkManagerTest, SortsInTurnsGiveTheOrderOfAStableSortAtOnce) {
     }
     EXPECT_GT(turns, 2) << "the sort ran at once";
     EXPECT_EQ(deletedPlaced != 0, c.meanwhile == Meanwhile::DeletePlaced);
+    EXPECT_EQ(moving, c.meanwhile >= Meanwhile::DeleteMoved) << "the marks moved in one turn";
+    if (added) expected.push_back(added);
     if (c.loadTurns >= 0) {
       // The marks the loads brought after the sort was asked come after the others in the order
       // they came; the sort at once puts all in its order.

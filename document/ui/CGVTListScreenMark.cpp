@@ -2,6 +2,8 @@
 #include "document/ui/CGVTListScreenMark.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 
 GADGET_DEFINE_RECORD(CGVTListScreenMark, CGListScreen)
 
@@ -20,6 +22,10 @@ CGVTListScreenMark::CGVTListScreenMark(CGCore* parent) : CGListScreen(parent, 11
   m_frameStyle = 1;
   // A load sorted as it goes keeps its latest marks last until they are in their place.
   m_items.HideFrom([this]() -> const CGCore* { return m_source ? m_source->FirstUnplacedMark() : nullptr; });
+  // A sort in turns moving the marks to their places shows the order they had until its end.
+  m_items.WalkWith([this](const std::function<void(CGVantrelMarkData*)>& take) {
+    m_source->ForEachMarkInShownOrder(take);
+  });
 }
 
 CGVTListScreenMark::~CGVTListScreenMark() = default;
@@ -42,14 +48,16 @@ void CGVTListScreenMark::MarkRowsStale() {
 }
 
 bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
-  const CGVantrelMarkDataManager* marks = doc->GetLoadedMarks();
-  // Marks that moved since the rows were made are not where the rows would take them from.
-  m_reordered = m_reordered || marks->GetOrderChanges() != m_orderSeen;
+  CGVantrelMarkDataManager* marks = doc->GetLoadedMarks();
+  // Marks that moved since the rows were made are not where the rows would take them from; nor
+  // are those a sort moves, linked after marks it has still to move.
+  m_reordered = m_reordered || marks->GetOrderChanges() != m_orderSeen || marks->IsMovingSortedMarks();
   if (!m_reordered) m_items.TakeAppended();
   if (marks->HasPendingLoads()) return false;
-  if (m_reordered && !marks->GetSortedOrder().empty()) {
-    // A sort in turns just ended: its order is at hand.
-    m_items.TakeInOrder(marks->GetSortedOrder());
+  if (m_reordered && marks->HasSortedOrder()) {
+    // A sort in turns just ended: its order is at hand, and the rows become it.
+    std::deque<CGVantrelMarkData*> order = marks->TakeSortedOrder();
+    m_items.TakeInOrder(order);
     m_orderSeen = marks->GetOrderChanges();
     m_reordered = false;
   } else if (m_reordered) {

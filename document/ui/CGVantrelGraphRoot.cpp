@@ -459,13 +459,18 @@ void CGVantrelGraphRoot::OnUpdate(int hint, void* data) {
       // thousands of marks a range may show takes longer than a part: a load of a million marks
       // paints for the parts that fall in the range at most every quarter of a second, and once
       // at its end.
+      const int takenBefore = marksTakenUpTo_;
       const bool shown = panel && TakeLoadedMarks(panel);
       marksPaintOwed_ = marksPaintOwed_ || shown;
+      marksTakenUnpainted_ = marksTakenUnpainted_ || marksTakenUpTo_ != takenBefore;
       const auto now = std::chrono::steady_clock::now();
-      if (doc_->GetLoadedMarks()->HasPendingLoads() &&
-          (!marksPaintOwed_ || now - marksPainted_ < std::chrono::milliseconds(250)))
-        return;
-      marksPaintOwed_ = false;
+      const bool pending = doc_->GetLoadedMarks()->HasPendingLoads();
+      if (pending && (!marksPaintOwed_ || now - marksPainted_ < std::chrono::milliseconds(250))) return;
+      // The end of a sort of the mark list that no load ran with: the graph draws its marks by
+      // time, as it did, and a paint of every mark in the range shown would hold the list's
+      // last turn for nothing.
+      if (!pending && !marksPaintOwed_ && !marksTakenUnpainted_) return;
+      marksPaintOwed_ = marksTakenUnpainted_ = false;
       marksPainted_ = now;
       break;
     }

@@ -123,6 +123,8 @@ class CGVantrelGraphRoot : public CGSkRoot {
   std::vector<int> setDuringLoad_;
   // A deferred load's marks in the range shown wait for their paint, and when the last was.
   bool marksPaintOwed_ = false;
+  // Marks were taken since the last paint for the loads (in the range shown or not).
+  bool marksTakenUnpainted_ = false;
   std::chrono::steady_clock::time_point marksPainted_;
 };
 

@@ -40,6 +40,10 @@ class ListItemCache {
   // The items from the one hide answers on are not shown by an array made afresh (they stand
   // out of the rows' order until their source puts them in place); null: every item is shown.
   void HideFrom(std::function<const CGCore*()> hide) { hide_ = std::move(hide); }
+  // An array made afresh takes the items walk gives, in its order, instead of the ring's (a
+  // source whose ring is being reordered gives the order it shows meanwhile).
+  using Walk = std::function<void(const std::function<void(Item*)>&)>;
+  void WalkWith(Walk walk) { walk_ = std::move(walk); }
   // The rows shown; items taken since the last ShowTaken are not among them.
   int Count() {
     Items();
@@ -56,13 +60,12 @@ class ListItemCache {
     takenBefore_ = items_.size();
   }
   void ShowTaken() { shown_ = Items().size(); }
-  // The array made afresh from items given in the source's order, then the source's items
-  // linked after the last of them: no walk of the source's ring (whose items, reordered, lie all
-  // over memory). Every item is shown, but those hide answers.
-  template <typename Given>
-  void TakeInOrder(const std::vector<Given*>& given) {
-    items_.clear();
-    items_.insert(items_.end(), given.begin(), given.end());
+  // The array becomes the items given in the source's order (no copy: the rows before are left
+  // in given), then the source's items linked after the last of them: no walk of the source's
+  // ring (whose items, reordered, lie all over memory). Every item is shown, but those hide
+  // answers.
+  void TakeInOrder(std::deque<Item*>& given) {
+    items_.swap(given);
     if (source_) {
       CGCore* c = items_.empty() ? source_->GetFirstChild() : source_->NextChild(items_.back());
       for (; c; c = source_->NextChild(c)) items_.push_back(static_cast<Item*>(c));
@@ -92,7 +95,9 @@ class ListItemCache {
   const std::deque<Item*>& Items() {
     if (stale_) {
       items_.clear();
-      if (source_)
+      if (source_ && walk_)
+        walk_([this](Item* item) { items_.push_back(item); });
+      else if (source_)
         for (CGCore* c = source_->GetFirstChild(); c; c = source_->NextChild(c))
           items_.push_back(static_cast<Item*>(c));
       stale_ = false;
@@ -112,6 +117,7 @@ class ListItemCache {
   }
   const CGCore* source_ = nullptr;
   std::function<const CGCore*()> hide_;
+  Walk walk_;
   bool stale_ = true;
   std::deque<Item*> items_;
   std::size_t shown_ = 0;

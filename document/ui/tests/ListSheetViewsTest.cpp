@@ -31,6 +31,7 @@
 #include "gadget/sheet/CGList.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/HostWidget.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgSDigital.h"
@@ -463,7 +464,7 @@ TEST_F(MarksLoadTest, AMarkListSortedDuringTheLoadStaysSortedAsTheRestComes) {
 // (the marks loaded since after them) until the sort's end, the sorted one from then on. At the
 // end the document's marks and the rows stand in the order a stable sort at once gives the marks
 // held when the sort was asked, followed by those the load brought after, and the panel holds
-// every mark.
+// every mark. A sort after the load does not paint the graph again (its marks stand by time).
 TEST_F(MarksLoadTest, AMarkListSortedInTurnsShowsOneOrderAtEveryTurn) {
   struct Case {
     const char* what;
@@ -520,8 +521,22 @@ TEST_F(MarksLoadTest, AMarkListSortedInTurnsShowsOneOrderAtEveryTurn) {
       sortingThen = marks->IsSorting();
     });
     int turns = 0;
+    auto* graphHost = dynamic_cast<vt::HostWidget*>(WidgetOf(view));
+    ASSERT_NE(graphHost, nullptr);
     for (; turns < 1000 && marks->HasPendingLoads(); ++turns) {
+      const int presented = graphHost->PresentCount();
+      const int64_t taken = rows->GetMarksTaken();
       QApplication::processEvents();
+      // The graph draws the marks by time: a sort that brings none leaves its picture as it was.
+      if (c.afterLoad && !marks->HasPendingLoads()) {
+        EXPECT_EQ(graphHost->PresentCount(), presented) << "the graph was painted again at the sort's end";
+      }
+      // With no load, a turn's rows take no mark behind them: none is new (the rows may be made
+      // afresh once, taking every mark).
+      if (c.afterLoad) {
+        const int64_t took = rows->GetMarksTaken() - taken;
+        EXPECT_TRUE(took == 0 || took == int64_t(held.size())) << "turn " << turns << ": took " << took;
+      }
       EXPECT_TRUE(oneOrder(rowTexts())) << "turn " << turns;
       if (turns % 2 == 0) d->UpdateAll(HINT_DAYLIGHT_SAVING, d);
       EXPECT_TRUE(oneOrder(rowTexts())) << "turn " << turns << ", rows made afresh";
