@@ -164,11 +164,14 @@ void CGRoot::OnSize(int32_t cx, int32_t cy) {
 }
 
 void CGRoot::DrawKeyFocus(vt::DeviceContext* dc) {
-  if (m_keyFocus && HasKeyboard()) m_keyFocus->DrawFocus(dc);
+  m_ringWithKeyboard = HasKeyboard();
+  if (m_keyFocus && m_ringWithKeyboard) m_keyFocus->DrawFocus(dc);
 }
 
 void CGRoot::OnKeyboardHere(bool here) {
-  (void)here;  // asked again as the ring is drawn
+  // Nothing to redraw when the last drawing already saw the keyboard where it is now (the view
+  // taking the focus has drawn its ring as it came).
+  if (here == m_ringWithKeyboard) return;
   if (m_keyFocus && m_backDC) m_keyFocus->RedrawFocus();
 }
 

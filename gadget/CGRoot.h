@@ -208,7 +208,8 @@ class CGRoot : public CGGroup, public vt::HostClient {
   int m_printHeader = 0;
   int m_printSelection = 0;
   bool m_keepLayout = false;
-  bool m_layoutCurrent = false;  // laid out at m_laidOut, nothing changed since
+  bool m_ringWithKeyboard = false;  // the keyboard was in the window when the ring was last drawn
+  bool m_layoutCurrent = false;     // laid out at m_laidOut, nothing changed since
   vt::Size m_laidOut;
 };
 
