@@ -43,10 +43,12 @@ HostWidget::HostWidget(QWidget* parent) : QWidget(parent), front_(width(), heigh
       static_cast<QWidget*>(this));
   // The focus moving between other widgets, or the application's windows activated and
   // deactivated, can take the keyboard from an editor of the host without a focus event here.
-  connect(qApp, &QApplication::focusChanged, this, [this] { CheckKeyboard(); });
+  keyboardWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { CheckKeyboard(); });
 }
 
 HostWidget::~HostWidget() {
+  // The widget clears its focus as it goes, after this object's own parts (the client) are gone.
+  disconnect(keyboardWatch_);
   UnregisterWindow(handle_);
   for (const auto& [id, qtId] : timers_) killTimer(qtId);
 }

@@ -131,7 +131,8 @@ class HostWidget : public QWidget, public HostWindow {
   WindowHandle handle_ = 0;
   MenuFocusLoan* menuLoan_ = nullptr;  // made on the first focus loss, owned by the widget
   bool keyboardHere_ = false;          // HasKeyboard as the client was last told
-  QPointer<QWidget> frame_;            // a frame closed before the host falls back to the defaults
+  QMetaObject::Connection keyboardWatch_;
+  QPointer<QWidget> frame_;  // a frame closed before the host falls back to the defaults
   FrontBuffer front_;
   QRegion invalid_;
   QRegion ownPresents_;  // areas of paint events we caused
