@@ -133,7 +133,7 @@ void CGRoot::PaintFromDC(vt::DeviceContext* dc) {
     Paint(m_backDC.get());
     m_fullRedraw = 0;
   }
-  if (m_backDC && m_keyFocus) m_keyFocus->DrawFocus(m_backDC.get());
+  if (m_backDC) DrawKeyFocus(m_backDC.get());
   if (m_backDC && dc)
     dc->BitBlt(client.left, client.top, client.Width(), client.Height(), *m_backDC, 0, 0,
                vt::RasterOp::SrcCopy);
@@ -161,6 +161,18 @@ void CGRoot::OnSize(int32_t cx, int32_t cy) {
   FreeBackDC();
   SetSize(cx, cy);
   LayoutChanged();
+}
+
+void CGRoot::DrawKeyFocus(vt::DeviceContext* dc) {
+  m_ringWithKeyboard = HasKeyboard();
+  if (m_keyFocus && m_ringWithKeyboard) m_keyFocus->DrawFocus(dc);
+}
+
+void CGRoot::OnKeyboardHere(bool here) {
+  // Nothing to redraw when the last drawing already saw the keyboard where it is now (the view
+  // taking the focus has drawn its ring as it came).
+  if (here == m_ringWithKeyboard) return;
+  if (m_keyFocus && m_backDC) m_keyFocus->RedrawFocus();
 }
 
 vt::LResult CGRoot::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {
@@ -217,9 +229,9 @@ void CGRoot::ReturnWindowDC() {
   if (m_windowDCCount <= 0) {
     m_windowDCCount = 0;
     // The ring goes on top of whatever the borrowers drew, in the buffer and on the window.
-    if (m_keyFocus && m_windowDC && m_backDC) {
-      m_keyFocus->DrawFocus(m_backDC.get());
-      m_keyFocus->DrawFocus(m_windowDC);
+    if (m_windowDC && m_backDC) {
+      DrawKeyFocus(m_backDC.get());
+      DrawKeyFocus(m_windowDC);
     }
     if (m_windowDC && m_host) m_host->ReleaseDC(m_windowDC);
     m_windowDC = nullptr;
@@ -558,6 +570,8 @@ void CGRoot::CopyToClipboard() {
 bool CGRoot::IsCursorOverHost() const { return m_host && vt::CurrentDesktop().IsCursorOver(*m_host); }
 
 bool CGRoot::IsHostActive() const { return m_host && m_host->IsActive(); }
+
+bool CGRoot::HasKeyboard() const { return m_host && m_host->HasKeyboard(); }
 
 // ---- tooltip ----
 

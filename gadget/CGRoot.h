@@ -79,6 +79,8 @@ class CGRoot : public CGGroup, public vt::HostClient {
   void OnPaint(vt::DeviceContext& dc, const vt::Rect& area) override;
   void OnSize(int32_t cx, int32_t cy) override;
   vt::LResult OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) override;
+  // Shows or takes away the keyboard focus's ring.
+  void OnKeyboardHere(bool here) override;
 
   virtual void Cut();
   virtual void Copy();
@@ -126,6 +128,9 @@ class CGRoot : public CGGroup, public vt::HostClient {
   void ReturnWindowDC();
   bool IsCursorOverHost() const;
   bool IsHostActive() const;
+  // The keyboard's focus is in the host window, inside the active window: only then is the
+  // focus ring drawn, or a gadget told a screen reader as focused.
+  bool HasKeyboard() const;
   void RequestToolTip(CGPrimitive* p);
   void ShowPendingToolTip();
   void HideToolTip();
@@ -180,6 +185,8 @@ class CGRoot : public CGGroup, public vt::HostClient {
   bool AnyEditorOpen() const;
   void InvalidateOpenEditors();
   void Unbind();
+  // Draws the keyboard focus's ring into dc while the window holds the keyboard.
+  void DrawKeyFocus(vt::DeviceContext* dc);
 
   int m_windowDCCount = 0;
   vt::DeviceContext* m_windowDC = nullptr;
@@ -201,7 +208,8 @@ class CGRoot : public CGGroup, public vt::HostClient {
   int m_printHeader = 0;
   int m_printSelection = 0;
   bool m_keepLayout = false;
-  bool m_layoutCurrent = false;  // laid out at m_laidOut, nothing changed since
+  bool m_ringWithKeyboard = false;  // the keyboard was in the window when the ring was last drawn
+  bool m_layoutCurrent = false;     // laid out at m_laidOut, nothing changed since
   vt::Size m_laidOut;
 };
 

@@ -329,7 +329,11 @@ CGPrimitive* AccessFocusGadget(const CGRoot* root) {
     return edit->GetGadget();
   if (CCombo* combo = root->GetComboEditor(); combo && combo->Control() && combo->Control()->IsVisible())
     return combo->GetGadget();
-  // No editor open: the control the keyboard walk stands on (Tab, Shift+Tab, a click).
+  // No editor open: the control the keyboard walk stands on (Tab, Shift+Tab, a click), told only
+  // while the keyboard is in the window: with it in another widget or window the control keeps
+  // its place for when it comes back, as its ring does. (An open editor still stands for its
+  // field, which names it.)
+  if (!root->HasKeyboard()) return nullptr;
   if (vt::GadgetKeyFocus* keys = root->GetKeyFocus()) return keys->FocusedGadget();
   return nullptr;
 }

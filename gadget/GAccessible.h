@@ -47,7 +47,8 @@ void MarkAccessOffscreen(vt::AccessNode* node, const vt::Rect& view);
 bool ShowAccessTab(CGPrimitive* root, const vt::AccessKey& key);
 // The text of a gadget (GetText), or its tooltip text when it has none.
 std::string AccessTextOf(CGPrimitive* gadget);
-// The gadget whose in-place editor (text or drop-down) is shown, or null.
+// The gadget told as focused: the one whose in-place editor (text or drop-down) is shown, else the
+// one the keyboard walk stands on while the root's window holds the keyboard; else null.
 CGPrimitive* AccessFocusGadget(const CGRoot* root);
 // The accessible tree of a root: its key, bounds and children, fields named by their labels.
 void DescribeAccessRoot(CGRoot* root, vt::AccessNode* node);

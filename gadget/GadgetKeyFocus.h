@@ -6,7 +6,10 @@
 // root hands it the keys it gets while no in-place editor is open, the edits that end with Tab
 // or Shift+Tab (so that Tab goes on from a field to the next control, buttons included), the
 // presses of the mouse (the focus follows a click) and the gadgets that go; it asks it to draw
-// the ring whenever drawn pixels reach the window.
+// the ring whenever drawn pixels reach the window. The ring shows only while the root's window
+// holds the keyboard (HostWindow::HasKeyboard): with the keyboard elsewhere (another window, a
+// pane, a dialog) a ring left standing would tell the user that typing goes here. The focused
+// gadget is kept meanwhile, and its ring comes back on it with the keyboard.
 #pragma once
 #include <cstdint>
 
@@ -25,8 +28,12 @@ class GadgetKeyFocus {
   virtual bool CarryOn(CGPrimitive* gadget, bool forward) = 0;
   // A mouse press at (x, y), root coordinates, before it is routed.
   virtual void OnMousePress(int32_t x, int32_t y) = 0;
-  // Draws the ring, when one is shown, into dc (root coordinates); the clip is kept.
+  // Draws the ring, when one is shown, into dc (root coordinates); the clip is kept. The root
+  // calls it only while its window holds the keyboard.
   virtual void DrawFocus(DeviceContext* dc) = 0;
+  // Redraws what the ring, when one is shown, lies on: the root's keyboard came or went, and the
+  // root draws the ring again or leaves it off.
+  virtual void RedrawFocus() = 0;
   virtual void Forget(CGPrimitive* gadget) = 0;
   // The gadget that holds the keyboard focus (a sheet's column: on its focus line), or null; what
   // a screen reader is told has the focus.

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 #include <algorithm>
@@ -113,8 +116,13 @@ class MainFrameWindow : public vt::MdiFrameWindow {
   void OnDropRefused(const std::vector<std::string>& paths, DropRefusal why) override;
   void OnClose() override;
   void OnActiveChildChanged() override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // The keyboard lost with a graph window that closed goes to the one now in front, else to the
+  // first pane's tree.
+  void KeepKeyboard();
+
   CMainFrame::Impl& owner_;
 };
 
@@ -237,6 +245,40 @@ void MainFrameWindow::OnActiveChildChanged() {
   // A graph window that comes to the front shows its own channel (its view's activation); once
   // the last one has gone, no graph is in focus and the property pane shows no channel of it.
   if (!ActiveChild() && owner_.listDoc) owner_.listDoc->ForgetSelectedChannel();
+  // Once the window that went has taken its widgets along.
+  QTimer::singleShot(0, this, [this] { KeepKeyboard(); });
+}
+
+void MainFrameWindow::KeepKeyboard() {
+  if (!isActiveWindow() || QApplication::focusWidget() || QApplication::activeModalWidget()) return;
+  if (auto* child = qobject_cast<vt::ChildFrame*>(ActiveChild()); child && child->GetViewWidget()) {
+    child->GetViewWidget()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  for (const char* name : {"navigation.dataTree", "navigation.graphTree"})
+    if (auto* tree = findChild<QWidget*>(QString::fromLatin1(name)); tree && tree->isVisible()) {
+      tree->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+}
+
+void MainFrameWindow::keyPressEvent(QKeyEvent* e) {
+  // Ctrl+F4 closes the graph window in front, as its own Close does, wherever the keyboard is in
+  // the main window: a pane leaves the key unused and it comes on to here. (With the keyboard in
+  // the graph window, the window takes the key itself.)
+  if (e->key() == Qt::Key_F4 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    if (auto* child = qobject_cast<vt::ChildFrame*>(ActiveChild())) {
+      e->accept();
+      // The keyboard stays in the pane: the graph window brought to the front in place of the
+      // one closed would take it.
+      const QPointer<QWidget> pane = QApplication::focusWidget();
+      child->Close();
+      if (pane && pane->isVisible() && QApplication::focusWidget() != pane)
+        pane->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  vt::MdiFrameWindow::keyPressEvent(e);
 }
 
 bool CMainFrame::Impl::HasActiveGraphDocument() const { return ActiveGraphDocument(*window) != nullptr; }

@@ -19,6 +19,8 @@
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/ToolWindowPlacement.h"
 #include "platform/gui/CommandRouter.h"
+#include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/FocusHandOver.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
 
 namespace {
@@ -149,6 +151,18 @@ void CMainFrame::MakeToolWindows() {
   m_cursorControlPrint = std::make_unique<DialogPrintTool>(m_cursorControl.get(), m_cursorControl->GetRoot());
   m_statisticsPrint = std::make_unique<DialogPrintTool>(m_statistics.get(), m_statistics->GetRoot());
   SetGraphPrintTools(m_cursorControlPrint.get(), m_statisticsPrint.get());
+  // Closed (Escape, its close box) with the keyboard in it, a tool window gives the keyboard to the
+  // graph window it serves, the one in front, whichever part of the main window it came from.
+  for (vt::DialogWindow* tool : {static_cast<vt::DialogWindow*>(m_cursorControl.get()),
+                                 static_cast<vt::DialogWindow*>(m_statistics.get())})
+    vt::HandFocusBackWhenHidden(
+        static_cast<QWidget*>(vt::WindowNative(tool->GetSafeHwnd())), [this]() -> QWidget* {
+          // Nothing while the frame goes (its windows hidden as it takes them down).
+          auto* frame = static_cast<vt::MdiFrameWindow*>(Widget());
+          auto* child =
+              frame && !m_toolWindowsClosed ? qobject_cast<vt::ChildFrame*>(frame->ActiveChild()) : nullptr;
+          return child ? child->GetViewWidget() : nullptr;
+        });
 }
 
 CDlgCursorControl* CMainFrame::GetCursorControl() {

@@ -120,6 +120,10 @@ void vt::CVantrelViewBase::OnKillFocus(vt::FocusReason reason) {
     keys->OnFocusOut();
 }
 
+void vt::CVantrelViewBase::OnKeyboardHere(bool here) {
+  if (root_) root_->OnKeyboardHere(here);
+}
+
 // ---- graph view ----
 
 CVantrelGraphView::~CVantrelGraphView() {

@@ -43,6 +43,7 @@ class CVantrelViewBase : public vt::View, public vt::PrintClient, public CGRootH
   // The focus flag of the document (which the conversion commands need), then the root.
   void OnSetFocus(vt::FocusReason reason) override;
   void OnKillFocus(vt::FocusReason reason) override;
+  void OnKeyboardHere(bool here) override;
 
   // Printing (CVantrelViewBasePrinting.cpp): File > Print, direct print and Print Preview run the
   // print road with the root MakePrintRoot makes for the job; it goes when the job ends.

@@ -102,7 +102,8 @@ void GraphKeyboard::MarkFocus(AccessNode* tree) {
     Collect(*tree, Rect{}, &stops);
     Arrive(stops, false, false);
   }
-  if (focused_.owner == 0) return;
+  // Told focused only while the keyboard is in the view, as the ring shows.
+  if (focused_.owner == 0 || !root_ || !root_->HasKeyboard()) return;
   AccessNode* table = onTable_ ? const_cast<AccessNode*>(FindAccessNode(*tree, focused_)) : nullptr;
   if (!table) {
     MarkKey(tree, focused_);

@@ -63,6 +63,9 @@ class GraphKeyboard : public GadgetKeyFocus {
   bool CarryOn(CGPrimitive*, bool) override { return false; }
   void OnMousePress(int32_t x, int32_t y) override;
   void DrawFocus(DeviceContext* dc) override;
+  void RedrawFocus() override {
+    if (RingShown()) RedrawRing();
+  }
   void Forget(CGPrimitive* gadget) override;
 
   // The stops in walk order, as the view shows them now.

@@ -10,16 +10,12 @@
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetRecords.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/FocusRing.h"
 #include "platform/gui/VirtualKeys.h"
 
 namespace vt {
 
 namespace {
-
-// The ring: two pixels wide in a dark blue that stands out on the grey faces, the white cells
-// and the pressed looks alike.
-constexpr ColorRef kRingColor = 0x02A05000;
-constexpr int kRingWidth = 2;
 
 bool Shown(const CGPrimitive* p) { return p->HasEffectiveStyle(GSTYLE_ACTIVE); }
 
@@ -146,13 +142,16 @@ void DialogKeyboard::DrawFocus(DeviceContext* dc) {
   // Inside the control, clear of its bevel where there is room.
   const int inset = (r.Width() > 12 && r.Height() > 12 && !IsColumn(kind_)) ? 2 : 1;
   const Rect ring{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
-  if (ring.Width() <= 2 * kRingWidth || ring.Height() <= 2 * kRingWidth) return;
   KeptClip keep(dc);
   focused_->ClipToVisibleRect(dc);
-  dc->FillSolidRect(Rect{ring.left, ring.top, ring.right, ring.top + kRingWidth}, kRingColor);
-  dc->FillSolidRect(Rect{ring.left, ring.bottom - kRingWidth, ring.right, ring.bottom}, kRingColor);
-  dc->FillSolidRect(Rect{ring.left, ring.top, ring.left + kRingWidth, ring.bottom}, kRingColor);
-  dc->FillSolidRect(Rect{ring.right - kRingWidth, ring.top, ring.right, ring.bottom}, kRingColor);
+  DrawFocusRing(dc, ring);
+}
+
+void DialogKeyboard::RedrawFocus() {
+  if (!root_ || !RingShown() || !Shown(focused_)) return;
+  // A tab's ring lies on the strip its set of pages draws.
+  root_->RedrawPrimitive(kind_ == StopKind::Tab ? static_cast<CGPrimitive*>(focused_->GetParent())
+                                                : focused_);
 }
 
 void DialogKeyboard::Land(const Stop& stop) {

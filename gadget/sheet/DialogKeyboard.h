@@ -36,6 +36,7 @@ class DialogKeyboard : public GadgetKeyFocus {
   bool CarryOn(CGPrimitive* gadget, bool forward) override;
   void OnMousePress(int32_t x, int32_t y) override;
   void DrawFocus(DeviceContext* dc) override;
+  void RedrawFocus() override;
   void Forget(CGPrimitive* gadget) override;
   CGPrimitive* FocusedGadget() const override { return focused_; }
 

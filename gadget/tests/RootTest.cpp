@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "gadget/CToolTip.h"
 #include "gadget/GDraw.h"
@@ -93,6 +96,56 @@ TEST_F(RootTest, ARootThatKeepsItsLayoutLaysOutAtANewBufferOnlyWhenSomethingChan
     EXPECT_EQ(Count(draws, "p draw"), 2);
     EXPECT_EQ(r->Rect(), (vt::Rect{0, 0, 240, 120}));
     delete r;
+  }
+}
+
+// The keyboard's ring is drawn, at every paint and every borrow, only while the window holds the
+// keyboard; its coming or going redraws what lies under the ring, once, and not when the window
+// already shows the ring as it should.
+TEST_F(RootTest, TheFocusRingShowsOnlyWhileTheWindowHoldsTheKeyboard) {
+  struct Ring : vt::GadgetKeyFocus {
+    CGRoot* root = nullptr;
+    CGPrimitive* under = nullptr;
+    int redraws = 0;
+    bool OnKeyDown(uint32_t, bool) override { return false; }
+    bool CarryOn(CGPrimitive*, bool) override { return false; }
+    void OnMousePress(int32_t, int32_t) override {}
+    void DrawFocus(vt::DeviceContext* dc) override { dc->FillSolidRect({20, 20, 24, 24}, 0x00FF00); }
+    void RedrawFocus() override {
+      ++redraws;
+      root->RedrawPrimitive(under);
+    }
+    void Forget(CGPrimitive*) override {}
+  };
+  Log log;
+  auto* p = new Probe(root, "p", &log, {10, 10, 40, 40}, 0x0000FF);
+  auto owned = std::make_unique<Ring>();
+  Ring* ring = owned.get();
+  ring->root = root;
+  ring->under = p;
+  root->SetKeyFocus(std::move(owned));
+  PaintWindow();
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool ringed;
+    int redraws;
+  };
+  const std::vector<Step> steps = {
+      {"painted with the keyboard here", [] {}, true, 0},
+      {"the keyboard gone", [&] { host->SetKeyboard(false); }, false, 1},
+      {"the gadget under it updated meanwhile", [&] { root->RedrawPrimitive(p); }, false, 1},
+      {"an expose meanwhile", [&] { PaintWindow(); }, false, 1},
+      {"the keyboard back", [&] { host->SetKeyboard(true); }, true, 2},
+      {"told again that it is here", [&] { root->OnKeyboardHere(true); }, true, 2},
+      {"the gadget under it updated", [&] { root->RedrawPrimitive(p); }, true, 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    EXPECT_EQ(FrontPixel(21, 21), s.ringed ? 0x00FF00u : 0x0000FFu);
+    EXPECT_EQ(BackPixel(21, 21), s.ringed ? 0x00FF00u : 0x0000FFu);
+    EXPECT_EQ(ring->redraws, s.redraws);
   }
 }
 

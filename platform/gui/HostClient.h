@@ -40,6 +40,9 @@ class HostClient {
   virtual void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) { (void)vk, (void)repeat, (void)flags; }
   virtual void OnSetFocus(FocusReason reason) { (void)reason; }
   virtual void OnKillFocus(FocusReason reason) { (void)reason; }
+  // The keyboard came into the host or left it (HostWindow::HasKeyboard changed): its window
+  // activated or deactivated, or the focus moved between the host and another widget.
+  virtual void OnKeyboardHere(bool here) { (void)here; }
   // A timer started by the caller's id.
   virtual void OnTimer(uint32_t id) { (void)id; }
   // A message posted or sent to the host's handle.

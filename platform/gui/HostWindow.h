@@ -56,6 +56,10 @@ class HostWindow {
   virtual bool IsVisible() const = 0;
   // The host or its top-level window is the active window.
   virtual bool IsActive() const = 0;
+  // The keyboard's focus is in the host (on it, or in an editor or drop-down opened from it) inside
+  // the active window; a menu borrowing it for a moment leaves it here. The client hears every
+  // change through HostClient::OnKeyboardHere.
+  virtual bool HasKeyboard() const = 0;
   virtual void BringOwnerToFront() = 0;
   virtual void ShowParentFrame(bool show) = 0;
   virtual void SetOwnerCaption(std::string_view utf8) = 0;

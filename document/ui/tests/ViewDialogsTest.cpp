@@ -30,6 +30,7 @@
 #include "gadget/CGStocker.h"
 #include "gadget/GAccessible.h"
 #include "gadget/sheet/DialogKeyboard.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtInPlaceEdit.h"
 #include "platform/gui/testing/FakeDesktop.h"
@@ -323,6 +324,11 @@ TEST_F(ViewDialogsTest, GeneralDisplaySettingsLargerThanTheWorkAreaKeepsOkWithin
     auto* ok = GadgetOf(root, CGVTGraphConfigurationRoot::kOkId);
     auto* keys = dynamic_cast<vt::DialogKeyboard*>(root->GetKeyFocus());
     ASSERT_NE(keys, nullptr);
+    // Keys come once the window holds the keyboard, as a user's do (the window is activated
+    // through the event loop after it shows): what has the focus is told only then.
+    window->activateWindow();
+    vt::PumpUntil([&] { return host->HasKeyboard(); }, 2000);
+    ASSERT_TRUE(host->HasKeyboard());
     for (int i = 0; i < 400 && keys->Focused() != ok; ++i) QTest::keyClick(host, Qt::Key_Tab);
     ASSERT_EQ(keys->Focused(), ok);
     vt::Rect r;

@@ -2,7 +2,10 @@
 #include "platform/gui/qt/FocusHandOver.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
+#include <utility>
 
 namespace vt {
 
@@ -14,6 +17,46 @@ void HandFocusTo(QWidget* widget, Qt::FocusReason reason) {
   if (!active || active == top || QApplication::activeModalWidget()) return;
   top->raise();
   top->activateWindow();
+}
+
+namespace {
+
+class HandBackWhenHidden : public QObject {
+ public:
+  HandBackWhenHidden(QWidget* window, std::function<QWidget*()> served)
+      : QObject(window), window_(window), served_(std::move(served)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // The window deactivated as it is hidden was the active one: the program had the keyboard,
+    // and the window system would give it to whatever it picks. Handed on once the hiding is over.
+    if (watched == window_ && e->type() == QEvent::WindowDeactivate && window_->isHidden() && served_) {
+      QPointer<QWidget> to = served_();
+      if (to && to->window() != window_)
+        QMetaObject::invokeMethod(
+            this,
+            [to] {
+              if (!to || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+              to->setFocus(Qt::ActiveWindowFocusReason);
+              to->window()->raise();
+              to->window()->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<QWidget*()> served_;
+};
+
+}  // namespace
+
+void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served) {
+  if (window) new HandBackWhenHidden(window, std::move(served));
 }
 
 }  // namespace vt

@@ -7,13 +7,23 @@
 // and activated too, and the widget has the keyboard once the window system has activated it.
 // With no window of the program active (the user works in another program) nothing is brought
 // forward; nor while a modal dialog holds the program.
+//
+// A window that serves another (a tool window beside the graph window it works on) and is hidden
+// while it holds the keyboard gives the keyboard to the widget it serves, not to wherever the
+// window system puts it (the main window's last focused control, a pane perhaps): a user who
+// closes the tool window with Escape goes back to what the window was working on.
 #pragma once
 #include <Qt>
+#include <functional>
 
 class QWidget;
 
 namespace vt {
 
 void HandFocusTo(QWidget* widget, Qt::FocusReason reason);
+
+// From now on, window hidden while it holds the keyboard hands it to the widget served() names
+// then (null: the window system decides).
+void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served);
 
 }  // namespace vt

@@ -41,9 +41,14 @@ HostWidget::HostWidget(QWidget* parent) : QWidget(parent), front_(width(), heigh
         return client_ ? client_->OnMessage(message, wParam, lParam) : 0;
       },
       static_cast<QWidget*>(this));
+  // The focus moving between other widgets, or the application's windows activated and
+  // deactivated, can take the keyboard from an editor of the host without a focus event here.
+  keyboardWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { CheckKeyboard(); });
 }
 
 HostWidget::~HostWidget() {
+  // The widget clears its focus as it goes, after this object's own parts (the client) are gone.
+  disconnect(keyboardWatch_);
   UnregisterWindow(handle_);
   for (const auto& [id, qtId] : timers_) killTimer(qtId);
 }
@@ -196,6 +201,7 @@ void HostWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
   if (menuLoan_) menuLoan_->Lent(e);
   if (client_) client_->OnSetFocus(ReasonFromQt(e->reason()));
+  CheckKeyboard();
 }
 
 void HostWidget::focusOutEvent(QFocusEvent* e) {
@@ -205,9 +211,40 @@ void HostWidget::focusOutEvent(QFocusEvent* e) {
   if (!menuLoan_)
     menuLoan_ = new MenuFocusLoan(this, [this] {
       if (client_) client_->OnKillFocus(FocusReason::Other);
+      CheckKeyboard();
     });
   menuLoan_->Lent(e);
   if (client_) client_->OnKillFocus(ReasonFromQt(e->reason()));
+  CheckKeyboard();
+}
+
+namespace {
+
+// Whether w is outer, a child of it, or in a popup opened from it (a drop-down's list). A window
+// of its own made with it as parent (a dialog) is elsewhere: the keyboard went there.
+bool OpenedFrom(const QWidget* outer, const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (w == outer) return true;
+    if (w->isWindow() && w->windowType() != Qt::Popup) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HostWidget::HasKeyboard() const {
+  // No focus widget at all: none of the application's windows is active.
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus) return false;
+  return OpenedFrom(this, focus) || (menuLoan_ && menuLoan_->Out());
+}
+
+void HostWidget::CheckKeyboard() {
+  const bool here = HasKeyboard();
+  if (here == keyboardHere_) return;
+  keyboardHere_ = here;
+  ++changeCount_;  // what is told focused goes or comes with the keyboard
+  if (client_) client_->OnKeyboardHere(here);
 }
 
 void HostWidget::RouteButton(QMouseEvent* e, ButtonHandler left, ButtonHandler right) {

@@ -78,6 +78,7 @@ class HostWidget : public QWidget, public HostWindow {
   CursorId Cursor() const override { return cursor_; }
   bool IsVisible() const override { return isVisible(); }
   bool IsActive() const override;
+  bool HasKeyboard() const override;
   void BringOwnerToFront() override;
   void ShowParentFrame(bool show) override;
   void SetOwnerCaption(std::string_view utf8) override;
@@ -123,11 +124,15 @@ class HostWidget : public QWidget, public HostWindow {
   void RunPaint();
   void RunHeldPaint();
   QWidget* Frame() const;
+  // Tells the client when HasKeyboard changed since it was last told.
+  void CheckKeyboard();
 
   HostClient* client_ = nullptr;
   WindowHandle handle_ = 0;
   MenuFocusLoan* menuLoan_ = nullptr;  // made on the first focus loss, owned by the widget
-  QPointer<QWidget> frame_;            // a frame closed before the host falls back to the defaults
+  bool keyboardHere_ = false;          // HasKeyboard as the client was last told
+  QMetaObject::Connection keyboardWatch_;
+  QPointer<QWidget> frame_;  // a frame closed before the host falls back to the defaults
   FrontBuffer front_;
   QRegion invalid_;
   QRegion ownPresents_;  // areas of paint events we caused

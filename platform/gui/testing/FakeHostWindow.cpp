@@ -41,6 +41,12 @@ void FakeHostWindow::Resize(int32_t width, int32_t height) {
   Invalidate(nullptr);
 }
 
+void FakeHostWindow::SetKeyboard(bool here) {
+  if (keyboard_ == here) return;
+  keyboard_ = here;
+  if (client_) client_->OnKeyboardHere(here);
+}
+
 bool FakeHostWindow::FireTimer(uint32_t id) {
   if (timers_.count(id) == 0) return false;
   if (client_) client_->OnTimer(id);

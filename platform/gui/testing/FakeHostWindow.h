@@ -34,6 +34,8 @@ class FakeHostWindow final : public HostWindow {
   // Delivers posted messages waiting on the Qt loop.
   void Pump();
   void SetActive(bool active) { active_ = active; }
+  // Moves the keyboard into the host or out of it, telling the client of a change.
+  void SetKeyboard(bool here);
 
   // The window's pixels; read them through platform/gui/qt/Raster.h.
   const Raster& FrontImage() const;
@@ -66,6 +68,7 @@ class FakeHostWindow final : public HostWindow {
   void SetCursor(CursorId cursor) override { cursor_ = cursor; }
   CursorId Cursor() const override { return cursor_; }
   bool IsActive() const override { return active_; }
+  bool HasKeyboard() const override { return keyboard_; }
   bool IsVisible() const override { return visible_; }
   void SetVisible(bool visible) { visible_ = visible; }
   void BringOwnerToFront() override { ++broughtToFront_; }
@@ -87,6 +90,7 @@ class FakeHostWindow final : public HostWindow {
   CursorId cursor_ = 32512;
   bool visible_ = true;
   bool active_ = true;
+  bool keyboard_ = true;
   bool frameShown_ = true;
   int broughtToFront_ = 0;
   std::string caption_;

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/base/WindowHandles.h"
@@ -505,6 +506,101 @@ TEST(HostWidgetControls, ADropDownWithTheKeyboardShowsTheFocusRing) {
     EXPECT_EQ(ringPixels(combo), 0);
     combo->Show(false);
   }
+}
+
+// The keyboard is in the host while the focus is on it, in an editor over it or in the list a
+// drop-down of it opened; not while it is in another widget of the window, in a window made with
+// the host as parent (a dialog), or in another window of the program. The client hears each
+// change once, and its focused state is what the host answers then.
+TEST(HostWidgetControls, TheKeyboardIsHereOnlyWhileTheFocusIsInTheHostOrWhatItOpened) {
+  struct Watch : HostClient {
+    HostWidget* host = nullptr;
+    std::vector<bool> heard;
+    void OnKeyboardHere(bool here) override {
+      heard.push_back(here);
+      EXPECT_EQ(host->HasKeyboard(), here);
+    }
+  };
+  QWidget window;
+  window.resize(300, 200);
+  auto* host = new HostWidget(&window);
+  host->setGeometry(0, 0, 200, 120);
+  auto* other = new QWidget(&window);
+  other->setFocusPolicy(Qt::StrongFocus);
+  other->setGeometry(0, 150, 100, 30);
+  Watch watch;
+  watch.host = host;
+  host->SetClient(&watch);
+  auto edit = host->CreateEdit(false, 10000, {10, 10, 100, 30});
+  auto combo = host->CreateCombo(10001, {10, 40, 140, 100});
+  combo->AddString("one");
+  combo->AddString("two");
+  QWidget dialog(host, Qt::Dialog);
+  dialog.setFocusPolicy(Qt::StrongFocus);
+  dialog.resize(80, 60);
+  QWidget elsewhere;
+  elsewhere.setFocusPolicy(Qt::StrongFocus);
+  elsewhere.resize(80, 60);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> focus;  // the widget given the focus
+    bool here;
+  };
+  const std::vector<Case> cases = {
+      {"the host", [&] { return host; }, true},
+      {"another widget of the window", [&] { return other; }, false},
+      {"an editor over the host",
+       [&] {
+         edit->Show(true);
+         return static_cast<QtInPlaceEdit*>(edit.get())->Widget();
+       },
+       true},
+      {"the host again", [&] { return host; }, true},
+      {"a dialog made with the host as parent", [&] { return &dialog; }, false},
+      {"the host, its window active again", [&] { return host; }, true},
+      {"the list of a drop-down over the host",
+       [&]() -> QWidget* {
+         combo->Show(true);
+         combo->Focus();
+         combo->ShowDropDown(true);
+         auto* box = static_cast<QtInPlaceCombo*>(combo.get())->Widget();
+         auto* list = box ? box->findChild<QAbstractItemView*>() : nullptr;
+         return list;
+       },
+       true},
+      {"another window of the program",
+       [&]() -> QWidget* {
+         combo->ShowDropDown(false);
+         return &elsewhere;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t heardBefore = watch.heard.size();
+    const bool before = host->HasKeyboard();
+    QWidget* to = c.focus();
+    if (to->window() != QApplication::activeWindow() && to->window()->windowType() != Qt::Popup) {
+      to->window()->show();
+      to->window()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(to->window()));
+    }
+    to->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), to);
+    EXPECT_EQ(host->HasKeyboard(), c.here);
+    if (before != c.here) {
+      ASSERT_EQ(watch.heard.size(), heardBefore + 1);
+      EXPECT_EQ(watch.heard.back(), c.here);
+    } else {
+      EXPECT_EQ(watch.heard.size(), heardBefore);
+    }
+  }
+  host->SetClient(nullptr);
 }
 
 TEST(HostWidgetControls, ComboReportsUserChoicesButNotSetCurSel) {
