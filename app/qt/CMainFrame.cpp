@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cassert>
@@ -255,11 +256,9 @@ void MainFrameWindow::KeepKeyboard() {
     child->GetViewWidget()->setFocus(Qt::OtherFocusReason);
     return;
   }
-  for (const char* name : {"navigation.dataTree", "navigation.graphTree"})
-    if (auto* tree = findChild<QWidget*>(QString::fromLatin1(name)); tree && tree->isVisible()) {
-      tree->setFocus(Qt::OtherFocusReason);
-      return;
-    }
+  if (auto* pane = static_cast<CNavigationWnd*>(findChild<QWidget*>(QStringLiteral("navigationPane")));
+      pane && pane->ShownTree())
+    pane->ShownTree()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainFrameWindow::keyPressEvent(QKeyEvent* e) {
@@ -544,11 +543,9 @@ void CMainFrame::AddPaneCycle() {
       parts.push_back({child, child->GetViewWidget()});
     // Each pane's first control is the one it is for: the tree shown, the report list, the
     // property grid.
-    QWidget* tree = nullptr;
-    for (const char* name : {"navigation.dataTree", "navigation.graphTree"})
-      if (auto* t = impl.navigation->findChild<QWidget*>(QString::fromLatin1(name)); t && t->isVisible())
-        tree = t;
-    parts.push_back({impl.navigation, tree});
+    auto* pane =
+        static_cast<CNavigationWnd*>(impl.navigation->findChild<QWidget*>(QStringLiteral("navigationPane")));
+    parts.push_back({impl.navigation, pane ? pane->ShownTree() : nullptr});
     parts.push_back({impl.search, impl.searchWnd ? impl.searchWnd->Report()->View() : nullptr});
     parts.push_back({impl.properties, impl.properties->findChild<QWidget*>(QStringLiteral("propertyGrid"))});
     // The tool windows that are shown (never made for this: most sessions never open them).

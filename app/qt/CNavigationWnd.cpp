@@ -180,6 +180,12 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
 
 CNavigationWnd::~CNavigationWnd() = default;
 
+QTreeWidget* CNavigationWnd::ShownTree() const {
+  for (QTreeWidget* tree : {m_dataTree, m_graphTree})
+    if (tree->isVisible()) return tree;
+  return nullptr;
+}
+
 QTreeWidgetItem* CNavigationWnd::NewItem(QTreeWidgetItem* parent, int index, const QString& text, int image,
                                          int kind, const std::string& name, const std::string& key) {
   auto* item = new QTreeWidgetItem;

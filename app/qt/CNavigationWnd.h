@@ -33,6 +33,9 @@ class CNavigationWnd : public QWidget {
   std::function<void(int menuId, QPoint global)> showMenu;
 
   QTreeWidget* DataTree() const { return m_dataTree; }
+  // The tree of the mode in force, where it is shown (the keyboard's place in the pane); null
+  // while the pane is hidden.
+  QTreeWidget* ShownTree() const;
   // The first item of that node kind and key; null when there is none.
   QTreeWidgetItem* FindNode(int kind, const std::string& key) const;
 
