@@ -29,6 +29,7 @@
 #include "app/ListKinds.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgCalculate.h"
+#include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CGVantrelGraphRoot.h"
@@ -206,6 +207,38 @@ TEST_F(AccessibleAnnounceTest, TypingInAFieldAnnouncesItsTextUnderTheFieldsName)
           h.name == name)
         ++told;
     EXPECT_GE(told, 4) << log.Text();
+    d.EndDialog(2);
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+// One editor moves from field to field: each Tab is heard once, on the control it reaches and
+// under that control's name, never under the name of the field the editor stood in before, and a
+// field whose editor hands the keyboard back is not told again.
+TEST_F(AccessibleAnnounceTest, TabFromFieldToFieldIsHeardOnceUnderTheNameOfTheFieldReached) {
+  SDataConvertOption option;
+  option.outputPath = "/srv/vantrel/CONVERT/Line 1.txt";
+  CDlgDataConvert dialog(0);
+  dialog.SetOption(option);
+  vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+    QWidget* host = Focus(d);
+    AccessibleEventLog log;
+    QAccessibleInterface* iface = Read(host);
+    int fields = 0;
+    for (int tab = 0; tab < 7; ++tab) {
+      log.Clear();
+      Key(host, Qt::Key_Tab);
+      QAccessibleInterface* focused = iface->focusChild();
+      ASSERT_NE(focused, nullptr) << "tab " << tab;
+      const QString name = focused->text(QAccessible::Name);
+      SCOPED_TRACE(std::to_string(tab) + ": " + name.toStdString());
+      if (focused->object()) ++fields;    // an editor stands in for the field
+      std::vector<std::string> controls;  // the host itself is heard as its window
+      for (const auto& h : log.Of(QAccessible::Focus))
+        if (h.object != iface) controls.push_back(h.name.toStdString());
+      EXPECT_EQ(controls, std::vector<std::string>{name.toStdString()}) << log.Text();
+    }
+    EXPECT_GE(fields, 2);  // the group range's two fields, one after the other
     d.EndDialog(2);
   });
   EXPECT_EQ(dialog.DoModal(), 2);

@@ -55,6 +55,7 @@ import atspi_tree  # noqa: E402
 CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "text", "page tab", "spin button",
                  "toggle button", "menu item", "password text"}
 FOCUS_EVENT = "object:state-changed:focused"
+NAME_EVENT = "object:property-change:accessible-name"
 NUMBER = r"-?\d+(\.\d+)?"
 # A trace's values at the cursors, with its unit: "A 1.25 V, B 2.50 V"; a value off the trace's
 # scale, which the plot does not show, is said to be so.
@@ -1236,13 +1237,19 @@ def check_tab_order(dialog, what, focusable, out, file_name):
         except Exception:
             pass
 
+    # A reader follows name changes too: what it says on a focus event is the name it last heard.
+    def on_name(event):
+        pass
+
     pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
+    pyatspi.Registry.registerEventListener(on_name, NAME_EVENT)
     pump(0.2)
     for _ in range(len(wanted) + 1):
         subprocess.run(["xdotool", "key", "Tab"], check=False)
         pump(0.25)
     pump(0.3)
     pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    pyatspi.Registry.deregisterEventListener(on_name, NAME_EVENT)
     with open(os.path.join(out, file_name + "-focus.txt"), "w") as f:
         f.write("\n".join("%s | %s | %s" % (h[0], h[1], p) for h, p in heard_places) + "\n")
     # The windows themselves, and a list or table taken as one stop (its cells by the arrows).
@@ -1250,6 +1257,19 @@ def check_tab_order(dialog, what, focusable, out, file_name):
                     if h[0] not in ("dialog", "frame", "filler", "file chooser", "alert", "table cell", "table", "tree",
                                     "tree table", "list", "list item")]
     heard = [h for h, _ in heard_places]
+    # Each control is heard by its own name where it stands, once a Tab: an editor that moves
+    # from field to field is heard with the name of the field it now edits, and a field is not
+    # told again when its editor hands the keyboard back.
+    controls = [((role(c), c.name or ""), extents(c)) for c in focusable]
+
+    def near(p, q):
+        return all(abs(a - b) <= 2 for a, b in zip(p, q))
+
+    for h, p in heard_places:
+        there = [c for c, q in controls if near(p, q)]
+        check(not there or h in there, "%s: the control %s at %s is heard as %s" % (what, there, p, h))
+    again = [h for (h, p), (g, q) in zip(heard_places, heard_places[1:]) if h == g and near(p, q)]
+    check(not again, "%s: one Tab tells %s twice" % (what, again))
     if len(focusable) == 1 and focusable[0].getState().contains(pyatspi.STATE_FOCUSED):
         return  # Tab stays on the only control: nothing moves to be heard
     wanted = [w for w in wanted if w[0] not in ("table cell", "list item")]

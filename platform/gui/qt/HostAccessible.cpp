@@ -28,15 +28,34 @@ namespace {
 // Announces the changes after the input that may have caused them has been handled, and after
 // the window painted what came of work posted meanwhile (the keyboard's focus carried on from a
 // closed editor, a value set when an edit ended).
+//
+// The host's in-place editors are watched too. An editor is named after its field as it takes the
+// keyboard, before Qt tells a reader of it: one editor moves from field to field, and named only at
+// the next snapshot it was heard with the name of the field it stood in before. An editor that
+// hands the keyboard back to the host (its edit ended; Tab on to the next field) leaves the reader
+// on the field it stood in for: that field is not told again as if the host had just come back.
 class InputWatch : public QObject {
  public:
-  InputWatch(QWidget* host, HostAccessible* accessible) : QObject(host), accessible_(accessible) {
+  InputWatch(QWidget* host, HostAccessible* accessible)
+      : QObject(host), host_(host), accessible_(accessible) {
     host->installEventFilter(this);
+    for (QObject* child : host->children()) WatchChild(child);
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != host_) {
+      if (static_cast<QWidget*>(watched)->isWindow()) return false;  // a window the host owns
+      if (e->type() == QEvent::FocusIn)
+        accessible_->NameEditor(static_cast<QWidget*>(watched));
+      else if (e->type() == QEvent::FocusOut && QApplication::focusWidget() == host_)
+        fromEditor_ = true;
+      return QObject::eventFilter(watched, e);
+    }
     switch (e->type()) {
+      case QEvent::ChildAdded:
+        WatchChild(static_cast<QChildEvent*>(e)->child());
+        break;
       case QEvent::FocusIn:
-        focusCame_ = true;
+        if (!std::exchange(fromEditor_, false)) focusCame_ = true;
         [[fallthrough]];
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
@@ -63,7 +82,13 @@ class InputWatch : public QObject {
   }
 
  private:
+  void WatchChild(QObject* child) {
+    if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow()) child->installEventFilter(this);
+  }
+
+  QWidget* host_;
   HostAccessible* accessible_;
+  bool fromEditor_ = false;  // the focus is going from one of the host's editors to the host
   bool queued_ = false;
   bool input_ = false;      // a key, click, focus change or show since the last announcement
   bool focusCame_ = false;  // the host took the keyboard focus since the last announcement
@@ -464,12 +489,29 @@ void HostAccessible::Rebuild() const {
   builtWidgets_ = shown;
   // An editor is named after the field it stands in for.
   if (const AccessNode* edited = EditedNode())
-    for (QWidget* w : shown)
-      if (w->accessibleName().isEmpty() || w->property("vtAccessibleNamed").toBool()) {
-        w->setAccessibleName(QString::fromStdString(edited->name));
-        w->setProperty("vtAccessibleNamed", true);
-      }
+    for (QWidget* w : shown) NameAfter(w, *edited);
   DropVanished();
+}
+
+void HostAccessible::NameAfter(QWidget* editor, const AccessNode& field) {
+  if (!editor->accessibleName().isEmpty() && !editor->property("vtAccessibleNamed").toBool()) return;
+  const QString name = QString::fromStdString(field.name);
+  if (editor->accessibleName() == name) return;
+  editor->setAccessibleName(name);
+  editor->setProperty("vtAccessibleNamed", true);  // Qt tells a reader of the new name
+}
+
+void HostAccessible::NameEditor(QWidget* editor) const {
+  // Read from the client as it stands now, apart from the snapshot: the next announcement
+  // compares its snapshot with the one before this focus change.
+  HostWidget* host = Host();
+  AccessibleProvider* provider = GetAccessibleProvider();
+  if (!host || !provider || !host->Client() || !QAccessible::isActive()) return;
+  AccessNode now;
+  provider->Describe(host->Client(), &now);
+  FinishNames(&now, host->OwnerCaption());
+  const AccessNode* focused = FindFocused(now);
+  if (focused && focused != &now && IsField(*focused)) NameAfter(editor, *focused);
 }
 
 void HostAccessible::Index(const AccessNode& node, const AccessNode* parent, int index) const {

@@ -68,6 +68,8 @@ class HostAccessible : public QAccessibleWidget {
   // something since the last one or an editor was shown or hidden. focusCame: the host took the
   // keyboard focus since the last call, so its focused node is announced even if it kept it.
   void Announce(bool afterInput, bool focusCame = false);
+  // Names the editor, as it takes the keyboard, after the field it now stands in for.
+  void NameEditor(QWidget* editor) const;
 
  private:
   void Rebuild() const;
@@ -78,6 +80,7 @@ class HostAccessible : public QAccessibleWidget {
   // The node an open editor stands in for (focused), or null.
   const AccessNode* EditedNode() const;
   void DropVanished() const;
+  static void NameAfter(QWidget* editor, const AccessNode& field);
   void Index(const AccessNode& node, const AccessNode* parent, int index) const;
 
   mutable AccessNode tree_;
