@@ -10,7 +10,10 @@
 // moved is neither logged as moved nor marked so in the import list. Any failure is reported
 // once at the end.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "app/CListDoc.h"
 #include "app/CMainFrame.h"
@@ -148,6 +151,45 @@ void CVantrelApp::RegisterCatalogueCommands() {
   hooks.graphWindowActive = [frame] { return frame->HasActiveGraphDocument(); };
   hooks.reportListFocused = [frame] { return frame->IsReportListFocused(); };
   hooks.chooseExportFolder = [this](std::string* folder) { return ChooseExportFolder(folder); };
+  // The export's wait: the progress window of the batch operations, its title the file being
+  // copied of how many, its bar the part done; events are let in as the files are copied, a
+  // twentieth of a second apart at most, so that the window paints and a session's end is heard
+  // while many small files cost no wait of their own.
+  struct ExportWait {
+    std::unique_ptr<CDlgProgressbar> window;
+    size_t count = 0;
+    bool wasBusy = false;
+    std::chrono::steady_clock::time_point told;
+  };
+  auto wait = std::make_shared<ExportWait>();
+  hooks.beginExportWait = [this, wait](size_t count) {
+    wait->count = count;
+    wait->wasBusy = m_busy.exchange(true);  // no automatic import starts meanwhile
+    wait->window = std::make_unique<CDlgProgressbar>(GetMainWindow(), 0);
+    wait->window->m_total = int32_t(count);
+    wait->window->ShowProgressPercent(0);
+    wait->told = {};
+  };
+  hooks.exportWaitAt = [this, wait](size_t done, double current) {
+    if (!wait->window || wait->count == 0) return !m_sessionEnding;
+    const auto now = std::chrono::steady_clock::now();
+    if (wait->told != std::chrono::steady_clock::time_point{} &&
+        now - wait->told < std::chrono::milliseconds(50))
+      return !m_sessionEnding;
+    wait->told = now;
+    wait->window->SetWindowText(vt::FormatC("%zu / %zu", std::min(done + 1, wait->count), wait->count));
+    wait->window->SetProgressPercent(100.0 * (double(done) + current) / double(wait->count));
+    vt::PumpBriefly(1);
+    return !m_sessionEnding;
+  };
+  hooks.endExportWait = [this, wait] {
+    if (!wait->window) return;
+    m_busy = wait->wasBusy;
+    wait->window->EnableParent(true);
+    wait->window->EnableWindow(false);
+    wait->window->ShowWindow(false);
+    wait->window.reset();
+  };
   hooks.convertFiles = [this](int format, const std::vector<std::string>& paths) {
     if (!m_currentStorage) return;
     vt::ConvertStoredFiles(format, paths, m_currentStorage->GetFolder(),

@@ -83,28 +83,48 @@ void CatalogueActions::Export() {
   std::string folder;
   if (!hooks_.chooseExportFolder || !hooks_.chooseExportFolder(&folder)) return;
   const CatalogueSources sources = list_.Sources();
+  // The rows are read before the first copy: the wait lets events in, and an import ending
+  // meanwhile fills the list anew.
+  struct Chosen {
+    std::string name;
+    std::string stored;  // empty: not found in the catalogue
+  };
+  std::vector<Chosen> chosen;
   for (int row : SelectedRows()) {
-    const std::string name = list_.GetItemFileName(row);
-    if (name.empty()) continue;
+    Chosen c{list_.GetItemFileName(row), {}};
+    if (c.name.empty()) continue;
+    if (!GetFilePath(sources, list_.GetItemFileId(row), c.stored)) c.stored.clear();
+    chosen.push_back(std::move(c));
+  }
+  // Copies of recordings hundreds of megabytes long, to a slow stick, take minutes: the window
+  // is kept alive and shows how far the export is, file by file and within each file.
+  if (hooks_.beginExportWait) hooks_.beginExportWait(chosen.size());
+  auto at = [&](size_t done, double current) {
+    return !hooks_.exportWaitAt || hooks_.exportWaitAt(done, current);
+  };
+  for (size_t i = 0; i < chosen.size() && at(i, 0.0); ++i) {
+    const std::string& name = chosen[i].name;
     const std::string destination = JoinPath(folder, name);
     // A name whose status cannot be read may hold the user's file: asked as for one that does.
     if (vt::FileExistence(destination) != vt::Existence::Absent &&
         DisplayMessage2(hooks_.owner, kMsgOverwrite, kMbOkCancel, name.c_str()) != kIdOk)
       continue;
-    std::string stored;
     bool copied = false;
     int error = 0;
-    if (GetFilePath(sources, list_.GetItemFileId(row), stored) && sources.storage) {
+    if (!chosen[i].stored.empty() && sources.storage) {
       // The export's copy leaves the system's error of its failed step in errno: the user hears
       // why the folder refused the file (read-only, full, a folder in the way), not only which.
       errno = 0;
-      copied = sources.storage->ExportFile(stored, destination) == STORE_OK;
+      copied = sources.storage->ExportFile(chosen[i].stored, destination, [&](uint64_t part, uint64_t size) {
+        at(i, size > 0 ? double(part) / double(size) : 1.0);
+      }) == STORE_OK;
       error = copied ? 0 : errno;
     }
     if (!copied)
       DisplayMessage2(hooks_.owner, kMsgExportFailed, kMbOk,
                       (error != 0 ? name + "\n" + std::strerror(error) : name).c_str());
   }
+  if (hooks_.endExportWait) hooks_.endExportWait();
 }
 
 bool CatalogueActions::CanConvert() const {

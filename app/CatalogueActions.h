@@ -39,6 +39,13 @@ class CatalogueActions {
     std::function<bool()> reportListFocused;
     // The export-folder picker; false when no folder was chosen.
     std::function<bool(std::string* folder)> chooseExportFolder;
+    // The wait of an export of count files: begun before the first copy, told how far the
+    // export is (files done, and the part of the one being copied) and ended after the last.
+    // The told call answers false once the program is asked to end: the export stops before
+    // its next file.
+    std::function<void(size_t count)> beginExportWait;
+    std::function<bool(size_t done, double current)> exportWaitAt;
+    std::function<void()> endExportWait;
     // Converts stored files (relative to the current storage) in the given format.
     std::function<void(int format, const std::vector<std::string>& storedPaths)> convertFiles;
     WindowHandle owner = 0;
@@ -53,7 +60,8 @@ class CatalogueActions {
   void Delete();
   bool CanExport() const;
   // Copies each selected file into the chosen folder; an existing file is replaced only after
-  // the user agreed, a failed copy is reported and the next row follows.
+  // the user agreed, a failed copy is reported and the next row follows. The copies are told to
+  // the export's wait as they go.
   void Export();
   bool CanConvert() const;
   // format: 0 spreadsheet, 1 text.

@@ -433,7 +433,8 @@ bool CVTDataStorage::IsWorkingFileName(const std::string& name) {
          name.compare(0, std::string_view(kImportCopyPrefix).size(), kImportCopyPrefix) == 0;
 }
 
-int CVTDataStorage::ExportFile(const std::string& relativePath, const std::string& destination) {
+int CVTDataStorage::ExportFile(const std::string& relativePath, const std::string& destination,
+                               const vt::CopyProgress& onPiece) {
   std::string source = vt::JoinPath(folder_, relativePath);
   // Only a stored file, as the moves take it: a path that leaves its top folder, or a link
   // planted in the storage, would copy a file from elsewhere out under a recorder file's name.
@@ -445,7 +446,7 @@ int CVTDataStorage::ExportFile(const std::string& relativePath, const std::strin
   // The stored copy is read-only; the user's copy is not. Its write right is given before it takes
   // its name: a change of mode after that could fail (a failed look at the file) and leave an
   // export called done that the next export over it cannot replace.
-  if (!vt::CopyFileWhole(source, destination, true, true)) return STORE_COPY_ERROR;
+  if (!vt::CopyFileWhole(source, destination, true, true, onPiece)) return STORE_COPY_ERROR;
   return STORE_OK;
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/FileAccessFactory.h"
 #include "recorder/TickTime.h"
@@ -162,8 +163,10 @@ class CVTDataStorage {
   // name made unique among the files present in the storage folder.
   int NewFilePath(const std::string& topFolder, const std::string& serialNo, const std::string& fileName,
                   std::string& relativePath, TickTime time);
-  // Copies a stored file out, replacing the destination, and leaves the copy writable.
-  int ExportFile(const std::string& relativePath, const std::string& destination);
+  // Copies a stored file out, replacing the destination, and leaves the copy writable; onPiece
+  // is told how far the copy is after each piece written.
+  int ExportFile(const std::string& relativePath, const std::string& destination,
+                 const vt::CopyProgress& onPiece = {});
   int GetFileCount();
   uint64_t GetIndexFileSize();
   bool IsDiskFull();

@@ -13,13 +13,16 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -33,6 +36,7 @@
 #include "app/qt/CListWnd.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -345,6 +349,42 @@ TEST_F(CatalogueActionsTest, ExportAndConvertTheSelectedFiles) {
     for (const std::string& file : expected)
       EXPECT_NE(std::find(written.begin(), written.end(), file), written.end()) << file;
   }
+}
+
+// An export lets events in while it copies and shows how far it is: a progress window titled
+// with the file being copied of how many stands over the main window until the last copy ends.
+TEST_F(CatalogueActionsTest, AnExportShowsHowFarItIsAndKeepsTheWindowAlive) {
+  const std::string out = root_ + "/out";
+  ASSERT_TRUE(vt::CreateFolders(out));
+  Show(LIST_KIND_FILE, {0, 1, 2});
+  std::vector<std::string> titles;  // the progress window's title as each file's piece is written
+  bool copying = false;
+  int ranWhileCopying = 0;
+  vt::OwnedTemporaryFileTestHook::SetAfterPiece([&] {
+    copying = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle().contains(QStringLiteral(" / ")))
+        titles.push_back(w->windowTitle().toStdString());
+    QTimer::singleShot(0, app_->GetMainFrame()->Widget(), [&] { ranWhileCopying += copying; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a slow stick
+  });
+  {
+    vt::ScriptedCommonDialogs dialogs;
+    dialogs.QueueFolder(out, false);
+    vt::MessageBoxCapture boxes(vt::kIdOk);
+    const bool ran = app_->GetMainFrame()->Router().Execute(32804);
+    copying = false;
+    vt::OwnedTemporaryFileTestHook::SetAfterPiece({});
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_GE(ranWhileCopying, 2);  // posted during the first and second copies, run before the third ended
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && w->windowTitle().contains(QStringLiteral(" / "))) << "left standing";
+  EXPECT_TRUE(app_->GetMainFrame()->Widget()->isEnabled());
+  for (const std::string& stored : stored_)
+    EXPECT_TRUE(vt::FileExists(out + "/" + stored.substr(stored.rfind('/') + 1))) << stored;
 }
 
 // An export that the folder refuses (a read-only file the user agreed to replace, a folder under

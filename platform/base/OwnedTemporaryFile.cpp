@@ -386,26 +386,31 @@ bool FolderOnDevice(const std::string& path, unsigned long long device) {
 }
 
 // Copies every byte of in to out, piece by piece.
-bool CopyPieces(int in, int out) {
+bool CopyPieces(int in, int out, uint64_t size, const CopyProgress& onPiece) {
   std::vector<char> buffer(std::size_t(1) << 16);
+  uint64_t copied = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0;
     if (FaultFires(fault_point::kTemporaryWrite) || !WriteAllBytes(out, buffer.data(), std::size_t(n)))
       return false;
+    copied += uint64_t(n);
+    if (onPiece) onPiece(copied, std::max(copied, size));  // a source that grew meanwhile
     if (g_afterPiece) g_afterPiece();
   }
 }
 
 // Copies the open regular file in (whose status is source) into the temporary, with the source's
 // permission bits (and the owner's write right when writable).
-bool FillTemporary(int in, const struct stat& source, const std::string& temporary, bool writable) {
+bool FillTemporary(int in, const struct stat& source, const std::string& temporary, bool writable,
+                   const CopyProgress& onPiece) {
   const int out =
       RetryInterrupted([&] { return ::open(temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
   if (out < 0) return false;
   const mode_t mode = (source.st_mode & 07777) | (writable ? S_IWUSR : 0);
-  const bool copied = CopyPieces(in, out) && pointed::Fchmod(out, mode) == 0;
+  const bool copied =
+      CopyPieces(in, out, uint64_t(source.st_size), onPiece) && pointed::Fchmod(out, mode) == 0;
   const int saved = errno;
   // Delayed allocation reports a full disk at the latest on close.
   const bool closed = ::close(out) == 0;
@@ -419,7 +424,8 @@ void OwnedTemporaryFileTestHook::SetAfterPiece(std::function<void()> afterPiece)
   g_afterPiece = std::move(afterPiece);
 }
 
-bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable) {
+bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable,
+                   const CopyProgress& onPiece) {
   // A link kept at the destination (a file kept on another disk) stays a link: its file is the
   // one replaced, by a temporary beside it so that the rename stays on one file system.
   std::string target;
@@ -447,7 +453,7 @@ bool CopyFileWhole(const std::string& from, const std::string& to, bool replace,
     ok = false;
   }
   OwnedTemporaryFile temporary;
-  ok = ok && temporary.Create(target) && FillTemporary(in, source, temporary.Path(), writable) &&
+  ok = ok && temporary.Create(target) && FillTemporary(in, source, temporary.Path(), writable, onPiece) &&
        PublishFile(temporary.Path(), target, replace);
   const int saved = errno;
   ::close(in);

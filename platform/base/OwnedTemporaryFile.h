@@ -110,8 +110,12 @@ class OwnedTemporaryFile {
 // the file at to is refused (EINVAL). On every failure (errno set) the temporary is removed and
 // whatever stood at to is as it was. With writable, a copy that takes the source's mode has its
 // owner's write right too (an export of a read-only stored file): set before the copy takes its
-// name, so that no step after it can fail and leave a finished copy read-only.
-bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable = false);
+// name, so that no step after it can fail and leave a finished copy read-only. onPiece, when
+// set, is told after each piece written how many bytes are copied of the source's size: a long
+// copy on the user-interface thread keeps its window alive and shows how far it is.
+using CopyProgress = std::function<void(uint64_t copied, uint64_t size)>;
+bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable = false,
+                   const CopyProgress& onPiece = {});
 
 // A test control: the making of a temporary, a piece CopyFileWhole writes and the removal of an
 // abandoned temporary fail through their failure points (FaultPoint.h, fault_point::kTemporary...).
