@@ -125,6 +125,11 @@ void CGVTProgressbarRoot::ReportFraction(double fraction) {
   m_reported.store(int32_t(std::lround(f * 10000)), std::memory_order_relaxed);
 }
 
+double CGVTProgressbarRoot::ReportedFraction() const {
+  const int32_t reported = m_reported.load(std::memory_order_relaxed);
+  return reported == kNoReport ? -1.0 : reported / 10000.0;
+}
+
 void CGVTProgressbarRoot::ClearReport() {
   m_reported.store(kNoReport, std::memory_order_relaxed);
   if (auto* busy = dynamic_cast<CGVTSkProgressBar*>(Bar())) busy->SetFilled(false);

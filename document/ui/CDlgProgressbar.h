@@ -59,6 +59,8 @@ class CGVTProgressbarRoot : public vt::CGVTDialogRoot {
   void ReportFraction(double fraction);
   // Back to the sweep, from the start, until the next report (user-interface thread).
   void ClearReport();
+  // The fraction last reported, or -1 when none came since the last ClearReport (any thread).
+  double ReportedFraction() const;
 
  private:
   static constexpr int32_t kNoReport = -1;
