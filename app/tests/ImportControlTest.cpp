@@ -30,7 +30,6 @@
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTImportManager.h"
 #include "testing/TempFolder.h"
-#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -143,23 +142,8 @@ class ImportControlTest : public vt_test::TempRootTest {
     Start(factory);
     return worker;
   }
-  // Recordings in/F1.DAE .. in/Fn.DAE; returns their paths.
   std::vector<std::string> WriteRecordings(uint32_t count) {
-    std::vector<std::string> paths;
-    for (uint32_t n = 1; n <= count; ++n) {
-      recgen::SizedOptions o;
-      o.records = 10;
-      o.guid.data1 = n;
-      const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes;
-      const std::string path = root_ + "/in/F" + std::to_string(n) + ".DAE";
-      EXPECT_TRUE(vt_test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
-      // An automatic run holds back a file written in the last two seconds (it may still be
-      // being copied): these were written a minute ago.
-      std::filesystem::last_write_time(
-          path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
-      paths.push_back(path);
-    }
-    return paths;
+    return vt_test::WriteRecordings(root_ + "/in", count);
   }
   // Waits until the worker is idle and every posted message has been handled.
   // After a run ends: its completion posts the import result last, maybe a while after the
