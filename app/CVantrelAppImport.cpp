@@ -73,6 +73,12 @@ void CVantrelApp::CreateProgressWindows() {
   m_importProgress->m_cancelFunction = &CVantrelApp::OnImportCancel;
   m_importProgress->m_cancelData = this;
   m_convertProgress = std::make_unique<CDlgProgressbar>(frame, 1);
+  // A run of known length (chosen files, one folder) shows the files done; the worker stops
+  // before the window goes.
+  if (m_importManager)
+    m_importManager->SetProgress([this](int64_t done, int64_t total) {
+      if (m_importProgress) m_importProgress->ReportDone(done, total);
+    });
 }
 
 void CVantrelApp::StopImportWorker(bool restart, bool cancel) {

@@ -38,6 +38,10 @@ bool FileConversion::Start(const std::vector<std::string>& sources, const std::s
   for (const std::string& source : sources) converter_->AddJob(destination, source, format, step);
   if (setup_) converter_->SetConverterSetup(setup_);
   if (progress_) {
+    // The queue's length is known: the window shows the files done of all of them.
+    CDlgProgressbar* progress = progress_;
+    converter_->SetProgress(
+        [progress](size_t done, size_t total, int) { progress->ReportDone(int64_t(done), int64_t(total)); });
     progress_->m_cancelFunction = &FileConversion::CancelFileConversion;
     progress_->m_cancelData = this;
     progress_->ShowProgress(kIdsConverting);

@@ -321,9 +321,10 @@ class CGVantrelDoc : public CGDocument, public vt::NgChannelOwner {
   SDataConvertOption GetConvertOption() const { return m_convertOption; }
   bool IsLongConversion() const;
   // Waits for a previous conversion, then writes the stored options on a worker over a copy of
-  // what they name; ended(result) runs on the worker when it is over. The cancel flag is
-  // cleared here only, before the worker starts, so an early Cancel is never lost.
-  void StartConversion(std::function<void(int result)> ended);
+  // what they name; ended(result) runs on the worker when it is over, progress on the worker as
+  // the rows are written (TrendConversion::SetProgress). The cancel flag is cleared here only,
+  // before the worker starts, so an early Cancel is never lost.
+  void StartConversion(std::function<void(int result)> ended, vt::TrendConversion::Progress progress = {});
   // The progress window's cancel function (data: the document).
   static void CancelConversion(void* document);
   // Joins and forgets an ended or cancelled worker; nothing without one.

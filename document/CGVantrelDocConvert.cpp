@@ -48,9 +48,10 @@ bool CGVantrelDoc::IsLongConversion() const {
   return false;
 }
 
-void CGVantrelDoc::StartConversion(std::function<void(int)> ended) {
+void CGVantrelDoc::StartConversion(std::function<void(int)> ended, vt::TrendConversion::Progress progress) {
   WaitForConvertThread();
   m_conversion = std::make_unique<vt::TrendConversion>(*this, m_convertOption);
+  m_conversion->SetProgress(std::move(progress));
   m_converting = true;
   m_conversion->Start(std::move(ended));
 }

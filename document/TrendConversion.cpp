@@ -349,6 +349,7 @@ int TrendConversion::Run() {
   failure_ = ConvertFailure::Other;
   systemError_ = 0;
   rowsDone_ = 0;
+  rowsTotal_ = 0;
   const int R = kConvertSheetRows - headerRows_;
   int sheets = 0;
   for (Group& g : groups_) {
@@ -358,6 +359,7 @@ int TrendConversion::Run() {
     g.last = rows.FindRow(ToPrecise(option_.stopTime));
     const int64_t count = g.first < 0 || g.last < g.first ? 0 : int64_t(g.last) - g.first + 1;
     if (count == 0) g.first = 0, g.last = -1;
+    rowsTotal_ += count;
     sheets = std::max(sheets, int((count + R - 1) / R));
   }
   if (!IsCancelled() && alarms_) {
@@ -566,6 +568,7 @@ int TrendConversion::WriteRows(CFileConverter& out, Group& g, int sheetRow, int 
       ++rowsDone_;
       if (rowHook_) rowHook_(rowsDone_);
     }
+    if (progress_) progress_(rowsDone_, rowsTotal_);
   }
   return kConvertOk;
 }

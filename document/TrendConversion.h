@@ -81,6 +81,11 @@ class TrendConversion {
   const std::vector<std::string>& WrittenFiles() const { return written_; }
   // Called at every data row written (tests hold the worker there).
   void SetRowHook(std::function<void(int64_t rowsDone)> hook) { rowHook_ = std::move(hook); }
+  // How far the run is, told on the worker after each run of rows it wrote: the data rows written
+  // so far of all the run's data rows. The alarm and mark lists are not counted: a handful of
+  // rows beside the samples, they would make the count cost a pass of its own.
+  using Progress = std::function<void(int64_t rowsDone, int64_t rowsTotal)>;
+  void SetProgress(Progress progress) { progress_ = std::move(progress); }
   // Off: every cell is read through its channel's own row read, cell by cell, as the numeric
   // sheet reads it (the tests compare both ways); on, the default, the samples of a run of rows
   // are read once for all channels of a batch.
@@ -117,6 +122,8 @@ class TrendConversion {
   std::vector<std::string> written_;
   std::function<void(int64_t)> rowHook_;
   int64_t rowsDone_ = 0;
+  int64_t rowsTotal_ = 0;
+  Progress progress_;
   bool columnReads_ = true;
   std::thread worker_;
 };

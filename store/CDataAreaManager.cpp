@@ -115,7 +115,9 @@ bool CDataAreaManager::Step() {
   int result = STORE_FAILED;
   switch (operation_) {
     case DATA_AREA_CHECK:
-      result = storageManager_->CheckStorage(name_);
+      result = storageManager_->CheckStorage(name_, [this](int64_t done, int64_t total) {
+        if (Progress progress = progress_.load()) progress(userData_, done, total);
+      });
       break;
     case DATA_AREA_BACKUP:
       result = storageManager_->BackupStorage(name_, path_);

@@ -11,6 +11,7 @@
 // never touched from the worker.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ enum DATA_AREA_OPERATION : int {
 class CDataAreaManager : public CZThread {
  public:
   using Completion = void (*)(void* userData);
+  // How far a run is, on the worker, where its length is known without a pass of its own: the
+  // check tells the stored files read of all. Backup, restore and rebuild walk folder trees whose
+  // size only a walk of its own would tell: they tell nothing.
+  using Progress = void (*)(void* userData, int64_t done, int64_t total);
 
   explicit CDataAreaManager(CVTDataStorageManager* storageManager);
   // Cancels and waits for a run in progress before anything of the controller goes.
@@ -48,9 +53,11 @@ class CDataAreaManager : public CZThread {
   // Starts a run of operation on the worker when it is idle; false when a run is in progress.
   // name: the area (or the restored area's new name); path: the backup folder.
   bool StartOperation(int operation, const std::string& name, const std::string& path = {});
-  void SetCompletion(Completion callback, void* userData) {
+  // progress goes with the completion and its user data, and is cleared with them.
+  void SetCompletion(Completion callback, void* userData, Progress progress = nullptr) {
     completion_ = callback;
     userData_ = userData;
+    progress_ = progress;
   }
 
   void SetDataRoot(const std::string& root) { dataRoot_ = root; }
@@ -87,4 +94,5 @@ class CDataAreaManager : public CZThread {
   void* userData_ = nullptr;
   std::atomic<int> result_{STORE_OK};
   Completion completion_ = nullptr;
+  std::atomic<Progress> progress_{nullptr};
 };

@@ -76,6 +76,9 @@ class ReadOnlyFile;
 // What a long maintenance operation reports as it advances: the step ("check", "index", "trash",
 // "copy") and the file it has reached.
 using MaintenanceProgress = std::function<void(const char* step, const std::string& item)>;
+// How far a long maintenance operation is where its length is known without a pass of its own:
+// the items done of all (the check: the stored files read of those the index lists).
+using MaintenanceCount = std::function<void(int64_t done, int64_t total)>;
 
 namespace vt {
 
@@ -300,6 +303,7 @@ class CVTDataStorage {
   int ReimportFolder(const std::string& folder);
   int ReaddTrashFolder(const std::string& folder);
   void SetProgress(MaintenanceProgress progress) { progress_ = std::move(progress); }
+  void SetCountProgress(MaintenanceCount count) { count_ = std::move(count); }
 
   // The n-th alternative of a taken name: "-VT-" and n before the extension (A.DAE -> A-VT-1.DAE,
   // NODOT -> NODOT-VT-1); the stem of a long name is shortened to keep it within 255 bytes.
@@ -440,7 +444,8 @@ class CVTDataStorage {
   // Names the storage mutex (with the folder's lock file) unless it is named so already.
   void NameMutex(const std::string& databaseName);
   // Maintenance helpers.
-  int CheckFiles(int64_t totals[8]);
+  // files: the rows of the file table, for the count told as each is read.
+  int CheckFiles(int64_t totals[8], int64_t files);
   // The stored files the running check read whole and found sound, and their verdicts written
   // in place of the index's.
   std::vector<vt::FileStamp> checkedSound_;
@@ -477,6 +482,7 @@ class CVTDataStorage {
   std::mutex interruptMutex_;  // orders the interrupt against the flag and against Close
   vt::SStorageSeams seams_;
   MaintenanceProgress progress_;
+  MaintenanceCount count_;
   std::vector<std::string> refused_;  // the rebuild's files bound for the deleted data (relative)
   // The open import group: its lock, whether its transaction is begun and still whole, and the
   // copies of its files (staged under a temporary name, bound for a relative path).

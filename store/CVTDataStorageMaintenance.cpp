@@ -104,7 +104,7 @@ void CVTDataStorage::InterruptRunningStatement() {
   }
 }
 
-int CVTDataStorage::CheckFiles(int64_t totals[8]) {
+int CVTDataStorage::CheckFiles(int64_t totals[8], int64_t files) {
   CRDBConnection* db = connection_.get();
   Statement rows = db->CreateStatement();
   Statement q = db->CreateStatement();
@@ -112,6 +112,7 @@ int CVTDataStorage::CheckFiles(int64_t totals[8]) {
   if (rows->Prepare("SELECT file_path, file_id, cont_data_id FROM file;") != RDB_OK ||
       rows->Execute() != RDB_OK)
     return kFault;
+  int64_t read = 0;
   for (int rc = rows->Fetch(); rc != RDB_OK; rc = rows->Fetch()) {
     if (rc != RDB_ROW) return kFault;
     if (cancelRequest_) return STORE_INTERRUPTED;
@@ -121,6 +122,8 @@ int CVTDataStorage::CheckFiles(int64_t totals[8]) {
     rows->GetInt64(1, fileId);
     rows->GetInt64(2, contDataId);
     Progress("check", filePath);
+    // Told as each file is reached: opening it reads it whole, which is the check's long part.
+    if (count_) count_(read++, files);
 
     // A row that names a file outside FILES is no stored file: nothing outside is opened.
     if (!IsStoredFilePath(filePath)) return kFault;
@@ -251,9 +254,9 @@ int CVTDataStorage::CheckStorage() {
         rc = STORE_NO_CONNECTION;
         return;
       }
-      int64_t count = -1;
-      if (!CountOf(*q, "SELECT COUNT(*) FROM file;", count) ||
-          count != CountFilesInTree(vt::JoinPath(folder_, kFilesFolder)))
+      int64_t count = -1, files = -1;
+      if (!CountOf(*q, "SELECT COUNT(*) FROM file;", files) ||
+          files != CountFilesInTree(vt::JoinPath(folder_, kFilesFolder)))
         return;
       if (!CountOf(*q, "SELECT COUNT(*) FROM trash;", count) ||
           count != CountFilesInTree(vt::JoinPath(folder_, kTrashFolder)))
@@ -275,15 +278,16 @@ int CVTDataStorage::CheckStorage() {
 
       int64_t totals[8] = {};
       checkedSound_.clear();
-      const int files = CheckFiles(totals);
+      const int walked = CheckFiles(totals, files);
       // The verdicts of the files read so far replace the index's: a file found damaged, and the
       // files after it that the check did not reach, lose theirs. A cancelled walk or one that could
       // not read a file tells nothing new.
-      if (files == STORE_OK || files == kFault) ReplaceStoredVerdicts();
-      if (files != STORE_OK) {
-        rc = files;
+      if (walked == STORE_OK || walked == kFault) ReplaceStoredVerdicts();
+      if (walked != STORE_OK) {
+        rc = walked;
         return;
       }
+      if (count_) count_(files, files);
       // Rows that belong to no listed file.
       const char* tableCounts[8] = {
           "SELECT COUNT(*) FROM alarm;",

@@ -101,7 +101,8 @@ class CVTDataStorageManager {
 
   // Maintenance (CVTDataStorageManagerMaintenance.cpp): long operations run on a worker, one at a
   // time; Cancel may come from any thread.
-  int CheckStorage(const std::string& name);
+  // count: told as the check reads the stored files (CVTDataStorage::SetCountProgress).
+  int CheckStorage(const std::string& name, MaintenanceCount count = {});
   int RebuildStorage(const std::string& name);
   int BackupStorage(const std::string& name, const std::string& destination);
   int RestoreBackup(const std::string& backupFolder, const std::string& newName);

@@ -79,8 +79,11 @@ int CVTDataStorageManager::RunOnStorage(const std::string& name, bool open,
   return rc;
 }
 
-int CVTDataStorageManager::CheckStorage(const std::string& name) {
-  return RunOnStorage(name, true, [](CVTDataStorage& storage) { return storage.CheckStorage(); });
+int CVTDataStorageManager::CheckStorage(const std::string& name, MaintenanceCount count) {
+  return RunOnStorage(name, true, [&count](CVTDataStorage& storage) {
+    storage.SetCountProgress(std::move(count));
+    return storage.CheckStorage();
+  });
 }
 
 int CVTDataStorageManager::RebuildStorage(const std::string& name) {

@@ -1,6 +1,7 @@
 // The import worker (see CVTImportManager.h).
 #include "store/CVTImportManager.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
@@ -246,6 +247,7 @@ bool CVTImportManager::RunImport() {
   bool complete = false;
   scannedFolders_.clear();
   folderFailed_ = false;
+  scanCounted_ = mode_ == IMPORT_MODE_MANUAL && !folderPath_.empty() && !withSubfolders_;
   switch (mode_) {
     case IMPORT_MODE_AUTOMATIC:
       Log(vt::LOG_START_AUTOMATIC_IMPORT);
@@ -338,6 +340,15 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
   // once a scan, and only its own file's outcome changes its row.
   std::unordered_map<std::string, int> listedHere;
   const bool listKnown = list_ && list_->GetStatusesUnder(base, listedHere);
+  int64_t filesTotal = 0, filesDone = 0;
+  if (scanCounted_ && progress_)
+    filesTotal = std::count_if(entries.begin(), entries.end(), [](const vt::FolderEntry& e) {
+      return !e.isFolder && IsDataFileName(e.name);
+    });
+  // After each file, whatever became of it.
+  auto fileDone = [&] {
+    if (filesTotal > 0) progress_(++filesDone, filesTotal);
+  };
   for (const vt::FolderEntry& entry : entries) {
     const std::string path = base + entry.name;
     if (entry.isFolder && !withSubfolders) continue;
@@ -349,6 +360,7 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
       ++failedCount_;
       Log(vt::LOG_IMPORT_ERROR, &path);
       LogReason(ENAMETOOLONG);
+      if (!entry.isFolder) fileDone();
       continue;
     }
     if (entry.isFolder) {
@@ -362,6 +374,7 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
     if (converts) conversion = {path, base, convertMode};
     const bool isNew =
         ImportOneFile(path, copyPath, converts ? &conversion : nullptr, listKnown ? &listedHere : nullptr);
+    fileDone();
     if (ShouldStop()) return false;  // a marked conversion is the next run's
     if (isNew && converts) {
       // The booking and its mark are on disk before the conversion, which may take long: the
@@ -388,8 +401,11 @@ bool CVTImportManager::IsBeingWritten(const std::string& path) const {
 }
 
 bool CVTImportManager::ImportFileList() {
+  const int64_t total = int64_t(files_.size());
+  int64_t done = 0;
   for (const std::string& path : files_) {
     ImportOneFile(path, copyPath_, nullptr);
+    if (progress_) progress_(++done, total);
     if (ShouldStop()) return false;
   }
   return true;

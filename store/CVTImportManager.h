@@ -69,6 +69,9 @@ using ImportConverter =
                       std::vector<std::string>& writtenPaths, std::string& reason)>;
 // Called with the user data at the end of every run.
 using ImportDoneCallback = void (*)(void* userData);
+// How far a run is, told on the worker after each file it went through: the files done of all it
+// has to go through.
+using ImportProgress = std::function<void(int64_t done, int64_t total)>;
 
 class CVTImportManager : public CZThread {
  public:
@@ -87,6 +90,10 @@ class CVTImportManager : public CZThread {
     callback_ = callback;
     userData_ = userData;
   }
+  // Told only where the count is known without a pass of its own: a list of files, and a folder
+  // scanned without its sub-folders (its listing counts them). A scan that descends, or an
+  // automatic run over several folders, would have to walk every folder first: it tells nothing.
+  void SetProgress(ImportProgress progress) { progress_ = std::move(progress); }
 
   // Stop for a user's cancel: the file being imported is taken back at once (its rows and copy;
   // not booked, and taken again by a later run) rather than finished, and the run ends as Stop
@@ -203,6 +210,7 @@ class CVTImportManager : public CZThread {
   StoreClock clock_;
   ImportDoneCallback callback_ = nullptr;
   void* userData_ = nullptr;
+  ImportProgress progress_;
 
   // Run parameters.
   int mode_ = IMPORT_MODE_AUTOMATIC;
@@ -251,4 +259,6 @@ class CVTImportManager : public CZThread {
   // A folder of the run could not be examined or listed: the run went on with the others and
   // ends failed.
   bool folderFailed_ = false;
+  // Whether the run's scan is of one folder alone, whose files are counted by its listing.
+  bool scanCounted_ = false;
 };

@@ -222,7 +222,8 @@ void CDlgDataAreaManager::AttachRoot(CDataAreaManager* manager) {
   if (!m_root) m_root = CreateDataAreaMgrRoot();
   if (!m_root || !manager) return;
   m_root->manager = manager;
-  manager->SetCompletion(&CDlgDataAreaManager::OnAreaOperationDone, this);
+  manager->SetCompletion(&CDlgDataAreaManager::OnAreaOperationDone, this,
+                         &CDlgDataAreaManager::OnAreaOperationProgress);
   m_root->CopyAreas();
   m_root->logRoot = manager->GetLogFolder();
   m_root->SelectLine(-1);
@@ -247,6 +248,11 @@ bool CDlgDataAreaManager::OnInitDialog() {
 
 void CDlgDataAreaManager::RefreshAreaList() {
   if (m_root) m_root->RefreshAreaList();
+}
+
+void CDlgDataAreaManager::OnAreaOperationProgress(void* data, int64_t done, int64_t total) {
+  auto* dialog = static_cast<CDlgDataAreaManager*>(data);
+  if (dialog && dialog->m_progress) dialog->m_progress->ReportDone(done, total);
 }
 
 void CDlgDataAreaManager::OnAreaOperationDone(void* data) {

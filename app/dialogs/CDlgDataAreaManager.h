@@ -8,6 +8,7 @@
 // Only the "Close" button ends the dialog, and it is disabled while the current area is in
 // trouble: the user repairs, restores or switches first.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,8 @@ class CDlgDataAreaManager : public vt::DialogWindow {
   void AttachRoot(CDataAreaManager* manager);
   // The completion of a worker run (on the worker's thread): posts only.
   static void OnAreaOperationDone(void* dialog);
+  // How far the run is (on the worker's thread): only stored, for the progress window's timer.
+  static void OnAreaOperationProgress(void* dialog, int64_t done, int64_t total);
 
   // A button: the operation dialog of mode, then the operation when it was confirmed.
   void RunOperation(int mode);

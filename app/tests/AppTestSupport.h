@@ -1,11 +1,14 @@
 // What several application tests share: a temporary data root with a runtime folder of its own
-// (the single-instance lock and the storage locks live there), and the operation log read back.
+// (the single-instance lock and the storage locks live there), recordings to import, and the
+// operation log read back.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "testing/ScopedEnvironment.h"
@@ -28,6 +31,11 @@ class RuntimeRootTest : public TempRootTest {
  private:
   std::unique_ptr<ScopedEnv> runtime_;
 };
+
+// Recordings 1..count as folder/F1.DAE .. folder/Fn.DAE, ten records each, last written a minute
+// ago (an automatic run holds back a file written in the last two seconds: it may still be being
+// copied); their paths.
+std::vector<std::string> WriteRecordings(const std::string& folder, uint32_t count);
 
 // Every line of every file below folder (the operation logs), as one text.
 inline std::string ReadLogs(const std::string& folder) {

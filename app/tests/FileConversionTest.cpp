@@ -63,6 +63,10 @@ class FileConversionTest : public dialog_test::DialogsTest {
 
 TEST_F(FileConversionTest, StoredFilesAreConvertedAndTheQueueGoesAfterTheJoin) {
   ASSERT_TRUE(vt::CreateFolder(folder_ / "out"));
+  // What the progress window holds as each job starts: the files done of the queue.
+  std::vector<double> reported;
+  conversion_->SetConverterSetup(
+      [&](VTSingleFileConverter&) { reported.push_back(progress_->m_root->ReportedFraction()); });
   ASSERT_TRUE(conversion_->Start(sources_, folder_ / "out", 0, 1));
   EXPECT_TRUE(progress_->m_shown.load());
   EXPECT_FALSE(conversion_->Start(sources_, folder_ / "out", 0, 1));  // one at a time
@@ -74,6 +78,8 @@ TEST_F(FileConversionTest, StoredFilesAreConvertedAndTheQueueGoesAfterTheJoin) {
   EXPECT_TRUE(boxes_.Boxes().empty());
   vt::PumpUntil([&] { return !progress_->m_shown.load(); }, 2000);
   EXPECT_FALSE(progress_->m_shown.load());
+  EXPECT_EQ(reported, (std::vector<double>{-1, 0.5}));  // the sweep before the first file ends
+  EXPECT_EQ(progress_->m_root->ReportedFraction(), 1.0);
 }
 
 TEST_F(FileConversionTest, AFailedRunIsReportedOnceOnTheUserInterfaceThread) {

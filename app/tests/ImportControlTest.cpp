@@ -30,7 +30,6 @@
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTImportManager.h"
 #include "testing/TempFolder.h"
-#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -142,6 +141,9 @@ class ImportControlTest : public vt_test::TempRootTest {
     };
     Start(factory);
     return worker;
+  }
+  std::vector<std::string> WriteRecordings(uint32_t count) {
+    return vt_test::WriteRecordings(root_ + "/in", count);
   }
   // Waits until the worker is idle and every posted message has been handled.
   // After a run ends: its completion posts the import result last, maybe a while after the
@@ -311,18 +313,7 @@ TEST_F(ImportControlTest, ALongFileOpenShowsTheProgressWindowUntilTheFileIsShown
 }
 
 TEST_F(ImportControlTest, AutomaticImportThroughTheRealWorker) {
-  for (uint32_t n = 1; n <= 3; ++n) {
-    recgen::SizedOptions o;
-    o.records = 10;
-    o.guid.data1 = n;
-    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes;
-    const std::string path = root_ + "/in/F" + std::to_string(n) + ".DAE";
-    ASSERT_TRUE(vt_test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
-    // An automatic run holds back a file written in the last two seconds (it may still be
-    // being copied): these were written a minute ago.
-    std::filesystem::last_write_time(path,
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
-  }
+  WriteRecordings(3);
   WriteSettings(0);  // configured off: the dialog switches it on
   Start(vt::AppFactory::Standard());
   EXPECT_TRUE(app_->m_importManager->IsIdle());
@@ -366,6 +357,29 @@ TEST_F(ImportControlTest, AutomaticImportThroughTheRealWorker) {
     EXPECT_EQ(st.st_mode & 0222, 0u) << entry.path();
   }
   EXPECT_EQ(copies, 3);
+}
+
+// Chosen files are a run of known length: the import's progress window shows the files done, up
+// to all of them.
+TEST_F(ImportControlTest, AnImportOfChosenFilesShowsTheFilesDone) {
+  const std::vector<std::string> files = WriteRecordings(3);
+  WriteSettings(0);
+  Start(vt::AppFactory::Standard());
+  CDlgProgressbar* progress = app_->GetImportProgress();
+  ASSERT_NE(progress, nullptr);
+  vt::ScriptedCommonDialogs dialogs;
+  dialogs.QueueFiles(files);
+  app_->OnManualImportFiles();
+  ASSERT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 10000));
+  Settle();
+  EXPECT_FALSE(progress->IsWindowVisible());
+  EXPECT_EQ(progress->m_root->ReportedFraction(), 1.0);
+  progress->m_root->OnTimer(CDlgProgressbar::kBusyTimerId);
+  double shown = 0;
+  progress->m_root->Bar()->GetValue(&shown);
+  EXPECT_EQ(shown, 100);
+  const std::string log = vt_test::ReadLogs(root_ + "/Morvane/Vantrel/LOG");
+  EXPECT_NE(log.find("START MANUAL IMPORT"), std::string::npos);
 }
 
 }  // namespace

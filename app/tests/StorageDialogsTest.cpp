@@ -21,7 +21,9 @@
 #include "app/dialogs/CDlgDataAreaManager.h"
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
+#include "app/tests/AppTestSupport.h"
 #include "app/tests/ModalWatch.h"
+#include "document/ui/CDlgProgressbar.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "export/ConversionTexts.h"
 #include "gadget/sheet/CGSheet.h"
@@ -176,11 +178,19 @@ TEST_F(StorageDialogsTest, OperationsFromTheListDialogOnATemporaryRoot) {
     dialog.ExecuteOperation(vt::AREA_MODE_SWITCH, "", "");
     EXPECT_EQ(root->current, 1);
 
-    // A check through the worker: its end is reported on the list dialog.
+    // A check through the worker: its end is reported on the list dialog, and its progress window
+    // was told the stored files read, up to all of them.
+    ASSERT_TRUE(vt::CreateFolders(root_ + "/in"));
+    for (const std::string& source : vt_test::WriteRecordings(root_ + "/in", 3)) {
+      std::string copy;
+      ASSERT_EQ(root->manager->GetUIStorage()->ImportFile(source, &copy), 0);
+    }
     root->SelectLine(1);
     dialog.ExecuteOperation(vt::AREA_MODE_CHECK, "", "");
     ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 1; }, 10000));
     EXPECT_EQ(Keys(boxes), std::vector<int>{10005});
+    ASSERT_NE(dialog.m_progress, nullptr);
+    EXPECT_EQ(dialog.m_progress->m_root->ReportedFraction(), 1.0);
 
     // A backup of the other area into a folder of the root, then a restore of it under a new name.
     root->SelectLine(0);

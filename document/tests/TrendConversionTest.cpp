@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "document/CGVantrelDoc.h"
 #include "document/TrendConversion.h"
@@ -107,7 +109,9 @@ class TrendConversionTest : public DocumentTest {
       EXPECT_EQ(ended.load(), conversion.Result());
       return conversion.Result();
     }
-    doc->StartConversion([&](int r) { ended = r; });
+    reports.clear();
+    doc->StartConversion([&](int r) { ended = r; },
+                         [this](int64_t done, int64_t total) { reports.emplace_back(done, total); });
     doc->GetConversion()->Join();
     const int result = doc->GetConversion()->Result();
     EXPECT_EQ(ended.load(), result);
@@ -122,6 +126,8 @@ class TrendConversionTest : public DocumentTest {
     return names;
   }
   Owner owner;
+  // What the worker told of its rows (read after the join).
+  std::vector<std::pair<int64_t, int64_t>> reports;
   std::unique_ptr<CGVantrelDoc> doc;
   std::string out_;
 };
@@ -246,6 +252,18 @@ TEST_F(TrendConversionTest, RowsBeyondOneSheetGoOnInNumberedFiles) {
     // The short group keeps its sheet in every file, with rows in the first only.
     EXPECT_EQ(sheets[1].rows, k == 0 ? 12 + 10 : 12);
   }
+  // The worker told how far it was across the files, of every row of both groups, a run of rows
+  // at a time rather than row by row, up to all of them.
+  ASSERT_FALSE(reports.empty());
+  EXPECT_GT(reports.size(), 40u);
+  EXPECT_LT(reports.size(), 200u);
+  for (size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].second, 200010);
+    if (i > 0) {
+      EXPECT_GT(reports[i].first, reports[i - 1].first);
+    }
+  }
+  EXPECT_EQ(reports.back().first, 200010);
 }
 
 // The conversion reads the samples of a run of rows once for all channels of a batch; the cells

@@ -36,6 +36,10 @@ void OnCancelClicked(CGPrimitive*, int, void* data) {
 const SGClassInfo* CGVTSkProgressBar::GetClassInfo() const { return GCLASS(CGVTSkProgressBar); }
 
 void CGVTSkProgressBar::Draw(vt::DeviceContext* dc) {
+  if (m_filled) {
+    CGSkProgressBar::Draw(dc);
+    return;
+  }
   const vt::SGSkinBlock& skin = SkinBlock(SkinReceiver::ProgressBar);
   vt::Rect r;
   GetAbsoluteRect(&r);
@@ -95,8 +99,41 @@ void CGVTProgressbarRoot::OnTimer(uint32_t id) {
   if (!bar) return;
   double v = 0;
   bar->GetValue(&v);
-  bar->SetValue(v > 100 ? 0.0 : v + 4);
+  auto* busy = dynamic_cast<CGVTSkProgressBar*>(bar);
+  const int32_t reported = m_reported.load(std::memory_order_relaxed);
+  if (reported != kNoReport) {
+    const double percent = reported / 100.0;
+    // Nothing new since the last tick: nothing to paint.
+    if (v == percent && (!busy || busy->IsFilled())) return;
+    if (busy) busy->SetFilled(true);
+    bar->SetValue(percent);
+  } else {
+    bar->SetValue(v > 100 ? 0.0 : v + 4);
+  }
   Update();
+}
+
+void CGVTProgressbarRoot::FinishAccessTree(vt::AccessNode* tree) {
+  auto* busy = dynamic_cast<CGVTSkProgressBar*>(Bar());
+  if (!busy || busy->IsFilled()) return;
+  if (vt::AccessNode* node = FindAccessNodeOf(tree, busy)) node->value.clear();
+}
+
+void CGVTProgressbarRoot::ReportFraction(double fraction) {
+  // NaN fails both comparisons and reads as nothing done.
+  const double f = fraction > 1 ? 1.0 : (fraction > 0 ? fraction : 0.0);
+  m_reported.store(int32_t(std::lround(f * 10000)), std::memory_order_relaxed);
+}
+
+double CGVTProgressbarRoot::ReportedFraction() const {
+  const int32_t reported = m_reported.load(std::memory_order_relaxed);
+  return reported == kNoReport ? -1.0 : reported / 10000.0;
+}
+
+void CGVTProgressbarRoot::ClearReport() {
+  m_reported.store(kNoReport, std::memory_order_relaxed);
+  if (auto* busy = dynamic_cast<CGVTSkProgressBar*>(Bar())) busy->SetFilled(false);
+  if (CGPrimitive* bar = Bar()) bar->SetValue(0.0);
 }
 
 CDlgProgressbar::CDlgProgressbar(vt::WindowHandle parent, int mode)
@@ -131,6 +168,8 @@ bool CDlgProgressbar::OnInitDialog() {
 }
 
 void CDlgProgressbar::ShowProgress(uint32_t titleId) {
+  // A new run starts on the sweep, whatever the last one reported.
+  if (m_root) m_root->ClearReport();
   SetWindowText(vt::LoadString(titleId));
   CenterWindow();
   ShowWindow(true);
@@ -148,6 +187,11 @@ void CDlgProgressbar::HideProgress() {
     return;
   }
   HideNow();
+}
+
+void CDlgProgressbar::ReportDone(int64_t done, int64_t total) {
+  if (total <= 0 || !m_root) return;
+  m_root->ReportFraction(double(done) / double(total));
 }
 
 void CDlgProgressbar::HideNow() {

@@ -4,9 +4,15 @@
 // for imports, whose Cancel stops the import worker, one for other long work); batch
 // operations make local ones.
 //
+// A worker whose work has a known length reports how much of it is done (ReportDone); the busy
+// window then shows that fraction as a plain filled bar from its next tick on, instead of the
+// sweep, so that a long wait tells how far it is and a screen reader reads it as the bar's value.
+// Work of unknown length never reports, and keeps the sweep.
+//
 // Everything runs on the user-interface thread, except HideProgress, which a worker may call
 // at the end of its run: from another thread it is posted to the window, so it keeps its
-// order with the worker's other posted messages and is dropped when the window has gone.
+// order with the worker's other posted messages and is dropped when the window has gone; and
+// ReportDone, which only stores the fraction (lock-free) for the window's timer to show.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -19,6 +25,7 @@ GADGET_DECLARE_RECORD(CGVTProgressbarRoot)
 
 // The busy bar: a moving segment of three skin blocks that ends at the value's position. A
 // value above the top is kept (the sweep runs one step past the end before it starts again).
+// Filled, it is a plain bar filled up to the value, as the work's reported fraction.
 class CGVTSkProgressBar : public CGSkProgressBar {
  public:
   using CGSkProgressBar::CGSkProgressBar;
@@ -26,6 +33,11 @@ class CGVTSkProgressBar : public CGSkProgressBar {
   using CGSkProgressBar::SetValue;
   void SetValue(double x) override { m_value = x < m_low ? m_low : x; }
   void Draw(vt::DeviceContext* dc) override;
+  void SetFilled(bool filled) { m_filled = filled; }
+  bool IsFilled() const { return m_filled; }
+
+ private:
+  bool m_filled = false;
 };
 
 class CGVTProgressbarRoot : public vt::CGVTDialogRoot {
@@ -36,9 +48,23 @@ class CGVTProgressbarRoot : public vt::CGVTDialogRoot {
   using vt::CGVTDialogRoot::SetValue;
   // To the bar (id 1076).
   void SetValue(double v) override;
+  // The busy tick: the reported fraction when there is one, else the sweep's next step.
   void OnTimer(uint32_t id) override;
+  // The sweep's position is no amount of work done: a reader hears no value until a fraction is
+  // shown.
+  void FinishAccessTree(vt::AccessNode* tree) override;
 
   CGPrimitive* Bar() const;
+  // Any thread, lock-free: the fraction of the work done (clamped to 0..1), for the next tick.
+  void ReportFraction(double fraction);
+  // Back to the sweep, from the start, until the next report (user-interface thread).
+  void ClearReport();
+  // The fraction last reported, or -1 when none came since the last ClearReport (any thread).
+  double ReportedFraction() const;
+
+ private:
+  static constexpr int32_t kNoReport = -1;
+  std::atomic<int32_t> m_reported{kNoReport};  // ten-thousandths of the work
 };
 
 class CDlgProgressbar : public vt::DialogWindow {
@@ -56,6 +82,9 @@ class CDlgProgressbar : public vt::DialogWindow {
   void ShowProgress(uint32_t titleId);
   // Ends ShowProgress (nothing otherwise); from another thread it is posted to the window.
   void HideProgress();
+  // Any thread: done of total units of the work are finished (nothing for total <= 0). Only
+  // stored; the busy timer shows it. ShowProgress forgets what an earlier run reported.
+  void ReportDone(int64_t done, int64_t total);
   // Percentage mode: shown with the parent disabled; no timer, shown flag untouched.
   void ShowProgressPercent(uint32_t titleId);
   // Sets the bar and repaints the window at once.

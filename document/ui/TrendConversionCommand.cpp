@@ -54,23 +54,30 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
     progress->ShowProgress(kIdsConverting);
   }
   const int told = doc.StoredDataFailuresTold();
-  doc.StartConversion([&doc, progress, owner, told, ended = std::move(ended)](int result) {
-    if (progress) progress->HideProgress();
-    // The message is all a failure leaves: the operation log books imports and their own
-    // conversions, not the conversions of a graph window. A reason of the data (nothing in the
-    // range, more decimals than a workbook cell shows) goes on a line of its own below it, as a
-    // file conversion tells it. A stored copy that could not be read (found damaged) is told by
-    // the document's one word on it instead. The conversion stays until its worker is joined,
-    // after this.
-    if (result == kConvertFailed && doc.GetConversion()->StoredDataFailed()) {
-      doc.TellStoredDataFailureLater(told);
-    } else if (result == kConvertFailed) {
-      const std::string reason = doc.GetConversion()->FailureText();
-      Application::PostCall(
-          [owner, reason] { DisplayMessageWithReason(owner, kMsgConversionError, kMbOk, reason); });
-    }
-    if (ended) ended();
-  });
+  // The rows to write are known once the worker has found its range: from then on the window
+  // shows how many are written, where a conversion of millions of rows would otherwise sweep for
+  // half a minute with nothing to tell it from a hang.
+  TrendConversion::Progress rowsWritten;
+  if (progress) rowsWritten = [progress](int64_t done, int64_t total) { progress->ReportDone(done, total); };
+  doc.StartConversion(
+      [&doc, progress, owner, told, ended = std::move(ended)](int result) {
+        if (progress) progress->HideProgress();
+        // The message is all a failure leaves: the operation log books imports and their own
+        // conversions, not the conversions of a graph window. A reason of the data (nothing in the
+        // range, more decimals than a workbook cell shows) goes on a line of its own below it, as a
+        // file conversion tells it. A stored copy that could not be read (found damaged) is told by
+        // the document's one word on it instead. The conversion stays until its worker is joined,
+        // after this.
+        if (result == kConvertFailed && doc.GetConversion()->StoredDataFailed()) {
+          doc.TellStoredDataFailureLater(told);
+        } else if (result == kConvertFailed) {
+          const std::string reason = doc.GetConversion()->FailureText();
+          Application::PostCall(
+              [owner, reason] { DisplayMessageWithReason(owner, kMsgConversionError, kMbOk, reason); });
+        }
+        if (ended) ended();
+      },
+      std::move(rowsWritten));
   return true;
 }
 

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -728,6 +730,52 @@ TEST_F(ImportWorkerTest, AFileListReplacesTheFolderAndTakesOnlyIndexesInside) {
   Run(IMPORT_MODE_MANUAL);
   EXPECT_EQ(NewLogLines(),
             (std::vector<std::string>{"I[10313] : START MANUAL IMPORT", "I[10316] : FINISH IMPORT"}));
+}
+
+// A run tells how far it is after each file where its length is known from what it has at hand: a
+// list of files, or one folder scanned without its sub-folders (its data files counted, whatever
+// becomes of each). A scan that descends, or an automatic run, tells nothing.
+TEST_F(ImportWorkerTest, ARunOfKnownLengthTellsTheFilesDoneUpToAll) {
+  const std::string a = Good("A.DAE", 1);
+  const std::string b = Good("B.DAE", 2);
+  Good("C.DAE", 3);
+  Good("sub/D.DAE", 4);
+  ASSERT_TRUE(vt_test::WriteFileBytes(Src("notes.txt"), "not a recording"));
+  ASSERT_TRUE(vt_test::WriteFileBytes(Src("BAD.DAE"), "not a recording either"));
+  table_[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_NONE};
+  using Reports = std::vector<std::pair<int64_t, int64_t>>;
+  Reports reports;
+  worker_.SetProgress([&](int64_t done, int64_t total) { reports.emplace_back(done, total); });
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    Reports expected;
+  } const cases[] = {
+      {"a list of files",
+       [&] {
+         RunFiles(IMPORT_MODE_MANUAL, {a, b});
+       },
+       Reports{{1, 2}, {2, 2}}},
+      {"one folder",
+       [&] {
+         worker_.SetFolder(sources_, false);
+         Run(IMPORT_MODE_MANUAL);
+       },
+       Reports{{1, 4}, {2, 4}, {3, 4}, {4, 4}}},
+      {"a folder with its sub-folders",
+       [&] {
+         worker_.SetFolder(sources_, true);
+         Run(IMPORT_MODE_MANUAL);
+       },
+       Reports{}},
+      {"an automatic run", [&] { Run(IMPORT_MODE_AUTOMATIC); }, Reports{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    c.run();
+    EXPECT_EQ(reports, c.expected);
+  }
 }
 
 // Files whose groups the index cannot hold are refused once: booked as invalid, logged, and not

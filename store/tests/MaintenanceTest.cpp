@@ -287,6 +287,21 @@ TEST_F(MaintenanceTest, CheckFindsEachInconsistencyAndPassesASoundStorage) {
   EXPECT_EQ(closed.CheckStorage("Main"), STORE_NOT_OPEN);
 }
 
+// The check tells how far it is as it reads the stored files, of all those the index lists, up to
+// all of them once they are read.
+TEST_F(MaintenanceTest, TheCheckTellsTheStoredFilesReadUpToAll) {
+  OpenRoot();
+  ImportFiles(folder_);
+  const int64_t n = int64_t(copies_.size());
+  ASSERT_GT(n, 2);
+  std::vector<std::pair<int64_t, int64_t>> told, expected;
+  for (int64_t k = 0; k <= n; ++k) expected.emplace_back(k, n);
+  EXPECT_EQ(
+      manager_->CheckStorage("Main", [&](int64_t done, int64_t total) { told.emplace_back(done, total); }),
+      STORE_OK);
+  EXPECT_EQ(told, expected);
+}
+
 // A read of the index that fails once during a check (any of its queries) is no fault of the
 // storage: the check fails (before it began, an open that could not read the index telling its
 // I/O error) or looks again and finds the storage sound; it never marks it damaged, and the next

@@ -2,6 +2,9 @@
 // window's Cancel and hiding, and the text widths that builders measure on a dialog's window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QImage>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,10 +12,12 @@
 #include "document/ui/CBrowseForFolder.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CGVTDialogRoot.h"
+#include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGSkPushButton.h"
+#include "gadget/GAccessible.h"
 #include "gadget/GSkin.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/SheetSkinArt.h"
@@ -20,6 +25,7 @@
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
+#include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -158,6 +164,104 @@ TEST_F(DialogsTest, TheBusyBarKeepsAValueAboveItsTop) {
   bar->SetValue(-5.0);
   bar->GetValue(&v);
   EXPECT_EQ(v, 0);
+}
+
+// The progress bar of a window as a screen reader finds it; null when none.
+QAccessibleInterface* ProgressNodeOf(QAccessibleInterface* parent) {
+  for (int i = 0; parent && i < parent->childCount(); ++i) {
+    QAccessibleInterface* c = parent->child(i);
+    if (!c) continue;
+    if (c->role() == QAccessible::ProgressBar) return c;
+    if (QAccessibleInterface* found = ProgressNodeOf(c)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(DialogsTest, TheBusyWindowShowsAReportedFractionFromItsNextTickAndReadsItOut) {
+  vt::AccessibleProvider* previousProvider = vt::GetAccessibleProvider();
+  InstallGadgetAccessible();
+  vt::InstallDocumentAccessible();
+  auto parent = vt::CreateShownHostWindow(400, 300);
+  int calls = 0;
+  CDlgProgressbar progress(parent->Handle(), 1);
+  progress.m_cancelData = &calls;
+  progress.m_cancelFunction = [](void* data) { ++*static_cast<int*>(data); };
+  auto* host = dynamic_cast<vt::HostWidget*>(progress.Host());
+  ASSERT_NE(host, nullptr);
+  auto* bar = dynamic_cast<CGVTSkProgressBar*>(progress.m_root->Bar());
+  ASSERT_NE(bar, nullptr);
+  auto tick = [&] {
+    progress.m_root->OnTimer(CDlgProgressbar::kBusyTimerId);
+    vt::ProcessGuiEvents();
+  };
+  auto value = [&] {
+    double v = -1;
+    bar->GetValue(&v);
+    return v;
+  };
+  auto spoken = [&] {
+    QAccessibleInterface* node = ProgressNodeOf(QAccessible::queryAccessibleInterface(host));
+    return node ? node->text(QAccessible::Value).toStdString() : std::string("(no bar)");
+  };
+  // Whether the bar's middle row is painted alike at two places along the bar (x in tenths).
+  auto paintedAlike = [&](int a, int b) {
+    vt::Rect r;
+    bar->GetAbsoluteRect(&r);
+    const QImage& image = host->FrontImage();
+    const double scale = double(image.width()) / host->width();
+    const int y = int((r.top + r.bottom) / 2 * scale);
+    auto at = [&](int tenths) {
+      return image.pixel(int((r.left + 3 + (r.Width() - 6) * tenths / 10) * scale), y);
+    };
+    return at(a) == at(b);
+  };
+
+  progress.ShowProgress(5030);
+  vt::ProcessGuiEvents();
+  tick();
+  // Before any report: the sweep, whose place says nothing to a reader.
+  EXPECT_FALSE(bar->IsFilled());
+  EXPECT_EQ(value(), 4);
+  EXPECT_EQ(spoken(), "");
+
+  // A worker's report is only stored: the window shows it at its next tick, not before.
+  std::thread([&] { progress.ReportDone(3, 8); }).join();
+  EXPECT_FALSE(bar->IsFilled());
+  EXPECT_EQ(value(), 4);
+  tick();
+  EXPECT_TRUE(bar->IsFilled());
+  EXPECT_EQ(value(), 37.5);
+  EXPECT_EQ(spoken(), "38 %");
+  // Filled up to three eighths: a tenth and three tenths in look alike, six tenths is the trough.
+  EXPECT_TRUE(paintedAlike(1, 3));
+  EXPECT_FALSE(paintedAlike(3, 6));
+  if (const char* folder = std::getenv("VT_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(host->FrontImage().save(QString::fromUtf8(folder) + "/progress_fraction.png"));
+  }
+  // Further ticks keep the fraction; later reports move it; more than all is all.
+  tick();
+  EXPECT_EQ(value(), 37.5);
+  progress.ReportDone(8, 8);
+  tick();
+  EXPECT_EQ(value(), 100);
+  EXPECT_EQ(spoken(), "100 %");
+  progress.ReportDone(9, 8);
+  tick();
+  EXPECT_EQ(value(), 100);
+  // Cancel works as ever while the fraction shows.
+  Click(progress, static_cast<CGPrimitive*>(progress.m_root->FindByClass(GCLASS(CGSkPushButton))));
+  EXPECT_EQ(calls, 1);
+  progress.HideProgress();
+
+  // The next run starts on the sweep again; a report of no work changes nothing.
+  progress.ShowProgress(5030);
+  progress.ReportDone(1, 0);
+  tick();
+  EXPECT_FALSE(bar->IsFilled());
+  EXPECT_EQ(value(), 4);
+  EXPECT_EQ(spoken(), "");
+  progress.HideProgress();
+  vt::SetAccessibleProvider(previousProvider);
 }
 
 TEST_F(DialogsTest, TextWidthsAreMeasuredInTheLabelFontOnTheDialogWindow) {

@@ -9,11 +9,13 @@
 #include <cstring>
 
 #include "document/CGVantrelDoc.h"
+#include "document/testing/DocumentFixture.h"
 #include "document/testing/RecordingGraphWindowHost.h"
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "document/ui/TrendConversionCommand.h"
 #include "document/ui/testing/DialogTestFixture.h"
+#include "document/ui/testing/SkinnedRootMaster.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Thread.h"
 #include "platform/gui/Application.h"
@@ -177,6 +179,49 @@ TEST_F(TrendConversionCommandTest, TheCommandReportsToTheSiteAndTheWindowClosing
   vt::CloseTrendConversion(*doc_);
   EXPECT_EQ(calls, (std::vector<std::string>{"register", "join", "register", "forget", "forget"}));
   vt::SetTrendConversionSite(previous);
+}
+
+// A conversion of stored rows: the progress window, on the sweep until the worker has found how
+// many rows it writes, then shows the part written, up to all of them.
+class TrendConversionProgressTest : public document_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    dialog_test::EnsureSkinnedRootMaster();
+  }
+};
+
+TEST_F(TrendConversionProgressTest, TheProgressWindowShowsTheRowsWrittenUpToAll) {
+  using document_test::kBaseMs;
+  Store(document_test::RecordingFile(1, 1, 30000, kBaseMs, 1000), "R1.DAE");
+  Owner owner;
+  CGVantrelDoc doc(nullptr, &owner);
+  doc.m_graphName = "rows";
+  vt::SVantrelGroupEntry group;
+  group.keys = {{document_test::RecordingGuid(1).ToText(), 1, -1}};
+  ASSERT_TRUE(doc.AddGroups({group}, std::nullopt, std::nullopt));
+  doc.SetCursors(TickTime::FromPreciseTime(document_test::At(kBaseMs)),
+                 TickTime::FromPreciseTime(document_test::At(kBaseMs + 29999 * 1000)));
+  vt_test::TempFolder out;
+  vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+    auto& dialog = static_cast<CDlgDataConvert&>(d);
+    static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kPathId))
+        ->SetText(out.path() + "/rows.xls");
+    dialog.Accept();
+  });
+  CDlgProgressbar progress(0, 1);
+  auto* bar = static_cast<CGVTSkProgressBar*>(progress.m_root->Bar());
+  std::atomic<bool> ended{false};
+  ASSERT_TRUE(vt::ConvertTrend(doc, false, &progress, 0, [&] { ended = true; }));
+  ASSERT_TRUE(vt::PumpUntil([&] { return ended.load(); }, 20000));
+  doc.WaitForConvertThread();
+  EXPECT_TRUE(vt::FileExists(out.path() + "/rows.xls"));
+  // The window's next tick shows the last report: every row written.
+  progress.m_root->OnTimer(CDlgProgressbar::kBusyTimerId);
+  EXPECT_TRUE(bar->IsFilled());
+  double shown = 0;
+  bar->GetValue(&shown);
+  EXPECT_EQ(shown, 100);
 }
 
 }  // namespace
