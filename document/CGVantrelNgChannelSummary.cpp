@@ -88,6 +88,30 @@ class ComputedIterator {
   int64_t i_ = 0;
 };
 
+// Runs of up to this many points are appended point by point: a vector's range insert costs more
+// to set up than an edge group's few points take to copy.
+constexpr int64_t kShortRun = 32;
+
+// Appends f(i) for i in [i0, i1) to a (whose room is reserved).
+template <typename T, typename F>
+void AppendComputed(std::vector<T>* a, int64_t i0, int64_t i1, const F& f) {
+  if (i1 - i0 <= kShortRun) {
+    for (int64_t i = i0; i < i1; ++i) a->push_back(f(i));
+    return;
+  }
+  a->insert(a->end(), ComputedIterator(&f, i0), ComputedIterator(&f, i1));
+}
+
+// Appends v[i0, i1) to a (whose room is reserved).
+template <typename T>
+void AppendValues(std::vector<T>* a, const T* v, int64_t i0, int64_t i1) {
+  if (i1 - i0 <= kShortRun) {
+    for (int64_t i = i0; i < i1; ++i) a->push_back(v[i]);
+    return;
+  }
+  a->insert(a->end(), v + i0, v + i1);
+}
+
 uint8_t BitsOf(const vt::SNgSpanScan& s) {
   return uint8_t((s.hasValue ? kHas : 0) | (s.found ? kFound : 0) | (s.plusOver ? kPlus : 0) |
                  (s.minusOver ? kMinus : 0) | (s.status & 0xF) << 4);
@@ -500,8 +524,8 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
               p.status[size_t(j)] = word(i);
             },
             [&](int i0, int i1) {
-              p.low.insert(p.low.end(), v + i0, v + i1);
-              p.status.insert(p.status.end(), ComputedIterator(&word, i0), ComputedIterator(&word, i1));
+              AppendValues(&p.low, v, i0, i1);
+              AppendComputed(&p.status, i0, i1, word);
             });
       } else {
         const int32_t* w = col.maxima.data();
@@ -514,9 +538,9 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
               p.status[size_t(j)] = word(i);
             },
             [&](int i0, int i1) {
-              p.low.insert(p.low.end(), v + i0, v + i1);
-              p.high.insert(p.high.end(), w + i0, w + i1);
-              p.status.insert(p.status.end(), ComputedIterator(&word, i0), ComputedIterator(&word, i1));
+              AppendValues(&p.low, v, i0, i1);
+              AppendValues(&p.high, w, i0, i1);
+              AppendComputed(&p.status, i0, i1, word);
             });
       }
     }
