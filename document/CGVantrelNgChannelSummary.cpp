@@ -88,29 +88,8 @@ class ComputedIterator {
   int64_t i_ = 0;
 };
 
-// Runs of up to this many points are appended point by point: a vector's range insert costs more
-// to set up than an edge group's few points take to copy.
-constexpr int64_t kShortRun = 32;
-
-// Appends f(i) for i in [i0, i1) to a (whose room is reserved).
-template <typename T, typename F>
-void AppendComputed(std::vector<T>* a, int64_t i0, int64_t i1, const F& f) {
-  if (i1 - i0 <= kShortRun) {
-    for (int64_t i = i0; i < i1; ++i) a->push_back(f(i));
-    return;
-  }
-  a->insert(a->end(), ComputedIterator(&f, i0), ComputedIterator(&f, i1));
-}
-
-// Appends v[i0, i1) to a (whose room is reserved).
-template <typename T>
-void AppendValues(std::vector<T>* a, const T* v, int64_t i0, int64_t i1) {
-  if (i1 - i0 <= kShortRun) {
-    for (int64_t i = i0; i < i1; ++i) a->push_back(v[i]);
-    return;
-  }
-  a->insert(a->end(), v + i0, v + i1);
-}
+// Reads of up to this many points are sized and written in place (see ReadPoints).
+constexpr int64_t kPointsWrittenInPlace = 4096;
 
 uint8_t BitsOf(const vt::SNgSpanScan& s) {
   return uint8_t((s.hasValue ? kHas : 0) | (s.found ? kFound : 0) | (s.plusOver ? kPlus : 0) |
@@ -429,32 +408,50 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
   const TickTime be = bs.PlusMilliseconds((BlockPoints(block) - 1) * intervalMs_);
   const int64_t n = p1 - p0 + 1;
   std::vector<int> numbers;
-  // The arrays are emptied and given room for every point, not sized: a sized array is zeroed
-  // first, and a block's points for a hundred channels are tens of megabytes, which would be
-  // written twice. Points are appended as the read reaches them (an array's size is how far it
-  // has been written), so nothing grows after this and nothing below throws.
+  // A large read (a block for a hundred channels is tens of megabytes) goes into arrays emptied
+  // with room for every point and is appended as the read reaches each point: sizing them would
+  // zero them first, and every point would be written twice. A small one (an edge group's points,
+  // read again and again into the same arrays) is written in place into arrays sized for it,
+  // which costs nothing once they are that size. Nothing grows below, so nothing there throws.
+  const bool inPlace = n <= kPointsWrittenInPlace;
   try {
     out->resize(slots.size());
     for (size_t k = 0; k < slots.size(); ++k) {
       Points& p = (*out)[k];
-      p.status.clear(), p.low.clear(), p.high.clear();
-      p.status.reserve(size_t(n));
-      p.low.reserve(size_t(n));
-      if (pairs_) p.high.reserve(size_t(n));
+      if (inPlace) {
+        p.status.resize(size_t(n));
+        p.low.resize(size_t(n));
+        if (pairs_) p.high.resize(size_t(n));
+      } else {
+        p.status.clear(), p.low.clear(), p.high.clear();
+        p.status.reserve(size_t(n));
+        p.low.reserve(size_t(n));
+        if (pairs_) p.high.reserve(size_t(n));
+      }
       numbers.push_back(members_[size_t(slots[k])].channelNo);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
   const uint16_t noData = pairs_ ? kNgNoDataPair : kNgNoDataSingle;
+  // The points of each slot written so far: [0, filled[k]).
+  std::vector<int64_t> filled(slots.size(), 0);
   // Every point no record reached is "no data" with zero values: those before a point written
-  // are appended so just before it.
-  auto fillTo = [&](Points& p, int64_t end) {
-    const int64_t f = int64_t(p.status.size());
+  // are set so just before it.
+  auto fillTo = [&](size_t k, int64_t end) {
+    int64_t& f = filled[k];
     if (end <= f) return;
-    p.status.insert(p.status.end(), size_t(end - f), noData);
-    p.low.insert(p.low.end(), size_t(end - f), 0);
-    if (pairs_) p.high.insert(p.high.end(), size_t(end - f), 0);
+    Points& p = (*out)[k];
+    if (inPlace) {
+      std::fill(p.status.begin() + f, p.status.begin() + end, noData);
+      std::fill(p.low.begin() + f, p.low.begin() + end, 0);
+      if (pairs_) std::fill(p.high.begin() + f, p.high.begin() + end, 0);
+    } else {
+      p.status.insert(p.status.end(), size_t(end - f), noData);
+      p.low.insert(p.low.end(), size_t(end - f), 0);
+      if (pairs_) p.high.insert(p.high.end(), size_t(end - f), 0);
+    }
+    f = end;
   };
   // Records map to the grid point nearest their time, as a block of the cache places them; a
   // window one interval wider each side (inside the block) holds every record that maps to
@@ -472,35 +469,43 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
     const int64_t pieceStep = piece.intervalMs * kTicksPerMs;
     const int64_t d0 = piece.first.ticks - bs.ticks;
     const bool aligned = pieceStep == step && d0 >= 0 && d0 % step == 0;
-    // Hands the records of the piece that map to points of p: put(i, j) writes record i to point
-    // j written before (a record later in the read's order wins), append(i0, i1) appends records
-    // [i0, i1) to the points written.
-    auto each = [&](Points& p, auto&& put, auto&& append) {
+    // Hands the records of the piece that map to points of slot k: put(i, j) writes record i to
+    // point j, one written before (a record later in the read's order wins) or, in place, any;
+    // append(i0, i1) appends records [i0, i1) after the points written.
+    auto each = [&](size_t k, auto&& put, auto&& append) {
       if (aligned) {
         const int64_t s0 = d0 / step;
         const int64_t a = std::max<int64_t>(0, p0 - s0), b = std::min<int64_t>(piece.count, p1 - s0 + 1);
         if (a >= b) return;
-        fillTo(p, s0 + a - p0);
-        const int64_t split = std::clamp<int64_t>(int64_t(p.status.size()) - (s0 - p0), a, b);
+        fillTo(k, s0 + a - p0);
+        const int64_t split = inPlace ? b : std::clamp<int64_t>(filled[k] - (s0 - p0), a, b);
         for (int64_t i = a; i < split; ++i) put(int(i), s0 + i - p0);
         if (split < b) append(int(split), int(b));
+        filled[k] = std::max(filled[k], s0 + b - p0);
         return;
       }
       for (int i = 0; i < piece.count; ++i)
         if (const int64_t s = slotOf(TickTime(piece.first.ticks + int64_t(i) * pieceStep));
             s >= p0 && s <= p1) {
-          fillTo(p, s - p0);
-          if (s - p0 < int64_t(p.status.size()))
+          fillTo(k, s - p0);
+          if (inPlace || s - p0 < filled[k])
             put(i, s - p0);
           else
             append(i, i + 1);
+          filled[k] = std::max(filled[k], s - p0 + 1);
         }
     };
     if (piece.columns == nullptr) {  // a gap: no data at its points
-      for (Points& p : *out)
+      for (size_t k = 0; k < out->size(); ++k) {
+        Points& p = (*out)[k];
         each(
-            p, [&](int, int64_t j) { p.status[size_t(j)] = noData; },
-            [&](int i0, int i1) { fillTo(p, int64_t(p.status.size()) + (i1 - i0)); });
+            k, [&](int, int64_t j) { p.status[size_t(j)] = noData; },
+            [&](int i0, int i1) {
+              p.status.insert(p.status.end(), size_t(i1 - i0), noData);
+              p.low.insert(p.low.end(), size_t(i1 - i0), 0);
+              if (pairs_) p.high.insert(p.high.end(), size_t(i1 - i0), 0);
+            });
+      }
       return true;
     }
     const vt::CVTColumns& c = *piece.columns;
@@ -517,30 +522,35 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
       const StateTable& states = States();
       if (!pairs_) {
         auto word = [&](int64_t i) { return states.Word(s[i], 0, f[i], false); };
+        int32_t* lo = p.low.data();
+        uint16_t* st = p.status.data();
         each(
-            p,
+            place,
             [&](int i, int64_t j) {
-              p.low[size_t(j)] = v[i];
-              p.status[size_t(j)] = word(i);
+              lo[j] = v[i];
+              st[j] = word(i);
             },
             [&](int i0, int i1) {
-              AppendValues(&p.low, v, i0, i1);
-              AppendComputed(&p.status, i0, i1, word);
+              p.low.insert(p.low.end(), v + i0, v + i1);
+              p.status.insert(p.status.end(), ComputedIterator(&word, i0), ComputedIterator(&word, i1));
             });
       } else {
         const int32_t* w = col.maxima.data();
         const uint8_t* ms = col.maxStates.data();
         auto word = [&](int64_t i) { return states.Word(s[i], ms[i], f[i], true); };
+        int32_t* lo = p.low.data();
+        int32_t* hi = p.high.data();
+        uint16_t* st = p.status.data();
         each(
-            p,
+            place,
             [&](int i, int64_t j) {
-              p.low[size_t(j)] = v[i], p.high[size_t(j)] = w[i];
-              p.status[size_t(j)] = word(i);
+              lo[j] = v[i], hi[j] = w[i];
+              st[j] = word(i);
             },
             [&](int i0, int i1) {
-              AppendValues(&p.low, v, i0, i1);
-              AppendValues(&p.high, w, i0, i1);
-              AppendComputed(&p.status, i0, i1, word);
+              p.low.insert(p.low.end(), v + i0, v + i1);
+              p.high.insert(p.high.end(), w + i0, w + i1);
+              p.status.insert(p.status.end(), ComputedIterator(&word, i0), ComputedIterator(&word, i1));
             });
       }
     }
@@ -550,7 +560,7 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
   // it was for; only no memory fails here.
   if (batch_->ReadColumns(numbers, from, to, segment_, true, kRangeRecords, sink) != STORE_OK)
     NoteReadFailure(slots);
-  for (Points& p : *out) fillTo(p, n);
+  for (size_t k = 0; k < slots.size(); ++k) fillTo(k, n);
   return true;
 }
 
