@@ -437,10 +437,9 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
   // The points of each slot written so far: [0, filled[k]).
   std::vector<int64_t> filled(slots.size(), 0);
   // Every point no record reached is "no data" with zero values: those before a point written
-  // are set so just before it.
-  auto fillTo = [&](size_t k, int64_t end) {
+  // are set so just before it (most often there are none: the test stays inline).
+  auto fillFrom = [&](size_t k, int64_t end) {
     int64_t& f = filled[k];
-    if (end <= f) return;
     Points& p = (*out)[k];
     if (inPlace) {
       std::fill(p.status.begin() + f, p.status.begin() + end, noData);
@@ -452,6 +451,9 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
       if (pairs_) p.high.insert(p.high.end(), size_t(end - f), 0);
     }
     f = end;
+  };
+  auto fillTo = [&](size_t k, int64_t end) {
+    if (end > filled[k]) fillFrom(k, end);
   };
   // Records map to the grid point nearest their time, as a block of the cache places them; a
   // window one interval wider each side (inside the block) holds every record that maps to
