@@ -239,8 +239,9 @@ TEST_F(ListScreensTest, CursorsSelectTheRowsBetweenThemBothEndsIncluded) {
 // rows from the first does: the first line before the first row not before the earlier cursor,
 // the other after the rows up to the later one. So by time rising and falling (found by halving
 // in the sorted rows), with ties, with marks apart by less than a millisecond standing in the
-// other order (no run of times), by another column, and with a mark added during the sort after
-// the sorted ones; cursors before, between, on and after the marks.
+// other order (no run of times), by another column, with a mark added during the sort after the
+// sorted ones, and with a mark's time edited before the list takes the order; cursors before,
+// between, on and after the marks.
 TEST_F(ListScreensTest, CursorsSelectAfterASortInTurnsAsAWalkOfTheRowsDoes) {
   const int atOnce = CGVantrelMarkDataManager::SetMarksSortedAtOnce(0);
   const TickTime sub = Tick(1008);
@@ -267,6 +268,7 @@ TEST_F(ListScreensTest, CursorsSelectAfterASortInTurnsAsAWalkOfTheRowsDoes) {
     int column;
     bool underAMillisecond;  // two marks at 1008 s, 0.3 ms before 0.1 ms
     bool addedDuringTheSort;
+    bool editedAfterTheSort = false;  // the earliest mark's time set between 1008 s and 1009 s
   };
   const Case cases[] = {
       {"by time", 1, false, false},
@@ -276,6 +278,7 @@ TEST_F(ListScreensTest, CursorsSelectAfterASortInTurnsAsAWalkOfTheRowsDoes) {
       {"by comment", 3, false, false},
       {"by time, a mark added during the sort", 1, false, true},
       {"by time, descending, a mark added during the sort", -1, false, true},
+      {"by time, a mark's time edited after the sort", 1, false, false, true},
   };
   CGVTListScreenMark* mark = Build<CGVTListScreenMark>();
   for (const Case& c : cases) {
@@ -297,6 +300,15 @@ TEST_F(ListScreensTest, CursorsSelectAfterASortInTurnsAsAWalkOfTheRowsDoes) {
     for (int turn = 0; turn < 1000 && marks->HasPendingLoads(); ++turn)
       marks->ContinuePendingLoads(std::chrono::steady_clock::duration::zero(), 1);
     ASSERT_FALSE(marks->HasPendingLoads());
+    if (c.editedAfterTheSort) {
+      auto* earliest = static_cast<CGVantrelMarkData*>(marks->GetFirstChild());
+      auto* latest = static_cast<CGVantrelMarkData*>(marks->GetLastChild());
+      SNgMarkData record, later;
+      earliest->ToNgMarkData(&record);
+      latest->ToNgMarkData(&later);
+      record.time = PreciseTime::AddSeconds(later.time, -0.5);
+      marks->ChangeMark(earliest, record);
+    }
     ASSERT_TRUE(mark->TakeLoadedMarks(doc.get()));
     std::vector<TickTime> times;
     for (CGCore* m = marks->GetFirstChild(); m; m = marks->NextChild(m))
