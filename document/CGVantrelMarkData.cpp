@@ -431,6 +431,9 @@ struct CGVantrelMarkDataManager::SortJob {
   std::size_t moved = 0;
   CGVantrelMarkData* tail = nullptr;
   std::deque<CGVantrelMarkData*> order;
+  // Whether the times of the marks moved so far never fall, or never rise, along the order (each
+  // mark is at hand as it moves, so this costs no walk of its own).
+  bool timesRise = true, timesFall = true;
 
   // The keys' texts: shared ones held, made ones written into blocks.
   std::vector<SharedText> shared;
@@ -839,6 +842,7 @@ bool CGVantrelMarkDataManager::ContinueSort(std::chrono::steady_clock::time_poin
     job.moved = 0;
     job.tail = nullptr;
     job.order.clear();
+    job.timesRise = job.timesFall = true;
   }
   if (!job.walked) {
     // The marks sorted are those held when it was asked; any added since are linked after them.
@@ -910,6 +914,11 @@ bool CGVantrelMarkDataManager::ContinueSort(std::chrono::steady_clock::time_poin
     // The first move changes the ring's order: views that took marks in the order it had take
     // them afresh at the end.
     if (!job.tail) ++orderChanges_;
+    if (!job.order.empty()) {
+      const TickTime before = job.order.back()->m_time;
+      job.timesRise = job.timesRise && !(m->m_time < before);
+      job.timesFall = job.timesFall && !(before < m->m_time);
+    }
     m->Detach();
     if (job.tail)
       m->LinkAfter(job.tail);
@@ -939,6 +948,7 @@ void CGVantrelMarkDataManager::EndSort() {
     EndLoadOrder();
   }
   sortedOrder_ = std::move(job->order);
+  sortedTimes_ = job->timesRise ? TimeRun::kRising : job->timesFall ? TimeRun::kFalling : TimeRun::kNone;
   job.reset();
   if (!sortsAsked_.empty()) {
     const int column = sortsAsked_.front();
@@ -994,7 +1004,13 @@ void CGVantrelMarkDataManager::ChangeMark(CGVantrelMarkData* mark, const SNgMark
   KeepKeyOf(mark, false);
   // A sort under way sorts the mark by its key as it was when asked.
   if (sort_ && !sort_->kept.count(mark)) sort_->kept.emplace(mark, sort_->KeyOf(*mark));
+  const TickTime before = mark->m_time;
   mark->FromNgMarkData(record);
+  // A mark moved already may now stand out of the run of times its order had.
+  if (mark->m_time != before) {
+    if (sort_) sort_->timesRise = sort_->timesFall = false;
+    sortedTimes_ = TimeRun::kNone;
+  }
 }
 
 void CGVantrelMarkDataManager::ForgetMark(CGVantrelMarkData* mark) {

@@ -177,8 +177,20 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // that lie all over memory in their new order; the first list to take them takes the array
   // itself (TakeSortedOrder: nothing copied), and any other then walks the ring.
   bool HasSortedOrder() const { return !sortedOrder_.empty(); }
-  std::deque<CGVantrelMarkData*> TakeSortedOrder() { return std::exchange(sortedOrder_, {}); }
-  void ReleaseSortedOrder() { sortedOrder_ = {}; }
+  // How the marks' times run along the sorted order, each against the one before it: never
+  // earlier, never later, or neither. A sort by the time column gives a rising or falling run
+  // unless marks apart by less than the shown precision stand in another order, or a mark's time
+  // was edited meanwhile; a list that knows its rows run so finds a time among them by halving.
+  enum class TimeRun { kNone, kRising, kFalling };
+  std::deque<CGVantrelMarkData*> TakeSortedOrder(TimeRun* run = nullptr) {
+    if (run) *run = sortedTimes_;
+    sortedTimes_ = TimeRun::kNone;
+    return std::exchange(sortedOrder_, {});
+  }
+  void ReleaseSortedOrder() {
+    sortedOrder_ = {};
+    sortedTimes_ = TimeRun::kNone;
+  }
   // Counts the changes of the marks' order (a sort, a turn's marks put in their place): a view
   // that took marks in the order they had takes them afresh once the load has ended.
   uint64_t GetOrderChanges() const { return orderChanges_; }
@@ -330,6 +342,7 @@ class CGVantrelMarkDataManager : public CGSortCore {
   std::unique_ptr<SortJob> sort_;
   std::vector<int> sortsAsked_;
   std::deque<CGVantrelMarkData*> sortedOrder_;
+  TimeRun sortedTimes_ = TimeRun::kNone;
   // Recorder's marks edited (live) or deleted (live null) while loads are pending, each with a
   // copy of its key as it was (a detached mark): the messages the loads read later that are equal
   // to it merge into the edited mark, or make none for a deleted one.

@@ -5,11 +5,14 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <compare>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
 #include <tuple>
+#include <type_traits>
 
 #include "document/CGVantrelNgChannel.h"
 #include "recorder/RecorderStatus.h"
@@ -50,6 +53,43 @@ const StateTable& States() {
   static const StateTable table;
   return table;
 }
+
+// Values f(i) of the indexes [i, ...) as a random-access range: a vector appends a run of computed
+// values with it in one go, each written once.
+template <typename F>
+class ComputedIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = std::invoke_result_t<const F&, int64_t>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = value_type;
+  ComputedIterator() = default;
+  ComputedIterator(const F* f, int64_t i) : f_(f), i_(i) {}
+  value_type operator*() const { return (*f_)(i_); }
+  value_type operator[](difference_type d) const { return (*f_)(i_ + d); }
+  ComputedIterator& operator++() { return ++i_, *this; }
+  ComputedIterator operator++(int) { return {f_, i_++}; }
+  ComputedIterator& operator--() { return --i_, *this; }
+  ComputedIterator operator--(int) { return {f_, i_--}; }
+  ComputedIterator& operator+=(difference_type d) { return i_ += d, *this; }
+  ComputedIterator& operator-=(difference_type d) { return i_ -= d, *this; }
+  friend ComputedIterator operator+(ComputedIterator a, difference_type d) { return a += d; }
+  friend ComputedIterator operator+(difference_type d, ComputedIterator a) { return a += d; }
+  friend ComputedIterator operator-(ComputedIterator a, difference_type d) { return a -= d; }
+  friend difference_type operator-(const ComputedIterator& a, const ComputedIterator& b) {
+    return a.i_ - b.i_;
+  }
+  friend bool operator==(const ComputedIterator& a, const ComputedIterator& b) { return a.i_ == b.i_; }
+  friend auto operator<=>(const ComputedIterator& a, const ComputedIterator& b) { return a.i_ <=> b.i_; }
+
+ private:
+  const F* f_ = nullptr;
+  int64_t i_ = 0;
+};
+
+// Reads of up to this many points are sized and written in place (see ReadPoints).
+constexpr int64_t kPointsWrittenInPlace = 4096;
 
 uint8_t BitsOf(const vt::SNgSpanScan& s) {
   return uint8_t((s.hasValue ? kHas : 0) | (s.found ? kFound : 0) | (s.plusOver ? kPlus : 0) |
@@ -368,32 +408,53 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
   const TickTime be = bs.PlusMilliseconds((BlockPoints(block) - 1) * intervalMs_);
   const int64_t n = p1 - p0 + 1;
   std::vector<int> numbers;
+  // A large read (a block for a hundred channels is tens of megabytes) goes into arrays emptied
+  // with room for every point and is appended as the read reaches each point: sizing them would
+  // zero them first, and every point would be written twice. A small one (an edge group's points,
+  // read again and again into the same arrays) is written in place into arrays sized for it,
+  // which costs nothing once they are that size. Nothing grows below, so nothing there throws.
+  const bool inPlace = n <= kPointsWrittenInPlace;
   try {
     out->resize(slots.size());
     for (size_t k = 0; k < slots.size(); ++k) {
       Points& p = (*out)[k];
-      p.status.resize(size_t(n));
-      p.low.resize(size_t(n));
-      if (pairs_) p.high.resize(size_t(n));
+      if (inPlace) {
+        p.status.resize(size_t(n));
+        p.low.resize(size_t(n));
+        if (pairs_) p.high.resize(size_t(n));
+      } else {
+        p.status.clear(), p.low.clear(), p.high.clear();
+        p.status.reserve(size_t(n));
+        p.low.reserve(size_t(n));
+        if (pairs_) p.high.reserve(size_t(n));
+      }
       numbers.push_back(members_[size_t(slots[k])].channelNo);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // Every point starts as "no data" with zero values. Only the points before a write that no
-  // write reached yet (filled[k]) are set so, so that the points a read delivers are written once.
+  const uint16_t noData = pairs_ ? kNgNoDataPair : kNgNoDataSingle;
+  // The points of each slot written so far: [0, filled[k]).
   std::vector<int64_t> filled(slots.size(), 0);
-  auto fillTo = [&](size_t k, int64_t end) {
+  // Every point no record reached is "no data" with zero values: those before a point written
+  // are set so just before it (most often there are none: the test stays inline).
+  auto fillFrom = [&](size_t k, int64_t end) {
     int64_t& f = filled[k];
-    if (end <= f) return;
     Points& p = (*out)[k];
-    std::fill(p.status.begin() + f, p.status.begin() + end, pairs_ ? kNgNoDataPair : kNgNoDataSingle);
-    std::fill(p.low.begin() + f, p.low.begin() + end, 0);
-    if (pairs_) std::fill(p.high.begin() + f, p.high.begin() + end, 0);
+    if (inPlace) {
+      std::fill(p.status.begin() + f, p.status.begin() + end, noData);
+      std::fill(p.low.begin() + f, p.low.begin() + end, 0);
+      if (pairs_) std::fill(p.high.begin() + f, p.high.begin() + end, 0);
+    } else {
+      p.status.insert(p.status.end(), size_t(end - f), noData);
+      p.low.insert(p.low.end(), size_t(end - f), 0);
+      if (pairs_) p.high.insert(p.high.end(), size_t(end - f), 0);
+    }
     f = end;
   };
-  // After points up to end were written: they need no filling.
-  auto reached = [&](size_t k, int64_t end) { filled[k] = std::max(filled[k], end); };
+  auto fillTo = [&](size_t k, int64_t end) {
+    if (end > filled[k]) fillFrom(k, end);
+  };
   // Records map to the grid point nearest their time, as a block of the cache places them; a
   // window one interval wider each side (inside the block) holds every record that maps to
   // [p0, p1], in the order the block's own read gives them.
@@ -410,29 +471,42 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
     const int64_t pieceStep = piece.intervalMs * kTicksPerMs;
     const int64_t d0 = piece.first.ticks - bs.ticks;
     const bool aligned = pieceStep == step && d0 >= 0 && d0 % step == 0;
-    // Calls write(i, j) for each record i of the piece that maps to point j of out[k].
-    auto each = [&](size_t k, auto&& write) {
+    // Hands the records of the piece that map to points of slot k: put(i, j) writes record i to
+    // point j, one written before (a record later in the read's order wins) or, in place, any;
+    // append(i0, i1) appends records [i0, i1) after the points written.
+    auto each = [&](size_t k, auto&& put, auto&& append) {
       if (aligned) {
         const int64_t s0 = d0 / step;
         const int64_t a = std::max<int64_t>(0, p0 - s0), b = std::min<int64_t>(piece.count, p1 - s0 + 1);
         if (a >= b) return;
         fillTo(k, s0 + a - p0);
-        for (int64_t i = a; i < b; ++i) write(int(i), s0 + i - p0);
-        reached(k, s0 + b - p0);
+        const int64_t split = inPlace ? b : std::clamp<int64_t>(filled[k] - (s0 - p0), a, b);
+        for (int64_t i = a; i < split; ++i) put(int(i), s0 + i - p0);
+        if (split < b) append(int(split), int(b));
+        filled[k] = std::max(filled[k], s0 + b - p0);
         return;
       }
       for (int i = 0; i < piece.count; ++i)
         if (const int64_t s = slotOf(TickTime(piece.first.ticks + int64_t(i) * pieceStep));
             s >= p0 && s <= p1) {
           fillTo(k, s - p0);
-          write(i, s - p0);
-          reached(k, s - p0 + 1);
+          if (inPlace || s - p0 < filled[k])
+            put(i, s - p0);
+          else
+            append(i, i + 1);
+          filled[k] = std::max(filled[k], s - p0 + 1);
         }
     };
     if (piece.columns == nullptr) {  // a gap: no data at its points
       for (size_t k = 0; k < out->size(); ++k) {
-        uint16_t* st = (*out)[k].status.data();
-        each(k, [&](int, int64_t j) { st[j] = pairs_ ? kNgNoDataPair : kNgNoDataSingle; });
+        Points& p = (*out)[k];
+        each(
+            k, [&](int, int64_t j) { p.status[size_t(j)] = noData; },
+            [&](int i0, int i1) {
+              p.status.insert(p.status.end(), size_t(i1 - i0), noData);
+              p.low.insert(p.low.end(), size_t(i1 - i0), 0);
+              if (pairs_) p.high.insert(p.high.end(), size_t(i1 - i0), 0);
+            });
       }
       return true;
     }
@@ -444,25 +518,42 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
       if (!col.hasSamples) continue;
       const size_t place = size_t((*piece.places)[size_t(k)]);
       Points& p = (*out)[place];
-      int32_t* lo = p.low.data();
-      int32_t* hi = p.high.data();
-      uint16_t* st = p.status.data();
       const int32_t* v = col.values.data();
       const uint8_t* s = col.states.data();
       const uint8_t* f = col.flags.data();
       const StateTable& states = States();
       if (!pairs_) {
-        each(place, [&](int i, int64_t j) {
-          lo[j] = v[i];
-          st[j] = states.Word(s[i], 0, f[i], false);
-        });
+        auto word = [&](int64_t i) { return states.Word(s[i], 0, f[i], false); };
+        int32_t* lo = p.low.data();
+        uint16_t* st = p.status.data();
+        each(
+            place,
+            [&](int i, int64_t j) {
+              lo[j] = v[i];
+              st[j] = word(i);
+            },
+            [&](int i0, int i1) {
+              p.low.insert(p.low.end(), v + i0, v + i1);
+              p.status.insert(p.status.end(), ComputedIterator(&word, i0), ComputedIterator(&word, i1));
+            });
       } else {
         const int32_t* w = col.maxima.data();
         const uint8_t* ms = col.maxStates.data();
-        each(place, [&](int i, int64_t j) {
-          lo[j] = v[i], hi[j] = w[i];
-          st[j] = states.Word(s[i], ms[i], f[i], true);
-        });
+        auto word = [&](int64_t i) { return states.Word(s[i], ms[i], f[i], true); };
+        int32_t* lo = p.low.data();
+        int32_t* hi = p.high.data();
+        uint16_t* st = p.status.data();
+        each(
+            place,
+            [&](int i, int64_t j) {
+              lo[j] = v[i], hi[j] = w[i];
+              st[j] = word(i);
+            },
+            [&](int i0, int i1) {
+              p.low.insert(p.low.end(), v + i0, v + i1);
+              p.high.insert(p.high.end(), w + i0, w + i1);
+              p.status.insert(p.status.end(), ComputedIterator(&word, i0), ComputedIterator(&word, i1));
+            });
       }
     }
     return true;

@@ -14,9 +14,11 @@
 // beside its data and its traces.
 // Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
 // Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
-// scale on the way back, each until the window has painted. After each sweep and a wait (kSettle,
-// also before each sweep), fresh bindings refill their buffers over the same ranges in the same order, each
-// refill timed: they share their summaries as the window's channels do, so a step that shows blocks never
+// scale on the way back, each until the window has painted. Beside each sweep, before or after it
+// by turns (the window's first in the first run), fresh bindings refill their buffers over the same
+// ranges in the same order, each refill timed; every sweep starts in memory handed back to the
+// system and after a wait (kSettle), so that neither builds in pages the other touched. The
+// bindings share their summaries as the window's channels do, so a step that shows blocks never
 // shown before reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
@@ -82,6 +84,10 @@
 #include "trend/CGNgProgress.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/CGYAxis.h"
+
+// The C library's call that hands the allocator's free memory back to the system; null where it
+// has none.
+extern "C" int malloc_trim(size_t pad) noexcept __attribute__((weak));
 
 namespace {
 
@@ -383,26 +389,63 @@ struct Bindings {
   return true;
 }
 
-// The best of g_runs zoom sweeps, step by step, each on a window opened afresh and followed by the
-// bindings' sweep over the same ranges; false when one could not be taken.
+// Hands the memory the allocator holds free back to the system, then waits kSettle. Each sweep
+// starts so: the window's and the bindings' sweeps build the same summaries and read the same
+// blocks, and the one that ran second built them in the pages the other had touched and freed,
+// without a page fault, where the first took every page afresh (about 1,100-1,400 faults a
+// zoom-out against 9). Where the C library has no such call only the wait is left.
+void StartSweepInMemoryGivenBack() {
+  if (malloc_trim) malloc_trim(0);
+  std::this_thread::sleep_for(kSettle);
+}
+
+// Takes a run's steps into the best ones so far, step by step (the costs of the run with the best
+// time).
+void TakeBest(const std::vector<Step>& steps, std::vector<Step>* best) {
+  if (best->empty()) {
+    *best = steps;
+    return;
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
+    (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
+    (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
+    if (steps[i].seconds <= (*best)[i].seconds) (*best)[i].cost = steps[i].cost;
+    if (steps[i].reference <= (*best)[i].reference) (*best)[i].referenceCost = steps[i].referenceCost;
+  }
+}
+
+// The best of g_runs zoom sweeps, step by step, each on a window opened afresh beside the bindings'
+// sweep over the same ranges, each sweep in memory given back. Which of the two goes first
+// alternates run by run (the window's in the first run, which finds the ranges): best holds the
+// best of every run, byOrder[0] of the runs where the window's sweep went first, byOrder[1] of
+// those where the bindings' did (empty when there were none). False when a sweep could not be
+// taken.
 bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first,
-               std::vector<Step>* best) {
+               std::vector<Step>* best, std::vector<Step> byOrder[2]) {
   for (int run = 0; run < g_runs; ++run) {
-    // Each sweep starts once the memory the one before gave back has gone back as far as it goes
-    // (see kSettle).
-    std::vector<Step> steps;
-    std::this_thread::sleep_for(kSettle);
-    if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
-    std::this_thread::sleep_for(kSettle);
-    if (!RefillSweep(guid, first, &steps)) return false;
-    if (run == 0) *best = steps;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
-      (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
-      (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
-      if (steps[i].seconds <= (*best)[i].seconds) (*best)[i].cost = steps[i].cost;
-      if (steps[i].reference <= (*best)[i].reference) (*best)[i].referenceCost = steps[i].referenceCost;
+    const bool windowFirst = run % 2 == 0;
+    std::vector<Step> steps, references = *best;
+    if (windowFirst) {
+      StartSweepInMemoryGivenBack();
+      if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+      StartSweepInMemoryGivenBack();
+      if (!RefillSweep(guid, first, &steps)) return false;
+    } else {
+      // The ranges of the first run's steps: a sweep shows the same ones every run.
+      StartSweepInMemoryGivenBack();
+      if (!RefillSweep(guid, first, &references)) return false;
+      StartSweepInMemoryGivenBack();
+      if (!ZoomSweep(site, guid, &steps) || steps.size() != references.size()) return false;
+      for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].what != references[i].what) return false;
+        steps[i].reference = references[i].reference;
+        steps[i].drawing = references[i].drawing;
+        steps[i].referenceCost = references[i].referenceCost;
+      }
     }
+    TakeBest(steps, best);
+    TakeBest(steps, &byOrder[windowFirst ? 0 : 1]);
   }
   return true;
 }
@@ -438,6 +481,7 @@ int main(int argc, char** argv) {
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
   double worstRatio = 0, worstOldRatio = 0, slowestRatio = 0;
+  double worstByOrder[2] = {0, 0};  // the worst step in the runs with the window's, the bindings' sweep first
   std::string worstText;
   for (int kind : {1, 2}) {
     if ((kind == 1 && only == "display") || (kind == 2 && only == "event")) continue;
@@ -505,8 +549,8 @@ int main(int argc, char** argv) {
                     window / drawn, 1.5);
     }
 
-    std::vector<Step> best;
-    if (!BestSweep(site, guid, shown, &best)) {
+    std::vector<Step> best, byOrder[2];
+    if (!BestSweep(site, guid, shown, &best, byOrder)) {
       report.Failed("the zoom sweep could not be taken");
       return report.ExitCode();
     }
@@ -537,6 +581,26 @@ int main(int argc, char** argv) {
              what, worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3,
              worst->drawing * 1e3);
     printf("zoom: worst step of %s\n", text);
+    // The same in the runs of each order: with every sweep in memory given back, which went first
+    // should not matter, and the most page faults of a step on each side say whether one of them
+    // still found its pages touched.
+    for (int order = 0; order < 2; ++order) {
+      if (byOrder[order].empty()) continue;
+      const Step* w = &byOrder[order].front();
+      const Step *faultsW = w, *faultsR = w;
+      for (const Step& s : byOrder[order]) {
+        if (s.seconds / least(s) > w->seconds / least(*w)) w = &s;
+        if (s.cost.faults > faultsW->cost.faults) faultsW = &s;
+        if (s.referenceCost.faults > faultsR->referenceCost.faults) faultsR = &s;
+      }
+      printf(
+          "zoom, %s, runs with %s sweep first: worst step %s, %.2f x its refill and least drawing (page "
+          "faults: window %ld, refill %ld); most page faults of a step: window %ld (%s), refill %ld (%s)\n",
+          what, order == 0 ? "the window's" : "the bindings'", w->what.c_str(), w->seconds / least(*w),
+          w->cost.faults, w->referenceCost.faults, faultsW->cost.faults, faultsW->what.c_str(),
+          faultsR->referenceCost.faults, faultsR->what.c_str());
+      worstByOrder[order] = std::max(worstByOrder[order], w->seconds / least(*w));
+    }
     if (worst->seconds / least(*worst) > worstRatio)
       worstRatio = worst->seconds / least(*worst), worstText = text;
     worstOldRatio = std::max(worstOldRatio, worstOld->seconds / refill(*worstOld));
@@ -549,6 +613,12 @@ int main(int argc, char** argv) {
   report.Info("slowest zoom step / bindings' refill of the first range", slowestRatio);
   report.Info("zoom step / bindings' refill of the first range or of the same step (worst step)",
               worstOldRatio);
+  if (worstByOrder[0] > 0)
+    report.Info("worst zoom step / its refill and least drawing, in the runs with the window's sweep first",
+                worstByOrder[0]);
+  if (worstByOrder[1] > 0)
+    report.Info("worst zoom step / its refill and least drawing, in the runs with the bindings' sweep first",
+                worstByOrder[1]);
   report.AtMost(
       "zoom step / bindings' refill of the first range or of the same step and least drawing of its traces "
       "(worst step)",

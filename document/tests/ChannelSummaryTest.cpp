@@ -3,18 +3,21 @@
 // display data, 16- and 32-bit channels) against a brute-force walk of the channel's own samples,
 // the same columns read in runs against the block cache's walk; the first column refill of 100 channels
 // reading the stored file once for all of them; and a sweep of zoom steps and page scrolls whose
-// buffers equal fresh refills, with the blocks that sample refills load read once for all channels.
+// buffers equal fresh refills, with the blocks that sample refills load read once for all channels;
+// a block read for several channels at once that fails midway.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <tuple>
 
 #include "document/testing/DocumentFixture.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/ReadOnlyFile.h"
 #include "store/CVTBatchCache.h"
 #include "store/FolderHelpers.h"
+#include "testing/FaultPlan.h"
 #include "tools/recgen/NewerRecorderFile.h"
 #include "trend/CGNgDataBuff.h"
 
@@ -300,6 +303,70 @@ TEST_F(ChannelSummaryTest, ColumnsOverRecordsOffTheGridAsSingleSpansGiveThem) {
       for (size_t i = 0; i < single.size(); ++i)
         ASSERT_EQ(single[i], runs[i]) << "channel " << channelNo << " column " << i;
     }
+  }
+}
+
+// A block read for two channels at once whose read of the stored file fails partway: each channel
+// keeps the points read before the failure and shows every other point of the block as no data
+// (never a value the read did not deliver), and the failure is noted on both. Every failing read
+// of the file is tried in turn, from the first (nothing delivered) to past the last.
+TEST_F(ChannelSummaryTest, ABlockReadThatFailsPartwayKeepsWhatItReadAndNoDataAfter) {
+  if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "failure injection not built in";
+  constexpr int kRecords = 160000;  // four blocks: the channels share summaries
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind == 1 ? "event data" : "display data");
+    CVTBatchCache::Instance().Clear();
+    const uint32_t recording = uint32_t(20 + kind);
+    Store(RecordingFile(recording, 1, kRecords, T, int(I), kind), "F" + std::to_string(kind) + ".DAE");
+    auto bindBoth = [&](BoundChannels* bound) {
+      ASSERT_NO_FATAL_FAILURE(BindChannels(RecordingGuid(recording), {1, 2}, bound));
+      ASSERT_NE((*bound)[0]->GetSummary(), nullptr);
+      ASSERT_EQ((*bound)[0]->GetSummary(), (*bound)[1]->GetSummary());
+    };
+    std::vector<Sample> truth[2];
+    {
+      BoundChannels bound;
+      ASSERT_NO_FATAL_FAILURE(bindBoth(&bound));
+      for (int c : {0, 1}) truth[c] = Samples(bound[size_t(c)], kBlock);
+    }
+    int partway = 0;
+    bool lastWhole = false;
+    for (int nth = 1; nth < 40 && !lastWhole; ++nth) {
+      SCOPED_TRACE("reads fail from the " + std::to_string(nth) + "th on");
+      // The block is read anew from the file: no reader keeps records of the read before.
+      CVTBatchCache::Instance().Clear();
+      BoundChannels bound;
+      ASSERT_NO_FATAL_FAILURE(bindBoth(&bound));
+      std::vector<Sample> read[2];
+      {
+        vt_test::FaultArm arm(vt_test::FaultPlan::FromNth(vt::fault_point::kRecorderRead, nth, EIO));
+        // The first channel's read reads the block for both; the second takes its part.
+        for (int c : {0, 1}) read[c] = Samples(bound[size_t(c)], kBlock);
+      }
+      int kept = 0, lost = 0;
+      for (int c : {0, 1}) {
+        for (int64_t i = 0; i < kBlock; ++i) {
+          const Sample& r = read[c][size_t(i)];
+          const Sample& t = truth[c][size_t(i)];
+          if (std::make_tuple(r.low, r.high, r.status) == std::make_tuple(t.low, t.high, t.status)) {
+            ++kept;
+            continue;
+          }
+          ++lost;
+          ASSERT_EQ(r.status >> 12, 3) << "channel " << c + 1 << " point " << i << ": a value not read";
+        }
+        EXPECT_EQ(bound[size_t(c)]->HasReadFailed(), lost > 0) << "channel " << c + 1;
+      }
+      EXPECT_EQ(kept + lost, 2 * kBlock);
+      partway += kept > 0 && lost > 0;
+      lastWhole = lost == 0;
+      if (nth == 1) {
+        EXPECT_EQ(kept, 0) << "a point kept although nothing was read";
+      }
+    }
+    EXPECT_TRUE(lastWhole) << "the block's read never ended before the failure";
+    EXPECT_GT(partway, 0) << "no read failed partway";
+    CVTBatchCache::Instance().Clear();
   }
 }
 

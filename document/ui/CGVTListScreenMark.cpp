@@ -45,6 +45,8 @@ void CGVTListScreenMark::MarkRowsStale() {
   m_items.MarkStale();
   m_orderSeen = m_source ? m_source->GetOrderChanges() : 0;
   m_reordered = false;
+  m_timeRun = CGVantrelMarkDataManager::TimeRun::kNone;
+  m_timeRunRows = 0;
 }
 
 bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
@@ -56,8 +58,13 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
   if (marks->HasPendingLoads()) return false;
   if (m_reordered && marks->HasSortedOrder()) {
     // A sort in turns just ended: its order is at hand, and the rows become it.
-    std::deque<CGVantrelMarkData*> order = marks->TakeSortedOrder();
+    CGVantrelMarkDataManager::TimeRun run = CGVantrelMarkDataManager::TimeRun::kNone;
+    std::deque<CGVantrelMarkData*> order = marks->TakeSortedOrder(&run);
+    const int64_t sorted = int64_t(order.size());
     m_items.TakeInOrder(order);
+    // The marks added since follow the sorted ones in no particular order.
+    m_timeRun = run;
+    m_timeRunRows = sorted;
     m_orderSeen = marks->GetOrderChanges();
     m_reordered = false;
   } else if (m_reordered) {
@@ -107,11 +114,9 @@ void CGVTListScreenMark::SelectByTime(TickTime first, TickTime second) {
     return;
   }
   const TickTime lo = std::min(first, second), hi = std::max(first, second);
-  const int n = GetRowCount();
-  int i1 = 0;
-  while (i1 < n && m_items.At(i1)->GetTime() < lo) ++i1;
-  int i2 = i1;
-  while (i2 < n && !(hi < m_items.At(i2)->GetTime())) ++i2;
+  // The first row not before lo, and the first after it that is past hi.
+  const int i1 = FirstRowNotBefore(0, [&](TickTime t) { return t < lo; });
+  const int i2 = FirstRowNotBefore(i1, [&](TickTime t) { return !(hi < t); });
   if (first < second) {
     m_firstLine = i1;
     m_secondLine = i2;
@@ -120,6 +125,33 @@ void CGVTListScreenMark::SelectByTime(TickTime first, TickTime second) {
     m_secondLine = i1;
   }
   ClampLinesToRowCount();
+}
+
+template <typename Before>
+int CGVTListScreenMark::FirstRowNotBefore(int from, Before before) {
+  const int n = GetRowCount();
+  auto beforeAt = [&](int row) { return before(m_items.At(row)->GetTime()); };
+  // After a sort of a million marks the rows lie all over memory: a walk to the cursor's row
+  // would reach each of them. In a run of times the answer is found by halving (rising) or at
+  // the run's first row (falling: once a row is before, so is every one after it).
+  const int run = int(std::min<int64_t>(n, m_timeRunRows));
+  int row = from;
+  if (row < run && m_timeRun == CGVantrelMarkDataManager::TimeRun::kRising) {
+    int count = run - row;
+    while (count > 0) {
+      const int half = count / 2;
+      if (beforeAt(row + half)) {
+        row += half + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+  } else if (row < run && m_timeRun == CGVantrelMarkDataManager::TimeRun::kFalling) {
+    if (beforeAt(row)) row = run;
+  }
+  while (row < n && beforeAt(row)) ++row;
+  return row;
 }
 
 void CGVTListScreenMark::SelectRange(int a, int b) { vt::SelectRowsByTime(this, &m_items, a, b); }

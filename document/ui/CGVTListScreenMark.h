@@ -63,4 +63,12 @@ class CGVTListScreenMark : public CGListScreen {
   // the marks the rows took behind them, which are then made afresh at the load's end.
   uint64_t m_orderSeen = 0;
   bool m_reordered = false;
+  // The first m_timeRunRows rows stand in the run of times the sort that gave them found
+  // (CGVantrelMarkDataManager::TimeRun); rows made afresh claim none.
+  CGVantrelMarkDataManager::TimeRun m_timeRun = CGVantrelMarkDataManager::TimeRun::kNone;
+  int64_t m_timeRunRows = 0;
+  // The first row at or after from whose time before does not hold; before holds for a row's
+  // time only if it holds for every time earlier than it (rows past the last: the row count).
+  template <typename Before>
+  int FirstRowNotBefore(int from, Before before);
 };

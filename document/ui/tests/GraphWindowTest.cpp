@@ -175,6 +175,32 @@ TracePixels CountTracePixels(CVantrelGraphView* view, const QImage& image) {
   return n;
 }
 
+// The fonts of a pool set aside for the holder's life, so that the pool is as a process's first
+// window finds it: the graph windows of the tests run before in the same process made the fonts a
+// window draws with. Nothing is deleted (whatever holds a font keeps it), and the fonts go back in
+// front of any made meanwhile, so that the pool answers with the fonts it handed out before.
+class FontsSetAside {
+ public:
+  explicit FontsSetAside(CGFontManager* pool) : pool_(pool) {
+    while (CGCore* f = pool_->GetFirstChild()) {
+      f->Detach();
+      f->LinkAsLastChild(&held_);
+    }
+  }
+  ~FontsSetAside() {
+    while (CGCore* f = held_.GetLastChild()) {
+      f->Detach();
+      f->LinkAsFirstChild(pool_);
+    }
+  }
+  FontsSetAside(const FontsSetAside&) = delete;
+  FontsSetAside& operator=(const FontsSetAside&) = delete;
+
+ private:
+  CGFontManager* pool_;
+  CGCore held_{0, nullptr};
+};
+
 // A process's first graph window finds every font it draws with readied by the idle warm-up the
 // program starts once its main window shows: nothing is done on the starter's stack, the fonts
 // are made while the loop is idle, and the window then makes no font of its own.
@@ -185,6 +211,7 @@ TEST_F(GraphWindowTest, AFirstWindowAfterTheIdleWarmUpMakesNoFontOfItsOwn) {
   vt::Application loop(argc, argv);  // its idle moments; adopts the tests' Qt application
   CGFontManager* fonts = g_rootMaster ? g_rootMaster->GetFontManager() : nullptr;
   ASSERT_NE(fonts, nullptr);
+  const FontsSetAside firstWindowsPool(fonts);
   const int before = fonts->CountChildren();
   vt_ui::GraphWindowWarmUp::Start();
   EXPECT_EQ(fonts->CountChildren(), before);

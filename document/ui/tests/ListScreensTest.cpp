@@ -4,6 +4,8 @@
 // released their items.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "document/DocumentTexts.h"
 #include "document/testing/DocumentItems.h"
 #include "document/ui/AlarmListArt.h"
@@ -231,6 +233,99 @@ TEST_F(ListScreensTest, CursorsSelectTheRowsBetweenThemBothEndsIncluded) {
   for (int row = 0; row < 10; ++row) EXPECT_EQ(mark->IsRowSelected(row), row >= 2 && row <= 8) << row;
   mark->SelectByTime(TickTime(-5), Tick(1003));
   EXPECT_EQ(Lines(mark), (std::pair<int, int>{-1, -1}));
+}
+
+// After a sort in turns the mark list re-selects its rows by the cursors' times as a walk of the
+// rows from the first does: the first line before the first row not before the earlier cursor,
+// the other after the rows up to the later one. So by time rising and falling (found by halving
+// in the sorted rows), with ties, with marks apart by less than a millisecond standing in the
+// other order (no run of times), by another column, with a mark added during the sort after the
+// sorted ones, and with a mark's time edited before the list takes the order; cursors before,
+// between, on and after the marks.
+TEST_F(ListScreensTest, CursorsSelectAfterASortInTurnsAsAWalkOfTheRowsDoes) {
+  const int atOnce = CGVantrelMarkDataManager::SetMarksSortedAtOnce(0);
+  const TickTime sub = Tick(1008);
+  struct Cursors {
+    TickTime a, b;
+  };
+  const std::vector<Cursors> cursors = {
+      {Tick(1003), Tick(1007)},
+      {Tick(1007), Tick(1003)},
+      {Tick(1007), Tick(1007)},
+      {Tick(900), Tick(950)},
+      {Tick(900), Tick(1001)},
+      {Tick(1500), Tick(1600)},
+      {Tick(1009), Tick(900)},
+      {Tick(1008), Tick(1008)},
+      {TickTime(sub.ticks + 2000), Tick(1009)},
+      {Tick(1001), Tick(1010)},
+      {TickTime(sub.ticks + 2000), TickTime(sub.ticks + 2000)},
+      {TickTime(sub.ticks + 1500), Tick(1010)},
+      {TickTime(sub.ticks + 2500), Tick(1001)},
+  };
+  struct Case {
+    const char* what;
+    int column;
+    bool underAMillisecond;  // two marks at 1008 s, 0.3 ms before 0.1 ms
+    bool addedDuringTheSort;
+    bool editedAfterTheSort = false;  // the earliest mark's time set between 1008 s and 1009 s
+  };
+  const Case cases[] = {
+      {"by time", 1, false, false},
+      {"by time, descending", -1, false, false},
+      {"by time, marks under a millisecond apart", 1, true, false},
+      {"by time, descending, marks under a millisecond apart", -1, true, false},
+      {"by comment", 3, false, false},
+      {"by time, a mark added during the sort", 1, false, true},
+      {"by time, descending, a mark added during the sort", -1, false, true},
+      {"by time, a mark's time edited after the sort", 1, false, false, true},
+  };
+  CGVTListScreenMark* mark = Build<CGVTListScreenMark>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->GetMarkDataManager()->RemoveAllMarks();
+    doc->AddMarks({1005, 1001, 1007, 1003, 1007, 1002, 1009, 1007, 1004, 1006});
+    if (c.underAMillisecond) {
+      doc->AddMarks({1008, 1008});
+      CGVantrelMarkDataManager* marks = doc->GetMarkDataManager();
+      auto* last = static_cast<CGVantrelMarkData*>(marks->GetLastChild());
+      static_cast<CGVantrelMarkData*>(marks->PrevChild(last))->m_time = TickTime(sub.ticks + 3000);
+      last->m_time = TickTime(sub.ticks + 1000);
+    }
+    mark->OnUpdate(4, doc.get());
+    CGVantrelMarkDataManager* marks = doc->GetLoadedMarks();
+    marks->Sort(c.column);
+    ASSERT_TRUE(marks->IsSorting());
+    if (c.addedDuringTheSort) doc->AddMarks({1004});
+    for (int turn = 0; turn < 1000 && marks->HasPendingLoads(); ++turn)
+      marks->ContinuePendingLoads(std::chrono::steady_clock::duration::zero(), 1);
+    ASSERT_FALSE(marks->HasPendingLoads());
+    if (c.editedAfterTheSort) {
+      auto* earliest = static_cast<CGVantrelMarkData*>(marks->GetFirstChild());
+      auto* latest = static_cast<CGVantrelMarkData*>(marks->GetLastChild());
+      SNgMarkData record, later;
+      earliest->ToNgMarkData(&record);
+      latest->ToNgMarkData(&later);
+      record.time = PreciseTime::AddSeconds(later.time, -0.5);
+      marks->ChangeMark(earliest, record);
+    }
+    ASSERT_TRUE(mark->TakeLoadedMarks(doc.get()));
+    std::vector<TickTime> times;
+    for (CGCore* m = marks->GetFirstChild(); m; m = marks->NextChild(m))
+      times.push_back(static_cast<CGVantrelMarkData*>(m)->GetTime());
+    ASSERT_EQ(mark->GetRowCount(), int(times.size()));
+    for (const Cursors& k : cursors) {
+      const TickTime lo = std::min(k.a, k.b), hi = std::max(k.a, k.b);
+      int i1 = 0;
+      while (i1 < int(times.size()) && times[size_t(i1)] < lo) ++i1;
+      int i2 = i1;
+      while (i2 < int(times.size()) && !(hi < times[size_t(i2)])) ++i2;
+      mark->SelectByTime(k.a, k.b);
+      EXPECT_EQ(Lines(mark), (k.a < k.b ? std::pair{i1, i2} : std::pair{i2, i1}))
+          << (k.a.ticks - Tick(1000).ticks) << " " << (k.b.ticks - Tick(1000).ticks);
+    }
+  }
+  CGVantrelMarkDataManager::SetMarksSortedAtOnce(atOnce);
 }
 
 TEST_F(ListScreensTest, AlarmRowsShowTheirCellsAndTypeIcons) {
