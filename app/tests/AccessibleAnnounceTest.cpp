@@ -32,8 +32,10 @@
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
+#include "document/ui/CDlgProgressbar.h"
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/qt/CVantrelFromToDialog.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGRoot.h"
@@ -48,6 +50,7 @@
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "platform/gui/testing/FakeDesktop.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 
@@ -242,6 +245,42 @@ TEST_F(AccessibleAnnounceTest, TabFromFieldToFieldIsHeardOnceUnderTheNameOfTheFi
     d.EndDialog(2);
   });
   EXPECT_EQ(dialog.DoModal(), 2);
+}
+
+// A progress window's bar is heard moving as the work is reported done: a value change with the
+// part done in percent, none while it only sweeps.
+TEST_F(AccessibleAnnounceTest, AProgressBarIsHeardAsItsPartDoneChanges) {
+  vt::AccessibleProvider* previousProvider = vt::GetAccessibleProvider();
+  vt::InstallDocumentAccessible();  // the busy bar's sweep is no value
+  auto parent = vt::CreateShownHostWindow(400, 300);
+  CDlgProgressbar progress(parent->Handle(), 1);
+  auto* host = dynamic_cast<QWidget*>(progress.Host());
+  ASSERT_NE(host, nullptr);
+  progress.ShowProgress(5030);
+  vt::PumpBriefly(10);
+  AccessibleEventLog log;
+  Read(host);
+  auto tick = [&] {
+    progress.m_root->OnTimer(CDlgProgressbar::kBusyTimerId);
+    for (int i = 0; i < 3; ++i) vt::PumpBriefly(5);
+  };
+  auto heard = [&] {
+    std::vector<std::string> values;
+    for (const auto& h : log.Of(QAccessible::ValueChanged))
+      if (h.role == QAccessible::ProgressBar) values.push_back(h.value.toStdString());
+    log.Clear();
+    return values;
+  };
+  tick();
+  EXPECT_EQ(heard(), std::vector<std::string>{});
+  progress.ReportDone(3, 8);
+  tick();
+  EXPECT_EQ(heard(), std::vector<std::string>{"38"});
+  progress.ReportDone(8, 8);
+  tick();
+  EXPECT_EQ(heard(), std::vector<std::string>{"100"});
+  progress.HideProgress();
+  vt::SetAccessibleProvider(previousProvider);
 }
 
 // Counts the trees described through the installed provider.

@@ -201,7 +201,14 @@ TEST_F(DialogsTest, TheBusyWindowShowsAReportedFractionFromItsNextTickAndReadsIt
   };
   auto spoken = [&] {
     QAccessibleInterface* node = ProgressNodeOf(QAccessible::queryAccessibleInterface(host));
-    return node ? node->text(QAccessible::Value).toStdString() : std::string("(no bar)");
+    if (!node) return std::string("(no bar)");
+    // The number a reader's value interface gives agrees with the text it reads.
+    QAccessibleValueInterface* number = node->valueInterface();
+    EXPECT_NE(number, nullptr);
+    const QVariant percent = number ? number->currentValue() : QVariant();
+    const std::string text = node->text(QAccessible::Value).toStdString();
+    EXPECT_EQ(percent.isValid() ? std::to_string(percent.toInt()) + " %" : std::string(), text);
+    return text;
   };
   // Whether the bar's middle row is painted alike at two places along the bar (x in tenths).
   auto paintedAlike = [&](int a, int b) {

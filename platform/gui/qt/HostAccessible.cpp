@@ -94,12 +94,24 @@ class InputWatch : public QObject {
   bool focusCame_ = false;  // the host took the keyboard focus since the last announcement
 };
 
+// A progress bar's value ("38 %") as its number; none while the bar only sweeps.
+QVariant PercentOf(const AccessNode& node) {
+  bool ok = false;
+  const int percent = QString::fromStdString(node.value).section(QLatin1Char(' '), 0, 0).toInt(&ok);
+  return ok ? QVariant(percent) : QVariant();
+}
+
 // A new value, told the way the desktop's bridge passes it on to a reader: a drop-down's as a value
 // change (heard as its choice changing), a field's or a cell's as its text replaced. The bridge
 // drops a value change of any other object with a complaint; a trace's values at the cursors
 // are its description too, whose change is told on its own.
 void AnnounceValue(QAccessibleInterface* item, const AccessNode& was, const AccessNode& now) {
-  if (now.role == AccessRole::ComboBox) {
+  if (now.role == AccessRole::ProgressBar) {
+    if (const QVariant percent = PercentOf(now); percent.isValid()) {
+      QAccessibleValueChangeEvent e(item, percent);
+      QAccessible::updateAccessibility(&e);
+    }
+  } else if (now.role == AccessRole::ComboBox) {
     QAccessibleValueChangeEvent e(item, QString::fromStdString(now.value));
     QAccessible::updateAccessibility(&e);
   } else if (item->textInterface()) {
@@ -812,7 +824,14 @@ void* DrawnAccessible::interface_cast(QAccessible::InterfaceType type) {
     return static_cast<QAccessibleTableInterface*>(this);
   if (type == QAccessible::TableCellInterface && node && node->row >= 0 && TableOfCell())
     return static_cast<QAccessibleTableCellInterface*>(this);
+  if (type == QAccessible::ValueInterface && node && node->role == AccessRole::ProgressBar)
+    return static_cast<QAccessibleValueInterface*>(this);
   return nullptr;
+}
+
+QVariant DrawnAccessible::currentValue() const {
+  const AccessNode* node = Node();
+  return node ? PercentOf(*node) : QVariant();
 }
 
 // A field's text is its value; a cell's is what it shows, its name where it has no value.

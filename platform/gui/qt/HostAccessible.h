@@ -134,7 +134,8 @@ class DrawnAccessible : public QAccessibleInterface,
                         public QAccessibleActionInterface,
                         public ReadOnlyAccessibleText,
                         public QAccessibleTableInterface,
-                        public QAccessibleTableCellInterface {
+                        public QAccessibleTableCellInterface,
+                        public QAccessibleValueInterface {
  public:
   DrawnAccessible(const HostAccessible* host, QWidget* widget, const AccessKey& key);
 
@@ -196,6 +197,14 @@ class DrawnAccessible : public QAccessibleInterface,
   int columnExtent() const override { return 1; }
   int rowExtent() const override { return 1; }
   QAccessibleInterface* table() const override;
+
+  // A progress bar's part done, in percent (none while it only sweeps): a reader hears it
+  // change as the work goes on.
+  QVariant currentValue() const override;
+  void setCurrentValue(const QVariant& value) override { (void)value; }
+  QVariant maximumValue() const override { return 100; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
 
   const AccessKey& Key() const { return key_; }
   // The node in the host's current snapshot, or null.
