@@ -171,8 +171,9 @@ void CGRoot::DrawKeyFocus(vt::DeviceContext* dc) {
 void CGRoot::OnKeyboardHere(bool here) {
   // Nothing to redraw when the last drawing already saw the keyboard where it is now (the view
   // taking the focus has drawn its ring as it came).
-  if (here == m_ringWithKeyboard) return;
-  if (m_keyFocus && m_backDC) m_keyFocus->RedrawFocus();
+  if (m_keyFocus && here != m_ringWithKeyboard && m_backDC) m_keyFocus->RedrawFocus();
+  // An open in-place editor holds the keyboard itself.
+  if (m_keyFocus && !AnyEditorOpen()) m_keyFocus->OnKeyboardHere(here);
 }
 
 vt::LResult CGRoot::OnMessage(uint32_t message, vt::WParam wParam, vt::LParam lParam) {

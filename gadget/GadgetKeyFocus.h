@@ -34,6 +34,9 @@ class GadgetKeyFocus {
   // Redraws what the ring, when one is shown, lies on: the root's keyboard came or went, and the
   // root draws the ring again or leaves it off.
   virtual void RedrawFocus() = 0;
+  // The root's window took the keyboard (here) or lost it while no in-place editor was open,
+  // after the root redrew the ring.
+  virtual void OnKeyboardHere(bool here) { (void)here; }
   virtual void Forget(CGPrimitive* gadget) = 0;
   // The gadget that holds the keyboard focus (a sheet's column: on its focus line), or null; what
   // a screen reader is told has the focus.

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleEventLog.h"
+#include "GadgetDialogCases.h"
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
 #include "app/dialogs/CDlgFileConvert.h"
@@ -373,6 +375,58 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
       else
         EXPECT_EQ(result, key == Qt::Key_Escape ? 2 : c.enterResult);
     }
+  }
+}
+
+// Every gadget dialog opens with the keyboard on its first control, as a dialog box does, and not
+// on the bare window, which a screen reader tells by its title alone: the control is ringed on the
+// window and a reader hears the focus come to it. A field is ringed with its editor closed, so
+// Escape still cancels the dialog; a dialog that opens typing in a name field keeps its editor
+// open there (the editor then takes Escape, as before).
+TEST_F(DialogsTest, EveryDialogOpensWithTheKeyboardOnItsFirstControl) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  const vt_test::GadgetDialogCases cases;
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
+    SCOPED_TRACE(c.name);
+    vt_test::AccessibleEventLog log;
+    bool typing = false;
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      // The dialog ends however the checks end.
+      const std::unique_ptr<vt::DialogWindow, void (*)(vt::DialogWindow*)> end(&d, [](vt::DialogWindow* w) {
+        if (w->IsWindowVisible()) w->EndDialog(3);
+      });
+      vt::DialogKeyboard* keys = KeyboardOf(d);
+      ASSERT_NE(keys, nullptr);
+      AwaitFocusIn(d);
+      for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+      auto* host = dynamic_cast<QWidget*>(d.Host());
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_NE(focus, nullptr);
+      typing = focus != host;
+      const std::vector<Stop> stops = keys->Stops();
+      ASSERT_FALSE(stops.empty());
+      ASSERT_NE(keys->Focused(), nullptr);
+      if (!typing) {
+        EXPECT_EQ(keys->Focused(), stops.front().gadget)
+            << keys->Focused()->GetClassInfo()->name << " " << keys->Focused()->GetId();
+        EXPECT_TRUE(keys->RingShown());
+        EXPECT_GT(RingPixels(d, keys->FocusRect()), 0);
+      }
+      // What a reader heard last is the control with the focus (the editor open for typing).
+      QAccessibleInterface* focused = typing ? QAccessible::queryAccessibleInterface(focus)
+                                             : QAccessible::queryAccessibleInterface(host)->focusChild();
+      ASSERT_NE(focused, nullptr);
+      const auto heard = log.Of(QAccessible::Focus);
+      ASSERT_FALSE(heard.empty()) << log.Text();
+      EXPECT_EQ(heard.back().object, focused) << log.Text();
+      if (!typing) {
+        EXPECT_FALSE(heard.back().name.trimmed().isEmpty()) << log.Text();
+      }
+      if (!typing) Key(d, Qt::Key_Escape);
+    });
+    const int result = c.run();
+    EXPECT_EQ(result, typing ? 3 : 2);
   }
 }
 

@@ -612,6 +612,7 @@ def graph_window(app, frame, out):
     cursor_control(app, graph, out)
     graph_keyboard(graph, out)
     axis_legend(app, graph, out)
+    menus_read_by_their_words(app)
     menu_action_answers_at_once(app, graph)
     graph_dialogs(app, graph, out)
     window_keys(graph, out)
@@ -813,6 +814,29 @@ def axis_legend(app, graph, out):
         check(traces() == (before if checked else before - len(items)),
               "the axis heading toggled by its action leaves %d traces of %d" % (traces(), before))
     click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
+
+
+def menus_read_by_their_words(app):
+    """Each menu of the graph window's menu bar, opened with its key: every item is named by its
+    words alone (the key its menu shows after them is no part of the name), and an item that
+    shows a key gives it as its key binding (File > Print ... gives Ctrl+P)."""
+    bindings = {}
+    for title, key in MENU_KEYS.items():
+        keys(key)
+        items = wait_for(lambda: [a for a in walk(app) if role(a) == "menu item"] or None, 5) or []
+        check(items, "menu %s: no item read" % title)
+        for item in items:
+            name = item.name or ""
+            check("\t" not in name and "&" not in name,
+                  "menu %s: the item %r is named with its key or mnemonic" % (title, name))
+            try:
+                action = item.queryAction()
+                bindings[name] = action.getKeyBinding(0) if action.nActions else ""
+            except Exception:
+                pass
+        keys("Escape", "Escape")
+    check(bindings.get("Print ...") == "Ctrl+P",
+          "File > Print ... gives the key binding %r, not Ctrl+P" % bindings.get("Print ..."))
 
 
 def menu_action_answers_at_once(app, graph):

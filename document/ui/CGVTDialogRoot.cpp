@@ -71,7 +71,13 @@ void AttachRootToDialog(vt::DialogWindow& dialog, CGRoot* root) {
   WhitenSheetBodies(root);
   root->Attach(dialog.Host());
   // Every control of a dialog can be reached and worked from the keyboard.
-  if (!root->GetKeyFocus()) root->SetKeyFocus(std::make_unique<vt::DialogKeyboard>(root));
+  if (!root->GetKeyFocus()) {
+    auto keys = std::make_unique<vt::DialogKeyboard>(root);
+    // A dialog box opens with the keyboard on its first control; a tool window chooses where the
+    // keyboard lands itself (CGVTDialogRoot::OnSetFocus), and a progress window only waits.
+    if (dialog.GetKind() == vt::DialogWindow::Kind::Modal) keys->LandOnArrival();
+    root->SetKeyFocus(std::move(keys));
+  }
   const vt::Rect r = root->Rect();
   dialog.SizeClientTo(r.Width(), r.Height());
   root->SetFullRedraw();
@@ -82,6 +88,15 @@ void AttachRootToDialog(vt::DialogWindow& dialog, CGRoot* root) {
 bool BeginTypingIn(CGRoot* root, int id) {
   auto* field = root ? dynamic_cast<CGPrimitive*>(root->FindById(id)) : nullptr;
   if (!field || !field->CanFocus()) return false;
+  // Through the dialog's keyboard where it has one, so that the keyboard's focus is the field
+  // and Tab goes on from it.
+  if (auto* keys = dynamic_cast<vt::DialogKeyboard*>(root->GetKeyFocus())) {
+    for (const vt::DialogKeyboard::Stop& stop : keys->Stops())
+      if (stop.gadget == field) {
+        keys->Land(stop);
+        return true;
+      }
+  }
   field->Activate(1);
   field->BeginEdit();
   return true;

@@ -315,6 +315,28 @@ void DialogKeyboard::OnMousePress(int32_t x, int32_t y) {
   if (wasShown && old && root_) root_->RedrawPrimitive(old);
 }
 
+void DialogKeyboard::OnKeyboardHere(bool here) {
+  if (!here || !landOnArrival_) return;
+  landOnArrival_ = false;
+  if (focused_) return;
+  const std::vector<Stop> stops = Stops();
+  if (stops.empty()) return;
+  const Stop& first = stops.front();
+  if (first.kind != StopKind::Field && first.kind != StopKind::CellField) {
+    Land(first);
+    return;
+  }
+  // A field is ringed with its editor left closed until the user works it (Space or a click
+  // opens it, as Tab does): an open editor takes Enter and Escape, so a dialog that opened with
+  // one would end with neither.
+  if (first.kind == StopKind::CellField && SettleFocusLine(static_cast<CGSheetArray*>(first.gadget)) < 0)
+    return;
+  focused_ = first.gadget;
+  kind_ = first.kind;
+  shown_ = true;
+  if (root_) root_->RedrawPrimitive(focused_);
+}
+
 void DialogKeyboard::Forget(CGPrimitive* gadget) {
   if (focused_ == gadget) {
     focused_ = nullptr;

@@ -38,6 +38,7 @@ class DialogKeyboard : public GadgetKeyFocus {
   void DrawFocus(DeviceContext* dc) override;
   void RedrawFocus() override;
   void Forget(CGPrimitive* gadget) override;
+  void OnKeyboardHere(bool here) override;
   CGPrimitive* FocusedGadget() const override { return focused_; }
 
   // The controls in walk order, as they stand now (hidden and disabled ones left out).
@@ -52,6 +53,12 @@ class DialogKeyboard : public GadgetKeyFocus {
   bool Press();
   // Puts the focus, ringed, on stop (one of Stops()), as the walk reaching it does.
   void Land(const Stop& stop);
+  // The first time the keyboard comes to the window, the focus lands on the first control of the
+  // walk unless a control has it already, as a dialog box opens with its first control focused;
+  // otherwise the keyboard would stand on the bare window, which a screen reader tells by its
+  // title alone, and only the first Tab would show where it is. A field is ringed without
+  // opening its editor, so that Enter and Escape still end the dialog.
+  void LandOnArrival() { landOnArrival_ = true; }
 
  private:
   int IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const;
@@ -63,6 +70,7 @@ class DialogKeyboard : public GadgetKeyFocus {
   StopKind kind_ = StopKind::Button;
   bool shown_ = false;
   bool pressing_ = false;  // our own press is being routed
+  bool landOnArrival_ = false;
 };
 
 }  // namespace vt
