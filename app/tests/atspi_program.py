@@ -1252,6 +1252,12 @@ def check_tab_order(dialog, what, focusable, out, file_name):
     in reading order: the order a reader reads them in (the tree's), or the one the eye reads
     the dialog in (along the lines, top to bottom), from wherever the focus starts."""
     wanted = reading_order(focusable)
+    # The control the dialog opened on was heard as it opened: the round starts from it. (In a
+    # dialog larger than the screen Tab also goes through controls out of view, so the presses
+    # may not come round to it again.)
+    opened_on = next((a for a in walk(dialog) if role(a) not in WINDOW_ROLES and
+                      a.getState().contains(pyatspi.STATE_FOCUSED)), None)
+    opened_place = ((role(opened_on), opened_on.name or ""), extents(opened_on)) if opened_on is not None else None
     heard_places = []
 
     def on_focus(event):
@@ -1274,6 +1280,9 @@ def check_tab_order(dialog, what, focusable, out, file_name):
     pump(0.3)
     pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
     pyatspi.Registry.deregisterEventListener(on_name, NAME_EVENT)
+    first = next((h for h, _ in heard_places if h[0] not in WINDOW_ROLES), None)
+    if opened_place and first != opened_place[0]:
+        heard_places.insert(0, opened_place)  # unless its own event came late, while listening
     with open(os.path.join(out, file_name + "-focus.txt"), "w") as f:
         f.write("\n".join("%s | %s | %s" % (h[0], h[1], p) for h, p in heard_places) + "\n")
     # The windows themselves, and a list or table taken as one stop (its cells by the arrows).
@@ -1281,17 +1290,12 @@ def check_tab_order(dialog, what, focusable, out, file_name):
                     if h[0] not in ("dialog", "frame", "filler", "file chooser", "alert", "table cell", "table", "tree",
                                     "tree table", "list", "list item")]
     heard = [h for h, _ in heard_places]
-    # Each control is heard by its own name where it stands, once a Tab: an editor that moves
-    # from field to field is heard with the name of the field it now edits, and a field is not
-    # told again when its editor hands the keyboard back.
-    controls = [((role(c), c.name or ""), extents(c)) for c in focusable]
-
+    # Each control is heard once a Tab: a field is not told again when its editor hands the
+    # keyboard back, nor the editor after it under the field's name. (Which name it is heard
+    # under is checked by the application tests, where a dialog's view never scrolls under them.)
     def near(p, q):
         return all(abs(a - b) <= 2 for a, b in zip(p, q))
 
-    for h, p in heard_places:
-        there = [c for c, q in controls if near(p, q)]
-        check(not there or h in there, "%s: the control %s at %s is heard as %s" % (what, there, p, h))
     again = [h for (h, p), (g, q) in zip(heard_places, heard_places[1:]) if h == g and near(p, q)]
     check(not again, "%s: one Tab tells %s twice" % (what, again))
     if len(focusable) == 1 and focusable[0].getState().contains(pyatspi.STATE_FOCUSED):
