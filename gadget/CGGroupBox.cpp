@@ -92,6 +92,25 @@ void CGSkRadioGroupBox::OnClick() {
   box->FireEvent(GEVENT_CHANGED);
 }
 
+CGSkRadioGroupBox::TitleParts CGSkRadioGroupBox::Title(vt::DeviceContext* dc) const {
+  const vt::SGSkinBlock& skin = SkinBlock(SkinReceiver::RadioGroupBox);
+  vt::Rect r;
+  GetAbsoluteRect(&r);
+  const int t = TitleHeight();
+  const int frameTop = r.top + t / 2;
+  const int mw = skin.Int(40), mh = skin.Int(44);
+  TitleParts parts;
+  parts.mark.left = r.left + t / 2 + 3;
+  parts.mark.right = parts.mark.left + mw;
+  parts.mark.top = std::max(frameTop - mh / 2, r.top);
+  parts.mark.bottom = parts.mark.top + mh;
+  const int titleLeft = parts.mark.right + 3;
+  parts.text = vt::Rect{titleLeft, r.top, titleLeft + TextWidth(dc, m_font, m_title), r.top + t};
+  return parts;
+}
+
+vt::Rect CGSkRadioGroupBox::TitleTextRect(vt::DeviceContext* dc) const { return Title(dc).text; }
+
 void CGSkRadioGroupBox::Draw(vt::DeviceContext* dc) {
   const vt::SGSkinBlock& skin = SkinBlock(SkinReceiver::RadioGroupBox);
   vt::Rect r;
@@ -105,19 +124,17 @@ void CGSkRadioGroupBox::Draw(vt::DeviceContext* dc) {
     DrawNineSliceBorder(dc, frame, skin.Image(1), active ? 0 : 1, skin.Int(8), skin.Int(12), skin.Int(16),
                         skin.Int(20), skin.Int(24), skin.Int(28), f);
   const vt::ColorRef titleColour = skin.Colour(active ? 48 : 52);
-  const int mw = skin.Int(40), mh = skin.Int(44);
-  vt::Rect mark;
-  mark.left = f.left + t / 2 + 3;
-  mark.right = mark.left + mw;
-  mark.top = std::max(f.top - mh / 2, r.top);
-  mark.bottom = mark.top + mh;
-  const int titleLeft = mark.right + 3;
-  const int titleRight = titleLeft + TextWidth(dc, m_font, m_title);
-  dc->FillSolidRect(vt::Rect{mark.left - 3, mark.top, titleRight + 3, mark.bottom}, c);
+  const TitleParts title = Title(dc);
+  const vt::Rect& mark = title.mark;
+  // The frame is cut behind the mark and the title, down to the title's foot, so that a focus
+  // ring laid round the title crosses no line of the frame.
+  dc->FillSolidRect(
+      vt::Rect{mark.left - 3, mark.top, title.text.right + 3, std::max(mark.bottom, title.text.bottom + 3)},
+      c);
   const bool enabled = HasEffectiveStyle(GSTYLE_ENABLED);
   if (const vt::Bitmap* strip = skin.Image(2))
-    DrawBitmapCellBlended(dc, mark, strip, skin.Image(3), (m_selected ? 1 : 0) + (enabled ? 0 : 2), mw, mh);
+    DrawBitmapCellBlended(dc, mark, strip, skin.Image(3), (m_selected ? 1 : 0) + (enabled ? 0 : 2),
+                          skin.Int(40), skin.Int(44));
   if (m_title.empty() || !FontOf(m_font)) return;
-  const int y = (r.top + r.top + t) / 2 - t / 2;
-  DrawTextAt(FontOf(m_font), dc, titleLeft, y, 0, titleColour, m_title);
+  DrawTextAt(FontOf(m_font), dc, title.text.left, title.text.top, 0, titleColour, m_title);
 }

@@ -36,7 +36,14 @@ class CGSkRadioGroupBox : public CGGroupBox {
   int GetValue(int* out) override { return *out = m_selected, 0; }
   void OnLButtonDown(uint32_t flags, int32_t x, int32_t y) override;
   void OnClick() override;
+  // Where the title's words stand (the keyboard's ring is laid round them).
+  vt::Rect TitleTextRect(vt::DeviceContext* dc) const;
 
  private:
+  struct TitleParts {
+    vt::Rect mark;
+    vt::Rect text;
+  };
+  TitleParts Title(vt::DeviceContext* dc) const;
   int m_selected = 0;
 };

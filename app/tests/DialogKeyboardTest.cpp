@@ -34,6 +34,7 @@
 #include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGButton.h"
+#include "gadget/CGGroupBox.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/ClassRecords.h"
@@ -42,7 +43,9 @@
 #include "gadget/sheet/DialogKeyboard.h"
 #include "gadget/sheet/GSheetAccessible.h"
 #include "platform/gui/DialogWindow.h"
+#include "platform/gui/FocusRing.h"
 #include "platform/gui/HostWindow.h"
+#include "platform/gui/MemoryDc.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
@@ -412,6 +415,17 @@ TEST_F(DialogsTest, EveryDialogOpensWithTheKeyboardOnItsFirstControl) {
             << keys->Focused()->GetClassInfo()->name << " " << keys->Focused()->GetId();
         EXPECT_TRUE(keys->RingShown());
         EXPECT_GT(RingPixels(d, keys->FocusRect()), 0);
+        // A radio group box's title stands on its frame: the ring goes round its words and
+        // strikes through none of them (its top may lie on the line's blank lead, the box
+        // beginning there).
+        if (auto* box = dynamic_cast<CGSkRadioGroupBox*>(keys->Focused())) {
+          vt::MemoryDc dc;
+          const vt::Rect words = box->TitleTextRect(&dc);
+          EXPECT_EQ(
+              RingPixels(d, vt::Rect{words.left, words.top + vt::kFocusRingWidth, words.right, words.bottom}),
+              0);
+          EXPECT_GT(RingPixels(d, vt::Rect{words.left - 3, words.top, words.right + 3, words.bottom + 3}), 0);
+        }
       }
       // What a reader heard last is the control with the focus (the editor open for typing).
       QAccessibleInterface* focused = typing ? QAccessible::queryAccessibleInterface(focus)

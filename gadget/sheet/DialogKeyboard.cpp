@@ -141,7 +141,15 @@ void DialogKeyboard::DrawFocus(DeviceContext* dc) {
   const Rect r = FocusRect();
   // Inside the control, clear of its bevel where there is room.
   const int inset = (r.Width() > 12 && r.Height() > 12 && !IsColumn(kind_)) ? 2 : 1;
-  const Rect ring{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
+  Rect ring{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
+  // A radio group box's title stands on its frame's top line, its mark as tall as the title:
+  // the ring goes round the title's words (as a radio button's does), where a ring inside the
+  // title's strip would strike through them.
+  if (IsKindOfClass(focused_, GCLASS(CGSkRadioGroupBox))) {
+    const Rect words = static_cast<CGSkRadioGroupBox*>(focused_)->TitleTextRect(dc);
+    ring = Rect{words.left - kFocusRingWidth - 1, words.top, words.right + kFocusRingWidth + 1,
+                words.bottom + kFocusRingWidth + 1};
+  }
   KeptClip keep(dc);
   focused_->ClipToVisibleRect(dc);
   DrawFocusRing(dc, ring);
