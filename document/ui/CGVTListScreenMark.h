@@ -71,4 +71,17 @@ class CGVTListScreenMark : public CGListScreen {
   // time only if it holds for every time earlier than it (rows past the last: the row count).
   template <typename Before>
   int FirstRowNotBefore(int from, Before before);
+  // Where the walks of the last selection by time stopped, while the rows stand as they were
+  // (forgotten whenever they are made afresh or take marks): the first row not before the
+  // earlier time, and the first row after it past the later time. A cursor moved on starts its
+  // walk there instead of at the first row.
+  struct LineWalk {
+    bool known = false;
+    TickTime lo, hi;
+    int notBeforeLo = 0, pastHi = 0;
+  };
+  LineWalk m_walk;
+  // The marker lines moved over rows that stand as they were: the list is painted again, and
+  // laid out only when its rows are not those it was laid out with.
+  void ShowMovedLines();
 };
