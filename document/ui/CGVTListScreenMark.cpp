@@ -156,7 +156,11 @@ void CGVTListScreenMark::SelectByTime(TickTime first, TickTime second) {
 template <typename Before>
 int CGVTListScreenMark::FirstRowNotBefore(int from, Before before) {
   const int n = GetRowCount();
-  auto beforeAt = [&](int row) { return before(m_items.At(row)->GetTime()); };
+  auto timeAt = [&](int row) {
+    ++m_rowsLookedAt;
+    return m_items.At(row)->GetTime();
+  };
+  auto beforeAt = [&](int row) { return before(timeAt(row)); };
   // After a sort of a million marks the rows lie all over memory: a walk to the cursor's row
   // would reach each of them. In a run of times the answer is found by halving (rising) or at
   // the run's first row (falling: once a row is before, so is every one after it).
@@ -176,7 +180,19 @@ int CGVTListScreenMark::FirstRowNotBefore(int from, Before before) {
   } else if (row < run && m_timeRun == CGVantrelMarkDataManager::TimeRun::kFalling) {
     if (beforeAt(row)) row = run;
   }
-  while (row < n && beforeAt(row)) ++row;
+  // Rows made afresh claim no run, but a walk that enters where the known rising rows end learns
+  // how much farther they rise: the marks of a load come in time order, so a later walk over
+  // them, a cursor's move back among a million of them, halves instead.
+  const bool learn = m_timeRun != CGVantrelMarkDataManager::TimeRun::kFalling;
+  while (row < n) {
+    const TickTime t = timeAt(row);
+    if (learn && row == m_timeRunRows && (row == 0 || !(t < timeAt(row - 1)))) {
+      ++m_timeRunRows;
+      m_timeRun = CGVantrelMarkDataManager::TimeRun::kRising;
+    }
+    if (!before(t)) break;
+    ++row;
+  }
   return row;
 }
 

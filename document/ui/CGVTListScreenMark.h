@@ -27,6 +27,8 @@ class CGVTListScreenMark : public CGListScreen {
   bool TakeLoadedMarks(CGVantrelDoc* doc);
   // How many marks the rows have taken from the document in all.
   int64_t GetMarksTaken() const { return m_items.Taken(); }
+  // How many rows the selections by time have looked at in all.
+  int64_t GetRowsLookedAt() const { return m_rowsLookedAt; }
   // Keeps the two times in their order and puts the marker lines around the rows between
   // them; a negative time clears the lines.
   void SelectByTime(TickTime first, TickTime second) override;
@@ -64,7 +66,8 @@ class CGVTListScreenMark : public CGListScreen {
   uint64_t m_orderSeen = 0;
   bool m_reordered = false;
   // The first m_timeRunRows rows stand in the run of times the sort that gave them found
-  // (CGVantrelMarkDataManager::TimeRun); rows made afresh claim none.
+  // (CGVantrelMarkDataManager::TimeRun); rows made afresh claim none until walks over them find
+  // them rising from the first (FirstRowNotBefore).
   CGVantrelMarkDataManager::TimeRun m_timeRun = CGVantrelMarkDataManager::TimeRun::kNone;
   int64_t m_timeRunRows = 0;
   // The first row at or after from whose time before does not hold; before holds for a row's
@@ -81,6 +84,7 @@ class CGVTListScreenMark : public CGListScreen {
     int notBeforeLo = 0, pastHi = 0;
   };
   LineWalk m_walk;
+  int64_t m_rowsLookedAt = 0;
   // The marker lines moved over rows that stand as they were: the list is painted again, and
   // laid out only when its rows are not those it was laid out with.
   void ShowMovedLines();
