@@ -7,6 +7,7 @@
 #include "trend/CGAlarmGroup.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "gadget/CGRootMaster.h"
@@ -14,6 +15,7 @@
 #include "trend/CGNgDataBuff.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGXAxis.h"
+#include "trend/ChildrenOfClass.h"
 #include "trend/NgDrawing.h"
 
 namespace {
@@ -202,7 +204,8 @@ CGNgAlarms* CGNgAlarmGroupManager::GetBand(int index) const {
 }
 
 void CGNgAlarmGroupManager::BindTimeAxis(CGNgTAxis* axis) {
-  for (int i = 0; CGNgAlarms* band = GetBand(i); ++i) band->m_timeAxis = axis;
+  ForEachChildOfClass<CGNgAlarms>(this, GCLASS(CGNgAlarms), INT_MAX,
+                                  [&](CGNgAlarms* band, int) { band->m_timeAxis = axis; });
 }
 
 template <class F>
