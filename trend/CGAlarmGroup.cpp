@@ -7,6 +7,7 @@
 #include "trend/CGAlarmGroup.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "gadget/CGRootMaster.h"
@@ -14,27 +15,8 @@
 #include "trend/CGNgDataBuff.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGXAxis.h"
+#include "trend/ChildrenOfClass.h"
 #include "trend/NgDrawing.h"
-
-void ExtractNgAlarmRuns(int64_t lastEntry, const std::function<uint16_t(int64_t)>& status,
-                        const std::function<void(const NgAlarmRun&)>& emit) {
-  bool open[4] = {false, false, false, false};
-  int64_t first[4] = {0, 0, 0, 0}, last[4] = {0, 0, 0, 0};
-  for (int64_t i = 0; i <= lastEntry; ++i) {
-    const uint16_t s = status(i);
-    for (int k = 0; k < 4; ++k) {
-      const bool set = (s >> k) & 1;
-      if (set) {
-        if (!open[k]) open[k] = true, first[k] = i;
-        last[k] = i;
-      }
-      if ((!set || i == lastEntry) && open[k]) {
-        open[k] = false;
-        emit(NgAlarmRun{k, first[k], last[k]});
-      }
-    }
-  }
-}
 
 namespace {
 
@@ -157,38 +139,35 @@ void CGNgAlarms::DrawBuffer(vt::DeviceContext* dc, const CGNgDataBuff& buffer, c
     const PreciseTime t = vt::TimeFromSeconds(seconds);
     return (target.print ? m_timeAxis->TimeToPrintX(t) : m_timeAxis->TimeToX(t)) + target.originX;
   };
-  int64_t last = buffer.m_entryCount - 1;
-  std::function<void(const NgAlarmRun&)> emit;
+  const int64_t last = buffer.m_entryCount - 1;
   switch (buffer.m_fillMode) {
     case NgFillMode::kSamples:
-      emit = [&](const NgAlarmRun& run) {
+      ExtractNgAlarmRuns(last, status, [&](const NgAlarmRun& run) {
         const int xa = xOf(t0 + double(run.first) * interval - interval / 2);
         const int xb = xOf(t0 + double(run.last) * interval + interval / 2);
         dc->FillSolidRect(vt::Rect{xa, R.top + run.level * rh + 1, xb + 1, R.top + run.level * rh + rh},
                           m_colour);
-      };
+      });
       break;
     case NgFillMode::kPairs:
-      emit = [&](const NgAlarmRun& run) {
+      ExtractNgAlarmRuns(last, status, [&](const NgAlarmRun& run) {
         const int xa = xOf(t0 + double(run.first) * interval - interval);
         const int xb = xOf(t0 + double(run.last) * interval);
         dc->FillSolidRect(vt::Rect{xa, R.top + run.level * rh + 1, xb + 1, R.top + run.level * rh + rh},
                           m_colour);
-      };
+      });
       break;
     case NgFillMode::kColumns:
       if (target.axisWidth < 0) return;
-      last = target.axisWidth;
-      emit = [&](const NgAlarmRun& run) {
+      ExtractNgAlarmRuns(target.axisWidth, status, [&](const NgAlarmRun& run) {
         const int xa = target.axisLeft + int(run.first), xb = target.axisLeft + int(run.last);
         dc->FillSolidRect(vt::Rect{xa, R.top + run.level * rh + 1, xb + 1, R.top + run.level * rh + rh},
                           m_colour);
-      };
+      });
       break;
     case NgFillMode::kNone:
       return;
   }
-  ExtractNgAlarmRuns(last, status, emit);
 }
 
 // ---- managers ----
@@ -225,7 +204,8 @@ CGNgAlarms* CGNgAlarmGroupManager::GetBand(int index) const {
 }
 
 void CGNgAlarmGroupManager::BindTimeAxis(CGNgTAxis* axis) {
-  for (int i = 0; CGNgAlarms* band = GetBand(i); ++i) band->m_timeAxis = axis;
+  ForEachChildOfClass<CGNgAlarms>(this, GCLASS(CGNgAlarms), INT_MAX,
+                                  [&](CGNgAlarms* band, int) { band->m_timeAxis = axis; });
 }
 
 template <class F>

@@ -6,7 +6,6 @@
 // channel's band is drawn last so its runs show where bands overlap. Printing reads the channel.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "gadget/CGGroup.h"
 #include "trend/TrendRecords.h"
@@ -26,9 +25,33 @@ struct NgAlarmRun {
   int64_t last;
 };
 // The runs of entries 0 .. lastEntry, with status(i) giving each entry's status word. A run
-// still open at the final entry is closed there. Runs are reported as they close.
-void ExtractNgAlarmRuns(int64_t lastEntry, const std::function<uint16_t(int64_t)>& status,
-                        const std::function<void(const NgAlarmRun&)>& emit);
+// still open at the final entry is closed there. Runs are reported as they close: emit(run).
+// A template, so that the status of each of a hundred bands' thousand entries is read inline,
+// not through a call.
+template <typename Status, typename Emit>
+void ExtractNgAlarmRuns(int64_t lastEntry, const Status& status, const Emit& emit) {
+  bool open[4] = {false, false, false, false};
+  int64_t first[4] = {0, 0, 0, 0}, last[4] = {0, 0, 0, 0};
+  bool anyOpen = false;
+  for (int64_t i = 0; i <= lastEntry; ++i) {
+    const uint16_t s = status(i);
+    // Most entries raise no alarm while none is open: nothing starts, goes on or ends there.
+    if ((s & 0xF) == 0 && !anyOpen) continue;
+    anyOpen = false;
+    for (int k = 0; k < 4; ++k) {
+      const bool set = (s >> k) & 1;
+      if (set) {
+        if (!open[k]) open[k] = true, first[k] = i;
+        last[k] = i;
+      }
+      if ((!set || i == lastEntry) && open[k]) {
+        open[k] = false;
+        emit(NgAlarmRun{k, first[k], last[k]});
+      }
+      anyOpen = anyOpen || open[k];
+    }
+  }
+}
 
 // The alarm-band skin that start-up hands over: two colours, then twelve values of which the
 // first two are bitmap resource ids (image and grey mask), loaded through the root master. It is

@@ -15,6 +15,7 @@
 #include "trend/CGNgWaveform.h"
 #include "trend/CGXAxis.h"
 #include "trend/CGYAxis.h"
+#include "trend/ChildrenOfClass.h"
 #include "trend/NgHooks.h"
 
 PreciseTime g_cursorMouseTime;
@@ -104,18 +105,17 @@ CGNgCursorValue* CGNgGraphCursor::GetValueBox(int index) const {
 
 void CGNgGraphCursor::BindValueBoxes(const SNgChannelSetting* records, int count) {
   count = std::clamp(count, 0, kNgValueBoxCount / 2);
-  for (int i = 0; i < kNgValueBoxCount; ++i) {
-    CGNgCursorValue* box = GetValueBox(i);
-    if (!box) continue;
-    if (i < 2 * count) {
-      const int c = records[i / 2].channelIndex;
-      box->m_channel = m_channels && c >= 0 && c < m_channelCount ? m_channels[c] : nullptr;
-      box->m_colour = records[i / 2].colour;
-    } else {
-      box->m_channel = nullptr;
-      box->SetStyle(0);
-    }
-  }
+  ForEachChildOfClass<CGNgCursorValue>(
+      this, GCLASS(CGNgCursorValue), kNgValueBoxCount, [&](CGNgCursorValue* box, int i) {
+        if (i < 2 * count) {
+          const int c = records[i / 2].channelIndex;
+          box->m_channel = m_channels && c >= 0 && c < m_channelCount ? m_channels[c] : nullptr;
+          box->m_colour = records[i / 2].colour;
+        } else {
+          box->m_channel = nullptr;
+          box->SetStyle(0);
+        }
+      });
 }
 
 void CGNgGraphCursor::SetCursorTimes(PreciseTime a, PreciseTime b) {
@@ -456,11 +456,15 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
   const int side = x <= p.left + margin || x <= p.right - margin ? 1 : 0;
   PreciseTime start, end;
   print ? m_timeAxis->GetPrintRange(&start, &end) : GetShownRange(&start, &end);
+  const std::vector<CGNgCursorValue*> boxes =
+      ChildrenOfClass<CGNgCursorValue>(this, GCLASS(CGNgCursorValue), 2 * kNgTraceCount);
+  const std::vector<CGNgGraphData*> traces =
+      ChildrenOfClass<CGNgGraphData>(plot, GCLASS(CGNgGraphData), kNgTraceCount);
   for (int i = 0; i < kNgTraceCount; ++i) {
-    CGNgCursorValue* box = GetValueBox(2 * i + which);
+    CGNgCursorValue* box = size_t(2 * i + which) < boxes.size() ? boxes[size_t(2 * i + which)] : nullptr;
     if (!box) continue;
     box->SetStyle(0);
-    const CGNgGraphData* trace = Trace(i);
+    const CGNgGraphData* trace = size_t(i) < traces.size() ? traces[size_t(i)] : nullptr;
     if ((which == 1 && m_timeB == m_timeA) || t < start || t > end || !trace || !Active(trace)) continue;
     CGNgChannel* channel = trace->Channel();
     CGNgYAxis* axis = trace->m_yAxis;

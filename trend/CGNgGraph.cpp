@@ -2,6 +2,7 @@
 #include "trend/CGNgGraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -16,6 +17,7 @@
 #include "trend/CGNgWaveform.h"
 #include "trend/CGNgYAxisManager.h"
 #include "trend/CGTrip.h"
+#include "trend/ChildrenOfClass.h"
 #include "trend/NgDrawing.h"
 #include "trend/SunkenBevel.h"
 
@@ -89,30 +91,33 @@ void CGNgGraphScreen::SetTraceStyle(int index, int style) {
 void CGNgGraphScreen::SetTraces(int count, const SNgChannelSetting* records) {
   count = std::clamp(count, 0, kNgTraceCount);
   if (m_cursor) m_cursor->BindValueBoxes(records, count);
-  for (int i = 0; i < kNgTraceCount; ++i) {
-    CGNgGraphData* trace = GetTrace(i);
-    if (!trace) continue;
-    if (i < count) {
-      trace->m_buffer = m_dataManager ? m_dataManager->GetBuffer(i) : nullptr;
-      trace->ApplyChannelSetting(records[i]);
-    } else {
-      trace->m_buffer = nullptr;
-      trace->SetStyle(0);
-    }
-    if (CGNgAlarms* band = m_alarms ? m_alarms->GetBand(i) : nullptr) {
-      band->m_buffer = i < count ? trace->m_buffer : nullptr;
-      if (i < count) band->m_colour = records[i].colour;
-      band->SetStyle(i < count && records[i].shown ? 3 : 0);
-    }
-  }
+  const std::vector<CGNgDataBuff*> buffers =
+      ChildrenOfClass<CGNgDataBuff>(m_dataManager, GCLASS(CGNgDataBuff), kNgTraceCount);
+  const std::vector<CGNgAlarms*> bands =
+      ChildrenOfClass<CGNgAlarms>(m_alarms, GCLASS(CGNgAlarms), kNgTraceCount);
+  ForEachChildOfClass<CGNgGraphData>(
+      this, GCLASS(CGNgGraphData), kNgTraceCount, [&](CGNgGraphData* trace, int i) {
+        if (i < count) {
+          trace->m_buffer = size_t(i) < buffers.size() ? buffers[size_t(i)] : nullptr;
+          trace->ApplyChannelSetting(records[i]);
+        } else {
+          trace->m_buffer = nullptr;
+          trace->SetStyle(0);
+        }
+        if (CGNgAlarms* band = size_t(i) < bands.size() ? bands[size_t(i)] : nullptr) {
+          band->m_buffer = i < count ? trace->m_buffer : nullptr;
+          if (i < count) band->m_colour = records[i].colour;
+          band->SetStyle(i < count && records[i].shown ? 3 : 0);
+        }
+      });
 }
 
 void CGNgGraphScreen::BindTimeAxis(CGNgTAxis* axis) {
   m_timeAxis = axis;
   if (m_alarms) m_alarms->BindTimeAxis(axis);
   if (m_cursor) m_cursor->m_timeAxis = axis;
-  for (int i = 0; i < kNgTraceCount; ++i)
-    if (CGNgGraphData* trace = GetTrace(i)) trace->m_timeAxis = axis;
+  ForEachChildOfClass<CGNgGraphData>(this, GCLASS(CGNgGraphData), kNgTraceCount,
+                                     [&](CGNgGraphData* trace, int) { trace->m_timeAxis = axis; });
 }
 
 void CGNgGraphScreen::SetVisibleSpan(PreciseTime start, PreciseTime end) {
@@ -122,13 +127,13 @@ void CGNgGraphScreen::SetVisibleSpan(PreciseTime start, PreciseTime end) {
 
 void CGNgGraphScreen::SetPenWidth(int width) {
   if (m_cursor) m_cursor->m_lineWidth = width;
-  for (int i = 0; i < kNgTraceCount; ++i)
-    if (CGNgGraphData* trace = GetTrace(i)) trace->SetPenWidth(width);
+  ForEachChildOfClass<CGNgGraphData>(this, GCLASS(CGNgGraphData), kNgTraceCount,
+                                     [&](CGNgGraphData* trace, int) { trace->SetPenWidth(width); });
 }
 
 void CGNgGraphScreen::SetPrintPenWidth(int width) {
-  for (int i = 0; i < kNgTraceCount; ++i)
-    if (CGNgGraphData* trace = GetTrace(i)) trace->m_printPenWidth = width;
+  ForEachChildOfClass<CGNgGraphData>(this, GCLASS(CGNgGraphData), kNgTraceCount,
+                                     [&](CGNgGraphData* trace, int) { trace->m_printPenWidth = width; });
 }
 
 void CGNgGraphScreen::SetBackColor(vt::ColorRef c) {
@@ -146,10 +151,11 @@ bool CGNgGraphScreen::RangeChanged(PreciseTime start, PreciseTime end) {
 
 bool CGNgGraphScreen::NeedsProgress(PreciseTime start, PreciseTime end) const {
   int64_t sum = 0;
-  for (int i = 0; i < kNgTraceCount; ++i) {
-    const CGNgGraphData* trace = GetTrace(i);
-    if (trace && (trace->GetStyle() & GSTYLE_VISIBLE)) sum += trace->GetSampleCount(start, end);
-  }
+  ForEachChildOfClass<CGNgGraphData>(this, GCLASS(CGNgGraphData), kNgTraceCount,
+                                     [&](CGNgGraphData* trace, int) {
+                                       if (trace->GetStyle() & GSTYLE_VISIBLE)
+                                         sum += trace->GetSampleCount(start, end);
+                                     });
   return sum > kNgProgressThreshold;
 }
 
@@ -366,10 +372,11 @@ void CGNgGraph::SetCursorTimes(PreciseTime a, PreciseTime b) {
 void CGNgGraph::SetNameKind(int kind) {
   if (m_legend) m_legend->m_nameKind = kind;
   if (!m_screen || !m_screen->m_dataManager) return;
-  if (m_screen->m_cursor)
-    for (int i = 0; CGNgCursorValue* box = m_screen->m_cursor->GetValueBox(i); ++i) box->m_nameKind = kind;
-  for (int i = 0; i < m_screen->m_dataManager->GetBufferCount(); ++i)
-    m_screen->m_dataManager->GetBuffer(i)->m_nameKind = kind;
+  ForEachChildOfClass<CGNgCursorValue>(m_screen->m_cursor, GCLASS(CGNgCursorValue), INT_MAX,
+                                       [&](CGNgCursorValue* box, int) { box->m_nameKind = kind; });
+  ForEachChildOfClass<CGNgDataBuff>(m_screen->m_dataManager, GCLASS(CGNgDataBuff),
+                                    m_screen->m_dataManager->GetBufferCount(),
+                                    [&](CGNgDataBuff* buffer, int) { buffer->m_nameKind = kind; });
 }
 
 void CGNgGraph::SelectChannel(int trace, int axis) {

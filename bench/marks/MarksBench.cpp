@@ -26,14 +26,16 @@
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
-//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns]   (the document's
-//        steps
+//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]   (the
+//        document's steps
 //          alone on a recording of that many messages, made in folder when it holds none yet: what
 //          a profiler runs; with --list the window's mark list is open before the group is added,
 //          and its refresh at the load's end is part of the load; with --edit a mark is edited and
 //          another deleted a tenth of the way into the load; with --sort the mark list is sorted
 //          by time after the load, in turns, and then at once as it was before; --sort-turns
-//          leaves out the sort at once, which a profiler takes minutes over)
+//          leaves out the sort at once, which a profiler takes minutes over); with --cursors the
+//          cursors are stepped across the marks with the mark list open (CursorStep: each step's
+//          set and broadcast, one profile part a step under callgrind)
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -546,6 +548,49 @@ double TimeListSort(vt::bench::GraphWindowSite& site, CVantrelDoc* doc, bool atO
   return longest;
 }
 
+// One step of a cursor, as the graph's cursor keys make it: the cursors set, the views told.
+[[gnu::noinline]] void CursorStep(CGVantrelDoc* d, TickTime a, TickTime b, int hint) {
+  d->SetCursors(a, b);
+  d->UpdateAll(hint, d);
+}
+
+// Cursor A and then cursor B stepped forward and back across the marks' times with the mark list
+// open: the marks the list's rows took again meanwhile (none, when a cursor's move keeps them),
+// and each step's part under callgrind ("cursor step <n>").
+void StepCursors(vt::bench::GraphWindowSite& site, CVantrelDoc* doc) {
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  CGVantrelMarkDataManager* marks = d->GetMarkDataManager();
+  vt::View* lists = site.List().CreateFrame(doc);
+  auto* listView = dynamic_cast<CVantrelListView*>(lists);
+  if (!listView || !marks->GetFirstChild()) {
+    printf("marks: the mark list did not open or holds no mark\n");
+    if (lists) delete lists->GetFrame();
+    return;
+  }
+  QApplication::processEvents();
+  CGVTListScreenMark* rows = listView->GetListRoot()->GetMarkScreen();
+  const int count = rows->GetRowCount();
+  const int64_t first = static_cast<CGVantrelMarkData*>(marks->GetFirstChild())->GetTime().ticks;
+  const int64_t last = static_cast<CGVantrelMarkData*>(marks->GetLastChild())->GetTime().ticks;
+  const int64_t taken = rows->GetMarksTaken();
+  constexpr int kSteps = 10;
+  int step = 0;
+  vt::bench::ProfileMark("before the cursor steps");
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i <= 2 * kSteps; ++i) {
+      // Forward to the last mark and back again.
+      const int at = i <= kSteps ? i : 2 * kSteps - i;
+      const TickTime t(first + (last - first) / kSteps * at);
+      const bool cursorB = pass == 1;
+      CursorStep(d, cursorB ? TickTime(first) : t, cursorB ? t : TickTime(last),
+                 cursorB ? HINT_CURSOR_B : HINT_CURSOR_A);
+      vt::bench::ProfileMark(("cursor step " + std::to_string(++step)).c_str());
+    }
+  printf("marks: %d cursor steps over the mark list of %d rows: %lld marks taken again by its rows\n", step,
+         count, (long long)(rows->GetMarksTaken() - taken));
+  delete lists->GetFrame();
+}
+
 void PrintEdits(const GroupShown& shown) {
   if (shown.editSeconds < 0) return;
   printf("marks: during the load a mark edited in %.2f ms and another deleted in %.2f ms; the load %s\n",
@@ -606,12 +651,13 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
 int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
-  bool withList = false, withSort = false, withEdit = false, sortAtOnce = false;
+  bool withList = false, withSort = false, withEdit = false, sortAtOnce = false, withCursors = false;
   for (int i = 4; i < argc; ++i) {
     withList = withList || std::string(argv[i]) == "--list";
     withSort = withSort || std::string(argv[i]) == "--sort" || std::string(argv[i]) == "--sort-turns";
     sortAtOnce = sortAtOnce || std::string(argv[i]) == "--sort";
     withEdit = withEdit || std::string(argv[i]) == "--edit";
+    withCursors = withCursors || std::string(argv[i]) == "--cursors";
   }
   CVTDataStorage storage;
   vt::Guid guid;
@@ -654,6 +700,7 @@ int RunSteps(int argc, char** argv) {
     if (lists) delete lists->GetFrame();
     lists = nullptr;
     if (withSort) TimeListSort(site, doc, sortAtOnce);
+    if (withCursors) StepCursors(site, doc);
     doc->SetModifiedFlag(false);
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);

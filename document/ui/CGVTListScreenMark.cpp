@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 
+#include "gadget/CGRoot.h"
+
 GADGET_DEFINE_RECORD(CGVTListScreenMark, CGListScreen)
 
 namespace {
@@ -47,6 +49,7 @@ void CGVTListScreenMark::MarkRowsStale() {
   m_reordered = false;
   m_timeRun = CGVantrelMarkDataManager::TimeRun::kNone;
   m_timeRunRows = 0;
+  m_walk = LineWalk{};
 }
 
 bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
@@ -71,15 +74,31 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
     MarkRowsStale();
   }
   m_items.ShowTaken();
+  m_walk = LineWalk{};
   SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
   RelayoutList();
   return true;
 }
 
 void CGVTListScreenMark::OnUpdate(int hint, void* data) {
-  // Every broadcast may follow a change of the ring.
-  MarkRowsStale();
   auto* doc = static_cast<CGVantrelDoc*>(data);
+  switch (hint) {
+    case 8:
+    case 9:
+    case 22:
+    case 29:
+      // A cursor moved or the range shown changed. The marks are as they were (whatever
+      // changes them is told with a hint of its own), so the rows stay: a million marks are
+      // not taken again for a cursor's step, only the marker lines move.
+      if (doc) SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
+      ShowMovedLines();
+      CGListScreen::OnUpdate(hint, data);
+      return;
+    default:
+      break;
+  }
+  // Every other broadcast may follow a change of the ring.
+  MarkRowsStale();
   switch (hint) {
     case 4:
     case 10:
@@ -92,18 +111,19 @@ void CGVTListScreenMark::OnUpdate(int hint, void* data) {
       RelayoutList();
       CGListScreen::OnUpdate(hint, data);
       break;
-    case 8:
-    case 9:
-    case 22:
-    case 29:
-      if (doc) SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
-      RelayoutList();
-      CGListScreen::OnUpdate(hint, data);
-      break;
     default:
       CGListScreen::OnUpdate(hint, data);
       break;
   }
+}
+
+void CGVTListScreenMark::ShowMovedLines() {
+  if (m_contentHeight != GetRowCount() * GetRowHeight()) {
+    RelayoutList();
+    return;
+  }
+  if (CGRoot* root = GetRootGadget(); root && (GetEffectiveStyle() & GSTYLE_VISIBLE))
+    root->RedrawPrimitive(this);
 }
 
 void CGVTListScreenMark::SelectByTime(TickTime first, TickTime second) {
@@ -114,9 +134,15 @@ void CGVTListScreenMark::SelectByTime(TickTime first, TickTime second) {
     return;
   }
   const TickTime lo = std::min(first, second), hi = std::max(first, second);
-  // The first row not before lo, and the first after it that is past hi.
-  const int i1 = FirstRowNotBefore(0, [&](TickTime t) { return t < lo; });
-  const int i2 = FirstRowNotBefore(i1, [&](TickTime t) { return !(hi < t); });
+  // The first row not before lo, and the first after it that is past hi. Every row before the
+  // last walk's first row is before its lo, hence before a lo no earlier; and every row before
+  // where its second walk stopped is not past its hi (the first walk's rows are before its lo),
+  // hence not past a hi no earlier: a walk starts there instead of at the first row.
+  const int from1 = m_walk.known && !(lo < m_walk.lo) ? m_walk.notBeforeLo : 0;
+  const int i1 = FirstRowNotBefore(from1, [&](TickTime t) { return t < lo; });
+  const int from2 = m_walk.known && !(hi < m_walk.hi) ? std::max(i1, m_walk.pastHi) : i1;
+  const int i2 = FirstRowNotBefore(from2, [&](TickTime t) { return !(hi < t); });
+  m_walk = LineWalk{true, lo, hi, i1, i2};
   if (first < second) {
     m_firstLine = i1;
     m_secondLine = i2;
@@ -130,7 +156,11 @@ void CGVTListScreenMark::SelectByTime(TickTime first, TickTime second) {
 template <typename Before>
 int CGVTListScreenMark::FirstRowNotBefore(int from, Before before) {
   const int n = GetRowCount();
-  auto beforeAt = [&](int row) { return before(m_items.At(row)->GetTime()); };
+  auto timeAt = [&](int row) {
+    ++m_rowsLookedAt;
+    return m_items.At(row)->GetTime();
+  };
+  auto beforeAt = [&](int row) { return before(timeAt(row)); };
   // After a sort of a million marks the rows lie all over memory: a walk to the cursor's row
   // would reach each of them. In a run of times the answer is found by halving (rising) or at
   // the run's first row (falling: once a row is before, so is every one after it).
@@ -150,7 +180,19 @@ int CGVTListScreenMark::FirstRowNotBefore(int from, Before before) {
   } else if (row < run && m_timeRun == CGVantrelMarkDataManager::TimeRun::kFalling) {
     if (beforeAt(row)) row = run;
   }
-  while (row < n && beforeAt(row)) ++row;
+  // Rows made afresh claim no run, but a walk that enters where the known rising rows end learns
+  // how much farther they rise: the marks of a load come in time order, so a later walk over
+  // them, a cursor's move back among a million of them, halves instead.
+  const bool learn = m_timeRun != CGVantrelMarkDataManager::TimeRun::kFalling;
+  while (row < n) {
+    const TickTime t = timeAt(row);
+    if (learn && row == m_timeRunRows && (row == 0 || !(t < timeAt(row - 1)))) {
+      ++m_timeRunRows;
+      m_timeRun = CGVantrelMarkDataManager::TimeRun::kRising;
+    }
+    if (!before(t)) break;
+    ++row;
+  }
   return row;
 }
 

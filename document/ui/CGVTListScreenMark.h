@@ -27,6 +27,8 @@ class CGVTListScreenMark : public CGListScreen {
   bool TakeLoadedMarks(CGVantrelDoc* doc);
   // How many marks the rows have taken from the document in all.
   int64_t GetMarksTaken() const { return m_items.Taken(); }
+  // How many rows the selections by time have looked at in all.
+  int64_t GetRowsLookedAt() const { return m_rowsLookedAt; }
   // Keeps the two times in their order and puts the marker lines around the rows between
   // them; a negative time clears the lines.
   void SelectByTime(TickTime first, TickTime second) override;
@@ -64,11 +66,26 @@ class CGVTListScreenMark : public CGListScreen {
   uint64_t m_orderSeen = 0;
   bool m_reordered = false;
   // The first m_timeRunRows rows stand in the run of times the sort that gave them found
-  // (CGVantrelMarkDataManager::TimeRun); rows made afresh claim none.
+  // (CGVantrelMarkDataManager::TimeRun); rows made afresh claim none until walks over them find
+  // them rising from the first (FirstRowNotBefore).
   CGVantrelMarkDataManager::TimeRun m_timeRun = CGVantrelMarkDataManager::TimeRun::kNone;
   int64_t m_timeRunRows = 0;
   // The first row at or after from whose time before does not hold; before holds for a row's
   // time only if it holds for every time earlier than it (rows past the last: the row count).
   template <typename Before>
   int FirstRowNotBefore(int from, Before before);
+  // Where the walks of the last selection by time stopped, while the rows stand as they were
+  // (forgotten whenever they are made afresh or take marks): the first row not before the
+  // earlier time, and the first row after it past the later time. A cursor moved on starts its
+  // walk there instead of at the first row.
+  struct LineWalk {
+    bool known = false;
+    TickTime lo, hi;
+    int notBeforeLo = 0, pastHi = 0;
+  };
+  LineWalk m_walk;
+  int64_t m_rowsLookedAt = 0;
+  // The marker lines moved over rows that stand as they were: the list is painted again, and
+  // laid out only when its rows are not those it was laid out with.
+  void ShowMovedLines();
 };

@@ -26,10 +26,11 @@ TEST(AlarmRunsTest, RunsPerLevelCloseOnClearOrAtTheFinalEntry) {
     std::vector<NgAlarmRun> runs;
   } cases[] = {
       {{0, 2, 2, 0}, {{1, 1, 2}}},
-      {{1, 1, 1}, {{0, 0, 2}}},                       // still open at the final entry
-      {{8, 0, 8}, {{3, 0, 0}, {3, 2, 2}}},            // one-entry runs
-      {{0x3005, 0x0004, 0}, {{0, 0, 0}, {2, 0, 1}}},  // state bits do not matter
-      {{0xF0, 0}, {}},                                // bits 4-7 are not alarms
+      {{1, 1, 1}, {{0, 0, 2}}},                         // still open at the final entry
+      {{8, 0, 8}, {{3, 0, 0}, {3, 2, 2}}},              // one-entry runs
+      {{0x3005, 0x0004, 0}, {{0, 0, 0}, {2, 0, 1}}},    // state bits do not matter
+      {{0xF0, 0}, {}},                                  // bits 4-7 are not alarms
+      {{0, 0, 8, 0, 0, 1, 1}, {{3, 2, 2}, {0, 5, 6}}},  // runs after entries of no alarm
       {{}, {}},
   };
   for (const Case& c : cases) {

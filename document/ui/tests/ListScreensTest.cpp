@@ -110,10 +110,10 @@ TEST_F(ListScreensTest, HintsTakeTheSourceAndRelayoutInTheOrderOfEachList) {
       {6, {"U", "layout"}, {"U"}},
       {7, {"U", "layout"}, {"U"}},
       {18, {"U", "layout"}, {"U"}},
-      {8, {"U", "layout"}, {"layout", "U"}},
-      {9, {"U", "layout"}, {"layout", "U"}},
-      {22, {"U", "layout"}, {"layout", "U"}},
-      {29, {"U", "layout"}, {"layout", "U"}},
+      {8, {"U", "layout"}, {"U"}},   // the mark list's rows stand: painted, not laid out
+      {9, {"U", "layout"}, {"U"}},   // the mark list's rows stand: painted, not laid out
+      {22, {"U", "layout"}, {"U"}},  // the mark list's rows stand: painted, not laid out
+      {29, {"U", "layout"}, {"U"}},  // the mark list's rows stand: painted, not laid out
       {10, {"U"}, {"layout", "U"}},
       {15, {"U"}, {"layout", "U"}},
       {16, {"U"}, {"layout", "U"}},
@@ -326,6 +326,148 @@ TEST_F(ListScreensTest, CursorsSelectAfterASortInTurnsAsAWalkOfTheRowsDoes) {
     }
   }
   CGVantrelMarkDataManager::SetMarksSortedAtOnce(atOnce);
+}
+
+// A cursor's move keeps the mark list's rows (no mark taken again) and starts its walks where the
+// last selection's stopped; through a series of moves forward and back, crossed cursors, sorts by
+// another column and by time, deletes and an added mark, the list shows what a list made afresh
+// from the same marks shows: the same rows, marker lines and selected rows.
+TEST_F(ListScreensTest, CursorMovesKeepTheRowsAndShowWhatAListMadeAfreshShows) {
+  CGVTListScreenMark* mark = Build<CGVTListScreenMark>();
+  doc->GetMarkDataManager()->RemoveAllMarks();
+  // Rising times first, as a load gives them, with ties, then times out of order: a walk from a
+  // later row is not a walk from the first, and a run learnt rising ends where they stop rising.
+  doc->AddMarks({1001, 1002, 1003, 1003, 1004, 1006, 1007, 1007, 1009, 1005, 1002, 1008, 1003});
+  mark->OnUpdate(4, doc.get());
+  ListParts afreshParts = MakeListFrame(root, 700, 300);
+  auto* afresh = new CGVTListScreenMark(afreshParts.list);
+  CGVantrelMarkDataManager* marks = doc->GetMarkDataManager();
+  enum Kind { kCursors, kSort, kDelete, kAdd };
+  struct Step {
+    Kind kind;
+    int64_t a = 0, b = 0;  // cursor seconds (kCursors), the mark's time (kAdd)
+    int hint = 8;          // kCursors: the hint; kSort: the column; kDelete: the row deleted
+  };
+  const Step steps[] = {
+      {kCursors, 1003, 1007},
+      {kCursors, 1005, 1007, 9},
+      {kCursors, 1005, 1009, 22},
+      {kCursors, 1002, 1009, 29},
+      {kCursors, 1009, 1004, 8},
+      {kCursors, 1009, 1009, 9},
+      {kCursors, 1000, 1001, 8},
+      {kCursors, 1006, 1020, 22},
+      {kSort, 0, 0, 3},
+      {kCursors, 1003, 1006, 8},
+      {kCursors, 1004, 1008, 9},
+      {kCursors, 1001, 1008, 8},
+      {kCursors, 1007, 1005, 22},
+      {kDelete, 0, 0, 4},
+      {kCursors, 1007, 1008, 8},
+      {kCursors, 1002, 1008, 9},
+      {kSort, 0, 0, -1},
+      {kCursors, 1004, 1007, 8},
+      {kCursors, 1006, 1009, 9},
+      {kCursors, 1001, 1003, 22},
+      {kAdd, 1005},
+      {kCursors, 1002, 1006, 8},
+      {kCursors, 1005, 1006, 9},
+      {kDelete, 0, 0, 0},
+      {kCursors, 1008, 1001, 8},
+      {kCursors, 1000, 0, 29},
+      {kCursors, 1003, 1005, 8},
+      {kSort, 0, 0, 1},
+      {kCursors, 1008, 1009, 8},
+      {kCursors, 1002, 1009, 8},
+      {kCursors, 1002, 1004, 9},
+      {kAdd, 1001},
+      {kCursors, 1001, 1009, 22},
+      {kCursors, 1007, 1004, 8},
+      {kCursors, 1001, 1002, 9},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(n++));
+    // Rows a change made stale are made afresh at their next use; then a cursor's move takes
+    // no mark.
+    ASSERT_GT(mark->GetRowCount(), 0);
+    const int64_t taken = mark->GetMarksTaken();
+    switch (step.kind) {
+      case kCursors:
+        doc->SetCursorSeconds(step.a, step.b);
+        mark->OnUpdate(step.hint, doc.get());
+        EXPECT_EQ(mark->GetMarksTaken(), taken) << "a cursor's move took the marks again";
+        break;
+      case kSort:
+        // As the list's header does: the marks sorted at once, then the list told.
+        marks->Sort(step.hint);
+        mark->OnUpdate(0, nullptr);
+        break;
+      case kDelete: {
+        CGCore moved(0, nullptr);
+        marks->DetachMarkById(&moved, static_cast<CGVantrelMarkData*>(marks->GetChildAt(step.hint))->GetId());
+        moved.ReleaseChildren();
+        mark->OnUpdate(23, doc.get());
+        break;
+      }
+      case kAdd:
+        doc->AddMarks({step.a});
+        mark->OnUpdate(15, doc.get());
+        break;
+    }
+    if (step.kind != kCursors) continue;
+    afresh->OnUpdate(4, doc.get());
+    ASSERT_EQ(mark->GetRowCount(), afresh->GetRowCount());
+    for (int row = 0; row < afresh->GetRowCount(); ++row) {
+      EXPECT_EQ(mark->GetRowTexts(row), afresh->GetRowTexts(row)) << row;
+      EXPECT_EQ(mark->IsRowSelected(row), afresh->IsRowSelected(row)) << row;
+    }
+    EXPECT_EQ(Lines(mark), Lines(afresh)) << step.a << " " << step.b;
+    EXPECT_EQ(mark->m_contentHeight, mark->GetRowCount() * 18);
+  }
+}
+
+// Rows made afresh in time order, as a load gives them: once a walk has gone over them, a cursor's
+// move to anywhere among them, back or on, looks at a few rows (halving), not at every row to the
+// cursor's; past the rows that rise, it walks on from where they stop.
+TEST_F(ListScreensTest, CursorMovesLookAtAFewRowsWhereTheRowsRiseAndWalkOnWhereTheyDoNot) {
+  CGVTListScreenMark* mark = Build<CGVTListScreenMark>();
+  doc->GetMarkDataManager()->RemoveAllMarks();
+  std::vector<int64_t> seconds;
+  for (int i = 0; i < 1000; ++i) seconds.push_back(2000 + i / 2);  // rising, each time twice
+  seconds.push_back(2100);                                         // then one out of order
+  doc->AddMarks(seconds);
+  doc->SetCursorSeconds(2499, 2499);
+  mark->OnUpdate(4, doc.get());  // the first walk goes over every row
+  ASSERT_EQ(Lines(mark), (std::pair<int, int>{1001, 998}));
+  struct Case {
+    int64_t a, b;
+    int first, second;
+  } cases[] = {
+      {2000, 2001, 0, 4},      {2400, 2010, 802, 20}, {2250, 2251, 500, 504}, {2010, 2002, 22, 4},
+      {2499, 2499, 1001, 998}, {2001, 2600, 2, 1001}, {2050, 2100, 100, 202}, {2100, 2099, 202, 198},
+  };
+  for (const Case& c : cases) {
+    const int64_t looked = mark->GetRowsLookedAt();
+    doc->SetCursorSeconds(c.a, c.b);
+    mark->OnUpdate(8, doc.get());
+    EXPECT_EQ(Lines(mark), (std::pair<int, int>{c.first, c.second})) << c.a << " " << c.b;
+    EXPECT_LE(mark->GetRowsLookedAt() - looked, 2 * 12) << c.a << " " << c.b;
+  }
+  // Sorted by comment, the rows' times do not rise; a cursor moved on walks on from where the
+  // last selection's walks stopped: ten steps look at each row about twice in all, not ten times.
+  CGVantrelMarkDataManager* marks = doc->GetMarkDataManager();
+  marks->Sort(3);
+  ASSERT_FALSE(marks->IsSorting());
+  mark->OnUpdate(0, nullptr);
+  const int n = mark->GetRowCount();
+  ASSERT_EQ(n, 1001);
+  const int64_t looked = mark->GetRowsLookedAt();
+  for (int64_t a = 2000; a < 2500; a += 50) {
+    doc->SetCursorSeconds(a, 2600);
+    mark->OnUpdate(8, doc.get());
+  }
+  EXPECT_LE(mark->GetRowsLookedAt() - looked, 2 * n + 2 * 10);
 }
 
 TEST_F(ListScreensTest, AlarmRowsShowTheirCellsAndTypeIcons) {
