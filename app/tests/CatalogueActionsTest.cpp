@@ -41,6 +41,7 @@
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ReportView.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTDataStorage.h"
@@ -184,6 +185,7 @@ TEST_F(CatalogueActionsTest, BatchOperationsBookOnlyWhatSucceeded) {
 // files of that group are moved, booked and logged, the rest stay as they were, the log says how
 // many, and no message waits for the user.
 TEST_F(CatalogueActionsTest, TheEndOfTheSessionEndsABatchOperationAtItsGroupsEnd) {
+  const vt::QuitUndoneAtEnd quitUndone;  // the end of the session quits the loop
   vt::MessageBoxCapture boxes;
   bool raised = false;
   app_->m_currentStorage->SetSeams({.onMoveStep =

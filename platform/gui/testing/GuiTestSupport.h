@@ -33,4 +33,17 @@ void ProcessGuiEvents();
 // A pixel of the window's front image; kNoColor outside.
 ColorRef HostFrontPixel(const HostWindow& host, Point client);
 
+// Held over a test that takes the program's road to its end (the end of the session quits the
+// loop): a quit marks the thread so that every loop started after it ends at once (a modal
+// dialog, a wait) for the rest of the process, and tells the application it is about to quit.
+// When this goes, the mark and the tell are undone, so that the tests after it in the same process
+// run as they would in a process of their own.
+class QuitUndoneAtEnd {
+ public:
+  QuitUndoneAtEnd() = default;
+  ~QuitUndoneAtEnd();
+  QuitUndoneAtEnd(const QuitUndoneAtEnd&) = delete;
+  QuitUndoneAtEnd& operator=(const QuitUndoneAtEnd&) = delete;
+};
+
 }  // namespace vt
