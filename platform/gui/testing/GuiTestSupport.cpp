@@ -26,8 +26,8 @@ GuiTestApplication::GuiTestApplication(int& argc, char** argv)
 GuiTestApplication::~GuiTestApplication() = default;
 
 QuitUndoneAtEnd::~QuitUndoneAtEnd() {
-  // Only the application's own loop clears the mark (and the tell), as it starts and as it ends:
-  // one turn of it, ended at once by the thread's loop end, which tells nobody of a quit.
+  // Only the application's own loop clears the mark, as it starts and as it ends: one turn of it,
+  // ended as soon as it has begun.
   QTimer::singleShot(0, [] { QThread::currentThread()->exit(0); });
   QCoreApplication::exec();
 }
