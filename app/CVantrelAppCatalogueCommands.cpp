@@ -180,9 +180,9 @@ void CVantrelApp::RegisterCatalogueCommands() {
   hooks.reportListFocused = [frame] { return frame->IsReportListFocused(); };
   hooks.chooseExportFolder = [this](std::string* folder) { return ChooseExportFolder(folder); };
   // The export's wait: the progress window of the batch operations, its title the file being
-  // copied of how many, its bar the part done; events are let in as the files are copied, a
-  // twentieth of a second apart at most, so that the window paints and a session's end is heard
-  // while many small files cost no wait of their own.
+  // copied of how many, its bar the part done; events are let in as the files are copied and
+  // made durable, a twentieth of a second apart at most, so that the window paints and a
+  // session's end is heard while many small files cost no wait of their own.
   struct ExportWait {
     std::unique_ptr<ChosenFilesWait> window;
     size_t count = 0;
