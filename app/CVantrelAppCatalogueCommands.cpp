@@ -44,6 +44,41 @@ constexpr int kMsgProcessingFailed = 10220;
 constexpr uint32_t kIdsExportFolderTitle = 201;
 constexpr size_t kAskAbove = 500;
 
+// The progress window of a wait over chosen files (a batch operation's, an export's): over the
+// main window, which it disables while it stands, titled with the file told of how many, its bar
+// the part done; events are let in each time it is told.
+class ChosenFilesWait {
+ public:
+  ChosenFilesWait(vt::WindowHandle owner, size_t count) : window_(owner, 0), count_(count) {
+    window_.m_total = int32_t(count);
+    window_.ShowProgressPercent(0);
+    window_.SetProgressPercent(0);
+  }
+  ~ChosenFilesWait() { Close(); }
+  ChosenFilesWait(const ChosenFilesWait&) = delete;
+  ChosenFilesWait& operator=(const ChosenFilesWait&) = delete;
+
+  // Titles the window "<file> / <count>", fills its bar to percent and lets events in.
+  void Tell(size_t file, double percent) {
+    window_.SetWindowText(vt::FormatC("%zu / %zu", file, count_));
+    window_.SetProgressPercent(percent);
+    vt::PumpBriefly(1);
+  }
+  // Gives the main window back and takes the window down (once).
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    window_.EnableParent(true);
+    window_.EnableWindow(false);
+    window_.ShowWindow(false);
+  }
+
+ private:
+  CDlgProgressbar window_;
+  size_t count_;
+  bool closed_ = false;
+};
+
 }  // namespace
 
 bool CVantrelApp::MoveFilesToTrash(const std::vector<std::string>& paths) {
@@ -65,10 +100,7 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   if (n > kAskAbove && DisplayMessage(frame, kMsgLongProcessing, vt::kMbOkCancel) != vt::kIdOk) return true;
 
   const bool wasBusy = m_busy.exchange(true);
-  CDlgProgressbar progress(frame, 0);
-  progress.m_total = int32_t(n);
-  progress.ShowProgressPercent(0);
-  progress.SetProgressPercent(0);
+  ChosenFilesWait progress(frame, n);
 
   const bool importRan = m_importManager && !m_importManager->IsIdle();
   StopImportWorker(false);
@@ -82,9 +114,7 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   // ends the operation at the next group's end, and the program then ends as at any other time.
   auto told = [&](const std::string&, bool) {
     ++k;
-    progress.SetWindowText(vt::FormatC("%zu / %zu", k, n));
-    progress.SetProgressPercent(100.0 * double(k) / double(n));
-    vt::PumpBriefly(1);
+    progress.Tell(k, 100.0 * double(k) / double(n));
   };
   vt::SStoredFileMovesOutcome outcome;
   if (m_currentStorage) {
@@ -121,9 +151,7 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   m_busy = wasBusy;
   if (importRan && !m_sessionEnding && m_settings && m_settings->IsAutoImportConfigured())
     StartAutoImport(IMPORT_MODE_AUTOMATIC, false, false);
-  progress.EnableParent(true);
-  progress.EnableWindow(false);
-  progress.ShowWindow(false);
+  progress.Close();
   // Why the first failed file failed goes below the message, where it is known (a full disk, a
   // file system that refused the move): the user can mend it and try again.
   if (failed > 0 && !m_sessionEnding)
@@ -152,11 +180,11 @@ void CVantrelApp::RegisterCatalogueCommands() {
   hooks.reportListFocused = [frame] { return frame->IsReportListFocused(); };
   hooks.chooseExportFolder = [this](std::string* folder) { return ChooseExportFolder(folder); };
   // The export's wait: the progress window of the batch operations, its title the file being
-  // copied of how many, its bar the part done; events are let in as the files are copied, a
-  // twentieth of a second apart at most, so that the window paints and a session's end is heard
-  // while many small files cost no wait of their own.
+  // copied of how many, its bar the part done; events are let in as the files are copied and
+  // made durable, a twentieth of a second apart at most, so that the window paints and a
+  // session's end is heard while many small files cost no wait of their own.
   struct ExportWait {
-    std::unique_ptr<CDlgProgressbar> window;
+    std::unique_ptr<ChosenFilesWait> window;
     size_t count = 0;
     bool wasBusy = false;
     std::chrono::steady_clock::time_point told;
@@ -165,9 +193,7 @@ void CVantrelApp::RegisterCatalogueCommands() {
   hooks.beginExportWait = [this, wait](size_t count) {
     wait->count = count;
     wait->wasBusy = m_busy.exchange(true);  // no automatic import starts meanwhile
-    wait->window = std::make_unique<CDlgProgressbar>(GetMainWindow(), 0);
-    wait->window->m_total = int32_t(count);
-    wait->window->ShowProgressPercent(0);
+    wait->window = std::make_unique<ChosenFilesWait>(GetMainWindow(), count);
     wait->told = {};
   };
   hooks.exportWaitAt = [this, wait](size_t done, double current) {
@@ -177,17 +203,13 @@ void CVantrelApp::RegisterCatalogueCommands() {
         now - wait->told < std::chrono::milliseconds(50))
       return !m_sessionEnding;
     wait->told = now;
-    wait->window->SetWindowText(vt::FormatC("%zu / %zu", std::min(done + 1, wait->count), wait->count));
-    wait->window->SetProgressPercent(100.0 * (double(done) + current) / double(wait->count));
-    vt::PumpBriefly(1);
+    wait->window->Tell(std::min(done + 1, wait->count),
+                       100.0 * (double(done) + current) / double(wait->count));
     return !m_sessionEnding;
   };
   hooks.endExportWait = [this, wait] {
     if (!wait->window) return;
     m_busy = wait->wasBusy;
-    wait->window->EnableParent(true);
-    wait->window->EnableWindow(false);
-    wait->window->ShowWindow(false);
     wait->window.reset();
   };
   hooks.convertFiles = [this](int format, const std::vector<std::string>& paths) {

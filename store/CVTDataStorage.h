@@ -167,7 +167,8 @@ class CVTDataStorage {
   int NewFilePath(const std::string& topFolder, const std::string& serialNo, const std::string& fileName,
                   std::string& relativePath, TickTime time);
   // Copies a stored file out, replacing the destination, and leaves the copy writable; onPiece
-  // is told how far the copy is after each piece written.
+  // is told how far the copy is after each piece written, and again and again while the copy is
+  // made durable (on a thread of its own then).
   int ExportFile(const std::string& relativePath, const std::string& destination,
                  const vt::CopyProgress& onPiece = {});
   int GetFileCount();

@@ -15,11 +15,14 @@
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "app/CListDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
+#include "app/CatalogueActions.h"
 #include "app/FileConversion.h"
 #include "app/dialogs/CConfigurationFile.h"
 #include "app/dialogs/CDlgFileConvert.h"
@@ -41,6 +45,7 @@
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ReportView.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTDataStorage.h"
@@ -139,6 +144,49 @@ class CatalogueActionsTest : public vt_test::TempRootTest {
     return doc;
   }
   bool Enabled(int id) { return app_->GetMainFrame()->Router().Update(id).Enabled(); }
+  // Exports the rows selected into out through File > Export, with probe posted to the
+  // user-interface thread as each copy is about to be made durable and the sync held until it
+  // has run (ten seconds at most: a sync that holds the user-interface thread itself never sees
+  // it run). Says, sync by sync, whether the probe ran before the sync went on.
+  std::vector<bool> ExportProbingEachSync(const std::string& out, std::function<void()> probe) {
+    struct Probing {
+      std::function<void()> probe;
+      std::vector<bool> ran;  // written by the syncs, one after the other
+    };
+    auto probing = std::make_shared<Probing>();
+    probing->probe = std::move(probe);
+    vt::OwnedTemporaryFileTestHook::SetWhileSyncing([probing] {
+      auto ran = std::make_shared<std::atomic<bool>>(false);
+      vt::Application::PostCall([probing, ran] {
+        probing->probe();
+        ran->store(true);
+      });
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!ran->load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      probing->ran.push_back(ran->load());
+    });
+    {
+      vt::ScriptedCommonDialogs dialogs;
+      dialogs.QueueFolder(out, false);
+      EXPECT_TRUE(app_->GetMainFrame()->Router().Execute(vt::CatalogueActions::ID_FILE_EXPORT));
+    }
+    vt::OwnedTemporaryFileTestHook::SetWhileSyncing({});
+    // A probe that runs late (its sync went on without it) finds nothing of the test's.
+    probing->probe = [] {};
+    return probing->ran;
+  }
+  // The stored file that a row of the report list names, its path in the storage.
+  std::string StoredNamed(const std::string& name) {
+    for (const std::string& path : stored_)
+      if (path.substr(path.rfind('/') + 1) == name) return Stored(path);
+    return {};
+  }
+  bool ProgressWindowShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle().contains(QStringLiteral(" / "))) return true;
+    return false;
+  }
   bool Run(int id) {
     const bool ran = app_->GetMainFrame()->Router().Execute(id);
     vt::PumpBriefly(10);
@@ -184,6 +232,7 @@ TEST_F(CatalogueActionsTest, BatchOperationsBookOnlyWhatSucceeded) {
 // files of that group are moved, booked and logged, the rest stay as they were, the log says how
 // many, and no message waits for the user.
 TEST_F(CatalogueActionsTest, TheEndOfTheSessionEndsABatchOperationAtItsGroupsEnd) {
+  const vt::QuitUndoneAtEnd quitUndone;  // the end of the session quits the loop
   vt::MessageBoxCapture boxes;
   bool raised = false;
   app_->m_currentStorage->SetSeams({.onMoveStep =
@@ -385,6 +434,50 @@ TEST_F(CatalogueActionsTest, AnExportShowsHowFarItIsAndKeepsTheWindowAlive) {
   EXPECT_TRUE(app_->GetMainFrame()->Widget()->isEnabled());
   for (const std::string& stored : stored_)
     EXPECT_TRUE(vt::FileExists(out + "/" + stored.substr(stored.rfind('/') + 1))) << stored;
+}
+
+// Each copy is made durable while the export's wait lets events in: a call posted as a copy's
+// sync begins runs before that sync ends, under the progress window titled with that copy; the
+// copies stand whole under their names.
+TEST_F(CatalogueActionsTest, AnExportLetsEventsInWhileEachCopyIsMadeDurable) {
+  const std::string out = root_ + "/out";
+  ASSERT_TRUE(vt::CreateFolders(out));
+  CListDoc& doc = Show(LIST_KIND_FILE, {0, 1, 2});
+  std::vector<std::string> names;
+  for (int row = 0; row < 3; ++row) names.push_back(doc.GetItemFileName(row));
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  std::vector<std::string> titles;  // the progress window's title as each probe ran
+  const std::vector<bool> ran = ExportProbingEachSync(out, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle().contains(QStringLiteral(" / ")))
+        titles.push_back(w->windowTitle().toStdString());
+  });
+  EXPECT_EQ(ran, std::vector<bool>(3, true)) << "a sync held the window";
+  EXPECT_EQ(titles, (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(ProgressWindowShown()) << "left standing";
+  for (const std::string& name : names)
+    EXPECT_TRUE(vt::SameFileContents(StoredNamed(name), out + "/" + name)) << name;
+}
+
+// The end of the session heard while a copy is made durable ends the export once that copy has
+// its name: it stands whole, the files after it are not copied, and no message waits for the user.
+TEST_F(CatalogueActionsTest, TheEndOfTheSessionDuringACopysSyncEndsTheExportAfterThatCopy) {
+  const vt::QuitUndoneAtEnd quitUndone;  // the end of the session quits the loop
+  const std::string out = root_ + "/out";
+  ASSERT_TRUE(vt::CreateFolders(out));
+  const std::string first = Show(LIST_KIND_FILE, {0, 1, 2}).GetItemFileName(0);
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  const std::vector<bool> ran = ExportProbingEachSync(out, [&] {
+    std::raise(SIGTERM);
+    vt::PumpUntil([&] { return app_->m_sessionEnding; }, 10000);
+  });
+  EXPECT_EQ(ran, std::vector<bool>{true}) << "the end of the session came after the sync";
+  EXPECT_TRUE(app_->m_sessionEnding);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(ProgressWindowShown()) << "left standing";
+  EXPECT_TRUE(vt::SameFileContents(StoredNamed(first), out + "/" + first));
+  EXPECT_EQ(vt_test::FolderNames(out), std::vector<std::string>{first});
 }
 
 // An export that the folder refuses (a read-only file the user agreed to replace, a folder under

@@ -12,6 +12,7 @@
 
 #include "GraphFrameFixture.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -121,6 +122,7 @@ TEST_F(TeardownTest, TheSessionsEndInAPrintOrAPreviewExitsCleanly) {
   bool stored = false;
   for (const int command : {kPrint, kPrintPreview}) {
     SCOPED_TRACE(command);
+    const vt::QuitUndoneAtEnd quitUndone;  // each end quits the loop
     if (!app_) {
       app_ = std::make_unique<CVantrelApp>();
       ASSERT_TRUE(app_->InitInstance());
@@ -133,12 +135,16 @@ TEST_F(TeardownTest, TheSessionsEndInAPrintOrAPreviewExitsCleanly) {
     vt::ScriptedCommonDialogs dialogs;
     dialogs.QueuePrint(vt::PrintRange::All);
     vt::MessageBoxCapture boxes(vt::kIdOk);
-    QTimer::singleShot(50, [] { raise(SIGTERM); });
+    // The signal comes as the job's first events are taken, and is heard before the job ends; the
+    // timers go with this round, so that none of them reaches a later one or a later test.
+    QObject round;
+    QTimer::singleShot(0, &round, [] { raise(SIGTERM); });
     // The preview has no end of its own here: the session's end ends it.
-    QTimer::singleShot(3000, [] {
+    QTimer::singleShot(3000, &round, [] {
       if (QWidget* preview = QApplication::activeModalWidget()) preview->close();
     });
     ASSERT_TRUE(GraphView(doc)->OnCommand(command));
+    EXPECT_TRUE(app_->m_sessionEnding) << "the end of the session came after the job";
     for (CVantrelDoc* d : app_->GetGraphDocuments()) d->SetModifiedFlag(false);
     app_->ExitInstance();
     app_.reset();

@@ -44,6 +44,7 @@
 #include "platform/base/PointedCalls.h"
 #include "platform/base/ProcessLiveness.h"
 #include "platform/base/RetryInterrupted.h"
+#include "platform/base/Thread.h"
 
 namespace vt {
 
@@ -263,7 +264,8 @@ std::string RecordName(const struct stat& st) {
                  static_cast<unsigned long long>(st.st_ino));
 }
 
-std::function<void()> g_afterPiece;  // set by tests before any copy runs
+std::function<void()> g_afterPiece;    // set by tests before any copy runs
+std::function<void()> g_whileSyncing;  // the same
 
 // What became of a temporary judged.
 enum class Judged { Removed, Held, Gone, Unknown };
@@ -385,10 +387,10 @@ bool FolderOnDevice(const std::string& path, unsigned long long device) {
          static_cast<unsigned long long>(st.st_dev) == device;
 }
 
-// Copies every byte of in to out, piece by piece.
-bool CopyPieces(int in, int out, uint64_t size, const CopyProgress& onPiece) {
+// Copies every byte of in to out, piece by piece; copied counts them.
+bool CopyPieces(int in, int out, uint64_t size, const CopyProgress& onPiece, uint64_t& copied) {
   std::vector<char> buffer(std::size_t(1) << 16);
-  uint64_t copied = 0;
+  copied = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
@@ -402,15 +404,15 @@ bool CopyPieces(int in, int out, uint64_t size, const CopyProgress& onPiece) {
 }
 
 // Copies the open regular file in (whose status is source) into the temporary, with the source's
-// permission bits (and the owner's write right when writable).
+// permission bits (and the owner's write right when writable); bytes counts what it copied.
 bool FillTemporary(int in, const struct stat& source, const std::string& temporary, bool writable,
-                   const CopyProgress& onPiece) {
+                   const CopyProgress& onPiece, uint64_t& bytes) {
   const int out =
       RetryInterrupted([&] { return ::open(temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
   if (out < 0) return false;
   const mode_t mode = (source.st_mode & 07777) | (writable ? S_IWUSR : 0);
   const bool copied =
-      CopyPieces(in, out, uint64_t(source.st_size), onPiece) && pointed::Fchmod(out, mode) == 0;
+      CopyPieces(in, out, uint64_t(source.st_size), onPiece, bytes) && pointed::Fchmod(out, mode) == 0;
   const int saved = errno;
   // Delayed allocation reports a full disk at the latest on close.
   const bool closed = ::close(out) == 0;
@@ -418,10 +420,37 @@ bool FillTemporary(int in, const struct stat& source, const std::string& tempora
   return copied && closed;
 }
 
+// Gives the whole temporary its final name (PublishFile: synced, renamed, its folder synced). A
+// copy told as it goes is published on a thread of its own while onPiece is told, again and
+// again, that every byte is copied: the sync of a large file to a slow stick takes as long as
+// many pieces, and the window of the thread that waits stays alive meanwhile. The syncs, their
+// order and their results are those of the copy that waits for them here.
+bool PublishCopy(const std::string& temporary, const std::string& target, bool replace, uint64_t copied,
+                 const CopyProgress& onPiece) {
+  constexpr uint32_t kToldEveryMs = 20;
+  bool published = false;
+  int error = 0;
+  std::function<void()> meanwhile;
+  if (onPiece) meanwhile = [&] { onPiece(copied, copied); };
+  RunWhileWaiting(
+      [&] {
+        if (g_whileSyncing) g_whileSyncing();
+        published = PublishFile(temporary, target, replace);
+        error = errno;
+      },
+      meanwhile, kToldEveryMs);
+  errno = error;
+  return published;
+}
+
 }  // namespace
 
 void OwnedTemporaryFileTestHook::SetAfterPiece(std::function<void()> afterPiece) {
   g_afterPiece = std::move(afterPiece);
+}
+
+void OwnedTemporaryFileTestHook::SetWhileSyncing(std::function<void()> whileSyncing) {
+  g_whileSyncing = std::move(whileSyncing);
 }
 
 bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable,
@@ -453,8 +482,10 @@ bool CopyFileWhole(const std::string& from, const std::string& to, bool replace,
     ok = false;
   }
   OwnedTemporaryFile temporary;
-  ok = ok && temporary.Create(target) && FillTemporary(in, source, temporary.Path(), writable, onPiece) &&
-       PublishFile(temporary.Path(), target, replace);
+  uint64_t copied = 0;
+  ok = ok && temporary.Create(target) &&
+       FillTemporary(in, source, temporary.Path(), writable, onPiece, copied) &&
+       PublishCopy(temporary.Path(), target, replace, copied, onPiece);
   const int saved = errno;
   ::close(in);
   if (!ok && !temporary.Path().empty()) ::unlink(temporary.Path().c_str());

@@ -111,7 +111,8 @@ class OwnedTemporaryFile {
 // whatever stood at to is as it was. With writable, a copy that takes the source's mode has its
 // owner's write right too (an export of a read-only stored file): set before the copy takes its
 // name, so that no step after it can fail and leave a finished copy read-only. onPiece, when
-// set, is told after each piece written how many bytes are copied of the source's size: a long
+// set, is told after each piece written how many bytes are copied of the source's size, and
+// again and again while the whole copy is made durable (on a thread of its own then): a long
 // copy on the user-interface thread keeps its window alive and shows how far it is.
 using CopyProgress = std::function<void(uint64_t copied, uint64_t size)>;
 bool CopyFileWhole(const std::string& from, const std::string& to, bool replace, bool writable = false,
@@ -122,6 +123,9 @@ bool CopyFileWhole(const std::string& from, const std::string& to, bool replace,
 struct OwnedTemporaryFileTestHook {
   // Runs after each piece CopyFileWhole has written (a test stops its process there); empty: none.
   static void SetAfterPiece(std::function<void()> afterPiece);
+  // Runs where the whole copy is about to be made durable, on the thread that does it (a test
+  // sees what the copying thread does meanwhile); empty: none.
+  static void SetWhileSyncing(std::function<void()> whileSyncing);
 };
 
 }  // namespace vt

@@ -125,4 +125,16 @@ uint64_t Thread::Id() const {
   return impl_->state->id;
 }
 
+void RunWhileWaiting(const std::function<void()>& work, const std::function<void()>& meanwhile,
+                     uint32_t stepMs) {
+  Thread worker;
+  if (!meanwhile || !worker.Start([&work] { work(); })) {
+    work();
+    return;
+  }
+  // The wait between two calls blocks on the worker's end, so a meanwhile that returns at once
+  // never spins.
+  while (!worker.Join(stepMs)) meanwhile();
+}
+
 }  // namespace vt

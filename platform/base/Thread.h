@@ -1,4 +1,5 @@
-// Worker threads: start, wait for the end with a time-out, and thread identities.
+// Worker threads: start, wait for the end with a time-out, and thread identities; and a blocking
+// call made on a thread of its own while the calling thread keeps doing its own work.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -29,5 +30,13 @@ class Thread {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Runs work on a thread of its own and waits for it, calling meanwhile on this thread every
+// stepMs until work has ended: a blocking call (a sync of a large file to a slow disk) made by
+// the user-interface thread, whose window meanwhile keeps alive. Without meanwhile, or when no
+// thread can be started, work runs here. work must leave this thread's state alone (errno
+// included: it carries its results back itself).
+void RunWhileWaiting(const std::function<void()>& work, const std::function<void()>& meanwhile,
+                     uint32_t stepMs);
 
 }  // namespace vt

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QThread>
+#include <QTimer>
 
 #include "platform/gui/qt/HostWidget.h"
 
@@ -22,6 +24,13 @@ GuiTestApplication::GuiTestApplication(int& argc, char** argv)
     : impl_(std::make_unique<Impl>(PrepareArgs(argc), argv)) {}
 
 GuiTestApplication::~GuiTestApplication() = default;
+
+QuitUndoneAtEnd::~QuitUndoneAtEnd() {
+  // Only the application's own loop clears the mark, as it starts and as it ends: one turn of it,
+  // ended as soon as it has begun.
+  QTimer::singleShot(0, [] { QThread::currentThread()->exit(0); });
+  QCoreApplication::exec();
+}
 
 std::unique_ptr<HostWindow> CreateShownHostWindow(int32_t width, int32_t height) {
   auto host = std::make_unique<HostWidget>();

@@ -33,4 +33,18 @@ void ProcessGuiEvents();
 // A pixel of the window's front image; kNoColor outside.
 ColorRef HostFrontPixel(const HostWindow& host, Point client);
 
+// Held over a test that takes the program's road to its end (the end of the session quits the
+// loop): a quit outside the application's own loop marks the thread so that every loop started
+// after it ends at once (a modal dialog, a wait) for the rest of the process. When this goes, the
+// mark is cleared, so that the tests after it in the same process run as they would in a process
+// of their own. (The one turn of the application's loop that clears it ends as the program's
+// does: what waits to be deleted goes, and the application tells that it is about to quit.)
+class QuitUndoneAtEnd {
+ public:
+  QuitUndoneAtEnd() = default;
+  ~QuitUndoneAtEnd();
+  QuitUndoneAtEnd(const QuitUndoneAtEnd&) = delete;
+  QuitUndoneAtEnd& operator=(const QuitUndoneAtEnd&) = delete;
+};
+
 }  // namespace vt
