@@ -467,6 +467,8 @@ class CVTDataStorage {
   void Progress(const char* step, const std::string& item) const {
     if (progress_) progress_(step, item);
   }
+  // The rebuild has reached one more of the files it counted before it began.
+  void CountRebuiltFile();
 
   CVTMutex mutex_;
   std::unique_ptr<CRDBConnection> connection_;
@@ -510,6 +512,9 @@ class CVTDataStorage {
   uint64_t groupBytes_ = 0;
   int64_t groupStartedNs_ = 0;
   std::size_t rebuildFiles_ = 0;  // the rebuild's files since its last commit
+  // The rebuild's files reached, and all it counted under FILES and TRASH before it began.
+  int64_t rebuildDone_ = 0;
+  int64_t rebuildTotal_ = 0;
   // The bytes of the source an import reads whole (kept between files, so that a group of small
   // files allocates them once).
   std::vector<uint8_t> sourceBytes_;
