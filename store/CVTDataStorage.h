@@ -76,8 +76,9 @@ class ReadOnlyFile;
 // What a long maintenance operation reports as it advances: the step ("check", "index", "trash",
 // "copy") and the file it has reached.
 using MaintenanceProgress = std::function<void(const char* step, const std::string& item)>;
-// How far a long maintenance operation is where its length is known without a pass of its own:
-// the items done of all (the check: the stored files read of those the index lists).
+// How far a long maintenance operation is: the items done of all (the check: the stored files read
+// of those the index lists; the rebuild: the stored files reached of those it counted before it
+// began; backup and restore: the bytes copied of those the tree held).
 using MaintenanceCount = std::function<void(int64_t done, int64_t total)>;
 
 namespace vt {
