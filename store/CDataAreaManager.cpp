@@ -113,20 +113,23 @@ bool CDataAreaManager::StartOperation(int operation, const std::string& name, co
 
 bool CDataAreaManager::Step() {
   int result = STORE_FAILED;
+  // Every run tells how far it is: the check and the rebuild the stored files done, backup and
+  // restore the bytes copied.
+  auto tell = [this](int64_t done, int64_t total) {
+    if (Progress progress = progress_.load()) progress(userData_, done, total);
+  };
   switch (operation_) {
     case DATA_AREA_CHECK:
-      result = storageManager_->CheckStorage(name_, [this](int64_t done, int64_t total) {
-        if (Progress progress = progress_.load()) progress(userData_, done, total);
-      });
+      result = storageManager_->CheckStorage(name_, tell);
       break;
     case DATA_AREA_BACKUP:
-      result = storageManager_->BackupStorage(name_, path_);
+      result = storageManager_->BackupStorage(name_, path_, tell);
       break;
     case DATA_AREA_RESTORE:
-      result = storageManager_->RestoreBackup(path_, name_);
+      result = storageManager_->RestoreBackup(path_, name_, tell);
       break;
     case DATA_AREA_REBUILD:
-      result = storageManager_->RebuildStorage(name_);
+      result = storageManager_->RebuildStorage(name_, tell);
       break;
     default:
       break;

@@ -30,9 +30,10 @@ enum DATA_AREA_OPERATION : int {
 class CDataAreaManager : public CZThread {
  public:
   using Completion = void (*)(void* userData);
-  // How far a run is, on the worker, where its length is known without a pass of its own: the
-  // check tells the stored files read of all. Backup, restore and rebuild walk folder trees whose
-  // size only a walk of its own would tell: they tell nothing.
+  // How far a run is, on the worker: the check tells the stored files read of all the index
+  // lists, the rebuild the stored files re-read of all it counted first, backup and restore the
+  // bytes copied of all the tree held when they began. Told often (each piece of a copied file):
+  // it must only store what the user interface reads at its own pace.
   using Progress = void (*)(void* userData, int64_t done, int64_t total);
 
   explicit CDataAreaManager(CVTDataStorageManager* storageManager);

@@ -76,8 +76,9 @@ class ReadOnlyFile;
 // What a long maintenance operation reports as it advances: the step ("check", "index", "trash",
 // "copy") and the file it has reached.
 using MaintenanceProgress = std::function<void(const char* step, const std::string& item)>;
-// How far a long maintenance operation is where its length is known without a pass of its own:
-// the items done of all (the check: the stored files read of those the index lists).
+// How far a long maintenance operation is: the items done of all (the check: the stored files read
+// of those the index lists; the rebuild: the stored files reached of those it counted before it
+// began; backup and restore: the bytes copied of those the tree held).
 using MaintenanceCount = std::function<void(int64_t done, int64_t total)>;
 
 namespace vt {
@@ -468,6 +469,8 @@ class CVTDataStorage {
   void Progress(const char* step, const std::string& item) const {
     if (progress_) progress_(step, item);
   }
+  // The rebuild has reached one more of the files it counted before it began.
+  void CountRebuiltFile();
 
   CVTMutex mutex_;
   std::unique_ptr<CRDBConnection> connection_;
@@ -511,6 +514,9 @@ class CVTDataStorage {
   uint64_t groupBytes_ = 0;
   int64_t groupStartedNs_ = 0;
   std::size_t rebuildFiles_ = 0;  // the rebuild's files since its last commit
+  // The rebuild's files reached, and all it counted under FILES and TRASH before it began.
+  int64_t rebuildDone_ = 0;
+  int64_t rebuildTotal_ = 0;
   // The bytes of the source an import reads whole (kept between files, so that a group of small
   // files allocates them once).
   std::vector<uint8_t> sourceBytes_;

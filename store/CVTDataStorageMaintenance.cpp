@@ -16,6 +16,7 @@
 // storage finishes the moves and the swap from what the new index records.
 // Before it starts, a rebuild finishes a cut-off rebuild and then settles a cut-off move to or
 // from the deleted data, so that it indexes every file where it belongs.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -344,6 +345,11 @@ void CVTDataStorage::ReplaceStoredVerdicts() {
   connection_->Rollback();
 }
 
+void CVTDataStorage::CountRebuiltFile() {
+  // Held to the total: a file that came after the count must not carry the bar past its end.
+  if (count_) count_(std::min(rebuildDone_++, rebuildTotal_), rebuildTotal_);
+}
+
 int CVTDataStorage::ReimportFolder(const std::string& folder) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (folder.empty()) return STORE_FAILED;
@@ -361,6 +367,7 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
     if (path.compare(0, filesRoot.size(), filesRoot) != 0) return STORE_FAILED;
     const std::string relative = path.substr(folder_.size() + 1);
     Progress("index", relative);
+    CountRebuiltFile();
     RebuildStep("index");
     // Each file in a savepoint of its own, the files sharing the commits of the work file as an
     // import group's do: a refused file leaves no row, and the work file pays its flushes once for
@@ -406,6 +413,7 @@ int CVTDataStorage::ReaddTrashFolder(const std::string& folder) {
     if (path.compare(0, trashRoot.size() + 1, trashRoot + '/') != 0) return STORE_FAILED;
     const std::string relative = path.substr(folder_.size() + 1);
     Progress("trash", relative);
+    CountRebuiltFile();
     std::string name;
     StripUniqueSuffix(entry.name, name);
     if (int rc = AddTrashRow(relative, name); rc != STORE_OK) return rc;
@@ -423,6 +431,7 @@ int CVTDataStorage::RebuildIndex(const std::string& databaseName) {
   if (int rc = SettleMoveBeforeRebuild(); rc != STORE_OK) return rc;
   const int rc = RebuildUnderLock(databaseName);
   refused_.clear();
+  if (rc == STORE_OK && count_) count_(rebuildTotal_, rebuildTotal_);
   return rc;
 }
 
@@ -454,6 +463,13 @@ int CVTDataStorage::RebuildUnderLock(const std::string& databaseName) {
   if (CreateSchema(databaseName, folder_) != STORE_OK) return discard(STORE_FAILED);
   groupStartedNs_ = 0;
   rebuildFiles_ = 0;
+  // What the rebuild re-reads (FILES) and re-adds (TRASH), counted before it starts, so that the
+  // user sees how far it is; a file that comes or goes meanwhile only moves the end a little.
+  rebuildDone_ = 0;
+  rebuildTotal_ = 0;
+  if (count_)
+    for (const char* top : {kFilesFolder, kTrashFolder})
+      rebuildTotal_ += std::max(0, CountFilesInTree(vt::JoinPath(folder_, top)));
   if (int rc = ReimportFolder(vt::JoinPath(folder_, kFilesFolder)); rc != STORE_OK) return discard(rc);
   // The last files' commit (an attach cannot run inside a transaction).
   if (groupBegun_) {

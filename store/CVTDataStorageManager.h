@@ -103,11 +103,17 @@ class CVTDataStorageManager {
   // time; Cancel may come from any thread.
   // count: told as the check reads the stored files (CVTDataStorage::SetCountProgress).
   int CheckStorage(const std::string& name, MaintenanceCount count = {});
-  int RebuildStorage(const std::string& name);
-  int BackupStorage(const std::string& name, const std::string& destination);
-  int RestoreBackup(const std::string& backupFolder, const std::string& newName);
+  // count: told the stored files re-read of all there were (FILES, then TRASH) when it began.
+  int RebuildStorage(const std::string& name, MaintenanceCount count = {});
+  // count (backup and restore): told the bytes copied as CopyFolder tells them.
+  int BackupStorage(const std::string& name, const std::string& destination, MaintenanceCount count = {});
+  int RestoreBackup(const std::string& backupFolder, const std::string& newName, MaintenanceCount count = {});
   // Copies a folder tree; a storage's working files at its top stay behind (IsWorkingFileName).
-  int CopyFolder(const std::string& source, const std::string& destination);
+  // count, when given, is told the bytes copied of those the tree held before the copy began,
+  // as each piece of a file is written, never past that total nor back, and the total once the
+  // copy is complete.
+  int CopyFolder(const std::string& source, const std::string& destination,
+                 const MaintenanceCount& count = {});
   // The system's error (errno) behind the last failed Attach, CheckStorage, BackupStorage or
   // RestoreBackup whose storage or backup could not be opened (an index the disk would not read,
   // a folder that could not be looked at); 0 when none is known. A storage told unreachable, or a
@@ -161,7 +167,9 @@ class CVTDataStorageManager {
   // the operation runs on it.
   int RunOnStorage(const std::string& name, bool open, const std::function<int(CVTDataStorage&)>& operation);
   // CopyFolder; at the storage root (the top folder) the storage's working files stay behind.
-  int CopyTree(const std::string& source, const std::string& destination, bool storageRoot);
+  // written, when given, is told the bytes of each piece written.
+  int CopyTree(const std::string& source, const std::string& destination, bool storageRoot,
+               const std::function<void(uint64_t bytes)>& written);
   // Runs work with the data root's lock held, after the recovery of cut-off creations.
   int RunUnderRootLock(const std::function<int()>& work);
   // Lists a storage built whole under its temporary folder name (building) and gives it its final
@@ -173,7 +181,8 @@ class CVTDataStorageManager {
   int ListBuiltStorage(const std::string& name, const std::string& dir, const std::string& building,
                        const std::string& folder, const std::function<int(int)>& failedInsert);
   // The restore proper, with the data root's lock held.
-  int RestoreUnderRootLock(const std::string& backupFolder, const std::string& newName);
+  int RestoreUnderRootLock(const std::string& backupFolder, const std::string& newName,
+                           const MaintenanceCount& count);
   void Step(const char* step) const {
     if (stepHook_) stepHook_(step);
   }

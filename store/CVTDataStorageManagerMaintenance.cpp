@@ -11,6 +11,7 @@
 // trash or rebuild changes the storage meanwhile. A restore checks the new name first, builds
 // the new storage under a temporary folder name with the data root's lock held, lists it and
 // only then gives it its final name: a restore that fails or is cut off leaves nothing behind.
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/base/FileDurability.h"
@@ -24,6 +25,33 @@
 namespace {
 
 constexpr const char* kBackupMarker = "BACKUPPROCESSING";
+
+// What a copy of a tree leaves out of the entry from (to go into destination): a folder that is
+// the destination itself, which would be copied into itself without end, and at a storage's top
+// its working files (the lock file, a move's intent, an import's temporary copy), which belong to
+// the storage that works with them, never to a copy of it.
+bool LeftOutOfCopy(const vt::FolderEntry& entry, const std::string& from, const std::string& destination,
+                   bool storageRoot) {
+  if (entry.isFolder) return vt::IsSameFileObject(from, destination);
+  return storageRoot && CVTDataStorage::IsWorkingFileName(entry.name);
+}
+
+// The bytes a copy of the tree would write, from its files' sizes as they are now; what cannot be
+// listed or looked at counts nothing (the copy itself fails on it).
+int64_t BytesToCopy(const std::string& source, const std::string& destination, bool storageRoot) {
+  std::vector<vt::FolderEntry> entries;
+  if (!vt::ListFolder(source, entries)) return 0;
+  int64_t total = 0;
+  for (const vt::FolderEntry& entry : entries) {
+    const std::string from = vt::JoinPath(source, entry.name);
+    if (LeftOutOfCopy(entry, from, destination, storageRoot)) continue;
+    if (entry.isFolder)
+      total += BytesToCopy(from, vt::JoinPath(destination, entry.name), false);
+    else if (uint64_t size = 0; vt::GetFileSize(from, size))
+      total += int64_t(size);
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -86,16 +114,32 @@ int CVTDataStorageManager::CheckStorage(const std::string& name, MaintenanceCoun
   });
 }
 
-int CVTDataStorageManager::RebuildStorage(const std::string& name) {
-  return RunOnStorage(name, false, [&name](CVTDataStorage& storage) { return storage.RebuildIndex(name); });
+int CVTDataStorageManager::RebuildStorage(const std::string& name, MaintenanceCount count) {
+  return RunOnStorage(name, false, [&name, &count](CVTDataStorage& storage) {
+    storage.SetCountProgress(std::move(count));
+    return storage.RebuildIndex(name);
+  });
 }
 
-int CVTDataStorageManager::CopyFolder(const std::string& source, const std::string& destination) {
-  return CopyTree(source, destination, true);
+int CVTDataStorageManager::CopyFolder(const std::string& source, const std::string& destination,
+                                      const MaintenanceCount& count) {
+  if (!count) return CopyTree(source, destination, true, {});
+  // The total is a guide, not a promise: a file that grows between the walk and its copy would
+  // carry the bar past its end, and one that shrinks would leave it short of it. The bytes told
+  // are held to the total, and a complete copy ends on it.
+  const int64_t total = BytesToCopy(source, destination, true);
+  int64_t done = 0;
+  count(0, total);
+  const int rc = CopyTree(source, destination, true, [&](uint64_t bytes) {
+    done += int64_t(bytes);
+    count(std::min(done, total), total);
+  });
+  if (rc == STORE_OK) count(total, total);
+  return rc;
 }
 
 int CVTDataStorageManager::CopyTree(const std::string& source, const std::string& destination,
-                                    bool storageRoot) {
+                                    bool storageRoot, const std::function<void(uint64_t bytes)>& written) {
   if (!vt::IsUsablePath(source) || !vt::IsUsablePath(destination)) return STORE_INVALID_PATH;
   if (!vt::FolderExists(destination) && !vt::CreateFolder(destination)) return STORE_FAILED;
   std::vector<vt::FolderEntry> entries;
@@ -104,26 +148,30 @@ int CVTDataStorageManager::CopyTree(const std::string& source, const std::string
     if (IsCancelled()) return STORE_INTERRUPTED;
     const std::string from = vt::JoinPath(source, entry.name);
     const std::string to = vt::JoinPath(destination, entry.name);
+    if (LeftOutOfCopy(entry, from, destination, storageRoot)) continue;
     if (entry.isFolder) {
-      // A destination inside the source would be copied into itself without end.
-      if (vt::IsSameFileObject(from, destination)) continue;
-      if (int rc = CopyTree(from, to, false); rc != STORE_OK) return rc;
+      if (int rc = CopyTree(from, to, false, written); rc != STORE_OK) return rc;
       continue;
     }
-    // The lock file, a move's intent and an import's temporary copy belong to the storage that
-    // works with them, never to a copy of it.
-    if (storageRoot && CVTDataStorage::IsWorkingFileName(entry.name)) continue;
     if (vtstore::IsDatabaseFileOpen(from)) return STORE_STORAGE_OPEN;
     if (progress_) progress_("copy", from);
     Step("copy");
-    if (vt::CopyFileCancellable(from, to, copyCancel_) != vt::CancellableCopyOutcome::Ok)
+    uint64_t told = 0;  // of this file
+    vt::CopyProgress onPiece;
+    if (written)
+      onPiece = [&](uint64_t copied, uint64_t) {
+        written(copied - told);
+        told = copied;
+      };
+    if (vt::CopyFileCancellable(from, to, copyCancel_, onPiece) != vt::CancellableCopyOutcome::Ok)
       return IsCancelled() ? STORE_INTERRUPTED : STORE_FAILED;
   }
   vt::FlushFolderToDisk(destination);
   return STORE_OK;
 }
 
-int CVTDataStorageManager::BackupStorage(const std::string& name, const std::string& destination) {
+int CVTDataStorageManager::BackupStorage(const std::string& name, const std::string& destination,
+                                         MaintenanceCount count) {
   if (!connection_) return STORE_NOT_OPEN;
   std::string folder;
   if (int rc = GetStorageFolder(name, folder); rc != STORE_OK) return rc;
@@ -162,7 +210,7 @@ int CVTDataStorageManager::BackupStorage(const std::string& name, const std::str
   if (!vt::WriteFileAtomic(marker, {})) return STORE_FAILED;
 
   BeginLongOperation(nullptr);
-  int rc = CopyFolder(folder, destination);
+  int rc = CopyFolder(folder, destination, count);
   CVTDataStorage copy;
   copy.SetBusyTimeout(busyTimeoutMs_);
   if (rc != STORE_OK) {
@@ -181,7 +229,8 @@ int CVTDataStorageManager::BackupStorage(const std::string& name, const std::str
   return STORE_OK;
 }
 
-int CVTDataStorageManager::RestoreBackup(const std::string& backupFolder, const std::string& newName) {
+int CVTDataStorageManager::RestoreBackup(const std::string& backupFolder, const std::string& newName,
+                                         MaintenanceCount count) {
   if (!connection_) return STORE_NOT_OPEN;
   {
     // A backup still marked in progress, or whose mark cannot be looked at, is not restored.
@@ -203,10 +252,11 @@ int CVTDataStorageManager::RestoreBackup(const std::string& backupFolder, const 
     }
     if (backup->GetBackupStatus(status) != STORE_OK || status != kBackupValid) return STORE_BACKUP_INVALID;
   }  // closed before the copy
-  return RunUnderRootLock([&] { return RestoreUnderRootLock(backupFolder, newName); });
+  return RunUnderRootLock([&] { return RestoreUnderRootLock(backupFolder, newName, count); });
 }
 
-int CVTDataStorageManager::RestoreUnderRootLock(const std::string& backupFolder, const std::string& newName) {
+int CVTDataStorageManager::RestoreUnderRootLock(const std::string& backupFolder, const std::string& newName,
+                                                const MaintenanceCount& count) {
   // A listed name is refused before anything is copied.
   std::string folder, dir;
   if (int rc = GetStorageFolder(newName, folder); rc != STORE_NOT_FOUND)
@@ -222,7 +272,7 @@ int CVTDataStorageManager::RestoreUnderRootLock(const std::string& backupFolder,
   };
 
   BeginLongOperation(nullptr);
-  if (int rc = CopyFolder(backupFolder, building); rc != STORE_OK) return fail(rc);
+  if (int rc = CopyFolder(backupFolder, building, count); rc != STORE_OK) return fail(rc);
   {
     CVTDataStorage restored;
     restored.SetBusyTimeout(busyTimeoutMs_);

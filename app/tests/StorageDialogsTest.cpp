@@ -8,12 +8,15 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStyle>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/CAboutDlg.h"
 #include "app/CVantrelApp.h"
@@ -216,6 +219,57 @@ TEST_F(StorageDialogsTest, OperationsFromTheListDialogOnATemporaryRoot) {
   ASSERT_NE(app_->m_currentStorage, nullptr);
   EXPECT_TRUE(app_->m_currentStorage->IsOpen());
   EXPECT_FALSE(app_->m_busy);
+}
+
+// A backup tells its progress window how far it is: held between two of its files, the window has
+// gone from its sweep to a bar filled to the share copied so far, and at the end it was told all.
+TEST_F(StorageDialogsTest, ABackupFillsItsProgressWindowWithTheShareCopied) {
+  Start();
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  InAreaDialog([&](CDlgDataAreaManager& dialog, CGVTDataAreaMgrRoot* root) {
+    dialog.ExecuteOperation(vt::AREA_MODE_CREATE, "Line 2", "");
+    ASSERT_EQ(root->count, 2);
+    {
+      CVTDataStorage storage;
+      ASSERT_EQ(storage.OpenAt(root->areas[1].folder), STORE_OK);
+      ASSERT_TRUE(vt::CreateFolders(root_ + "/in"));
+      for (const std::string& source : vt_test::WriteRecordings(root_ + "/in", 3)) {
+        std::string copy;
+        ASSERT_EQ(storage.ImportFile(source, &copy), STORE_OK);
+      }
+    }
+    // The worker waits at its second file until the window has been looked at.
+    CVTDataStorageManager* storages = root->manager->GetStorageManager();
+    std::atomic<bool> held{false}, release{false};
+    int files = 0;
+    storages->SetStepHook([&](const char* step) {
+      if (std::string(step) != "copy" || ++files != 2) return;
+      held = true;
+      for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    root->SelectLine(1);
+    ASSERT_TRUE(vt::CreateFolders(root_ + "/backups"));
+    dialog.ExecuteOperation(vt::AREA_MODE_BACKUP, "saved", root_ + "/backups");
+    ASSERT_NE(dialog.m_progress, nullptr);
+    auto* bar = dynamic_cast<CGVTSkProgressBar*>(dialog.m_progress->m_root->Bar());
+    ASSERT_NE(bar, nullptr);
+    double shown = -1;
+    const bool filled = vt::PumpUntil(
+        [&] {
+          if (!held || !bar->IsFilled()) return false;
+          bar->GetValue(&shown);
+          return true;
+        },
+        10000);
+    release = true;
+    EXPECT_TRUE(filled);
+    EXPECT_GT(shown, 0.0);
+    EXPECT_LT(shown, 100.0);
+    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 1; }, 10000));
+    storages->SetStepHook({});
+    EXPECT_EQ(Keys(boxes), std::vector<int>{10005});
+    EXPECT_EQ(dialog.m_progress->m_root->ReportedFraction(), 1.0);
+  });
 }
 
 // A storage that cannot be made is told with why below the message, and nothing is listed: a

@@ -34,7 +34,7 @@ bool SyncPath(const std::string& path, int flags) {
 }  // namespace
 
 CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::string& to,
-                                           const std::atomic<int32_t>& cancel) {
+                                           const std::atomic<int32_t>& cancel, const CopyProgress& onPiece) {
   if (cancel.load() != 0) return CancellableCopyOutcome::Cancelled;
   Descriptor in(RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (in.fd < 0) return CancellableCopyOutcome::Failed;
@@ -47,6 +47,7 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
 
   CancellableCopyOutcome outcome = CancellableCopyOutcome::Ok;
   char buffer[1 << 16];
+  uint64_t copied = 0;
   for (;;) {
     if (cancel.load() != 0) {
       outcome = CancellableCopyOutcome::Cancelled;
@@ -59,6 +60,8 @@ CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::s
       break;
     }
     if (n == 0) break;
+    copied += uint64_t(n);
+    if (onPiece) onPiece(copied, uint64_t(st.st_size));
   }
   if (outcome == CancellableCopyOutcome::Ok &&
       (pointed::Fchmod(out.fd, st.st_mode & 07777) != 0 || ::fsync(out.fd) != 0))

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/OwnedTemporaryFile.h"
+
 namespace vt {
 
 enum class CancellableCopyOutcome {
@@ -21,9 +23,12 @@ enum class CancellableCopyOutcome {
 
 // Copies from to a new file to (never replacing), with the source's permission bits, polling
 // cancel (non-zero: stop) before each chunk; fsyncs the copy and its folder before Ok (a failed
-// sync fails the copy and deletes it).
+// sync fails the copy and deletes it). onPiece, when set, is told after each piece written how
+// many bytes are copied of the source's size when it was opened, so that the copy of a large file
+// can show how far it is; the outcome is the same with it as without.
 CancellableCopyOutcome CopyFileCancellable(const std::string& from, const std::string& to,
-                                           const std::atomic<int32_t>& cancel);
+                                           const std::atomic<int32_t>& cancel,
+                                           const CopyProgress& onPiece = {});
 
 // Flushes a file's contents to disk (fsync); false when it cannot be opened or synced.
 bool FlushFileToDisk(const std::string& path);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "StoreTestSupport.h"
 #include "platform/base/FaultPoint.h"
@@ -19,6 +20,7 @@
 #include "store/IndexSchema.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
+#include "tools/recgen/SizedFiles.h"
 
 namespace {
 
@@ -32,6 +34,16 @@ struct Posted {
   CDataAreaManager* controller = nullptr;
   // While set, the callback waits (a run that has not ended yet).
   bool hold = false;
+  // What the progress callback was told, (done, total), and on which thread.
+  std::vector<std::pair<int64_t, int64_t>> counts;
+  std::thread::id countThread;
+
+  static void Count(void* self, int64_t done, int64_t total) {
+    auto* p = static_cast<Posted*>(self);
+    std::lock_guard<std::mutex> lock(p->mutex);
+    p->counts.emplace_back(done, total);
+    p->countThread = std::this_thread::get_id();
+  }
 
   static void Done(void* self) {
     auto* p = static_cast<Posted*>(self);
@@ -257,6 +269,63 @@ TEST_F(DataAreaManagerTest, DestroyingTheControllerCancelsAndWaitsForTheRun) {
   ASSERT_EQ(posted.messages.size(), 1u);
   EXPECT_EQ(posted.messages.front(), std::make_pair(int(DATA_AREA_BACKUP), int(STORE_INTERRUPTED)));
   EXPECT_TRUE(vt::FileExists(Path("backup/BACKUPPROCESSING")));
+}
+
+// Every run tells the progress callback how far it is, on the worker, rising to its total: the
+// check and the rebuild the stored files, backup and restore the bytes copied.
+TEST_F(DataAreaManagerTest, EveryRunTellsHowFarItIsUpToItsTotal) {
+  ASSERT_EQ(manager_.CreateStorage("Main"), STORE_OK);
+  std::string folder;
+  ASSERT_EQ(manager_.GetStorageFolder("Main", folder), STORE_OK);
+  {
+    CVTDataStorage storage;
+    ASSERT_EQ(storage.OpenAt(folder), STORE_OK);
+    for (int k = 0; k < 3; ++k) {
+      recgen::SizedOptions o;
+      o.records = 20;
+      o.startDataNo = 1 + 20 * k;
+      o.startSeconds = 1700000000 + 20 * k;
+      const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes;
+      const std::string source = Path("R" + std::to_string(k) + ".DAE");
+      ASSERT_TRUE(vt_test::WriteFileBytes(source, std::string(bytes.begin(), bytes.end())));
+      std::string copy;
+      ASSERT_EQ(storage.ImportFile(source, &copy), STORE_OK);
+    }
+  }
+  controller_.SetCompletion(&Posted::Done, &posted_, &Posted::Count);
+  const std::string backup = Path("backup");
+  const struct {
+    int operation;
+    const char* name;
+    std::string path;
+    int64_t total;  // 0: bytes, any number of them
+  } runs[] = {
+      {DATA_AREA_CHECK, "Main", "", 3},
+      {DATA_AREA_REBUILD, "Main", "", 3},
+      {DATA_AREA_BACKUP, "Main", backup, 0},
+      {DATA_AREA_RESTORE, "Restored", backup, 0},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.operation);
+    {
+      std::lock_guard<std::mutex> lock(posted_.mutex);
+      posted_.counts.clear();
+    }
+    ASSERT_TRUE(controller_.StartOperation(run.operation, run.name, run.path));
+    EXPECT_EQ(posted_.Next(), std::make_pair(run.operation, int(STORE_OK)));
+    WaitIdle();
+    std::lock_guard<std::mutex> lock(posted_.mutex);
+    const auto& counts = posted_.counts;
+    ASSERT_FALSE(counts.empty());
+    EXPECT_NE(posted_.countThread, std::this_thread::get_id());
+    const int64_t total = counts.back().second;
+    EXPECT_EQ(run.total == 0 ? total > 1000 : total == run.total, true) << total;
+    EXPECT_EQ(counts.back().first, total);
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+      EXPECT_GE(counts[i].first, counts[i - 1].first) << i;
+      EXPECT_EQ(counts[i].second, total) << i;
+    }
+  }
 }
 
 }  // namespace

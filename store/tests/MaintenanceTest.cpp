@@ -3,7 +3,9 @@
 // recorder files; indexes are compared row for row through the system's sqlite3 shell.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -53,6 +55,23 @@ std::map<std::string, std::string> StoredContents(const std::string& folder) {
   CollectFiles(folder, "FILES", files);
   CollectFiles(folder, "TRASH", files);
   return files;
+}
+
+// What a maintenance count told, in order: (done, total).
+using Told = std::vector<std::pair<int64_t, int64_t>>;
+
+// The count kept one total above nothing, rose and never passed it, and ended on it.
+void ExpectRisingToItsTotal(const Told& told) {
+  ASSERT_FALSE(told.empty());
+  const int64_t total = told.front().second;
+  EXPECT_GT(total, 0);
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(told[i].second, total);
+    EXPECT_GE(told[i].first, i == 0 ? 0 : told[i - 1].first);
+    EXPECT_LE(told[i].first, total);
+  }
+  EXPECT_EQ(told.back().first, total);
 }
 
 void WaitForFile(const std::string& path) {
@@ -189,6 +208,27 @@ class MaintenanceTest : public store_test::TempRootTest {
     ASSERT_EQ(db->Execute(sql), RDB_OK) << sql;
   }
   std::string Index() const { return vt::JoinPath(folder_, kIndexFileName); }
+  // Moves the stored file (a relative path) to the deleted data.
+  void MoveToTrash(const std::string& copy) {
+    CVTDataStorage storage;
+    ASSERT_EQ(storage.OpenAt(folder_), STORE_OK);
+    ASSERT_EQ(storage.MoveFileToTrash(copy), STORE_OK);
+  }
+  // Imports a recording long enough that its copy takes several pieces; its stored path.
+  std::string ImportLongRecording() {
+    recgen::SizedOptions o;
+    o.channels = 60;
+    o.records = 2000;
+    o.guid.data1 = 0x44444444;
+    CVTDataStorage storage;
+    std::string copy;
+    EXPECT_EQ(storage.OpenAt(folder_), STORE_OK);
+    EXPECT_EQ(storage.ImportFile(Source("LONG.DAE", recgen::SizedNewerFile(o)), &copy), STORE_OK);
+    uint64_t size = 0;
+    EXPECT_TRUE(vt::GetFileSize(vt::JoinPath(folder_, copy), size));
+    EXPECT_GT(size, uint64_t(4) << 16);
+    return copy;
+  }
   // A source file of a recording of its own (n tells them apart).
   std::string AnotherRecording(int n) {
     recgen::SizedOptions o;
@@ -539,11 +579,7 @@ TEST_F(MaintenanceTest, RebuildThatCannotFinishLeavesTheOldIndexAsItWas) {
 TEST_F(MaintenanceTest, BackupAndRestoreRoundTrip) {
   OpenRoot();
   ImportFiles(folder_);
-  {
-    CVTDataStorage storage;
-    ASSERT_EQ(storage.OpenAt(folder_), STORE_OK);
-    ASSERT_EQ(storage.MoveFileToTrash(copies_[3]), STORE_OK);
-  }
+  MoveToTrash(copies_[3]);
   const std::string before = Dump(Index());
   const std::string backup = Path("backups/first");
   std::vector<std::string> copied;
@@ -660,6 +696,142 @@ TEST_F(MaintenanceTest, BackupAndRestoreRefusals) {
   EXPECT_EQ(closed.BackupStorage("Main", backup), STORE_NOT_OPEN);
   EXPECT_EQ(closed.RestoreBackup(good, "X"), STORE_NOT_OPEN);
   EXPECT_EQ(manager_->CopyFolder("relative", backup), STORE_INVALID_PATH);
+}
+
+// Backup and restore tell the bytes copied of all that the tree held before they began (the
+// storage's working files at its top left out, as the copy leaves them), piece by piece, so that
+// a long file moves the bar too. A file that grows or shrinks between that walk and its copy
+// never carries the count past its total nor back, and a complete copy ends on the total.
+TEST_F(MaintenanceTest, BackupAndRestoreTellTheBytesCopiedOfAllTheStorageHeld) {
+  OpenRoot();
+  ImportFiles(folder_);
+  const std::string longCopy = ImportLongRecording();
+  // The storage's lock file with bytes in it: a total that counted it would never be reached.
+  const std::string lockFile = vt::JoinPath(folder_, kStorageLockFileName);
+  ASSERT_TRUE(vt_test::WriteFileBytes(lockFile, std::string(40000, 'L')));
+  const struct {
+    const char* what;
+    bool restore;
+    int64_t change;  // bytes added to a file not copied yet once the copy has begun (< 0: half gone)
+  } cases[] = {
+      {"backup", false, 0},
+      {"restore", true, 0},
+      {"backup of a file that grows after the walk", false, 300000},
+      {"backup of a file that shrinks after the walk", false, -1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string backup = Path("backups/b" + std::to_string(n++));
+    if (c.restore) {
+      ASSERT_EQ(manager_->BackupStorage("Main", backup), STORE_OK);
+    }
+    uint64_t lockBytes = 0;
+    ASSERT_TRUE(vt::GetFileSize(lockFile, lockBytes));
+    const int64_t expected =
+        c.restore ? int64_t(GetFolderSize(backup)) : int64_t(GetFolderSize(folder_) - lockBytes);
+    Told told;
+    std::map<std::string, std::size_t> firstTold;  // the file copied -> the report its copy began at
+    std::string copying;
+    manager_->SetProgress([&](const char*, const std::string& item) {
+      firstTold[item] = told.size();
+      copying = item;
+    });
+    bool changed = false;
+    manager_->SetStepHook([&](const char*) {
+      if (c.change == 0 || changed) return;
+      changed = true;
+      const std::string later =
+          vt::JoinPath(folder_, copies_[vt::JoinPath(folder_, copies_[0]) == copying ? 1 : 0]);
+      uint64_t size = 0;
+      ASSERT_TRUE(vt::GetFileSize(later, size));
+      ASSERT_TRUE(vt::SetReadOnly(later, false));
+      ASSERT_EQ(::truncate(later.c_str(), off_t(c.change < 0 ? size / 2 : size + uint64_t(c.change))), 0);
+    });
+    auto count = [&](int64_t done, int64_t total) { told.emplace_back(done, total); };
+    EXPECT_EQ(c.restore ? manager_->RestoreBackup(backup, "Restored" + std::to_string(n), count)
+                        : manager_->BackupStorage("Main", backup, count),
+              STORE_OK);
+    manager_->SetProgress({});
+    manager_->SetStepHook({});
+    ExpectRisingToItsTotal(told);
+    if (c.change != 0) continue;
+    EXPECT_EQ(told.front().second, expected);
+    // The long file's copy told its pieces as they were written.
+    const auto longFile = std::find_if(firstTold.begin(), firstTold.end(), [&](const auto& entry) {
+      return entry.first.ends_with(std::string(vt::FileNamePart(longCopy)));
+    });
+    ASSERT_NE(longFile, firstTold.end());
+    std::size_t next = told.size();
+    for (const auto& [item, at] : firstTold)
+      if (at > longFile->second) next = std::min(next, at);
+    EXPECT_GE(next - longFile->second, 4u);
+  }
+}
+
+// A backup cancelled inside a file's copy stops at its next piece and leaves no part of that file:
+// every file in the backup is a whole copy, and the backup is never taken for a valid one.
+TEST_F(MaintenanceTest, ABackupCancelledInsideAFileLeavesNoPartOfIt) {
+  OpenRoot();
+  ImportFiles(folder_);
+  const std::string longCopy = ImportLongRecording();
+  const std::string backup = Path("backups/cancelled");
+  std::string copying;
+  manager_->SetProgress([&](const char*, const std::string& item) { copying = item; });
+  int longPieces = 0;
+  EXPECT_EQ(manager_->BackupStorage("Main", backup,
+                                    [&](int64_t, int64_t) {
+                                      if (copying == vt::JoinPath(folder_, longCopy) && ++longPieces == 2)
+                                        manager_->Cancel();
+                                    }),
+            STORE_INTERRUPTED);
+  manager_->SetProgress({});
+  EXPECT_EQ(longPieces, 2);
+  EXPECT_FALSE(vt::PathExists(vt::JoinPath(backup, longCopy)));
+  std::map<std::string, std::string> copied;
+  CollectFiles(backup, "FILES", copied);
+  for (const auto& [path, bytes] : copied) {
+    std::string original;
+    ASSERT_TRUE(vt::ReadWholeFile(vt::JoinPath(folder_, path), original));
+    EXPECT_TRUE(bytes == original) << path << ": " << bytes.size() << " bytes of " << original.size();
+  }
+  EXPECT_EQ(manager_->RestoreBackup(backup, "Cancelled"), STORE_BACKUP_INVALID);
+}
+
+// The rebuild tells the stored files it has reached of all it counted under FILES and TRASH before
+// it began, up to all of them once it is complete; a file that came after the count never carries
+// the count past its total.
+TEST_F(MaintenanceTest, TheRebuildTellsTheFilesReachedOfAllItCounted) {
+  OpenRoot();
+  ImportFiles(folder_);
+  MoveToTrash(copies_[3]);
+  const int64_t n = int64_t(copies_.size());
+  Told told, expected;
+  for (int64_t k = 0; k <= n; ++k) expected.emplace_back(k, n);
+  EXPECT_EQ(
+      manager_->RebuildStorage("Main", [&](int64_t done, int64_t total) { told.emplace_back(done, total); }),
+      STORE_OK);
+  EXPECT_EQ(told, expected);
+
+  // Two more files under TRASH once the rebuild has begun: each told as the last of all.
+  told.clear();
+  expected.emplace_back(n, n);
+  expected.emplace_back(n, n);
+  CVTDataStorage storage;
+  ASSERT_EQ(storage.SetPaths(folder_), STORE_OK);
+  bool added = false;
+  storage.SetSeams({.onRebuildStep = [&](const char* step) {
+    if (added || std::string(step) != "index") return;
+    added = true;
+    ASSERT_TRUE(vt::CreateFolders(vt::JoinPath(folder_, "TRASH/later")));
+    for (const char* name : {"LATER1.DAE", "LATER2.DAE"})
+      ASSERT_TRUE(
+          vt_test::WriteFileBytes(vt::JoinPath(folder_, "TRASH/later/" + std::string(name)), "later"));
+  }});
+  storage.SetCountProgress([&](int64_t done, int64_t total) { told.emplace_back(done, total); });
+  EXPECT_EQ(storage.RebuildIndex("Main"), STORE_OK);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(told, expected);
 }
 
 // A storage or backup whose index cannot be opened (here one the user may not read) fails the

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
@@ -59,6 +60,49 @@ TEST(FileDurability, ACopyCancelledPartWayDeletesItsPartialTarget) {
   });
   EXPECT_EQ(vt::CopyFileCancellable(source, target, cancel), vt::CancellableCopyOutcome::Cancelled);
   writer.join();
+  EXPECT_FALSE(vt::PathExists(target));
+}
+
+// A copy tells the bytes copied after each piece, rising to the source's size, a large file in
+// several pieces, so that a bar moves inside it too; an empty file tells none. A cancel set on
+// hearing the first piece stops the copy before the next one and its partial target goes.
+TEST(FileDurability, ACopyTellsEachPieceItWritesAndACancelOnHearingOneStopsIt) {
+  TempFolder dir;
+  const struct {
+    const char* name;
+    std::size_t size;
+    std::size_t minPieces;
+  } cases[] = {{"EMPTY.DAE", 0, 0}, {"SMALL.DAE", 1000, 1}, {"LARGE.DAE", 300000, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(c.size, 'z');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 23);
+    const std::string source = dir.Write(c.name, bytes);
+    std::atomic<int32_t> cancel{0};
+    std::vector<uint64_t> pieces;
+    const std::string target = dir / (std::string("copy-") + c.name);
+    ASSERT_EQ(vt::CopyFileCancellable(source, target, cancel,
+                                      [&](uint64_t copied, uint64_t size) {
+                                        EXPECT_EQ(size, c.size);
+                                        pieces.push_back(copied);
+                                      }),
+              vt::CancellableCopyOutcome::Ok);
+    EXPECT_EQ(vt_test::ReadFileBytes(target), bytes);
+    for (std::size_t i = 1; i < pieces.size(); ++i) EXPECT_GT(pieces[i], pieces[i - 1]);
+    EXPECT_EQ(pieces.empty() ? 0u : pieces.back(), c.size);
+    EXPECT_GE(pieces.size(), c.minPieces);
+  }
+
+  std::atomic<int32_t> cancel{0};
+  int told = 0;
+  const std::string target = dir / "cancelled.DAE";
+  EXPECT_EQ(vt::CopyFileCancellable(dir / "LARGE.DAE", target, cancel,
+                                    [&](uint64_t, uint64_t) {
+                                      ++told;
+                                      cancel = 1;
+                                    }),
+            vt::CancellableCopyOutcome::Cancelled);
+  EXPECT_EQ(told, 1);
   EXPECT_FALSE(vt::PathExists(target));
 }
 
