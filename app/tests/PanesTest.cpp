@@ -150,6 +150,24 @@ TEST_F(PanesTest, TheReportListIsHeardAsItsListAndNodesWithoutBlanks) {
     Select(c.node, c.key);
     EXPECT_EQ(list->text(QAccessible::Name).toStdString(), c.heard);
   }
+  // The list's cells are heard without the blanks around their texts too (the files without a
+  // batch name hold a blank there), and a cell of blanks as nothing.
+  Select(CNavigationDoc::NODE_FILE, "");
+  const QAbstractItemModel* rows = search_->Report()->View()->model();
+  QAccessibleTableInterface* table = list->tableInterface();
+  ASSERT_NE(table, nullptr);
+  vt::PumpUntil([&] { return table->rowCount() > 0; }, 2000);
+  ASSERT_GT(table->rowCount(), 0) << listDoc_->GetItemCount();
+  int blanks = 0;
+  for (int row = 0; row < table->rowCount(); ++row)
+    for (int column = 0; column < table->columnCount(); ++column) {
+      const QString stored = rows->data(rows->index(row, column), Qt::EditRole).toString();
+      blanks += !stored.isEmpty() && stored.trimmed().isEmpty() ? 1 : 0;
+      EXPECT_EQ(table->cellAt(row, column)->text(QAccessible::Name).toStdString(),
+                stored.trimmed().toStdString())
+          << row << " " << column;
+    }
+  EXPECT_GT(blanks, 0);
   navDoc_->SetMode(CNavigationDoc::MODE_GRAPH);
   EXPECT_EQ(listDoc_->m_listKind, LIST_KIND_GRAPH);
   EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Graph");
