@@ -315,6 +315,31 @@ TEST_F(PanesTest, PropertyGridShowsTheFocusedFileAndCopiesIt) {
   EXPECT_EQ(grid->topLevelItemCount(), 0);
 }
 
+// A property is heard without the blanks around its name and value, a value of blanks alone as
+// nothing (it shows nothing either), and a copy takes both as they were given.
+TEST_F(PanesTest, APropertyIsHeardWithoutBlanksAndCopiedAsGiven) {
+  vt::PropertyGrid* grid = props_->Grid();
+  grid->clear();
+  const std::pair<QString, std::string> values[] = {
+      {"TAG1", "TAG1"}, {"B ", "B"}, {" ", ""}, {"", ""}, {" Line 1 ", "Line 1"}};
+  const QString name = QStringLiteral("Batch Name ");
+  std::vector<QTreeWidgetItem*> items;
+  for (const auto& [value, heard] : values)
+    items.push_back(grid->AddProperty(nullptr, name, value, vt::PropertyGrid::kCopyNameAndValue));
+  grid->doItemsLayout();  // the rows a reader walks are those laid out
+  QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(grid)->tableInterface();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), int(std::size(values)));
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const auto& [value, heard] = values[row];
+    SCOPED_TRACE("'" + value.toStdString() + "'");
+    EXPECT_EQ(table->cellAt(row, 0)->text(QAccessible::Name).toStdString(), "Batch Name");
+    EXPECT_EQ(table->cellAt(row, 1)->text(QAccessible::Name).toStdString(), heard);
+    EXPECT_EQ(vt::PropertyGrid::CopyText(items[size_t(row)]).toStdString(),
+              (name + QLatin1Char('\t') + value).toStdString());
+  }
+}
+
 TEST_F(PanesTest, RenamingAnInstrumentRefusedAndAccepted) {
   nav_->show();
   Select(CNavigationDoc::NODE_INSTRUMENT, "QR1001");
