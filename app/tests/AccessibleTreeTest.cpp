@@ -708,6 +708,12 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
       if (!button || action->isSeparator()) continue;
       const QString spoken = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
       EXPECT_FALSE(spoken.isEmpty()) << action->objectName().toStdString();
+      // Its description says more than its name, or nothing: a reader would hear the name twice.
+      const QString described = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+      EXPECT_NE(described.toStdString(), spoken.toStdString());
+      if (!described.isEmpty()) {
+        EXPECT_EQ(described.toStdString(), action->statusTip().toStdString()) << spoken.toStdString();
+      }
       EXPECT_FALSE(spoken.contains(QLatin1Char('\t'))) << spoken.toStdString();
       EXPECT_FALSE(spoken.contains(QLatin1Char('&'))) << spoken.toStdString();
       ++uses[spoken];
