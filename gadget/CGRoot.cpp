@@ -330,6 +330,13 @@ void CGRoot::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
   CGPrimitive::OnKeyDown(vk, repeat, flags);
 }
 
+bool CGRoot::OnTypedChar(uint32_t ch) {
+  if (!GetFirstChild() || !m_backDC || !m_keyFocus) return false;
+  BorrowedDC borrow(this);
+  if (AnyEditorOpen()) return false;
+  return m_keyFocus->OnTypedChar(ch) && TextEditorOpen();
+}
+
 void CGRoot::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) {
   if (AnyEditorOpen()) return;
   CGPrimitive::OnKeyUp(vk, repeat, flags);
@@ -433,6 +440,10 @@ void CGRoot::Attach(vt::HostWindow* host) {
 bool CGRoot::AnyEditorOpen() const {
   return (m_textEditor && m_textEditor->GetGadget()) || (m_passwordEditor && m_passwordEditor->GetGadget()) ||
          (m_comboEditor && m_comboEditor->GetGadget());
+}
+
+bool CGRoot::TextEditorOpen() const {
+  return (m_textEditor && m_textEditor->GetGadget()) || (m_passwordEditor && m_passwordEditor->GetGadget());
 }
 
 void CGRoot::InvalidateOpenEditors() {

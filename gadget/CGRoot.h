@@ -61,6 +61,7 @@ class CGRoot : public CGGroup, public vt::HostClient {
   int FocusPrevious() override { return FocusLast(); }
   void CloseTextEditor(int closeCode) override;
   void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
+  bool OnTypedChar(uint32_t ch) override;
   void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) override;
   void OnLButtonDown(uint32_t flags, int32_t x, int32_t y) override;
   void OnLButtonUp(uint32_t flags, int32_t x, int32_t y) override;
@@ -183,6 +184,8 @@ class CGRoot : public CGGroup, public vt::HostClient {
   bool AllocateBackDC(int width, int height);
   void FreeBackDC();
   bool AnyEditorOpen() const;
+  // A text or password editor is open over a gadget (a drop-down is none).
+  bool TextEditorOpen() const;
   void InvalidateOpenEditors();
   void Unbind();
   // Draws the keyboard focus's ring into dc while the window holds the keyboard.

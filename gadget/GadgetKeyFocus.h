@@ -24,6 +24,13 @@ class GadgetKeyFocus {
   virtual ~GadgetKeyFocus() = default;
   // A key that reached the root with no editor open; true when it was used. shift: Shift held.
   virtual bool OnKeyDown(uint32_t vk, bool shift) = 0;
+  // A character typed with no editor open (a key that types, Space included; ch a Unicode code
+  // point), before the key itself is offered to OnKeyDown. True when it opened an in-place text
+  // editor, which is to take the key as typed there.
+  virtual bool OnTypedChar(uint32_t ch) {
+    (void)ch;
+    return false;
+  }
   // An edit of gadget ended with Tab (forward) or Shift+Tab; true when the focus moved on.
   virtual bool CarryOn(CGPrimitive* gadget, bool forward) = 0;
   // A mouse press at (x, y), root coordinates, before it is routed.

@@ -7,6 +7,8 @@
 
 CAutoImportProgress::CAutoImportProgress(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("importIndicator"));
+  // Heard as what it writes across its bar.
+  setAccessibleName(QString::fromStdString(vt::LoadString(kTextId)));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   timer_.setInterval(kStepMs);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Step(); });

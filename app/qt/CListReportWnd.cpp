@@ -12,6 +12,7 @@
 #include "app/CListDoc.h"
 #include "app/CVantrelApp.h"
 #include "app/CatalogueActions.h"
+#include "app/qt/SpokenName.h"
 #include "platform/base/WindowHandles.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ScopedWaitCursor.h"
@@ -19,8 +20,21 @@
 #include "platform/gui/qt/ReportView.h"
 
 namespace {
-// The Search pane's title, the report list's name for a screen reader.
-constexpr uint32_t kIdsSearchPane = 141;
+// The names of what the report list shows: the navigation's names of the list kinds 1 to 8
+// (tags to saved search conditions), the graph mode's for the saved graphs, the data mode's
+// while it shows no list.
+constexpr uint32_t kIdsListKinds = 500;
+constexpr uint32_t kIdsGraph = 155;
+constexpr uint32_t kIdsData = 154;
+
+// The report list's name for a screen reader: what it shows, as the node chosen in the
+// navigation names it, and not the pane it lies in, which a reader has heard already.
+QString ListName(int kind) {
+  const uint32_t id = kind == LIST_KIND_GRAPH                           ? kIdsGraph
+                      : kind >= LIST_KIND_TAG && kind < LIST_KIND_GRAPH ? kIdsListKinds + uint32_t(kind)
+                                                                        : kIdsData;
+  return SpokenName(QString::fromStdString(vt::LoadString(id)));
+}
 }  // namespace
 
 namespace {
@@ -102,7 +116,7 @@ CListReportWnd::CListReportWnd(CListDoc* doc, QWidget* parent)
       m_observer(std::make_unique<CListDocObserver>(this)) {
   m_view->SetSource(m_source.get());
   m_view->setObjectName(QStringLiteral("reportList"));
-  m_view->setAccessibleName(QString::fromStdString(vt::LoadString(kIdsSearchPane)));
+  m_view->setAccessibleName(ListName(m_doc->m_listKind));
   vt::ReportView::Hooks hooks;
   hooks.headerClicked = [this](int id) { OnHeaderClicked(id); };
   hooks.columnToggled = [this](int id, bool shown, int width) { OnColumnToggled(id, shown, width); };
@@ -166,6 +180,7 @@ void CListReportWnd::FillList(bool rebuild) {
     m_doc->Notify(LIST_NOTIFY_COLUMNS);
   }
   const int kind = m_doc->m_listKind;
+  if (const QString name = ListName(kind); m_view->accessibleName() != name) m_view->setAccessibleName(name);
   if (kind < 1 || kind > kListKindCount) {
     if (rebuild) {
       m_view->SetRowCount(0);

@@ -21,6 +21,7 @@
 #include "app/CNavigationDoc.h"
 #include "app/qt/CListReportWnd.h"
 #include "app/qt/CSearchConditionSaveDialog.h"
+#include "app/qt/SpokenName.h"
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/DateTimeSections.h"
@@ -65,14 +66,7 @@ const Entries kTargetsByKind[10] = {
 const QDateTime kEarliest(QDate(1990, 1, 1), QTime(0, 0, 0), Qt::UTC);
 const QDateTime kLatest(QDate(2030, 12, 31), QTime(23, 59, 59), Qt::UTC);
 
-// A text of the string table as a control's name: without the blanks around it and the colon
-// that ends a label. Every name of the pane passes here.
-QString SpokenName(QString text) {
-  text = text.trimmed();
-  while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char(' '))) text.chop(1);
-  return text;
-}
-
+// Every name of the pane passes through SpokenName.
 QString LabelName(const QLabel* label) { return SpokenName(label->text()); }
 
 QDateTimeEdit* NewPicker(QWidget* parent, const char* name, const QString& format) {

@@ -356,11 +356,13 @@ bool CMainFrame::Impl::CreateStatusBar() {
     pane->setFixedWidth(lockWidth);
     bar->addPermanentWidget(pane);
   }
-  pane103 = new QLabel(Text(kStatusPane103), bar);
+  // The two panes are shown blank until they get a text: nothing to show and, to a reader,
+  // nothing to hear (the string table holds them as a blank).
+  pane103 = new QLabel(Text(kStatusPane103).trimmed(), bar);
   pane103->setObjectName(QStringLiteral("pane.103"));
   pane103->setFixedWidth(kStatusPaneWidth);
   bar->addPermanentWidget(pane103);
-  pane104 = new QLabel(Text(kStatusPane104), bar);
+  pane104 = new QLabel(Text(kStatusPane104).trimmed(), bar);
   pane104->setObjectName(QStringLiteral("pane.104"));
   pane104->setFixedWidth(kStatusPaneWidth);
   pane104->setEnabled(false);

@@ -14,6 +14,7 @@
 
 #include "app/CNavigationDoc.h"
 #include "app/qt/MainFrameArt.h"
+#include "app/qt/SpokenName.h"
 #include "platform/gui/BitmapRegistry.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/Raster.h"
@@ -31,6 +32,17 @@ constexpr int IDS_TRASH = 507;
 constexpr int IDS_CONDITIONS = 508;
 
 QString Text(int id) { return QString::fromStdString(vt::LoadString(uint32_t(id))); }
+
+// A node of the tree, heard by its text without the blanks around it (a kind's name is shown
+// with a trailing blank); the text shown stays as it is, whatever later renames it.
+class NodeItem : public QTreeWidgetItem {
+ public:
+  QVariant data(int column, int role) const override {
+    if (role == Qt::AccessibleTextRole)
+      return SpokenText(QTreeWidgetItem::data(column, Qt::DisplayRole).toString());
+    return QTreeWidgetItem::data(column, role);
+  }
+};
 
 // The caption: a warm gradient with the mode's name centred and a thin frame.
 class CaptionLabel : public QLabel {
@@ -188,7 +200,7 @@ QTreeWidget* CNavigationWnd::ShownTree() const {
 
 QTreeWidgetItem* CNavigationWnd::NewItem(QTreeWidgetItem* parent, int index, const QString& text, int image,
                                          int kind, const std::string& name, const std::string& key) {
-  auto* item = new QTreeWidgetItem;
+  auto* item = new NodeItem;
   item->setText(0, text);
   static const std::vector<QIcon> icons = NodeIcons();
   if (image < int(icons.size())) item->setIcon(0, icons[std::size_t(image)]);

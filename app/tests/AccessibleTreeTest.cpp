@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -33,6 +34,7 @@
 #include "GadgetDialogCases.h"
 #include "GraphFrameFixture.h"
 #include "app/dialogs/CDlgImportFolder.h"
+#include "app/qt/CAutoImportProgress.h"
 #include "document/ui/CDlgCalculate.h"
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CGVantrelSheetRoot.h"
@@ -706,12 +708,43 @@ TEST_F(AccessibleMainWindowTest, ThePanesBoxesAndToolButtonsAreNamedOnceWithoutS
       if (!button || action->isSeparator()) continue;
       const QString spoken = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
       EXPECT_FALSE(spoken.isEmpty()) << action->objectName().toStdString();
+      // Its description says more than its name, or nothing: a reader would hear the name twice.
+      const QString described = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+      EXPECT_NE(described.toStdString(), spoken.toStdString());
+      if (!described.isEmpty()) {
+        EXPECT_EQ(described.toStdString(), action->statusTip().toStdString()) << spoken.toStdString();
+      }
       EXPECT_FALSE(spoken.contains(QLatin1Char('\t'))) << spoken.toStdString();
       EXPECT_FALSE(spoken.contains(QLatin1Char('&'))) << spoken.toStdString();
       ++uses[spoken];
     }
     for (const auto& [spoken, n] : uses) EXPECT_EQ(n, 1) << spoken.toStdString();
   }
+}
+
+// The status bar's panes are heard without blanks (two of them are a blank in the string table
+// until they get a text), and the automatic-import indicator as what it writes across its bar.
+TEST_F(AccessibleMainWindowTest, TheStatusBarIsHeardWithoutBlanks) {
+  ShowFrameOverTheScreen();
+  QWidget* window = Frame().Widget();
+  auto* bar = window->findChild<QStatusBar*>(QStringLiteral("statusbar"));
+  ASSERT_NE(bar, nullptr);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(iface, nullptr);
+  int labels = 0;
+  for (int i = 0; i < iface->childCount(); ++i) {
+    QAccessibleInterface* child = iface->child(i);
+    const QString spoken = child->text(QAccessible::Name);
+    SCOPED_TRACE(child->object() ? child->object()->objectName().toStdString() : std::string());
+    EXPECT_EQ(spoken.toStdString(), spoken.trimmed().toStdString());
+    labels += child->role() == QAccessible::StaticText ? 1 : 0;
+  }
+  EXPECT_GE(labels, 5);  // the lock-key panes and the two panes of the program
+  auto* indicator = bar->findChild<QWidget*>(QStringLiteral("importIndicator"));
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(indicator)->text(QAccessible::Name).toStdString(),
+            vt::LoadString(CAutoImportProgress::kTextId));
+  EXPECT_FALSE(vt::LoadString(CAutoImportProgress::kTextId).empty());
 }
 
 // Tab, pressed once round the main window, stops only on controls a reader hears by their names:

@@ -2,13 +2,15 @@
 // Tab and Shift+Tab visit every control once, in order, and wrap, every control a screen reader
 // reads is on the walk, in the order it reads them, the focused control is ringed on the
 // window, Space presses the focused button, Enter and Escape end the dialog as its OK and Cancel
-// do; and the automatic-import folder dialog's every command (Create, the cells of its table,
+// do, a character typed on a field ringed with its editor closed goes into the field as typed;
+// and the automatic-import folder dialog's every command (Create, the cells of its table,
 // the line selection and Delete) is reached and worked without the mouse.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -34,11 +36,13 @@
 #include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGButton.h"
+#include "gadget/CGComboBox.h"
 #include "gadget/CGGroupBox.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/ClassRecords.h"
 #include "gadget/GAccessible.h"
+#include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/DialogKeyboard.h"
 #include "gadget/sheet/GSheetAccessible.h"
@@ -80,6 +84,21 @@ void AwaitFocusIn(vt::DialogWindow& d) {
         return !host || (focus && (focus == host || host->isAncestorOf(focus)));
       },
       2000);
+}
+
+// The dialog's keyboard once the keyboard has come to the dialog and landed there.
+vt::DialogKeyboard* SettledKeyboard(vt::DialogWindow& d) {
+  AwaitFocusIn(d);
+  for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+  return KeyboardOf(d);
+}
+
+// Ends the dialog with 3 as it goes, if it is still open: the dialog ends however the checks end.
+using DialogEnd = std::unique_ptr<vt::DialogWindow, void (*)(vt::DialogWindow*)>;
+DialogEnd EndsWith3(vt::DialogWindow& d) {
+  return DialogEnd(&d, [](vt::DialogWindow* w) {
+    if (w->IsWindowVisible()) w->EndDialog(3);
+  });
 }
 
 void Key(vt::DialogWindow& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -395,14 +414,9 @@ TEST_F(DialogsTest, EveryDialogOpensWithTheKeyboardOnItsFirstControl) {
     vt_test::AccessibleEventLog log;
     bool typing = false;
     vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
-      // The dialog ends however the checks end.
-      const std::unique_ptr<vt::DialogWindow, void (*)(vt::DialogWindow*)> end(&d, [](vt::DialogWindow* w) {
-        if (w->IsWindowVisible()) w->EndDialog(3);
-      });
-      vt::DialogKeyboard* keys = KeyboardOf(d);
+      const DialogEnd end = EndsWith3(d);
+      vt::DialogKeyboard* keys = SettledKeyboard(d);
       ASSERT_NE(keys, nullptr);
-      AwaitFocusIn(d);
-      for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
       auto* host = dynamic_cast<QWidget*>(d.Host());
       QWidget* focus = QApplication::focusWidget();
       ASSERT_NE(focus, nullptr);
@@ -442,6 +456,102 @@ TEST_F(DialogsTest, EveryDialogOpensWithTheKeyboardOnItsFirstControl) {
     const int result = c.run();
     EXPECT_EQ(result, typing ? 3 : 2);
   }
+}
+
+// A field ringed with its editor closed (where a dialog opens, or where Enter closed it) takes
+// typing at once: a character typed there opens the editor and goes into it, exactly as Space and then the
+// same key would have done (whatever the editor does with the text it opens with, such as replacing it when
+// it opens selected), and a reader hears the editor under the field's name. Space only opens the editor, and
+// a key held with Ctrl types nothing. Each dialog runs from its opening for each way: typed at once, and
+// Space first, which is what typing at once must match.
+TEST_F(DialogsTest, ARingedFieldTakesTypingAtOnce) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  const vt_test::GadgetDialogCases cases;
+  struct Typed {
+    bool onField = false;   // a field that edits as text was reached
+    bool openedOn = false;  // the dialog opened ringing it
+    std::string text;       // what the editor holds after the key
+    std::string before;     // the field's text before the keys
+    QString fieldName;      // the ringed field, as a reader heard it
+    QString heardName;      // the last focus a reader heard after the key
+    bool heardEditor = false;
+  };
+  // Opens the dialog, then presses keys on it and reads what became of them.
+  auto run = [&](const vt_test::GadgetDialogCase& c,
+                 const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>& keys) {
+    Typed t;
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      const DialogEnd end = EndsWith3(d);
+      vt::DialogKeyboard* board = SettledKeyboard(d);
+      ASSERT_NE(board, nullptr);
+      auto* host = dynamic_cast<QWidget*>(d.Host());
+      if (QApplication::focusWidget() != host || !board->RingShown()) return;  // opened typing
+      // The first field that edits as text; the walk's Tab opens its editor and Enter closes it
+      // again, leaving it ringed, as where the dialog opens on it.
+      const std::vector<Stop> stops = board->Stops();
+      const auto first = std::find_if(stops.begin(), stops.end(), [](const Stop& stop) {
+        return (stop.kind == StopKind::Field || stop.kind == StopKind::CellField) &&
+               !IsKindOfClass(stop.gadget, GCLASS(CGComboBox)) &&
+               !IsKindOfClass(stop.gadget, GCLASS(CGSComboBoxs));
+      });
+      if (first == stops.end()) return;
+      CGPrimitive* field = first->gadget;
+      t.openedOn = first == stops.begin();
+      if (!t.openedOn) {
+        for (auto it = stops.begin(); it != first; ++it) Key(d, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), host);
+        Key(d, Qt::Key_Return);
+      }
+      ASSERT_EQ(QApplication::focusWidget(), host);
+      ASSERT_EQ(board->Focused(), field);
+      ASSERT_TRUE(board->RingShown());
+      t.onField = true;
+      t.fieldName = QAccessible::queryAccessibleInterface(host)->focusChild()->text(QAccessible::Name);
+      field->GetEditText(&t.before);
+      vt_test::AccessibleEventLog log;
+      QLineEdit* editor = nullptr;
+      for (const auto& [key, mods] : keys) {
+        Key(d, key, mods);
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      }
+      if (!editor) return;
+      EXPECT_EQ(editor->parentWidget(), host);
+      EXPECT_EQ(board->Focused(), field);
+      t.text = editor->text().toStdString();
+      const auto heard = log.Of(QAccessible::Focus);
+      if (heard.empty()) return;
+      t.heardName = heard.back().name;
+      t.heardEditor = heard.back().object == QAccessible::queryAccessibleInterface(editor);
+    });
+    EXPECT_EQ(c.run(), 3);
+    return t;
+  };
+  std::set<std::string> typedIn, openedOnField;
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
+    SCOPED_TRACE(c.name);
+    const Typed typed = run(c, {{Qt::Key_7, Qt::NoModifier}});
+    if (!typed.onField) continue;
+    typedIn.insert(c.name);
+    if (typed.openedOn) openedOnField.insert(c.name);
+    const Typed spaced = run(c, {{Qt::Key_Space, Qt::NoModifier}, {Qt::Key_7, Qt::NoModifier}});
+    ASSERT_TRUE(spaced.onField);
+    EXPECT_NE(typed.text.find('7'), std::string::npos) << typed.text;
+    EXPECT_EQ(typed.text, spaced.text);
+    EXPECT_TRUE(typed.heardEditor);
+    EXPECT_EQ(typed.heardName, typed.fieldName);
+    EXPECT_FALSE(typed.fieldName.trimmed().isEmpty());
+    // Space opened the editor and typed nothing.
+    const Typed space = run(c, {{Qt::Key_Space, Qt::NoModifier}});
+    EXPECT_EQ(space.text, space.before);
+    // A command key is no typing: the field stays closed.
+    const Typed command = run(c, {{Qt::Key_7, Qt::ControlModifier}});
+    EXPECT_EQ(command.text, "");
+    EXPECT_FALSE(command.heardEditor);
+  }
+  for (const char* name : {"trend conversion", "print settings", "display settings"})
+    EXPECT_EQ(typedIn.count(name), 1u) << name;
+  EXPECT_EQ(openedOnField.count("trend conversion"), 1u);
 }
 
 // Whether gadget lies on page.

@@ -4,6 +4,7 @@
 // panes' texts under a dark desktop palette.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -100,6 +101,76 @@ TEST_F(PanesTest, TreeShowsInstrumentsBetweenAllDataAndTheDeletedData) {
   navDoc_->Notify(CNavigationDoc::NAV_NOTIFY_ADDED);
   ASSERT_EQ(tree->topLevelItemCount(), instruments + 4);
   EXPECT_EQ(tree->topLevelItem(instruments + 1)->text(0), QStringLiteral("Zeta"));
+}
+
+// A reader hears the report list as the list it shows, as the navigation names the node chosen,
+// not as the pane it lies in (heard already); and every node of the navigation without the blanks
+// around its text, while the tree shows the text as it is (the files' node is shown "File ").
+TEST_F(PanesTest, TheReportListIsHeardAsItsListAndNodesWithoutBlanks) {
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(search_->Report()->View());
+  QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(Tree());
+  ASSERT_TRUE(list && tree);
+  // Every node as a reader hears it, and as the tree shows it.
+  Tree()->expandAll();
+  std::vector<std::string> heard, shown;
+  for (int i = 0; i < tree->childCount(); ++i) {
+    QAccessibleInterface* cell = tree->child(i);
+    if (cell && cell->role() != QAccessible::ColumnHeader)
+      heard.push_back(cell->text(QAccessible::Name).toStdString());
+  }
+  for (QTreeWidgetItemIterator it(Tree()); *it; ++it) shown.push_back((*it)->text(0).toStdString());
+  ASSERT_EQ(heard.size(), shown.size());
+  const std::string file = vt::LoadString(505);
+  EXPECT_EQ(file, "File ");
+  int files = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(shown[i]);
+    EXPECT_EQ(heard[i], QString::fromStdString(shown[i]).trimmed().toStdString());
+    files += shown[i] == file ? 1 : 0;
+  }
+  EXPECT_GT(files, 1);  // all data's and each instrument's, shown as they were
+  struct Case {
+    int node;
+    std::string key;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {CNavigationDoc::NODE_TAG, "QR1001", "Tag"},
+      {CNavigationDoc::NODE_ALARM, "QR1001", "Alarm"},
+      {CNavigationDoc::NODE_DISPLAY_GROUP, "LT'7", "Display group"},
+      {CNavigationDoc::NODE_MESSAGE, "", "Message"},
+      {CNavigationDoc::NODE_FILE, "QR1001", "File"},
+      {CNavigationDoc::NODE_BATCH, "PW-3", "Continuous data"},
+      {CNavigationDoc::NODE_TRASH, "", "Deleted data"},
+      {CNavigationDoc::NODE_CONDITIONS, "", "search conditions"},
+      {CNavigationDoc::NODE_INSTRUMENT, "QR1001", "Data"},  // no list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heard);
+    Select(c.node, c.key);
+    EXPECT_EQ(list->text(QAccessible::Name).toStdString(), c.heard);
+  }
+  // The list's cells are heard without the blanks around their texts too (the files without a
+  // batch name hold a blank there), and a cell of blanks as nothing.
+  Select(CNavigationDoc::NODE_FILE, "");
+  const QAbstractItemModel* rows = search_->Report()->View()->model();
+  QAccessibleTableInterface* table = list->tableInterface();
+  ASSERT_NE(table, nullptr);
+  vt::PumpUntil([&] { return table->rowCount() > 0; }, 2000);
+  ASSERT_GT(table->rowCount(), 0) << listDoc_->GetItemCount();
+  int blanks = 0;
+  for (int row = 0; row < table->rowCount(); ++row)
+    for (int column = 0; column < table->columnCount(); ++column) {
+      const QString stored = rows->data(rows->index(row, column), Qt::EditRole).toString();
+      blanks += !stored.isEmpty() && stored.trimmed().isEmpty() ? 1 : 0;
+      EXPECT_EQ(table->cellAt(row, column)->text(QAccessible::Name).toStdString(),
+                stored.trimmed().toStdString())
+          << row << " " << column;
+    }
+  EXPECT_GT(blanks, 0);
+  navDoc_->SetMode(CNavigationDoc::MODE_GRAPH);
+  EXPECT_EQ(listDoc_->m_listKind, LIST_KIND_GRAPH);
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Graph");
 }
 
 TEST_F(PanesTest, SelectingANodeShowsItsListForItsInstrument) {
@@ -242,6 +313,31 @@ TEST_F(PanesTest, PropertyGridShowsTheFocusedFileAndCopiesIt) {
   listDoc_->m_listKind = LIST_KIND_TRASH;
   listDoc_->Notify(LIST_NOTIFY_CURRENT);
   EXPECT_EQ(grid->topLevelItemCount(), 0);
+}
+
+// A property is heard without the blanks around its name and value, a value of blanks alone as
+// nothing (it shows nothing either), and a copy takes both as they were given.
+TEST_F(PanesTest, APropertyIsHeardWithoutBlanksAndCopiedAsGiven) {
+  vt::PropertyGrid* grid = props_->Grid();
+  grid->clear();
+  const std::pair<QString, std::string> values[] = {
+      {"TAG1", "TAG1"}, {"B ", "B"}, {" ", ""}, {"", ""}, {" Line 1 ", "Line 1"}};
+  const QString name = QStringLiteral("Batch Name ");
+  std::vector<QTreeWidgetItem*> items;
+  for (const auto& [value, heard] : values)
+    items.push_back(grid->AddProperty(nullptr, name, value, vt::PropertyGrid::kCopyNameAndValue));
+  grid->doItemsLayout();  // the rows a reader walks are those laid out
+  QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(grid)->tableInterface();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), int(std::size(values)));
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const auto& [value, heard] = values[row];
+    SCOPED_TRACE("'" + value.toStdString() + "'");
+    EXPECT_EQ(table->cellAt(row, 0)->text(QAccessible::Name).toStdString(), "Batch Name");
+    EXPECT_EQ(table->cellAt(row, 1)->text(QAccessible::Name).toStdString(), heard);
+    EXPECT_EQ(vt::PropertyGrid::CopyText(items[size_t(row)]).toStdString(),
+              (name + QLatin1Char('\t') + value).toStdString());
+  }
 }
 
 TEST_F(PanesTest, RenamingAnInstrumentRefusedAndAccepted) {

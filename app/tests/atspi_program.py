@@ -34,6 +34,8 @@
      named by what it is for, of the role it works as, drawn inside the dialog; Tab reaches each
      in reading order; Escape closes it and the control that had the focus before it opened
      has it again, heard taking it (not its window alone), and Tab goes on in its window.
+     A digit typed on the field To Text[Trend] opens on goes into the field's editor at once,
+     heard as the field.
 
 The trees read and the screens go to the artefact folder. Prints FAIL lines and exits 1 when a
 check fails, 2 when the program is not on the bus.
@@ -615,6 +617,7 @@ def graph_window(app, frame, out):
     menus_read_by_their_words(app)
     menu_action_answers_at_once(app, graph)
     graph_dialogs(app, graph, out)
+    typing_on_the_first_field(app, graph, out)
     window_keys(graph, out)
     sheet(app, frame, out)
 
@@ -1464,6 +1467,32 @@ def graph_dialogs(app, graph, out):
             keys("Return")
 
     dialog_walk(app, graph, None, out, "dialog-failed-open", opener=open_damaged, passed=("Open",))
+
+
+def typing_on_the_first_field(app, graph, out):
+    """To Text[Trend] opens with the keyboard on its first field, its editor closed: a digit
+    typed there goes into the field's editor at once, heard as the field by its name, and the
+    dialog still closes with Escape (after Tab leaves the editor)."""
+    shown = {d.name for d in dialogs_shown(app)}
+    had = focused_control(graph)
+    if not check(invoke_menu(app, ("Convert", "To Text[Trend]")), "Convert > To Text[Trend] is not reached"):
+        return
+    dialog = wait_for(lambda: next((d for d in dialogs_shown(app) if d.name not in shown), None), 15)
+    if not check(dialog is not None, "To Text[Trend] opened no dialog"):
+        return
+    pump(1)
+    ringed = next((a for a in walk(dialog) if role(a) not in WINDOW_ROLES and
+                   a.getState().contains(pyatspi.STATE_FOCUSED)), None)
+    field = (ringed.name or "") if ringed is not None else ""
+    heard = focus_heard(then=("7",))
+    editor = next((a for a in walk(dialog) if role(a) == "text" and a.getState().contains(pyatspi.STATE_FOCUSED)),
+                  None)
+    typed = editor.queryText().getText(0, -1) if editor is not None else ""
+    save(out, "dialog-to-text-trend-typed", dialog)
+    check(field and ("text", field) in heard,
+          "To Text[Trend]: a digit typed on its first field %r was heard as %s" % (field, heard))
+    check("7" in typed, "To Text[Trend]: the digit typed on its first field is not in its editor (%r)" % typed)
+    escape_closes(app, dialog.name, graph, "To Text[Trend] after typing", had)
 
 
 def main():

@@ -291,6 +291,16 @@ bool DialogKeyboard::OnKeyDown(uint32_t vk, bool shift) {
   }
 }
 
+bool DialogKeyboard::OnTypedChar(uint32_t ch) {
+  if (ch == ' ' || !RingShown() || !Shown(focused_) ||
+      (kind_ != StopKind::Field && kind_ != StopKind::CellField))
+    return false;
+  if (IsKindOfClass(focused_, GCLASS(CGComboBox)) || IsKindOfClass(focused_, GCLASS(CGSComboBoxs)))
+    return false;
+  Land(Stop{focused_, kind_});
+  return true;
+}
+
 bool DialogKeyboard::CarryOn(CGPrimitive* gadget, bool forward) {
   if (!gadget) return false;
   // The walk goes on from the control whose edit ended, wherever the focus was before.

@@ -10,7 +10,9 @@
 // middle of the control or of its cell on the focus line), so a key does exactly what a click
 // does and nothing else. A field opens its in-place editor as soon as the walk reaches it, as
 // Tab already carries an open editor from field to field; Tab out of an editor goes on to the
-// next control, buttons included. The walk follows the tree, first to last, and wraps.
+// next control, buttons included. A field ringed with its editor closed (where a dialog opens)
+// opens it to the first character typed there, which the editor takes as typed. The walk follows the tree,
+// first to last, and wraps.
 #pragma once
 #include <vector>
 
@@ -33,6 +35,11 @@ class DialogKeyboard : public GadgetKeyFocus {
   explicit DialogKeyboard(CGRoot* root) : root_(root) {}
 
   bool OnKeyDown(uint32_t vk, bool shift) override;
+  // A character typed on a ringed field whose editor is closed opens the editor, as Space does,
+  // and the character goes into it: a dialog that opens ringing a field takes typing at once.
+  // Space stays the key that only opens; a drop-down keeps its keys (a letter opening its list
+  // would choose nothing).
+  bool OnTypedChar(uint32_t ch) override;
   bool CarryOn(CGPrimitive* gadget, bool forward) override;
   void OnMousePress(int32_t x, int32_t y) override;
   void DrawFocus(DeviceContext* dc) override;

@@ -38,6 +38,14 @@ class HostClient {
     (void)vk, (void)repeat, (void)flags;
   }
   virtual void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) { (void)vk, (void)repeat, (void)flags; }
+  // A character typed on the host (a key that types, with no Ctrl, Alt or logo key held), offered
+  // before its key press goes anywhere. True when the client opened an in-place editor for it:
+  // the host then hands the key to that editor, which takes it as if typed there, and OnKeyDown
+  // never sees it. False: the key goes on to OnKeyDown as any key does. ch: a Unicode code point.
+  virtual bool OnTypedChar(uint32_t ch) {
+    (void)ch;
+    return false;
+  }
   virtual void OnSetFocus(FocusReason reason) { (void)reason; }
   virtual void OnKillFocus(FocusReason reason) { (void)reason; }
   // The keyboard came into the host or left it (HostWindow::HasKeyboard changed): its window

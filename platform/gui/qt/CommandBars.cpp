@@ -262,7 +262,12 @@ void CommandBars::NameToolButtons(QToolBar* bar) {
     if (!button || action->isSeparator()) continue;
     const QString name = shortName(action);
     const bool shared = uses[name] > 1 && !action->statusTip().isEmpty();
-    button->setAccessibleName(shared ? action->statusTip() : name);
+    const QString spoken = shared ? action->statusTip() : name;
+    button->setAccessibleName(spoken);
+    // Described by the prompt, which says what the button does, where it says more than the name:
+    // the tip a reader is given otherwise only repeats it.
+    const QString prompt = action->statusTip().trimmed();
+    if (!prompt.isEmpty() && prompt != spoken) button->setAccessibleDescription(prompt);
   }
 }
 

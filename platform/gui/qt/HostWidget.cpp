@@ -11,10 +11,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cassert>
+#include <memory>
 
 #include "platform/gui/HostClient.h"
 #include "platform/gui/MessageDelivery.h"
 #include "platform/gui/VirtualKeys.h"
+#include "platform/gui/qt/EditorInput.h"
 #include "platform/gui/qt/QtCursors.h"
 #include "platform/gui/qt/QtInPlaceCombo.h"
 #include "platform/gui/qt/QtInPlaceEdit.h"
@@ -295,7 +297,30 @@ void HostWidget::leaveEvent(QEvent* e) {
     client_->OnMouseMove(flags, lastMouse_.x, lastMouse_.y);
 }
 
+namespace {
+
+// The character a key types, or 0 for a key that types none (a command with Ctrl, Alt or the logo
+// key held counts as none).
+uint32_t TypedChar(const QKeyEvent* e) {
+  if (e->text().isEmpty() || CommandKeyWithText(e)) return 0;
+  const QList<uint> chars = e->text().toUcs4();
+  return !chars.isEmpty() && QChar::isPrint(char32_t(chars.front())) ? uint32_t(chars.front()) : 0;
+}
+
+}  // namespace
+
 void HostWidget::keyPressEvent(QKeyEvent* e) {
+  if (const uint32_t ch = client_ ? TypedChar(e) : 0; ch != 0 && client_->OnTypedChar(ch)) {
+    // The key opened an editor over the host: it goes on to the editor, which has the keyboard
+    // now, so that the editor does with it whatever it does with a key typed into it.
+    QWidget* editor = QApplication::focusWidget();
+    if (editor && editor != this && editor->parentWidget() == this) {
+      const std::unique_ptr<QEvent> again(e->clone());
+      QCoreApplication::sendEvent(editor, again.get());
+    }
+    e->accept();
+    return;
+  }
   const uint32_t vk = VirtualKeyFromQt(e->key());
   if (!client_ || vk == 0) {
     QWidget::keyPressEvent(e);

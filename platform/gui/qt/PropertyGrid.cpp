@@ -12,7 +12,15 @@ namespace vt {
 
 namespace {
 constexpr int kCopyModeRole = Qt::UserRole + 1;
-}
+// The name and the value as given, which a copy takes.
+constexpr int kNameRole = Qt::UserRole + 2;
+constexpr int kValueRole = Qt::UserRole + 3;
+
+// A text as a cell shows it: as given, but nothing for blanks alone (a name stored blank), which
+// look the same and which a reader, who hears the shown text where the heard one is empty, would
+// hear as a blank.
+QString Shown(const QString& text) { return text.trimmed().isEmpty() ? QString() : text; }
+}  // namespace
 
 PropertyGrid::PropertyGrid(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(2);
@@ -44,10 +52,15 @@ QTreeWidgetItem* PropertyGrid::AddGroup(const QString& caption, QTreeWidgetItem*
 QTreeWidgetItem* PropertyGrid::AddProperty(QTreeWidgetItem* group, const QString& name, const QString& value,
                                            int copyMode) {
   auto* item = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(this);
-  item->setText(0, name);
-  item->setText(1, value);
+  item->setText(0, Shown(name));
+  item->setText(1, Shown(value));
+  // Heard without the blanks around them.
+  item->setData(0, Qt::AccessibleTextRole, name.trimmed());
+  item->setData(1, Qt::AccessibleTextRole, value.trimmed());
   item->setToolTip(1, value);
   item->setData(0, kCopyModeRole, copyMode);
+  item->setData(0, kNameRole, name);
+  item->setData(0, kValueRole, value);
   return item;
 }
 
@@ -58,11 +71,11 @@ int PropertyGrid::CopyModeOf(const QTreeWidgetItem* item) {
 QString PropertyGrid::CopyText(const QTreeWidgetItem* item) {
   switch (CopyModeOf(item)) {
     case kCopyName:
-      return item->text(0);
+      return item->data(0, kNameRole).toString();
     case kCopyValue:
-      return item->text(1);
+      return item->data(0, kValueRole).toString();
     case kCopyNameAndValue:
-      return item->text(0) + QLatin1Char('\t') + item->text(1);
+      return item->data(0, kNameRole).toString() + QLatin1Char('\t') + item->data(0, kValueRole).toString();
     default:
       return {};
   }

@@ -18,6 +18,8 @@ class PropertyGrid : public QTreeWidget {
 
   // A group at the top level (parent null) or inside another group; open.
   QTreeWidgetItem* AddGroup(const QString& caption, QTreeWidgetItem* parent = nullptr);
+  // A name and its value; a reader hears both without the blanks around them, and a copy takes
+  // them as given.
   QTreeWidgetItem* AddProperty(QTreeWidgetItem* group, const QString& name, const QString& value,
                                int copyMode = kCopyValue);
   void RemoveAll() { clear(); }

@@ -30,8 +30,15 @@ class ReportModel final : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || !source_) return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-      return QString::fromStdString(source_->CellText(index.row(), index.column()));
+    if (role == Qt::EditRole) return QString::fromStdString(source_->CellText(index.row(), index.column()));
+    // A reader hears a cell without the blanks around its text (a name stored blank-padded, a
+    // blank for no name); a cell of blanks alone shows nothing either way, and shows nothing so
+    // that a reader, who hears the shown text where the heard one is empty, hears nothing.
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+      const QString text = QString::fromStdString(source_->CellText(index.row(), index.column()));
+      const QString heard = text.trimmed();
+      return role == Qt::AccessibleTextRole || heard.isEmpty() ? heard : text;
+    }
     if (role == Qt::DecorationRole && index.column() == 0) {
       const int image = source_->RowImage();
       if (image >= 0 && image < int(images_.size())) return images_[size_t(image)];
