@@ -14,7 +14,6 @@
 
 #include "app/CNavigationDoc.h"
 #include "app/qt/MainFrameArt.h"
-#include "app/qt/SpokenName.h"
 #include "platform/gui/BitmapRegistry.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/Raster.h"
@@ -39,7 +38,7 @@ class NodeItem : public QTreeWidgetItem {
  public:
   QVariant data(int column, int role) const override {
     if (role == Qt::AccessibleTextRole)
-      return SpokenText(QTreeWidgetItem::data(column, Qt::DisplayRole).toString());
+      return QTreeWidgetItem::data(column, Qt::DisplayRole).toString().trimmed();
     return QTreeWidgetItem::data(column, role);
   }
 };

@@ -6,5 +6,3 @@ QString SpokenName(QString text) {
   while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char(' '))) text.chop(1);
   return text;
 }
-
-QString SpokenText(const QString& text) { return text.trimmed(); }

@@ -5,7 +5,3 @@
 #include <QString>
 
 QString SpokenName(QString text);
-
-// A shown text heard as it is, only without the blanks around it (an item's own name may end
-// with a colon).
-QString SpokenText(const QString& text);
