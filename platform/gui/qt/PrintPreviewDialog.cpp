@@ -141,6 +141,11 @@ class PreviewDialog : public QDialog {
     scroll_->setWidget(picture_);
     scroll_->setWidgetResizable(true);
     scroll_->setBackgroundRole(QPalette::Dark);
+    // The page is the one stop of the shown page: the area around it took Tab too, a stop a
+    // reader heard without a name. The arrows the page leaves reach the area and scroll it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical"));
+    scroll_->horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(scroll_, 1);

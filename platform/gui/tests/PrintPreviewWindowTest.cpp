@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -174,6 +176,44 @@ TEST(PrintPreviewWindowTest, AScreenReaderReadsTheShownPagesWordsAndHearsThePage
         EXPECT_EQ(read(), "Trend report\nCH001 -102000.00\npage 2");
       },
       &words);
+}
+
+// Tab goes round the window's controls and the page, each heard by a name, the page once; on
+// the page a magnified page scrolls under the arrow keys; its scroll bars are named too.
+TEST(PrintPreviewWindowTest, TabGoesRoundNamedStopsAndThePageScrollsUnderTheArrows) {
+  QAccessible::setActive(true);
+  WithPreview([](QDialog& preview) {
+    auto* picture = preview.findChild<QLabel*>(QStringLiteral("preview.picture"));
+    auto* scroll = preview.findChild<QScrollArea*>(QStringLiteral("preview.scroll"));
+    auto* print = preview.findChild<QAbstractButton*>(QStringLiteral("preview.print"));
+    auto* in = preview.findChild<QAbstractButton*>(QStringLiteral("preview.zoomin"));
+    ASSERT_TRUE(picture && scroll && print && in);
+    in->click();
+    QApplication::processEvents();
+    print->setFocus();
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 12; ++i) {
+      QWidget* now = QApplication::focusWidget();
+      ASSERT_NE(now, nullptr);
+      if (!stops.empty() && now == stops.front()) break;
+      stops.push_back(now);
+      QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(now);
+      ASSERT_NE(heard, nullptr);
+      EXPECT_FALSE(heard->text(QAccessible::Name).trimmed().isEmpty())
+          << "a Tab stop without a name: " << now->metaObject()->className() << " "
+          << now->objectName().toStdString();
+      QTest::keyClick(now, Qt::Key_Tab);
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), picture), 1) << "the page is one stop";
+    for (QScrollBar* bar : scroll->findChildren<QScrollBar*>())
+      EXPECT_TRUE(!bar->isVisible() || !bar->accessibleName().isEmpty()) << "a scroll bar without a name";
+    picture->setFocus();
+    const int top = scroll->verticalScrollBar()->value();
+    QTest::keyClick(picture, Qt::Key_Down);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), top) << "Down scrolls the page";
+    QTest::keyClick(picture, Qt::Key_Up);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), top) << "Up scrolls it back";
+  });
 }
 
 // The page keeps the texts it shows: in reading order, without what the clip kept off the page
