@@ -655,13 +655,17 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
         const bool noFile = lastResult_ == STORE_COPY_ERROR && storage_->LastImportWasNoFile();
         if (CVTDataStorage::IsContentVerdict(lastResult_) || noFile)
           BookStatus(listed, path, none, failure->status, nullptr);
-        // The log keeps its one line of the verdict; the user hears the system's words where a
-        // call's failure is known (a folder under the file's name), else what the verdict found.
+        // The user hears the system's words where a call's failure is known (a folder under the
+        // file's name), else what the verdict found. The log's verdict line stays as it always
+        // was; where it is no finding on the content (a copy that failed or was never tried: a
+        // pipe, a link to itself, a read error) its reason follows on a line of its own, as after
+        // any other failed call: "COPY ERROR" alone does not say why.
         const int error = storage_->LastImportSystemError();
         lastFailureReason_ = error != 0 ? std::strerror(error)
                              : noFile   ? kNoRegularFileWords
                                         : failure->words;
         Log(failure->code, &path);
+        if (error != 0 || noFile) Log(vt::LOG_IMPORT_ERROR_REASON, &lastFailureReason_);
       } else {
         Log(vt::LOG_IMPORT_ERROR, &path);
         LogReason(storage_->LastImportSystemError());

@@ -135,6 +135,11 @@ TEST_P(ImportProbeTest, GoodFilesAreStoredAndTheBadOneIsToldAndTriedAgainOnlyWhe
       ASSERT_NE(at, lines.end());
       ASSERT_NE(at + 1, lines.end());
       EXPECT_EQ(*(at + 1), "E[10333] : IMPORT ERROR REASON=" + probe.reason);
+    } else if (!expected.empty()) {
+      // A finding on the content is its own reason: no line of the system's words follows it.
+      const auto at = std::find(lines.begin(), lines.end(), expected.front());
+      ASSERT_NE(at, lines.end());
+      EXPECT_TRUE(at + 1 == lines.end() || !(at + 1)->starts_with("E[10333]")) << *(at + 1);
     }
     const std::string row =
         store_test::Shell(store_test::StandardCopy(vt::JoinPath(folder_, "importlist.db")),
@@ -225,7 +230,8 @@ const SProbeCase kProbeCases[] = {
        EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
        return path;
      },
-     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6},
+     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6,
+     "This is not a regular file: a pipe, a socket or a device."},
     {"Socket",
      [](ImportProbeTest& t) {
        const std::string path = t.Src("sock.DAE");
@@ -238,7 +244,8 @@ const SProbeCase kProbeCases[] = {
        ::close(fd);
        return path;
      },
-     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6},
+     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6,
+     "This is not a regular file: a pipe, a socket or a device."},
     {"DeviceNode",
      [](ImportProbeTest& t) {
        // The null device: a read would give nothing, an open of another device might do anything.
@@ -246,7 +253,8 @@ const SProbeCase kProbeCases[] = {
        EXPECT_EQ(::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
        return path;
      },
-     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6},
+     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6,
+     "This is not a regular file: a pipe, a socket or a device."},
     {"FolderNamedLikeAFile",
      [](ImportProbeTest& t) {
        const std::string path = t.Src("x.DAE");
@@ -260,7 +268,7 @@ const SProbeCase kProbeCases[] = {
        EXPECT_EQ(::symlink(path.c_str(), path.c_str()), 0);
        return path;
      },
-     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6},
+     Told::Refused, "E[10305] : IMPORT ERROR [COPY ERROR] FILE= ", 6, "Too many levels of symbolic links"},
     {"LinkToAFileOutside",
      [](ImportProbeTest& t) {
        const std::string outside = t.Path("outside.DAE");
