@@ -375,15 +375,16 @@ TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryContro
     // The table is named by the window's title.
     EXPECT_EQ(Find(seen, QAccessible::Table, ""), nullptr);
   }
-  // The step buttons are named from the string table, as every text the program shows.
-  int earlier = 0, later = 0;
-  for (const Seen& s : WalkHost(Frame().GetCursorControl()->Host())) {
-    if (s.role != QAccessible::PushButton) continue;
-    earlier += s.name == vt::LoadString(5044);
-    later += s.name == vt::LoadString(5045);
-  }
-  EXPECT_EQ(earlier, 2);
-  EXPECT_EQ(later, 2);
+  // The step buttons are named from the string table, as every text the program shows, after
+  // the caption of the cursor whose time they step: the two pairs are told apart.
+  std::vector<std::string> steps;
+  for (const Seen& s : WalkHost(Frame().GetCursorControl()->Host()))
+    if (s.role == QAccessible::PushButton) steps.push_back(s.name);
+  std::sort(steps.begin(), steps.end());
+  const std::string a = vt::LoadString(3187), b = vt::LoadString(3188);
+  const std::string earlier = vt::LoadString(5044), later = vt::LoadString(5045);
+  EXPECT_EQ(steps, (std::vector<std::string>{a + ", " + earlier, a + ", " + later, b + ", " + earlier,
+                                             b + ", " + later}));
   // The cursor control's time boxes read the times they show (date and time with milliseconds).
   const QRegularExpression shownTime(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
   int times = 0;

@@ -174,6 +174,8 @@ CGVTCursorControl::CGVTCursorControl(CGCore* root)
   new CGSkButtonLabel(this, 1, 25, 136, 30, 0, kAlignCenter, 0x02FFFFFF, kIdsTime);
   m_timeA = new CGVTTimeLabelVolume(this, 137, 25, 100, 30, kTimeAId, GSTYLE_ACTIVE);
   m_timeB = new CGVTTimeLabelVolume(this, 237, 25, 100, 30, kTimeBId, GSTYLE_ACTIVE);
+  m_timeA->m_caption = vt::LoadString(kIdsCursorA);
+  m_timeB->m_caption = vt::LoadString(kIdsCursorB);
   m_span = new CGSpanLabel(this);
   m_span->SetBounds(337, 25, 116, 30);
 

@@ -58,6 +58,9 @@ class CGVTTimeLabelVolume : public CGSkDigitalVolume64 {
   CGVTVolumeUpButton* TimeUpButton() const;
 
   std::string m_text;
+  // What the box is the time of, as its owner's caption above it says ("Cursor A"): a reader
+  // hears the step buttons of two boxes apart by it. Empty: the buttons go by their words alone.
+  std::string m_caption;
   TickTime m_time;
   int64_t m_lowerTime = 0, m_upperTime = 0;
 

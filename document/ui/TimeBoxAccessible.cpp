@@ -13,13 +13,14 @@ namespace {
 
 constexpr uint32_t kIdsEarlier = 5044, kIdsLater = 5045;
 
-// A step button, named by the way it moves the time.
-void AddStepButton(CGPrimitive* button, uint32_t nameId, vt::AccessNode* box) {
+// A step button, named by the way it moves the time, after the time it moves ("Cursor A,
+// Earlier"): the boxes side by side each have a pair.
+void AddStepButton(CGPrimitive* button, const std::string& caption, uint32_t nameId, vt::AccessNode* box) {
   if (!button || !button->HasEffectiveStyle(GSTYLE_VISIBLE)) return;
   vt::AccessNode node;
   FillAccessBasics(button, &node);
   node.role = vt::AccessRole::PushButton;
-  node.name = vt::LoadString(nameId);
+  node.name = caption.empty() ? vt::LoadString(nameId) : caption + ", " + vt::LoadString(nameId);
   node.state |= vt::kAccessFocusable;
   node.pressable = true;
   box->children.push_back(std::move(node));
@@ -32,8 +33,8 @@ int DescribeTimeBox(CGPrimitive* gadget, vt::AccessNode* node) {
   std::replace(text.begin(), text.end(), '\n', ' ');  // the date over the time
   node->role = vt::AccessRole::Label;
   node->name = text;
-  AddStepButton(box->TimeDownButton(), kIdsEarlier, node);
-  AddStepButton(box->TimeUpButton(), kIdsLater, node);
+  AddStepButton(box->TimeDownButton(), box->m_caption, kIdsEarlier, node);
+  AddStepButton(box->TimeUpButton(), box->m_caption, kIdsLater, node);
   return GACCESS_NODE;
 }
 
