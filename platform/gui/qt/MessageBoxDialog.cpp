@@ -3,6 +3,8 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -119,6 +121,22 @@ MessageBoxDialog::MessageBoxDialog(const MessageBoxRequest& request, QWidget* pa
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   buttons_.at(defaultIndex)->setFocus();
+}
+
+void MessageBoxDialog::keyPressEvent(QKeyEvent* event) {
+  // Shift aside (a letter in either case), a letter with Ctrl or the logo key is no button's;
+  // with Alt it is (the buttons' own shortcuts take it first where the desktop passes it on).
+  const Qt::KeyboardModifiers held = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  if ((held == Qt::NoModifier || held == Qt::AltModifier) && event->key() != 0) {
+    for (QPushButton* button : buttons_) {
+      const QKeySequence letter = QKeySequence::mnemonic(button->text());
+      if (!letter.isEmpty() && letter[0].key() == Qt::Key(event->key())) {
+        button->click();
+        return;
+      }
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void MessageBoxDialog::reject() {

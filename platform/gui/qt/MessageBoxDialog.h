@@ -3,7 +3,8 @@
 //
 // exec() returns the id of the button that closed it. Esc and the close box answer the set's
 // escape button, and do nothing where the set has none (Yes/No, Abort/Retry/Ignore), so such
-// a box can only be closed by choosing. Enter presses the default button. Lines wider than
+// a box can only be closed by choosing. Enter presses the default button, and a button's
+// underlined letter, alone or with Alt, presses that button. Lines wider than
 // five eighths of the screen are broken (inside a word when they must), so a long path never
 // pushes the buttons off the screen.
 #pragma once
@@ -31,6 +32,10 @@ class MessageBoxDialog : public QDialog {
 
  public slots:
   void reject() override;
+
+ protected:
+  // A button's underlined letter alone presses it, as with Alt: the underline promises it.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QList<QPushButton*> buttons_;

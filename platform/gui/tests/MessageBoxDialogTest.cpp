@@ -114,6 +114,40 @@ TEST(MessageBoxDialog, EnterAndClicksAnswerWithTheButtonsId) {
   }
 }
 
+// A button's underlined letter answers with it alone, as it does with Alt, in every language the
+// box speaks; a letter no button underlines, or one with Ctrl, leaves the box up.
+TEST(MessageBoxDialog, AButtonsUnderlinedLetterAloneAnswersWithIt) {
+  const struct {
+    uint16_t language;
+    uint32_t type;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int answer;  // -1: the box stays up
+  } cases[] = {
+      {vt::kLangEnglish, vt::kMbYesNoCancel, Qt::Key_N, Qt::NoModifier, vt::kIdNo},
+      {vt::kLangEnglish, vt::kMbYesNoCancel, Qt::Key_Y, Qt::ShiftModifier, vt::kIdYes},
+      {vt::kLangEnglish, vt::kMbYesNoCancel, Qt::Key_N, Qt::AltModifier, vt::kIdNo},
+      {vt::kLangEnglish, vt::kMbYesNo, Qt::Key_N, Qt::ControlModifier, -1},
+      {vt::kLangEnglish, vt::kMbYesNo, Qt::Key_X, Qt::NoModifier, -1},
+      {vt::kLangEnglish, vt::kMbAbortRetryIgnore, Qt::Key_I, Qt::NoModifier, vt::kIdIgnore},
+      {vt::kLangEnglish, vt::kMbRetryCancel, Qt::Key_R, Qt::NoModifier, vt::kIdRetry},
+      {vt::kLangEnglish, vt::kMbCancelTryContinue, Qt::Key_C, Qt::NoModifier, vt::kIdContinue},
+      {vt::kLangEnglish, vt::kMbOkCancel, Qt::Key_O, Qt::NoModifier, -1},
+      {vt::kLangGerman, vt::kMbYesNo, Qt::Key_J, Qt::NoModifier, vt::kIdYes},
+      {vt::kLangGerman, vt::kMbYesNo, Qt::Key_Y, Qt::NoModifier, -1},
+      {vt::kLangJapanese, vt::kMbYesNoCancel, Qt::Key_N, Qt::NoModifier, vt::kIdNo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + " " + std::to_string(c.type) + " " +
+                 std::to_string(int(c.key)));
+    vt::MessageBoxDialog box(Request(c.type, c.language));
+    box.show();
+    QTest::keyClick(&box, c.key, c.modifiers);
+    EXPECT_EQ(box.isVisible() ? -1 : box.result(), c.answer);
+    box.hide();
+  }
+}
+
 TEST(MessageBoxDialog, LabelsFollowTheLanguageAndFallBackToEnglish) {
   const struct {
     uint16_t language;
