@@ -1,11 +1,13 @@
 // The Search pane and its search conditions (see CListWnd.h).
 #include "app/qt/CListWnd.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -319,6 +321,20 @@ void CListSearchContentsWnd::OnSearchStart() {
   m_doc->m_searchTime = CurrentTickTime().ticks;
   m_doc->m_conditionsOn = true;
   m_doc->Notify(LIST_NOTIFY_CHANGED);
+}
+
+void CListSearchContentsWnd::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  // The boxes pass Enter on; with Ctrl, Alt or the logo key it is no press of the form's button.
+  const Qt::KeyboardModifiers held = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (!enter || held != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  QPushButton* pressed = focused && isAncestorOf(focused) ? focused : m_searchButton;
+  if (pressed->isVisible() && pressed->isEnabled()) pressed->click();
+  event->accept();
 }
 
 void CListSearchContentsWnd::OnSaveCondition() {

@@ -48,6 +48,11 @@ class CListSearchContentsWnd : public QWidget {
   // The width the form needs with its widest row, whichever time boxes it shows.
   int WidestWidth();
 
+ protected:
+  // Enter in the form starts the search, as its default button promises (a pane has no dialog
+  // to press it); on a focused button it presses that button.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void ShowTimeControls(int timeCondition);
   void SetRange(int64_t from, int64_t to);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 #include "ListTestSupport.h"
 #include "app/CNavigationDoc.h"
@@ -273,6 +274,57 @@ TEST_F(PanesTest, DateRangeGoesThroughTheDisplayZoneBothWays) {
   EXPECT_GT(listDoc_->GetItemCount(), 0);
   EXPECT_LT(listDoc_->GetItemCount(), all);
   EXPECT_EQ(search_->Report()->View()->RowCount(), listDoc_->GetItemCount());
+}
+
+// Enter in the form starts the search, as its default button promises, from its text boxes, its
+// drop-downs and its date boxes alike; on a button it presses that button, and Enter with Ctrl or
+// Alt starts nothing.
+TEST_F(PanesTest, EnterInTheSearchFormStartsTheSearch) {
+  Select(CNavigationDoc::NODE_FILE, "");
+  const int all = listDoc_->GetItemCount();
+  ASSERT_GT(all, 1);
+  CListSearchContentsWnd* c = search_->Conditions();
+  auto* text = search_->findChild<QLineEdit*>(QStringLiteral("search.string"));
+  auto* condition = static_cast<QComboBox*>(c->Control(10));
+  ASSERT_TRUE(text && condition);
+  search_->show();
+  const struct {
+    const char* what;
+    std::function<QWidget*()> focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool starts;
+  } cases[] = {
+      {"the text box", [&] { return text; }, Qt::Key_Return, Qt::NoModifier, true},
+      {"the text box, keypad", [&] { return text; }, Qt::Key_Enter, Qt::KeypadModifier, true},
+      {"the time drop-down", [&] { return condition; }, Qt::Key_Return, Qt::NoModifier, true},
+      {"a date box",
+       [&] {
+         condition->setCurrentIndex(condition->findData(int(TIME_RANGE)));
+         return c->Control(11);
+       },
+       Qt::Key_Return, Qt::NoModifier, true},
+      {"the search button", [&] { return c->Control(19); }, Qt::Key_Return, Qt::NoModifier, true},
+      {"the text box with Ctrl", [&] { return text; }, Qt::Key_Return, Qt::ControlModifier, false},
+      {"the text box with Alt", [&] { return text; }, Qt::Key_Return, Qt::AltModifier, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    condition->setCurrentIndex(0);
+    listDoc_->m_conditionsOn = false;
+    QWidget* target = k.focus();
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    QTest::keyClick(target, k.key, k.modifiers);
+    EXPECT_EQ(listDoc_->m_conditionsOn, k.starts);
+  }
+  // The text typed is the condition the list now holds.
+  condition->setCurrentIndex(0);
+  const std::string first = Column(0).front();
+  text->setText(QString::fromStdString(first));
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_GE(listDoc_->GetItemCount(), 1);
+  EXPECT_LT(listDoc_->GetItemCount(), all);
 }
 
 TEST_F(PanesTest, PickersRefuseDatesOutside1990To2030) {
