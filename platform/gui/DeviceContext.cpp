@@ -194,6 +194,7 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
     const double ratio = RatioOf(*s);
     if (brush.kind == BrushKind::Solid) {
       FillImageRect(*s, ToDevice(area, ratio), ToPixel(brush.color));
+      Overwritten(area);
     } else {
       FillImageHalftone(*s, area, ratio, ToPixel(textColor_), ToPixel(bkColor_));
     }

@@ -164,6 +164,9 @@ class DeviceContext {
  protected:
   // Called with every device rectangle that an operation may have changed (already clipped).
   virtual void Touched(const Rect&) {}
+  // Called with a rectangle whose every pixel an operation replaced with pixels that do not
+  // depend on what lay there (a copy, a solid fill), already clipped.
+  virtual void Overwritten(const Rect&) {}
   // A painter that stays open for the context's life (printers); null for pixel surfaces.
   virtual Painter* PersistentPainter() { return nullptr; }
   // Every persistent attribute back to what a new context has: no clip, default pen, brush,
