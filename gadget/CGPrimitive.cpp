@@ -1,6 +1,7 @@
 // The primitive gadget's base behaviour (see CGPrimitive.h).
 #include "gadget/CGPrimitive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -101,13 +102,65 @@ void CGPrimitive::Redraw() {
   if (vt::DeviceContext* back = GetBackDC()) Paint(back);
 }
 
+namespace {
+
+// The largest rectangles that children cover, as many as a context leaves out of its fills.
+class Covers {
+ public:
+  void Add(const vt::Rect& r) {
+    if (r.IsEmpty()) return;
+    if (count_ < vt::DeviceContext::kMaxCovered) {
+      rects_[count_++] = r;
+      return;
+    }
+    vt::Rect* least = std::min_element(
+        rects_, rects_ + count_, [](const vt::Rect& a, const vt::Rect& b) { return Area(a) < Area(b); });
+    if (Area(r) > Area(*least)) *least = r;
+  }
+  const vt::Rect* Rects() const { return rects_; }
+  int Count() const { return count_; }
+
+ private:
+  static int64_t Area(const vt::Rect& r) { return int64_t(r.Width()) * r.Height(); }
+  vt::Rect rects_[vt::DeviceContext::kMaxCovered];
+  int count_ = 0;
+};
+
+}  // namespace
+
 void CGPrimitive::Paint(vt::DeviceContext* dc) {
   vt::Rect visible;
   if (!(VisibleState(&visible) & GSTYLE_VISIBLE) || visible.IsEmpty()) return;
   dc->SelectClipRect(&visible);
-  Draw(dc);
+  // Whatever was left out of fills around this paint is no concern of this gadget's tree (a
+  // gadget painted from its parent's Draw would otherwise miss its own background).
+  const vt::CoveredLater none(dc, nullptr, 0);
+  Covers covers;
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c))
+    if (IsPrimitive(c)) covers.Add(static_cast<CGPrimitive*>(c)->CoveredArea());
+  {
+    const vt::CoveredLater beneath(dc, covers.Rects(), covers.Count());
+    Draw(dc);
+  }
   for (CGCore* c = GetLastChild(); c; c = PrevChild(c))
     if (IsPrimitive(c)) static_cast<CGPrimitive*>(c)->Paint(dc);
+}
+
+void CGPrimitive::DrawBeneath(vt::DeviceContext* dc, std::initializer_list<const CGPrimitive*> children) {
+  Covers covers;
+  for (const CGPrimitive* c : children)
+    if (c) covers.Add(c->CoveredArea());
+  const vt::CoveredLater beneath(dc, covers.Rects(), covers.Count());
+  Draw(dc);
+}
+
+vt::Rect CGPrimitive::CoveredArea() const {
+  const vt::Rect opaque = OpaqueRect();
+  if (opaque.IsEmpty()) return {};
+  // What its paint shows: a gadget hidden, or outside its ancestors, paints nothing.
+  vt::Rect visible;
+  if (!(VisibleState(&visible) & GSTYLE_VISIBLE)) return {};
+  return vt::IntersectRects(opaque, visible);
 }
 
 void CGPrimitive::FillBackground(vt::DeviceContext* dc) {

@@ -8,6 +8,7 @@
 // every mouse handler gets (flags, x, y) in the receiver's rectangle system.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +103,13 @@ class CGPrimitive : public CGCore {
   virtual vt::HostWindow* GetHostWindow() const;
   virtual void Draw(vt::DeviceContext* dc) { (void)dc; }
   virtual void Redraw();
+  // Draw, then the children last to first; Draw's solid fills leave out what the children cover
+  // (OpaqueRect).
   virtual void Paint(vt::DeviceContext* dc);
+  // The part of its absolute rectangle that its paint covers wholly with pixels that do not
+  // depend on what lay there (its background filled under whatever else it draws); empty when
+  // none. Its parent's fills leave it out: each would be a pass over pixels nobody sees.
+  virtual vt::Rect OpaqueRect() const { return {}; }
   virtual void FillBackground(vt::DeviceContext* dc);
   virtual void Flush();
   virtual void BlitRect(vt::DeviceContext* dst, vt::DeviceContext* src);
@@ -264,6 +271,10 @@ class CGPrimitive : public CGCore {
   CGPrimitive* ParentPrimitive() const;
   // The visible rectangle (empty when nothing shows) and the effective style, in one walk.
   int VisibleState(vt::Rect* visible) const;
+  // What its paint will cover wholly: its opaque part within what it shows.
+  vt::Rect CoveredArea() const;
+  // Draw with its solid fills leaving out what the given children, painted after it, cover.
+  void DrawBeneath(vt::DeviceContext* dc, std::initializer_list<const CGPrimitive*> children);
   using MouseHandler = void (CGPrimitive::*)(uint32_t flags, int32_t x, int32_t y);
   using KeyHandler = void (CGPrimitive::*)(uint32_t vk, uint32_t repeat, uint32_t flags);
   // Passes a mouse call to child (when there is one) in the child's coordinates.

@@ -90,7 +90,7 @@ vt::DeviceContext* CGRoot::GetBackDCPtr() const { return m_backDC.get(); }
 
 // ---- back buffer and painting ----
 
-bool CGRoot::AllocateBackDC(int width, int height) {
+bool CGRoot::AllocateBackDC(int width, int height, bool paintFollows) {
   FreeBackDC();
   SetBounds(0, 0, width, height);
   m_backWidth = width;
@@ -105,7 +105,8 @@ bool CGRoot::AllocateBackDC(int width, int height) {
     ratio = vt::PixelRatioOf(*dc);
     m_host->ReleaseDC(dc);
   }
-  m_backBitmap = vt::CreateBitmapAtRatio(width, height, 32, ratio);
+  const bool paintedWhole = paintFollows && CoveredArea() == vt::Rect{0, 0, width, height};
+  m_backBitmap = vt::CreateBitmapAtRatio(width, height, 32, ratio, paintedWhole);
   if (!m_backBitmap) {
     ShowOutOfMemoryMessage("AllocateBackDC()");
     return false;
@@ -124,7 +125,7 @@ void CGRoot::FreeBackDC() {
 void CGRoot::PaintFromDC(vt::DeviceContext* dc) {
   // A root without a host (a print layout) keeps its own size.
   const vt::Rect client = m_host ? m_host->ClientRect() : vt::Rect{0, 0, m_rect.Width(), m_rect.Height()};
-  if (!m_backDC && AllocateBackDC(client.Width(), client.Height())) {
+  if (!m_backDC && AllocateBackDC(client.Width(), client.Height(), true)) {
     m_fullRedraw = 1;
     SetSize(client.Width(), client.Height());
     if (!IsLayoutCurrent()) LayoutTree();

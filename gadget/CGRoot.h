@@ -181,7 +181,9 @@ class CGRoot : public CGGroup, public vt::HostClient {
     std::string keyText;
     CGPrimitive* target;
   };
-  bool AllocateBackDC(int width, int height);
+  // paintFollows: the whole tree is painted into the buffer at once, before it is shown or read;
+  // a buffer the root's own paint covers wholly is then not filled first.
+  bool AllocateBackDC(int width, int height, bool paintFollows = false);
   void FreeBackDC();
   bool AnyEditorOpen() const;
   // A text or password editor is open over a gadget (a drop-down is none).

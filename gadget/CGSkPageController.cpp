@@ -213,6 +213,15 @@ void CGSkTabPage::Draw(vt::DeviceContext* dc) {
   DrawSkinTab(dc, style, 1);
 }
 
+vt::Rect CGSkTabPage::OpaqueRect() const {
+  // DrawPageBody fills the body; the tabs' row shows its parent between the tabs.
+  if (vt::IsNoColor(GetBackColor())) return {};
+  vt::Rect r;
+  GetAbsoluteRect(&r);
+  r.top += HeaderHeight();
+  return r.IsEmpty() ? vt::Rect{} : r;
+}
+
 void CGSkTabPage::DrawPageBody(vt::DeviceContext* dc, int style) {
   vt::Rect r;
   GetAbsoluteRect(&r);
@@ -511,10 +520,20 @@ void CGSkPageController::Paint(vt::DeviceContext* dc) {
   vt::Rect visible;
   if (!GetFirstChild() || !(VisibleState(&visible) & GSTYLE_VISIBLE) || visible.IsEmpty()) return;
   dc->SelectClipRect(&visible);
-  Draw(dc);
-  if (CGTabPage* p = PageAt(m_current)) p->Paint(dc);
+  const vt::CoveredLater none(dc, nullptr, 0);
+  CGTabPage* page = PageAt(m_current);
+  DrawBeneath(dc, {page, m_leftButton, m_rightButton});
+  if (page) page->Paint(dc);
   if (m_leftButton) m_leftButton->Paint(dc);
   if (m_rightButton) m_rightButton->Paint(dc);
+}
+
+vt::Rect CGSkPageController::OpaqueRect() const {
+  // Paint draws nothing without a page; Draw fills the whole rectangle under its bevel.
+  if (!GetFirstChild() || vt::IsNoColor(GetBackColor())) return {};
+  vt::Rect r;
+  GetAbsoluteRect(&r);
+  return r;
 }
 
 void CGSkPageController::Draw(vt::DeviceContext* dc) {

@@ -55,6 +55,7 @@ class CGSkTabPage : public CGTabPage {
   const SGClassInfo* GetClassInfo() const override;
   void Draw(vt::DeviceContext* dc) override;
   vt::ColorRef GetBackColor() const override;
+  vt::Rect OpaqueRect() const override;  // the body below the tabs
   virtual void DrawSkinTab(vt::DeviceContext* dc, int style, int active);
   virtual void DrawSkinTabText(vt::DeviceContext* dc, int style, int active, int l, int t, int r, int b,
                                CGFont* font, const std::string& title);
@@ -120,6 +121,7 @@ class CGSkPageController : public CGGroup {
   using CGPrimitive::SetValue;
   void Draw(vt::DeviceContext* dc) override;
   void Paint(vt::DeviceContext* dc) override;
+  vt::Rect OpaqueRect() const override;
   void Layout() override;
   CGPrimitive* ChildFromPoint(int x, int y, int mask) const override;
   // Makes the page at index current; neither repaints nor fires events.

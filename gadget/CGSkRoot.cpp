@@ -23,6 +23,13 @@ void CGSkRoot::Draw(vt::DeviceContext* dc) {
   dc->FillSolidRect(r, GetBackColor());
 }
 
+vt::Rect CGSkRoot::OpaqueRect() const {
+  if (vt::IsNoColor(GetBackColor())) return {};
+  vt::Rect r;
+  GetAbsoluteRect(&r);
+  return r;
+}
+
 void CGSkRoot::Attach(vt::HostWindow* host) {
   if (host && m_createEditors) {
     const vt::Rect r{10, 30, 140, 80};

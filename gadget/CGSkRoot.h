@@ -9,6 +9,7 @@ class CGSkRoot : public CGRoot {
   CGSkRoot(CGCore* parent, vt::HostWindow* host, int createEditors);
   const SGClassInfo* GetClassInfo() const override;
   void Draw(vt::DeviceContext* dc) override;
+  vt::Rect OpaqueRect() const override;
   vt::ColorRef GetBackColor() const override;
   void Attach(vt::HostWindow* host) override;
 };

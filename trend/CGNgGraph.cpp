@@ -208,6 +208,13 @@ void CGNgGraphScreen::Draw(vt::DeviceContext* dc) {
   if (CGNgMarkManager* marks = MarksOf(this)) marks->DrawMarkLines(dc, a.top, a.bottom);
 }
 
+vt::Rect CGNgGraphScreen::OpaqueRect() const {
+  if (vt::IsNoColor(m_backColour)) return {};
+  vt::Rect a;
+  GetAbsoluteRect(&a);
+  return a;
+}
+
 void CGNgGraphScreen::Paint(vt::DeviceContext* dc) {
   vt::Rect visible;
   if (!HasEffectiveStyle(GSTYLE_VISIBLE) || !GetVisibleRect(&visible) || vt::NgBesidePaintArea(visible, *dc))
@@ -515,6 +522,13 @@ void CGNgGraph::Draw(vt::DeviceContext* dc) {
   vt::Rect a;
   m_screen->GetAbsoluteRect(&a);
   DrawSunkenBevelAround(dc, GetBackColor(), a);
+}
+
+vt::Rect CGNgGraph::OpaqueRect() const {
+  if (vt::IsNoColor(GetBackColor())) return {};
+  vt::Rect a;
+  GetAbsoluteRect(&a);
+  return a;
 }
 
 int CGNgGraph::PrintLegendWidth() const {

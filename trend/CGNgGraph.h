@@ -53,6 +53,7 @@ class CGNgGraphScreen : public CGGraphScreen {
   void RefillBuffers();
   void Paint(vt::DeviceContext* dc) override;
   void Draw(vt::DeviceContext* dc) override;
+  vt::Rect OpaqueRect() const override;
   void DrawStrip(vt::DeviceContext* dc, int x, int width);
   void DrawRangeAll(vt::DeviceContext* dc, PreciseTime start, PreciseTime end);
   void SetForeColor(vt::ColorRef c) override { m_gridColour = c; }
@@ -116,6 +117,7 @@ class CGNgGraph : public CGGraph {
   // narrowed down to its title; the panel narrows the Y-axis strip to leave the graph this much.
   int GetMinimumWidth() const;
   void Draw(vt::DeviceContext* dc) override;
+  vt::Rect OpaqueRect() const override;  // the scroll manager's fill under its bevel
   void ScalePrintRects(int scale) override;
   void PrintSelf(vt::DeviceContext* dc, int page) override;
 

@@ -264,6 +264,14 @@ void CGNgWaveform::Draw(vt::DeviceContext* dc) {
   DrawSolidFrame(dc, a, 1, 1, 0x02000000, GetOwnBackColor());
 }
 
+vt::Rect CGNgWaveform::OpaqueRect() const {
+  // The frame and the inside filled; a panel too small for an inside is all frame.
+  vt::Rect a;
+  GetAbsoluteRect(&a);
+  if (vt::IsNoColor(GetOwnBackColor()) && 2 < a.Width() && 2 < a.Height()) return {};
+  return a;
+}
+
 void CGNgWaveform::ScalePrintRects(int s) {
   const int W = m_printRect.Width(), H = m_printRect.Height();
   if (m_graph) {

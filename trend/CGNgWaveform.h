@@ -60,6 +60,7 @@ class CGNgWaveform : public CGRowColumn {
   void SetForeColor(vt::ColorRef c) override;
   void SetBackColor(vt::ColorRef c) override;
   void Draw(vt::DeviceContext* dc) override;
+  vt::Rect OpaqueRect() const override;
   // Refills the buffers (with the overlay and the hook), then paints as any group.
   void Paint(vt::DeviceContext* dc) override;
   // A new range shown (a zoom step, a scroll): the graph is laid out again and the panel painted

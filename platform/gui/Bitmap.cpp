@@ -49,13 +49,21 @@ int32_t Bitmap::Width() const { return LogicalWidth(*image_); }
 int32_t Bitmap::Height() const { return LogicalHeight(*image_); }
 
 std::unique_ptr<Bitmap> Bitmap::Create(int32_t width, int32_t height, int bitsPerPixel) {
+  std::unique_ptr<Bitmap> b = CreateUnpainted(width, height, bitsPerPixel);
+  if (b && bitsPerPixel != 1) b->image_->fill(0xFF000000u);
+  return b;
+}
+
+std::unique_ptr<Bitmap> Bitmap::CreateUnpainted(int32_t width, int32_t height, int bitsPerPixel) {
   if (width <= 0 || height <= 0) return nullptr;
   QImage image;
   if (bitsPerPixel == 1) {
     image = NewMonoImage(width, height);
   } else if (bitsPerPixel == 24 || bitsPerPixel == 32) {
     image = QImage(width, height, QImage::Format_RGB32);
-    if (!image.isNull()) image.fill(0xFF000000u);
+#ifndef NDEBUG
+    if (!image.isNull()) image.fill(ToPixel(kUnpainted));
+#endif
   } else {
     return nullptr;
   }

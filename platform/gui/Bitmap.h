@@ -19,6 +19,11 @@ class Bitmap {
   // Null for a depth other than 1, 24 or 32, a non-positive size, or no memory. New pixels are
   // black (0 bits for a mask).
   static std::unique_ptr<Bitmap> Create(int32_t width, int32_t height, int bitsPerPixel);
+  // The same with pixels left as the memory had them, for a buffer painted whole before anything
+  // shows or reads it (a window's back buffer): a fill nobody sees is a pass over megabytes.
+  // Builds with assertions paint them kUnpainted instead, so that a part left unpainted shows.
+  static std::unique_ptr<Bitmap> CreateUnpainted(int32_t width, int32_t height, int bitsPerPixel);
+  static constexpr ColorRef kUnpainted = Rgb(255, 0, 255);
   // Takes an image; depth 1 converts it to one bit per pixel (white stays white, anything else
   // black), 24 and 32 to 0xFFrrggbb pixels. Null on a null image or another depth.
   static std::unique_ptr<Bitmap> FromImage(const Raster& image, int bitsPerPixel);

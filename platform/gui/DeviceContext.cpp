@@ -194,6 +194,7 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
     const double ratio = RatioOf(*s);
     if (brush.kind == BrushKind::Solid) {
       FillImageRect(*s, ToDevice(area, ratio), ToPixel(brush.color));
+      Overwritten(area);
     } else {
       FillImageHalftone(*s, area, ratio, ToPixel(textColor_), ToPixel(bkColor_));
     }
@@ -216,6 +217,40 @@ void DeviceContext::FillPixels(const Rect& r, const Brush& brush) {
 }
 
 void DeviceContext::FillRect(const Rect& r, const Brush& brush) { FillPixels(r, brush); }
+
+void DeviceContext::FillSolidRect(const Rect& r, ColorRef color) {
+  // Only a surface of pixels is cut: a page scaled below a pixel widens thin fills, which the
+  // bands around a hole would be.
+  if (coveredCount_ == 0 || !Surface() || Surface()->isNull()) {
+    FillRect(r, SolidBrush(color));
+    return;
+  }
+  FillSolidAround(r, color, 0);
+}
+
+void DeviceContext::SetCoveredLater(const Rect* rects, int count) {
+  coveredCount_ = 0;
+  for (int i = 0; i < count && coveredCount_ < kMaxCovered; ++i)
+    if (!rects[i].IsEmpty()) covered_[coveredCount_++] = rects[i];
+}
+
+void DeviceContext::FillSolidAround(const Rect& r, ColorRef color, int from) {
+  for (int i = from; i < coveredCount_; ++i) {
+    const Rect hole = IntersectRects(r, covered_[i]);
+    if (hole.IsEmpty()) continue;
+    // The bands around the hole: above and below across the whole width, left and right of it
+    // beside the hole. Device pixels of neighbouring rectangles meet without a gap or overlap at
+    // any ratio, so the bands fill exactly the pixels the whole would have outside the hole.
+    const Rect bands[4] = {{r.left, r.top, r.right, hole.top},
+                           {r.left, hole.bottom, r.right, r.bottom},
+                           {r.left, hole.top, hole.left, hole.bottom},
+                           {hole.right, hole.top, r.right, hole.bottom}};
+    for (const Rect& band : bands)
+      if (!band.IsEmpty()) FillSolidAround(band, color, i + 1);
+    return;
+  }
+  FillRect(r, SolidBrush(color));
+}
 
 namespace {
 

@@ -18,6 +18,7 @@
 // polygons, wide lines and translucent fills go through QPainter without smoothing (printers
 // have no pixels to loop over, so everything goes through QPainter there).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -98,7 +99,16 @@ class DeviceContext {
 
   // ---- drawing ----
   virtual void FillRect(const Rect& r, const Brush& brush);
-  void FillSolidRect(const Rect& r, ColorRef color) { FillRect(r, SolidBrush(color)); }
+  // Leaves out the rectangles covered later (SetCoveredLater).
+  void FillSolidRect(const Rect& r, ColorRef color);
+  // Rectangles that the drawing to come paints over wholly, with pixels that do not depend on
+  // what lay there (a gadget's opaque children over its background), or none (count 0): solid
+  // fills leave them out, as nothing they would put there is ever seen. Other drawing is not cut.
+  // Up to kMaxCovered; CoveredLater sets them for a scope and puts the previous ones back.
+  static constexpr int kMaxCovered = 4;
+  void SetCoveredLater(const Rect* rects, int count);
+  int CoveredCount() const { return coveredCount_; }
+  const Rect* Covered() const { return covered_; }
   // A line with the current pen from the current position to (x, y), which becomes current.
   virtual void LineTo(int32_t x, int32_t y);
   // Joined lines through the points (the last point left out); the current position is unchanged.
@@ -154,6 +164,9 @@ class DeviceContext {
  protected:
   // Called with every device rectangle that an operation may have changed (already clipped).
   virtual void Touched(const Rect&) {}
+  // Called with a rectangle whose every pixel an operation replaced with pixels that do not
+  // depend on what lay there (a copy, a solid fill), already clipped.
+  virtual void Overwritten(const Rect&) {}
   // A painter that stays open for the context's life (printers); null for pixel surfaces.
   virtual Painter* PersistentPainter() { return nullptr; }
   // Every persistent attribute back to what a new context has: no clip, default pen, brush,
@@ -170,6 +183,8 @@ class DeviceContext {
 
  private:
   void FillPixels(const Rect& r, const Brush& brush);
+  // Fills what of r the covered rectangles from the index on leave open.
+  void FillSolidAround(const Rect& r, ColorRef color, int from);
   void DrawStraightLine(Point from, Point to);
   // The part of the line from..to that a painter needs to draw: cut to the drawable area widened
   // by the pen. False when nothing of it can show.
@@ -198,6 +213,8 @@ class DeviceContext {
   StretchMode stretchMode_ = StretchMode::BlackOnWhite;
   std::optional<Rect> clip_;
   std::optional<Rect> area_;  // the paint area
+  Rect covered_[kMaxCovered];
+  int coveredCount_ = 0;
   Point position_;
 };
 
@@ -219,6 +236,26 @@ class KeptClip {
 
 // Confines a context's drawing to an area (within any paint area it has) while it lives, then
 // puts back the paint area the context had: a paint of part of a window draws its tree with it.
+class CoveredLater {
+ public:
+  CoveredLater(DeviceContext* dc, const Rect* rects, int count)
+      : dc_(dc), count_(dc ? dc->CoveredCount() : 0) {
+    if (!dc_) return;
+    std::copy(dc_->Covered(), dc_->Covered() + count_, kept_);
+    dc_->SetCoveredLater(rects, count);
+  }
+  ~CoveredLater() {
+    if (dc_) dc_->SetCoveredLater(kept_, count_);
+  }
+  CoveredLater(const CoveredLater&) = delete;
+  CoveredLater& operator=(const CoveredLater&) = delete;
+
+ private:
+  DeviceContext* dc_;
+  Rect kept_[DeviceContext::kMaxCovered];
+  int count_;
+};
+
 class ConfinedPaint {
  public:
   ConfinedPaint(DeviceContext* dc, const Rect& area) : dc_(dc), area_(dc ? dc->PaintArea() : std::nullopt) {

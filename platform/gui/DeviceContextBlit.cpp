@@ -160,6 +160,7 @@ bool DeviceContext::BlitImpl(int32_t x, int32_t y, int32_t w, int32_t h, const R
       std::memcpy(out, in, std::size_t(pixels.Width()) * 4);
     }
     Touched(area);
+    Overwritten(area);
     return true;
   }
 

@@ -25,10 +25,12 @@ double ScreenPixelRatio() {
   return ratio > 0.0 ? ratio : 1.0;
 }
 
-std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int bitsPerPixel, double ratio) {
-  if (!(ratio > 0.0) || ratio == 1.0) return Bitmap::Create(width, height, bitsPerPixel);
+std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int bitsPerPixel, double ratio,
+                                            bool unpainted) {
+  auto create = unpainted ? &Bitmap::CreateUnpainted : &Bitmap::Create;
+  if (!(ratio > 0.0) || ratio == 1.0) return create(width, height, bitsPerPixel);
   if (width <= 0 || height <= 0) return nullptr;
-  std::unique_ptr<Bitmap> b = Bitmap::Create(ToDevice(width, ratio), ToDevice(height, ratio), bitsPerPixel);
+  std::unique_ptr<Bitmap> b = create(ToDevice(width, ratio), ToDevice(height, ratio), bitsPerPixel);
   if (b) b->Image().setDevicePixelRatio(ratio);
   return b;
 }

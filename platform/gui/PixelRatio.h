@@ -21,7 +21,9 @@ double PixelRatioOf(const DeviceContext& dc);
 double ScreenPixelRatio();
 // A bitmap of width x height pixels, each ratio x ratio device pixels (a window's back buffer);
 // a ratio of 1 (or none) gives the plain bitmap of Bitmap::Create. Null as Bitmap::Create.
-std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int bitsPerPixel, double ratio);
+// unpainted: its pixels as Bitmap::CreateUnpainted leaves them.
+std::unique_ptr<Bitmap> CreateBitmapAtRatio(int32_t width, int32_t height, int bitsPerPixel, double ratio,
+                                            bool unpainted = false);
 
 // Blends image through mask into dest of a context, device pixel by device pixel: what lies
 // under the mask's clear pixels keeps its full resolution (on a scaled surface, finer than the

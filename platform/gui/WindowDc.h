@@ -18,13 +18,20 @@ class WindowDc : public DeviceContext {
   Rect Dirty() const { return dirty_; }
   Rect TakeDirty() { return std::exchange(dirty_, Rect{}); }
   void MarkDirty(const Rect& r) { dirty_ = UnionRects(dirty_, r); }
+  // The largest rectangle that one operation wrote whole (a copy, a solid fill) so far.
+  Rect LargestOverwritten() const { return overwritten_; }
 
  protected:
   void Touched(const Rect& r) override { MarkDirty(r); }
+  void Overwritten(const Rect& r) override {
+    if (int64_t(r.Width()) * r.Height() > int64_t(overwritten_.Width()) * overwritten_.Height())
+      overwritten_ = r;
+  }
 
  private:
   Raster* front_;
   Rect dirty_;
+  Rect overwritten_;
 };
 
 }  // namespace vt

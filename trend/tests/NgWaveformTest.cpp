@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "platform/base/FaultPoint.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/MemoryDc.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
@@ -545,5 +547,34 @@ TEST_F(NgWaveformTest, AGraphPartWithoutMemoryIsReportedAndTheGraphGoesOnWithout
     vt::RecordingDc paper(1800, 1000);
     p->PrintTree(&paper, 1);
     delete p;
+  }
+}
+
+// The plot, the graph and the panel fill their backgrounds one inside the other, and each
+// parent's fill leaves out what a child covers: painted over two different backgrounds, the
+// panel must come out the same, or something let what lay there show. A plot without a
+// background of its own covers nothing.
+TEST_F(NgWaveformTest, ThePanelPaintsTheSamePixelsOverAnyBackground) {
+  for (const bool plotBackground : {true, false}) {
+    SCOPED_TRACE(plotBackground ? "the plot's own background" : "a plot without a background");
+    BindThreeOverlappingAxes();
+    if (!plotBackground) panel->m_graph->m_screen->SetBackColor(vt::kNoColor);
+    panel->SetVisibleRange(At(0), At(100));
+    panel->LayoutTree();
+    PaintWindow();
+    std::unique_ptr<vt::Bitmap> pictures[2];
+    const vt::ColorRef backgrounds[2] = {vt::Rgb(255, 0, 255), vt::Rgb(0, 255, 255)};
+    for (int i = 0; i < 2; ++i) {
+      pictures[i] = vt::Bitmap::Create(900, 500, 32);
+      vt::MemoryDc dc;
+      dc.SelectBitmap(pictures[i].get());
+      dc.FillSolidRect({0, 0, 900, 500}, backgrounds[i]);
+      panel->Paint(&dc);
+      dc.SelectBitmap(nullptr);
+    }
+    int differ = 0;
+    for (int y = 0; y < 500; ++y)
+      for (int x = 0; x < 900; ++x) differ += pictures[0]->GetPixel(x, y) != pictures[1]->GetPixel(x, y);
+    EXPECT_EQ(differ, 0);
   }
 }

@@ -8,18 +8,30 @@
 #include <cassert>
 #include <cstring>
 
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/HostClient.h"
 
 namespace vt {
 
 namespace {
 
-QImage WhiteImage(int32_t width, int32_t height, double ratio) {
+QImage NewImage(int32_t width, int32_t height, double ratio, bool white) {
   QImage image(ToDevice(std::max(1, width), ratio), ToDevice(std::max(1, height), ratio),
                QImage::Format_RGB32);
-  image.fill(0xFFFFFFFFu);
+  if (white) {
+    image.fill(0xFFFFFFFFu);
+  } else {
+#ifndef NDEBUG
+    // Builds with assertions mark the pixels not painted yet, so that any shown shows.
+    image.fill(ToPixel(Bitmap::kUnpainted));
+#endif
+  }
   image.setDevicePixelRatio(ratio);
   return image;
+}
+
+QImage WhiteImage(int32_t width, int32_t height, double ratio) {
+  return NewImage(width, height, ratio, true);
 }
 
 }  // namespace
@@ -67,11 +79,16 @@ void FrontBuffer::Resize(int32_t width, int32_t height, double ratio) {
   pending_ = next;
 }
 
-void FrontBuffer::MakeImage() const {
+void FrontBuffer::MakeImage(bool unpainted) const {
   if (!pending_) return;
   const Pending p = *pending_;
   pending_.reset();
-  QImage made = WhiteImage(p.width, p.height, p.ratio);
+  QImage made = NewImage(p.width, p.height, p.ratio, !unpainted);
+  if (unpainted) {
+    image_ = std::move(made);
+    ++imagesMade_;
+    return;
+  }
   // At one ratio a resize copies the old pixels one for one.
   assert(p.keptWidth <= std::min(made.width(), image_.width()) &&
          p.keptHeight <= std::min(made.height(), image_.height()));
@@ -96,10 +113,26 @@ std::optional<Rect> FrontBuffer::Return(DeviceContext* dc) {
   if (count_ <= 0 || --count_ > 0) return std::nullopt;
   const Rect dirty = lent_->TakeDirty();
   lent_.reset();
+  if (firstPaint_) return std::nullopt;  // the first paint presents the whole image when done
   return dirty;
 }
 
 Rect FrontBuffer::Paint(HostClient* client, const Rect& area) {
+  const bool keeps = pending_ && pending_->keptWidth > 0 && pending_->keptHeight > 0;
+  if (pending_ && !keeps && client && count_ == 0 && IntersectRects(area, Bounds()) == Bounds()) {
+    // A new image painted whole: white first would be a pass over megabytes that the paint
+    // covers at once when it copies a picture of the window's size. What it does not cover
+    // would show as no white window ever did, so then the paint runs again on white.
+    MakeImage(true);
+    const Rect whole = Bounds();
+    firstPaint_ = true;
+    WindowDc dc(image_);
+    dc.SelectClipRect(&whole);
+    client->OnPaint(dc, whole);
+    firstPaint_ = false;
+    if (IntersectRects(dc.LargestOverwritten(), whole) == whole) return whole;
+    image_.fill(0xFFFFFFFFu);
+  }
   MakeImage();
   const Rect clipped = IntersectRects(area, Bounds());
   if (clipped.IsEmpty() || !client) return clipped;

@@ -45,6 +45,9 @@ class FrontBuffer {
   int BorrowCount() const { return count_; }
 
   // Runs the client's paint of area (clipped to the image) and gives the area it changed.
+  // A new image painted whole (a window's first paint) is not made white first when the paint
+  // copies or fills the whole of it in one go (a client's back buffer); when it does not, the
+  // image is made white and painted again. Nothing is presented before that paint ends.
   Rect Paint(HostClient* client, const Rect& area);
 
  private:
@@ -55,8 +58,8 @@ class FrontBuffer {
     double ratio = 1.0;
     int32_t keptWidth = 0, keptHeight = 0;
   };
-  // Makes the pending image, if any.
-  void MakeImage() const;
+  // Makes the pending image, if any; unpainted: without its white (nor any kept pixels).
+  void MakeImage(bool unpainted = false) const;
 
   // Made on first use; a lent context points at this object, which stays the same while the
   // image in it is made again.
@@ -65,6 +68,7 @@ class FrontBuffer {
   mutable int imagesMade_ = 0;
   std::unique_ptr<WindowDc> lent_;
   int count_ = 0;
+  bool firstPaint_ = false;  // a new image's paint runs before its pixels are all painted
   const Font* defaultFont_ = nullptr;
 };
 

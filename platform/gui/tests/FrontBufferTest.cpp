@@ -9,9 +9,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/HostClient.h"
+#include "platform/gui/MemoryDc.h"
 #include "platform/gui/qt/PixelOps.h"
 
 namespace vt {
@@ -100,6 +105,115 @@ TEST(FrontBuffer, AWindowsFirstImageIsMadeAtItsLastSizeAndAResizeUnderALentConte
   EXPECT_EQ(front.Image().size(), QSize(400, 200));
   EXPECT_EQ(front.Image().pixel(399, 199) & 0xFFFFFFu, 0xFF0000u);
   EXPECT_EQ(front.ImagesMade(), 2);
+}
+
+// A client whose paint is given.
+class PaintingClient : public HostClient {
+ public:
+  explicit PaintingClient(std::function<void(DeviceContext&)> paint) : paint_(std::move(paint)) {}
+  void OnPaint(DeviceContext& dc, const Rect&) override {
+    ++paints;
+    paint_(dc);
+  }
+  int paints = 0;
+
+ private:
+  std::function<void(DeviceContext&)> paint_;
+};
+
+// A window's first paint goes on the new image without its white when it copies or fills the
+// whole of it at once; any other paint of a new image comes out as it would on white. Either
+// way the picture is the one the paint gives on an image made white first.
+TEST(FrontBuffer, AWindowsFirstPaintGivesThePictureOfThePaintOnWhite) {
+  constexpr int32_t kW = 60, kH = 40;
+  auto picture = Bitmap::Create(kW, kH, 32);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) picture->SetPixel(x, y, Rgb(x * 4, y * 6, 90));
+  MemoryDc back;
+  back.SelectBitmap(picture.get());
+  const auto copyWhole = [&](DeviceContext& dc) { dc.BitBlt(0, 0, kW, kH, back, 0, 0, RasterOp::SrcCopy); };
+  const auto line = [](DeviceContext& dc) {
+    dc.MoveTo(2, 3);
+    dc.LineTo(50, 33);
+  };
+  const struct {
+    const char* what;
+    std::function<void(DeviceContext&)> paint;
+    int paints;  // on the first image
+  } kCases[] = {
+      {"a copy of the whole", copyWhole, 1},
+      {"a line, then a copy of the whole",
+       [&](DeviceContext& dc) {
+         line(dc);
+         copyWhole(dc);
+       },
+       1},
+      {"a copy of the whole, then a line",
+       [&](DeviceContext& dc) {
+         copyWhole(dc);
+         line(dc);
+       },
+       1},
+      {"a fill of the whole and a part",
+       [](DeviceContext& dc) {
+         dc.FillSolidRect({0, 0, kW, kH}, Rgb(0, 90, 0));
+         dc.FillSolidRect({5, 5, 9, 9}, Rgb(200, 0, 0));
+       },
+       1},
+      {"a copy of a part",
+       [&](DeviceContext& dc) { dc.BitBlt(10, 5, 30, 20, back, 0, 0, RasterOp::SrcCopy); }, 2},
+      {"a line alone", line, 2},
+      {"two fills that tile the whole",
+       [](DeviceContext& dc) {
+         dc.FillSolidRect({0, 0, kW, 20}, Rgb(0, 0, 200));
+         dc.FillSolidRect({0, 20, kW, kH}, Rgb(0, 200, 0));
+       },
+       2},
+      {"an inverting copy of the whole",
+       [&](DeviceContext& dc) { dc.BitBlt(0, 0, kW, kH, back, 0, 0, RasterOp::SrcInvert); }, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PaintingClient client(c.paint), onWhite(c.paint);
+    FrontBuffer first(kW, kH), white(kW, kH);
+    white.Image();  // made white before its paint
+    EXPECT_EQ(first.Paint(&client, {0, 0, kW, kH}), (Rect{0, 0, kW, kH}));
+    white.Paint(&onWhite, {0, 0, kW, kH});
+    EXPECT_EQ(client.paints, c.paints);
+    EXPECT_EQ(first.ImagesMade(), 1);
+    EXPECT_TRUE(first.Image() == white.Image()) << "pixels other than the paint's on white";
+  }
+  // An image resized since it was drawn keeps its old pixels where the paint leaves them.
+  PaintingClient client(line), onMade(line);
+  FrontBuffer resized(kW, kH), made(kW, kH);
+  for (FrontBuffer* f : {&resized, &made}) {
+    DrawBlocks(*f);
+    f->Resize(kW + 10, kH + 5);
+  }
+  made.Image();
+  resized.Paint(&client, {0, 0, kW + 10, kH + 5});
+  made.Paint(&onMade, {0, 0, kW + 10, kH + 5});
+  EXPECT_TRUE(resized.Image() == made.Image()) << "the old pixels lost";
+}
+
+// While a new image's first paint runs, a context lent and returned presents nothing: what it
+// drew lies on pixels not painted yet. The paint presents the whole image when it ends.
+TEST(FrontBuffer, AContextReturnedDuringAFirstPaintPresentsNothing) {
+  FrontBuffer front(30, 20);
+  std::optional<std::optional<Rect>> returned;
+  PaintingClient client([&](DeviceContext& dc) {
+    DeviceContext* lent = front.Borrow();
+    lent->FillSolidRect({1, 1, 5, 5}, Rgb(9, 9, 9));
+    returned = front.Return(lent);
+    dc.FillSolidRect({0, 0, 30, 20}, Rgb(0, 0, 99));
+  });
+  EXPECT_EQ(front.Paint(&client, {0, 0, 30, 20}), (Rect{0, 0, 30, 20}));
+  ASSERT_TRUE(returned.has_value());
+  EXPECT_FALSE(returned->has_value());
+  // Later borrows present what they drew.
+  DeviceContext* dc = front.Borrow();
+  dc->FillSolidRect({2, 2, 4, 4}, Rgb(9, 9, 9));
+  EXPECT_EQ(front.Return(dc), (std::optional<Rect>{Rect{2, 2, 4, 4}}));
 }
 
 }  // namespace
