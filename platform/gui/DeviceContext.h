@@ -234,8 +234,8 @@ class KeptClip {
   std::optional<Rect> clip_;
 };
 
-// Confines a context's drawing to an area (within any paint area it has) while it lives, then
-// puts back the paint area the context had: a paint of part of a window draws its tree with it.
+// Sets the rectangles a context's solid fills leave out (SetCoveredLater) while it lives, then
+// puts back the ones the context had: a gadget's Draw leaves out what its children cover.
 class CoveredLater {
  public:
   CoveredLater(DeviceContext* dc, const Rect* rects, int count)
@@ -256,6 +256,8 @@ class CoveredLater {
   int count_;
 };
 
+// Confines a context's drawing to an area (within any paint area it has) while it lives, then
+// puts back the paint area the context had: a paint of part of a window draws its tree with it.
 class ConfinedPaint {
  public:
   ConfinedPaint(DeviceContext* dc, const Rect& area) : dc_(dc), area_(dc ? dc->PaintArea() : std::nullopt) {

@@ -101,6 +101,14 @@ void FrontBuffer::MakeImage(bool unpainted) const {
 DeviceContext* FrontBuffer::Borrow() {
   if (count_++ == 0) {
     MakeImage();
+    // A context lent in the middle of a new image's first paint (a graph window's load progress
+    // shown while the window reads its data) draws on the window as the screen shows it, white
+    // where nothing is painted yet, and presents what it drew at once: the wait must be seen.
+    // The image is made white then, as every new image was; the paint carries on over it.
+    if (firstPaint_ && !firstPaintWhite_) {
+      image_.fill(0xFFFFFFFFu);
+      firstPaintWhite_ = true;
+    }
     lent_ = std::make_unique<WindowDc>(image_);
     if (defaultFont_) lent_->SelectFont(defaultFont_);
   }
@@ -113,7 +121,6 @@ std::optional<Rect> FrontBuffer::Return(DeviceContext* dc) {
   if (count_ <= 0 || --count_ > 0) return std::nullopt;
   const Rect dirty = lent_->TakeDirty();
   lent_.reset();
-  if (firstPaint_) return std::nullopt;  // the first paint presents the whole image when done
   return dirty;
 }
 
@@ -126,6 +133,7 @@ Rect FrontBuffer::Paint(HostClient* client, const Rect& area) {
     MakeImage(true);
     const Rect whole = Bounds();
     firstPaint_ = true;
+    firstPaintWhite_ = false;
     WindowDc dc(image_);
     dc.SelectClipRect(&whole);
     client->OnPaint(dc, whole);

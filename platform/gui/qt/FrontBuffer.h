@@ -47,7 +47,9 @@ class FrontBuffer {
   // Runs the client's paint of area (clipped to the image) and gives the area it changed.
   // A new image painted whole (a window's first paint) is not made white first when the paint
   // copies or fills the whole of it in one go (a client's back buffer); when it does not, the
-  // image is made white and painted again. Nothing is presented before that paint ends.
+  // image is made white and painted again. A context lent in the middle of that paint (a
+  // load's progress shown while the window reads its data) finds the image made white then,
+  // and presents what it drew at once.
   Rect Paint(HostClient* client, const Rect& area);
 
  private:
@@ -68,7 +70,8 @@ class FrontBuffer {
   mutable int imagesMade_ = 0;
   std::unique_ptr<WindowDc> lent_;
   int count_ = 0;
-  bool firstPaint_ = false;  // a new image's paint runs before its pixels are all painted
+  bool firstPaint_ = false;       // a new image's paint runs before its pixels are all painted
+  bool firstPaintWhite_ = false;  // a context lent during it made the image white
   const Font* defaultFont_ = nullptr;
 };
 

@@ -196,20 +196,33 @@ TEST(FrontBuffer, AWindowsFirstPaintGivesThePictureOfThePaintOnWhite) {
   EXPECT_TRUE(resized.Image() == made.Image()) << "the old pixels lost";
 }
 
-// While a new image's first paint runs, a context lent and returned presents nothing: what it
-// drew lies on pixels not painted yet. The paint presents the whole image when it ends.
-TEST(FrontBuffer, AContextReturnedDuringAFirstPaintPresentsNothing) {
-  FrontBuffer front(30, 20);
+// While a new image's first paint runs, a context lent and returned (a graph window's load
+// progress, shown in the middle of its first paint) finds the window white where nothing was
+// drawn yet, as the screen shows it, and presents what it drew at once: the wait is seen while
+// the paint goes on. The picture at the end is still the paint's on white.
+TEST(FrontBuffer, AContextLentDuringAFirstPaintFindsWhiteAndPresentsWhatItDrew) {
+  FrontBuffer front(30, 20), white(30, 20);
+  white.Image();  // made white before its paint
   std::optional<std::optional<Rect>> returned;
+  ColorRef under = 0;
+  const auto paint = [](DeviceContext& dc) {
+    dc.FillSolidRect({0, 0, 30, 20}, Rgb(0, 0, 99));
+    dc.FillSolidRect({3, 3, 8, 8}, Rgb(200, 0, 0));
+  };
   PaintingClient client([&](DeviceContext& dc) {
     DeviceContext* lent = front.Borrow();
+    under = lent->GetPixel(20, 15);  // what an overlay keeps to put back later
     lent->FillSolidRect({1, 1, 5, 5}, Rgb(9, 9, 9));
     returned = front.Return(lent);
-    dc.FillSolidRect({0, 0, 30, 20}, Rgb(0, 0, 99));
+    paint(dc);
   });
+  PaintingClient onWhite(paint);
   EXPECT_EQ(front.Paint(&client, {0, 0, 30, 20}), (Rect{0, 0, 30, 20}));
+  white.Paint(&onWhite, {0, 0, 30, 20});
   ASSERT_TRUE(returned.has_value());
-  EXPECT_FALSE(returned->has_value());
+  EXPECT_EQ(*returned, (std::optional<Rect>{Rect{1, 1, 5, 5}})) << "presented at once";
+  EXPECT_EQ(under, Rgb(255, 255, 255));
+  EXPECT_TRUE(front.Image() == white.Image()) << "pixels other than the paint's on white";
   // Later borrows present what they drew.
   DeviceContext* dc = front.Borrow();
   dc->FillSolidRect({2, 2, 4, 4}, Rgb(9, 9, 9));
