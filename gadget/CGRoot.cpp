@@ -101,9 +101,8 @@ bool CGRoot::AllocateBackDC(int width, int height, bool paintFollows) {
   double ratio = 1.0;
   if (m_windowDC) {
     ratio = vt::PixelRatioOf(*m_windowDC);
-  } else if (vt::DeviceContext* dc = m_host ? m_host->GetDC() : nullptr) {
-    ratio = vt::PixelRatioOf(*dc);
-    m_host->ReleaseDC(dc);
+  } else if (m_host) {
+    ratio = m_host->PixelRatio();
   }
   const bool paintedWhole = paintFollows && CoveredArea() == vt::Rect{0, 0, width, height};
   m_backBitmap = vt::CreateBitmapAtRatio(width, height, 32, ratio, paintedWhole);

@@ -14,6 +14,7 @@
 #include "gadget/testing/GadgetTestEnv.h"
 #include "platform/gui/Cursors.h"
 #include "platform/gui/InPlaceEdit.h"
+#include "platform/gui/PixelRatio.h"
 #include "platform/gui/RecordingDc.h"
 
 namespace gadget_test {
@@ -54,6 +55,27 @@ TEST_F(RootTest, AResizeRelaysOutAndRepaintsOnceLaterPaintsOnlyCopy) {
   EXPECT_EQ(Count(log, "p draw"), 2);
   EXPECT_EQ(layouts.size(), 2u);
   EXPECT_EQ(root->Rect(), (vt::Rect{0, 0, 300, 150}));
+}
+
+// A root's back buffer takes the window's pixel ratio from the host without borrowing the window's
+// context: a borrow in the middle of a new window's first paint costs the window a pass of white
+// over its whole image, which the paint's copy of the buffer covers anyway.
+TEST_F(RootTest, ARootsFirstPaintMakesItsBufferAtTheWindowsRatioWithoutBorrowingItsContext) {
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    vt::FakeHostWindow window(200, 100, vt::Point{1000, 500});
+    window.Resize(160, 90, ratio);
+    auto* r = new CGRoot(master, 0, 0);
+    r->Attach(&window);
+    new Probe(r, "p", nullptr, {10, 10, 30, 30}, 0x0000FF);
+    window.Invalidate(nullptr);
+    window.RunPendingPaint();
+    EXPECT_EQ(window.ContextsLent(), 0);
+    ASSERT_NE(r->GetBackDCPtr(), nullptr);
+    EXPECT_EQ(vt::PixelRatioOf(*r->GetBackDCPtr()), ratio);
+    EXPECT_EQ(r->GetBackDCPtr()->GetPixel(15, 15), 0x0000FFu);
+    delete r;
+  }
 }
 
 // A root that keeps its layout paints its first buffer, and the buffer a resize made anew, from

@@ -31,6 +31,9 @@ class HostWindow {
   virtual HostClient* Client() const = 0;
   virtual WindowHandle Handle() const = 0;
   virtual Rect ClientRect() const = 0;
+  // Device pixels to a logical one in what the window shows: what a borrowed context would say,
+  // without borrowing one (a borrow in the middle of a first paint costs the image its white).
+  virtual double PixelRatio() const = 0;
 
   virtual DeviceContext* GetDC() = 0;
   virtual void ReleaseDC(DeviceContext* dc) = 0;

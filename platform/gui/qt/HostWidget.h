@@ -60,6 +60,7 @@ class HostWidget : public QWidget, public HostWindow {
   HostClient* Client() const override { return client_; }
   WindowHandle Handle() const override { return handle_; }
   Rect ClientRect() const override { return Rect{0, 0, width(), height()}; }
+  double PixelRatio() const override { return front_.Ratio(); }
   DeviceContext* GetDC() override;
   void ReleaseDC(DeviceContext* dc) override;
   void Invalidate(const Rect* r) override;

@@ -35,8 +35,8 @@ FakeHostWindow::~FakeHostWindow() {
   UnregisterWindow(handle_);
 }
 
-void FakeHostWindow::Resize(int32_t width, int32_t height) {
-  front_->Resize(width, height);
+void FakeHostWindow::Resize(int32_t width, int32_t height, double ratio) {
+  front_->Resize(width, height, ratio);
   if (client_) client_->OnSize(width, height);
   Invalidate(nullptr);
 }
@@ -61,8 +61,12 @@ void FakeHostWindow::Pump() {
 const Raster& FakeHostWindow::FrontImage() const { return front_->Image(); }
 int FakeHostWindow::BorrowCount() const { return front_->BorrowCount(); }
 Rect FakeHostWindow::ClientRect() const { return front_->Bounds(); }
+double FakeHostWindow::PixelRatio() const { return front_->Ratio(); }
 
-DeviceContext* FakeHostWindow::GetDC() { return front_->Borrow(); }
+DeviceContext* FakeHostWindow::GetDC() {
+  ++lent_;
+  return front_->Borrow();
+}
 
 void FakeHostWindow::ReleaseDC(DeviceContext* dc) {
   const auto dirty = front_->Return(dc);

@@ -25,7 +25,8 @@ class FakeHostWindow final : public HostWindow {
   ~FakeHostWindow() override;
 
   // ---- test controls ----
-  void Resize(int32_t width, int32_t height);  // calls the client's OnSize and invalidates all
+  // Calls the client's OnSize and invalidates all; ratio: device pixels to a window pixel.
+  void Resize(int32_t width, int32_t height, double ratio = 1.0);
   // Fires a running timer of that id; false when it is not running.
   bool FireTimer(uint32_t id);
   void RunPendingPaint() { UpdateWindow(); }
@@ -42,6 +43,7 @@ class FakeHostWindow final : public HostWindow {
   const std::map<uint32_t, uint32_t>& Timers() const { return timers_; }  // id -> milliseconds
   const std::vector<Rect>& Presents() const { return presents_; }
   int BorrowCount() const;
+  int ContextsLent() const { return lent_; }  // window contexts lent by GetDC so far
   bool FrameShown() const { return frameShown_; }
   int BringToFrontCount() const { return broughtToFront_; }
   std::vector<FakeInPlaceEdit*> Edits() const { return edits_; }
@@ -54,6 +56,7 @@ class FakeHostWindow final : public HostWindow {
   HostClient* Client() const override { return client_; }
   WindowHandle Handle() const override { return handle_; }
   Rect ClientRect() const override;
+  double PixelRatio() const override;
   DeviceContext* GetDC() override;
   void ReleaseDC(DeviceContext* dc) override;
   void Invalidate(const Rect* r) override;
@@ -85,6 +88,7 @@ class FakeHostWindow final : public HostWindow {
   std::unique_ptr<FrontBuffer> front_;
   Rect pending_;
   std::vector<Rect> presents_;
+  int lent_ = 0;
   std::map<uint32_t, uint32_t> timers_;
   bool captured_ = false;
   CursorId cursor_ = 32512;
