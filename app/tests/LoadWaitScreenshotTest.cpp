@@ -87,7 +87,13 @@ TEST_F(LoadWaitScreenshotTest, TheProgressWindowStandsOverTheProgramWhileAGraphW
   const bool added = doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
   // The messages' marks load after the window's first paint in turns of the event loop; what
   // needs every mark before the last turn (a mark list, a search) waits for the rest under the wait.
+  // Turns of a few messages each: the turns run while the picture settles, and turns of the
+  // program's size could load them all before the request on a fast machine, leaving nothing to
+  // wait for.
+  const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
   Show();
+  CGVantrelDoc::SetMarksTurn(turn);
+  EXPECT_TRUE(doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads()) << "nothing left to wait for";
   doc->GetGadgetDocument()->GetMarkDataManager();
   vt::PumpUntil([&] { return wait.shows >= 1; }, 10000);
   vt::SetLongWaitThreshold(threshold);
