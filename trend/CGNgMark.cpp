@@ -207,6 +207,12 @@ bool CGNgMark::MeasureFlag(vt::DeviceContext* dc, bool print, vt::Rect* out) {
     SetSize(extent.cx + 6, extent.cy + 5);
     if (!GetAnchor(&a)) return false;
     w = m_rect.Width(), h = m_rect.Height();
+    // A new size moves a flag that hangs left of its line or across it (a gadget from the pool
+    // kept the size of its last label): the rectangle that takes the presses stays over the
+    // flag drawn, not where a flag of the old size would hang.
+    vt::Point o, p;
+    GetOrigin(&o);
+    if (vt::NgGraphTimeAxis(this) && PlaceFor(a, o, w, h, &p)) MoveTo(p.x, p.y);
   }
   // The columns and rows DrawShape's polygon (and the label inside it) covers.
   int left = 0, right = 0;

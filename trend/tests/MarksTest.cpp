@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -226,6 +227,37 @@ TEST_F(MarksTest, FrontMarkIsDrawnOnTopAndHitFirst) {
   graph->SetVisibleRange(At(200), At(927));
   marks->FindMark(2)->OnLButtonUp(4, 0, 0);
   EXPECT_EQ(marks->FindMark(1)->GetStyle(), 0);
+}
+
+// A flag's rectangle, which takes the presses, lies over the flag drawn from its first paint on,
+// whichever side of its line the flag hangs: the size a gadget had before its label was measured
+// must not leave the rectangle where a flag of that size would hang.
+TEST_F(MarksTest, AFlagTakesPressesWhereItIsDrawnFromItsFirstPaint) {
+  for (const int shape : {MARK_FLAG_LEFT, MARK_FLAG_RIGHT, MARK_FLAG_CENTRE}) {
+    SCOPED_TRACE(shape);
+    for (const char* label : {"Message", "a much longer label than that"}) {
+      SCOPED_TRACE(label);
+      const SNgMarkData in = Record(1, shape, 300, label, 7);
+      marks->SetMarks(1, &in);
+      graph->LayoutTree();
+      vt::RecordingDc dc(800, 400);
+      marks->Paint(&dc);
+      const auto polygons = dc.RecordsOf(vt::DcOp::Polygon);
+      ASSERT_EQ(polygons.size(), 1u);
+      vt::Rect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+      for (const vt::Point& p : polygons[0].points)
+        box = vt::Rect{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1),
+                       std::max(box.bottom, p.y + 1)};
+      vt::Rect taken;
+      marks->FindMark(1)->GetAbsoluteRect(&taken);
+      EXPECT_EQ(taken.left, box.left);
+      EXPECT_EQ(taken.top, box.top);
+      EXPECT_EQ(taken.bottom, box.bottom);
+      // A centred flag of an even width reaches one column past its rectangle's right.
+      EXPECT_GE(box.right, taken.right);
+      EXPECT_LE(box.right, taken.right + 1);
+    }
+  }
 }
 
 // Flags that would overlap: the one in front (the first child, where a Shift release links a
