@@ -154,6 +154,13 @@ void CGPrimitive::DrawBeneath(vt::DeviceContext* dc, std::initializer_list<const
   Draw(dc);
 }
 
+vt::Rect CGPrimitive::FilledWith(vt::ColorRef colour) const {
+  if (vt::IsNoColor(colour)) return {};
+  vt::Rect r;
+  GetAbsoluteRect(&r);
+  return r;
+}
+
 vt::Rect CGPrimitive::CoveredArea() const {
   const vt::Rect opaque = OpaqueRect();
   if (opaque.IsEmpty()) return {};

@@ -262,6 +262,9 @@ class CGPrimitive : public CGCore {
   const vt::Rect& PrintRect() const { return m_printRect; }
 
  protected:
+  // The absolute rectangle, for an OpaqueRect whose paint fills it all with colour: empty when
+  // colour is none (nothing filled).
+  vt::Rect FilledWith(vt::ColorRef colour) const;
   // The point in a child's coordinates.
   vt::Point ToChild(int32_t x, int32_t y) const {
     vt::Point o;

@@ -215,9 +215,7 @@ void CGSkTabPage::Draw(vt::DeviceContext* dc) {
 
 vt::Rect CGSkTabPage::OpaqueRect() const {
   // DrawPageBody fills the body; the tabs' row shows its parent between the tabs.
-  if (vt::IsNoColor(GetBackColor())) return {};
-  vt::Rect r;
-  GetAbsoluteRect(&r);
+  vt::Rect r = FilledWith(GetBackColor());
   r.top += HeaderHeight();
   return r.IsEmpty() ? vt::Rect{} : r;
 }
@@ -530,10 +528,7 @@ void CGSkPageController::Paint(vt::DeviceContext* dc) {
 
 vt::Rect CGSkPageController::OpaqueRect() const {
   // Paint draws nothing without a page; Draw fills the whole rectangle under its bevel.
-  if (!GetFirstChild() || vt::IsNoColor(GetBackColor())) return {};
-  vt::Rect r;
-  GetAbsoluteRect(&r);
-  return r;
+  return GetFirstChild() ? FilledWith(GetBackColor()) : vt::Rect{};
 }
 
 void CGSkPageController::Draw(vt::DeviceContext* dc) {

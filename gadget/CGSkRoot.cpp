@@ -23,12 +23,7 @@ void CGSkRoot::Draw(vt::DeviceContext* dc) {
   dc->FillSolidRect(r, GetBackColor());
 }
 
-vt::Rect CGSkRoot::OpaqueRect() const {
-  if (vt::IsNoColor(GetBackColor())) return {};
-  vt::Rect r;
-  GetAbsoluteRect(&r);
-  return r;
-}
+vt::Rect CGSkRoot::OpaqueRect() const { return FilledWith(GetBackColor()); }
 
 void CGSkRoot::Attach(vt::HostWindow* host) {
   if (host && m_createEditors) {

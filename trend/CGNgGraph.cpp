@@ -208,12 +208,7 @@ void CGNgGraphScreen::Draw(vt::DeviceContext* dc) {
   if (CGNgMarkManager* marks = MarksOf(this)) marks->DrawMarkLines(dc, a.top, a.bottom);
 }
 
-vt::Rect CGNgGraphScreen::OpaqueRect() const {
-  if (vt::IsNoColor(m_backColour)) return {};
-  vt::Rect a;
-  GetAbsoluteRect(&a);
-  return a;
-}
+vt::Rect CGNgGraphScreen::OpaqueRect() const { return FilledWith(m_backColour); }
 
 void CGNgGraphScreen::Paint(vt::DeviceContext* dc) {
   vt::Rect visible;
@@ -524,12 +519,7 @@ void CGNgGraph::Draw(vt::DeviceContext* dc) {
   DrawSunkenBevelAround(dc, GetBackColor(), a);
 }
 
-vt::Rect CGNgGraph::OpaqueRect() const {
-  if (vt::IsNoColor(GetBackColor())) return {};
-  vt::Rect a;
-  GetAbsoluteRect(&a);
-  return a;
-}
+vt::Rect CGNgGraph::OpaqueRect() const { return FilledWith(GetBackColor()); }
 
 int CGNgGraph::PrintLegendWidth() const {
   return m_printLegendWidth >= 0 ? m_printLegendWidth : OwnLegendWidth();
