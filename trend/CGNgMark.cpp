@@ -210,9 +210,7 @@ bool CGNgMark::MeasureFlag(vt::DeviceContext* dc, bool print, vt::Rect* out) {
     // A new size moves a flag that hangs left of its line or across it (a gadget from the pool
     // kept the size of its last label): the rectangle that takes the presses stays over the
     // flag drawn, not where a flag of the old size would hang.
-    vt::Point o, p;
-    GetOrigin(&o);
-    if (vt::NgGraphTimeAxis(this) && PlaceFor(a, o, w, h, &p)) MoveTo(p.x, p.y);
+    CGNgMark::Layout();
   }
   // The columns and rows DrawShape's polygon (and the label inside it) covers.
   int left = 0, right = 0;
