@@ -6,9 +6,12 @@
 // display buffers refilled over the range the window shows at its plot width, and the 100 traces
 // drawn from those buffers into an image of the plot's size in the plainest way (the image
 // cleared, then each trace as vertical runs straight into its pixels: a polyline's joins column
-// by column, or one min/max run a column; no window, no pen, no clipping). The window cannot
-// paint its traces without reading them and drawing them, so a refill alone is less than the
-// least it could do; the open against the refill alone is printed as information. Each is
+// by column, or one min/max run a column; no pen, no clipping), shown in the least window: a bare
+// sub-window of the graph window's size in the same area, whose one widget paints that image and
+// fills the rest, made and painted to the screen once. The window cannot paint its traces
+// without reading them, drawing them and putting a window on the screen, so the refill alone,
+// and the refill with the drawing but no window, are less than the least it could do; the open
+// against each of them is printed as information. Each is
 // measured three times, alternately, with everything let go in between (the batch's summaries go
 // with the last channel bound to it); the best of each counts. The window should cost little
 // beside its data and its traces.
@@ -110,6 +113,10 @@ struct Shown {
   PreciseTime start, end;
   int width = 0;
   int height = 0;
+  int frameWidth = 0;  // the window's frame
+  int frameHeight = 0;
+  int plotX = 0;  // the plot's top left in the frame
+  int plotY = 0;
   std::vector<std::pair<double, double>> scales;
   bool painted = false;
   int progressPaints = 0;  // paints of the drawing's progress box during the open
@@ -157,6 +164,14 @@ Shown ShownBy(const Window& w) {
     const CGNgGraphScreen* screen = panel->m_graph->m_screen;
     s.width = screen->Rect().right - screen->Rect().left;
     s.height = screen->Rect().bottom - screen->Rect().top;
+    if (w.frame) {
+      const QPoint at =
+          w.frame->GetViewWidget()->mapTo(w.frame, QPoint(screen->Rect().left, screen->Rect().top));
+      s.frameWidth = w.frame->width();
+      s.frameHeight = w.frame->height();
+      s.plotX = at.x();
+      s.plotY = at.y();
+    }
     for (int c = 0; c < kChannels; ++c) {
       const CGNgGraphData* trace = screen->GetTrace(c);
       const CGNgYAxis* axis = trace ? trace->m_yAxis : nullptr;
@@ -332,7 +347,8 @@ struct Bindings {
 
 // The least drawing of the buffers as the last refill left them, at the plot's size and the
 // window's scales; the seconds it took. Single values are joined as the window's polyline joins them.
-[[gnu::noinline]] double LeastDrawStep(const CGNgDataManager& manager, const Shown& shown) {
+[[gnu::noinline]] double LeastDrawStep(const CGNgDataManager& manager, const Shown& shown,
+                                       vt::bench::LeastTraceImage* image = nullptr) {
   std::vector<vt::bench::LeastTrace> traces;
   for (int c = 0; c < kChannels; ++c) {
     const CGNgDataBuff* buffer = manager.GetBuffer(c);
@@ -342,23 +358,37 @@ struct Bindings {
     traces.push_back({buffer->m_min.data(), single ? buffer->m_min.data() : buffer->m_max.data(),
                       buffer->StoredCount(), low, high, 0x000000FFu});
   }
-  return vt::bench::LeastTraceDraw(shown.width, shown.height, traces);
+  return image ? vt::bench::LeastTraceDraw(*image, traces)
+               : vt::bench::LeastTraceDraw(shown.width, shown.height, traces);
 }
 
 // The reference: fresh bindings of the same channels, their buffers refilled and their traces
-// drawn in the least way (bench/kit/LeastTraceDraw).
-[[gnu::noinline]] double BindRefillAndDraw(const vt::Guid& guid, const Shown& shown, long* faults) {
-  *faults = vt::bench::MinorPageFaults();
+// drawn in the least way (bench/kit/LeastTraceDraw), then shown in the least window of the graph
+// window's size (GraphWindowSite::ShowLeastWindow): a window that shows traces cannot do with
+// less than making a window and painting its pixels to the screen once.
+struct Reference {
+  double drawn = -1;  // bound, refilled and drawn
+  double shown = -1;  // the least window made and painted with the drawing
+  long faults = 0;
+};
+[[gnu::noinline]] Reference BindRefillAndDraw(vt::bench::GraphWindowSite& site, const vt::Guid& guid,
+                                              const Shown& shown) {
+  Reference r;
+  vt::bench::LeastTraceImage image(shown.width, shown.height);  // made before, as a window's buffer is
+  r.faults = vt::bench::MinorPageFaults();
   const auto t = std::chrono::steady_clock::now();
   Bindings b;
-  if (!b.Bind(guid)) return -1;
+  if (!b.Bind(guid)) return r;
   CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(shown.width, shown.start, shown.end, c);
   const double refilled = vt::bench::SecondsSince(t);
-  const double drawn = LeastDrawStep(manager, shown);
-  *faults = vt::bench::MinorPageFaults() - *faults;
+  r.drawn = refilled + LeastDrawStep(manager, shown, &image);
+  const double window =
+      site.ShowLeastWindow(shown.frameWidth, shown.frameHeight, image, shown.plotX, shown.plotY);
+  r.shown = window < 0 ? -1 : r.drawn + window;
+  r.faults = vt::bench::MinorPageFaults() - r.faults;
   manager.SetChannels(0, nullptr);
-  return refilled + drawn;
+  return r;
 }
 
 // The bindings' buffers refilled over what a step shows; the seconds it took.
@@ -511,7 +541,7 @@ int main(int argc, char** argv) {
     // A storage read again is checked whole after the first paint, as after every start of the
     // program: that check ends before anything is measured, as the import's does.
     vt::StoredFileCheck::WaitUntilIdle();
-    double window = 1e30, reference = 1e30, drawn = 1e30;
+    double window = 1e30, reference = 1e30, drawn = 1e30, inWindow = 1e30;
     long windowFaults = -1, drawnFaults = -1;
     int progressPaints = 0;
     for (int run = 0; run < g_runs; ++run) {
@@ -519,34 +549,40 @@ int main(int argc, char** argv) {
       const double w = OpenGraphWindow(site, guid, &again);
       vt::bench::ProfileMark(("open " + std::to_string(run + 2)).c_str());
       const double r = BindAndRefill(guid, shown);
-      long faults = 0;
-      const double d = BindRefillAndDraw(guid, shown, &faults);
+      const Reference d = BindRefillAndDraw(site, guid, shown);
       vt::bench::ProfileMark(("reference " + std::to_string(run + 2)).c_str());
-      if (w < 0 || r < 0 || d < 0 || !again.painted) {
-        report.Failed("a run could not open the window or bind the channels");
+      if (w < 0 || r < 0 || d.drawn < 0 || d.shown < 0 || !again.painted) {
+        report.Failed("a run could not open the window, bind the channels or show the least window");
         return report.ExitCode();
       }
       if (w < window) windowFaults = again.faults, progressPaints = again.progressPaints;
-      if (d < drawn) drawnFaults = faults;
+      if (d.shown < inWindow) drawnFaults = d.faults;
       window = std::min(window, w);
       reference = std::min(reference, r);
-      drawn = std::min(drawn, d);
+      drawn = std::min(drawn, d.drawn);
+      inWindow = std::min(inWindow, d.shown);
     }
-    printf("graph window, %s: %d channels x %lld samples, plot %d x %d, range %.0f s shown\n", what,
-           kChannels, (long long)kSamples, shown.width, shown.height,
-           double(shown.end.seconds - shown.start.seconds));
+    printf(
+        "graph window, %s: %d channels x %lld samples, plot %d x %d in a window of %d x %d, range %.0f s shown\n",
+        what, kChannels, (long long)kSamples, shown.width, shown.height, shown.frameWidth, shown.frameHeight,
+        double(shown.end.seconds - shown.start.seconds));
     printf(
         "graph window, %s: open to first paint %.1f ms; bindings' refill alone %.1f ms; refill and the "
-        "traces drawn plainly into an image of the plot's size %.1f ms\n",
-        what, window * 1e3, reference * 1e3, drawn * 1e3);
+        "traces drawn plainly into an image of the plot's size %.1f ms; the same shown in the least "
+        "window %.1f ms\n",
+        what, window * 1e3, reference * 1e3, drawn * 1e3, inWindow * 1e3);
     printf(
-        "graph window, %s: in the best runs, %ld minor page faults in the open, %ld in the refill and "
-        "plain drawing; %d paints of the drawing's progress box in the open\n",
+        "graph window, %s: in the best runs, %ld minor page faults in the open, %ld in the refill, plain "
+        "drawing and least window; %d paints of the drawing's progress box in the open\n",
         what, windowFaults, drawnFaults, progressPaints);
     if (kind == 1) {
       report.Info("graph window open to first painted trend / bindings' refill alone", window / reference);
-      report.AtMost("graph window open to first painted trend / bindings' refill and plain trace drawing",
-                    window / drawn, 1.5);
+      report.Info("graph window open to first painted trend / bindings' refill and plain trace drawing",
+                  window / drawn);
+      report.AtMost(
+          "graph window open to first painted trend / bindings' refill and plain trace drawing shown in the "
+          "least window",
+          window / inWindow, 1.5);
     }
 
     std::vector<Step> best, byOrder[2];

@@ -1,9 +1,16 @@
 // BenchGraphWindows: see BenchGraphWindows.h.
 #include "bench/kit/BenchGraphWindows.h"
 
+#include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QWidget>
+#include <chrono>
 
 #include "app/CVantrelApp.h"
+#include "bench/kit/BenchKit.h"
+#include "bench/kit/LeastTraceDraw.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/gui/qt/ChildFrame.h"
@@ -11,6 +18,35 @@
 namespace vt::bench {
 
 int BenchChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
+
+namespace {
+
+// A widget that paints each of its pixels once: the plot's picture where the plot lies, one
+// fill of the rest. Qt neither clears it first nor paints its parent beneath it.
+class LeastWidget final : public QWidget {
+ public:
+  LeastWidget(const QImage& plot, QPoint at) : plot_(plot), at_(at) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+  bool Painted() const { return painted_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(at_, plot_);
+    painter.setClipRegion(QRegion(rect()) - QRegion(QRect(at_, plot_.size())));
+    painter.fillRect(rect(), Qt::white);
+    painted_ = true;
+  }
+
+ private:
+  QImage plot_;
+  QPoint at_;
+  bool painted_ = false;
+};
+
+}  // namespace
 
 GraphWindowSite::GraphWindowSite()
     : app_(std::make_unique<CVantrelApp>()), area_(std::make_unique<QMdiArea>()) {
@@ -46,6 +82,25 @@ CVantrelDoc* GraphWindowSite::OpenGraph(const vt::Guid& guid, int channels, bool
   const bool ok = doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
   if (added) *added = ok;
   return doc;
+}
+
+double GraphWindowSite::ShowLeastWindow(int width, int height, const LeastTraceImage& plot, int x, int y) {
+  // The picture's pixels as they are, not copied.
+  const QImage image(reinterpret_cast<const uchar*>(plot.Pixels()), plot.Width(), plot.Height(),
+                     QImage::Format_RGB32);
+  const auto t = std::chrono::steady_clock::now();
+  auto* frame = new QMdiSubWindow;
+  auto* widget = new LeastWidget(image, QPoint(x, y));
+  frame->setWidget(widget);
+  area_->addSubWindow(frame);
+  frame->resize(width, height);
+  frame->show();
+  QApplication::processEvents();
+  if (!widget->Painted()) widget->repaint();
+  const double seconds = SecondsSince(t);
+  const bool painted = widget->Painted();
+  delete frame;
+  return painted ? seconds : -1;
 }
 
 }  // namespace vt::bench

@@ -20,6 +20,8 @@ class MdiFrameMaker;
 
 namespace vt::bench {
 
+class LeastTraceImage;
+
 // The channel number of the i-th channel of a benchmark recording of the generator (1-48, then
 // from 101).
 int BenchChannelNo(int i);
@@ -42,6 +44,13 @@ class GraphWindowSite {
   // A new graph document on the first `channels` channels of the batch, in one group; *added tells
   // whether the group took them. Null when no document opened.
   CVantrelDoc* OpenGraph(const vt::Guid& guid, int channels, bool* added);
+  // The least a window in this area costs to show a picture: a bare sub-window of width x height
+  // whose one widget sets each of its pixels once (the plot's image with its top left at x, y in
+  // the sub-window, one fill around it), shown and painted to the screen as the event loop paints
+  // it. The seconds from its making to its first paint, or -1 when it did not paint. The window
+  // is gone again when this returns, without a repaint of what it covered: as a graph window's
+  // close, that is paid by the next window shown.
+  double ShowLeastWindow(int width, int height, const LeastTraceImage& plot, int x, int y);
 
  private:
   std::unique_ptr<CVantrelApp> app_;

@@ -45,16 +45,20 @@ void LeastTraceImage::Draw(const LeastTrace& trace) {
   }
 }
 
-double LeastTraceDraw(int width, int height, const std::vector<LeastTrace>& traces) {
-  LeastTraceImage image(width, height);  // made before the clock starts, as a window's buffer is
+double LeastTraceDraw(LeastTraceImage& image, const std::vector<LeastTrace>& traces) {
   const auto t = std::chrono::steady_clock::now();
   image.Clear(0x00FFFFFF);
   for (const LeastTrace& trace : traces) image.Draw(trace);
   const double seconds = SecondsSince(t);
   // The image is read, so that the drawing is not left out as unused.
-  volatile uint32_t corner = image.Pixel(0, 0);
+  volatile uint32_t corner = image.Width() > 0 && image.Height() > 0 ? image.Pixel(0, 0) : 0;
   (void)corner;
   return seconds;
+}
+
+double LeastTraceDraw(int width, int height, const std::vector<LeastTrace>& traces) {
+  LeastTraceImage image(width, height);  // made before the clock starts, as a window's buffer is
+  return LeastTraceDraw(image, traces);
 }
 
 }  // namespace vt::bench

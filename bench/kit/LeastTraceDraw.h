@@ -34,6 +34,7 @@ class LeastTraceImage {
   // window's line between two samples does; a missing value breaks the line.
   void Draw(const LeastTrace& trace);
   uint32_t Pixel(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+  const uint32_t* Pixels() const { return pixels_.data(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -45,5 +46,7 @@ class LeastTraceImage {
 
 // Seconds to clear an image of width x height and draw every trace into it, once.
 double LeastTraceDraw(int width, int height, const std::vector<LeastTrace>& traces);
+// The same into an image made before (as a window's buffer is), which keeps the picture.
+double LeastTraceDraw(LeastTraceImage& image, const std::vector<LeastTrace>& traces);
 
 }  // namespace vt::bench
