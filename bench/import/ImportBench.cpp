@@ -900,12 +900,20 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
         fprintf(stderr, "import_bench: rebuild: result %d\n", rc);
         return false;
       }
-      // Each mark ends the time of the file before it; the last file's time ends with the rebuild.
+      // Each mark ends the time of the file before it. The last file's time runs on to the
+      // rebuild's end, which the rebuild pays once (its last commit, the new index put in place):
+      // it is printed on its own, not lumped into the last tenth of the files as if each paid it.
       clock.Mark();
-      ItemSeries rebuilt{{clock.Seconds().begin() + 1, clock.Seconds().end()},
-                         {clock.CpuSeconds().begin() + 1, clock.CpuSeconds().end()},
-                         {clock.Counts().begin() + 1, clock.Counts().end()}};
-      out.rebuild = ReportSeries("rebuild of the index", rebuilt);
+      if (clock.Seconds().size() < 3) return false;
+      ItemSeries rebuilt{{clock.Seconds().begin() + 1, clock.Seconds().end() - 1},
+                         {clock.CpuSeconds().begin() + 1, clock.CpuSeconds().end() - 1},
+                         {clock.Counts().begin() + 1, clock.Counts().end() - 1}};
+      out.rebuild = ReportSeries("rebuild of the index, every file but the last", rebuilt);
+      printf(
+          "rebuild of the index: the last file and the rebuild's end (last commit, index in place) %.1f ms, "
+          "processor %.1f ms, %llu flushes\n",
+          clock.Seconds().back() * 1e3, clock.CpuSeconds().back() * 1e3,
+          (unsigned long long)clock.Counts().back().calls.flushes);
       storage.SetProgress(nullptr);
       // The move of every file to the deleted data, one at a time, in import order.
       if (storage.Open() != STORE_OK) return false;
