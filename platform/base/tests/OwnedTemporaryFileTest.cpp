@@ -4,6 +4,7 @@
 #include "platform/base/OwnedTemporaryFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -448,6 +449,36 @@ TEST_F(OwnedTemporaryFileTest, SharedFolderWhoseLocksDoNotTravel) {
     ASSERT_TRUE(vt::RemoveTree(out) && vt::CreateFolder(out));
     ASSERT_TRUE(vt::RemoveTree(Path("Morvane/Vantrel/.temporaries-" + std::to_string(::geteuid()))));
   }
+}
+
+// What the program itself writes in a live writer's owner record, and the judgement made from it:
+// a writer of this machine whose lock is not seen here (it took the lock through another mount of
+// the folder, whose locks do not travel) keeps its temporaries for as long as its process runs.
+// This process is that writer: its own temporary and companion, whose lock it lets go of, as a
+// sweep through the other mount finds it. Once it releases them left standing (its removal
+// failed), its record names no process any more and the free lock judges them abandoned.
+TEST_F(OwnedTemporaryFileTest, ALiveWritersOwnRecordKeepsWhatItsLockDoesNotShow) {
+  const std::string out = Path("out");
+  const auto sweepAll = [&] {
+    return vt::OwnedTemporaryFile::RemoveAbandonedIn(out) +
+           vt::OwnedTemporaryFile::RemoveAbandonedOf(out + "/A.xls") +
+           vt::OwnedTemporaryFile::RemoveAbandoned();
+  };
+  vt::OwnedTemporaryFile writer;
+  ASSERT_TRUE(writer.Create(out + "/A.xls"));
+  ASSERT_TRUE(writer.CreateCompanion());
+  ASSERT_EQ(::flock(writer.Descriptor(), LOCK_UN), 0);
+  const std::vector<std::string> names = vt_test::FolderNames(out);
+  ASSERT_EQ(names.size(), 3u);  // the temporary, its companion and the owner record
+  EXPECT_EQ(sweepAll(), 0) << "a live writer's temporaries were taken on its lock alone";
+  EXPECT_EQ(vt_test::FolderNames(out), names);
+  EXPECT_EQ(Records().size(), 1u);
+
+  writer.Release();
+  EXPECT_EQ(vt_test::FolderNames(out), names);
+  EXPECT_EQ(sweepAll(), 2);
+  EXPECT_TRUE(vt_test::FolderNames(out).empty());
+  EXPECT_TRUE(Records().empty());
 }
 
 // A name the program did not make is never removed: a user's file named like a temporary has
