@@ -1,8 +1,8 @@
 // Failure plans and their arming through libfiu (see FaultPlan.h).
 //
-// Arming enables every point of FilePoints(), LookPoints() and StepPoints() (and the plan's "/reduce" twin)
+// Arming enables every point of FilePoints(), LookPoints() and StepPoints() (and each plan's "/reduce" twin)
 // with one external callback: libfiu asks it at each call of an enabled point, so it counts the calls of
-// every point and decides the plan's. The callback runs inside the wrapped C call, possibly on several
+// every point and decides the plans'. The callback runs inside the wrapped C call, possibly on several
 // threads at once: it only touches atomics and never allocates.
 #include "testing/FaultPlan.h"
 
@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "platform/base/FaultPoint.h"
 
@@ -50,8 +52,10 @@ std::vector<std::string>& ArmedNames() {
 std::atomic<int64_t> gCalls[kMostNames];
 std::atomic<int64_t> gFired{0};
 std::atomic<bool> gArmed{false};
-int gPlanIndex = -1;  // the name the plan fails (its "/reduce" twin for a short transfer)
-FaultPlan gPlan;
+// The plans of the arming (the first and those it names beside it, each without its own "also"),
+// and for each name the plan that fails it (its "/reduce" twin for a short transfer), -1 for none.
+std::vector<FaultPlan> gPlans;
+int gPlanOf[kMostNames];
 
 // A number in [0, 1) from the seed and the call's number: the same calls fail in every run.
 double Chance(uint32_t seed, int64_t call) {
@@ -98,26 +102,27 @@ void PickShortLength(uint32_t seed) {
   }
   if (index < 0) return 0;
   const int64_t call = gCalls[index].fetch_add(1, std::memory_order_relaxed) + 1;
-  if (index != gPlanIndex) return 0;
+  if (gPlanOf[index] < 0) return 0;
+  const FaultPlan& plan = gPlans[std::size_t(gPlanOf[index])];
   bool fire = false;
-  switch (gPlan.timing) {
+  switch (plan.timing) {
     case FaultTiming::Nth:
-      fire = call == gPlan.nth;
+      fire = call == plan.nth;
       break;
     case FaultTiming::FromNth:
-      fire = call >= gPlan.nth;
+      fire = call >= plan.nth;
       break;
     case FaultTiming::Random:
-      fire = Chance(gPlan.seed, call) < gPlan.probability;
+      fire = Chance(plan.seed, call) < plan.probability;
       break;
   }
   if (!fire) return 0;
-  if (gPlan.kill) std::raise(SIGKILL);
-  if (gPlan.shortTransfer) PickShortLength(uint32_t(call));
+  if (plan.kill) std::raise(SIGKILL);
+  if (plan.shortTransfer) PickShortLength(uint32_t(call));
   gFired.fetch_add(1, std::memory_order_relaxed);
   // The library keeps one failure detail for each point, which threads that fail the point at
   // once would write together: written as an atomic, it is no race.
-  std::atomic_ref<void*>(*failinfo).store(reinterpret_cast<void*>(intptr_t(gPlan.error)),
+  std::atomic_ref<void*>(*failinfo).store(reinterpret_cast<void*>(intptr_t(plan.error)),
                                           std::memory_order_relaxed);
   return 1;
 }
@@ -132,6 +137,11 @@ std::string ErrorName(int error) {
 
 std::string FaultPlan::Text() const {
   std::string text = point;
+  const auto alsoText = [this] {
+    std::string list;
+    for (const FaultPlan& other : also) list += "," + other.Text();
+    return list;
+  };
   switch (timing) {
     case FaultTiming::Nth:
       text += "@" + std::to_string(nth);
@@ -146,10 +156,23 @@ std::string FaultPlan::Text() const {
       break;
     }
   }
-  return text + ":" + (kill ? "kill" : shortTransfer ? "short" : ErrorName(error));
+  return text + ":" + (kill ? "kill" : shortTransfer ? "short" : ErrorName(error)) + alsoText();
 }
 
 std::optional<FaultPlan> FaultPlan::Parse(const std::string& text) {
+  // Plans of several points: the first, and the others beside it.
+  if (const auto comma = text.find(','); comma != std::string::npos) {
+    std::optional<FaultPlan> first = Parse(text.substr(0, comma));
+    std::optional<FaultPlan> rest = Parse(text.substr(comma + 1));
+    if (!first || !rest) return std::nullopt;
+    std::vector<FaultPlan> others = std::exchange(rest->also, {});
+    first->also.push_back(std::move(*rest));
+    first->also.insert(first->also.end(), others.begin(), others.end());
+    // One plan a point: a second one for the same point would never be asked.
+    for (const FaultPlan& other : first->also)
+      if (other.point == first->point) return std::nullopt;
+    return first;
+  }
   FaultPlan plan;
   const auto colon = text.rfind(':');
   if (colon == std::string::npos) return std::nullopt;
@@ -311,16 +334,25 @@ void FaultArm::Arm(const std::optional<FaultPlan>& plan) {
   names = FilePoints();
   names.insert(names.end(), LookPoints().begin(), LookPoints().end());
   names.insert(names.end(), StepPoints().begin(), StepPoints().end());
-  gPlanIndex = -1;
+  gPlans.clear();
   if (plan) {
-    gPlan = *plan;
-    const std::string target = plan->shortTransfer ? plan->point + kReduce : plan->point;
+    gPlans.push_back(*plan);
+    gPlans.back().also.clear();
+    gPlans.insert(gPlans.end(), plan->also.begin(), plan->also.end());
+  }
+  std::fill(std::begin(gPlanOf), std::end(gPlanOf), -1);
+  for (std::size_t p = 0; p < gPlans.size(); ++p) {
+    const FaultPlan& planned = gPlans[p];
+    const std::string target = planned.shortTransfer ? planned.point + kReduce : planned.point;
     auto it = std::find(names.begin(), names.end(), target);
     if (it == names.end()) {
       names.push_back(target);
       it = names.end() - 1;
     }
-    gPlanIndex = int(it - names.begin());
+    if (names.size() > kMostNames) std::abort();
+    // One plan a point: a second one for the same point would never be asked.
+    if (gPlanOf[it - names.begin()] >= 0) std::abort();
+    gPlanOf[it - names.begin()] = int(p);
   }
   if (names.size() > kMostNames) std::abort();
   for (auto& calls : gCalls) calls.store(0);

@@ -16,6 +16,9 @@
 // "short": the call moves fewer bytes
 // than asked (reads and writes only: points that have a "/reduce" twin in the preload); the Nth
 // call of the point cut short moves count - N % count of its count bytes, the same in every run.
+// Plans of other points may stand beside it in the same run, joined by commas, each counting and
+// failing its own point (a rename that fails, then the removal after it):
+//   "vt/base/renameat2@1:ENOSPC,posix/io/dir/unlink@1+:EIO"
 #pragma once
 #include <cstdint>
 #include <map>
@@ -38,6 +41,8 @@ struct FaultPlan {
   // The process is killed (SIGKILL) at the planned call instead, before the call is made: a test
   // sees what a kill between two exact steps leaves ("...@1:kill").
   bool kill = false;
+  // Plans of other points armed with this one, each as it says (none of them has others).
+  std::vector<FaultPlan> also;
 
   // The Nth call of the point from the arming on fails with error.
   static FaultPlan Nth(const std::string& point, int64_t n, int error) {
@@ -94,7 +99,7 @@ class FaultArm {
 
   // Calls of each point since arming (points never called are left out).
   std::map<std::string, int64_t> Counts() const;
-  // How many calls the plan made fail (or cut short).
+  // How many calls the plan made fail (or cut short), those of the plans beside it with them.
   int64_t Fired() const;
 
  private:

@@ -127,13 +127,25 @@ TEST(FaultPlanText, ReadsWhatItWrites) {
     EXPECT_EQ(plan->kill, c.kill);
     EXPECT_EQ(plan->Text(), c.text);
   }
+  // Plans of several points in one run, each as it is written alone.
+  const char* several = "posix/io/rw/write@2:ENOSPC,vt/base/mkdir@1+:EROFS,posix/io/rw/read@3:short";
+  const auto both = FaultPlan::Parse(several);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->Text(), several);
+  ASSERT_EQ(both->also.size(), 2u);
+  EXPECT_EQ(both->point, "posix/io/rw/write");
+  EXPECT_EQ(both->also[0].point, "vt/base/mkdir");
+  EXPECT_EQ(both->also[0].timing, FaultTiming::FromNth);
+  EXPECT_EQ(both->also[0].error, EROFS);
+  EXPECT_TRUE(both->also[1].shortTransfer);
   const auto random = FaultPlan::Parse("posix/io/rw/read%0.25/7:EIO");
   EXPECT_DOUBLE_EQ(random->probability, 0.25);
   EXPECT_EQ(random->seed, 7u);
   for (const char* bad :
        {"", "posix/io/rw/write", "posix/io/rw/write@0:EIO", "posix/io/rw/write@x:EIO", "@3:EIO",
         "posix/io/rw/write@3:", "posix/io/rw/write@3:ENOTANERROR", "posix/io/sync/fsync@1:short",
-        "posix/io/rw/read%2/1:EIO", "posix/io/rw/read%0.5:EIO"})
+        "posix/io/rw/read%2/1:EIO", "posix/io/rw/read%0.5:EIO", "posix/io/rw/write@1:EIO,",
+        ",posix/io/rw/write@1:EIO", "posix/io/rw/write@1:EIO,posix/io/rw/write@2+:ENOSPC"})
     EXPECT_FALSE(FaultPlan::Parse(bad)) << bad;
 }
 
@@ -155,6 +167,8 @@ TEST(FaultArm, FailsExactlyThePlannedCallsWithTheirError) {
       {"posix/io/rw/write@9:EIO", "100 100 100 100 mkdir:ok", 0},
       {"vt/base/mkdir@1:EROFS", "100 100 100 100 mkdir:EROFS", 1},
       {"posix/io/rw/write@1:short", "short 100 100 100 mkdir:ok", 1},
+      {"posix/io/rw/write@2:ENOSPC,vt/base/mkdir@1:EROFS,posix/io/oc/open@4:EMFILE",
+       "100 -1:ENOSPC 100 -2 mkdir:EROFS", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plan);
