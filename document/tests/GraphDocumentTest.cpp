@@ -17,7 +17,10 @@
 #include "gadget/CGPrimitive.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/testing/FakeDesktop.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/StoredFileCheck.h"
@@ -773,8 +776,14 @@ TEST_F(GraphDocumentTest, AFirstReadThatChecksTheWholeFileMovesItsWaitsProgress)
 // A copy damaged on the disk while its identity stayed is shown on the word that it is sound: the
 // index's word in a later process, the import's own in the importing one. After the window's first
 // paint the copy is checked whole in the background; the damage found is told as a first read
-// that found it tells it (10212, once), and its channels refuse what hands their values on.
+// that found it tells it (10212, once), and its channels refuse what hands their values on. The
+// word comes through the event loop, as in the program: the check's callback posts the channels'
+// note of the damage, whose failed read posts its telling.
 TEST_F(GraphDocumentTest, ACopyFoundDamagedAfterTheFirstPaintIsToldAndRefused) {
+  int argc = 1;
+  char name[] = "document_tests";
+  char* argv[] = {name, nullptr};
+  vt::GuiTestApplication application(argc, argv);
   for (const bool importingProcess : {false, true}) {
     SCOPED_TRACE(importingProcess ? "the importing process" : "a later process");
     const uint32_t id = importingProcess ? 2 : 1;
@@ -790,17 +799,18 @@ TEST_F(GraphDocumentTest, ACopyFoundDamagedAfterTheFirstPaintIsToldAndRefused) {
     EXPECT_FALSE(channel->HasReadFailed()) << "the first paint reads on the word";
 
     shown->CheckShownFilesLater();
-    vt::StoredFileCheck::WaitUntilIdle();
+    EXPECT_TRUE(vt::PumpUntil([&] { return !BoxNumbers(capture).empty(); }, 30000))
+        << "the damage was not told";
     EXPECT_TRUE(vt::StoredFileCheck::KnownDamaged(path));
-    // What the check's callback and the failed read post (no event loop runs these tests).
-    shown->NoteShownFileDamage();
-    shown->ShowStoredDataReadFailure();
     EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
     for (int c = 0; c < 2; ++c) EXPECT_TRUE(shown->GetGroup(0)->GetChannel(c)->HasReadFailed()) << c;
     EXPECT_FALSE(shown->GetGroup(0)->GetChannel(1)->CheckStoredFilesWhole()) << "a conversion refuses";
-    // Told once a load.
+    // Told once a load: the damage noted again is not told again, by the time a call posted
+    // after it has run.
     shown->NoteShownFileDamage();
-    shown->ShowStoredDataReadFailure();
+    bool after = false;
+    vt::Application::PostCall([&after] { after = true; });
+    EXPECT_TRUE(vt::PumpUntil([&after] { return after; }, 30000));
     EXPECT_EQ(BoxNumbers(capture), std::vector<int>{10212});
   }
 }
