@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/base/FileSystem.h"
@@ -106,31 +107,40 @@ TEST(WorkbookFaults, AnInterruptedOpenIsMadeAgain) {
 }
 
 // args: a folder holding tmp/ and old.xls. A workbook for old.xls, closed with the plan armed;
-// the close's answer and result code go (unarmed) to folder/outcome.
+// the close's answer and result code go (unarmed) to folder/outcome, and the errno of a failed one.
 VT_FAULT_ROAD(SheetwrightReplace) {
   const std::string folder = road.args()[0];
   ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
   ExcelWorkbook* wb = excel_create_file((folder + "/old.xls").c_str());
   if (!wb || excel_add_sheet(wb, "S") != 0 || excel_input_string(wb, 0, 1, 1, "new") != 1) return 1;
-  const int closed = road.Run([&] { return excel_close_file(wb); });
-  return vt_test::WriteFileBytes(folder + "/outcome",
-                                 vt::FormatC("%d %08X", closed, unsigned(sheetwright::LastResultCode())))
-             ? 0
-             : 1;
+  int error = 0;
+  const int closed = road.Run([&] {
+    const int answer = excel_close_file(wb);
+    error = errno;
+    return answer;
+  });
+  std::string outcome = vt::FormatC("%d %08X", closed, unsigned(sheetwright::LastResultCode()));
+  if (closed != 1) outcome += " " + vt_test::ErrorName(error);
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
 }
 
 // The file a workbook replaces stays as it was, byte for byte, when the new one cannot be put in
 // its place whole and synced (a folder full at the last moment, a disk that cannot sync); nothing
-// is left beside it, and the close says so. From another file system the workbook is copied whole.
+// is left beside it, and the close says so with the error met. From another file system the
+// workbook is copied whole. A removal of the work files that fails after the failed close (a disk
+// that fails its removals too) leaves the error told the first one.
 TEST(WorkbookFaults, AFailedCloseKeepsTheFileItWouldReplace) {
   VT_REQUIRE_FAULTS();
   const struct Case {
     const char* plan;
     bool placed;
+    const char* error = "";
+    int64_t fired = 1;  // with a removal that fails after the close: 2
   } cases[] = {
-      {"posix/io/dir/rename@1:ENOSPC", false},
-      {"posix/io/sync/fsync@1:EIO", false},
+      {"posix/io/dir/rename@1:ENOSPC", false, "ENOSPC"},
+      {"posix/io/sync/fsync@1:EIO", false, "EIO"},
       {"posix/io/dir/rename@1:EXDEV", true},
+      {"posix/io/dir/rename@1:ENOSPC,posix/io/dir/unlink@1:EIO", false, "ENOSPC", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
@@ -141,10 +151,10 @@ TEST(WorkbookFaults, AFailedCloseKeepsTheFileItWouldReplace) {
         vt_test::RunFaultRoad("SheetwrightReplace", {folder.path()}, vt_test::FaultPlan::Parse(c.plan));
     ASSERT_TRUE(run.reported);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.fired, 1);
+    EXPECT_EQ(run.fired, c.fired);
     EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"),
               c.placed ? vt::FormatC("1 %08X", unsigned(sheetwright::kOk))
-                       : vt::FormatC("0 %08X", unsigned(sheetwright::kAssemblyFailed)));
+                       : vt::FormatC("0 %08X %s", unsigned(sheetwright::kAssemblyFailed), c.error));
     if (c.placed)
       EXPECT_EQ(vt_test::ReadHead(folder / "old.xls", 4), "\xD0\xCF\x11\xE0");
     else
