@@ -38,6 +38,19 @@ VT_TEST_CHILD(AbandonedTemporaryWriter) {
   ::_exit(0);
 }
 
+// args: folder holding "from" and "to". Copies from over to whole with the plan armed; the
+// answer goes (unarmed) to folder/outcome: "copied", or "failed:" and the errno's name.
+VT_FAULT_ROAD(CopyWholeRoad) {
+  const std::string folder = road.args()[0];
+  std::string outcome;
+  road.Run([&] {
+    const bool copied = vt::CopyFileWhole(folder + "/from", folder + "/to", true);
+    outcome = copied ? "copied" : "failed:" + vt_test::ErrorName(errno);
+    return 0;
+  });
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
 // The owner record beside a temporary of the tagged shape: ".~vt-<owner>~.owner".
 std::string OwnerRecordOf(const std::string& temporaryName) {
   return temporaryName.substr(0, temporaryName.find('~', 5)) + "~.owner";
@@ -479,6 +492,32 @@ TEST_F(OwnedTemporaryFileTest, ALiveWritersOwnRecordKeepsWhatItsLockDoesNotShow)
   EXPECT_EQ(sweepAll(), 2);
   EXPECT_TRUE(vt_test::FolderNames(out).empty());
   EXPECT_TRUE(Records().empty());
+}
+
+// A whole copy whose publish fails (a disk that cannot sync it, a folder full at its rename) and
+// whose temporary then cannot be removed tells the publish's error, not the removal's; the file at
+// its destination stays as it was.
+TEST(CopyWholeFaults, AFailedPublishWhoseRemovalFailsTooTellsTheFirstError) {
+  VT_REQUIRE_FAULTS();
+  const struct Case {
+    const char* plan;
+    const char* outcome;
+  } cases[] = {
+      {"posix/io/sync/fsync@1:ENOSPC,posix/io/dir/unlink@1+:EIO", "failed:ENOSPC"},
+      {"posix/io/dir/rename@1:EDQUOT,posix/io/dir/unlink@1+:EIO", "failed:EDQUOT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder folder;
+    folder.Write("from", "the new bytes");
+    folder.Write("to", "the older bytes");
+    const auto run =
+        vt_test::RunFaultRoad("CopyWholeRoad", {folder.path()}, vt_test::FaultPlan::Parse(c.plan));
+    ASSERT_TRUE(run.reported);
+    EXPECT_GE(run.fired, 2) << "the removal was not failed";
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"), c.outcome);
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "to"), "the older bytes");
+  }
 }
 
 // A name the program did not make is never removed: a user's file named like a temporary has
