@@ -274,4 +274,37 @@ TEST(ConversionFailure, EachFailedCallOfTheOutputNamesTheSystemsReason) {
   }
 }
 
+// An output whose finishing fails (its publish, a flush of its last file) and whose clearing up
+// fails after it (every removal refused): the user is told the first failure's words, not the
+// clearing up's.
+TEST(ConversionFailure, AFailedFinishWhoseClearingUpFailsTooIsToldByItsFirstError) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder folder;
+  const std::string source = export_test::SizedFile(folder, 4, 2000, false, "big");
+  const struct Case {
+    const char* text;  // "1" text, "0" workbook
+    const char* finish;
+  } cases[] = {
+      {"0", "posix/io/sync/fsync@1+:ENOSPC"},  // the writer's publish and ours
+      {"1", "posix/io/sync/fsync@1+:ENOSPC"},  // the files published together
+      {"1", "posix/stdio/fflush@1+:ENOSPC"},   // the text file's own flush
+  };
+  int runs = 0;
+  for (const Case& c : cases) {
+    const std::string plan = std::string(c.finish) + ",posix/io/dir/unlink@1+:EIO";
+    SCOPED_TRACE(std::string(*c.text == '1' ? "text, " : "workbook, ") + plan);
+    const std::string run = folder / ("run" + std::to_string(++runs));
+    ASSERT_TRUE(vt::CreateFolder(run));
+    ASSERT_TRUE(vt::CopyFile(source, run + "/big.DAE", true));
+    const auto result =
+        vt_test::RunFaultRoad("FullDiskConversion", {run, c.text}, vt_test::FaultPlan::Parse(plan));
+    ASSERT_TRUE(result.reported);
+    EXPECT_GE(result.fired, 2);
+    EXPECT_EQ(result.exitCode, vt::CONVERT_FAILED);
+    std::string reason;
+    EXPECT_TRUE(vt::ReadWholeFile(run + "/reason", reason));
+    EXPECT_EQ(reason, std::strerror(ENOSPC));
+  }
+}
+
 }  // namespace
