@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "platform/base/FileSystem.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -124,6 +126,49 @@ TEST_F(Formcast32Test, FailedWriteFailsTheClose) {
   EXPECT_EQ(FCvtClose(h), -1);
   EXPECT_TRUE(vt::PathExists("/dev/full"));  // only files of its own are removed
   EXPECT_EQ(FCvtClose(h), -1);               // the handle is gone all the same
+}
+
+// args: folder. Writes a row to folder/t.txt and closes it with the plan armed; what the close
+// answered and whether the file stays go (unarmed) to folder/outcome: "closed kept", "failed:ENOSPC
+// gone", ...
+VT_FAULT_ROAD(Formcast32Close) {
+  const std::string folder = road.args()[0];
+  const std::string path = folder + "/t.txt";
+  std::string outcome;
+  road.Run([&] {
+    const short h = FCvtOpen(path.c_str(), 4);
+    if (h < 0 || FCvtWriteString(h, 0, 0, "cell") != 0) return 1;
+    const bool closed = FCvtClose(h) == 0;
+    outcome = closed ? "closed" : "failed:" + vt_test::ErrorName(errno);
+    return 0;
+  });
+  outcome += vt::PathExists(path) ? " kept" : " gone";
+  return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
+}
+
+// A file whose write or flush fails is removed at its close, and the close tells the first error
+// the file met (a full disk); a removal that fails too leaves the file, and that first error.
+TEST(Formcast32Faults, AFailedCloseTellsTheFirstErrorWhateverTheRemovalMeets) {
+  VT_REQUIRE_FAULTS();
+  const struct Case {
+    const char* plan;
+    const char* outcome;
+  } cases[] = {
+      {"", "closed kept"},
+      {"posix/stdio/fflush@1:ENOSPC", "failed:ENOSPC gone"},
+      {"posix/stdio/rw/fwrite@1+:EDQUOT", "failed:EDQUOT gone"},
+      {"posix/stdio/fflush@1:ENOSPC,posix/io/dir/unlink@1+:EIO", "failed:ENOSPC kept"},
+      {"posix/stdio/rw/fwrite@1+:EDQUOT,posix/io/dir/unlink@1+:EIO", "failed:EDQUOT kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    vt_test::TempFolder folder;
+    const auto run = vt_test::RunFaultRoad("Formcast32Close", {folder.path()},
+                                           *c.plan ? vt_test::FaultPlan::Parse(c.plan) : std::nullopt);
+    ASSERT_TRUE(run.reported);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"), c.outcome);
+  }
 }
 
 TEST_F(Formcast32Test, TwoThreadsWriteTheirOwnFiles) {
