@@ -28,6 +28,8 @@ VT_FAULT_ROAD(FormshiftFinishedThenCleared) {
   const std::string folder = road.args()[0];
   const std::string kind = road.args()[1];
   ::setenv("TMPDIR", (folder + "/temp").c_str(), 1);
+  // No installation there: no register of temporaries is written, whose syncs would count.
+  ::setenv("VANTREL_ROOT", folder.c_str(), 1);
   std::string outcome = "not opened";
   road.Run([&] {
     CFileConverter c;

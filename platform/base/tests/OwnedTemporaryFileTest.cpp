@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -42,6 +43,7 @@ VT_TEST_CHILD(AbandonedTemporaryWriter) {
 // answer goes (unarmed) to folder/outcome: "copied", or "failed:" and the errno's name.
 VT_FAULT_ROAD(CopyWholeRoad) {
   const std::string folder = road.args()[0];
+  ::setenv("VANTREL_ROOT", folder.c_str(), 1);  // no installation: the temporary is not recorded
   std::string outcome;
   road.Run([&] {
     const bool copied = vt::CopyFileWhole(folder + "/from", folder + "/to", true);
@@ -503,8 +505,8 @@ TEST(CopyWholeFaults, AFailedPublishWhoseRemovalFailsTooTellsTheFirstError) {
     const char* plan;
     const char* outcome;
   } cases[] = {
-      {"posix/io/sync/fsync@1:ENOSPC,posix/io/dir/unlink@1+:EIO", "failed:ENOSPC"},
-      {"posix/io/dir/rename@1:EDQUOT,posix/io/dir/unlink@1+:EIO", "failed:EDQUOT"},
+      {"posix/io/sync/fsync@1+:ENOSPC,posix/io/dir/unlink@1+:EIO", "failed:ENOSPC"},
+      {"posix/io/dir/rename@1+:EDQUOT,posix/io/dir/unlink@1+:EIO", "failed:EDQUOT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
