@@ -59,6 +59,7 @@ TEST(FirstErrorKept, AFailedFinishWhoseClearingUpFailsTooReportsTheFirstError) {
   const struct Case {
     const char* kind;
     std::string plan;
+    int published = 0;  // outputs that took their names
   } cases[] = {
       // The workbook writer's own publish fails (its file is synced first), then its work folder
       // and our temporaries cannot be removed.
@@ -70,7 +71,7 @@ TEST(FirstErrorKept, AFailedFinishWhoseClearingUpFailsTooReportsTheFirstError) {
       {"sheets", "posix/io/sync/fsync@1+:ENOSPC" + removals},
       // The last sheet's file fails its flush: neither the file cut short nor its temporary can
       // be removed, and the finished one takes its name after it.
-      {"sheets", "posix/stdio/fflush@2:ENOSPC" + removals},
+      {"sheets", "posix/stdio/fflush@2:ENOSPC" + removals, 1},
       // The one file in place of its path fails its publish.
       {"single", "posix/io/sync/fsync@1+:ENOSPC" + removals},
   };
@@ -87,6 +88,8 @@ TEST(FirstErrorKept, AFailedFinishWhoseClearingUpFailsTooReportsTheFirstError) {
     const std::vector<std::string> left = Entries(folder / "out");
     EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& name) { return name[0] == '.'; }))
         << "nothing was left to clear up";
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& name) { return name[0] != '.'; }),
+              c.published);
   }
 }
 
