@@ -400,16 +400,19 @@ void CVantrelApp::OnImportFinished(void* data) {
   auto* app = static_cast<CVantrelApp*>(data);
   CVTImportManager* worker = app->m_importManager.get();
   const int mode = worker->GetMode();
-  const int result = worker->GetLastResult();
+  // A run the user cancelled is told as stopped, also when the stop came before its file or after
+  // it: it opens nothing and tells no failure.
+  const bool cancelled = app->m_runCancelled.load();
+  const int result = cancelled ? STORE_INTERRUPTED : worker->GetLastResult();
+  const bool shows = mode == IMPORT_MODE_FILE_OPEN &&
+                     (result == STORE_OK || result == STORE_IMPORTED_ALREADY || result == STORE_IN_TRASH);
   if (mode == IMPORT_MODE_FILE_OPEN) {
+    // Only this run's own file is shown: a path the worker kept from an earlier run is not.
     std::lock_guard<std::mutex> guard(app->m_fileToShowLock);
-    app->m_fileToShow = worker->GetCopyPath();
-    app->m_openFailureReason = worker->GetLastFailureReason();
+    app->m_fileToShow = shows ? worker->GetCopyPath() : std::string();
+    app->m_openFailureReason = shows || cancelled ? std::string() : worker->GetLastFailureReason();
   }
-  const bool showsFile =
-      mode == IMPORT_MODE_FILE_OPEN &&
-      (result == STORE_OK || result == STORE_IMPORTED_ALREADY || result == STORE_IN_TRASH) &&
-      !app->GetFileToShow().empty();
+  const bool showsFile = shows && !app->GetFileToShow().empty();
   // The progress of a file-open that shows its file stays until the file's window is made
   // (ShowOpenedFile); any other run's goes now, posted to the window from this thread, ahead of
   // the messages below. The wait is over before that: the window is never shown after it.

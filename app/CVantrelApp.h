@@ -202,6 +202,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   std::unique_ptr<CConfigurationFile> m_settings;
   std::unique_ptr<vt::Timer> m_importTimer;
   std::atomic<bool> m_restartPending{false};
+  // Set while the user's Cancel stops a run: the run's end (told on the worker's thread) shows no
+  // file and is told as stopped, whatever the worker's last result says.
+  std::atomic<bool> m_runCancelled{false};
   std::unique_ptr<CVTGraphManager> m_graphManager;
   CVTGraphDataStorage* m_graphStore = nullptr;  // borrowed from the graph manager
   std::unique_ptr<CSearchConditionStore> m_conditionStore;

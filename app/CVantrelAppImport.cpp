@@ -87,6 +87,7 @@ void CVantrelApp::StopImportWorker(bool restart, bool cancel) {
   // Stop returns once the run has ended and its completion callback has run; events are
   // processed meanwhile, so a tick, a restart already on its way or its retry timer may start a
   // new run in between. That one is stopped too: the caller finds the worker idle.
+  if (cancel) m_runCancelled = true;
   while (m_importManager && !m_importManager->IsIdle()) {
     if (m_restartTimer) m_restartTimer->Stop();
     if (cancel)
@@ -95,6 +96,7 @@ void CVantrelApp::StopImportWorker(bool restart, bool cancel) {
       m_importManager->Stop();
     stopped = true;
   }
+  m_runCancelled = false;
   if (restart && stopped) m_restartPending = true;
 }
 
@@ -147,6 +149,12 @@ void CVantrelApp::OnFileOpen() {
 void CVantrelApp::OpenDocumentFile(const std::string& path) {
   if (!m_importManager || !HasImportStorage(true)) return;
   StopImportWorker(true);
+  // Nothing of an earlier open is shown for this one, whatever becomes of it.
+  {
+    std::lock_guard<std::mutex> guard(m_fileToShowLock);
+    m_fileToShow.clear();
+    m_openFailureReason.clear();
+  }
   m_importManager->SetFileCount(1);
   m_importManager->SetFile(0, path);
   m_importManager->SetMode(IMPORT_MODE_FILE_OPEN);

@@ -166,8 +166,11 @@ void CVTImportManager::OpenSession() {
   instrumentLimit_ = false;
   pending_.clear();
   groupFailed_ = false;
-  // A run that meets no file must not report what an earlier run met.
+  // A run that meets no file must not report what an earlier run met: neither its result nor its
+  // stored copy nor why it failed.
   lastResult_ = -1;
+  copyPath_.clear();
+  lastFailureReason_.clear();
 }
 
 void CVTImportManager::CloseSession() {

@@ -58,8 +58,8 @@ void CollectControls(const QWidget* parent, const QRect& shown, std::vector<vt::
   }
 }
 
-// What the user works with: the shown part of the active graph window's plot and tab row, its
-// sheet, and the controls of the Search form.
+// What the user works with: the shown part of the active graph window's plot, legend and tab row,
+// its sheet, and the controls of the Search form.
 vt::ToolWindowClearance WorkedWith(const vt::MdiFrameWindow& main, const CVantrelDoc* doc) {
   vt::ToolWindowClearance keep;
   if (doc) {
@@ -68,6 +68,7 @@ vt::ToolWindowClearance WorkedWith(const vt::MdiFrameWindow& main, const CVantre
     const vt::GraphOnScreen graph = vt::GraphPlotOnScreen(*doc);
     keep.plot = vt::IntersectRects(graph.plot, shown);
     keep.tabRow = vt::IntersectRects(graph.tabRow, shown);
+    keep.legend = vt::IntersectRects(graph.legend, shown);
     for (const vt::Rect& tab : graph.tabs) keep.controls.push_back(vt::IntersectRects(tab, shown));
     keep.sheet = vt::IntersectRects(vt::SheetOnScreen(*doc), shown);
   }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "store/CVTImportManager.h"
+#include "store/StoreResult.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -66,19 +69,42 @@ class HeldWorker : public CVTImportManager {
   std::atomic<bool> release_{false};
 };
 
+// The real worker, whose runs may be held until the user's Cancel: before their file (a Cancel
+// that comes before the worker reaches it) or after it (a Cancel that comes once it is stored).
+class CancellableWorker : public CVTImportManager {
+ public:
+  enum class Hold { None, BeforeFile, AfterFile };
+  ~CancellableWorker() override { Stop(); }
+  std::atomic<Hold> hold{Hold::None};
+  std::atomic<bool> holding{false};
+
+ protected:
+  bool Step() override {
+    const Hold h = hold.load();
+    if (h != Hold::BeforeFile) CVTImportManager::Step();
+    if (h == Hold::None) return false;
+    holding = true;
+    while (!IsStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    holding = false;
+    return false;
+  }
+};
+
 // The main window as the import control sees it: a handle that records the private messages and
 // answers WM_VT_RESTARTIMPORT as the main frame does.
 class RecordingFrame {
  public:
   explicit RecordingFrame(CVantrelApp*& app) {
-    handle_ = vt::RegisterWindow([this, &app](uint32_t message, vt::WParam, vt::LParam) -> vt::LResult {
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        messages_.push_back(message);
-      }
-      if (message == WM_VT_RESTARTIMPORT && app) app->RestartAutoImportWhenIdle();
-      return 0;
-    });
+    handle_ =
+        vt::RegisterWindow([this, &app](uint32_t message, vt::WParam wParam, vt::LParam) -> vt::LResult {
+          {
+            std::lock_guard<std::mutex> guard(lock_);
+            messages_.push_back(message);
+            if (message == WM_VT_IMPORTRESULT) lastResult_ = int(wParam);
+          }
+          if (message == WM_VT_RESTARTIMPORT && app) app->RestartAutoImportWhenIdle();
+          return 0;
+        });
   }
   ~RecordingFrame() { vt::UnregisterWindow(handle_); }
   vt::WindowHandle Handle() const { return handle_; }
@@ -86,6 +112,11 @@ class RecordingFrame {
   bool LastIs(uint32_t message) {
     std::lock_guard<std::mutex> guard(lock_);
     return !messages_.empty() && messages_.back() == message;
+  }
+  // The result the last WM_VT_IMPORTRESULT told.
+  int LastResult() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lastResult_;
   }
   std::vector<uint32_t> Take() {
     std::lock_guard<std::mutex> guard(lock_);
@@ -98,6 +129,7 @@ class RecordingFrame {
   vt::WindowHandle handle_;
   std::mutex lock_;
   std::vector<uint32_t> messages_;
+  int lastResult_ = -1;
 };
 
 class ImportControlTest : public vt_test::TempRootTest {
@@ -310,6 +342,74 @@ TEST_F(ImportControlTest, ALongFileOpenShowsTheProgressWindowUntilTheFileIsShown
   vt::SendLeftClick(*progress->Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   ASSERT_TRUE(vt::PumpUntil([&] { return !worker->Running() && !progress->IsWindowVisible(); }, 5000));
   EXPECT_EQ(worker->Runs().size(), 3u);
+}
+
+// A run the user cancels opens nothing and tells no failure, on every road that imports chosen
+// files, whether the Cancel came before the file was reached or after it was stored; and nothing
+// an earlier open showed is shown again for it.
+TEST_F(ImportControlTest, ACancelledRunOpensNothingAndTellsNoFailure) {
+  const std::vector<std::string> files = WriteRecordings(2);
+  WriteSettings(0);
+  CancellableWorker* worker = nullptr;
+  vt::AppFactory factory = vt::AppFactory::Standard();
+  factory.importManager = [&worker] {
+    auto w = std::make_unique<CancellableWorker>();
+    worker = w.get();
+    return w;
+  };
+  Start(factory);
+  ASSERT_TRUE(worker);
+  vt::ScriptedCommonDialogs dialogs;
+
+  // An earlier open, shown.
+  app_->OpenDocumentFile(files[0]);
+  Settle();
+  const std::vector<uint32_t> shown = frame_.Take();
+  ASSERT_NE(std::find(shown.begin(), shown.end(), WM_VT_SHOWIMPORTED), shown.end());
+  ASSERT_FALSE(app_->GetFileToShow().empty());
+
+  using Hold = CancellableWorker::Hold;
+  const struct {
+    const char* road;
+    Hold hold;
+    std::function<void()> start;
+  } cases[] = {
+      {"File > Open, cancelled before its file", Hold::BeforeFile,
+       [&] {
+         dialogs.QueueFiles({files[1]});
+         app_->OnFileOpen();
+       }},
+      {"Manual import of one file, cancelled before it", Hold::BeforeFile,
+       [&] {
+         dialogs.QueueFiles({files[1]});
+         app_->OnManualImportFiles();
+       }},
+      {"a drop, cancelled once its file was stored", Hold::AfterFile,
+       [&] { app_->OpenDocumentFile(files[1]); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    worker->hold = c.hold;
+    c.start();
+    ASSERT_TRUE(vt::PumpUntil([&] { return worker->holding.load(); }, 10000));
+    CVantrelApp::OnImportCancel(app_);  // what the progress window's Cancel does
+    worker->hold = Hold::None;
+    // The run's end is told, and the restart the Cancel asks for follows it.
+    std::vector<uint32_t> messages;
+    const auto has = [&](uint32_t m) {
+      return std::find(messages.begin(), messages.end(), m) != messages.end();
+    };
+    ASSERT_TRUE(vt::PumpUntil(
+        [&] {
+          for (uint32_t m : frame_.Take()) messages.push_back(m);
+          return worker->IsIdle() && has(WM_VT_IMPORTRESULT) && has(WM_VT_RESTARTIMPORT);
+        },
+        10000));
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), WM_VT_SHOWIMPORTED), messages.end());
+    EXPECT_EQ(frame_.LastResult(), STORE_INTERRUPTED);
+    EXPECT_EQ(app_->GetFileToShow(), "");
+    EXPECT_EQ(app_->GetOpenFailureReason(), "");
+  }
 }
 
 TEST_F(ImportControlTest, AutomaticImportThroughTheRealWorker) {

@@ -1,6 +1,7 @@
 // The dialogs that ask for a name, driven by typed keys only, as a user does who opens one and
 // types: the keys reach the name field (its text selected, so that typing replaces it), Enter
-// accepts the typed name, and OK looks as live as it is while the name is typed. Under the
+// accepts the typed name (in Save graph as only its OK does, Enter leaves it open), and OK looks
+// as live as it is while the name is typed. Under the
 // virtual X server (VT_SCREENSHOT_DIR set) the screenshot suite also pictures Save graph as
 // with a typed name. Every name box counts characters, neither bytes nor UTF-16 units: a name of
 // two-, three- and four-byte characters one short of its limit, at it and one past it comes back
@@ -67,13 +68,30 @@ struct CreateStorage {
   CDlgDAreaMessage dialog;
 };
 
+// Clicks the OK of an open Save graph as.
+void ClickGraphNameOk(vt::DialogWindow& window) {
+  auto& dialog = dynamic_cast<CDlgGraphNameInput&>(window);
+  dialog_test::Click(window,
+                     static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTGraphNameInputRoot::kOkId)));
+}
+
 class NameDialogTypingTest : public dialog_test::DialogsTest {};
 
-TEST_F(NameDialogTypingTest, SaveGraphAsTakesTheTypedNameOnEnter) {
+// Enter ends the typing and does nothing more, in the field or after it: only OK saves the name.
+TEST_F(NameDialogTypingTest, SaveGraphAsTakesTheTypedNameOnlyFromItsOk) {
   std::string name = "Group 01";
-  vt::OnNextDialog(CDlgGraphNameInput::kTemplateId,
-                   [&](vt::DialogWindow&) { TypeIntoFocus("Boiler", Qt::Key_Return); });
+  bool openAfterEnter = false, openAfterSecondEnter = false;
+  vt::OnNextDialog(CDlgGraphNameInput::kTemplateId, [&](vt::DialogWindow& window) {
+    TypeIntoFocus("Boiler", Qt::Key_Return);
+    openAfterEnter = window.IsWindowVisible();
+    if (QWidget* now = QApplication::focusWidget()) QTest::keyClick(now, Qt::Key_Return);
+    vt::PumpBriefly(50);
+    openAfterSecondEnter = window.IsWindowVisible();
+    if (window.IsWindowVisible()) ClickGraphNameOk(window);
+  });
   EXPECT_TRUE(vt_ui::AskGraphName(0, &name));
+  EXPECT_TRUE(openAfterEnter) << "Enter that ends the typing closed Save graph as";
+  EXPECT_TRUE(openAfterSecondEnter) << "Enter closed Save graph as";
   EXPECT_EQ(name, "Boiler");  // the name offered was selected: typing replaced it
 }
 
@@ -130,8 +148,10 @@ TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTyping
       {"Save graph as", CDlgGraphNameInput::kNameChars,
        [](const QString& text) {
          std::string name = "Group 01";
-         vt::OnNextDialog(CDlgGraphNameInput::kTemplateId,
-                          [&](vt::DialogWindow&) { TypeIntoFocus(text, Qt::Key_Return); });
+         vt::OnNextDialog(CDlgGraphNameInput::kTemplateId, [&](vt::DialogWindow& window) {
+           TypeIntoFocus(text, Qt::Key_Return);
+           ClickGraphNameOk(window);
+         });
          return vt_ui::AskGraphName(0, &name) ? name : std::string("(cancelled)");
        }},
       {"Create storage", 30,
@@ -344,7 +364,7 @@ TEST_F(NameDialogScreenshotTest, SaveGraphAsWithATypedName) {
     shot = SaveScreen("save_graph_as_typed.png");
     QTest::keyClick(focus, Qt::Key_Return);
     Show();
-    if (window.IsWindowVisible()) window.EndDialog(2);
+    if (window.IsWindowVisible()) ClickGraphNameOk(window);
   });
   EXPECT_TRUE(vt_ui::AskGraphName(0, &name));
   EXPECT_TRUE(shot);
@@ -365,7 +385,7 @@ TEST_F(NameDialogScreenshotTest, NameBoxesTypedPastTheirLimits) {
     SaveScreen("save_graph_as_past_the_limit.png");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     Show();
-    if (window.IsWindowVisible()) window.EndDialog(2);
+    if (window.IsWindowVisible()) ClickGraphNameOk(window);
   });
   EXPECT_TRUE(vt_ui::AskGraphName(0, &name));
   EXPECT_EQ(shownGraph, kept.toStdString());

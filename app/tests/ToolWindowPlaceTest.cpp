@@ -66,6 +66,16 @@ vt::Rect PlotShown(CVantrelDoc* doc, const QMdiArea* area) {
   return Shown(view, plot, area);
 }
 
+// The legend of the graph window on the screen, as far as the windows area shows it.
+vt::Rect LegendShown(CVantrelDoc* doc, const QMdiArea* area) {
+  auto* view = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  CGNgWaveform* panel = view && view->GetGraphRoot() ? view->GetGraphRoot()->FindPanel() : nullptr;
+  if (!panel || !panel->m_graph->m_legend) return {};
+  vt::Rect legend;
+  panel->m_graph->m_legend->GetAbsoluteRect(&legend);
+  return Shown(view, legend, area);
+}
+
 // The current group's tab of a view, on the screen; empty without one.
 vt::Rect TabShown(vt::View* view, const CGSkPageController* controller, const QMdiArea* area) {
   const CGTabPage* page = controller ? controller->PageAt(controller->m_current) : nullptr;
@@ -114,10 +124,25 @@ TEST(ToolWindowPlaceTest, ThePlaceNearestTheFirstOneThatCoversLeast) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const vt::Point at = vt::ClearToolWindowPlace(c.window, area, {c.plot, {}, {c.form}, {}}, c.other);
+    const vt::Point at = vt::ClearToolWindowPlace(c.window, area, {c.plot, {}, {c.form}, {}, {}}, c.other);
     EXPECT_EQ(at.x, c.expected.x);
     EXPECT_EQ(at.y, c.expected.y);
   }
+}
+
+// The legend beside the plot is read as the plot is: a window that would stand over both moves
+// clear of both where the screen has room, not merely off the plot onto the legend.
+TEST(ToolWindowPlaceTest, AWindowStandsClearOfTheLegendWhereTheScreenHasRoom) {
+  const vt::Rect area{0, 0, 1000, 700};
+  vt::ToolWindowClearance keep;
+  keep.plot = {100, 100, 600, 500};
+  keep.legend = {600, 100, 800, 500};
+  const vt::Point at = vt::ClearToolWindowPlace({550, 200, 750, 350}, area, keep, {});
+  const vt::Rect placed{at.x, at.y, at.x + 200, at.y + 150};
+  EXPECT_FALSE(vt::RectsOverlap(placed, keep.plot)) << Text(placed);
+  EXPECT_FALSE(vt::RectsOverlap(placed, keep.legend)) << Text(placed);
+  EXPECT_EQ(at.x, 800);  // the nearest such place: right of the legend
+  EXPECT_EQ(at.y, 200);
 }
 
 TEST(ToolWindowPlaceTest, WhatIsCoveredWhereNothingCanStayClear) {
@@ -134,23 +159,24 @@ TEST(ToolWindowPlaceTest, WhatIsCoveredWhereNothingCanStayClear) {
        {{0, 200, 400, 400},
         {},
         {{0, 0, 100, 30}, {110, 0, 400, 30}, {0, 160, 180, 190}, {190, 160, 400, 190}},
+        {},
         {}},
        {50, 60}},
       {"an open sheet is kept like the plot: the form's controls are covered instead",
        {50, 220, 350, 370},
-       {{}, {0, 200, 400, 400}, {{0, 0, 400, 100}}, {}},
+       {{}, {0, 200, 400, 400}, {{0, 0, 400, 100}}, {}, {}},
        {50, 50}},
       {"where the plot must be covered, a little more of it rather than the form",
        {50, 120, 350, 320},
-       {{100, 150, 300, 400}, {}, {{0, 0, 400, 100}}, {}},
+       {{100, 150, 300, 400}, {}, {{0, 0, 400, 100}}, {}, {}},
        {50, 100}},
       {"the tab row is covered before the form's controls",
        {50, 60, 350, 210},
-       {{0, 300, 400, 400}, {}, {{0, 0, 400, 100}}, {0, 200, 400, 220}},
+       {{0, 300, 400, 400}, {}, {{0, 0, 400, 100}}, {0, 200, 400, 220}, {}},
        {50, 100}},
       {"a tab is a control: the rest of its row is covered instead",
        {20, 60, 220, 210},
-       {{0, 300, 400, 400}, {}, {{0, 0, 400, 100}, {0, 200, 60, 220}}, {0, 200, 400, 220}},
+       {{0, 300, 400, 400}, {}, {{0, 0, 400, 100}, {0, 200, 60, 220}}, {0, 200, 400, 220}, {}},
        {60, 100}},
   };
   for (const auto& c : kCases) {
@@ -165,7 +191,7 @@ TEST(ToolWindowPlaceTest, TheSecondWindowMovesTheFirstBesideItWhereThatLeavesMor
   // A wide screen: the plot below, the form's controls at the left; Control (400 x 200) was
   // placed in the room right of the form, where Statistics (450 x 250) finds none beside it.
   const vt::Rect area{0, 0, 1300, 700};
-  const vt::ToolWindowClearance keep{{300, 400, 1300, 700}, {}, {{0, 0, 280, 200}}, {}};
+  const vt::ToolWindowClearance keep{{300, 400, 1300, 700}, {}, {{0, 0, 280, 200}}, {}, {}};
   const vt::Rect control{560, 0, 960, 200}, statistics{425, 225, 875, 475};
   const struct {
     const char* what;
@@ -225,6 +251,8 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
   };
   ASSERT_FALSE(plot.IsEmpty());
   ASSERT_FALSE(tab.IsEmpty());
+  const vt::Rect legend = LegendShown(doc, Area());
+  ASSERT_FALSE(legend.IsEmpty());
 
   ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
   ASSERT_TRUE(RunCommand(CDlgCalculate::kCommandId));
@@ -248,6 +276,11 @@ TEST_F(ToolWindowPlaceProbe, Probe) {
   EXPECT_EQ(Covered(statistics, plot), 0);
   EXPECT_FALSE(vt::RectsOverlap(statistics, button));
   EXPECT_FALSE(vt::RectsOverlap(control, button));
+  // Where the screen has room beside the graph window, neither covers its legend.
+  if (!qEnvironmentVariableIsEmpty("VT_TOOL_PLACE_LEGEND_ROOM")) {
+    EXPECT_EQ(Covered(control, legend), 0) << "legend " << Text(legend);
+    EXPECT_EQ(Covered(statistics, legend), 0) << "legend " << Text(legend);
+  }
   if (qEnvironmentVariableIsEmpty("VT_TOOL_PLACE_TIGHT")) {
     EXPECT_EQ(coveredControls(statistics), 0);
     // Nor the group's tab above the plot, nor, once Window > Sheet has opened the sheet over
@@ -271,9 +304,11 @@ TEST(ToolWindowPlaceScreens, EachScreenOfTheSearchPaneLeavesThePlotAndTheFormCle
   const struct {
     int width, height;  // the screen's own pixels
     const char* scale;
-    bool tight;  // too small for both windows beside the plot and the form
-  } kScreens[] = {{1366, 768, "1.5", true}, {640, 480, "1", true},   {1920, 1080, "2", false},
-                  {1024, 768, "1", false},  {1280, 800, "1", false}, {1920, 1080, "1", false}};
+    bool tight;       // too small for both windows beside the plot and the form
+    bool legendRoom;  // room for both clear of the legend too
+  } kScreens[] = {{1366, 768, "1.5", true, false}, {640, 480, "1", true, false},
+                  {1920, 1080, "2", false, false}, {1024, 768, "1", false, false},
+                  {1280, 800, "1", false, false},  {1920, 1080, "1", false, true}};
   vt_test::TempFolder folder;
   std::vector<std::unique_ptr<QProcess>> probes;
   for (const auto& s : kScreens) {
@@ -288,6 +323,7 @@ TEST(ToolWindowPlaceScreens, EachScreenOfTheSearchPaneLeavesThePlotAndTheFormCle
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(s.scale));
     env.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("1"));
     if (s.tight) env.insert(QStringLiteral("VT_TOOL_PLACE_TIGHT"), QStringLiteral("1"));
+    if (s.legendRoom) env.insert(QStringLiteral("VT_TOOL_PLACE_LEGEND_ROOM"), QStringLiteral("1"));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->start(QCoreApplication::applicationFilePath(),

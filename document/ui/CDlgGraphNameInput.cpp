@@ -43,13 +43,6 @@ CGVTGraphNameInputRoot::CGVTGraphNameInputRoot(int width, int height) : CGSkRoot
 
 const SGClassInfo* CGVTGraphNameInputRoot::GetClassInfo() const { return GCLASS(CGVTGraphNameInputRoot); }
 
-void CGVTGraphNameInputRoot::OnEditEnd(int closeCode) {
-  CGSkRoot::OnEditEnd(closeCode);
-  if (closeCode != kEditEndEnter) return;
-  if (auto* dialog = dynamic_cast<CDlgGraphNameInput*>(vt::DialogWindow::FromHost(GetHostWindow())))
-    dialog->AcceptName();
-}
-
 CGVTGraphNameInputRoot* CreateGraphNameInputRoot(vt::DeviceContext* dc) {
   // The caption's last letter would touch the box's frame at a + 5: the box starts kLabelGap
   // further right and the root is as much wider.

@@ -1,7 +1,8 @@
 // The "Save graph as" dialog: the name under which a graph configuration is saved, at most 32
 // characters. It opens with the name in its editor, all selected, so that typing replaces it.
-// OK and Enter (also Enter that ends the typing) accept the text without its leading and
-// trailing blanks; a name of blanks only keeps the dialog open. Escape and Cancel end it with 2.
+// Only OK accepts the text, without its leading and trailing blanks; a name of blanks only keeps
+// the dialog open. Enter does nothing here (Enter that ends the typing only closes the editor,
+// keeping the text): a name is saved when the user chooses OK. Escape and Cancel end it with 2.
 // The root is pooled.
 #pragma once
 #include <string>
@@ -16,8 +17,6 @@ class CGVTGraphNameInputRoot : public CGSkRoot {
   CGVTGraphNameInputRoot(int width, int height);
   const SGClassInfo* GetClassInfo() const override;
   vt::ColorRef GetBackColor() const override { return CGGroup::GetBackColor(); }
-  // Enter that ends the typing of the name accepts it, as the dialog's Enter does.
-  void OnEditEnd(int closeCode) override;
   std::string m_name;
 };
 
@@ -38,7 +37,7 @@ class CDlgGraphNameInput : public vt::DialogWindow {
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override { AcceptName(); }
+  void OnOK() override {}  // Enter: only the OK button accepts a name
 };
 
 namespace vt_ui {

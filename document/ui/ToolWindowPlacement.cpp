@@ -12,6 +12,7 @@
 #include "platform/gui/Desktop.h"
 #include "platform/gui/HostWindow.h"
 #include "trend/CGNgGraph.h"
+#include "trend/CGNgLegendList.h"
 #include "trend/CGNgWaveform.h"
 
 namespace vt {
@@ -76,11 +77,19 @@ namespace {
 // What a window at r covers, in the order it matters (ToolWindowPlacement.h), ahead of how far
 // it moved. Whether it covers the plot or the sheet at all comes before the controls: where a
 // window must cover the plot anyway, a little more of it is better than a row of the form.
-using Cost = std::array<int64_t, 6>;
+// The legend comes after them: where the screen has room a window covers none of it, where it has
+// none the legend (read beside the plot) goes before the tab row.
+using Cost = std::array<int64_t, 7>;
 
 Cost CoverCost(const Rect& r, const Rect& near, const ToolWindowClearance& keep) {
   const int64_t read = CoveredArea(r, keep.plot) + CoveredArea(r, keep.sheet);
-  Cost cost{CoveredArea(r, near), read > 0 ? 1 : 0, 0, read, CoveredArea(r, keep.tabRow), 0};
+  Cost cost{CoveredArea(r, near),
+            read > 0 ? 1 : 0,
+            0,
+            read,
+            CoveredArea(r, keep.legend),
+            CoveredArea(r, keep.tabRow),
+            0};
   for (const Rect& control : keep.controls) cost[2] += CoveredArea(r, control);
   return cost;
 }
@@ -108,7 +117,7 @@ Candidates CandidatePlaces(const Rect& window, const Rect& area, const ToolWindo
     c.xs.insert(c.xs.end(), {r.left - w, r.right, r.left, r.right - w});
     c.ys.insert(c.ys.end(), {r.top - h, r.bottom, r.top, r.bottom - h});
   };
-  for (const Rect& r : {near, keep.plot, keep.sheet, keep.tabRow}) edges(r);
+  for (const Rect& r : {near, keep.plot, keep.sheet, keep.legend, keep.tabRow}) edges(r);
   for (const Rect& r : keep.controls) edges(r);
   // Inside the area (its top-left corner where the window is larger), each once.
   const auto settle = [](std::vector<int>& v, int low, int high) {
@@ -134,7 +143,7 @@ Point ClearToolWindowPlace(const Rect& window, const Rect& area, const ToolWindo
   for (int x : c.xs)
     for (int y : c.ys) {
       Cost cost = CoverCost(Rect{x, y, x + w, y + h}, near, keep);
-      cost[5] = Distance(window, Point{x, y});
+      cost[6] = Distance(window, Point{x, y});
       if (!found || cost < bestCost) best = Point{x, y}, bestCost = cost, found = true;
     }
   return best;
@@ -143,9 +152,9 @@ Point ClearToolWindowPlace(const Rect& window, const Rect& area, const ToolWindo
 ToolWindowPair PlaceToolWindowsTogether(const Rect& first, bool firstMayMove, const Rect& second,
                                         const Rect& area, const ToolWindowClearance& keep) {
   // Weighed by how much they cover of each other, then of what both cover (plot and sheet,
-  // controls, tab row), then by how far the first moved (the user sees it move), then by how far
-  // the second did.
-  using PairCost = std::array<int64_t, 7>;
+  // controls, legend, tab row), then by how far the first moved (the user sees it move), then by
+  // how far the second did.
+  using PairCost = std::array<int64_t, 8>;
   const auto costOf = [&](const ToolWindowPair& p) {
     const Rect a = At(first, p.first), b = At(second, p.second);
     const Cost ca = CoverCost(a, {}, keep), cb = CoverCost(b, InflateRect(a, kGap, kGap), keep);
@@ -154,6 +163,7 @@ ToolWindowPair PlaceToolWindowsTogether(const Rect& first, bool firstMayMove, co
                     ca[2] + cb[2],
                     ca[3] + cb[3],
                     ca[4] + cb[4],
+                    ca[5] + cb[5],
                     Distance(first, p.first),
                     Distance(second, p.second)};
   };
@@ -234,6 +244,12 @@ GraphOnScreen GraphPlotOnScreen(const CVantrelDoc& doc) {
     const auto onScreen = [&](const Rect& r) {
       return OffsetRect(IntersectRects(r, client), origin.x, origin.y);
     };
+    // The legend beside the plot: what the user reads the traces by.
+    if (CGNgLegendList* legend = panel->m_graph->m_legend; legend && (legend->GetStyle() & GSTYLE_VISIBLE)) {
+      Rect r;
+      legend->GetAbsoluteRect(&r);
+      found.legend = onScreen(r);
+    }
     found.plot = onScreen(found.plot), found.tabRow = onScreen(found.tabRow);
     for (Rect& tab : found.tabs) tab = onScreen(tab);
     return found;

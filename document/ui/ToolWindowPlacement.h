@@ -5,8 +5,9 @@
 //
 // Opened the first time, a tool window would stand centred on the main window, over the graph
 // the user opened it for and over the Search form. It takes instead the place nearest to that
-// one which covers none of what the user works with (beside the graph window, over its legend,
-// the report list or the panes beside the graphs, or in the room between the form's controls).
+// one which covers none of what the user works with (beside the graph window, over the report
+// list or the panes beside the graphs, or in the room between the form's controls; clear of the
+// graph's legend as of its plot).
 // Where the screen has no such place (the windows are wide: at 1.5 of 1366 x 768 one of them
 // must cover the plot; at 2 of 1920 x 1080 or at 1280 x 800 the plot, the form and the tab row
 // leave no room for both) it covers what matters least, in this order: the other tool window;
@@ -34,12 +35,13 @@ struct ToolWindowClearance {
   Rect sheet;                  // the sheet view of the same document, as far as it is shown
   std::vector<Rect> controls;  // the Search form's controls and the graph window's tabs, each on its own
   Rect tabRow;                 // the row the graph window's tabs stand in
+  Rect legend;                 // the active graph window's legend, as far as it is shown
 };
 
 // The top-left corner for a window whose frame is window, inside area: first, the place that
 // covers nothing of other (another tool window, kept a few pixels away) nor of keep; failing
 // that, the one that covers the least of other, then the plot and the sheet not at all, then
-// the least of the controls, of the plot and the sheet, of the tab row. Of equal places, the
+// the least of the controls, of the plot and the sheet, of the legend, of the tab row. Of equal places, the
 // nearest to where the window stands.
 Point ClearToolWindowPlace(const Rect& window, const Rect& area, const ToolWindowClearance& keep,
                            const Rect& other);
@@ -63,7 +65,7 @@ void PlaceToolWindowClear(DialogWindow& window, DialogWindow* other, const Rect&
 // The plot of doc's trend graph on the screen, the row of tabs above it and the tabs shown in
 // it; empty when the graph is not shown.
 struct GraphOnScreen {
-  Rect plot, tabRow;
+  Rect plot, tabRow, legend;
   std::vector<Rect> tabs;
 };
 GraphOnScreen GraphPlotOnScreen(const CVantrelDoc& doc);

@@ -36,9 +36,10 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
     InstallInPlaceComboFactory();
   }
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own exit road
-  // Qt's own dialogs (files, printing, page setup) and standard texts in the user's language, as
-  // the program's texts and message boxes are.
-  impl_->qtTranslation = LoadQtTranslation(SystemLanguageId());
+  // Qt's own dialogs (files, printing, page setup) and standard texts are the desktop's: they
+  // speak the language the desktop's environment names, whatever language the program's own
+  // texts are in, and it is read here, not taken from the program's choice.
+  impl_->qtTranslation = LoadDesktopQtTranslation();
   if (impl_->qtTranslation) QCoreApplication::installTranslator(impl_->qtTranslation.get());
   InstallMessageDelivery();
   g_current = this;

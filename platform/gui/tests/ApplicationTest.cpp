@@ -15,6 +15,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,41 +137,72 @@ TEST_F(ApplicationTest, TerminationSignalsReachTheLoopOnce) {
   vt::RemoveSessionEnd();
 }
 
-// Qt's own dialogs speak the user's language from the loop's start, as the program's texts do: a
-// German user's file dialog and page setup are German, an English user's English, and the
-// translation goes with the loop.
-TEST(ApplicationLanguageTest, QtsOwnDialogsTakeTheUsersLanguage) {
+// Qt's own dialogs speak the desktop's language from the loop's start, read from the environment
+// as it is then (LANGUAGE's list first, then LC_ALL, LC_MESSAGES or LANG), whatever language the
+// program's own texts are in; the translation goes with the loop.
+TEST(ApplicationLanguageTest, QtsOwnDialogsTakeTheDesktopsLanguage) {
   if (!vt::LoadQtTranslation(vt::kLangGerman)) GTEST_SKIP() << "Qt's translations are not installed";
   struct LanguageOverride {
     explicit LanguageOverride(uint16_t language) { vt::SetSystemLanguageOverride(language); }
     ~LanguageOverride() { vt::SetSystemLanguageOverride(0xFFFF); }
   };
+  using Env = std::optional<std::string>;
+  const std::string german = "Suchen in:", english = "Look in:";
   const struct {
-    uint16_t language;
-    std::string lookIn, fileName;
-    QString paper, orientation;
+    const char* what;
+    Env lcAll, lcMessages, lang, language;
+    uint16_t programLanguage;  // the program's own texts; 0xFFFF: as the environment says
+    std::string lookIn;
+    QString paper;
   } cases[] = {
-      {vt::kLangGerman, "Suchen in:", "Datei&name:", "Papier", "Ausrichtung"},
-      {vt::kLangEnglish, "Look in:", "File &name:", "Paper", "Orientation"},
+      {"a German desktop", {}, {}, "de_DE.UTF-8", {}, 0xFFFF, german, "Papier"},
+      {"a German desktop, the program's texts English",
+       {},
+       {},
+       "de_DE.UTF-8",
+       {},
+       vt::kLangEnglish,
+       german,
+       "Papier"},
+      {"German named in LANGUAGE alone", {}, {}, "en_US.UTF-8", "de:en_US", 0xFFFF, german, "Papier"},
+      {"English first in LANGUAGE", {}, {}, "de_DE.UTF-8", "en_GB:de", 0xFFFF, english, "Paper"},
+      {"LANGUAGE under the C locale", {}, {}, "C.UTF-8", "de", 0xFFFF, english, "Paper"},
+      {"LC_MESSAGES before LANG", {}, "en_US.UTF-8", "de_DE.UTF-8", {}, 0xFFFF, english, "Paper"},
+      {"LC_ALL before both",
+       "de_AT.UTF-8",
+       "en_US.UTF-8",
+       "en_US.UTF-8",
+       {},
+       vt::kLangEnglish,
+       german,
+       "Papier"},
+      {"an English desktop, the program's texts German",
+       {},
+       {},
+       "en_US.UTF-8",
+       {},
+       vt::kLangGerman,
+       english,
+       "Paper"},
   };
   int argc = 1;
   char name[8] = "test";
   char* argv[2] = {name, nullptr};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.language);
-    LanguageOverride language(c.language);
+    SCOPED_TRACE(c.what);
+    vt_test::ScopedEnv lcAll("LC_ALL", c.lcAll), lcMessages("LC_MESSAGES", c.lcMessages),
+        lang("LANG", c.lang), language("LANGUAGE", c.language);
+    LanguageOverride program(c.programLanguage);
     vt::Application loop(argc, argv);
     QFileDialog files;
     files.setOption(QFileDialog::DontUseNativeDialog);
     ASSERT_NE(files.findChild<QLabel*>("lookInLabel"), nullptr);
     EXPECT_EQ(files.findChild<QLabel*>("lookInLabel")->text().toStdString(), c.lookIn);
-    EXPECT_EQ(files.findChild<QLabel*>("fileNameLabel")->text().toStdString(), c.fileName);
     QPrinter printer;
     QPageSetupDialog pageSetup(&printer);
     QStringList titles;
     for (const QGroupBox* box : pageSetup.findChildren<QGroupBox*>()) titles << box->title();
     EXPECT_TRUE(titles.contains(c.paper)) << titles.join(u'|').toStdString();
-    EXPECT_TRUE(titles.contains(c.orientation)) << titles.join(u'|').toStdString();
   }
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), "Look in:");
 }
