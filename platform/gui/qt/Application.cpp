@@ -11,6 +11,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/qt/HeldAltKey.h"
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/QtTranslation.h"
 
@@ -41,6 +42,8 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   impl_->qtTranslation = LoadQtTranslation(SystemLanguageId());
   if (impl_->qtTranslation) QCoreApplication::installTranslator(impl_->qtTranslation.get());
   InstallMessageDelivery();
+  // Alt+letter opens its menu under a screen reader too (see HeldAltKey.h).
+  InstallHeldAltKeyFilter();
   g_current = this;
 }
 
