@@ -6,7 +6,7 @@ on its own, after the keys behind it). Checks:
 
   1. the menus by Alt+letter, letter: View > Tool Bar hides and shows the tool bar, the menu
      opened heard on its item; the letter never reaches the window under the menu;
-  2. (with VT_READER_GRAPH_ROADS set) each road to a graph window gives it the keyboard at once,
+  2. each road to a graph window gives it the keyboard at once,
      heard on the stop the user left it on (the plot, in a window just opened), and Tab goes on
      from there: Ctrl+O and Enter, a click in the plot, Ctrl+F6 both ways, Window > 1, File >
      Close of the window in front.
@@ -174,11 +174,7 @@ def main():
     if frame is not None:
         listen_as_a_reader()
         menus_by_their_letters(app, frame)
-        # The roads to a graph window still lose the keyboard now and then on a loaded machine (the
-        # window system's active window is the main window, yet nothing has the focus): walked
-        # only when asked for, until that is mended.
-        if os.environ.get("VT_READER_GRAPH_ROADS"):
-            graph_keyboard_at_once(app, frame, sys.argv[4], out)
+        graph_keyboard_at_once(app, frame, sys.argv[4], out)
     print("%d checks failed" % len(walk_program.failures) if walk_program.failures else "all checks passed")
     return 1 if walk_program.failures else 0
 
