@@ -7,7 +7,8 @@
 # dialog over the bus (pyatspi). Then the accessibility-bus tests of the application tests
 # (AtspiTreeTest). The trees read and the screens go to the artefact folder. Skips (exit 77)
 # where the tools are missing or no X server can be started. VT_XVFB_SCREEN sets the virtual
-# screen (default 1280x800x24); QT_SCALE_FACTOR, when set, reaches the program.
+# screen (default 1280x800x24); QT_SCALE_FACTOR, when set, reaches the program. VT_ATSPI_WALK names
+# another walk of this folder to run in place of atspi_program.py, alone.
 #   xvfb_accessibility.sh PROGRAM VTRECGEN APP_TESTS ARTEFACT_FOLDER
 set -u
 prog=$1
@@ -76,13 +77,15 @@ export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAY
     sleep 0.1
   done
   "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; tell_screen; kill -KILL $pid; end 1; }
-  /usr/bin/python3 "$here/atspi_program.py" $pid "$out" "$work/root/Morvane/Vantrel/DATA/VTConfiguration" "$work/in"
+  /usr/bin/python3 "$here/${VT_ATSPI_WALK:-atspi_program.py}" $pid "$out" "$work/root/Morvane/Vantrel/DATA/VTConfiguration" "$work/in"
   rc=$?
   [ $rc -eq 0 ] || tell_screen
   kill -TERM $pid 2>/dev/null
   wait $pid
   if [ $rc -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end 77; fi
   [ $rc -eq 0 ] || end $rc
+  # A walk of its own is the whole run.
+  [ -z "${VT_ATSPI_WALK:-}" ] || end 0
 
   export VT_ATSPI_BUS=1
   "$tests" --gtest_filter="AtspiTreeTest.*" | tee "$work/run.log"

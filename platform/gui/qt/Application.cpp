@@ -11,6 +11,8 @@
 
 #include "platform/base/Text.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/qt/FocusHandOver.h"
+#include "platform/gui/qt/HeldAltKey.h"
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/QtTranslation.h"
 
@@ -42,6 +44,9 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   impl_->qtTranslation = LoadDesktopQtTranslation();
   if (impl_->qtTranslation) QCoreApplication::installTranslator(impl_->qtTranslation.get());
   InstallMessageDelivery();
+  // Alt+letter opens its menu under a screen reader too (see HeldAltKey.h).
+  InstallHeldAltKeyFilter();
+  InstallActivationAfterModals();
   g_current = this;
 }
 

@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 
 namespace vt {
@@ -57,6 +59,50 @@ class HandBackWhenHidden : public QObject {
 
 void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served) {
   if (window) new HandBackWhenHidden(window, std::move(served));
+}
+
+namespace {
+
+// The widget window the window system has given the keyboard to, when the program has taken it
+// for none.
+void TakeTheWindowSystemsActivation() {
+  if (QApplication::activeWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    return;
+  QWindow* focused = QGuiApplication::focusWindow();
+  if (!focused) return;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->windowHandle() == focused) {
+      QApplication::setActiveWindow(top);
+      return;
+    }
+}
+
+class ActivationAfterModals : public QObject {
+ public:
+  explicit ActivationAfterModals(QObject* parent) : QObject(parent) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Hide && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && w->isModal())
+        QMetaObject::invokeMethod(this, &TakeTheWindowSystemsActivation, Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void InstallActivationAfterModals() {
+  static QPointer<QObject> installed;
+  if (installed || !qApp) return;
+  installed = new ActivationAfterModals(qApp);
+  qApp->installEventFilter(installed);
+  // The window system's activation that came while the modal window still held the program.
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, installed.data(), [] {
+    QMetaObject::invokeMethod(qApp, &TakeTheWindowSystemsActivation, Qt::QueuedConnection);
+  });
 }
 
 }  // namespace vt

@@ -26,4 +26,12 @@ void HandFocusTo(QWidget* widget, Qt::FocusReason reason);
 // then (null: the window system decides).
 void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served);
 
+// Once a modal window of the program closes, the window the window system gives the keyboard
+// back to takes it in the program too. The window system may hand it back while the modal window
+// is still closing; the program then turns that activation down (a window a modal one blocks
+// takes no keyboard) and hears of none later: the window has the window system's focus, yet no
+// widget has the keyboard, and neither Tab nor a click in it (a window already focused is not
+// focused again) gives it back. Installed once; later calls do nothing.
+void InstallActivationAfterModals();
+
 }  // namespace vt
