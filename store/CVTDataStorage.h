@@ -232,10 +232,21 @@ class CVTDataStorage {
   // Deleted data: the rows of a stored file, the trash row, and the three moves. A path given to
   // a move must name a row of this storage (a file row under "FILES/", a trash row under
   // "TRASH/"); "..", "." and empty parts are refused before anything is looked up.
-  int DeleteFileRows(const std::string& relativePath, std::string* fileName);
-  // readFrom: where the file lies now when it is not yet at trashPath (empty: at trashPath).
-  int AddTrashRow(const std::string& trashPath, const std::string& fileName,
-                  const std::string& readFrom = {});
+  // What the import's duplicate test compares of a stored file, as its rows hold it.
+  struct StoredIdentity {
+    std::string serialNo, guidText;
+    int64_t startNo = 0, endNo = 0, memStartNo = 0, triggerNo = 0, triggerTicks = 0;
+  };
+  // identity, when given, receives what the rows held of the file before they went.
+  int DeleteFileRows(const std::string& relativePath, std::string* fileName,
+                     StoredIdentity* identity = nullptr);
+  // The trash row of a file: with identity (a stored file's rows, read before they went) the file
+  // is not read; without it (a file the index does not list) the file's reader gives it, a file the
+  // reader refuses gets values that never match an import, and a read that fails fails the row
+  // (STORE_IO_ERROR, lastSystemError_ its errno). readFrom: where the file lies now when it is not
+  // yet at trashPath (empty: at trashPath).
+  int AddTrashRow(const std::string& trashPath, const std::string& fileName, const std::string& readFrom = {},
+                  const StoredIdentity* identity = nullptr);
   int MoveFileToTrash(const std::string& relativePath);
   // Moves several stored files to TRASH in groups that share one commit (each file's rows in a
   // savepoint of their own), so that many files pay the flushes of a durable move once a group,
@@ -376,6 +387,9 @@ class CVTDataStorage {
                         const std::vector<std::string>& reserved, std::string& to);
   // After a move's failed commit: the move finished or undone as the index now has it.
   int SettleFailedCommit(CRDBConnection* db);
+  // Whether the rows say a group's move (kind, one of its files from and to) committed.
+  int GroupCommitted(CRDBConnection* db, const char* kind, const std::string& from, const std::string& to,
+                     bool& committed);
   // Books copies in the leftover list (on disk; false when the list cannot be written); removes
   // the listed copies no file row names (a removal that fails again stays listed); drops the list
   // when it holds the open group's copies alone.

@@ -144,7 +144,8 @@ bool CVTDataStorage::IsStoredFilePath(const std::string& relativePath) {
   return IsPathUnder(relativePath, kFiles);
 }
 
-int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string* fileName) {
+int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string* fileName,
+                                   StoredIdentity* identity) {
   CRDBConnection* db = connection_.get();
   if (!db) return STORE_STORAGE_NOT_OPEN;
   auto q = db->CreateStatement();
@@ -162,6 +163,14 @@ int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string*
   q->GetInt64(1, batchId);
   q->GetText(2, name);
   q->GetInt(3, stopFactor);
+  if (identity) {
+    StoredIdentity& id = *identity;
+    if (q->GetText(4, id.serialNo) != RDB_OK || q->GetInt64(5, id.startNo) != RDB_OK ||
+        q->GetInt64(6, id.endNo) != RDB_OK || q->GetInt64(7, id.memStartNo) != RDB_OK ||
+        q->GetInt64(8, id.triggerNo) != RDB_OK || q->GetInt64(9, id.triggerTicks) != RDB_OK ||
+        q->GetText(10, id.guidText) != RDB_OK)
+      return STORE_FAILED;
+  }
   q->Finalize();
   if (fileId < 0) return STORE_FAILED;
   if (fileName) *fileName = name;
@@ -202,34 +211,46 @@ int CVTDataStorage::DeleteFileRows(const std::string& relativePath, std::string*
 }
 
 int CVTDataStorage::AddTrashRow(const std::string& trashPath, const std::string& fileName,
-                                const std::string& readFrom) {
+                                const std::string& readFrom, const StoredIdentity* identity) {
   CRDBConnection* db = connection_.get();
   if (!db) return STORE_FAILED;
-  std::string serialNo, guidText;
-  int64_t startNo = 0, endNo = 0, triggerNo = 0, memStartNo = 0;
-  TickTime triggerTime;
-  CVTDataFileAccess* reader = nullptr;
-  // A file the reader refuses still gets its row, with values that never match an import.
-  if (OpenStoredFile(vt::JoinPath(folder_, readFrom.empty() ? trashPath : readFrom), &reader) == 0 &&
-      reader) {
-    vt::Guid guid;
-    reader->GetOriginalDataGuid(&guid);
-    GuidToString(guid, guidText);
-    reader->GetSerialNo(&serialNo);
-    reader->GetStartDataNo(&startNo);
-    reader->GetEndDataNo(&endNo);
-    reader->GetTriggerDataNo(&triggerNo);
-    reader->GetMemStartDataNo(&memStartNo);
-    reader->GetTriggerTime(&triggerTime);
-    delete reader;
+  StoredIdentity id;
+  if (identity) {
+    id = *identity;
+  } else {
+    CVTDataFileAccess* reader = nullptr;
+    int ioError = 0;
+    const int opened = OpenStoredFile(vt::JoinPath(folder_, readFrom.empty() ? trashPath : readFrom), &reader,
+                                      RecordCheck::AtOpen, &ioError);
+    // A read that failed says nothing of the file: a row without its identity would let the
+    // recording be stored a second time and never be restored.
+    if (opened == vt::FILE_ACCESS_IO_ERROR) {
+      lastSystemError_ = ioError;
+      return STORE_IO_ERROR;
+    }
+    // A file the reader refuses still gets its row, with values that never match an import.
+    if (opened == 0 && reader) {
+      vt::Guid guid;
+      TickTime triggerTime;
+      reader->GetOriginalDataGuid(&guid);
+      GuidToString(guid, id.guidText);
+      reader->GetSerialNo(&id.serialNo);
+      reader->GetStartDataNo(&id.startNo);
+      reader->GetEndDataNo(&id.endNo);
+      reader->GetTriggerDataNo(&id.triggerNo);
+      reader->GetMemStartDataNo(&id.memStartNo);
+      reader->GetTriggerTime(&triggerTime);
+      id.triggerTicks = triggerTime.ticks;
+      delete reader;
+    }
   }
   auto q = db->CreateStatement();
   if (!q || q->Prepare("INSERT INTO trash VALUES(?,?,?,?,?,?,?,?,?,?);") != RDB_OK) return STORE_FAILED;
-  bool ok = q->BindText(0, serialNo) == RDB_OK && q->BindText(1, trashPath) == RDB_OK &&
+  bool ok = q->BindText(0, id.serialNo) == RDB_OK && q->BindText(1, trashPath) == RDB_OK &&
             q->BindText(2, fileName) == RDB_OK && q->BindInt64(3, NowTicks()) == RDB_OK &&
-            q->BindText(4, guidText) == RDB_OK && q->BindInt64(5, startNo) == RDB_OK &&
-            q->BindInt64(6, endNo) == RDB_OK && q->BindInt64(7, memStartNo) == RDB_OK &&
-            q->BindInt64(8, triggerNo) == RDB_OK && q->BindInt64(9, triggerTime.ticks) == RDB_OK;
+            q->BindText(4, id.guidText) == RDB_OK && q->BindInt64(5, id.startNo) == RDB_OK &&
+            q->BindInt64(6, id.endNo) == RDB_OK && q->BindInt64(7, id.memStartNo) == RDB_OK &&
+            q->BindInt64(8, id.triggerNo) == RDB_OK && q->BindInt64(9, id.triggerTicks) == RDB_OK;
   return ok && q->Execute() == RDB_OK ? STORE_OK : STORE_FAILED;
 }
 
@@ -313,6 +334,17 @@ int CVTDataStorage::SettleMoveBeforeRebuild() {
   return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
 }
 
+int CVTDataStorage::GroupCommitted(CRDBConnection* db, const char* kind, const std::string& from,
+                                   const std::string& to, bool& committed) {
+  // One file of a group tells for all of them: they share the one commit. A move to TRASH writes
+  // the trash row of where the file went; a restore and a purge delete the row of where it was.
+  bool present = false;
+  const bool toTrash = std::string_view(kind) == "trash";
+  if (HasRow(db, toTrash ? to : from, present) != STORE_OK) return STORE_FAILED;
+  committed = toTrash == present;
+  return STORE_OK;
+}
+
 int CVTDataStorage::SettleFailedCommit(CRDBConnection* db) {
   // A commit that failed at its last flush (the journal's truncation) has happened all the same;
   // one that failed before has not. The rows, read again, tell which, as after a cut: the move
@@ -341,7 +373,8 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
   if (db->BeginTransaction() != RDB_OK) return STORE_FAILED;
   MoveStepReached(MoveStep::Begun);
   std::string fileName;
-  if (DeleteFileRows(relativePath, &fileName) != STORE_OK) {
+  StoredIdentity identity;
+  if (DeleteFileRows(relativePath, &fileName, &identity) != STORE_OK) {
     db->Rollback();
     return STORE_FAILED;
   }
@@ -368,7 +401,7 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
     UndoMove(db, folder_, relativePath, trashPath);
     return STORE_FAILED;
   }
-  if (int rc = AddTrashRow(trashPath, fileName); rc != STORE_OK) {
+  if (int rc = AddTrashRow(trashPath, fileName, {}, &identity); rc != STORE_OK) {
     UndoMove(db, folder_, relativePath, trashPath);
     return rc;
   }
@@ -428,7 +461,9 @@ int CVTDataStorage::ChangeRowsInGroup(const std::string& kind, const std::string
       return STORE_FAILED;
     if (taken) return vt::PathExists(vt::JoinPath(folder_, to)) ? STORE_COPY_ERROR : STORE_FAILED;
     std::string fileName;
-    return DeleteFileRows(path, &fileName) == STORE_OK ? AddTrashRow(to, fileName, path) : STORE_FAILED;
+    StoredIdentity identity;
+    return DeleteFileRows(path, &fileName, &identity) == STORE_OK ? AddTrashRow(to, fileName, path, &identity)
+                                                                  : STORE_FAILED;
   }
   if (kind == "restore") {
     bool deleted = false;
@@ -611,13 +646,16 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
       return;
     }
   if (db->Commit() != RDB_OK) {
+    // A commit that failed at its last flush has happened all the same: the rows, read again,
+    // tell whether the group moved, and each file is told what became of it.
     groupError = db->GetSystemError();
-    if (intent.moves.empty())
-      db->Rollback();
-    else
-      SettleFailedCommit(db);
-    failAll(STORE_FAILED);
-    return;
+    db->Rollback();
+    bool committed = false;
+    if (GroupCommitted(db, kind, moves.front().from, moves.front().to, committed) != STORE_OK || !committed) {
+      if (!intent.moves.empty()) FinishInterruptedMove();
+      failAll(STORE_FAILED);
+      return;
+    }
   }
   MoveStepReached(MoveStep::Committed);
   failAll(STORE_OK);

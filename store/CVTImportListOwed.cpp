@@ -7,6 +7,7 @@
 // changes nothing (a booking sets a status). Every append after the first begins with a line end:
 // a line cut short by a cut stays a line of its own, and never swallows the next booking.
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/base/AppendFile.h"
 #include "platform/base/FileDurability.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxOwedBytes = 64 * 1024 * 1024;
+// The owed bookings are read this much at a time.
+constexpr std::size_t kOwedPieceBytes = 1 << 20;
 
 bool IsBookedStatus(int status) {
   return status == IMPORT_STATUS_IMPORTED || status == IMPORT_STATUS_DELETED ||
@@ -35,10 +37,12 @@ bool CVTImportList::OweBookings(const std::vector<Booking>& bookings) {
   std::string text = isNew ? "" : "\n";
   for (const Booking& booking : bookings)
     text += std::to_string(booking.first) + "\t" + booking.second + "\n";
+  // Only a regular file takes them (AppendFile), and the descriptor written is the one flushed: a
+  // name opened again could be another file by then.
   vt::AppendFile file;
-  if (!file.Open(owed) || !file.Write(text)) return false;
+  if (!file.Open(owed) || !file.Write(text) || !file.Flush()) return false;
   file.Close();
-  return vt::FlushFileToDisk(owed) && (!isNew || vt::FlushFolderToDisk(std::string(vt::ParentPath(owed))));
+  return !isNew || vt::FlushFolderToDisk(std::string(vt::ParentPath(owed)));
 }
 
 bool CVTImportList::HasOwedBookings() const { return !path_.empty() && vt::PathExists(OwedPathOf(path_)); }
@@ -47,24 +51,40 @@ bool CVTImportList::SettleOwedBookings(
     const std::function<std::optional<bool>(const std::string& copyPath)>& holdsFile) {
   if (!HasOwedBookings()) return true;
   const std::string owed = OwedPathOf(path_);
-  std::string text;
-  if (vt::ReadSmallFile(owed, kMaxOwedBytes, text) != vt::SmallFileRead::Read || !connection_ || bookings_)
-    return false;
+  if (!connection_ || bookings_) return false;
   if (!BeginBookings()) return false;
+  // Read in pieces, whatever the file's size, and made in one commit: every booking told kept
+  // is made. A line cut short at the file's end was never told kept.
   bool made = true;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;  // cut short: never told kept
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+  std::string line;
+  const auto makeLine = [&] {
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab == 0 || tab + 1 == line.size()) continue;
+    if (tab == std::string::npos || tab == 0 || tab + 1 == line.size()) return;
     const int status = std::atoi(line.substr(0, tab).c_str());
     const std::string copyPath = line.substr(tab + 1);
-    if (!IsBookedStatus(status)) continue;
+    if (!IsBookedStatus(status)) return;
     const std::optional<bool> held = holdsFile ? holdsFile(copyPath) : std::nullopt;
-    if (held && *held != (status == IMPORT_STATUS_IMPORTED)) continue;
+    if (held && *held != (status == IMPORT_STATUS_IMPORTED)) return;
     made = SetStatusByCopyPath(copyPath, status) && made;
+  };
+  const vt::SmallFileRead read = vt::ReadFileInPieces(owed, kOwedPieceBytes, [&](std::string_view piece) {
+    for (std::size_t at = 0; at < piece.size();) {
+      const std::size_t end = piece.find('\n', at);
+      if (end == std::string_view::npos) {
+        line.append(piece.substr(at));
+        break;
+      }
+      line.append(piece.substr(at, end - at));
+      makeLine();
+      line.clear();
+      at = end + 1;
+    }
+  });
+  if (read != vt::SmallFileRead::Read) {
+    // None of them is made unless all of them can be read.
+    bookings_ = false;
+    connection_->Rollback();
+    return false;
   }
   if (!EndBookings() || !made) return false;
   return vt::DeleteFile(owed) || !vt::PathExists(owed);

@@ -15,8 +15,12 @@ namespace move_sql {
 inline constexpr const char* kFileRowCount = "SELECT COUNT(*) FROM file WHERE file_path = ?;";
 inline constexpr const char* kTrashRowCount = "SELECT COUNT(*) FROM trash WHERE file_path = ?;";
 // The stored file's row and what its removal needs.
+// With it, what the import's duplicate test compares (the recording's GUID from its batch), for the
+// file's trash row: the file itself may not be readable when it moves.
 inline constexpr const char* kFileRow =
-    "SELECT file_id, cont_data_id, file_name, stop_factor FROM file WHERE file_path = ?;";
+    "SELECT f.file_id, f.cont_data_id, f.file_name, f.stop_factor, f.inst_serial_no, f.start_data_no, "
+    "f.end_data_no, f.mem_start_data_no, f.trigger_data_no, f.trigger_time, c.org_data_guid FROM file f "
+    "LEFT JOIN continuous_data_info c ON c.cont_data_id = f.cont_data_id WHERE f.file_path = ?;";
 // The rows of one file, deleted in this order when the file leaves FILES.
 inline constexpr const char* kFileTables[] = {"message_write_group", "display_channel", "tag",   "message",
                                               "display_group",       "batch_comment",   "alarm", "file"};

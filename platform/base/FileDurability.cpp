@@ -27,7 +27,8 @@ struct Descriptor {
 };
 
 bool SyncPath(const std::string& path, int flags) {
-  Descriptor d(RetryInterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC); }));
+  // Without blocking: a FIFO put under the name never holds the flush until a writer comes.
+  Descriptor d(RetryInterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK); }));
   return d.fd >= 0 && ::fsync(d.fd) == 0;
 }
 

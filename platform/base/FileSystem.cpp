@@ -404,6 +404,28 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
   }
 }
 
+SmallFileRead ReadFileInPieces(const std::string& path, std::size_t pieceBytes,
+                               const std::function<void(std::string_view piece)>& onPiece) {
+  assert(pieceBytes > 0);
+  Fd in(RetryInterrupted(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW); }));
+  if (in.fd < 0)
+    return errno == ENOENT  ? SmallFileRead::Missing
+           : errno == ELOOP ? SmallFileRead::NotAFile
+                            : SmallFileRead::Unreadable;
+  struct stat opened;
+  if (pointed::Fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
+  if (!S_ISREG(opened.st_mode)) return SmallFileRead::NotAFile;
+  std::unique_ptr<char[]> piece(new (std::nothrow) char[pieceBytes]);
+  if (!piece) return SmallFileRead::Unreadable;
+  for (;;) {
+    const ssize_t n = ReadFully(in.fd, piece.get(), pieceBytes);
+    if (n < 0) return SmallFileRead::Unreadable;
+    if (n > 0) onPiece(std::string_view(piece.get(), std::size_t(n)));
+    if (std::size_t(n) < pieceBytes) return SmallFileRead::Read;
+  }
+}
+
 bool SameFileContents(const std::string& a, const std::string& b) {
   Fd first(RetryInterrupted([&] { return ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
   Fd second(RetryInterrupted([&] { return ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));

@@ -107,6 +107,11 @@ bool ReadWholeFile(const std::string& path, std::string& data);
 // reader. data is empty unless the result is Read.
 enum class SmallFileRead { Read, Missing, NotAFile, TooLarge, Unreadable };
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data);
+// A regular file of any size read to its end in pieces of at most pieceBytes, each given to onPiece
+// in order: memory stays bounded whatever its size. Opened as ReadSmallFile opens (without waiting
+// for a FIFO), and not through a link. Read, or why nothing more could be read (TooLarge never).
+SmallFileRead ReadFileInPieces(const std::string& path, std::size_t pieceBytes,
+                               const std::function<void(std::string_view piece)>& onPiece);
 // Whether two files hold the same bytes, read side by side in small pieces: memory stays bounded
 // whatever their size. False also when either cannot be read.
 bool SameFileContents(const std::string& a, const std::string& b);

@@ -1,10 +1,13 @@
 // Paths and the program's locations (see Paths.h).
 #include "platform/base/Paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/PointedCalls.h"
@@ -57,9 +60,23 @@ static bool SessionFolder(std::string* dir) {
   return UsableFolder(*dir);
 }
 
-// The user's own folder below the program root, which no other user's folder in /tmp can take.
-static bool FolderBelowProgramRoot(std::string* dir) {
-  const std::string parent = JoinPath(ProgramRoot(), "Morvane/Vantrel");
+// The program root that every session of this user shares: $VANTREL_ROOT where the program is
+// given one, else below the home the password database names, which no session's variables
+// ($HOME, $XDG_DATA_HOME, $XDG_RUNTIME_DIR) move.
+static std::string SharedProgramRoot() {
+  if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return ProgramRoot();
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && found->pw_dir[0] == '/')
+    return JoinPath(found->pw_dir, ".local/share");
+  return ProgramRoot();  // a user the system does not list: the session's root is all there is
+}
+
+// The user's own folder below a program root, which no other user's folder in /tmp can take.
+static bool FolderBelowProgramRoot(std::string* dir, const std::string& root = ProgramRoot()) {
+  const std::string parent = JoinPath(root, "Morvane/Vantrel");
   *dir = JoinPath(parent, ".instance-" + std::to_string(::geteuid()));
   if (!CreateFolders(parent)) {
     // A name on the way that is not a folder (a file made there) is told as such.
@@ -97,11 +114,11 @@ bool UserRuntimeFolder(std::string* dir) {
 }
 
 bool UserInstanceFolder(std::string* dir) {
-  // The session's folder where there is one; a folder in /tmp is never used: the one this start
-  // would find may be another than an earlier start found, once another user's name there is
-  // gone, and two instances would then run side by side.
-  if (SessionFolder(dir)) return true;
-  return FolderBelowProgramRoot(dir);
+  // One place for every start of this user, whatever its session's variables say: a session's
+  // runtime folder is another one (or none) in another session, and a folder in /tmp may be
+  // another one at the next start, once another user's name there is gone; two instances would
+  // then run side by side.
+  return FolderBelowProgramRoot(dir, SharedProgramRoot());
 }
 
 void SetRuntimeFolderFallbackBase(const std::string& base) {

@@ -28,8 +28,10 @@ std::string ProgramFolder();
 // missing. False when none can be made or none is this user's own.
 bool UserRuntimeFolder(std::string* dir);
 // The per-user folder that holds the one-instance lock: a place of the user's own that is the same
-// at every start, whatever other users made in /tmp: "vantrel" in $XDG_RUNTIME_DIR where that is
-// set, else "<program root>/Morvane/Vantrel/.instance-<uid>"; made with mode 0700 when missing.
+// at every start of every session of the user, whatever other users made in /tmp and whatever the
+// session's variables say: "<root>/Morvane/Vantrel/.instance-<uid>", the root being $VANTREL_ROOT
+// where set, else ".local/share" in the home the password database names; made with mode 0700
+// when missing.
 // False when it cannot be made or is not this user's own (errno set).
 bool UserInstanceFolder(std::string* dir);
 // A path the program can use as a drive or network path: an absolute path.

@@ -6,7 +6,12 @@
 // told; a file deleted for good whose file stays on the disk a while is told done, and logged so.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "ImportTestSupport.h"
 #include "platform/base/AppendFile.h"
@@ -201,6 +206,54 @@ TEST_F(StoredFileMovesTest, BookingsOwedAfterALineCutShortAreMade) {
   ASSERT_EQ(list_.Open(ListPath()), 0);
   EXPECT_EQ(Statuses(),
             (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IN_TRASH,
+                              IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
+}
+
+// A FIFO where the bookings are owed never holds a move: the bookings are not kept there, and are
+// told lost rather than kept. A move that waited in the FIFO's open is released after a generous
+// limit (a reader opens it) and fails the test.
+TEST_F(StoredFileMovesTest, AFifoWhereTheBookingsAreOwedHoldsNoMove) {
+  const std::string owed = CVTImportList::OwedPathOf(ListPath());
+  ASSERT_EQ(::mkfifo(owed.c_str(), 0600), 0);
+  list_.Close();
+  auto moving = std::async(std::launch::async, [&] {
+    return vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0]}, {}, {});
+  });
+  const bool ended = moving.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!ended) {
+    const int release = ::open(owed.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    moving.wait();
+    ::close(release);
+  }
+  ASSERT_TRUE(ended) << "the move waited in the open of the FIFO";
+  const vt::SStoredFileMovesOutcome outcome = moving.get();
+  EXPECT_EQ(outcome.moved, 1u);
+  EXPECT_TRUE(outcome.listFailed);
+  EXPECT_EQ(outcome.owed, 0u);
+  EXPECT_EQ(outcome.unbooked, 1u);
+  // Nor does the next session wait for it, or take it for bookings.
+  EXPECT_TRUE(NextSession(false));
+}
+
+// Owed bookings beyond any size a single read would take are all made by the next session, the
+// last one too.
+TEST_F(StoredFileMovesTest, OwedBookingsOfAnySizeAreMade) {
+  list_.Close();
+  vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0]}, {}, {});
+  {
+    // 80 MB of lines that book nothing, then a booking.
+    vt::AppendFile file;
+    ASSERT_TRUE(file.Open(CVTImportList::OwedPathOf(ListPath())));
+    const std::string idle = "\n0\t" + std::string(1 << 20, 'x');
+    for (int k = 0; k < 80; ++k) ASSERT_TRUE(file.Write(idle));
+  }
+  vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[1]}, {}, {});
+  ASSERT_GT(vt_test::ReadFileBytes(CVTImportList::OwedPathOf(ListPath())).size(), 64u << 20);
+  EXPECT_FALSE(NextSession(false));
+  EXPECT_FALSE(vt::PathExists(CVTImportList::OwedPathOf(ListPath())));
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  EXPECT_EQ(Statuses(),
+            (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED,
                               IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
 }
 

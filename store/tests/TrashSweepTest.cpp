@@ -138,6 +138,34 @@ TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
 // on, so that the other file is moved and the failed one stays whole where it was, with its rows,
 // and is told as failed; anywhere else the whole group fails and nothing moves. What a file is
 // told is what the index and the folders say of it.
+// What a failed run of a group told of each file ("<path> <result>" lines in folder/told) is what the
+// index and the folders say of it: a file told moved has left its row and its place, a file told
+// failed has both; the run's exit says whether any failed. How many of the two were told moved.
+int CheckToldAgainstRows(const vt_test::FaultStep& step) {
+  SCOPED_TRACE(step.Describe());
+  const std::string storage = step.folder + "/STORAGE/";
+  const std::string told = vt_test::ReadFileBytes(step.folder + "/told");
+  std::istringstream lines(told);
+  std::string path;
+  int rc = 0, moved = 0, kept = 0;
+  while (lines >> path >> rc) {
+    const std::string stored = QueryStoreDatabase(
+        storage + "fileidx.db", "SELECT COUNT(*) FROM file WHERE file_path = '" + path + "';");
+    if (rc == STORE_OK) {
+      ++moved;
+      EXPECT_EQ(stored, "0\n") << path << " told moved keeps its row";
+      EXPECT_FALSE(vt::PathExists(storage + path)) << path << " told moved stays";
+    } else {
+      ++kept;
+      EXPECT_EQ(stored, "1\n") << path << " told failed lost its row";
+      EXPECT_TRUE(vt::IsRegularFile(storage + path)) << path << " told failed is gone";
+    }
+  }
+  EXPECT_EQ(moved + kept, 2) << told;
+  EXPECT_EQ(step.run.exitCode, kept > 0 ? 1 : 0) << told;
+  return moved;
+}
+
 TEST(TrashSweep, AStatementThatFailsInAGroupFailsOnlyItsFile) {
   VT_REQUIRE_FAULTS();
   vt_test::FaultSweep sweep(
@@ -148,33 +176,32 @@ TEST(TrashSweep, AStatementThatFailsInAGroupFailsOnlyItsFile) {
             [&](const vt_test::FaultStep& step) {
               CheckTrashStep(step, "trash group");
               if (step.kind != vt_test::FaultStep::Kind::Failed) return;
-              SCOPED_TRACE(step.Describe());
-              const std::string storage = step.folder + "/STORAGE/";
-              const std::string told = vt_test::ReadFileBytes(step.folder + "/told");
-              std::istringstream lines(told);
-              std::string path;
-              int rc = 0, moved = 0, kept = 0;
-              while (lines >> path >> rc) {
-                const std::string stored = QueryStoreDatabase(
-                    storage + "fileidx.db", "SELECT COUNT(*) FROM file WHERE file_path = '" + path + "';");
-                if (rc == STORE_OK) {
-                  ++moved;
-                  EXPECT_EQ(stored, "0\n") << path << " told moved keeps its row";
-                  EXPECT_FALSE(vt::PathExists(storage + path)) << path << " told moved stays";
-                } else {
-                  ++kept;
-                  EXPECT_EQ(stored, "1\n") << path << " told failed lost its row";
-                  EXPECT_TRUE(vt::IsRegularFile(storage + path)) << path << " told failed is gone";
-                }
-              }
-              EXPECT_EQ(moved + kept, 2) << told;
-              EXPECT_EQ(step.run.exitCode, kept > 0 ? 1 : 0) << told;
-              if (moved == 1 && kept == 1) ++oneOfTwo;
+              if (CheckToldAgainstRows(step) == 1) ++oneOfTwo;
             });
   std::printf("%s\n", sweep.Summary().c_str());
   EXPECT_GT(sweep.RunsFailed(), 0);
   // Each file's rows fail at least once on their own.
   EXPECT_GE(oneOfTwo, 2) << sweep.Summary();
+}
+
+// Every flush of a group's move to the trash failed in turn: a flush before the commit moves
+// nothing, and the commit's last flush, after which the commit stands, moves both files; either
+// way each file is told what the rows and the folders say of it.
+TEST(TrashSweep, AGroupWhoseFlushFailsIsToldWhatItsRowsSay) {
+  VT_REQUIRE_FAULTS();
+  const std::vector<std::string> syncs = {"posix/io/sync/fsync", "posix/io/sync/fdatasync"};
+  vt_test::FaultSweep sweep("StoreTrash", {syncs, 1000, false, false});
+  int movedThoughFailed = 0;
+  sweep.Run([](const std::string& folder) { return MakeTrashFixture(folder, "trash group"); },
+            [&](const vt_test::FaultStep& step) {
+              CheckTrashStep(step, "trash group");
+              if (step.kind != vt_test::FaultStep::Kind::Failed) return;
+              if (CheckToldAgainstRows(step) == 2 && step.run.fired > 0) ++movedThoughFailed;
+            });
+  std::printf("%s\n", sweep.Summary().c_str());
+  EXPECT_GT(sweep.RunsFailed(), 0);
+  // The commit's last flush was among them.
+  EXPECT_GT(movedThoughFailed, 0) << sweep.Summary();
 }
 
 // A purge whose look at its file fails stops with the rows in place: the rows taken for those of

@@ -265,6 +265,43 @@ TEST_F(TrashTest, AGroupWhoseRenameFailsLeavesEveryFileWhereItWas) {
   EXPECT_EQ(StoredFiles(), trashed);
 }
 
+// Every read of a file that fails while it moves to the deleted data (a failing disk) leaves its
+// trash row the identity its index rows held, alone and in a group: a later import of the same
+// recording finds it deleted and restores it instead of storing it a second time.
+TEST_F(TrashTest, AReadThatFailsDuringAMoveKeepsTheIdentityTheIndexHeld) {
+  VT_REQUIRE_FAULTS();
+  ImportBatch();
+  const auto identityOf = [&](const std::string& copy) {
+    return Query(
+        "SELECT f.inst_serial_no, c.org_data_guid, f.start_data_no, f.end_data_no, f.mem_start_data_no, "
+        "f.trigger_data_no, f.trigger_time FROM file f JOIN continuous_data_info c USING (cont_data_id) "
+        "WHERE f.file_path = '" +
+        copy + "';");
+  };
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "group" : "alone");
+    const int k = group ? 1 : 0;
+    const std::string held = identityOf(copies_[k]);
+    ASSERT_NE(held, "");
+    const std::string trashPath = "TRASH" + copies_[k].substr(5);
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::FromNth(vt::fault_point::kRecorderRead, 1, EIO));
+      EXPECT_EQ(group ? storage_.MoveFilesToTrash({copies_[k]}, [](const std::string&, int) {})
+                      : storage_.MoveFileToTrash(copies_[k]),
+                STORE_OK);
+    }
+    EXPECT_EQ(Query("SELECT inst_serial_no, org_data_guid, start_data_no, end_data_no, mem_start_data_no, "
+                    "trigger_data_no, trigger_time FROM trash WHERE file_path = '" +
+                    trashPath + "';"),
+              held);
+    std::string copy;
+    ASSERT_EQ(Import(sources_by_k_[k], &copy), STORE_IN_TRASH);
+    EXPECT_EQ(copy, trashPath);
+    EXPECT_EQ(storage_.RestoreFile(copy, &copy), STORE_OK);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM file; SELECT COUNT(*) FROM trash;"), "3\n0\n");
+  }
+}
+
 TEST_F(TrashTest, ARestoreMovesTheFileToThePathItsRowRecords) {
   ImportBatch();
   const std::string trashPath = "TRASH" + copies_[0].substr(5);

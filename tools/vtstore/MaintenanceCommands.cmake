@@ -70,6 +70,26 @@ if(NOT out MATCHES "CORRUPTED")
   message(FATAL_ERROR "list after a failed check printed:\n${out}")
 endif()
 
+# A deleted file named by its absolute path reads as a backup's restore: the refusal says how it was
+# read, why it was refused and the path the restore of a deleted file takes.
+run(0 ${VTSTORE} trash Copy FILES/CLI1/2023/11/000001.DAE)
+file(GLOB_RECURSE trashed ${WORK}/Morvane/Vantrel/DATA/*/TRASH/CLI1/2023/11/000001.DAE)
+string(REPLACE "/TRASH/CLI1/2023/11/000001.DAE" "" copy_folder "${trashed}")
+run(1 ${VTSTORE} restore Copy ${copy_folder}/TRASH/CLI1/2023/11/000001.DAE)
+expect("${out}" "result\t10\n")
+foreach(said "read as the restore of the backup in ${copy_folder}/TRASH/CLI1/2023/11/000001.DAE as a new storage 'Copy'"
+              "is no whole backup of a storage (result 10)"
+              "vtstore restore Copy TRASH/CLI1/2023/11/000001.DAE")
+  string(FIND "${err}" "${said}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the refused restore said:\n${err}\nnot: ${said}")
+  endif()
+endforeach()
+run(1 ${VTSTORE} restore Plant ${WORK}/backup)
+if(NOT err MATCHES "a storage named 'Plant' exists already")
+  message(FATAL_ERROR "a restore onto a storage's name said:\n${err}")
+endif()
+
 run(1 ${VTSTORE} check Nowhere)
 if(NOT err MATCHES "no storage named 'Nowhere'")
   message(FATAL_ERROR "unknown storage: ${err}")

@@ -16,6 +16,34 @@ namespace {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+// "restore" with an absolute second path is a backup's restore, the moves' restore takes paths
+// relative to the storage: a refused one says how it was read and why it was refused, and, where
+// the name is a storage's already, how its deleted files are restored.
+void TellRefusedRestore(CVTDataStorageManager& manager, const std::string& name, const std::string& dir,
+                        int rc) {
+  std::fprintf(stderr, "vtstore: read as the restore of the backup in %s as a new storage '%s'\n",
+               dir.c_str(), name.c_str());
+  std::string folder;
+  const bool exists = manager.GetStorageFolder(name, folder) == STORE_OK;
+  if (rc == STORE_BACKUP_INVALID)
+    std::fprintf(stderr, "vtstore: refused: %s is no whole backup of a storage (result %d)\n", dir.c_str(),
+                 rc);
+  else if (exists)
+    std::fprintf(stderr, "vtstore: refused: a storage named '%s' exists already (result %d)\n", name.c_str(),
+                 rc);
+  else
+    std::fprintf(stderr, "vtstore: refused (result %d)\n", rc);
+  if (!exists) return;
+  // A deleted file of that storage named by its absolute path: the path the moves take.
+  const std::string prefix = folder + "/";
+  const std::string relative =
+      dir.compare(0, prefix.size(), prefix) == 0 ? dir.substr(prefix.size()) : "TRASH/...";
+  std::fprintf(stderr,
+               "vtstore: deleted files of '%s' are restored by their paths relative to its folder: "
+               "vtstore restore %s %s\n",
+               name.c_str(), name.c_str(), relative.c_str());
+}
+
 }  // namespace
 
 bool IsMaintenanceCommand(const std::vector<std::string>& args) {
@@ -51,5 +79,6 @@ int RunMaintenanceCommand(CVTDataStorageManager& manager, const std::vector<std:
   manager.SetProgress({});
   std::printf("result\t%d\n", rc);
   if (rc == STORE_NOT_FOUND) std::fprintf(stderr, "vtstore: no storage named '%s'\n", args[1].c_str());
+  if (command == "restore" && rc != STORE_OK) TellRefusedRestore(manager, args[1], args[2], rc);
   return rc == STORE_OK ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/base/FileSystem.h"
@@ -88,6 +89,32 @@ TEST_F(SingleInstanceTest, AnotherUserWithEveryNameInTmpKeepsNoStartFromClaiming
   const pid_t later = vt_test::SpawnChild("LaterStart", {tmp_.path()});
   ASSERT_GT(later, 0);
   EXPECT_EQ(vt_test::WaitChild(later), 0);
+}
+
+// Every session of one user shares the instance lock, whatever its variables: a later start whose
+// session names no runtime folder, another one, or one whose "vantrel" is a file, finds the first
+// instance (started in a session of its own) and asks it to the front.
+TEST_F(SingleInstanceTest, AStartInAnotherSessionFindsTheFirstInstance) {
+  vt_test::TempFolder firstSession, otherSession, brokenSession;
+  ASSERT_TRUE(vt::WriteFileAtomic(brokenSession / "vantrel", "a file"));
+  int activations = 0;
+  vt::SingleInstance instance;
+  {
+    vt_test::ScopedEnv session("XDG_RUNTIME_DIR", firstSession.path());
+    ASSERT_EQ(instance.Claim(kMutex, kWindowClass, [&] { ++activations; }),
+              vt::SingleInstance::Outcome::First);
+  }
+  const std::optional<std::string> sessions[] = {std::nullopt, otherSession.path(), brokenSession.path()};
+  int asked = 0;
+  for (const std::optional<std::string>& runtime : sessions) {
+    SCOPED_TRACE(runtime.value_or("no session folder"));
+    vt_test::ScopedEnv session("XDG_RUNTIME_DIR", runtime);
+    const pid_t later = vt_test::SpawnChild("LaterStart", {tmp_.path()});
+    ASSERT_GT(later, 0);
+    EXPECT_EQ(vt_test::WaitChild(later), 0) << "a second instance ran";
+    ++asked;
+    EXPECT_TRUE(vt::PumpUntil([&] { return activations == asked; }, 10000));
+  }
 }
 
 }  // namespace
