@@ -270,8 +270,9 @@ void CGVantrelDoc::SearchAlarmForward(bool cursorB) {
 void CGVantrelDoc::SearchMarkBackward(bool cursorB) {
   CGVantrelGroupData* g = GetCurrentGroup();
   if (!g) return;
-  // The search needs every mark: cancelled while the rest load, it does nothing.
-  CGVantrelMarkDataManager* marks = WaitForAllMarks();
+  // Answered as after the marks' load: while they load, the messages still to be read are asked
+  // of the index for the nearest one (the load goes on in turns).
+  CGVantrelMarkDataManager* marks = m_marks;
   TickTime found;
   if (!marks || !marks->FindPreviousMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA,
                                              g->GetDataBegin(), &found))
@@ -284,8 +285,9 @@ void CGVantrelDoc::SearchMarkBackward(bool cursorB) {
 void CGVantrelDoc::SearchMarkForward(bool cursorB) {
   CGVantrelGroupData* g = GetCurrentGroup();
   if (!g) return;
-  // The search needs every mark: cancelled while the rest load, it does nothing.
-  CGVantrelMarkDataManager* marks = WaitForAllMarks();
+  // Answered as after the marks' load: while they load, the messages still to be read are asked
+  // of the index for the nearest one (the load goes on in turns).
+  CGVantrelMarkDataManager* marks = m_marks;
   TickTime found;
   if (!marks ||
       !marks->FindNextMarkTime(m_currentGroup, cursorB ? m_cursorB : m_cursorA, g->GetDataEnd(), &found))

@@ -621,10 +621,25 @@ CGVantrelMarkDataManager::~CGVantrelMarkDataManager() {
   for (const KeptKey& k : keptKeys_) delete k.key;
 }
 
-bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
-  if (!state.known && !(state.known = ParseGuid(state.batchGuid, &state.guid))) return true;
+namespace {
+
+// What a message gives its mark beside its texts and batch, shown in document group groupIndex.
+void SetMessageFields(CGVantrelMarkData* mark, const ReadMessage& message, int groupIndex) {
   // Every recorder mark shows the same title.
   static const SharedText kMessageTitle("Message");
+  mark->m_messageNo = message.number;
+  mark->m_time = message.messageTime;
+  mark->m_operationTime = message.inputTime;
+  mark->m_groupMask = GroupBit(groupIndex);
+  mark->m_source = MARK_SOURCE_RECORDER;
+  mark->m_label = mark->m_title = kMessageTitle;
+  mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
+}
+
+}  // namespace
+
+bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
+  if (!state.known && !(state.known = ParseGuid(state.batchGuid, &state.guid))) return true;
   // A message that merges into a mark held leaves its mark for the next message.
   CGVantrelMarkData* spare = nullptr;
   const std::function<void(const ReadMessage&)> take = [&](const ReadMessage& message) {
@@ -641,19 +656,13 @@ bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
     if (!(state.comment == message.text)) state.comment = message.text;
     mark->m_userName = state.users.Share(message.user);
     mark->m_comment = state.comment;
-    mark->m_messageNo = message.number;
-    mark->m_time = message.messageTime;
-    mark->m_operationTime = message.inputTime;
-    mark->m_groupMask = GroupBit(state.groupIndex);
+    SetMessageFields(mark, message, state.groupIndex);
     if (state.batchNumber) {
       mark->SetBatchNumber(*state.batchNumber);
     } else {
       mark->SetBatchGuid(state.guid);
       state.batchNumber = mark->BatchNumber();
     }
-    mark->m_source = MARK_SOURCE_RECORDER;
-    mark->m_label = mark->m_title = kMessageTitle;
-    mark->m_writeGroupMask = WriteGroupMask(message.groupCount, message.groups);
     state.writeGroups |= mark->m_writeGroupMask;
     bool gone = false;
     if (CGVantrelMarkData* held = FindEqualMark(*mark, &gone)) {
@@ -1366,16 +1375,109 @@ CGVantrelMarkData* CGVantrelMarkDataManager::FindMarkByWriteGroups(uint64_t writ
   return nullptr;
 }
 
+bool CGVantrelMarkDataManager::ForEachMessageToLoad(
+    uint64_t groups, TickTime from, TickTime to, MessageOrder order,
+    const std::function<bool(const CGVantrelMarkData& mark, CGVantrelMarkData* kept)>& take) const {
+  if (pending_.empty() || to < from) return true;
+  const CVTBatch::MessageOrder read = order == MessageOrder::kId ? CVTBatch::MessageOrder::kId
+                                      : order == MessageOrder::kTimeRising
+                                          ? CVTBatch::MessageOrder::kTimeRising
+                                          : CVTBatch::MessageOrder::kTimeFalling;
+  // One mark serves every message in turn; the kept keys are the manager's own, left as they are.
+  CGVantrelMarkData* mark = new CGVantrelMarkData(nullptr);
+  bool sound = true;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const PendingLoad& load = pending_[i];
+    if (!(GroupBit(load.groupIndex) & groups)) continue;
+    vt::Guid guid;
+    if (!ParseGuid(load.batchGuid, &guid)) continue;
+    // The first load under way has read its messages up to that id: theirs are held.
+    const int64_t after = i == 0 && active_ ? active_->after : 0;
+    bool stopped = false;
+    const std::function<void(const ReadMessage&)> each = [&](const ReadMessage& message) {
+      if (stopped) return;
+      mark->ResetFields();
+      mark->m_comment = message.text;
+      mark->m_userName = message.user;
+      SetMessageFields(mark, message, load.groupIndex);
+      mark->SetBatchGuid(guid);
+      CGVantrelMarkData* kept = nullptr;
+      bool gone = false;
+      for (const KeptKey& k : keptKeys_)
+        if (k.key->Equals(*mark)) {
+          kept = k.live;
+          gone = k.live == nullptr;
+          break;
+        }
+      if (!gone) stopped = !take(*mark, kept);
+    };
+    class Stopping : public PassingMessageList {
+     public:
+      Stopping(const std::function<void(const ReadMessage&)>& each, const bool& stopped)
+          : PassingMessageList(each), stopped_(stopped) {}
+      int AddMessage(int groupCount, const int* groups, const std::string& user, const std::string& text,
+                     int number, TickTime messageTime, TickTime inputTime) override {
+        const int r =
+            PassingMessageList::AddMessage(groupCount, groups, user, text, number, messageTime, inputTime);
+        return r == STORE_OK && stopped_ ? int(STORE_INTERRUPTED) : r;
+      }
+
+     private:
+      const bool& stopped_;
+    } list(each, stopped);
+    CVTBatch* batch = CVTBatchCache::Instance().Acquire(guid);
+    if (!batch) {
+      sound = false;
+      continue;
+    }
+    sound =
+        batch->GetGroupMessagesBetween(load.displayGroup, from, to, after, read, &list) == STORE_OK && sound;
+    CVTBatchCache::Instance().Release(batch);
+  }
+  delete mark;
+  return sound;
+}
+
+uint64_t CGVantrelMarkDataManager::GroupsToCome(const KeptKey& kept, uint64_t groups) const {
+  uint64_t gained = 0;
+  ForEachMessageToLoad(groups, kept.key->m_time, kept.key->m_time, MessageOrder::kId,
+                       [&](const CGVantrelMarkData& mark, CGVantrelMarkData* live) {
+                         if (live == kept.live) gained |= mark.m_groupMask;
+                         return true;
+                       });
+  return gained;
+}
+
+void CGVantrelMarkDataManager::NoteEditedMarksGaining(int groupIndex,
+                                                      const std::function<void(TickTime)>& note) const {
+  // A message of an edited mark's key gives that mark the group, at the mark's time, wherever the
+  // message's own time lies.
+  for (const KeptKey& k : keptKeys_)
+    if (k.live && !(k.live->m_groupMask & GroupBit(groupIndex)) && GroupsToCome(k, GroupBit(groupIndex)))
+      note(k.live->m_time);
+}
+
 bool CGVantrelMarkDataManager::FindPreviousMarkTime(int groupIndex, TickTime t, TickTime fallback,
                                                     TickTime* out) const {
   bool found = false;
   *out = fallback;
+  auto note = [&](TickTime time) {
+    if (!(time < t) || time < fallback) return;
+    if (!found || *out < time) *out = time;
+    found = true;
+  };
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (!(m->m_groupMask & GroupBit(groupIndex)) || !(m->m_time < t) || m->m_time < fallback) continue;
-    if (!found || *out < m->m_time) *out = m->m_time;
-    found = true;
+    if (m->m_groupMask & GroupBit(groupIndex)) note(m->m_time);
   }
+  NoteEditedMarksGaining(groupIndex, note);
+  // The loads' nearest message before t: only those between it and the nearest mark held count.
+  ForEachMessageToLoad(GroupBit(groupIndex), found ? *out : fallback, TickTime(t.ticks - 1),
+                       MessageOrder::kTimeFalling,
+                       [&](const CGVantrelMarkData& mark, CGVantrelMarkData* kept) {
+                         if (!kept) note(mark.m_time);
+                         return kept != nullptr;
+                       });
   return found;
 }
 
@@ -1383,13 +1485,73 @@ bool CGVantrelMarkDataManager::FindNextMarkTime(int groupIndex, TickTime t, Tick
                                                 TickTime* out) const {
   bool found = false;
   *out = fallback;
+  auto note = [&](TickTime time) {
+    if (!(t < time) || fallback < time) return;
+    if (!found || time < *out) *out = time;
+    found = true;
+  };
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     auto* m = static_cast<CGVantrelMarkData*>(c);
-    if (!(m->m_groupMask & GroupBit(groupIndex)) || !(t < m->m_time) || fallback < m->m_time) continue;
-    if (!found || m->m_time < *out) *out = m->m_time;
-    found = true;
+    if (m->m_groupMask & GroupBit(groupIndex)) note(m->m_time);
   }
+  NoteEditedMarksGaining(groupIndex, note);
+  ForEachMessageToLoad(GroupBit(groupIndex), TickTime(t.ticks + 1), found ? *out : fallback,
+                       MessageOrder::kTimeRising,
+                       [&](const CGVantrelMarkData& mark, CGVantrelMarkData* kept) {
+                         if (!kept) note(mark.m_time);
+                         return kept != nullptr;
+                       });
   return found;
+}
+
+bool CGVantrelMarkDataManager::WillHoldMarks() const {
+  if (GetFirstChild()) return true;
+  bool any = false;
+  // By time: the index gives the first message at once (by id, every one would be sorted first).
+  ForEachMessageToLoad(~uint64_t(0), TickTime(std::numeric_limits<int64_t>::min()),
+                       TickTime(std::numeric_limits<int64_t>::max()), MessageOrder::kTimeRising,
+                       [&any](const CGVantrelMarkData&, CGVantrelMarkData*) {
+                         any = true;
+                         return false;
+                       });
+  return any;
+}
+
+bool CGVantrelMarkDataManager::CopyMarksInRange(
+    TickTime t0, TickTime t1, const std::function<CGVantrelMarkData*(const CGVantrelMarkData&)>& make) const {
+  if (!CopiesRangesDuringLoads()) return false;
+  // The copies by the hash of their key, for the loads' messages to merge into as they would
+  // into the marks held; an edited mark is met by its kept key only, through its copy.
+  std::unordered_multimap<uint64_t, CGVantrelMarkData*> byKey;
+  std::unordered_map<const CGVantrelMarkData*, CGVantrelMarkData*> editedCopies;
+  for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
+    auto* m = static_cast<CGVantrelMarkData*>(c);
+    if (m->m_time < t0 || t1 < m->m_time) continue;
+    CGVantrelMarkData* copy = make(*m);
+    const bool edited =
+        std::any_of(keptKeys_.begin(), keptKeys_.end(), [m](const KeptKey& k) { return k.live == m; });
+    if (edited)
+      editedCopies.emplace(m, copy);
+    else if (m->m_source == MARK_SOURCE_RECORDER)
+      byKey.emplace(KeyHashOf(*m), copy);
+  }
+  // An edited mark gains the groups of the messages of its kept key, wherever their time lies.
+  for (const KeptKey& k : keptKeys_)
+    if (auto it = k.live ? editedCopies.find(k.live) : editedCopies.end(); it != editedCopies.end())
+      it->second->m_groupMask |= GroupsToCome(k, ~uint64_t(0));
+  ForEachMessageToLoad(~uint64_t(0), t0, t1, MessageOrder::kId,
+                       [&](const CGVantrelMarkData& mark, CGVantrelMarkData* kept) {
+                         if (kept) return true;
+                         const uint64_t hash = KeyHashOf(mark);
+                         for (auto [it, end] = byKey.equal_range(hash); it != end; ++it)
+                           if (it->second->Equals(mark)) {
+                             it->second->m_groupMask |= mark.m_groupMask;
+                             return true;
+                           }
+                         byKey.emplace(hash, make(mark));
+                         return true;
+                       });
+  return true;
 }
 
 int CGVantrelMarkDataManager::SelectRange(TickTime t0, TickTime t1) {

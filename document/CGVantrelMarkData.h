@@ -247,8 +247,24 @@ class CGVantrelMarkDataManager : public CGSortCore {
   void RemoveAllMarks();
   void RemoveGroups(uint64_t removed, bool includeRecorderMarks);
   CGVantrelMarkData* FindMarkByWriteGroups(uint64_t writeGroups, const vt::Guid& batch) const;
+  // The time of the group's last mark before t (first after t) not past fallback, or fallback;
+  // false when there is none. Asked while loads are pending, the answer is the one after their
+  // end: the marks held, and the nearest of the messages the loads have still to read, which the
+  // index finds by their time (the rest are not read).
   bool FindPreviousMarkTime(int groupIndex, TickTime t, TickTime fallback, TickTime* out) const;
   bool FindNextMarkTime(int groupIndex, TickTime t, TickTime fallback, TickTime* out) const;
+  // The marks whose time lies in [t0, t1] as they will stand once the loads pending have ended,
+  // in the order they will have then: make gets each in turn (the marks held in child order, then
+  // those the loads' messages in the range will add, in the order the loads add them) and answers
+  // its copy, whose group bits grow by those of the later messages that merge into it. Only the
+  // loads' messages in the range are read (a query of the index). False, with nothing made, while
+  // a sort is under way or asked for the loads' marks: their places then depend on every mark.
+  bool CopyMarksInRange(TickTime t0, TickTime t1,
+                        const std::function<CGVantrelMarkData*(const CGVantrelMarkData&)>& make) const;
+  bool CopiesRangesDuringLoads() const { return !sort_ && loadOrder_ == 0; }
+  // Whether a mark will be held once the loads pending have ended: one held now, or a message they
+  // have still to read that makes one (the first the index gives).
+  bool WillHoldMarks() const;
   int SelectRange(TickTime t0, TickTime t1);
   FCONV_ECODE ExportMarkList(int sheet, CFileConverter* converter) const;
   void RebuildKeyMap();
@@ -272,6 +288,23 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // The mark is let go otherwise (its groups removed): no message merges into it.
   void LetKeptMarkGo(const CGVantrelMarkData* mark);
   void ReleaseKeptKeys();
+
+  // The messages the pending loads have still to read whose time lies in [from, to], of the loads
+  // of a group of the mask, each made into the mark it would make (mark: detached, its group bit
+  // the load's) and handed to take with the mark held it would merge into by a kept key (edited
+  // during the loads), or null; a message of a deleted mark's key is left out. Load by load in
+  // their order, each load's messages in the order asked; take answers false to end the current
+  // load's read. False when a batch could not be read (its load would make no marks either).
+  enum class MessageOrder { kId, kTimeRising, kTimeFalling };
+  bool ForEachMessageToLoad(
+      uint64_t groups, TickTime from, TickTime to, MessageOrder order,
+      const std::function<bool(const CGVantrelMarkData& mark, CGVantrelMarkData* kept)>& take) const;
+
+  struct KeptKey;
+  // The group bits of the mask that the pending loads' messages of the kept key give its edited mark.
+  uint64_t GroupsToCome(const KeptKey& kept, uint64_t groups) const;
+  // Notes the time of each edited mark that the pending loads give the group.
+  void NoteEditedMarksGaining(int groupIndex, const std::function<void(TickTime)>& note) const;
 
   struct PendingLoad {
     int groupIndex;

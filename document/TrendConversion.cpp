@@ -307,10 +307,24 @@ TrendConversion::TrendConversion(CGVantrelDoc& doc, const SDataConvertOption& op
     for (CGCore* c = alarms->GetFirstChild(); c; c = alarms->NextChild(c))
       CopyAlarm(*static_cast<CGVantrelAlarmData*>(c), new CGVantrelAlarmData(alarms_.get()));
   }
-  if (CGVantrelMarkDataManager* marks = doc.GetMarkDataManager(); marks && marks->GetFirstChild()) {
+  // The marks of the range only, as they stand once every mark is loaded: while the marks still
+  // load, those of the range come from a query of the index, not from the rest of the load. A
+  // document that will hold marks writes its mark sheet even when none is in the range.
+  if (CGVantrelMarkDataManager* held = doc.GetLoadedMarks(); held && held->WillHoldMarks()) {
     marks_ = std::make_unique<CGVantrelMarkDataManager>(nullptr);
-    for (CGCore* c = marks->GetFirstChild(); c; c = marks->NextChild(c))
-      CopyMark(*static_cast<CGVantrelMarkData*>(c), new CGVantrelMarkData(marks_.get()));
+    const auto make = [this](const CGVantrelMarkData& mark) {
+      auto* copy = new CGVantrelMarkData(marks_.get());
+      CopyMark(mark, copy);
+      return copy;
+    };
+    if (!held->CopyMarksInRange(option_.startTime, option_.stopTime, make)) {
+      // A sort asked while the marks load puts the load's marks among the others: every one first.
+      CGVantrelMarkDataManager* all = doc.GetMarkDataManager();
+      for (CGCore* c = all->GetFirstChild(); c; c = all->NextChild(c)) {
+        const auto* m = static_cast<CGVantrelMarkData*>(c);
+        if (!(m->m_time < option_.startTime) && !(option_.stopTime < m->m_time)) make(*m);
+      }
+    }
   }
 }
 

@@ -41,6 +41,24 @@ constexpr const char* kMessageWriteGroups =
     "SELECT message.message_id, message_write_group.display_group_no FROM message INNER JOIN "
     "message_write_group ON message.message_id = message_write_group.message_id WHERE message.cont_data_id = ? "
     "ORDER BY message.message_id, message_write_group.display_group_no;";
+// The same rows of a time window after a message, in one of three orders, read through the index
+// of the messages' times: the batch and the id are left out of the index choice (the unary plus),
+// since SQLite, given no statistics, would otherwise walk every message of the batch for a window
+// of a few. Ordered by time, only the rows of one time are sorted apart, so that a search that
+// stops at its first message reads little more than it.
+#define VT_MESSAGE_WINDOW_ROWS                                                                 \
+  "SELECT message.user_name, message.message_text, message.input_time, message.message_time, " \
+  "message.message_id, message_write_group.display_group_no FROM message INNER JOIN "          \
+  "message_write_group ON message.message_id = message_write_group.message_id WHERE "          \
+  "+message.cont_data_id = ? AND ? <= message.message_time AND message.message_time <= ? "     \
+  "AND +message.message_id > ? ORDER BY "
+constexpr const char* kWindowByIds =
+    VT_MESSAGE_WINDOW_ROWS "message.message_id, message_write_group.display_group_no;";
+constexpr const char* kWindowByRisingTimes =
+    VT_MESSAGE_WINDOW_ROWS "message.message_time, message.message_id, message_write_group.display_group_no;";
+constexpr const char* kWindowByFallingTimes = VT_MESSAGE_WINDOW_ROWS
+    "message.message_time DESC, message.message_id DESC, message_write_group.display_group_no;";
+#undef VT_MESSAGE_WINDOW_ROWS
 #undef VT_MESSAGE_ROWS
 #undef VT_MESSAGE_ORDER
 constexpr const char* kAlarmColumns =
@@ -503,6 +521,23 @@ int CVTBatch::GetGroupMessagesAfter(int group, int64_t* after, int count, CVTMes
   return HandOnMessageRows(query.get(), group, count, list, after, more);
 }
 
+int CVTBatch::GetGroupMessagesBetween(int group, TickTime from, TickTime to, int64_t afterId,
+                                      MessageOrder order, CVTMessageList* list) {
+  vt::DataLockGuard guard(ReadLock());
+  if (!m_loaded || list == nullptr) return STORE_FAILED;
+  const char* sql = order == MessageOrder::kId           ? kWindowByIds
+                    : order == MessageOrder::kTimeRising ? kWindowByRisingTimes
+                                                         : kWindowByFallingTimes;
+  std::unique_ptr<CVTTable> query = m_storage->NewTable();
+  if (!query || query->Prepare(sql) != STORE_OK || query->BindInt64(0, m_id) != STORE_OK ||
+      query->BindInt64(1, from.ticks) != STORE_OK || query->BindInt64(2, to.ticks) != STORE_OK ||
+      query->BindInt64(3, afterId) != STORE_OK || query->Execute() != STORE_OK)
+    return STORE_FAILED;
+  int64_t last = 0;
+  bool more = false;
+  return HandOnMessageRows(query.get(), group, -1, list, &last, &more);
+}
+
 int CVTBatch::HandOnMessageRows(CVTTable* query, int group, int count, CVTMessageList* list, int64_t* last,
                                 bool* more) {
   // One message is gathered from its rows and handed on when the next one starts.
@@ -532,7 +567,11 @@ int CVTBatch::HandOnMessageRows(CVTTable* query, int group, int count, CVTMessag
     int number = 0;
     if (query->GetInt64(4, id) != STORE_OK || query->GetInt(5, number) != STORE_OK) return STORE_FAILED;
     if (!held || id != current) {
-      if (held && handOn() != STORE_OK) return STORE_FAILED;
+      if (held) {
+        const int handed = handOn();
+        if (handed == STORE_INTERRUPTED) return STORE_OK;
+        if (handed != STORE_OK) return STORE_FAILED;
+      }
       if (count >= 0 && read >= count) {
         // The part is full: this message starts the next one.
         *more = true;
@@ -549,7 +588,10 @@ int CVTBatch::HandOnMessageRows(CVTTable* query, int group, int count, CVTMessag
     groups.push_back(number);
   }
   if (fetched != STORE_OK) return STORE_FAILED;
-  if (held && handOn() != STORE_OK) return STORE_FAILED;
+  if (held) {
+    const int handed = handOn();
+    if (handed != STORE_OK && handed != STORE_INTERRUPTED) return STORE_FAILED;
+  }
   return STORE_OK;
 }
 

@@ -67,6 +67,15 @@ class CVTBatch : public CVTFileInterface {
   // the order GetGroupMessages gives. *after receives the id of the last message read and *more
   // whether any are left; a part is one query, so nothing stays open between parts.
   int GetGroupMessagesAfter(int group, int64_t* after, int count, CVTMessageList* list, bool* more);
+  // The messages of a display group whose time lies in [from, to] and whose id is above afterId,
+  // for a question that needs a few of a recording's messages (those a load in parts has still to
+  // read in a range, the first after a time): handed to list in the order of their ids, or of
+  // their times, rising or falling (a message's rows in the order GetGroupMessages gives them).
+  // An AddMessage that answers STORE_INTERRUPTED ends the read there (STORE_OK): a search stops
+  // at the message it wanted. The read is one query over the index of the messages' times.
+  enum class MessageOrder { kId, kTimeRising, kTimeFalling };
+  int GetGroupMessagesBetween(int group, TickTime from, TickTime to, int64_t afterId, MessageOrder order,
+                              CVTMessageList* list);
   // The write groups of the messages GetMessages gives for a display group over the whole
   // recording, each once in ascending order, -1 for a message written to every group (whose
   // other rows then count for nothing), from one query that reads no message text.
@@ -113,7 +122,8 @@ class CVTBatch : public CVTFileInterface {
   bool FileBlockSpans(size_t i, int block, TickTime* previousEnd, TickTime* start) const;
   // Hands on the messages of the executed query's rows (VT_MESSAGE_ROWS' columns, one row per
   // write group) that belong to the display group, until count messages are read (negative: all);
-  // *last receives the id of the last message read, *more whether a further one was met.
+  // *last receives the id of the last message read, *more whether a further one was met. A list
+  // that answers STORE_INTERRUPTED ends the read (STORE_OK).
   static int HandOnMessageRows(CVTTable* query, int group, int count, CVTMessageList* list, int64_t* last,
                                bool* more);
   int AddAlarmRows(const std::string& sql, const std::vector<int>& binds, TickTime from, TickTime to,

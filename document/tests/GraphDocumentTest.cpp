@@ -608,8 +608,9 @@ class RecordingWaitProgress : public vt::WaitProgress {
 };
 
 // An open leaves its marks for later (the window paints first): until something asks, no mark
-// is made; then a cursor search, the count and the channels' message groups each find every
-// message as its mark, the one the search lands on far from the first screen included.
+// is made; a cursor search lands on the mark it would land on after the load without running it
+// (the index answers), and the count and the channels' message groups find every message as its
+// mark.
 TEST_F(GraphDocumentTest, AnOpensMarksAreMadeLaterAndEveryQueryFindsThemAll) {
   // Spread over the recording in no time order.
   const vt::SVantrelGroupEntry entry = StoreWithGroupOneMessages(50, 37);
@@ -623,14 +624,17 @@ TEST_F(GraphDocumentTest, AnOpensMarksAreMadeLaterAndEveryQueryFindsThemAll) {
   const TickTime last = c->GetEndTicks();
   doc->SetCursors(last, last);
   doc->SearchMarkBackward(false);
-  EXPECT_FALSE(doc->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_TRUE(doc->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_EQ(doc->GetLoadedMarks()->CountMarks(0, 0), 0) << "the search ran the load";
+  const TickTime landed = doc->GetCursorATime();
+  doc->GetMarkDataManager();
   TickTime latest;
   for (CGCore* m = doc->GetLoadedMarks()->GetFirstChild(); m; m = doc->GetLoadedMarks()->NextChild(m)) {
     const TickTime t = static_cast<CGVantrelMarkData*>(m)->m_time;
     if (t < last && latest < t) latest = t;
   }
   EXPECT_NE(latest, TickTime());
-  EXPECT_EQ(doc->GetCursorATime(), latest);
+  EXPECT_EQ(landed, latest);
   EXPECT_EQ(doc->GetMarkDataManager()->CountMarks(0, MARK_SOURCE_RECORDER), 50);
   const uint64_t writeGroups =
       CGVantrelMarkDataManager::GetBatchMessageGroupMask(RecordingGuid(1).ToText(), 1);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -669,6 +670,105 @@ TEST_F(MarkManagerTest, EditsAndDeletesDuringTheLoadsEndAsAfterThem) {
     EXPECT_TRUE(acted);
     EXPECT_EQ(held(during), held(after));
     EXPECT_EQ(duringEnded, afterEnded);
+  }
+}
+
+// A search for the previous or next mark and the copy of a range's marks, asked with the loads held
+// after each part, answer what they answer once every mark is in (a mark deleted and one edited
+// during the loads as well), and leave the loads where they stood: no mark is made for them.
+TEST_F(MarkManagerTest, RequestsDuringTheLoadsAnswerAsAfterThemWithoutLoadingTheRest) {
+  Store(MixedMessages(), "A.DAE");
+  const std::string guid = RecordingGuid(1).ToText();
+  const auto zero = std::chrono::steady_clock::duration::zero();
+  // Deletes the mark of "message 3" (every group's, met in every load) and gives the one of
+  // "message 7" another time; false while neither is held yet.
+  auto act = [](CGVantrelMarkDataManager& m) {
+    CGVantrelMarkData *gone = nullptr, *edited = nullptr;
+    for (CGCore* c = m.GetFirstChild(); c; c = m.NextChild(c)) {
+      auto* mark = static_cast<CGVantrelMarkData*>(c);
+      if (mark->m_comment == "message 3") gone = mark;
+      if (mark->m_comment == "message 7") edited = mark;
+    }
+    if (!gone || !edited) return false;
+    SNgMarkData r;
+    edited->ToNgMarkData(&r);
+    MsTime(T + 41500).ToTime64(&r.time.seconds, &r.time.fraction);
+    m.ChangeMark(edited, r);
+    CGCore bin(0, nullptr);
+    m.DetachMarkById(&bin, gone->GetId());
+    bin.ReleaseChildren();
+    return true;
+  };
+  // Every answer the requests give, as text.
+  auto answers = [](const CGVantrelMarkDataManager& m) {
+    std::vector<std::string> out;
+    for (int group : {0, 1, 2, 3})
+      for (int64_t half = -1; half <= 84; half += 3) {
+        const TickTime t = MsTime(T + half * 500);
+        TickTime next, previous;
+        const bool n = m.FindNextMarkTime(group, t, MsTime(T + 60000), &next);
+        const bool p = m.FindPreviousMarkTime(group, t, MsTime(T - 1000), &previous);
+        out.push_back(std::to_string(group) + " " + std::to_string(half) + ": " + std::to_string(n) + " " +
+                      std::to_string(next.ticks) + " " + std::to_string(p) + " " +
+                      std::to_string(previous.ticks));
+      }
+    for (auto [from, to] : {std::pair{0, 40000}, {3000, 9000}, {12000, 12000}, {20500, 45000}}) {
+      std::string copied;
+      const bool ok =
+          m.CopyMarksInRange(MsTime(T + from), MsTime(T + to), [&copied](const CGVantrelMarkData& mark) {
+            copied += std::to_string(mark.m_time.ticks) + " " + mark.m_comment.Str() + "; ";
+            // The copy's group bits are read after the merges: a detached mark kept for that.
+            static std::vector<std::unique_ptr<CGVantrelMarkData>> copies;
+            copies.push_back(std::make_unique<CGVantrelMarkData>(nullptr));
+            copies.back()->m_time = mark.m_time;
+            copies.back()->m_comment = mark.m_comment;
+            copies.back()->m_groupMask = mark.m_groupMask;
+            copies.back()->m_writeGroupMask = mark.m_writeGroupMask;
+            copies.back()->SetBatchNumber(mark.BatchNumber());
+            copies.back()->m_source = mark.m_source;
+            return copies.back().get();
+          });
+      out.push_back("range " + std::to_string(from) + " " + std::to_string(ok) + ": " + copied);
+    }
+    out.push_back("holds marks: " + std::to_string(m.WillHoldMarks()));
+    return out;
+  };
+  for (bool acting : {false, true}) {
+    SCOPED_TRACE(acting ? "a mark deleted and one edited" : "the messages' marks");
+    CGVantrelMarkDataManager after(nullptr);
+    for (auto [groupIndex, displayGroup] : kMixedLoads) after.DeferLoad(groupIndex, guid, displayGroup);
+    for (int turns = 0; after.HasPendingLoads(); ++turns) {
+      ASSERT_LT(turns, 1000);
+      after.ContinuePendingLoads(zero, 3);
+    }
+    if (acting) {
+      ASSERT_TRUE(act(after));
+    }
+    const std::vector<std::string> expected = answers(after);
+
+    CGVantrelMarkDataManager during(nullptr);
+    for (auto [groupIndex, displayGroup] : kMixedLoads) during.DeferLoad(groupIndex, guid, displayGroup);
+    if (!acting) {
+      EXPECT_EQ(answers(during), expected) << "before the first part";
+    }
+    bool acted = !acting;
+    int held = 0;
+    for (int turns = 0; during.HasPendingLoads(); ++turns) {
+      ASSERT_LT(turns, 1000);
+      during.ContinuePendingLoads(zero, 1);
+      if (!acted) acted = act(during);
+      if (!acted || !during.HasLoadsToRead()) continue;
+      ++held;
+      const int lastId = during.GetLastId();
+      const std::vector<std::string> got = answers(during);
+      ASSERT_EQ(got.size(), expected.size());
+      for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], expected[i]) << "held after part " << turns;
+      EXPECT_EQ(during.GetLastId(), lastId) << "the requests made marks";
+      EXPECT_TRUE(during.HasLoadsToRead());
+    }
+    EXPECT_GT(held, 20);
+    EXPECT_EQ(answers(during), expected) << "at the end";
   }
 }
 

@@ -46,8 +46,10 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
   if (GraphWindowHost* host = GetGraphWindowHost()) host->SetConversionFolder(FolderOf(option.outputPath));
   doc.LoadHeaderInfo();
   if (doc.IsLongConversion() && DisplayMessage(owner, kMsgLongProcessing, kMbOkCancel) != kIdOk) return false;
-  // The conversion writes every mark of its range: cancelled while the rest load, it does not start.
-  if (!doc.WaitForAllMarks()) return false;
+  // The conversion writes every mark of its range: while the marks load, those of the range are
+  // asked of the index; only a sort asked meanwhile needs every mark first (cancelled while the
+  // rest load, the conversion does not start).
+  if (!doc.GetLoadedMarks()->CopiesRangesDuringLoads() && !doc.WaitForAllMarks()) return false;
   if (progress) {
     progress->m_cancelFunction = &CGVantrelDoc::CancelConversion;
     progress->m_cancelData = &doc;

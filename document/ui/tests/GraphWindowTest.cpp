@@ -1393,11 +1393,12 @@ TEST_F(GraphWindowTest, AGroupsMessagesReachThePanelAsTheDocumentsRecordsBehindT
 
 using dialog_test::CancellingWaitWindow;
 
-// A mark search issued while a group's messages load waits for the rest of them behind a
-// progress window with Cancel. Cancelled, it does nothing (the cursor stays, no message) and
-// the load goes on in turns of the event loop; not cancelled, it finds the mark a search after
-// the whole load finds. The marks' list, which cannot be given up, waits with no Cancel.
-TEST_F(GraphWindowTest, AMarkSearchWaitingForTheRestOfTheMarksCanBeCancelledAndTheLoadGoesOn) {
+// A request that needs every mark while a group's messages load (a print, a sheet) waits for the
+// rest of them behind a progress window with Cancel. Cancelled, it gets none (no message) and the
+// load goes on in turns of the event loop. A mark search waits for nothing: it finds the mark a
+// search after the whole load finds, the load still under way. What cannot be given up waits
+// with no Cancel.
+TEST_F(GraphWindowTest, AWaitForTheRestOfTheMarksCanBeCancelledAndAMarkSearchNeedsNone) {
   recgen::NewerFile a = TwoTraceRecording();
   recgen::NewerGroup g1;
   g1.number = 1, g1.places[0] = 1, g1.places[1] = 2;
@@ -1439,11 +1440,9 @@ TEST_F(GraphWindowTest, AMarkSearchWaitingForTheRestOfTheMarksCanBeCancelledAndT
   CVantrelDoc* doc = open();
   CGVantrelDoc* d = doc->GetGadgetDocument();
   ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
-  const TickTime before = d->GetCursorATime();
   wait.offers.clear();
-  d->SearchMarkForward(false);
+  EXPECT_EQ(d->WaitForAllMarks(), nullptr) << "a cancelled wait gives no marks";
   EXPECT_EQ(wait.offers, std::vector<bool>{true});
-  EXPECT_EQ(d->GetCursorATime(), before) << "a cancelled search moves no cursor";
   EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the wait ended at Cancel";
   ASSERT_NE(wait.Window(), nullptr);
   EXPECT_FALSE(wait.Window()->IsWindowVisible());
@@ -1454,15 +1453,17 @@ TEST_F(GraphWindowTest, AMarkSearchWaitingForTheRestOfTheMarksCanBeCancelledAndT
   EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads());
   EXPECT_TRUE(wait.offers.empty());
 
-  // Not cancelled: the search finds what it finds after the whole load.
+  // The search finds what it finds after the whole load, with no wait and the load held where
+  // it stood.
   CVantrelDoc* again = open();
   CGVantrelDoc* g = again->GetGadgetDocument();
   ASSERT_TRUE(g->GetLoadedMarks()->HasPendingLoads());
-  wait.press = false;
+  const int heldBefore = g->GetLoadedMarks()->GetLastId();
   wait.offers.clear();
   g->SearchMarkForward(false);
-  EXPECT_EQ(wait.offers, std::vector<bool>{true});
-  EXPECT_FALSE(g->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_TRUE(wait.offers.empty());
+  EXPECT_TRUE(g->GetLoadedMarks()->HasPendingLoads());
+  EXPECT_EQ(g->GetLoadedMarks()->GetLastId(), heldBefore);
   EXPECT_EQ(g->GetCursorATime(), found);
 
   // What needs every mark and cannot be given up waits with no Cancel.

@@ -296,7 +296,8 @@ TEST_F(MarksLoadTest, ClosingTheWindowDuringTheLoadIsSafe) {
 }
 
 // A search for the next mark issued during the load finds the mark it finds after the load, not
-// the nearest of the marks loaded so far: from record 1, the message at record 3 (the 87th).
+// the nearest of the marks loaded so far: from record 1, the message at record 3 (the 87th); the
+// load stays where it stood, and the panel takes every mark as the load goes on.
 TEST_F(MarksLoadTest, AMarkSearchDuringTheLoadFindsTheMarkOfTheWholeLoad) {
   QApplication::processEvents();
   ASSERT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
@@ -304,13 +305,13 @@ TEST_F(MarksLoadTest, AMarkSearchDuringTheLoadFindsTheMarkOfTheWholeLoad) {
   d->SetCursors(first, first);
   d->SearchMarkForward(false);
   const TickTime during = d->GetCursorATime();
-  EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads()) << "the search waits for every mark";
+  EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << "the search needs no wait for every mark";
   ASSERT_TRUE(RunLoad());
   d->SetCursors(first, first);
   d->SearchMarkForward(false);
   EXPECT_EQ(during, d->GetCursorATime());
   EXPECT_EQ(during, MsTime(kBaseMs + 2000));
-  EXPECT_EQ(PanelMarks().size(), size_t(kMessages)) << "the panel takes what the search loaded";
+  EXPECT_EQ(PanelMarks().size(), size_t(kMessages)) << "the panel takes what the load brought";
   doc->SetModifiedFlag(false);
 }
 
