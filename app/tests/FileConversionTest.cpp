@@ -21,6 +21,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Thread.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "testing/TempFolder.h"
@@ -209,7 +210,7 @@ TEST_F(FileConversionTest, ExitJoinsARunningConversion) {
   EXPECT_EQ(finished_.size(), 1u);
   // The end the worker posted finds nothing more to do, also once the object is gone.
   conversion_.reset();
-  vt::PumpBriefly(50);
+  ASSERT_TRUE(vt::RunPostedCalls());
   EXPECT_EQ(finished_.size(), 1u);
 }
 

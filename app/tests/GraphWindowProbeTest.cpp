@@ -148,8 +148,7 @@ TEST_F(GraphWindowProbeTest, AWindowClosedWhileItsConversionRuns) {
     }
     FrameOf(doc->GetViews()[0])->close();
     Settle();
-    vt::PumpBriefly(500);
-    EXPECT_TRUE(app_->GetGraphDocuments().empty());
+    EXPECT_TRUE(vt::PumpUntil([&] { return app_->GetGraphDocuments().empty(); }, 30000));
   }
 }
 

@@ -87,13 +87,15 @@ TEST_F(LoadWaitScreenshotTest, TheProgressWindowStandsOverTheProgramWhileAGraphW
   const bool added = doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
   // The messages' marks load after the window's first paint in turns of the event loop; what
   // needs every mark before the last turn (a mark list, a search) waits for the rest under the wait.
-  // Turns of a few messages each: the turns run while the picture settles, and turns of the
-  // program's size could load them all before the request on a fast machine, leaving nothing to
-  // wait for.
+  // The request comes as soon as the window has painted and the first turn has made marks, never
+  // after a time: turns of a few messages each, of which the few event-loop turns until then run
+  // a few hundred at most, leave the rest for the request on a machine of any speed.
   const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
-  Show();
+  CGVantrelMarkDataManager* marks = doc->GetGadgetDocument()->GetLoadedMarks();
+  EXPECT_TRUE(vt::PumpUntil([&] { return marks->GetFirstChild() != nullptr; }, 30000))
+      << "the window painted and the marks' load began";
   CGVantrelDoc::SetMarksTurn(turn);
-  EXPECT_TRUE(doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads()) << "nothing left to wait for";
+  EXPECT_TRUE(marks->HasPendingLoads()) << "nothing left to wait for";
   doc->GetGadgetDocument()->GetMarkDataManager();
   vt::PumpUntil([&] { return wait.shows >= 1; }, 10000);
   vt::SetLongWaitThreshold(threshold);

@@ -407,8 +407,9 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   vt::ChildFrame* child = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
   ASSERT_NE(child, nullptr);
   child->showMaximized();
-  vt::PumpBriefly(100);
-  EXPECT_GT(graph_frame_test::CountColours(child->GetViewWidget()->FrontImage()), 3);
+  EXPECT_TRUE(vt::PumpUntil(
+      [&] { return graph_frame_test::CountColours(child->GetViewWidget()->FrontImage()) > 3; }, 30000))
+      << "the maximised graph window painted its traces";
   ASSERT_TRUE(g->HasCursor());
   const TickTime cursorA = g->GetCursorATime(), cursorB = g->GetCursorBTime();
   const vt::Rect plot = PlotInWindow(view);

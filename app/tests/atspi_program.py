@@ -1150,10 +1150,17 @@ def invoke_menu(app, path):
 
     pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
     keys(MENU_KEYS[path[0]])
+    # The menu's own item is heard as it opens: the first arrow key goes after it.
+    wait_for(lambda: True if items else None, 10)
     reached = False
     for _ in range(40):
+        heard = len(items)
         subprocess.run(["xdotool", "key", "Down"], check=False)
-        pump(0.25)
+        # The next key goes only once this one's item is heard: keys sent at a fixed pace ran past
+        # items a loaded machine had not yet announced. No item within the limit: the menu is not
+        # open (its key was lost), and more keys would not open it.
+        if wait_for(lambda: True if len(items) > heard else None, 10) is None:
+            break
         if items and items[-1].replace("&", "").startswith(name):
             reached = True
             break

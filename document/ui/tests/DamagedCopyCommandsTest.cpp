@@ -46,6 +46,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/testing/FakeDesktop.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/PdfPrintTarget.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
@@ -411,7 +412,8 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
       std::atomic<bool> ended{false};
       ASSERT_TRUE(vt::ConvertTrend(*g, false, nullptr, 0, [&] { ended = true; }));
       ASSERT_TRUE(vt::PumpUntil([&] { return ended.load(); }, 20000));
-      vt::PumpBriefly(50);
+      // What the conversion posted as it ended (its word among them) has run.
+      ASSERT_TRUE(vt::RunPostedCalls());
       EXPECT_EQ(g->GetConversion()->Result(), c.damaged ? int(vt::kConvertFailed) : int(vt::kConvertOk));
       g->WaitForConvertThread();
       EXPECT_EQ(vt::FileExists(file), !c.damaged);
@@ -419,7 +421,7 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
       hold.reset();
       g->CheckShownFilesLater();
       vt::StoredFileCheck::WaitUntilIdle();
-      vt::PumpBriefly(50);
+      ASSERT_TRUE(vt::RunPostedCalls());
       std::vector<std::string> texts;
       for (const auto& b : boxes.Boxes())
         texts.push_back(b.request.text.substr(0, b.request.text.find('\n')));

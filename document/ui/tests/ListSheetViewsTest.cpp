@@ -30,6 +30,7 @@
 #include "gadget/CGSkPageController.h"
 #include "gadget/sheet/CGList.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "trend/CGNgGraph.h"
@@ -282,8 +283,7 @@ TEST_F(MarksLoadTest, ClosingTheWindowDuringTheLoadIsSafe) {
   auto* frame = dynamic_cast<vt::ChildFrame*>(view->GetFrame());
   ASSERT_NE(frame, nullptr);
   frame->close();
-  for (int i = 0; i < 30; ++i) QApplication::processEvents();
-  EXPECT_TRUE(vt::ChildFrame::FramesFrontToBack(&area).empty());
+  EXPECT_TRUE(vt::PumpUntil([&] { return vt::ChildFrame::FramesFrontToBack(&area).empty(); }, 30000));
 
   auto* again = static_cast<CVantrelDoc*>(graph.OpenNewDocument());
   ASSERT_NE(again, nullptr);

@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 
+#include "platform/gui/Application.h"
+#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostWidget.h"
 
 namespace vt {
@@ -55,6 +58,15 @@ void SendLeftClick(HostWindow& host, Point client) {
 void ProcessGuiEvents() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+}
+
+bool RunPostedCalls(int links, int timeoutMs) {
+  for (int i = 0; i < links; ++i) {
+    auto ran = std::make_shared<bool>(false);
+    Application::PostCall([ran] { *ran = true; });
+    if (!PumpUntil([&] { return *ran; }, timeoutMs)) return false;
+  }
+  return true;
 }
 
 ColorRef HostFrontPixel(const HostWindow& host, Point client) {

@@ -30,6 +30,12 @@ std::unique_ptr<HostWindow> CreateShownHostWindow(int32_t width, int32_t height)
 void SendLeftClick(HostWindow& host, Point client);
 // Runs the events (and posted paints) waiting on the user-interface thread.
 void ProcessGuiEvents();
+// Runs on the user-interface thread every call posted to it before this one, and what those post
+// in turn, up to `links` posts deep: each link is a call posted behind the queue, which runs only
+// after everything posted before it. A test that asserts what did not happen (a message not told
+// twice) looks after this instead of after a fixed time, which a loaded machine may not give the
+// posted calls. False when a link did not run within timeoutMs (a generous limit).
+bool RunPostedCalls(int links = 4, int timeoutMs = 30000);
 // A pixel of the window's front image; kNoColor outside.
 ColorRef HostFrontPixel(const HostWindow& host, Point client);
 

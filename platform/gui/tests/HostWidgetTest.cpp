@@ -189,16 +189,17 @@ TEST(HostWidgetTimers, TimersRunByTheCallersIds) {
   auto fired = [&](int id) {
     return std::count(host.client.calls.begin(), host.client.calls.end(), Call{"timer", 0, id});
   };
-  for (int i = 0; i < 200 && (fired(3) < 2 || fired(4) < 2); ++i) QTest::qWait(5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired(3) >= 2 && fired(4) >= 2; }, 30000));
   EXPECT_GE(fired(3), 2);
   EXPECT_GE(fired(4), 2);
   EXPECT_TRUE(host.widget.KillTimer(3));
   EXPECT_FALSE(host.widget.KillTimer(3));
   EXPECT_FALSE(host.widget.IsTimerRunning(3));
   host.client.calls.clear();
-  QTest::qWait(30);
+  // Two ticks of the timer left running span a whole period of the one killed, whatever the time
+  // the machine gives them.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired(4) >= 2; }, 30000));
   EXPECT_EQ(fired(3), 0);
-  EXPECT_GE(fired(4), 1);
 }
 
 QRgb ScreenPixel(QWidget& w, int x, int y) {
@@ -256,7 +257,7 @@ TEST(HostWidgetDrawing, PostedPaintShowsItsProgressAtOnce) {
   host.resize(40, 30);
   host.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-  for (int i = 0; i < 50 && client.paints == 0; ++i) QTest::qWait(2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return client.paints > 0; }, 30000));
   ASSERT_GE(client.paints, 1);  // the expose was turned into a posted paint
   client.paints = 0;
   client.seenDuringPaint.clear();
@@ -317,7 +318,7 @@ TEST(HostWidgetMessages, WorkerPostIsDeliveredOnTheUserInterfaceThread) {
   std::thread worker([handle] { EXPECT_TRUE(PostMessage(handle, kWmUser + 1, 0, 3)); });
   worker.join();
   EXPECT_TRUE(host.client.calls.empty());
-  for (int i = 0; i < 50 && host.client.calls.empty(); ++i) QTest::qWait(2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !host.client.calls.empty(); }, 30000));
   ASSERT_EQ(host.client.calls.size(), 1u);
   EXPECT_EQ(host.client.calls[0], (Call{"message", 0, int32_t(kWmUser + 1), 0, 3}));
   EXPECT_EQ(host.client.messageThreads[0], std::this_thread::get_id());
