@@ -494,21 +494,22 @@ TEST_F(AccessibleCursorAnnounceTest, TheArrowsOnThePlotReachEachTraceHeardWithIt
   ShowFrameOverTheScreen();
   CVantrelDoc* doc = OpenGraph(1, {1, 2});
   ASSERT_NE(doc, nullptr);
-  CGVantrelDoc* g = doc->GetGadgetDocument();
-  PreciseTime begin, end;
-  g->GetCurrentGroupRange(&begin, &end);
-  ASSERT_TRUE(g->SetCursorsFromTimes(begin, end));
   Settle();
   vt::HostWidget* view = KeyboardInGraphView(doc);
   ASSERT_NE(view, nullptr);
   AccessibleEventLog log;
   QAccessibleInterface* iface = Read(view);
   auto focused = [&] { return iface->focusChild(); };
-  // The keyboard comes to the window on its plot.
-  ASSERT_TRUE(vt::PumpUntil([&] { return focused() && focused()->role() == QAccessible::Graphic; }, 5000));
-  QAccessibleInterface* plot = focused();
+  QAccessibleInterface* plot = FindRole(iface, QAccessible::Graphic);
+  ASSERT_NE(plot, nullptr);
   ASSERT_EQ(plot->childCount(), 2);
-  const QRegularExpression values(QStringLiteral("^A -?\\d+(\\.\\d+)? \\S+, B -?\\d+(\\.\\d+)? \\S+$"));
+  // A click in the plot sets both cursors there, and the focus on the plot.
+  const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
+  QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
+  ASSERT_TRUE(vt::PumpUntil([&] { return doc->GetGadgetDocument()->HasCursor(); }, 5000));
+  ASSERT_EQ(KeyboardInGraphView(doc), view);
+  ASSERT_TRUE(view->hasFocus());
+  const QRegularExpression values(QStringLiteral("^A -?\\d+(\\.\\d+)?( \\S+)?, B -?\\d+(\\.\\d+)?( \\S+)?$"));
   struct Step {
     Qt::Key key;
     int trace;  // the trace then focused, -1: the plot
@@ -517,16 +518,23 @@ TEST_F(AccessibleCursorAnnounceTest, TheArrowsOnThePlotReachEachTraceHeardWithIt
                           Step{Qt::Key_Up, 0}, Step{Qt::Key_Up, -1}}) {
     SCOPED_TRACE(testing::Message() << "to " << step.trace);
     QAccessibleInterface* before = focused();
-    log.Clear();
-    QTest::keyClick(view, step.key);
     QAccessibleInterface* wanted = step.trace < 0 ? plot : plot->child(step.trace);
     ASSERT_NE(wanted, nullptr);
-    EXPECT_TRUE(vt::PumpUntil([&] { return focused() == wanted; }, 5000));
+    const QString wantedName = wanted->text(QAccessible::Name);
+    log.Clear();
+    QTest::keyClick(view, step.key);
+    // Heard first (a reader is told, it does not ask), then read there.
+    auto heard = [&] {
+      for (const auto& h : log.Of(QAccessible::Focus))
+        if (h.name == wantedName) return true;
+      return false;
+    };
     if (wanted != before) {
-      EXPECT_TRUE(vt::PumpUntil([&] { return Heard(log.Of(QAccessible::Focus), wanted); }, 5000))
-          << log.Text();
-    } else {
-      EXPECT_FALSE(Heard(log.Of(QAccessible::Focus), wanted)) << log.Text();
+      EXPECT_TRUE(vt::PumpUntil(heard, 5000)) << log.Text();
+    }
+    EXPECT_TRUE(vt::PumpUntil([&] { return focused() == wanted; }, 5000));
+    if (wanted == before) {
+      EXPECT_FALSE(heard()) << log.Text();
     }
     if (step.trace < 0) continue;
     // Heard by its name alone: the channel, then its values at both cursors with the unit.
@@ -569,13 +577,14 @@ TEST_F(AccessibleCursorAnnounceTest, SpaceOnALegendItemIsHeardAsItsCheckBoxChang
     SCOPED_TRACE(checked);
     log.Clear();
     QTest::keyClick(view, Qt::Key_Space);
-    EXPECT_TRUE(vt::PumpUntil([&] { return item->state().checked == checked; }, 5000));
+    // Heard first (a reader is told, it does not ask), then read there.
     auto told = [&] {
       for (const auto& h : log.Of(QAccessible::StateChanged))
         if (h.object == item && h.changed.checked && h.role == QAccessible::CheckBox) return true;
       return false;
     };
     EXPECT_TRUE(vt::PumpUntil(told, 5000)) << log.Text();
+    EXPECT_EQ(item->state().checked, checked);
     EXPECT_EQ(iface->focusChild(), item);
   }
 }

@@ -570,7 +570,8 @@ TEST_F(AccessibleGraphWindowTest, TheCursorControlsTableReadsAChannelAsOneRow) {
     QAccessibleInterface* head = t->cellAt(row, 0);
     ASSERT_NE(head, nullptr);
     const QString name = head->text(QAccessible::Name);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^CH00%1 \\[.*\\]$").arg(row + 1)).match(name).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^CH00%1( \\[.+\\])?$").arg(row + 1)).match(name).hasMatch())
         << name.toStdString();
     for (int column = 1; column < 4; ++column) {
       QAccessibleInterface* cell = t->cellAt(row, column);
@@ -626,29 +627,6 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
     const QString spoken = plot->child(i)->text(QAccessible::Description);
     EXPECT_TRUE(values.match(spoken).hasMatch()) << spoken.toStdString();
   }
-
-  // The cursor control's table reads each channel once, by its upper line, and its unit by the
-  // lower, where the values stand.
-  ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
-  Settle();
-  QAccessibleInterface* control =
-      FindRole(QAccessible::queryAccessibleInterface(
-                   dynamic_cast<vt::HostWidget*>(Frame().GetCursorControl()->Host())),
-               QAccessible::Table);
-  ASSERT_NE(control, nullptr);
-  QAccessibleTableInterface* t = control->tableInterface();
-  ASSERT_NE(t, nullptr);
-  ASSERT_GE(t->rowCount(), 2);
-  const QString name = t->cellAt(0, 0)->text(QAccessible::Name);
-  const QString unit = t->cellAt(1, 0)->text(QAccessible::Name);
-  EXPECT_FALSE(name.isEmpty());
-  EXPECT_TRUE(unit.startsWith(QLatin1Char('[')) && unit.endsWith(QLatin1Char(']'))) << unit.toStdString();
-  EXPECT_EQ(t->rowDescription(1), unit);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?$"))
-                  .match(t->cellAt(1, 1)->text(QAccessible::Name))
-                  .hasMatch())
-      << t->cellAt(1, 1)->text(QAccessible::Name).toStdString();
-  EXPECT_EQ(t->cellAt(0, 1)->text(QAccessible::Name), QString());  // a single value stands on the lower line
 }
 
 // The plot reads what it draws: a trace whose value at the cursors lies off its scale has no value

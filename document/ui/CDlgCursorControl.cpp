@@ -439,7 +439,8 @@ void CGVTCursorControlRoot::FinishAccessTree(vt::AccessNode* tree) {
       cell.row = channel;
       if (column == table->rowHeaderColumn) {
         cell.name = lines->LineLabel(first);
-        if (const std::string unit = lines->LineUnit(first); !unit.empty()) cell.name += " " + unit;
+        // A channel without a unit draws empty brackets, which say nothing.
+        if (const std::string unit = lines->LineUnit(first); unit.size() > 2) cell.name += " " + unit;
       } else if (pairs) {
         cell.name.clear();
         if (u && !u->name.empty()) cell.name = vt::LoadString(kIdsMax) + " " + u->name;
