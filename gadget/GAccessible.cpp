@@ -16,6 +16,7 @@
 #include "gadget/CGSkProgressBar.h"
 #include "gadget/CGTextEdit.h"
 #include "gadget/InPlaceEditors.h"
+#include "gadget/KeyWalk.h"
 #include "platform/gui/InPlaceCombo.h"
 #include "platform/gui/InPlaceEdit.h"
 #include "platform/gui/VirtualKeys.h"
@@ -253,11 +254,8 @@ class GadgetAccessProvider : public vt::AccessibleProvider {
     const vt::AccessNode* node = vt::FindAccessNode(tree, key);
     if (!node || !node->pressable || (node->state & (vt::kAccessDisabled | vt::kAccessOffscreen)))
       return false;
-    const int x = (node->bounds.left + node->bounds.right) / 2;
-    const int y = (node->bounds.top + node->bounds.bottom) / 2;
     // Through the client, as the host's own click goes (a view keeps its focus road).
-    client->OnLButtonDown(vt::kMkLButton, x, y);
-    client->OnLButtonUp(0, x, y);
+    vt::PressAtMiddle(client, node->bounds);
     return true;
   }
 };

@@ -365,10 +365,14 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     trace.key = AccessKeyOf(screen, part);
     trace.bounds = plot.bounds;
     trace.role = vt::AccessRole::Label;
-    trace.name = ChannelName(channel, cursor);
-    // Read after the name, as the cursor-control window shows them.
+    // The values at the cursors, as the cursor-control window shows them, in the trace's unit;
+    // the name tells them after the channel's ("CH001, A 1.9 °C, B 1.9 °C"), so that a reader
+    // brought to the trace by the plot's arrow keys hears them with it.
     trace.value = trace.description =
         cursors ? ValuesAtCursors(screen, channel, *cursor, start, end) : noCursor;
+    trace.name = ChannelName(channel, cursor);
+    if (!trace.value.empty()) trace.name += ", " + trace.value;
+    trace.state = vt::kAccessFocusable;
     plot.children.push_back(std::move(trace));
   }
   if (graph->m_marks) AddMarks(graph->m_marks, start, end, &plot);
@@ -404,7 +408,9 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
       if (CGNgAxisNode* heading = HeadingOf(shown)) readHeading(heading);
       vt::AccessNode item;
       item.key = AccessKeyOf(legend, part);
-      item.role = vt::AccessRole::ListItem;
+      // A check box, as its box is drawn: Space or a click switches its trace, and a reader
+      // tells the new state of a check box it stands on.
+      item.role = vt::AccessRole::CheckBox;
       // Read as the legend draws it: the label of the name kind set (number, tag, or both), and
       // nothing the legend does not draw beside it (the unit is the axis's, drawn on the axis).
       shown->GetText(&item.name);

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -325,7 +326,19 @@ TEST_F(AccessibleAnnounceTest, ARepaintOfWhatIsShownMakesNoNewTree) {
 namespace graph_frame_test {
 namespace {
 
-class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {};
+class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {
+ protected:
+  // The view of doc's graph window, given the keyboard as a key or a command gives it.
+  static vt::HostWidget* KeyboardInGraphView(CVantrelDoc* doc) {
+    auto* graph = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+    auto* view = graph ? dynamic_cast<vt::HostWidget*>(graph->GetGraphRoot()->GetHostWindow()) : nullptr;
+    if (!view) return nullptr;
+    view->window()->activateWindow();
+    view->setFocus(Qt::OtherFocusReason);
+    vt::PumpUntil([&] { return view->hasFocus(); }, 2000);
+    return view;
+  }
+};
 
 using vt_test::FindRole;
 
@@ -469,6 +482,110 @@ TEST_F(AccessibleCursorAnnounceTest, FoldingAnAxisHeadingByKeyIsHeardOnItsCheckB
     for (const auto& h : log.Of(QAccessible::StateChanged))
       told = told || (h.object == box && h.changed.expanded);
     EXPECT_TRUE(told) << log.Text();
+  }
+}
+
+// The plot's traces are reached by the arrow keys while the keyboard stands on the plot: each is
+// heard taking the focus under its channel's name and its values at the cursors, in its unit
+// ("CH001, A 1.9 degC, B 1.9 degC"), without the reader's review keys; Down stops at the last, Up
+// goes back to the first and then to the plot itself.
+TEST_F(AccessibleCursorAnnounceTest, TheArrowsOnThePlotReachEachTraceHeardWithItsValuesAtTheCursors) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph(1, {1, 2});
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  vt::HostWidget* view = KeyboardInGraphView(doc);
+  ASSERT_NE(view, nullptr);
+  AccessibleEventLog log;
+  QAccessibleInterface* iface = Read(view);
+  auto focused = [&] { return iface->focusChild(); };
+  QAccessibleInterface* plot = FindRole(iface, QAccessible::Graphic);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(plot->childCount(), 2);
+  // A click in the plot sets both cursors there, and the focus on the plot.
+  const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
+  QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
+  ASSERT_TRUE(vt::PumpUntil([&] { return doc->GetGadgetDocument()->HasCursor(); }, 5000));
+  ASSERT_EQ(KeyboardInGraphView(doc), view);
+  ASSERT_TRUE(view->hasFocus());
+  const QRegularExpression values(QStringLiteral("^A -?\\d+(\\.\\d+)?( \\S+)?, B -?\\d+(\\.\\d+)?( \\S+)?$"));
+  struct Step {
+    Qt::Key key;
+    int trace;  // the trace then focused, -1: the plot
+  };
+  for (const Step step : {Step{Qt::Key_Down, 0}, Step{Qt::Key_Down, 1}, Step{Qt::Key_Down, 1},
+                          Step{Qt::Key_Up, 0}, Step{Qt::Key_Up, -1}}) {
+    SCOPED_TRACE(testing::Message() << "to " << step.trace);
+    QAccessibleInterface* before = focused();
+    QAccessibleInterface* wanted = step.trace < 0 ? plot : plot->child(step.trace);
+    ASSERT_NE(wanted, nullptr);
+    const QString wantedName = wanted->text(QAccessible::Name);
+    log.Clear();
+    QTest::keyClick(view, step.key);
+    // Heard first (a reader is told, it does not ask), then read there.
+    auto heard = [&] {
+      for (const auto& h : log.Of(QAccessible::Focus))
+        if (h.name == wantedName) return true;
+      return false;
+    };
+    if (wanted != before) {
+      EXPECT_TRUE(vt::PumpUntil(heard, 5000)) << log.Text();
+    }
+    EXPECT_TRUE(vt::PumpUntil([&] { return focused() == wanted; }, 5000));
+    if (wanted == before) {
+      EXPECT_FALSE(heard()) << log.Text();
+    }
+    if (step.trace < 0) continue;
+    // Heard by its name alone: the channel, then its values at both cursors with the unit.
+    const QString name = wanted->text(QAccessible::Name);
+    const QString said = wanted->text(QAccessible::Description);
+    EXPECT_TRUE(values.match(said).hasMatch()) << said.toStdString();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("CH00%1, ").arg(step.trace + 1))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral(", ") + said)) << name.toStdString();
+    EXPECT_TRUE(wanted->state().focused);
+    EXPECT_FALSE(plot->state().focused);
+  }
+}
+
+// Space on a legend item switches its trace and is heard: the item is a check box, the state a
+// reader announces on change, and its checked state's change is sent for it where it stands.
+TEST_F(AccessibleCursorAnnounceTest, SpaceOnALegendItemIsHeardAsItsCheckBoxChanging) {
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph(1, {1, 2});
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  vt::HostWidget* view = KeyboardInGraphView(doc);
+  ASSERT_NE(view, nullptr);
+  AccessibleEventLog log;
+  QAccessibleInterface* iface = Read(view);
+  QAccessibleInterface* list = FindRole(iface, QAccessible::List);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 2);
+  QAccessibleInterface* item = list->child(1);
+  EXPECT_EQ(item->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(item->state().checkable);
+  ASSERT_TRUE(item->state().checked);
+  for (int i = 0; i < 8 && iface->focusChild() != item; ++i) {
+    QTest::keyClick(view, Qt::Key_Tab);
+    vt::PumpUntil([&] { return iface->focusChild() && iface->focusChild()->role() != QAccessible::Client; },
+                  2000);
+  }
+  ASSERT_EQ(iface->focusChild(), item);
+  for (bool checked : {false, true}) {
+    SCOPED_TRACE(checked);
+    log.Clear();
+    QTest::keyClick(view, Qt::Key_Space);
+    // Heard first (a reader is told, it does not ask), then read there.
+    auto told = [&] {
+      for (const auto& h : log.Of(QAccessible::StateChanged))
+        if (h.object == item && h.changed.checked && h.role == QAccessible::CheckBox) return true;
+      return false;
+    };
+    EXPECT_TRUE(vt::PumpUntil(told, 5000)) << log.Text();
+    EXPECT_EQ(item->state().checked, checked);
+    EXPECT_EQ(iface->focusChild(), item);
   }
 }
 

@@ -336,7 +336,37 @@ TEST_F(AccessibleDialogsTest, AToggledCheckBoxCellChangesTheLinesUse) {
 namespace graph_frame_test {
 namespace {
 
-class AccessibleGraphWindowTest : public GraphFrameFixture<> {};
+class AccessibleGraphWindowTest : public GraphFrameFixture<> {
+ protected:
+  // The sheet window of doc opened by Window > Sheet: its view, its sheet and its table as a
+  // reader finds it (each null where it is not there).
+  struct SheetWindow {
+    CVantrelSheetView* view = nullptr;
+    CGNgSDigital* sheet = nullptr;
+    QAccessibleInterface* table = nullptr;
+  };
+  // A graph window of the two-trace recording; begin and end: the range of its data.
+  CVantrelDoc* OpenTwoTraces(PreciseTime* begin, PreciseTime* end) {
+    StoreRecording(TwoTraceRecording(), "A.DAE");
+    ShowFrameOverTheScreen();
+    CVantrelDoc* doc = OpenGraph();
+    if (doc) doc->GetGadgetDocument()->GetCurrentGroupRange(begin, end);
+    return doc;
+  }
+  SheetWindow OpenSheet(CVantrelDoc* doc) {
+    SheetWindow w;
+    if (!Frame().Router().Execute(ID_WINDOW_SHEET)) return w;
+    Settle();
+    for (vt::View* v : doc->GetViews())
+      if (auto* sheetView = dynamic_cast<CVantrelSheetView*>(v)) w.view = sheetView;
+    if (!w.view) return w;
+    w.sheet = w.view->GetSheetRoot()->FindSheet();
+    for (vt::HostWidget* h : FrameOf(w.view)->findChildren<vt::HostWidget*>())
+      if (!w.table && h->isVisible())
+        w.table = vt_test::FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::Table);
+    return w;
+  }
+};
 
 TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryControl) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
@@ -430,18 +460,10 @@ TEST_F(AccessibleGraphWindowTest, TheSheetIsATableWhoseCellsReadTheTimesAndValue
   ShowFrameOverTheScreen();
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(Frame().Router().Execute(ID_WINDOW_SHEET));
-  Settle();
-  CVantrelSheetView* view = nullptr;
-  for (vt::View* v : doc->GetViews())
-    if (auto* sheetView = dynamic_cast<CVantrelSheetView*>(v)) view = sheetView;
-  ASSERT_NE(view, nullptr);
-  CGNgSDigital* sheet = view->GetSheetRoot()->FindSheet();
+  const SheetWindow opened = OpenSheet(doc);
+  CGNgSDigital* sheet = opened.sheet;
   ASSERT_NE(sheet, nullptr);
-  QAccessibleInterface* table = nullptr;
-  for (vt::HostWidget* h : FrameOf(view)->findChildren<vt::HostWidget*>())
-    if (!table && h->isVisible())
-      table = FindRole(QAccessible::queryAccessibleInterface(h), QAccessible::Table);
+  QAccessibleInterface* table = opened.table;
   ASSERT_NE(table, nullptr);
   QAccessibleTableInterface* t = table->tableInterface();
   ASSERT_NE(t, nullptr);
@@ -491,6 +513,80 @@ TEST_F(AccessibleGraphWindowTest, TheSheetIsATableWhoseCellsReadTheTimesAndValue
   EXPECT_EQ(t->cellAt(row, t->columnCount()), nullptr);
 }
 
+// The sheet's selection (the lines between the cursors) is told of the whole table, as an item
+// view tells it: its rows and counts hold the selected rows a reader has not scrolled to, which
+// have no cells yet.
+TEST_F(AccessibleGraphWindowTest, TheSheetsSelectionIsToldOfTheWholeTableNotOfTheRowsShown) {
+  PreciseTime begin, end;
+  CVantrelDoc* doc = OpenTwoTraces(&begin, &end);
+  ASSERT_NE(doc, nullptr);
+  PreciseTime a = begin, b = begin;
+  a.seconds += 100, b.seconds += 500;  // a record a second: rows 100 to 500
+  ASSERT_TRUE(doc->GetGadgetDocument()->SetCursorsFromTimes(a, b));
+  const SheetWindow opened = OpenSheet(doc);
+  CGNgSDigital* sheet = opened.sheet;
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(std::min(sheet->m_selectionFirst, sheet->m_selectionLast), 100);
+  ASSERT_EQ(std::max(sheet->m_selectionFirst, sheet->m_selectionLast), 500);
+  QAccessibleInterface* table = opened.table;
+  ASSERT_NE(table, nullptr);
+  QAccessibleTableInterface* t = table->tableInterface();
+  ASSERT_NE(t, nullptr);
+  const int rowsShown = (table->childCount() - t->columnCount()) / t->columnCount();
+  ASSERT_LT(rowsShown, 401) << "the sheet shows every selected row: it tells nothing of the rest";
+  EXPECT_EQ(t->selectedRowCount(), 401);
+  const QList<int> rows = t->selectedRows();
+  ASSERT_EQ(rows.size(), 401);
+  EXPECT_EQ(rows.front(), 100);
+  EXPECT_EQ(rows.back(), 500);
+  EXPECT_EQ(t->selectedCellCount(), 401 * t->columnCount());
+  for (const auto& [row, selected] :
+       std::vector<std::pair<int, bool>>{{99, false}, {100, true}, {300, true}, {500, true}, {501, false}})
+    EXPECT_EQ(t->isRowSelected(row), selected) << row;
+}
+
+// The cursor-control window's table reads a channel as one row, as the window draws it: the
+// channel's name and unit heading the row, its values at A and B and their difference in it;
+// not the name over three empty cells, then the unit with the values.
+TEST_F(AccessibleGraphWindowTest, TheCursorControlsTableReadsAChannelAsOneRow) {
+  PreciseTime begin, end;
+  CVantrelDoc* doc = OpenTwoTraces(&begin, &end);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->GetGadgetDocument()->SetCursorsFromTimes(begin, end));
+  Settle();
+  ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
+  Settle();
+  auto* host = dynamic_cast<QWidget*>(Frame().GetCursorControl()->Host());
+  ASSERT_NE(host, nullptr);
+  QAccessibleInterface* table = FindRole(QAccessible::queryAccessibleInterface(host), QAccessible::Table);
+  ASSERT_NE(table, nullptr);
+  QAccessibleTableInterface* t = table->tableInterface();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->columnCount(), 4);  // the channel, A, B, B - A
+  EXPECT_EQ(t->rowCount(), 2);
+  const QRegularExpression value(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    QAccessibleInterface* head = t->cellAt(row, 0);
+    ASSERT_NE(head, nullptr);
+    const QString name = head->text(QAccessible::Name);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^CH00%1( \\[.+\\])?$").arg(row + 1)).match(name).hasMatch())
+        << name.toStdString();
+    for (int column = 1; column < 4; ++column) {
+      QAccessibleInterface* cell = t->cellAt(row, column);
+      ASSERT_NE(cell, nullptr) << column;
+      EXPECT_EQ(cell->tableCellInterface()->rowIndex(), row);
+      const QString text = cell->text(QAccessible::Name);
+      EXPECT_TRUE(value.match(text).hasMatch()) << column << ": " << text.toStdString();
+      const QList<QAccessibleInterface*> heads = cell->tableCellInterface()->rowHeaderCells();
+      ASSERT_EQ(heads.size(), 1);
+      EXPECT_EQ(heads.front(), head);
+    }
+  }
+  EXPECT_EQ(t->cellAt(2, 0), nullptr);
+}
+
 TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenItsValuesAtThem) {
   StoreRecording(TwoTraceRecording(), "A.DAE");
   ShowFrameOverTheScreen();
@@ -531,29 +627,6 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
     const QString spoken = plot->child(i)->text(QAccessible::Description);
     EXPECT_TRUE(values.match(spoken).hasMatch()) << spoken.toStdString();
   }
-
-  // The cursor control's table reads each channel once, by its upper line, and its unit by the
-  // lower, where the values stand.
-  ASSERT_TRUE(Frame().Router().Execute(CDlgCursorControl::kCommandId));
-  Settle();
-  QAccessibleInterface* control =
-      FindRole(QAccessible::queryAccessibleInterface(
-                   dynamic_cast<vt::HostWidget*>(Frame().GetCursorControl()->Host())),
-               QAccessible::Table);
-  ASSERT_NE(control, nullptr);
-  QAccessibleTableInterface* t = control->tableInterface();
-  ASSERT_NE(t, nullptr);
-  ASSERT_GE(t->rowCount(), 2);
-  const QString name = t->cellAt(0, 0)->text(QAccessible::Name);
-  const QString unit = t->cellAt(1, 0)->text(QAccessible::Name);
-  EXPECT_FALSE(name.isEmpty());
-  EXPECT_TRUE(unit.startsWith(QLatin1Char('[')) && unit.endsWith(QLatin1Char(']'))) << unit.toStdString();
-  EXPECT_EQ(t->rowDescription(1), unit);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?$"))
-                  .match(t->cellAt(1, 1)->text(QAccessible::Name))
-                  .hasMatch())
-      << t->cellAt(1, 1)->text(QAccessible::Name).toStdString();
-  EXPECT_EQ(t->cellAt(0, 1)->text(QAccessible::Name), QString());  // a single value stands on the lower line
 }
 
 // The plot reads what it draws: a trace whose value at the cursors lies off its scale has no value

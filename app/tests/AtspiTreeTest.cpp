@@ -65,7 +65,7 @@ TEST_F(AtspiTreeTest, AGraphWindowAndTheImportFolderDialogReadAsAScreenReaderHea
   if (graph.empty() && !reason.empty()) GTEST_SKIP() << "the accessibility bus did not answer: " << reason;
   EXPECT_TRUE(Has(graph, "page tab | ")) << graph;
   EXPECT_TRUE(Has(graph, "image | ")) << graph;      // the plot
-  EXPECT_TRUE(Has(graph, "list item | ")) << graph;  // the legend's channels
+  EXPECT_TRUE(Has(graph, "check box | ")) << graph;  // the legend's channels
   EXPECT_FALSE(Has(graph, "password text")) << graph;
   // The windows made ahead and not shown yet are listed under names of their own.
   EXPECT_FALSE(Has(graph, "dialog | Dialog |")) << graph;

@@ -96,7 +96,7 @@ QAccessible::Role QtRoleOf(vt::AccessRole role) {
     case vt::AccessRole::CheckBox:
       return QAccessible::CheckBox;
     default:
-      return QAccessible::ListItem;
+      return QAccessible::NoRole;
   }
 }
 
@@ -105,8 +105,8 @@ TEST_F(GraphWindowKeyboardTest, TabWalksTheTabsThePlotAndTheLegendInOrderAndEach
   std::vector<vt::AccessRole> roles;
   for (const auto& s : stops) roles.push_back(s.role);
   const std::vector<vt::AccessRole> expected = {vt::AccessRole::PageTab, vt::AccessRole::PageTab,
-                                                vt::AccessRole::Graphic, vt::AccessRole::ListItem,
-                                                vt::AccessRole::ListItem};
+                                                vt::AccessRole::Graphic, vt::AccessRole::CheckBox,
+                                                vt::AccessRole::CheckBox};
   ASSERT_EQ(roles, expected);
   // The keyboard came to the window on its plot, told so to a client reading the view.
   const size_t n = stops.size(), plot = 2;
@@ -134,7 +134,7 @@ TEST_F(GraphWindowKeyboardTest, SpaceTogglesALegendItemAndThePageKeysShowTheOthe
   auto legendItems = [&] {
     std::vector<vt::GraphKeyboard::Stop> items;
     for (const auto& s : keys_->Stops())
-      if (s.role == vt::AccessRole::ListItem) items.push_back(s);
+      if (s.role == vt::AccessRole::CheckBox) items.push_back(s);
     return items;
   };
   const vt::AccessKey second = legendItems().at(1).key;
@@ -168,7 +168,7 @@ TEST_F(GraphWindowKeyboardTest, SpaceTogglesALegendItemAndThePageKeysShowTheOthe
   Key(Qt::Key_Right);
   EXPECT_EQ(CurrentGroup(), 1);
   const auto stops = keys_->Stops();
-  EXPECT_TRUE(stops[1].selected);
+  EXPECT_TRUE(stops[1].state & vt::kAccessSelected);
   EXPECT_EQ(keys_->Focused(), stops[1].key);
   // Space on a tab shows its group.
   Key(Qt::Key_Tab, Qt::ShiftModifier);
@@ -191,7 +191,7 @@ TEST_F(GraphWindowKeyboardTest, TabStopsOnAnAxisHeadingWhoseSpaceTogglesAndWhose
   // Each channel on an axis of its own: a heading before each item.
   const std::vector<vt::AccessRole> unfolded = {
       vt::AccessRole::PageTab,  vt::AccessRole::PageTab,  vt::AccessRole::Graphic, vt::AccessRole::CheckBox,
-      vt::AccessRole::ListItem, vt::AccessRole::CheckBox, vt::AccessRole::ListItem};
+      vt::AccessRole::CheckBox, vt::AccessRole::CheckBox, vt::AccessRole::CheckBox};
   ASSERT_EQ(rolesOf(), unfolded);
   const vt::AccessKey heading = keys_->Stops()[3].key;
   for (int i = 0; i < 8 && !(keys_->Focused() == heading); ++i) Key(Qt::Key_Tab);
@@ -224,7 +224,7 @@ TEST_F(GraphWindowKeyboardTest, TabStopsOnAnAxisHeadingWhoseSpaceTogglesAndWhose
     ASSERT_NE(list, nullptr);
     // The first heading's item, after its check box and expand box.
     ASSERT_GE(list->childCount(), 3);
-    ASSERT_EQ(list->child(2)->role(), QAccessible::ListItem);
+    ASSERT_EQ(list->child(2)->role(), QAccessible::CheckBox);
     EXPECT_EQ(list->child(2)->state().checked, checked);
   }
   // The expand box beside it: folded, the items are passed by; unfolded, walked again.
@@ -293,7 +293,8 @@ TEST_F(GraphWindowKeyboardTest, TheArrowsAndPlusAndMinusFoldAnAxisHeadingAsItsEx
     EXPECT_TRUE(box->state().checked);
     // Folded, the heading's item is passed by.
     int items = 0;
-    for (const auto& s : keys_->Stops()) items += s.role == vt::AccessRole::ListItem;
+    for (const auto& s : keys_->Stops())
+      items += s.role == vt::AccessRole::CheckBox && !(s.state & vt::kAccessExpandable);
     EXPECT_EQ(items, step.expanded ? 2 : 1);
     EXPECT_EQ(CurrentGroup(), 0);
     EXPECT_EQ(plotText(), plot);

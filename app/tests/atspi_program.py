@@ -572,8 +572,8 @@ def graph_window(app, frame, out):
     legend = find(graph, "list", "Legend")
     if check(legend is not None, "the legend is no list"):
         items = [legend.getChildAtIndex(i) for i in range(legend.childCount)]
-        check(len(items) == 4 and all(role(i) == "list item" and i.name for i in items),
-              "the legend's channels are not its items")
+        check(len(items) == 4 and all(role(i) == "check box" and i.name for i in items),
+              "the legend's channels are not its check boxes")
         # An item toggles as a click on its box: its trace leaves the plot, and comes back.
         # The items the legend shows toggle: all four in a window of room enough; a small window's
         # legend scrolls, and an item out of its view has no box to click.
@@ -672,9 +672,30 @@ def graph_keyboard(graph, out):
     with open(os.path.join(out, "graph-window-focus.txt"), "w") as f:
         f.write("\n".join("%s | %s" % h for h in heard) + "\n")
     reached = {r for r, n in heard if n}
-    check({"page tab", "image", "list item"} <= reached,
+    check({"page tab", "image", "check box"} <= reached,
           "Tab in the graph window did not announce its tabs, plot and legend items: %s" % heard)
     save(out, "graph-window-keyboard", graph)
+    # On the plot the arrows reach its traces, each heard taking the focus by its channel and its
+    # values at the cursors; Up from the first goes back to the plot.
+    heard = focus_heard(1, then=("Down", "Down", "Up", "Up"))
+    with open(os.path.join(out, "graph-window-traces.txt"), "w") as f:
+        f.write("\n".join("%s | %s" % h for h in heard) + "\n")
+    traces = [n for r, n in heard if r == "label"]
+    trace = re.compile(r"^CH00\d, A %s, B %s$" % (AT_CURSOR, AT_CURSOR))
+    check(len(traces) == 3 and all(trace.match(n) for n in traces) and traces[0] == traces[2] and
+          traces[0].startswith("CH001, ") and traces[1].startswith("CH002, ") and
+          heard and heard[0][0] == "image" and heard[-1][0] == "image",
+          "the arrows on the plot were not heard reaching its traces with their values: %s" % heard)
+    # Tab on to the first legend item: Space switches its trace, heard as its check box's change,
+    # the focus staying on it.
+    focus_heard(1)
+    for checked in (0, 1):
+        changed = states_heard("checked", lambda: keys("space"))
+        focus = focused_control(graph)
+        check(any(r == "check box" and n.startswith("CH001") and d == checked for r, n, d in changed) and
+              focus is not None and role(focus) == "check box" and (focus.name or "").startswith("CH001"),
+              "Space on the legend item was not heard as its check box %s: %s" %
+              ("checked" if checked else "unchecked", changed))
 
 
 def states_heard(kind, body):
@@ -738,6 +759,12 @@ def axis_buttons(graph, out):
               [b.name for b in buttons()])
 
 
+def heading_box(acc):
+    """Whether acc is an axis heading's check box in the legend: one that folds the channels under
+    it (a channel's item is a check box too)."""
+    return role(acc) == "check box" and acc.getState().contains(pyatspi.STATE_EXPANDABLE)
+
+
 def axis_legend(app, graph, out):
     """View > Display mode > Y-Axis groups the legend's channels under their axes' headings. The
     first heading reads before its channels as a checked check box named as drawn (its unit in
@@ -764,7 +791,7 @@ def axis_legend(app, graph, out):
 
     def headed():
         listed = find(graph, "list", "Legend")
-        return listed if listed is not None and listed.childCount and role(listed.getChildAtIndex(0)) == "check box" \
+        return listed if listed is not None and listed.childCount and heading_box(listed.getChildAtIndex(0)) \
             else None
 
     legend = wait_for(headed, 10)
@@ -778,9 +805,9 @@ def axis_legend(app, graph, out):
         children = [listed.getChildAtIndex(i) for i in range(listed.childCount)]
         items = []
         for c in children[1:]:
-            if role(c) == "check box":
+            if heading_box(c):
                 break
-            if role(c) == "list item":
+            if role(c) == "check box":
                 items.append(c)
         return children[0], items
 

@@ -3,6 +3,8 @@
 #include "document/ui/CDlgCursorControl.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
@@ -11,6 +13,7 @@
 #include "gadget/CGLabel.h"
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGScrollBar.h"
+#include "gadget/GAccessible.h"
 #include "gadget/GText.h"
 #include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/GSheetSkin.h"
@@ -402,6 +405,66 @@ CGVTCursorControlRoot::CGVTCursorControlRoot() : vt::CGVTDialogRoot(kWidth, kHei
 }
 
 const SGClassInfo* CGVTCursorControlRoot::GetClassInfo() const { return GCLASS(CGVTCursorControlRoot); }
+
+void CGVTCursorControlRoot::FinishAccessTree(vt::AccessNode* tree) {
+  CGVTCursorControl* control = Control();
+  if (!tree || !control || !control->m_sheet || !control->m_lines) return;
+  auto* table = const_cast<vt::AccessNode*>(vt::FindAccessNode(*tree, AccessKeyOf(control->m_sheet)));
+  if (!table || table->role != vt::AccessRole::Table) return;
+  CGVTMinMaxChannelLine* lines = control->m_lines;
+  // The cells of each line by column; the titles stay first, as they are.
+  std::vector<vt::AccessNode> rows;
+  std::map<std::pair<int, int>, vt::AccessNode> cells;
+  for (vt::AccessNode& c : table->children)
+    if (c.row < 0)
+      rows.push_back(std::move(c));
+    else
+      cells[{c.row, c.column}] = std::move(c);
+  const int channels = (table->rowCount + 1) / 2;
+  for (int channel = 0; channel < channels; ++channel) {
+    const int first = 2 * channel;
+    const bool pairs = lines->LineKind(first) == DATA_PAIRS;
+    for (int column = 0; column < table->columnCount; ++column) {
+      auto upper = cells.find({first, column}), lower = cells.find({first + 1, column});
+      const vt::AccessNode* u = upper != cells.end() ? &upper->second : nullptr;
+      const vt::AccessNode* l = lower != cells.end() ? &lower->second : nullptr;
+      if (!u && !l) continue;
+      // Keyed by the line the focus is on, else the upper: the focus moving to the other line
+      // of the pair is still told.
+      vt::AccessNode cell = l && (l->state & vt::kAccessFocused) ? *l : u ? *u : *l;
+      const uint32_t both = (u ? u->state : ~0u) & (l ? l->state : ~0u);
+      const uint32_t either = (u ? u->state : 0u) | (l ? l->state : 0u);
+      cell.state = (either & ~vt::kAccessOffscreen) | (both & vt::kAccessOffscreen);
+      if (u && l) cell.bounds = vt::UnionRects(u->bounds, l->bounds);
+      cell.row = channel;
+      if (column == table->rowHeaderColumn) {
+        cell.name = lines->LineLabel(first);
+        // A channel without a unit draws empty brackets, which say nothing.
+        if (const std::string unit = lines->LineUnit(first); unit.size() > 2) cell.name += " " + unit;
+      } else if (pairs) {
+        cell.name.clear();
+        if (u && !u->name.empty()) cell.name = vt::LoadString(kIdsMax) + " " + u->name;
+        if (l && !l->name.empty())
+          cell.name += (cell.name.empty() ? "" : ", ") + vt::LoadString(kIdsMin) + " " + l->name;
+        if (u && l && u->description != l->description)
+          cell.description = u->description.empty()   ? l->description
+                             : l->description.empty() ? u->description
+                                                      : u->description + "; " + l->description;
+      } else if (l) {
+        // A channel of single values shows them on its lower line.
+        cell.name = l->name;
+        cell.description = l->description;
+      }
+      rows.push_back(std::move(cell));
+    }
+  }
+  table->children = std::move(rows);
+  table->rowCount = channels;
+  std::vector<int> selected;
+  for (int line : table->selectedRows)
+    if (selected.empty() || selected.back() != line / 2) selected.push_back(line / 2);
+  table->selectedRows = std::move(selected);
+}
 
 CGVTCursorControl* CGVTCursorControlRoot::Control() const {
   CGCore* c = GetFirstChild();

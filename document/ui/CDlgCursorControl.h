@@ -43,6 +43,8 @@ class CGVTMinMaxChannelLine : public CGSkSChannelLine {
   // unit by the lower, each with "Max" or "Min" for a min/max channel.
   void GetLineText(int line, std::string* text) override;
   std::string LineUnit(int line) const;
+  // The channel's name drawn on the line's pair.
+  std::string LineLabel(int line) const { return Label(line - line % 2); }
 
   std::vector<std::string> m_units;
   std::vector<int> m_kinds;
@@ -114,6 +116,11 @@ class CGVTCursorControlRoot : public vt::CGVTDialogRoot {
   // title follows the document, the hint reaches the table and the window is redrawn.
   void OnUpdate(int hint, void* data) override;
   CGVTCursorControl* Control() const;
+  // The table is read a row a channel, as it is drawn: the sheet holds each channel on a pair of
+  // lines, which a reader would hear as two rows (the name with empty cells, then the unit with
+  // the values). A row's header tells the name and the unit; a value cell its value (a min/max
+  // channel's "Max <value>, Min <value>"); the row is focused or selected where a line of it is.
+  void FinishAccessTree(vt::AccessNode* tree) override;
 };
 
 // The root with its gadget, 453 x 462.

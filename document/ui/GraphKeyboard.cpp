@@ -25,48 +25,6 @@ bool Holds(const Rect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-// The stops below node in tree order; list: the bounds of the list that holds node's items.
-void Collect(const AccessNode& node, const Rect& list, std::vector<GraphKeyboard::Stop>* out) {
-  if (IsStopRole(node.role) && !(node.state & kAccessDisabled)) {
-    GraphKeyboard::Stop stop;
-    stop.key = node.key;
-    stop.role = node.role;
-    stop.selected = (node.state & kAccessSelected) != 0;
-    if (node.pressable) stop.hit = node.bounds;
-    stop.ring = node.bounds;
-    if (node.role == AccessRole::ListItem || node.role == AccessRole::CheckBox) {
-      // A legend item's (or axis heading's) action clicks its shown box; one scrolled or folded
-      // out of view has none and is passed by.
-      if (!node.pressable) return;
-      stop.ring = Rect{node.bounds.left, node.bounds.top, std::max(node.bounds.right, list.right),
-                       node.bounds.bottom};
-    }
-    out->push_back(stop);
-    // A table is one stop: its cells are walked by the arrows, not by Tab.
-    if (node.role == AccessRole::Table) return;
-  }
-  const Rect& inner = node.role == AccessRole::List ? node.bounds : list;
-  for (size_t i = 0; i < node.children.size(); ++i) {
-    const AccessNode& child = node.children[i];
-    const size_t before = out->size();
-    Collect(child, inner, out);
-    // An axis heading reads its expand box right after its check box: the check box's stop
-    // folds and unfolds through it.
-    if (child.role == AccessRole::CheckBox && (child.state & kAccessExpandable) && out->size() > before &&
-        (*out)[before].key == child.key && i + 1 < node.children.size()) {
-      const AccessNode& box = node.children[i + 1];
-      if ((box.state & kAccessExpandable) && box.pressable) (*out)[before].fold = box.bounds;
-      (*out)[before].expanded = (child.state & kAccessExpanded) != 0;
-    }
-  }
-}
-
-int IndexOf(const std::vector<GraphKeyboard::Stop>& stops, const AccessKey& key) {
-  for (size_t i = 0; i < stops.size(); ++i)
-    if (stops[i].key == key) return int(i);
-  return -1;
-}
-
 // The stop the focus lands on when the view takes it: what the window is for (the plot, or the
 // table of a sheet or list), else (anyStop) the first; -1 when there is none.
 int ContentStop(const std::vector<GraphKeyboard::Stop>& stops, bool anyStop) {
@@ -82,13 +40,33 @@ void MarkKey(AccessNode* node, const AccessKey& key) {
 
 }  // namespace
 
-std::vector<GraphKeyboard::Stop> GraphKeyboard::Stops() const {
-  std::vector<Stop> stops;
-  if (!root_) return stops;
-  AccessNode tree;
-  DescribeAccessRoot(root_, &tree);
-  Collect(tree, Rect{}, &stops);
-  return stops;
+bool GraphKeyboard::StopsOf(const AccessNode& node, const AccessNode* parent, size_t index,
+                            std::vector<Stop>* out) const {
+  if (!IsStopRole(node.role) || (node.state & kAccessDisabled)) return true;
+  Stop stop;
+  stop.key = node.key;
+  stop.role = node.role;
+  stop.state = node.state;
+  if (node.pressable) stop.hit = node.bounds;
+  stop.ring = node.bounds;
+  if (node.role == AccessRole::ListItem || node.role == AccessRole::CheckBox) {
+    // A legend item's (or axis heading's) action clicks its shown box; one scrolled or folded
+    // out of view has none and is passed by. Its ring spans the legend's width.
+    if (!node.pressable) return true;
+    const int right = parent && parent->role == AccessRole::List ? parent->bounds.right : 0;
+    stop.ring =
+        Rect{node.bounds.left, node.bounds.top, std::max(node.bounds.right, right), node.bounds.bottom};
+    // An axis heading reads its expand box right after its check box: the check box's stop
+    // folds and unfolds through it.
+    if (node.role == AccessRole::CheckBox && (node.state & kAccessExpandable) && parent &&
+        index + 1 < parent->children.size()) {
+      const AccessNode& box = parent->children[index + 1];
+      if ((box.state & kAccessExpandable) && box.pressable) stop.fold = box.bounds;
+    }
+  }
+  out->push_back(stop);
+  // A table is one stop: its cells are walked by the arrows, not by Tab.
+  return node.role != AccessRole::Table;
 }
 
 void GraphKeyboard::MarkFocus(AccessNode* tree) {
@@ -98,12 +76,20 @@ void GraphKeyboard::MarkFocus(AccessNode* tree) {
   // then changed nothing a screen reader hears.
   TakeClick(*tree);
   if (arriving_) {
-    std::vector<Stop> stops;
-    Collect(*tree, Rect{}, &stops);
-    Arrive(stops, false, false);
+    Arrive(WalkStopsIn(*tree), false, false);
   }
   // Told focused only while the keyboard is in the view, as the ring shows.
   if (focused_.owner == 0 || !root_ || !root_->HasKeyboard()) return;
+  // A trace reached on the plot is told in its place; one gone since (hidden by its legend
+  // item) leaves the plot told.
+  if (trace_.owner != 0) {
+    const AccessNode* trace = FindAccessNode(*tree, trace_);
+    if (trace && (trace->state & kAccessFocusable)) {
+      MarkKey(tree, trace_);
+      return;
+    }
+    trace_ = AccessKey{};
+  }
   AccessNode* table = onTable_ ? const_cast<AccessNode*>(FindAccessNode(*tree, focused_)) : nullptr;
   if (!table) {
     MarkKey(tree, focused_);
@@ -126,6 +112,7 @@ void GraphKeyboard::RedrawRing() {
 
 void GraphKeyboard::Land(const Stop& stop) {
   const bool moved = !(stop.key == focused_) || !shown_;
+  if (!(stop.key == focused_)) trace_ = AccessKey{};
   focused_ = stop.key;
   ring_ = stop.ring;
   // A page tab scrolled out of its strip is brought into view, as a tab row does with the focus:
@@ -162,6 +149,7 @@ bool GraphKeyboard::Arrive(const std::vector<Stop>& stops, bool ring, bool anySt
   }
   // Told, not yet ringed: the ring shows with the next key.
   focused_ = stop.key;
+  trace_ = AccessKey{};
   ring_ = stop.ring;
   onTable_ = stop.role == AccessRole::Table;
   shown_ = false;
@@ -181,7 +169,7 @@ void GraphKeyboard::OnFocusIn(bool keyboard) {
     }
     return;
   }
-  focused_ = AccessKey{};
+  focused_ = trace_ = AccessKey{};
   onTable_ = false;
   shown_ = false;
   arriving_ = !Arrive(stops, keyboard, false);
@@ -192,8 +180,7 @@ void GraphKeyboard::OnFocusOut() { arriving_ = false; }
 bool GraphKeyboard::Move(bool forward) {
   const std::vector<Stop> stops = Stops();
   if (stops.empty()) return false;
-  const int n = int(stops.size()), at = IndexOf(stops, focused_);
-  Land(stops[size_t(at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n)]);
+  Land(stops[Step(stops.size(), IndexOf(stops, focused_), forward)]);
   return true;
 }
 
@@ -216,16 +203,12 @@ bool GraphKeyboard::Fold(bool open) {
   if (!(stop.role == AccessRole::CheckBox && !stop.fold.IsEmpty())) return false;
   shown_ = true;
   // Taken whether or not it changes anything: the key folds the heading, nothing else.
-  if (stop.expanded != open) ClickAt(stop.fold);
+  if (((stop.state & kAccessExpanded) != 0) != open) ClickAt(stop.fold);
   return true;
 }
 
 void GraphKeyboard::ClickAt(const Rect& hit) {
-  const int32_t x = (hit.left + hit.right) / 2, y = (hit.top + hit.bottom) / 2;
-  pressing_ = true;
-  root_->OnLButtonDown(kMkLButton, x, y);
-  root_->OnLButtonUp(0, x, y);
-  pressing_ = false;
+  PressAt(hit);
   // What the click changed may have moved the stop (a legend that folds, a tab row that scrolls).
   const std::vector<Stop> after = Stops();
   if (const int again = IndexOf(after, focused_); again >= 0) ring_ = after[size_t(again)].ring;
@@ -240,11 +223,12 @@ bool GraphKeyboard::StepPage(int delta) {
   const int n = int(tabs.size());
   int current = 0;
   for (int i = 0; i < n; ++i)
-    if (tabs[size_t(i)].selected) current = i;
+    if (tabs[size_t(i)].state & kAccessSelected) current = i;
   const Stop& next = tabs[size_t(((current + delta) % n + n) % n)];
   const bool onTabs = IndexOf(tabs, focused_) >= 0;
   const AccessKey keep = focused_;
   const bool wasShown = shown_, wasOnTable = onTable_;
+  const AccessKey keepTrace = trace_;
   focused_ = next.key;
   onTable_ = false;
   if (!Press()) return false;
@@ -252,7 +236,7 @@ bool GraphKeyboard::StepPage(int delta) {
   // went with the page (a list's table), it goes to the new page's content as when the view
   // takes the keyboard: left on nothing, a reader would hear only the bare view.
   if (!onTabs && IndexOf(Stops(), keep) < 0) {
-    focused_ = AccessKey{};
+    focused_ = trace_ = AccessKey{};
     onTable_ = false;
     shown_ = false;
     arriving_ = !Arrive(Stops(), wasShown, false);
@@ -261,6 +245,7 @@ bool GraphKeyboard::StepPage(int delta) {
   }
   if (!onTabs) {
     focused_ = keep;
+    trace_ = keepTrace;
     onTable_ = wasOnTable && focused_.owner != 0;
     shown_ = wasShown && focused_.owner != 0;
     if (shown_ && onTable_) {
@@ -273,6 +258,30 @@ bool GraphKeyboard::StepPage(int delta) {
       const std::vector<Stop> stops = Stops();
       ring_ = stops[size_t(IndexOf(stops, focused_))].ring;
     }
+    RedrawRing();
+  }
+  return true;
+}
+
+bool GraphKeyboard::StepTrace(int delta) {
+  if (!root_ || focused_.owner == 0 || onTable_) return false;
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  const AccessNode* plot = FindAccessNode(tree, focused_);
+  if (!plot || plot->role != AccessRole::Graphic) return false;
+  // The traces are the plot's children that take the focus (its marks only show).
+  std::vector<AccessKey> traces;
+  for (const AccessNode& c : plot->children)
+    if (c.state & kAccessFocusable) traces.push_back(c.key);
+  if (traces.empty()) return false;
+  int at = -1;
+  for (size_t i = 0; i < traces.size(); ++i)
+    if (traces[i] == trace_) at = int(i);
+  // Held at the last trace; before the first, the plot itself.
+  at = std::min(at + delta, int(traces.size()) - 1);
+  trace_ = at < 0 ? AccessKey{} : traces[size_t(at)];
+  if (!shown_) {
+    shown_ = true;
     RedrawRing();
   }
   return true;
@@ -301,6 +310,9 @@ bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
     case kVkAdd:
     case kVkSubtract:
       return !control && Fold(vk == kVkAdd);
+    case kVkUp:
+    case kVkDown:
+      return !control && StepTrace(vk == kVkDown ? 1 : -1);
     case kVkLeft:
     case kVkRight: {
       if (control) return false;
@@ -316,7 +328,7 @@ bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
 }
 
 void GraphKeyboard::OnMousePress(int32_t x, int32_t y) {
-  if (pressing_) return;
+  if (Pressing()) return;
   // The stop under the click is found with the next key: describing the view on every press
   // would read the traces' values at the cursors each time.
   click_ = Point{x, y};
@@ -337,11 +349,10 @@ void GraphKeyboard::TakeClick() {
 void GraphKeyboard::TakeClick(const AccessNode& tree) {
   if (!clicked_) return;
   clicked_ = false;
-  std::vector<Stop> stops;
-  Collect(tree, Rect{}, &stops);
-  for (const Stop& stop : stops)
+  for (const Stop& stop : WalkStopsIn(tree))
     if (Holds(stop.ring, click_.x, click_.y)) {
       focused_ = stop.key;
+      trace_ = AccessKey{};
       ring_ = stop.ring;
       onTable_ = stop.role == AccessRole::Table;
       if (!onTable_) return;
@@ -373,8 +384,9 @@ void GraphKeyboard::DrawFocus(DeviceContext* dc) {
 }
 
 void GraphKeyboard::Forget(CGPrimitive* gadget) {
+  if (trace_.owner == reinterpret_cast<uintptr_t>(gadget)) trace_ = AccessKey{};
   if (focused_.owner == reinterpret_cast<uintptr_t>(gadget)) {
-    focused_ = AccessKey{};
+    focused_ = trace_ = AccessKey{};
     shown_ = false;
     onTable_ = false;
   }

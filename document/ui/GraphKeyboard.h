@@ -3,7 +3,9 @@
 // the focus, Space (or Enter) works it as a click does (a tab shows its group, a legend item
 // shows or hides its trace), the arrows on the tab row and Ctrl+Page Up / Ctrl+Page Down show the
 // previous or the next group or list. On an axis heading of the legend, Right or '+' unfolds the
-// channels under it and Left or '-' folds them, as a click on its expand box does.
+// channels under it and Left or '-' folds them, as a click on its expand box does. On the plot,
+// Down and Up walk its traces, each told focused with its values at the cursors ("CH001, A 1.9
+// °C, B 1.9 °C"); Up from the first goes back to the plot itself.
 //
 // In a table a current cell takes the keys as in an item view: the arrows move it by a row or a
 // column, Page Up / Page Down by the rows shown, Home / End to the first or last column (of a
@@ -12,7 +14,7 @@
 // selection is the document's cursors): Space selects its row as a click there does, and
 // Shift+Space stretches the selection to it as a Shift+click does.
 //
-// The stops are the nodes a screen reader finds in the view (GAccessible.h): what the keyboard
+// The stops are the nodes a screen reader finds in the view (KeyWalk.h): what the keyboard
 // reaches is what is read, and a key works a stop through the root's own mouse handling at the
 // point the node's action clicks, so that it does exactly what the click does. The walk wraps.
 // The focus follows a click on a stop (in a table, the current cell to the cell clicked); the
@@ -28,7 +30,7 @@
 #include <map>
 #include <vector>
 
-#include "gadget/GadgetKeyFocus.h"
+#include "gadget/KeyWalk.h"
 #include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/Geometry.h"
 
@@ -37,19 +39,11 @@ class CGPrimitive;
 
 namespace vt {
 
-class GraphKeyboard : public GadgetKeyFocus {
+class GraphKeyboard : public KeyWalk {
  public:
-  struct Stop {
-    AccessKey key;
-    AccessRole role = AccessRole::Grouping;
-    Rect hit;               // where its click goes (empty: it takes none)
-    Rect ring;              // where its ring is drawn
-    bool selected = false;  // a page tab: its group is shown
-    // An axis heading's check box: where the click that folds what it heads goes (empty: none),
-    // and whether that is unfolded.
-    Rect fold;
-    bool expanded = false;
-  };
+  // A stop's selected state is a page tab's whose group is shown; an axis heading's check box
+  // has its expand box as fold, and its expanded state says whether that is unfolded.
+  using Stop = KeyWalk::Stop;
   // A table's current cell.
   struct Cell {
     int row = 0;
@@ -57,7 +51,7 @@ class GraphKeyboard : public GadgetKeyFocus {
     friend bool operator==(const Cell&, const Cell&) = default;
   };
 
-  explicit GraphKeyboard(CGRoot* root) : root_(root) {}
+  explicit GraphKeyboard(CGRoot* root) : KeyWalk(root) {}
 
   bool OnKeyDown(uint32_t vk, bool shift) override;
   bool CarryOn(CGPrimitive*, bool) override { return false; }
@@ -69,9 +63,11 @@ class GraphKeyboard : public GadgetKeyFocus {
   void Forget(CGPrimitive* gadget) override;
 
   // The stops in walk order, as the view shows them now.
-  std::vector<Stop> Stops() const;
+  std::vector<Stop> Stops() const { return WalkStops(); }
   // The focused stop's key (owner 0 while none is).
   const AccessKey& Focused() const { return focused_; }
+  // On the plot, the key of the trace the arrows reached (owner 0: the plot itself).
+  const AccessKey& FocusedTrace() const { return trace_; }
   bool RingShown() const { return shown_ && focused_.owner != 0; }
   // Marks the focused stop's node focused in a tree described of the root (on a table, the
   // current cell's); a click since the last key is taken first, so that the tree tells where
@@ -92,6 +88,14 @@ class GraphKeyboard : public GadgetKeyFocus {
   // Shows the group delta pages on from the shown one (wrapping); the focus goes to its tab when
   // it stood on the tab row.
   bool StepPage(int delta);
+  // On the plot, the trace delta traces on (the plot itself before the first); false where the
+  // focus is not on a plot that has traces.
+  bool StepTrace(int delta);
+
+ protected:
+  // Page tabs, the plot, legend items and axis headings (where their box is shown), and tables.
+  bool StopsOf(const AccessNode& node, const AccessNode* parent, size_t index,
+               std::vector<Stop>* out) const override;
 
  private:
   void Land(const Stop& stop);
@@ -120,12 +124,11 @@ class GraphKeyboard : public GadgetKeyFocus {
   // the table shows; empty when the cell is scrolled out of view.
   Rect TableRing() const;
 
-  CGRoot* root_;
   AccessKey focused_{};
+  AccessKey trace_{};  // on the plot: the trace reached (owner 0: none)
   Rect ring_{};
   bool shown_ = false;
-  bool pressing_ = false;  // our own click is being routed
-  bool clicked_ = false;   // a click since the last key, at click_
+  bool clicked_ = false;  // a click since the last key, at click_
   Point click_{};
   std::map<AccessKey, Cell> cells_;  // each table's current cell
   // The focused table's ring: the table's scroll position when it was placed, and whether its

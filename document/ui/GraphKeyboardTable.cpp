@@ -230,13 +230,8 @@ bool GraphKeyboard::SelectRow(bool extend) {
   if (!target) return true;  // an empty table
   const Rect shown = IntersectRects(target->bounds, ViewOf(*table));
   const Rect& at = shown.IsEmpty() ? target->bounds : shown;
-  const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
   if (extend && WalksRows(*table)) KeepAnchor(reinterpret_cast<CGPrimitive*>(table->key.owner));
-  const uint32_t held = extend ? uint32_t(kMkShift) : 0u;
-  pressing_ = true;
-  root_->OnLButtonDown(uint32_t(kMkLButton) | held, x, y);
-  root_->OnLButtonUp(held, x, y);
-  pressing_ = false;
+  PressAt(at, extend ? uint32_t(kMkShift) : 0u);
   ShowCell(*table, cell);
   return true;
 }

@@ -1,10 +1,12 @@
 // Tab walk, focus ring and Space of the gadget dialogs (see DialogKeyboard.h).
 #include "gadget/sheet/DialogKeyboard.h"
 
+#include "gadget/CGDigitalVolume64.h"
 #include "gadget/CGGroupBox.h"
 #include "gadget/CGRoot.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/ClassRecords.h"
+#include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSKeyGadget.h"
 #include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
@@ -39,58 +41,33 @@ bool IsClickedColumn(const CGCore* c) {
          IsKindOfClass(c, GCLASS(CGSLine));
 }
 
-void Collect(CGPrimitive* parent, std::vector<DialogKeyboard::Stop>* out);
-
 // A column of a sheet as a stop, when one of its lines takes the mouse.
-void CollectColumn(CGPrimitive* p, std::vector<DialogKeyboard::Stop>* out) {
+void AddColumn(CGPrimitive* p, std::vector<KeyWalk::Stop>* out) {
   using Kind = DialogKeyboard::StopKind;
   auto* column = static_cast<CGSheetArray*>(p);
-  if (ActiveLineFrom(column, 0) < 0) return;
+  if (!Shown(p) || IsKindOfClass(p, GCLASS(CGSGroup)) || ActiveLineFrom(column, 0) < 0) return;
+  KeyWalk::Stop stop;
+  stop.key = AccessKeyOf(p);
+  stop.role = AccessRole::Table;
   if (IsKindOfClass(p, GCLASS(CGSKeyGadget)))
-    out->push_back({p, Kind::CellField});
+    stop.kind = int(Kind::CellField);
   else if (IsClickedColumn(p))
-    out->push_back({p, Kind::Cell});
+    stop.kind = int(Kind::Cell);
+  else
+    return;
+  out->push_back(stop);
 }
 
-// The current page of a set of pages: its tab is the set's one stop.
-CGTabPage* CurrentPage(CGCore* c) {
-  if (!IsKindOfClass(c, GCLASS(CGSkPageController))) return nullptr;
-  CGTabPage* page =
-      static_cast<CGSkPageController*>(c)->PageAt(static_cast<CGSkPageController*>(c)->m_current);
-  return page && Shown(page) && CountVisibleTabPages(c) > 0 ? page : nullptr;
-}
-
-void Collect(CGPrimitive* parent, std::vector<DialogKeyboard::Stop>* out) {
-  using Kind = DialogKeyboard::StopKind;
-  // The line header lies left of the sheet's columns: the walk meets it first, as a reader does.
-  CGSheetArray* lineHeader =
-      IsKindOfClass(parent, GCLASS(CGSheet)) ? static_cast<CGSheet*>(parent)->m_lineHeader : nullptr;
-  if (lineHeader && Shown(lineHeader)) CollectColumn(lineHeader, out);
-  for (CGCore* c = parent->GetFirstChild(); c; c = parent->NextChild(c)) {
-    if (!IsPrimitive(c)) continue;
-    auto* p = static_cast<CGPrimitive*>(c);
-    if (!Shown(p) || p == lineHeader) continue;
-    // Scroll bars follow the wheel and the focus line; a column header only sorts or sizes.
-    if (IsKindOfClass(c, GCLASS(CGScrollBar)) || IsKindOfClass(c, GCLASS(CGScrollButton)) ||
-        IsKindOfClass(c, GCLASS(CGSColumn)))
-      continue;
-    if (IsKindOfClass(c, GCLASS(CGButton))) {
-      out->push_back({p, Kind::Button});
-    } else if (IsKindOfClass(c, GCLASS(CGSkRadioGroupBox))) {
-      // A choice framed with its own fields: chosen by its title, then its fields.
-      out->push_back({p, Kind::Button});
-      Collect(p, out);
-    } else if (IsKindOfClass(c, GCLASS(CGTextEdit)) || IsKindOfClass(c, GCLASS(CGComboBox))) {
-      if (p->CanFocus()) out->push_back({p, Kind::Field});
-    } else if (IsKindOfClass(c, GCLASS(CGSheetArray)) && !IsKindOfClass(c, GCLASS(CGSGroup))) {
-      CollectColumn(p, out);
-    } else if (CGTabPage* page = CurrentPage(c)) {
-      out->push_back({page, Kind::Tab});
-      Collect(page, out);
-    } else {
-      Collect(p, out);
-    }
-  }
+void Add(const AccessNode& node, CGPrimitive* gadget, DialogKeyboard::StopKind kind,
+         std::vector<KeyWalk::Stop>* out) {
+  KeyWalk::Stop stop;
+  stop.key = node.key;
+  stop.role = node.role;
+  stop.kind = int(kind);
+  stop.state = node.state;
+  stop.ring = stop.hit = node.bounds;
+  stop.key.owner = reinterpret_cast<uintptr_t>(gadget);
+  out->push_back(stop);
 }
 
 bool IsColumn(DialogKeyboard::StopKind kind) {
@@ -107,9 +84,55 @@ int SettleFocusLine(CGSheetArray* column) {
 
 }  // namespace
 
+bool DialogKeyboard::StopsOf(const AccessNode& node, const AccessNode* parent, size_t index,
+                             std::vector<KeyWalk::Stop>* out) const {
+  (void)index;
+  using Kind = StopKind;
+  // Every node of a gadget root's tree is keyed by the gadget that shows it.
+  auto* gadget = reinterpret_cast<CGPrimitive*>(node.key.owner);
+  if (!parent || !gadget) return true;
+  if (node.role == AccessRole::PageTab) {
+    // A set of pages is one stop, its current page's tab.
+    if ((node.state & kAccessSelected) && IsKindOfClass(gadget, GCLASS(CGTabPage)) && Shown(gadget))
+      Add(node, gadget, Kind::Tab, out);
+    return false;
+  }
+  if (node.role == AccessRole::Table && IsKindOfClass(gadget, GCLASS(CGSheet))) {
+    // A column is a stop, on its focus line: its title stands for it in the walk's order (the
+    // line header's first, as it lies left of the columns).
+    for (const AccessNode& title : node.children)
+      if (title.role == AccessRole::ColumnHeader)
+        AddColumn(reinterpret_cast<CGPrimitive*>(title.key.owner), out);
+    return false;
+  }
+  if (node.key.part != 0 || !Shown(gadget)) return true;
+  if (IsKindOfClass(gadget, GCLASS(CGButton))) {
+    Add(node, gadget, Kind::Button, out);
+    return false;
+  }
+  if (IsKindOfClass(gadget, GCLASS(CGSkRadioGroupBox))) {
+    // A choice framed with its own fields: chosen by its title, then its fields.
+    Add(node, gadget, Kind::Button, out);
+    return true;
+  }
+  if (IsKindOfClass(gadget, GCLASS(CGTextEdit)) || IsKindOfClass(gadget, GCLASS(CGComboBox))) {
+    if (gadget->CanFocus()) Add(node, gadget, Kind::Field, out);
+    return false;
+  }
+  if (IsKindOfClass(gadget, GCLASS(CGInt64Digital))) {
+    // A number field is read as one field and worked by its arrows, which step it as a click does.
+    for (CGCore* c = gadget->GetFirstChild(); c; c = gadget->NextChild(c))
+      if (IsKindOfClass(c, GCLASS(CGButton)) && Shown(static_cast<CGPrimitive*>(c)))
+        Add(node, static_cast<CGPrimitive*>(c), Kind::Button, out);
+    return false;
+  }
+  return true;
+}
+
 std::vector<DialogKeyboard::Stop> DialogKeyboard::Stops() const {
   std::vector<Stop> stops;
-  if (root_) Collect(root_, &stops);
+  for (const KeyWalk::Stop& s : WalkStops())
+    stops.push_back({reinterpret_cast<CGPrimitive*>(s.key.owner), StopKind(s.kind)});
   return stops;
 }
 
@@ -220,14 +243,7 @@ bool DialogKeyboard::StepPage(int delta) {
 bool DialogKeyboard::Move(bool forward) {
   const std::vector<Stop> stops = Stops();
   if (stops.empty()) return false;
-  const int n = int(stops.size());
-  const int at = IndexOf(stops, focused_);
-  int next;
-  if (at < 0)
-    next = forward ? 0 : n - 1;
-  else
-    next = forward ? (at + 1) % n : (at + n - 1) % n;
-  Land(stops[size_t(next)]);
+  Land(stops[Step(stops.size(), IndexOf(stops, focused_), forward)]);
   return true;
 }
 
@@ -245,11 +261,7 @@ bool DialogKeyboard::Press() {
   }
   const Rect r = FocusRect();
   if (r.IsEmpty()) return false;
-  const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-  pressing_ = true;
-  root_->OnLButtonDown(kMkLButton, x, y);
-  root_->OnLButtonUp(0, x, y);
-  pressing_ = false;
+  PressAt(r);
   return true;
 }
 
@@ -313,7 +325,7 @@ bool DialogKeyboard::CarryOn(CGPrimitive* gadget, bool forward) {
 }
 
 void DialogKeyboard::OnMousePress(int32_t x, int32_t y) {
-  if (pressing_) return;
+  if (Pressing()) return;
   // The focus follows the click; the ring shows again with the next key.
   CGPrimitive* old = focused_;
   const bool wasShown = RingShown();

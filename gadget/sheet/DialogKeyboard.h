@@ -11,12 +11,13 @@
 // does and nothing else. A field opens its in-place editor as soon as the walk reaches it, as
 // Tab already carries an open editor from field to field; Tab out of an editor goes on to the
 // next control, buttons included. A field ringed with its editor closed (where a dialog opens)
-// opens it to the first character typed there, which the editor takes as typed. The walk follows the tree,
-// first to last, and wraps.
+// opens it to the first character typed there, which the editor takes as typed. The walk is the
+// one of KeyWalk.h: it follows the window's accessible tree, first to last, as a screen reader
+// reads it, and wraps; this class says which nodes are the dialog's stops.
 #pragma once
 #include <vector>
 
-#include "gadget/GadgetKeyFocus.h"
+#include "gadget/KeyWalk.h"
 #include "platform/gui/Geometry.h"
 
 class CGRoot;
@@ -24,7 +25,7 @@ class CGPrimitive;
 
 namespace vt {
 
-class DialogKeyboard : public GadgetKeyFocus {
+class DialogKeyboard : public KeyWalk {
  public:
   enum class StopKind { Button, Field, Cell, CellField, Tab };
   struct Stop {
@@ -32,7 +33,7 @@ class DialogKeyboard : public GadgetKeyFocus {
     StopKind kind;
   };
 
-  explicit DialogKeyboard(CGRoot* root) : root_(root) {}
+  explicit DialogKeyboard(CGRoot* root) : KeyWalk(root) {}
 
   bool OnKeyDown(uint32_t vk, bool shift) override;
   // A character typed on a ringed field whose editor is closed opens the editor, as Space does,
@@ -67,16 +68,21 @@ class DialogKeyboard : public GadgetKeyFocus {
   // opening its editor, so that Enter and Escape still end the dialog.
   void LandOnArrival() { landOnArrival_ = true; }
 
+ protected:
+  // Push buttons, check boxes and radio buttons (a radio box's choice by its title, then its
+  // fields), fields that take the focus, the current page's tab, a sheet's columns that a click
+  // works (the line header first), a number field's arrows.
+  bool StopsOf(const AccessNode& node, const AccessNode* parent, size_t index,
+               std::vector<KeyWalk::Stop>* out) const override;
+
  private:
   int IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const;
   bool MoveLine(int delta);
   bool StepPage(int delta);
 
-  CGRoot* root_;
   CGPrimitive* focused_ = nullptr;
   StopKind kind_ = StopKind::Button;
   bool shown_ = false;
-  bool pressing_ = false;  // our own press is being routed
   bool landOnArrival_ = false;
 };
 

@@ -196,6 +196,10 @@ int DescribeSheet(CGPrimitive* gadget, vt::AccessNode* node) {
   const bool rangeSelected = sheet->m_selectionFirst >= 0;
   const int selectedFrom = std::min(sheet->m_selectionFirst, sheet->m_selectionLast);
   const int selectedTo = std::max(sheet->m_selectionFirst, sheet->m_selectionLast);
+  // The selection is a range of lines, selected whole.
+  if (rangeSelected)
+    for (int line = std::max(selectedFrom, 0); line <= std::min(selectedTo, sheet->m_lineCount - 1); ++line)
+      node->selectedRows.push_back(line);
   for (int line = first; line <= last; ++line) {
     const size_t rowStart = node->children.size();
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -241,6 +245,8 @@ int DescribeList(CGPrimitive* gadget, vt::AccessNode* node) {
   if (!screen) return GACCESS_NODE;
   const int count = screen->GetRowCount();
   node->rowCount = std::max(count, 0);
+  for (int row = 0; row < count; ++row)
+    if (screen->IsRowSelected(row)) node->selectedRows.push_back(row);
   int first = 0, last = count - 1;
   if (count > kAllLinesUpTo) screen->GetVisibleRows(&first, &last);
   vt::Rect shown;

@@ -81,6 +81,9 @@ struct AccessNode {
   int rowCount = 0;
   int columnCount = 0;
   int rowHeaderColumn = -1;
+  // A table's selected rows, ascending, of the whole table: a row not shown has no cells to
+  // tell it, and a reader asks the table for its selection as a whole.
+  std::vector<int> selectedRows;
   // A cell's place in its table, and a column title's column (its row -1); -1 outside a table.
   int row = -1;
   int column = -1;

@@ -39,6 +39,16 @@
 
 namespace {
 
+// A trace's channel: its name tells it before its values at the cursors.
+std::string ChannelOf(const vt::AccessNode& trace) {
+  return trace.value.empty() ? trace.name : trace.name.substr(0, trace.name.size() - trace.value.size() - 2);
+}
+
+// An axis heading's check box in the legend (a channel's item is a check box that folds nothing).
+bool IsHeading(const vt::AccessNode& n) {
+  return n.role == vt::AccessRole::CheckBox && (n.state & vt::kAccessExpandable);
+}
+
 class PanelAccessibleTest : public trend_test::PanelEnv {
  protected:
   void SetUp() override {
@@ -96,7 +106,9 @@ class PanelAccessibleTest : public trend_test::PanelEnv {
   static std::vector<vt::AccessNode> Items(const vt::AccessNode& list) {
     std::vector<vt::AccessNode> items;
     std::copy_if(list.children.begin(), list.children.end(), std::back_inserter(items),
-                 [](const vt::AccessNode& n) { return n.role == vt::AccessRole::ListItem; });
+                 [](const vt::AccessNode& n) {
+                   return n.role == vt::AccessRole::CheckBox && !(n.state & vt::kAccessExpandable);
+                 });
     return items;
   }
 
@@ -201,7 +213,7 @@ TEST_F(PanelAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNa
       const vt::AccessNode* plot = Find(tree, vt::AccessRole::Graphic);
       ASSERT_NE(plot, nullptr);
       ASSERT_EQ(plot->children.size(), 3u);
-      EXPECT_EQ(plot->children[0].name, k.first);
+      EXPECT_EQ(plot->children[0].name, std::string(k.first) + ", " + plot->children[0].value);
     }
 }
 
@@ -306,7 +318,7 @@ TEST_F(PanelAccessibleTest, ATraceReadsItsValueAtTheCursorExactlyWhereItsValueBo
     for (int i = 0; i < n; ++i) {
       const vt::AccessNode& trace = plot.children[size_t(i)];
       SCOPED_TRACE(testing::Message() << trace.name << " " << values[i] << ": " << trace.value);
-      const auto painted = std::count(boxed.begin(), boxed.end(), trace.name);
+      const auto painted = std::count(boxed.begin(), boxed.end(), ChannelOf(trace));
       const bool readOff = trace.value.find(off) != std::string::npos;
       // Both cursors stand where the value is the same: two boxes or none.
       EXPECT_EQ(painted == 0 ? 0 : 2, int(painted));
@@ -478,7 +490,7 @@ TEST_F(PanelAccessibleTest, AValueOffItsScaleIsBoxedAtThePlotsEdgeUnderClipAndRe
       const bool boxed = clip || (values[i] >= 0 && values[i] <= 100);
       std::vector<std::string> shown;
       for (const auto& [name, value] : painted)
-        if (name == trace.name) shown.push_back(value);
+        if (name == ChannelOf(trace)) shown.push_back(value);
       ASSERT_EQ(shown.size(), boxed ? 2u : 0u);
       for (int which : {0, 1}) {
         const CGNgCursorValue* box = cursor->GetValueBox(2 * i + which);
@@ -663,7 +675,7 @@ TEST_F(PanelAccessibleTest, AnAxisWithoutAUnitIsNamedByTheChannelsItListsOrAsAnA
   std::vector<std::string> boxes, folds, order, values;
   for (const vt::AccessNode& c : list->children) {
     EXPECT_FALSE(c.name.empty()) << int(c.role);
-    if (c.role == vt::AccessRole::CheckBox) boxes.push_back(c.name), values.push_back(c.value);
+    if (IsHeading(c)) boxes.push_back(c.name), values.push_back(c.value);
     if (c.role == vt::AccessRole::PushButton) folds.push_back(c.name);
     if (c.role != vt::AccessRole::PushButton) order.push_back(c.name);
   }
@@ -762,7 +774,7 @@ TEST_F(AxisAccessibleTest, TheStripAndTheAxisLegendNumberTheAxesAlike) {
   ASSERT_NE(list, nullptr);
   std::vector<std::string> headings, values;
   for (const vt::AccessNode& c : list->children)
-    if (c.role == vt::AccessRole::CheckBox) headings.push_back(c.name), values.push_back(c.value);
+    if (IsHeading(c)) headings.push_back(c.name), values.push_back(c.value);
   EXPECT_EQ(headings, (std::vector<std::string>{"Y-Axis 1, [W]", "Y-Axis 2, [V]", "Y-Axis 3, [A]"}));
   EXPECT_EQ(values, (std::vector<std::string>{"[W]", "[V]", "[A]"}));
 }

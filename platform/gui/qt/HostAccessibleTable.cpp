@@ -1,8 +1,11 @@
 // A drawn table as a screen reader's table navigation reads it (see HostAccessible.h): the table
 // tells its whole row and column counts and hands out the cells of its shown rows by row and
 // column; a cell tells its place, its column's title and the cell that heads its row. A row that
-// is not shown has no cells: the reader finds none there until the table is scrolled to it.
-#include <set>
+// is not shown has no cells: the reader finds none there until the table is scrolled to it. The
+// selection is told of the whole table, shown or not, as an item view tells it: the selected
+// rows and their count, and the selected cells' count; the selected cells handed out are those
+// of shown rows (a row not shown has none to hand out).
+#include <algorithm>
 
 #include "platform/gui/qt/HostAccessible.h"
 
@@ -21,7 +24,10 @@ QAccessibleInterface* DrawnAccessible::cellAt(int row, int column) const {
   return cell ? host_->ItemFor(cell->key) : nullptr;
 }
 
-int DrawnAccessible::selectedCellCount() const { return static_cast<int>(selectedCells().size()); }
+int DrawnAccessible::selectedCellCount() const {
+  const AccessNode* node = Node();
+  return node ? static_cast<int>(node->selectedRows.size()) * node->columnCount : 0;
+}
 
 QList<QAccessibleInterface*> DrawnAccessible::selectedCells() const {
   QList<QAccessibleInterface*> cells;
@@ -56,16 +62,19 @@ int DrawnAccessible::rowCount() const {
 }
 
 QList<int> DrawnAccessible::selectedRows() const {
-  std::set<int> rows;
-  if (const AccessNode* node = Node())
-    for (const AccessNode& c : node->children)
-      if (IsCell(c) && (c.state & kAccessSelected)) rows.insert(c.row);
-  return QList<int>(rows.begin(), rows.end());
+  const AccessNode* node = Node();
+  return node ? QList<int>(node->selectedRows.begin(), node->selectedRows.end()) : QList<int>{};
 }
 
-int DrawnAccessible::selectedRowCount() const { return static_cast<int>(selectedRows().size()); }
+int DrawnAccessible::selectedRowCount() const {
+  const AccessNode* node = Node();
+  return node ? static_cast<int>(node->selectedRows.size()) : 0;
+}
 
-bool DrawnAccessible::isRowSelected(int row) const { return selectedRows().contains(row); }
+bool DrawnAccessible::isRowSelected(int row) const {
+  const AccessNode* node = Node();
+  return node && std::binary_search(node->selectedRows.begin(), node->selectedRows.end(), row);
+}
 
 const AccessNode* DrawnAccessible::TableOfCell() const {
   const HostAccessible::Place* place = host_->PlaceOf(key_);
