@@ -54,19 +54,11 @@ export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAY
     echo "machine: $(cat /proc/loadavg); $(df -h /tmp | tail -1)"
     ps -eo pid,etimes,time,pcpu,rss,comm --sort=-pcpu | sed -n "1,8s/^/machine: /p"
   }
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-  bus=$!
-  # The accessibility bus is up once the launcher answers on the session bus.
-  up=0
-  for _ in $(seq 1 50); do
-    if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
-      up=1
-      break
-    fi
-    sleep 0.1
-  done
+  start_accessibility_bus "$work/bus.log"
+  up=$?
+  bus=$bus_pid
   end() { kill "$bus" "$wm" 2>/dev/null; exit "$1"; }
-  [ $up -eq 1 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
+  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
 
   # The real program, its own runtime folder and data root.
   VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" "$prog" &

@@ -45,18 +45,11 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
   . "$here/xvfb_window_manager.sh"
   start_window_manager openbox "$out/openbox.log" || { echo "FAIL: no window manager"; exit 1; }
   wm=$wm_pid
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-  bus=$!
-  up=0
-  for _ in $(seq 1 50); do
-    if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
-      up=1
-      break
-    fi
-    sleep 0.1
-  done
+  start_accessibility_bus "$work/bus.log"
+  up=$?
+  bus=$bus_pid
   end() { kill "$bus" "$wm" 2>/dev/null; exit "$1"; }
-  [ $up -eq 1 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
+  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
   rc=0
   for desktop in "LANG=de_DE.UTF-8" "LANGUAGE=de:en_US LANG=en_US.UTF-8"; do
     echo "a desktop of $desktop"

@@ -6,6 +6,7 @@
 # handling the tests depend on.
 #   . xvfb_window_manager.sh; start_window_manager openbox LOG_FILE   (sets wm_pid; 1 if not up)
 #   window_manager_up                                                 (0 while one has the screen)
+#   start_accessibility_bus LOG_FILE   (sets bus_pid; 1 if the bus does not answer within 5 s)
 window_manager_up() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 }
@@ -19,5 +20,18 @@ start_window_manager() {
     sleep 0.1
   done
   echo "the window manager $1 has not taken the screen: $(tail -3 "$2" | tr '\n' ' ')"
+  return 1
+}
+
+# The accessibility bus of the session in DBUS_SESSION_BUS_ADDRESS, up once its launcher answers on
+# the session bus: a program started before would not come on it.
+start_accessibility_bus() {
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1" 2>&1 &
+  bus_pid=$!
+  for _ in $(seq 1 50); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
   return 1
 }
