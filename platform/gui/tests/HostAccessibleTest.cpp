@@ -1,8 +1,8 @@
 // The host window's drawn nodes as Qt's accessibility interfaces hand them to a screen reader,
 // from a provider's tree: a drawn table answers as an item view does (its whole counts, its
 // shown cells by row and column and by child index, a cell's title and row header, the selected
-// rows), a row not shown has no cells; control characters never reach a name, value or
-// description; a node scrolled out of its view is neither visible nor showing, is found at no
+// rows of the whole table, shown or not), a row not shown has no cells; control characters never reach a
+// name, value or description; a node scrolled out of its view is neither visible nor showing, is found at no
 // point and offers no action.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ class NoClient : public HostClient {
   void OnPaint(DeviceContext&, const Rect&) override {}
 };
 
-// A table of 1,000 rows of a time and a value whose rows 10 and 11 are shown (row 11 selected),
+// A table of 1,000 rows of a time and a value whose rows 10 and 11 are shown (rows 11 and 500
+// selected, the second not shown),
 // a label whose texts came with control characters, and a list of two items that toggle, the
 // second scrolled out of the list's view (its place, below the view, laid over the first's).
 class TableProvider : public AccessibleProvider {
@@ -33,6 +34,7 @@ class TableProvider : public AccessibleProvider {
     table.role = AccessRole::Table;
     table.bounds = {0, 0, 200, 100};
     table.rowCount = 1000, table.columnCount = 2, table.rowHeaderColumn = 0;
+    table.selectedRows = {11, 500};
     const char* titles[] = {"Time", "CH001"};
     for (int c = 0; c < 2; ++c) {
       AccessNode title;
@@ -107,10 +109,14 @@ TEST_F(HostAccessibleTest, ADrawnTableAnswersAsAnItemViewDoes) {
   EXPECT_EQ(t->rowDescription(11), QStringLiteral("2023/11/14 22:13:11"));
   EXPECT_EQ(t->cellAt(5, 1), nullptr);  // not shown
   EXPECT_EQ(t->cellAt(11, 2), nullptr);
-  EXPECT_EQ(t->selectedRows(), QList<int>{11});
+  EXPECT_EQ(t->selectedRows(), (QList<int>{11, 500}));
+  EXPECT_EQ(t->selectedRowCount(), 2);
   EXPECT_TRUE(t->isRowSelected(11));
+  EXPECT_TRUE(t->isRowSelected(500));
   EXPECT_FALSE(t->isRowSelected(10));
-  EXPECT_EQ(t->selectedCellCount(), 2);
+  EXPECT_EQ(t->selectedCellCount(), 4);
+  // The cells handed out are those of the shown row: the one not shown has none.
+  EXPECT_EQ(t->selectedCells().size(), 2);
   for (int row : {10, 11})
     for (int column : {0, 1}) {
       SCOPED_TRACE(testing::Message() << row << " " << column);
