@@ -2,6 +2,7 @@
 // with a worker that runs until it is stopped; and the exit processing after a refused start.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QLabel>
 #include <QWidget>
 #include <cerrno>
@@ -273,7 +274,12 @@ TEST_F(AppLifecycleTest, RefusedStartAsksTheFirstInstanceAndExitsCleanly) {
   const std::vector<std::string> expected = {"made import manager", "made settings", "deleted import manager",
                                              "deleted settings"};
   EXPECT_EQ(journal_.Events(), expected);
-  EXPECT_FALSE(vt::PathExists(root_ + "/Morvane"));  // nothing made on disk, no settings written
+  // Nothing made on disk but the user's instance folder the claim took place in: no settings
+  // written, no data folder.
+  std::vector<vt::FolderEntry> made;
+  ASSERT_TRUE(vt::ListFolder(root_ + "/Morvane/Vantrel", made));
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].name, ".instance-" + std::to_string(::geteuid()));
 }
 
 // A start that cannot make the folder of its instance lock says why, in a box and on the error

@@ -1,6 +1,7 @@
 // The real program as a process: a second start hands over to the first and ends with 0, the end
-// of the session (SIGTERM) writes the settings and ends with 0, two programs of two logins
-// started together on one fresh data root both come up and end cleanly, hostile settings files
+// of the session (SIGTERM) writes the settings and ends with 0, two logins of one user starting
+// the program together on one fresh data root leave one running, whatever runtime folder each
+// login names, and one storage made, hostile settings files
 // and profiles neither keep the program from starting nor from ending, and a settings file kept
 // behind a symbolic link is written where the link leads, and a start removes the temporaries
 // that killed conversions left, and nothing else.
@@ -79,10 +80,16 @@ class ProgramProcessTest : public testing::Test {
     EXPECT_TRUE(p.waitForStarted(5000));
     return p;
   }
+  // Where the program on a data root listens for a second start: the user's instance folder
+  // below that root, which no session's runtime folder moves.
+  static std::string Socket(const std::string& root) {
+    return root + "/Morvane/Vantrel/.instance-" + std::to_string(::geteuid()) +
+           "/VantrelMainFrameWindowClass.socket";
+  }
   // Up: the program listens for a second start (its end-of-session watch is set before that).
-  bool WaitUntilUp() { return WaitUntilUp(root_.path() + "/run"); }
-  static bool WaitUntilUp(const std::string& runtime) {
-    const std::string socket = runtime + "/vantrel/VantrelMainFrameWindowClass.socket";
+  bool WaitUntilUp() { return WaitUntilUp(root_.path()); }
+  static bool WaitUntilUp(const std::string& root) {
+    const std::string socket = Socket(root);
     return vt::PumpUntil([&] { return vt::PathExists(socket); }, 10000);
   }
   // Ends the program as the end of the session does; true when it ended with 0.
@@ -122,7 +129,7 @@ TEST_F(ProgramProcessTest, EndOfSessionWritesTheSettingsAndExitsWithZero) {
   const std::string written = vt_test::ReadFileBytes(SettingsPath());
   EXPECT_EQ(written.rfind("Revision=101\r\n", 0), 0u);
   EXPECT_NE(written.find("\tInterval=0\r\n"), std::string::npos);
-  EXPECT_FALSE(vt::PathExists(root_.path() + "/run/vantrel/VantrelMainFrameWindowClass.socket"));
+  EXPECT_FALSE(vt::PathExists(Socket(root_.path())));
 }
 
 TEST_F(ProgramProcessTest, ASettingsFileKeptBehindALinkIsWrittenWhereTheLinkLeads) {
@@ -195,10 +202,11 @@ TEST_F(ProgramProcessTest, AStartRemovesTheTemporariesOfKilledConversionsAndNoth
   EXPECT_EQ(vt_test::ReadFileBytes(in + "/.x.txt.tmpABCDEF"), "mine");
 }
 
-TEST_F(ProgramProcessTest, TwoLoginsStartedTogetherOnAFreshRootBothRun) {
-  // Each try: a fresh data root with automatic import configured, and two programs with their
-  // own runtime folders (two logins) started at the same moment. Whichever makes the first
-  // storage, the other must find it and work on it too, never import without a storage.
+TEST_F(ProgramProcessTest, TwoLoginsStartedTogetherOnAFreshRootLeaveOneRunning) {
+  // Each try: a fresh data root with automatic import configured, and two programs of one user
+  // with their own runtime folders (two logins) started at the same moment. Whichever claims the
+  // instance first runs and makes the one storage; the other hands over and ends with 0, however
+  // the two met on the way to the instance folder that neither found made.
   constexpr int kTries = 6;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     SCOPED_TRACE("try " + std::to_string(attempt));
@@ -215,17 +223,29 @@ TEST_F(ProgramProcessTest, TwoLoginsStartedTogetherOnAFreshRootBothRun) {
       ASSERT_TRUE(vt::CreateFolders(folder));
       ::chmod(folder.c_str(), 0700);  // as a login's runtime folder is
     }
-    QProcess& first = Start(root, run[0]);
-    QProcess& second = Start(root, run[1]);
-    EXPECT_TRUE(WaitUntilUp(run[0]));
-    EXPECT_TRUE(WaitUntilUp(run[1]));
-    // Both stay up through their first automatic import.
-    vt::PumpUntil([] { return false; }, 300);
-    EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_EQ(second.state(), QProcess::Running);
-    EXPECT_TRUE(EndsCleanly(first));
-    EXPECT_TRUE(EndsCleanly(second));
-    // One storage was made, listed and used by both: no second one, nothing half-made left.
+    QProcess* programs[2] = {&Start(root, run[0]), &Start(root, run[1])};
+    EXPECT_TRUE(WaitUntilUp(root));
+    // One of the two hands over and ends; the other stays.
+    const auto ended = [&] {
+      return programs[0]->state() == QProcess::NotRunning || programs[1]->state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(vt::PumpUntil(ended, 20000));
+    QProcess& left = programs[0]->state() == QProcess::NotRunning ? *programs[1] : *programs[0];
+    QProcess& handedOver = &left == programs[0] ? *programs[1] : *programs[0];
+    EXPECT_EQ(handedOver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(handedOver.exitCode(), 0);
+    EXPECT_EQ(left.state(), QProcess::Running);
+    // The one left has made its storage once its automatic import has run.
+    const auto storageMade = [&] {
+      std::vector<vt::FolderEntry> now;
+      if (!vt::ListFolder(data, now)) return false;
+      for (const vt::FolderEntry& entry : now)
+        if (entry.isFolder) return true;
+      return false;
+    };
+    EXPECT_TRUE(vt::PumpUntil(storageMade, 20000));
+    EXPECT_TRUE(EndsCleanly(left));
+    // One storage was made: no second one, nothing half-made left.
     std::vector<vt::FolderEntry> entries;
     ASSERT_TRUE(vt::ListFolder(data, entries));
     std::vector<std::string> folders;
@@ -285,7 +305,7 @@ TEST_F(ProgramProcessTest, HostileSettingsAndProfilesNeitherHoldTheStartNorTheEn
         S_ISREG(planted.st_mode) && planted.st_size < 4096 ? vt_test::ReadFileBytes(target) : "";
 
     QProcess& program = Start(root, run);
-    EXPECT_TRUE(WaitUntilUp(run));
+    EXPECT_TRUE(WaitUntilUp(root));
     EXPECT_TRUE(EndsCleanly(program));
     struct stat kept {};
     ASSERT_EQ(::lstat(target.c_str(), &kept), 0);
