@@ -613,6 +613,9 @@ TEST_F(DialogsTest, TheDisplaySettingsPagesAreChangedFromTheirTab) {
 }
 
 TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {
+  // The keyboard walks what a reader reads of the dialog, as in the program.
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
   SImportFolderEntry table[8];
   table[0] = SImportFolderEntry{true, false, "/f/0", 0};
   table[1] = SImportFolderEntry{false, true, "/f/1", 2};
