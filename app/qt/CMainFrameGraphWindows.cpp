@@ -144,12 +144,10 @@ void CMainFrame::OnWindowView(int viewKind) {
   vt::DocTemplate* t = viewKind == vt_ui::kGraphViewKind  ? GetGraphTemplate()
                        : viewKind == vt_ui::kListViewKind ? GetListTemplate()
                                                           : GetSheetTemplate();
-  // The sheet shows every mark from its first paint: the rest of an open's marks load before the
-  // window is made, behind a progress window whose Cancel leaves no window half made (the load
-  // goes on in turns). A view already open has taken them as they came. The mark list opens at
-  // once on the marks loaded, in the order they keep: its first screen is there as soon as they
-  // fill it, and it takes the rest as they come.
-  if (viewKind == vt_ui::kSheetViewKind && !ViewOfKind(doc, viewKind) &&
+  // The mark list and the sheet show every mark from their first paint: the rest of an open's
+  // marks load before the window is made, behind a progress window whose Cancel leaves no window
+  // half made (the load goes on in turns). A view already open has taken them as they came.
+  if (viewKind != vt_ui::kGraphViewKind && !ViewOfKind(doc, viewKind) &&
       !doc->GetGadgetDocument()->WaitForAllMarks())
     return;
   if (ShowDocumentWindow(t, viewKind, doc, nullptr) != kNewFrame || viewKind == vt_ui::kListViewKind) return;

@@ -199,8 +199,6 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
   if (ok && marks > 0 && !d->GetLoadedMarks()->HasPendingLoads())
     printf("marks: the open loaded its marks before the %s was issued\n", RequestName(request));
   vt::View* lists = nullptr;
-  // The request's end, when it is not the end of the call (the list's first screen).
-  double seconds = -1;
   if (ok) {
     switch (request) {
       case Request::FirstPaint:
@@ -211,37 +209,18 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
       case Request::MarkList: {
         lists = site.List().CreateFrame(doc);
         QApplication::processEvents();
-        // The request ends at the list's first screen: its rows are there once the marks loaded
-        // fill it (or every mark is in), the load going on behind them. That screen must be the
-        // one the list shows after the whole load.
-        auto* listView = dynamic_cast<CVantrelListView*>(lists);
-        CGVTListScreenMark* screen = listView ? listView->GetListRoot()->GetMarkScreen() : nullptr;
-        auto firstScreen = [screen] {
-          std::vector<std::vector<std::string>> texts;
-          int first = 0, last = -1;
-          screen->GetVisibleRows(&first, &last);
-          for (int row = first; row <= last; ++row) texts.push_back(screen->GetRowTexts(row));
-          return texts;
-        };
-        auto screenFull = [screen] {
-          int first = 0, last = -1;
-          screen->GetVisibleRows(&first, &last);
-          return last - first + 1 >= screen->Rect().Height() / screen->GetRowHeight();
-        };
-        while (screen && !screenFull() && d->GetLoadedMarks()->HasPendingLoads() &&
-               vt::bench::SecondsSince(t) < 600)
-          QApplication::processEvents();
-        seconds = vt::bench::SecondsSince(t);
-        const auto during = screen ? firstScreen() : std::vector<std::vector<std::string>>{};
+        // The list takes the marks the load still reads part by part and shows them at the load's
+        // end, so the request ends when the rows are all there, not at the list's first paint.
         while (d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600)
           QApplication::processEvents();
         QApplication::processEvents();
-        const int rows = screen ? screen->GetRowCount() : -1;
+        auto* listView = dynamic_cast<CVantrelListView*>(lists);
+        const int rows = listView ? listView->GetListRoot()->GetMarkScreen()->GetRowCount() : -1;
         const int held = d->GetMarkDataManager()->CountChildren();
-        ok = rows == held && held >= marks && screen && firstScreen() == during;
+        ok = rows == held && held >= marks;
         if (!ok)
-          failure = "the mark list shows " + std::to_string(rows) + " rows of " + std::to_string(held) +
-                    " marks, or a first screen other than after the load";
+          failure =
+              "the mark list shows " + std::to_string(rows) + " rows of " + std::to_string(held) + " marks";
         break;
       }
       case Request::MarkSearch: {
@@ -269,7 +248,7 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
       }
     }
   }
-  if (seconds < 0) seconds = vt::bench::SecondsSince(t);
+  const double seconds = vt::bench::SecondsSince(t);
   doc->SetModifiedFlag(false);
   if (lists) delete lists->GetFrame();
   delete view->GetFrame();

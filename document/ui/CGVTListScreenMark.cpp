@@ -58,17 +58,7 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
   // are those a sort moves, linked after marks it has still to move.
   m_reordered = m_reordered || marks->GetOrderChanges() != m_orderSeen || marks->IsMovingSortedMarks();
   if (!m_reordered) m_items.TakeAppended();
-  if (marks->HasPendingLoads()) {
-    // The first screen shows as soon as the marks loaded fill it: in the load's order the rows
-    // before the last taken stay as they are once every mark is in. A sorted order shows at the end.
-    const int h = GetRowHeight();
-    const int screenRows = h > 0 ? (m_rect.Height() + h - 1) / h : 0;
-    if (m_reordered || m_items.Count() >= screenRows || marks->IsSorting() || marks->FirstUnplacedMark())
-      return false;
-    m_items.ShowTaken();
-    RelayoutList();
-    return true;
-  }
+  if (marks->HasPendingLoads()) return false;
   if (m_reordered && marks->HasSortedOrder()) {
     // A sort in turns just ended: its order is at hand, and the rows become it.
     CGVantrelMarkDataManager::TimeRun run = CGVantrelMarkDataManager::TimeRun::kNone;
