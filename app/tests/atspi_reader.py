@@ -9,7 +9,9 @@ on its own, after the keys behind it). Checks:
   2. each road to a graph window gives it the keyboard at once,
      heard on the stop the user left it on (the plot, in a window just opened), and Tab goes on
      from there: Ctrl+O and Enter, a click in the plot, Ctrl+F6 both ways, Window > 1, File >
-     Close of the window in front.
+     Close of the window in front;
+  3. Ctrl+F4 with the keyboard in the plot closes the graph window in front, by way of the
+     question whether to save it, as the window's own Close does.
 
 Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on the bus.
 
@@ -112,6 +114,26 @@ def heard_in_graphs(body):
     return heard
 
 
+def answer_no(app, road):
+    """The graph was never saved: the program asks whether to save it; No."""
+    box = wait_for(lambda: find(app, "push button", "No"), 10)
+    if check(box is not None, "%s asked nothing of a graph never saved" % road):
+        keys("Tab", "space")
+
+
+def ctrl_f4_in_the_plot(app, frame):
+    """Ctrl+F4 with the keyboard in the plot of the graph window in front closes that window,
+    asking first whether to save it."""
+    window = find(frame, "frame", "Graph 2")
+    if not check(window is not None, "no graph window left for Ctrl+F4"):
+        return
+    walk_program.click(find(window, "image", startswith="Group 1, "))
+    keys("ctrl+F4")
+    answer_no(app, "Ctrl+F4 in the plot")
+    check(wait_for(lambda: True if find(frame, "frame", "Graph 2") is None else None, 10) is not None,
+          "Ctrl+F4 in the plot did not close its graph window")
+
+
 def graph_keyboard_at_once(app, frame, folder, out):
     """Each road to a graph window gives it the keyboard at once, heard taking it on the stop the
     user left it on (the plot, in a window just opened), and Tab goes on from there: Ctrl+O and
@@ -133,10 +155,7 @@ def graph_keyboard_at_once(app, frame, folder, out):
 
     def close_front():
         keys("alt+f", "c")
-        # The graph was never saved: the program asks whether to save it; No.
-        box = wait_for(lambda: find(app, "push button", "No"), 10)
-        if check(box is not None, "File > Close asked nothing of a graph never saved"):
-            keys("Tab", "space")
+        answer_no(app, "File > Close")
 
     # (what the user does, the window and stop heard last, the stop Tab goes on to)
     roads = (
@@ -175,6 +194,7 @@ def main():
         listen_as_a_reader()
         menus_by_their_letters(app, frame)
         graph_keyboard_at_once(app, frame, sys.argv[4], out)
+        ctrl_f4_in_the_plot(app, frame)
     print("%d checks failed" % len(walk_program.failures) if walk_program.failures else "all checks passed")
     return 1 if walk_program.failures else 0
 

@@ -2,8 +2,11 @@
 // and the closing order through the document.
 #include "platform/gui/qt/ChildFrame.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMetaObject>
 #include <QWindowStateChangeEvent>
 
@@ -44,7 +47,29 @@ ChildFrame::ChildFrame(QMdiArea* area) : QMdiSubWindow(nullptr), area_(area), vi
   setAttribute(Qt::WA_DeleteOnClose);
   setWidget(viewWidget_);
   viewWidget_->SetFrame(this);
+  KeepCloseKey();
   if (area_) area_->addSubWindow(this);
+}
+
+void ChildFrame::KeepCloseKey() {
+  // Ctrl+F4 closes the window on every platform, by its own Close with the save question. The
+  // system menu's Close takes the platform theme's close keys, which hold Ctrl+F4 in some key
+  // schemes only (not under X, where the view kept the key unused): the frame has an action of
+  // its own for it, and the system menu gives the key up so that one action alone claims it. A
+  // window shortcut of a sub-window fires only while the keyboard is in that window; from
+  // elsewhere in the main window the key goes to the main window, which closes the one in front.
+  const QKeySequence key(QKeyCombination(Qt::ControlModifier, Qt::Key_F4));
+  if (QMenu* menu = systemMenu()) {
+    for (QAction* action : menu->actions()) {
+      QList<QKeySequence> keys = action->shortcuts();
+      if (keys.removeAll(key) > 0) action->setShortcuts(keys);
+    }
+  }
+  auto* close = new QAction(this);
+  close->setShortcut(key);
+  close->setShortcutContext(Qt::WindowShortcut);
+  connect(close, &QAction::triggered, this, [this] { Close(); });
+  addAction(close);
 }
 
 ChildFrame::~ChildFrame() {

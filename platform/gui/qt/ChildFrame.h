@@ -77,6 +77,8 @@ class ChildFrame : public QMdiSubWindow, public ViewFrame, public MdiChildRoute 
 
  private:
   void KeepNormalRect();
+  // Ctrl+F4 closes this window while the keyboard is in it, whatever the platform's key scheme.
+  void KeepCloseKey();
 
   QMdiArea* area_;
   ViewWidget* viewWidget_;
