@@ -18,8 +18,8 @@ constexpr const char* kCreatePendingTable =
 
 // The stamp (size, time of the last change) of each file the reader refused, as it was before the
 // refusing read: a writer that holds no lock may still have been writing it, and the file is taken
-// again once its stamp changes. Made in a list of any age when it opens; a list without it books
-// refusals without their stamps, which are taken again by every run that meets them.
+// again once its stamp changes. Made in a list of any age when it opens; a list that cannot take
+// it books no refusal (the run says its list failed), and the file is met again.
 constexpr const char* kCreateRefusedTable =
     "CREATE TABLE IF NOT EXISTS vt_refused_file (file_path TEXT NOT NULL, size INTEGER NOT NULL, "
     "modified INTEGER NOT NULL, PRIMARY KEY (file_path));";
@@ -283,7 +283,10 @@ bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string
 bool CVTImportList::BookRefusal(bool newRow, const std::string& path, int status, const RefusedStamp& stamp) {
   if (!connection_) return false;
   if (!BeginWrite()) return false;
-  bool ok = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, std::string(), status) == RDB_OK;
+  // A path listed already (by another writer of the list) has its row updated instead.
+  int written = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, std::string(), status);
+  if (written == RDB_CONSTRAINT && newRow) written = WriteFileRow(kUpdateRow, path, std::string(), status);
+  bool ok = written == RDB_OK;
   auto row = connection_->CreateStatement();
   ok = ok && row &&
        row->Prepare("INSERT OR REPLACE INTO vt_refused_file (file_path, size, modified) VALUES(?,?,?);") ==

@@ -27,6 +27,7 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
+#include "store/CRDBConnection.h"
 #include "store/CVTImportManager.h"
 #include "store/StoreClock.h"
 #include "tools/recgen/NewerRecorderFile.h"
@@ -944,4 +945,34 @@ TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
     NewLogLines();
   }
   EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "3\n");
+}
+
+// A refusal booked without its stamp (by the list of an older run) is taken again once; the
+// refusal that follows books the stamp, and the runs after pass the file over.
+TEST_F(ImportWorkerTest, ARefusalBookedWithoutItsStampIsTakenAgainOnce) {
+  const std::string good = vt_test::ReadFileBytes(Good("OLD.DAE", 1));
+  const std::string path = Src("OLD.DAE");
+  ASSERT_TRUE(vt_test::WriteFileBytes(path, good.substr(0, good.size() / 2)));
+  table_[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_NONE};
+  Run(IMPORT_MODE_AUTOMATIC);
+  NewLogLines();
+  const std::string list = vt::JoinPath(folder_, "importlist.db");
+  {
+    auto db = NewRDBConnection(kDbmsSQLite);
+    ASSERT_EQ(db->Open(list), RDB_OK);
+    ASSERT_EQ(db->Execute("DELETE FROM vt_refused_file;"), RDB_OK);
+  }
+  int begun = 0;
+  workerStorage_.SetSeams({.onImportStep = [&](ImportStep step) { begun += step == ImportStep::Begun; }});
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(begun, 1);
+  const std::vector<std::string> lines = NewLogLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[1].ends_with(path)) << lines[1];
+  EXPECT_EQ(lines[2], kWaits);
+  EXPECT_EQ(Shell(StandardCopy(list), "SELECT COUNT(*) FROM vt_refused_file;"), "1\n");
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", "I[10316] : FINISH IMPORT"}));
 }
