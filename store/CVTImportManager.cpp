@@ -565,7 +565,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
     case IMPORT_MODE_FILE_OPEN:
       attempt = listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_IMPORTED ||
                 listed == IMPORT_STATUS_DELETED || listed == IMPORT_STATUS_IMPORTED_ALREADY ||
-                listed == IMPORT_STATUS_IN_TRASH;
+                listed == IMPORT_STATUS_IN_TRASH || RefusedFileChanged(listed, path);
       break;
     default:
       break;

@@ -22,8 +22,8 @@
 // run takes them again. A file that is still being written (changed in the
 // last two seconds, or while it was imported) is not booked and is tried again at the next run.
 // A file the reader refuses is booked with its stamp: a writer that holds no lock and pauses may
-// leave it cut short for longer, and the automatic and manual runs take it again once its size or
-// time differs from that stamp, and pass it over, untold, while it does not.
+// leave it cut short for longer, and every run takes it again once its size or time differs from
+// that stamp, and passes it over, untold, while it does not.
 // Each run tells its own outcome (added, failed, complete, whether its log holds every line), so
 // nobody reads it back from the log. A folder that exists and cannot be listed ends the run as
 // an error: a listing cut short never passes for a folder with fewer files. A full disk ends the

@@ -876,7 +876,7 @@ TEST_F(ImportWorkerTest, ARunWaitedForEndsWithItsResultsAndNamesWhereItsLinesBeg
 // while the writer pauses, is refused as damaged and booked, with the user told it waits; the
 // runs after pass it over, unread, while it stays as it is, and take it again once the writer has
 // made it whole: stored once, booked imported. Small recordings are read whole, large ones are
-// copied first: both ways.
+// copied first: both ways; and in each mode.
 TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
   struct Case {
     const char* name;
@@ -887,6 +887,7 @@ TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
       {"SMALL.DAE", 10, IMPORT_MODE_AUTOMATIC},
       {"LARGE.DAE", 1200000, IMPORT_MODE_AUTOMATIC},
       {"CHOSEN.DAE", 10, IMPORT_MODE_MANUAL},
+      {"OPENED.DAE", 10, IMPORT_MODE_FILE_OPEN},
   };
   table_[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_NONE};
   int begun = 0;
@@ -907,11 +908,12 @@ TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
       if (c.mode == IMPORT_MODE_AUTOMATIC) {
         Run(IMPORT_MODE_AUTOMATIC);
       } else {
-        RunFiles(IMPORT_MODE_MANUAL, {path});
+        RunFiles(c.mode, {path});
       }
     };
     const std::string start = c.mode == IMPORT_MODE_AUTOMATIC ? "I[10314] : START AUTOMATIC IMPORT"
-                                                              : "I[10313] : START MANUAL IMPORT";
+                              : c.mode == IMPORT_MODE_MANUAL  ? "I[10313] : START MANUAL IMPORT"
+                                                              : "I[10315] : START FILE OPEN IMPORT";
 
     ASSERT_TRUE(vt_test::WriteFileBytes(path, whole.substr(0, whole.size() / 2)));
     run();
@@ -939,12 +941,15 @@ TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
     ASSERT_EQ(list.Open(vt::JoinPath(folder_, "importlist.db")), 0);
     EXPECT_EQ(list.GetStatus(path), IMPORT_STATUS_IMPORTED);
     list.Close();
+    // Stored: the runs after pass it over (a file open opens the stored copy).
     begun = 0;
     run();
-    EXPECT_EQ(begun, 0);
+    if (c.mode != IMPORT_MODE_FILE_OPEN) {
+      EXPECT_EQ(begun, 0);
+    }
     NewLogLines();
   }
-  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "3\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "4\n");
 }
 
 // A refusal booked without its stamp (by the list of an older run) is taken again once; the
