@@ -300,6 +300,22 @@ void ExpectRefusalStampOfTwoGroupFixture(const std::string& folder) {
             std::to_string(refused.size) + "|" + std::to_string(refused.modifiedNs) + "\n");
 }
 
+// What holds after any run over the two-group fixture, cut or failed or whole: every database
+// whole, the recordings stored whole, only stored files booked imported (unmadeAllowed: the list
+// may be beyond a query after a failed run), and the refusal booked with its stamp or not at all;
+// after a whole run, with the stamp of the file as it is. The stored files, for the caller's checks.
+auto CheckTwoGroupStep(const vt_test::FaultStep& step, bool unmadeAllowed) {
+  EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
+  const auto stored = store_test::ExpectStoredWhole(step.folder + "/STORAGE", [&](const std::string& name) {
+    return name == "A.DAE" || name == "C.DAE" ? vt_test::ReadFileBytes(step.folder + "/src/" + name)
+                                              : std::string();
+  });
+  store_test::ExpectBookedStored(step.folder + "/STORAGE", stored.names, unmadeAllowed);
+  ExpectRefusalsStamped(step.folder);
+  if (step.kind != vt_test::FaultStep::Kind::Failed) ExpectRefusalStampOfTwoGroupFixture(step.folder);
+  return stored;
+}
+
 // The bookings of a run's groups share one commit of the list, after the index's commits of their files. A
 // cut anywhere in the run (the shared commit taken back with the bookings of both groups among them) leaves
 // every database whole and books only stored files; the next run books each stored file as imported.
@@ -329,15 +345,8 @@ TEST(ImportPowerCut, TheGroupsOfARunShareOneCommitOfTheListThatACutOnlyPostpones
   vt_test::PowerCutSweep sweep("StoreFolderImport", {8, {"StoreFolderImportNext"}});
   sweep.Run(MakeTwoGroupFixture, [](const vt_test::FaultStep& step) {
     SCOPED_TRACE(step.Describe());
-    EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
-    const auto stored = store_test::ExpectStoredWhole(step.folder + "/STORAGE", [&](const std::string& name) {
-      return name == "A.DAE" || name == "C.DAE" ? vt_test::ReadFileBytes(step.folder + "/src/" + name)
-                                                : std::string();
-    });
-    store_test::ExpectBookedStored(step.folder + "/STORAGE", stored.names, false);
-    ExpectRefusalsStamped(step.folder);
+    const auto stored = CheckTwoGroupStep(step, false);
     if (step.kind == vt_test::FaultStep::Kind::Failed) return;
-    ExpectRefusalStampOfTwoGroupFixture(step.folder);
     // A booking the cut took is made by the next run, which finds the file stored already: as
     // imported, never as imported already.
     EXPECT_EQ(stored.names, (std::set<std::string>{"A.DAE", "C.DAE"})) << stored.rows;
@@ -358,17 +367,9 @@ TEST(ImportSweep, ARefusalIsBookedWithItsStampOrNotAtAll) {
   vt_test::FaultSweep sweep("StoreFolderImportRefusing", options);
   sweep.Run(MakeTwoGroupFixture, [](const vt_test::FaultStep& step) {
     SCOPED_TRACE(step.Describe());
-    EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
-    const auto stored = store_test::ExpectStoredWhole(step.folder + "/STORAGE", [&](const std::string& name) {
-      return name == "A.DAE" || name == "C.DAE" ? vt_test::ReadFileBytes(step.folder + "/src/" + name)
-                                                : std::string();
-    });
-    store_test::ExpectBookedStored(step.folder + "/STORAGE", stored.names,
-                                   step.kind == vt_test::FaultStep::Kind::Failed);
-    ExpectRefusalsStamped(step.folder);
+    const auto stored = CheckTwoGroupStep(step, step.kind == vt_test::FaultStep::Kind::Failed);
     if (step.kind == vt_test::FaultStep::Kind::Failed) return;
     EXPECT_EQ(stored.names, (std::set<std::string>{"A.DAE", "C.DAE"})) << stored.rows;
-    ExpectRefusalStampOfTwoGroupFixture(step.folder);
   });
   std::printf("refusal in an automatic run: %lld runs failed\n", static_cast<long long>(sweep.RunsFailed()));
 }
