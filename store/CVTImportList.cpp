@@ -16,6 +16,14 @@ constexpr const char* kCreatePendingTable =
     "CREATE TABLE IF NOT EXISTS pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
     "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
 
+// The stamp (size, time of the last change) of each file the reader refused, as it was before the
+// refusing read: a writer that holds no lock may still have been writing it, and the file is taken
+// again once its stamp changes. Made in a list of any age when it opens; a list that cannot take
+// it books no refusal (the run says its list failed), and the file is met again.
+constexpr const char* kCreateRefusedTable =
+    "CREATE TABLE IF NOT EXISTS vt_refused_file (file_path TEXT NOT NULL, size INTEGER NOT NULL, "
+    "modified INTEGER NOT NULL, PRIMARY KEY (file_path));";
+
 // An index of our own (the table stays as the format has it): the questions by copy path (a stored file moved
 // to the deleted data, a stored copy met again) find their row without reading the whole list.
 // Made in a list of any age when it opens; a list that cannot take it works without.
@@ -61,6 +69,7 @@ int CVTImportList::Create(const std::string& path) {
   rc = connection->BeginTransaction();
   if (rc == RDB_OK) rc = connection->Execute(kCreateTable);
   if (rc == RDB_OK) connection->Execute(kCreatePendingTable);
+  if (rc == RDB_OK) connection->Execute(kCreateRefusedTable);
   if (rc == RDB_OK) connection->Execute(kCreateCopyPathIndex);
   if (rc == RDB_OK) rc = connection->Commit();
   if (rc != RDB_OK) connection->Rollback();
@@ -113,6 +122,7 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
     }
   }
   connection_->Execute(kCreatePendingTable);  // without it, conversions are not marked
+  connection_->Execute(kCreateRefusedTable);  // without it, refusals are taken again
   connection_->Execute(kCreateCopyPathIndex);
   return 0;
 }
@@ -268,6 +278,36 @@ bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string
        mark->BindInt(2, convertMode) == RDB_OK && mark->Execute() == RDB_OK;
   mark.reset();
   return EndTransaction(ok);
+}
+
+bool CVTImportList::BookRefusal(bool newRow, const std::string& path, int status, const RefusedStamp& stamp) {
+  if (!connection_) return false;
+  if (!BeginWrite()) return false;
+  // A path listed already (by another writer of the list) has its row updated instead.
+  int written = WriteFileRow(newRow ? kInsertRow : kUpdateRow, path, std::string(), status);
+  if (written == RDB_CONSTRAINT && newRow) written = WriteFileRow(kUpdateRow, path, std::string(), status);
+  bool ok = written == RDB_OK;
+  auto row = connection_->CreateStatement();
+  ok = ok && row &&
+       row->Prepare("INSERT OR REPLACE INTO vt_refused_file (file_path, size, modified) VALUES(?,?,?);") ==
+           RDB_OK &&
+       row->BindText(0, path) == RDB_OK && row->BindInt64(1, int64_t(stamp.size)) == RDB_OK &&
+       row->BindInt64(2, stamp.modifiedNs) == RDB_OK && row->Execute() == RDB_OK;
+  row.reset();
+  return EndTransaction(ok);
+}
+
+std::optional<CVTImportList::RefusedStamp> CVTImportList::GetRefusedStamp(const std::string& path) {
+  if (!connection_) return std::nullopt;
+  auto statement = connection_->CreateStatement();
+  int64_t size = 0, modified = 0;
+  if (!statement ||
+      statement->Prepare("SELECT size, modified FROM vt_refused_file WHERE file_path = ?;") != RDB_OK ||
+      statement->BindText(0, path) != RDB_OK || statement->Execute() != RDB_OK ||
+      statement->Fetch() != RDB_ROW || statement->GetInt64(0, size) != RDB_OK ||
+      statement->GetInt64(1, modified) != RDB_OK)
+    return std::nullopt;
+  return RefusedStamp{uint64_t(size), modified};
 }
 
 std::vector<vt::SPendingConversion> CVTImportList::GetPendingConversions() {

@@ -59,6 +59,8 @@ constexpr SFailureBooking kFailureBookings[] = {
 constexpr const char* kNoRegularFileWords = "This is not a regular file: a pipe, a socket or a device.";
 // Another program holds the file locked while it writes it.
 constexpr const char* kLockedFileWords = "Another program has the file locked.";
+// After a refusal of the file's content: a writer that holds no lock may have been writing it.
+const std::string kMayBeUnfinishedWords = "The file may not be whole yet: it is taken again when it changes.";
 
 // How long the list's bookings may wait for their commit: a commit a second instead of one a
 // group, and another process that writes the list waits far less than its busy time-out.
@@ -445,6 +447,34 @@ void CVTImportManager::BookStatus(int listed, const std::string& path, const std
   ++bookedCount_;
 }
 
+void CVTImportManager::BookRefusal(int listed, const std::string& path, int status,
+                                   const vt::FileStamp& before) {
+  if (!list_ ||
+      !list_->BookRefusal(listed == IMPORT_STATUS_NONE, path, status, {before.size, before.modifiedNs}))
+    listFailed_ = true;
+  ++bookedCount_;
+}
+
+bool CVTImportManager::RefusedFileChanged(int listed, const std::string& path) {
+  // Statuses of the reader's refusals (a verdict on the content); 8 only in lists of older runs.
+  switch (listed) {
+    case IMPORT_STATUS_INVALID_FILE:
+    case IMPORT_STATUS_CRC_ERROR:
+    case IMPORT_STATUS_OPEN_ERROR:
+    case IMPORT_STATUS_EXCEPTION:
+    case IMPORT_STATUS_INVALID_CHANNEL:
+      break;
+    default:
+      return false;
+  }
+  vt::FileStamp now;
+  if (!list_ || !vt::GetFileStamp(path, now)) return false;
+  // A refusal booked without its stamp (by a list of an older run) is taken again once: the
+  // refusal that follows books one.
+  const std::optional<CVTImportList::RefusedStamp> kept = list_->GetRefusedStamp(path);
+  return !kept || *kept != CVTImportList::RefusedStamp{now.size, now.modifiedNs};
+}
+
 bool CVTImportManager::EndImportGroup() {
   if (!storage_->IsImportGroupOpen()) return true;
   const bool committed = storage_->EndImportGroup() == STORE_OK;
@@ -518,24 +548,30 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
     listed = list_->GetStatus(path);
   }
   bool attempt = false;
+  // A file the reader refused that has changed since: a writer may have made it whole. It counts
+  // as new to the storage (its folder's conversion follows its import).
+  bool retaken = false;
   switch (mode_) {
     case IMPORT_MODE_AUTOMATIC:
-      attempt = listed == IMPORT_STATUS_NONE;
+      retaken = RefusedFileChanged(listed, path);
+      attempt = listed == IMPORT_STATUS_NONE || retaken;
       break;
     case IMPORT_MODE_MANUAL:
+      retaken = RefusedFileChanged(listed, path);
       attempt = listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_DELETED ||
                 listed == IMPORT_STATUS_IN_TRASH ||
-                (listed == IMPORT_STATUS_IMPORTED && !HoldsListedCopy(path));
+                (listed == IMPORT_STATUS_IMPORTED && !HoldsListedCopy(path)) || retaken;
       break;
     case IMPORT_MODE_FILE_OPEN:
       attempt = listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_IMPORTED ||
                 listed == IMPORT_STATUS_DELETED || listed == IMPORT_STATUS_IMPORTED_ALREADY ||
-                listed == IMPORT_STATUS_IN_TRASH;
+                listed == IMPORT_STATUS_IN_TRASH || RefusedFileChanged(listed, path);
       break;
     default:
       break;
   }
   if (!attempt) return false;
+  const bool fresh = listed == IMPORT_STATUS_NONE || retaken;
   // A file that did not fit is not tried again by the automatic runs, nor told again, while it
   // stays as it was and still does not fit.
   if (mode_ == IMPORT_MODE_AUTOMATIC && !didNotFit_.empty()) {
@@ -551,7 +587,11 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   // status change of some stored file never reaches their rows.
   copyPath.clear();
   int result = STORE_SHARE_VIOLATION;
+  // The stamp a refusal is booked with: taken before the read, so that any change after it (a
+  // writer that goes on) differs from it.
+  vt::FileStamp before;
   if (!(mode_ == IMPORT_MODE_AUTOMATIC && IsBeingWritten(path))) {
+    if (!vt::GetFileStamp(path, before)) before = {};
     // A storage that cannot open a group reports why through ImportFile.
     if (!storage_->IsImportGroupOpen()) storage_->BeginImportGroup();
     result = storage_->ImportFile(path, &copyPath);
@@ -564,7 +604,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
     // A file to convert at once must be stored before its conversion: its group ends now.
     if (!conversion && !storage_->IsImportGroupDue()) return false;
     const bool committed = EndImportGroup();
-    return committed && mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE && conversion;
+    return committed && mode_ == IMPORT_MODE_AUTOMATIC && fresh && conversion;
   }
   // Any other outcome is told after the group's files: the group ends first, so that the list and
   // the log hold the files in order, and a restore or a look at the list sees what it stored.
@@ -656,7 +696,10 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       ++failedCount_;
       if (const SFailureBooking* failure = FailureBookingOf(lastResult_)) {
         const bool noFile = lastResult_ == STORE_COPY_ERROR && storage_->LastImportWasNoFile();
-        if (CVTDataStorage::IsContentVerdict(lastResult_) || noFile)
+        const bool refused = CVTDataStorage::IsContentVerdict(lastResult_);
+        if (refused)
+          BookRefusal(listed, path, failure->status, before);
+        else if (noFile)
           BookStatus(listed, path, none, failure->status, nullptr);
         // The user hears the system's words where a call's failure is known (a folder under the
         // file's name), else what the verdict found. The log's verdict line stays as it always
@@ -669,6 +712,9 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
                                         : failure->words;
         Log(failure->code, &path);
         if (error != 0 || noFile) Log(vt::LOG_IMPORT_ERROR_REASON, &lastFailureReason_);
+        // A file cut short by a writer that holds no lock reads as damaged: the user learns that
+        // it waits rather than that it is lost.
+        if (refused) Log(vt::LOG_IMPORT_ERROR_REASON, &kMayBeUnfinishedWords);
       } else {
         Log(vt::LOG_IMPORT_ERROR, &path);
         LogReason(storage_->LastImportSystemError());
@@ -676,7 +722,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
       break;
   }
   // An automatic run adds a file only as imported now or as recovered (a trashed one stays there).
-  return mode_ == IMPORT_MODE_AUTOMATIC && listed == IMPORT_STATUS_NONE && addedCount_ != addedBefore;
+  return mode_ == IMPORT_MODE_AUTOMATIC && fresh && addedCount_ != addedBefore;
 }
 
 bool CVTImportManager::HoldsListedCopy(const std::string& path) {

@@ -21,6 +21,9 @@
 // commit) fails the run: each of its files is told failed, nothing of it is booked, and the next
 // run takes them again. A file that is still being written (changed in the
 // last two seconds, or while it was imported) is not booked and is tried again at the next run.
+// A file the reader refuses is booked with its stamp: a writer that holds no lock and pauses may
+// leave it cut short for longer, and every run takes it again once its size or time differs from
+// that stamp, and passes it over, untold, while it does not.
 // Each run tells its own outcome (added, failed, complete, whether its log holds every line), so
 // nobody reads it back from the log. A folder that exists and cannot be listed ends the run as
 // an error: a listing cut short never passes for a folder with fewer files. A full disk ends the
@@ -196,6 +199,11 @@ class CVTImportManager : public CZThread {
   bool HoldsListedCopy(const std::string& path);
   void BookStatus(int listed, const std::string& path, const std::string& copyPath, int status,
                   const vt::SPendingConversion* conversion);
+  // Books a refusal of the reader with the file's stamp from before the read.
+  void BookRefusal(int listed, const std::string& path, int status, const vt::FileStamp& before);
+  // Whether a path listed with a refusal of the reader differs now from the stamp its refusal was
+  // booked with (or has none): the file is taken again.
+  bool RefusedFileChanged(int listed, const std::string& path);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);
   bool ShouldStop() const;
   // Whether the file changed so recently that it may still be being written.

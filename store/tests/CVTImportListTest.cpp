@@ -88,6 +88,44 @@ TEST_F(ImportListTest, AFoldersStatusesAreReadAtOnce) {
   EXPECT_TRUE(statuses.empty());
 }
 
+// A list of an older run (the table import_file alone, a refusal booked without its stamp) gets
+// the table of stamps when it opens, its rows kept; a refusal's row and its stamp are written
+// both or neither.
+TEST_F(ImportListTest, RefusalsAreBookedWithTheirStampsInListsOfAnyAge) {
+  const std::string path = Path("importlist.db");
+  {
+    CRDBSQLiteConnection older;
+    ASSERT_EQ(older.Create(path), RDB_OK);
+    ASSERT_EQ(older.Execute("CREATE TABLE import_file (file_path TEXT NOT NULL, copy_path TEXT NOT NULL, "
+                            "status INTEGER NOT NULL, PRIMARY KEY (file_path));"),
+              RDB_OK);
+    ASSERT_EQ(older.Execute("INSERT INTO import_file VALUES('/src/OLD.DAE', '', 7);"), RDB_OK);
+  }
+  CVTImportList list;
+  ASSERT_EQ(list.Open(path), 0);
+  EXPECT_EQ(list.GetStatus("/src/OLD.DAE"), 7);
+  EXPECT_FALSE(list.GetRefusedStamp("/src/OLD.DAE").has_value());
+  EXPECT_TRUE(list.BookRefusal(false, "/src/OLD.DAE", 3, {100, 5}));
+  EXPECT_TRUE(list.BookRefusal(true, "/src/NEW.DAE", 7, {200, 6}));
+  EXPECT_TRUE(list.BookRefusal(false, "/src/NEW.DAE", 5, {300, 7}));  // refused again, changed
+  EXPECT_EQ(list.GetRefusedStamp("/src/OLD.DAE"), (CVTImportList::RefusedStamp{100, 5}));
+  EXPECT_EQ(list.GetRefusedStamp("/src/NEW.DAE"), (CVTImportList::RefusedStamp{300, 7}));
+  const std::string rows = "/src/NEW.DAE||5\n/src/OLD.DAE||3\n";
+  EXPECT_EQ(Rows(), rows);
+
+  // A stamp that cannot be written books no refusal either.
+  auto db = NewRDBConnection(kDbmsSQLite);
+  ASSERT_EQ(db->Open(path), RDB_OK);
+  ASSERT_EQ(db->Execute("CREATE TRIGGER vt_test_refuse BEFORE INSERT ON vt_refused_file "
+                        "BEGIN SELECT RAISE(ABORT, 'no'); END;"),
+            RDB_OK);
+  db->Close();
+  EXPECT_FALSE(list.BookRefusal(true, "/src/CUT.DAE", 7, {1, 1}));
+  EXPECT_FALSE(list.BookRefusal(false, "/src/OLD.DAE", 9, {1, 1}));
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(list.GetRefusedStamp("/src/OLD.DAE"), (CVTImportList::RefusedStamp{100, 5}));
+}
+
 TEST_F(ImportListTest, UnusableListBooksNothing) {
   CVTImportList list;
   EXPECT_EQ(list.Create(Path("no/such/folder/importlist.db")), 1);

@@ -136,10 +136,22 @@ TEST_P(ImportProbeTest, GoodFilesAreStoredAndTheBadOneIsToldAndTriedAgainOnlyWhe
       ASSERT_NE(at + 1, lines.end());
       EXPECT_EQ(*(at + 1), "E[10333] : IMPORT ERROR REASON=" + probe.reason);
     } else if (!expected.empty()) {
-      // A finding on the content is its own reason: no line of the system's words follows it.
+      // A finding on the content is its own reason: no line of the system's words follows it,
+      // only, after a refusal, that the file waits for a change (its writer may not be done).
       const auto at = std::find(lines.begin(), lines.end(), expected.front());
       ASSERT_NE(at, lines.end());
-      EXPECT_TRUE(at + 1 == lines.end() || !(at + 1)->starts_with("E[10333]")) << *(at + 1);
+      const bool contentRefused =
+          probe.told == Told::Refused &&
+          (probe.status == IMPORT_STATUS_INVALID_FILE || probe.status == IMPORT_STATUS_CRC_ERROR ||
+           probe.status == IMPORT_STATUS_OPEN_ERROR || probe.status == IMPORT_STATUS_INVALID_CHANNEL);
+      if (contentRefused) {
+        ASSERT_NE(at + 1, lines.end());
+        EXPECT_EQ(
+            *(at + 1),
+            "E[10333] : IMPORT ERROR REASON=The file may not be whole yet: it is taken again when it changes.");
+      } else {
+        EXPECT_TRUE(at + 1 == lines.end() || !(at + 1)->starts_with("E[10333]")) << *(at + 1);
+      }
     }
     const std::string row =
         store_test::Shell(store_test::StandardCopy(vt::JoinPath(folder_, "importlist.db")),

@@ -51,7 +51,9 @@ std::vector<std::string> MakeImportFixture(const std::string& folder, int mode) 
 
 // One run of the worker over "src" with its sub-folders: 0 when it says it imported every file and
 // its log is whole, 1 when it says it failed.
-int RunFolderImport(vt_test::FaultRoad& road) {
+// refusalsFail: false counts the files the readers refuse as no failure of the run (a road whose
+// re-runs may meet them booked already, and pass them over).
+int RunFolderImport(vt_test::FaultRoad& road, bool refusalsFail = true) {
   const std::string folder = road.args()[0];
   const int mode = std::stoi(road.args()[1]);
   CVTDataStorage storage;
@@ -73,7 +75,11 @@ int RunFolderImport(vt_test::FaultRoad& road) {
   }
   // The fixture's files count as settled.
   worker.SetClock([] { return TickTime(CurrentTickTime().ticks + 60 * vt::kTicksPerSecond); });
-  return road.Run([&] { return store_test::RunWorkerToEnd(worker); });
+  return road.Run([&] {
+    const int rc = store_test::RunWorkerToEnd(worker);
+    if (refusalsFail || rc != 1) return rc;
+    return worker.IsComplete() && !worker.LogFailed() && !worker.ListFailed() ? 0 : 1;
+  });
 }
 
 VT_FAULT_ROAD(StoreFolderImport) { return RunFolderImport(road); }
@@ -81,6 +87,8 @@ VT_FAULT_ROAD(StoreFolderImport) { return RunFolderImport(road); }
 // The same run as the next one after a cut: it may end otherwise than the clean run (a file the clean
 // run failed may be booked already).
 VT_FAULT_ROAD(StoreFolderImportNext) { return RunFolderImport(road); }
+
+VT_FAULT_ROAD(StoreFolderImportRefusing) { return RunFolderImport(road, false); }
 
 // The import of several files as "vtstore import" makes it: the storage opened (which settles
 // what an earlier run left) and the sources imported through ImportFiles, in import groups. 0 when
@@ -269,6 +277,45 @@ std::string BookedStatuses(const std::string& folder) {
   return named;
 }
 
+// A refusal the list books keeps the stamp of its file, and a stamp belongs to a booked refusal:
+// both or neither.
+void ExpectRefusalsStamped(const std::string& folder) {
+  const std::string list = folder + "/STORAGE/" + kImportListFileName;
+  if (!vt::FileExists(list)) return;
+  EXPECT_EQ(
+      QueryStoreDatabase(list,
+                         "SELECT 'unstamped ' || file_path FROM import_file WHERE status IN (3, 5, 7, 9) "
+                         "AND file_path NOT IN (SELECT file_path FROM vt_refused_file) "
+                         "UNION ALL SELECT 'unbooked ' || file_path FROM vt_refused_file "
+                         "WHERE file_path NOT IN (SELECT file_path FROM import_file);"),
+      "");
+}
+
+// After a whole run: the refused file of the two-group fixture is booked with its stamp as it is.
+void ExpectRefusalStampOfTwoGroupFixture(const std::string& folder) {
+  vt::FileStamp refused;
+  ASSERT_TRUE(vt::GetFileStamp(folder + "/src/B.DAE", refused));
+  EXPECT_EQ(QueryStoreDatabase(folder + "/STORAGE/" + kImportListFileName,
+                               "SELECT size, modified FROM vt_refused_file;"),
+            std::to_string(refused.size) + "|" + std::to_string(refused.modifiedNs) + "\n");
+}
+
+// What holds after any run over the two-group fixture, cut or failed or whole: every database
+// whole, the recordings stored whole, only stored files booked imported (unmadeAllowed: the list
+// may be beyond a query after a failed run), and the refusal booked with its stamp or not at all;
+// after a whole run, with the stamp of the file as it is. The stored files, for the caller's checks.
+auto CheckTwoGroupStep(const vt_test::FaultStep& step, bool unmadeAllowed) {
+  EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
+  const auto stored = store_test::ExpectStoredWhole(step.folder + "/STORAGE", [&](const std::string& name) {
+    return name == "A.DAE" || name == "C.DAE" ? vt_test::ReadFileBytes(step.folder + "/src/" + name)
+                                              : std::string();
+  });
+  store_test::ExpectBookedStored(step.folder + "/STORAGE", stored.names, unmadeAllowed);
+  ExpectRefusalsStamped(step.folder);
+  if (step.kind != vt_test::FaultStep::Kind::Failed) ExpectRefusalStampOfTwoGroupFixture(step.folder);
+  return stored;
+}
+
 // The bookings of a run's groups share one commit of the list, after the index's commits of their files. A
 // cut anywhere in the run (the shared commit taken back with the bookings of both groups among them) leaves
 // every database whole and books only stored files; the next run books each stored file as imported.
@@ -298,12 +345,7 @@ TEST(ImportPowerCut, TheGroupsOfARunShareOneCommitOfTheListThatACutOnlyPostpones
   vt_test::PowerCutSweep sweep("StoreFolderImport", {8, {"StoreFolderImportNext"}});
   sweep.Run(MakeTwoGroupFixture, [](const vt_test::FaultStep& step) {
     SCOPED_TRACE(step.Describe());
-    EXPECT_EQ(store_test::DamagedStoreDatabases(step.folder), std::vector<std::string>{});
-    const auto stored = store_test::ExpectStoredWhole(step.folder + "/STORAGE", [&](const std::string& name) {
-      return name == "A.DAE" || name == "C.DAE" ? vt_test::ReadFileBytes(step.folder + "/src/" + name)
-                                                : std::string();
-    });
-    store_test::ExpectBookedStored(step.folder + "/STORAGE", stored.names, false);
+    const auto stored = CheckTwoGroupStep(step, false);
     if (step.kind == vt_test::FaultStep::Kind::Failed) return;
     // A booking the cut took is made by the next run, which finds the file stored already: as
     // imported, never as imported already.
@@ -311,6 +353,25 @@ TEST(ImportPowerCut, TheGroupsOfARunShareOneCommitOfTheListThatACutOnlyPostpones
     EXPECT_EQ(BookedStatuses(step.folder), BookedStatuses(step.cleanFolder));
   });
   std::printf("import in two groups: %s\n", sweep.Summary().c_str());
+}
+
+// A failed call anywhere in an automatic run over two recordings and a file the reader refuses
+// books the refusal with its stamp or not at all; the re-run books it with the stamp of the file.
+TEST(ImportSweep, ARefusalIsBookedWithItsStampOrNotAtAll) {
+  VT_REQUIRE_FAULTS();
+  vt_test::FaultSweepOptions options{{}, 1, true, true};
+  options.looks = true;
+  // The refusal joins the bookings of the first group, committed at the run's end: the writes and
+  // syncs of that commit are failed more densely.
+  options.callsOf = {{"posix/io/rw/pwrite", 4}, {"posix/io/sync/fdatasync", 4}, {"posix/io/sync/fsync", 4}};
+  vt_test::FaultSweep sweep("StoreFolderImportRefusing", options);
+  sweep.Run(MakeTwoGroupFixture, [](const vt_test::FaultStep& step) {
+    SCOPED_TRACE(step.Describe());
+    const auto stored = CheckTwoGroupStep(step, step.kind == vt_test::FaultStep::Kind::Failed);
+    if (step.kind == vt_test::FaultStep::Kind::Failed) return;
+    EXPECT_EQ(stored.names, (std::set<std::string>{"A.DAE", "C.DAE"})) << stored.rows;
+  });
+  std::printf("refusal in an automatic run: %lld runs failed\n", static_cast<long long>(sweep.RunsFailed()));
 }
 
 }  // namespace

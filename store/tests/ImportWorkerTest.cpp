@@ -27,6 +27,7 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
+#include "store/CRDBConnection.h"
 #include "store/CVTImportManager.h"
 #include "store/StoreClock.h"
 #include "tools/recgen/NewerRecorderFile.h"
@@ -38,6 +39,10 @@ using store_test::Shell;
 using store_test::StandardCopy;
 
 class ImportWorkerTest : public store_test::ImportWorkerFixture {};
+
+// The reason line that follows every refusal of a file's content.
+const std::string kWaits =
+    "E[10333] : IMPORT ERROR REASON=The file may not be whole yet: it is taken again when it changes.";
 
 TEST_F(ImportWorkerTest, AutomaticRunsImportEachNewFileOnceAndBookEveryOutcome) {
   const std::string a = Good("A.DAE", 1);
@@ -62,9 +67,11 @@ TEST_F(ImportWorkerTest, AutomaticRunsImportEachNewFileOnceAndBookEveryOutcome) 
                                "I[10314] : START AUTOMATIC IMPORT",
                                "I[10301] : IMPORT: FILE=" + a,
                                "E[10304] : IMPORT ERROR [CRC ERROR] FILE= " + Src("CRC.DAE"),
+                               kWaits,
                                "E[10302] : IMPORT ERROR [IMPORTED ALREADY] FILE=" + Src("DUP.DAE"),
                                "E[10302] : IMPORT ERROR [IMPORTED ALREADY] FILE=" + t,
                                "E[10306] : IMPORT ERROR [OPEN ERROR] FILE= " + Src("X.DAE.BAKE"),
+                               kWaits,
                                "I[10316] : FINISH IMPORT",
                            }));
   const std::string aCopy = "FILES/S5T812345/2023/11/A.DAE";
@@ -251,7 +258,7 @@ TEST_F(ImportWorkerTest, ManualAndFileOpenRunsRestoreDeletedData) {
 TEST_F(ImportWorkerTest, OutcomesAreBookedAndLoggedByResult) {
   struct Case {
     int result;
-    int status;  // 0: not booked
+    int status;  // 0: not booked; else a refusal, told to wait for a change
     std::string line;
     std::string reason;
   };
@@ -281,8 +288,10 @@ TEST_F(ImportWorkerTest, OutcomesAreBookedAndLoggedByResult) {
       return c.result;
     }});
     RunFiles(IMPORT_MODE_MANUAL, {path});
-    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{"I[10313] : START MANUAL IMPORT", c.line + path,
-                                                       "I[10316] : FINISH IMPORT"}));
+    std::vector<std::string> expected{"I[10313] : START MANUAL IMPORT", c.line + path};
+    if (c.status != 0) expected.push_back(kWaits);
+    expected.push_back("I[10316] : FINISH IMPORT");
+    EXPECT_EQ(NewLogLines(), expected);
     CVTImportList list;
     ASSERT_EQ(list.Open(vt::JoinPath(folder_, "importlist.db")), 0);
     EXPECT_EQ(list.GetStatus(path), c.status);
@@ -407,21 +416,23 @@ TEST_F(ImportWorkerTest, AMisnamedLargeFileIsRefusedBeforeAnythingOfItIsCopied) 
   vt::ReadOnlyFileTestHook::ResetBytesRead();
   Run(IMPORT_MODE_AUTOMATIC);
   const std::vector<std::string> lines = NewLogLines();
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[2], "I[10301] : IMPORT: FILE=" + a);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[3], "I[10301] : IMPORT: FILE=" + a);
+  EXPECT_EQ(lines[2], kWaits);
+  EXPECT_EQ(lines[5], kWaits);
   // Refused as no recorder file (whichever of the two refusals the reader gives).
-  for (const auto& [line, file] : {std::pair{lines[1], text}, std::pair{lines[3], random}}) {
+  for (const auto& [line, file] : {std::pair{lines[1], text}, std::pair{lines[4], random}}) {
     EXPECT_TRUE(line.starts_with("E[10303] : IMPORT ERROR [INVALID FILE]") ||
                 line.starts_with("E[10306] : IMPORT ERROR [OPEN ERROR]"))
         << line;
     EXPECT_TRUE(line.ends_with(file)) << line;
   }
-  EXPECT_EQ(lines[4], "I[10301] : IMPORT: FILE=" + z);
-  EXPECT_EQ(lines[5], "I[10316] : FINISH IMPORT");
+  EXPECT_EQ(lines[6], "I[10301] : IMPORT: FILE=" + z);
+  EXPECT_EQ(lines[7], "I[10316] : FINISH IMPORT");
   EXPECT_EQ(begun, 2);
   // The good files are read whole, the others hardly at all.
   EXPECT_LT(vt::ReadOnlyFileTestHook::BytesRead(), 1u << 20);
-  // Refused for good: booked, and never looked at again.
+  // Booked, and not looked at again while they stay as they are.
   Run(IMPORT_MODE_AUTOMATIC);
   EXPECT_EQ(NewLogLines(),
             (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", "I[10316] : FINISH IMPORT"}));
@@ -797,7 +808,9 @@ TEST_F(ImportWorkerTest, GroupsTheIndexCannotHoldAreBookedOnceAsInvalid) {
   EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
                                "I[10314] : START AUTOMATIC IMPORT",
                                "E[10303] : IMPORT ERROR [INVALID FILE] FILE=" + Src("TWICE.DAE"),
+                               kWaits,
                                "E[10303] : IMPORT ERROR [INVALID FILE] FILE=" + Src("TWIN.DAE"),
+                               kWaits,
                                "I[10316] : FINISH IMPORT",
                            }));
   EXPECT_EQ(ListRows(), Src("TWICE.DAE") + "||3\n" + Src("TWIN.DAE") + "||3\n");
@@ -857,4 +870,114 @@ TEST_F(ImportWorkerTest, ARunWaitedForEndsWithItsResultsAndNamesWhereItsLinesBeg
 
   Run(IMPORT_MODE_MANUAL);  // the owner's callback is the run's again
   EXPECT_EQ(done_.size(), 3u);
+}
+
+// A recording that a writer without a lock has cut short between two writes, and that stays so
+// while the writer pauses, is refused as damaged and booked, with the user told it waits; the
+// runs after pass it over, unread, while it stays as it is, and take it again once the writer has
+// made it whole: stored once, booked imported. Small recordings are read whole, large ones are
+// copied first: both ways; and in each mode.
+TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
+  struct Case {
+    const char* name;
+    int records;
+    int mode;
+  };
+  const Case cases[] = {
+      {"SMALL.DAE", 10, IMPORT_MODE_AUTOMATIC},
+      {"LARGE.DAE", 1200000, IMPORT_MODE_AUTOMATIC},
+      {"CHOSEN.DAE", 10, IMPORT_MODE_MANUAL},
+      {"OPENED.DAE", 10, IMPORT_MODE_FILE_OPEN},
+  };
+  table_[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_NONE};
+  int begun = 0;
+  workerStorage_.SetSeams({.onImportStep = [&](ImportStep step) { begun += step == ImportStep::Begun; }});
+  uint32_t recording = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recgen::SizedOptions o;
+    o.records = c.records;
+    o.guid.data1 = ++recording;
+    const std::vector<uint8_t> bytes = recgen::WriteNewerFile(recgen::SizedNewerFile(o)).bytes;
+    const std::string whole(bytes.begin(), bytes.end());
+    if (c.records > 10) {
+      ASSERT_GT(whole.size(), kWholeReadLimit);
+    }
+    const std::string path = Src(c.name);
+    const auto run = [&] {
+      if (c.mode == IMPORT_MODE_AUTOMATIC) {
+        Run(IMPORT_MODE_AUTOMATIC);
+      } else {
+        RunFiles(c.mode, {path});
+      }
+    };
+    const std::string start = c.mode == IMPORT_MODE_AUTOMATIC ? "I[10314] : START AUTOMATIC IMPORT"
+                              : c.mode == IMPORT_MODE_MANUAL  ? "I[10313] : START MANUAL IMPORT"
+                                                              : "I[10315] : START FILE OPEN IMPORT";
+
+    ASSERT_TRUE(vt_test::WriteFileBytes(path, whole.substr(0, whole.size() / 2)));
+    run();
+    std::vector<std::string> lines = NewLogLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[1].ends_with(path)) << lines[1];
+    EXPECT_EQ(lines[2], kWaits);
+    CVTImportList list;
+    ASSERT_EQ(list.Open(vt::JoinPath(folder_, "importlist.db")), 0);
+    const int refused = list.GetStatus(path);
+    EXPECT_TRUE(refused == IMPORT_STATUS_INVALID_FILE || refused == IMPORT_STATUS_OPEN_ERROR) << refused;
+    list.Close();
+
+    // Unchanged: not read again.
+    begun = 0;
+    run();
+    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{start, "I[10316] : FINISH IMPORT"}));
+    EXPECT_EQ(begun, 0);
+
+    // The writer goes on and ends the file.
+    ASSERT_TRUE(vt_test::WriteFileBytes(path, whole));
+    run();
+    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{start, "I[10301] : IMPORT: FILE=" + path,
+                                                       "I[10316] : FINISH IMPORT"}));
+    ASSERT_EQ(list.Open(vt::JoinPath(folder_, "importlist.db")), 0);
+    EXPECT_EQ(list.GetStatus(path), IMPORT_STATUS_IMPORTED);
+    list.Close();
+    // Stored: the runs after pass it over (a file open opens the stored copy).
+    begun = 0;
+    run();
+    if (c.mode != IMPORT_MODE_FILE_OPEN) {
+      EXPECT_EQ(begun, 0);
+    }
+    NewLogLines();
+  }
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "4\n");
+}
+
+// A refusal booked without its stamp (by the list of an older run) is taken again once; the
+// refusal that follows books the stamp, and the runs after pass the file over.
+TEST_F(ImportWorkerTest, ARefusalBookedWithoutItsStampIsTakenAgainOnce) {
+  const std::string good = vt_test::ReadFileBytes(Good("OLD.DAE", 1));
+  const std::string path = Src("OLD.DAE");
+  ASSERT_TRUE(vt_test::WriteFileBytes(path, good.substr(0, good.size() / 2)));
+  table_[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_NONE};
+  Run(IMPORT_MODE_AUTOMATIC);
+  NewLogLines();
+  const std::string list = vt::JoinPath(folder_, "importlist.db");
+  {
+    auto db = NewRDBConnection(kDbmsSQLite);
+    ASSERT_EQ(db->Open(list), RDB_OK);
+    ASSERT_EQ(db->Execute("DELETE FROM vt_refused_file;"), RDB_OK);
+  }
+  int begun = 0;
+  workerStorage_.SetSeams({.onImportStep = [&](ImportStep step) { begun += step == ImportStep::Begun; }});
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(begun, 1);
+  const std::vector<std::string> lines = NewLogLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[1].ends_with(path)) << lines[1];
+  EXPECT_EQ(lines[2], kWaits);
+  EXPECT_EQ(Shell(StandardCopy(list), "SELECT COUNT(*) FROM vt_refused_file;"), "1\n");
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", "I[10316] : FINISH IMPORT"}));
 }
