@@ -608,7 +608,7 @@ def graph_window(app, frame, out):
         # click: the plot draws no value box for them, and they say so; the others read values.
         # (On a scaled screen the window is too small for its full scales, so which traces lie off
         # them depends on the room it has.)
-        off = [t.name.split()[0] for t in traces if OFF_SCALE in t.description]
+        off = [t.name.split(",")[0] for t in traces if OFF_SCALE in t.description]
         check(screen_scale != 1.0 or off == ["CH002", "CH004"],
               "the traces off their scales at the cursors are %s: %s" % (off, told))
     cursor_control(app, graph, out)
@@ -693,7 +693,7 @@ def graph_keyboard(graph, out):
         changed = states_heard("checked", lambda: keys("space"))
         focus = focused_control(graph)
         check(any(r == "check box" and n.startswith("CH001") and d == checked for r, n, d in changed) and
-              focus is not None and role(focus) == "check box" and (focus.name or "").startswith("CH001"),
+              focus is not None and focus[0] == "check box" and focus[1].startswith("CH001"),
               "Space on the legend item was not heard as its check box %s: %s" %
               ("checked" if checked else "unchecked", changed))
 

@@ -141,8 +141,8 @@ def graph_keyboard_at_once(app, frame, folder, out):
     front, which leaves the one behind it."""
     files = sorted(f for f in os.listdir(folder) if not f.startswith("."))
     plot = ("image", "Group 1, ")
-    first = ("list item", "CH001")
-    second = ("list item", "CH002")
+    first = ("check box", "CH001")
+    second = ("check box", "CH002")
 
     def ctrl_o(number):
         return lambda: open_with_the_keys(app, frame, os.path.join(folder, files[number - 1]), number)
@@ -164,8 +164,8 @@ def graph_keyboard_at_once(app, frame, folder, out):
         ("Ctrl+O and Enter, a second window", ctrl_o(2), "Graph 2", plot, first),
         ("Ctrl+F6", menu("ctrl+F6"), "Graph 1", first, second),
         ("Ctrl+Shift+F6", menu("ctrl+shift+F6"), "Graph 2", first, second),
-        ("Window > 1", menu("alt+w", "1"), "Graph 1", second, ("list item", "CH003")),
-        ("File > Close of the window in front", close_front, "Graph 2", second, ("list item", "CH003")),
+        ("Window > 1", menu("alt+w", "1"), "Graph 1", second, ("check box", "CH003")),
+        ("File > Close of the window in front", close_front, "Graph 2", second, ("check box", "CH003")),
     )
     for road, body, window, stop, tab in roads:
         heard = heard_in_graphs(body)
