@@ -338,6 +338,16 @@ class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {
     vt::PumpUntil([&] { return view->hasFocus(); }, 2000);
     return view;
   }
+  // A graph window of the two-trace recording's channels 1 and 2 over the screen, its view given
+  // the keyboard; null when it could not be made.
+  vt::HostWidget* TwoTraceGraphWithTheKeyboard(CVantrelDoc** doc) {
+    StoreRecording(TwoTraceRecording(), "A.DAE");
+    ShowFrameOverTheScreen();
+    *doc = OpenGraph(1, {1, 2});
+    if (!*doc) return nullptr;
+    Settle();
+    return KeyboardInGraphView(*doc);
+  }
 };
 
 using vt_test::FindRole;
@@ -490,12 +500,8 @@ TEST_F(AccessibleCursorAnnounceTest, FoldingAnAxisHeadingByKeyIsHeardOnItsCheckB
 // ("CH001, A 1.9 degC, B 1.9 degC"), without the reader's review keys; Down stops at the last, Up
 // goes back to the first and then to the plot itself.
 TEST_F(AccessibleCursorAnnounceTest, TheArrowsOnThePlotReachEachTraceHeardWithItsValuesAtTheCursors) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph(1, {1, 2});
-  ASSERT_NE(doc, nullptr);
-  Settle();
-  vt::HostWidget* view = KeyboardInGraphView(doc);
+  CVantrelDoc* doc = nullptr;
+  vt::HostWidget* view = TwoTraceGraphWithTheKeyboard(&doc);
   ASSERT_NE(view, nullptr);
   AccessibleEventLog log;
   QAccessibleInterface* iface = Read(view);
@@ -551,12 +557,8 @@ TEST_F(AccessibleCursorAnnounceTest, TheArrowsOnThePlotReachEachTraceHeardWithIt
 // Space on a legend item switches its trace and is heard: the item is a check box, the state a
 // reader announces on change, and its checked state's change is sent for it where it stands.
 TEST_F(AccessibleCursorAnnounceTest, SpaceOnALegendItemIsHeardAsItsCheckBoxChanging) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph(1, {1, 2});
-  ASSERT_NE(doc, nullptr);
-  Settle();
-  vt::HostWidget* view = KeyboardInGraphView(doc);
+  CVantrelDoc* doc = nullptr;
+  vt::HostWidget* view = TwoTraceGraphWithTheKeyboard(&doc);
   ASSERT_NE(view, nullptr);
   AccessibleEventLog log;
   QAccessibleInterface* iface = Read(view);
