@@ -2,7 +2,10 @@
 # Runs a command on a virtual X server of its own, as xvfb-run does, except that the server picks a
 # free display itself (-displayfd) and says which once it takes connections: servers started by
 # tests side by side never race for one display number, and a test never talks to another test's
-# server because its own failed to start on a number already taken.
+# server because its own failed to start on a number already taken. The server never resets: by
+# default it resets whenever its last client leaves and drops every connection still in its
+# handshake, so a program starting while a check polls the screen with a short-lived client
+# (xwininfo) would be cut off and fail with "could not connect to display".
 #   xvfb_session.sh "SERVER ARGUMENTS" COMMAND [ARGUMENT...]
 #       exits with COMMAND's code; 1, saying why, when no server started
 #   . xvfb_session.sh; start_x_server SERVER ARGUMENT...
@@ -10,7 +13,7 @@
 start_x_server() {
   local dir n=""
   dir=$(mktemp -d)
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$dir/display" >"$dir/log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$dir/display" >"$dir/log" 2>&1 &
   x_server_pid=$!
   for _ in $(seq 1 300); do
     # The number is written with its line end once the server takes connections.

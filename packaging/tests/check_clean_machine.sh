@@ -57,7 +57,10 @@ mount -t proc proc "$root/proc" && mounts+=("$root/proc")
 # The build tree, read only, where the tools expect it (msgshot), and the X server's socket.
 mkdir -p "$root$build" "$root/tmp/.X11-unix"
 [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
-mount --bind "$build" "$root$build" && mount -o remount,bind,ro "$root$build" && mounts+=("$root$build")
+# Each mount is noted as soon as it stands: the clean-up's rm must never reach through one left
+# mounted (a bind mount of this file system is not stopped by --one-file-system).
+mount --bind "$build" "$root$build" && mounts+=("$root$build") && mount -o remount,bind,ro "$root$build" ||
+  fail "the build tree could not be shown read-only to the clean machine"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-unix")
 # The packages apt fetches come through this machine's cache (what it holds is not fetched again).
 mount --bind /var/cache/apt/archives "$root/var/cache/apt/archives" && mounts+=("$root/var/cache/apt/archives")
