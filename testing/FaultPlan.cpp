@@ -36,10 +36,10 @@ struct NamedError {
   int value;
 };
 constexpr NamedError kErrors[] = {
-    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EROFS", EROFS},
-    {"EMFILE", EMFILE}, {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"ENOENT", ENOENT},
-    {"EBADF", EBADF},   {"EINTR", EINTR},   {"EAGAIN", EAGAIN}, {"EXDEV", EXDEV},
-    {"EINVAL", EINVAL}, {"ENOMEM", ENOMEM}, {"EFBIG", EFBIG},   {"EBUSY", EBUSY}};
+    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES},        {"EROFS", EROFS},   {"EMFILE", EMFILE},
+    {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"ENOENT", ENOENT},        {"EBADF", EBADF},   {"EINTR", EINTR},
+    {"EAGAIN", EAGAIN}, {"EXDEV", EXDEV},   {"EINVAL", EINVAL},        {"ENOMEM", ENOMEM}, {"EFBIG", EFBIG},
+    {"EBUSY", EBUSY},   {"ENOSYS", ENOSYS}, {"EOPNOTSUPP", EOPNOTSUPP}};
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 

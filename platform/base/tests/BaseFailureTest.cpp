@@ -56,6 +56,10 @@ VT_FAULT_ROAD(BaseOperation) {
       outcome = Outcome(ok);
     } else if (operation == "atomic") {
       outcome = Outcome(vt::WriteFileAtomic(folder + "/made", "bytes"));
+    } else if (operation == "publish") {
+      // A new file under a name that must not be taken.
+      outcome = Outcome(vt_test::WriteFileBytes(folder + "/temp", "bytes") &&
+                        vt::PublishFile(folder + "/temp", folder + "/made", false));
     } else if (operation == "place") {
       vt::FileStamp stamp;
       const bool ok =
@@ -102,7 +106,7 @@ VT_FAULT_ROAD(BaseOperation) {
     }
     return 0;
   });
-  if (operation == "atomic" || operation == "place" || operation == "backup")
+  if (operation == "atomic" || operation == "place" || operation == "backup" || operation == "publish")
     outcome += vt::PathExists(folder + "/made") ? " made" : " none";
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
 }
@@ -119,7 +123,9 @@ std::string RunOperation(const std::string& operation, const std::string& plan) 
                                          plan.empty() ? std::nullopt : parsed);
   EXPECT_TRUE(run.reported) << operation << " with " << plan << " crashed (exit " << run.exitCode << ")";
   if (!plan.empty()) {
-    EXPECT_EQ(run.fired, 1) << operation << " never made the call " << plan << " fails";
+    // Every point of the plan fired: the road made each call the plan fails.
+    EXPECT_EQ(run.fired, parsed ? 1 + int64_t(parsed->also.size()) : 1)
+        << operation << " never made the call " << plan << " fails";
   }
   return vt_test::ReadFileBytes(folder / "outcome");
 }
@@ -167,6 +173,14 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       {"atomic", "", "ok made"},
       {"atomic", "posix/io/sync/fsync@1:EIO", "failed:EIO none"},
       {"atomic", "posix/io/sync/fsync@2:EIO", "failed:EIO none"},
+      // A new name is taken by an exclusive rename; only a file system without the means for one
+      // (neither renameat2's flag nor hard links) gets a last look and a plain rename, never a disk
+      // that fails the rename.
+      {"publish", "", "ok made"},
+      {"publish", "vt/base/renameat2@1:EIO", "failed:EIO none"},
+      {"publish", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EIO", "failed:EIO none"},
+      {"publish", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EPERM", "ok made"},
+      {"publish", "vt/base/renameat2@1:ENOSYS,vt/base/link@1:EOPNOTSUPP", "ok made"},
       {"place", "", "ok made"},
       {"place", "posix/io/sync/fsync@1:EIO", "failed:EIO none"},
       {"backup", "", "ok made"},
