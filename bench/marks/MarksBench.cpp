@@ -14,15 +14,18 @@
 // turns, with events posted meanwhile as during the load. Then the document's
 // steps alone are timed on a mark manager of their own: the query of the group's write groups,
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
-// records of the group. Then the same recording without messages (made beside it) is opened and
+// records of the group; then the reference of the load, the least it must do: the same messages
+// read from the storage's index into plain structures by one query, no document. The window's
+// whole marks' load (in its turns, with their paint) is held against it (target: within 3x), the
+// load in one go printed beside it. Then the same recording without messages (made beside it) is opened and
 // painted the same way: the reference that does the least work, against which the open of the
 // recording with its messages is held (target: within 3x). The first open of the process pays for
 // what later ones find made, so both sides are opened again, warm, and the best of five of each is
 // what the target holds. Last, what a user may ask for while an open's marks are still to be
 // loaded (the open leaves them for after its first paint): the mark list shown, a search for the
 // next mark and a conversion of a short range, each issued at once after the load of a window
-// opened afresh and timed from the open to its end, on both recordings; each figure is printed
-// with its ratio.
+// opened afresh and timed from the open to its end, on both recordings; each is held within 3x
+// of the same request on the recording without messages.
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
@@ -38,6 +41,7 @@
 //          set and broadcast, one profile part a step under callgrind)
 #include <linux/perf_event.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -614,9 +618,84 @@ void TimeSheetRows(CGVantrelDoc* d) {
       marks->CountMarks(0, 0), seconds, MiB(vt::bench::PeakRssKiB() - before));
 }
 
+// A message as the least work holds it: what a mark shows of it, in plain members.
+struct PlainMessage {
+  int64_t id = 0;
+  int64_t messageTime = 0, inputTime = 0;
+  std::string user, text;
+};
+
+// The reference of the marks' load: the display group's messages of the batch read from the
+// storage's index into plain structures, the least a load must do. One query over the rows the
+// marks' load reads (a message's rows, one a write group, side by side), the messages of the group
+// or of every group kept, no document, no key map, no marks. The batch's number is looked up
+// before (not part of the read). False when the index cannot be read.
+bool ReadMessagesPlain(const std::string& indexPath, const vt::Guid& guid, int group,
+                       std::vector<PlainMessage>& out, double& seconds) {
+  sqlite3* db = nullptr;
+  // The storage's own engine set-up (its database format) is the process's default.
+  if (sqlite3_open_v2(indexPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  int64_t batch = -1;
+  sqlite3_stmt* s = nullptr;
+  const std::string text = guid.ToText();
+  if (sqlite3_prepare_v2(db, "SELECT cont_data_id FROM continuous_data_info WHERE cont_data_guid = ?;", -1,
+                         &s, nullptr) == SQLITE_OK &&
+      sqlite3_bind_text(s, 1, text.c_str(), -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    batch = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  s = nullptr;
+  const auto t = std::chrono::steady_clock::now();
+  bool ok =
+      batch >= 0 &&
+      sqlite3_prepare_v2(db,
+                         "SELECT message.user_name, message.message_text, message.input_time, "
+                         "message.message_time, message.message_id, message_write_group.display_group_no "
+                         "FROM message INNER JOIN message_write_group ON message.message_id = "
+                         "message_write_group.message_id WHERE message.cont_data_id = ? ORDER BY "
+                         "message.message_id, message_write_group.display_group_no;",
+                         -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_bind_int64(s, 1, batch) == SQLITE_OK;
+  out.clear();
+  PlainMessage m;
+  bool held = false, kept = false;
+  int stepped = SQLITE_DONE;
+  while (ok && (stepped = sqlite3_step(s)) == SQLITE_ROW) {
+    const int64_t id = sqlite3_column_int64(s, 4);
+    const int written = sqlite3_column_int(s, 5);
+    if (!held || id != m.id) {
+      if (held && kept) out.push_back(std::move(m));
+      m.id = id;
+      m.user.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                    size_t(sqlite3_column_bytes(s, 0)));
+      m.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                    size_t(sqlite3_column_bytes(s, 1)));
+      m.inputTime = sqlite3_column_int64(s, 2);
+      m.messageTime = sqlite3_column_int64(s, 3);
+      held = true;
+      kept = false;
+    }
+    kept = kept || written == group || written == -1;
+  }
+  if (held && kept) out.push_back(std::move(m));
+  ok = ok && stepped == SQLITE_DONE;
+  seconds = vt::bench::SecondsSince(t);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return ok;
+}
+
+// The times of the marks' load in one go and of its reference, the plain read.
+struct LoadTimes {
+  double load = -1, reference = -1;
+};
+
 // The document's steps alone on the display group's messages of the batch, on a mark manager of
-// its own: the write groups' query, the marks' load (and the heap it takes), the trend records.
-void TimeSteps(const vt::Guid& guid, int64_t messages) {
+// its own: the write groups' query, the marks' load (and the heap it takes), the trend records;
+// then the reference of the load, the same messages read into plain structures.
+LoadTimes TimeSteps(const vt::Guid& guid, int64_t messages, const std::string& indexPath) {
   CGVantrelMarkDataManager manager(nullptr);
   auto t = std::chrono::steady_clock::now();
   const uint64_t mask = CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid.ToText(), 1);
@@ -644,6 +723,21 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
       "records %.2f s\n",
       maskSeconds, (unsigned long long)mask, loadSeconds, count, recordSeconds);
   manager.RemoveAllMarks();
+  LoadTimes times;
+  times.load = loadSeconds;
+  std::vector<PlainMessage> plain;
+  vt::bench::ProfileMark("before the plain read");
+  if (!ReadMessagesPlain(indexPath, guid, 1, plain, times.reference)) {
+    printf("marks: the plain read of the messages from the index failed\n");
+    times.reference = -1;
+    return times;
+  }
+  vt::bench::ProfileMark("the plain read of the messages");
+  printf(
+      "marks: the reference, %zu messages read from the index into plain structures in %.2f s; the marks' "
+      "load in one go %.2f s (%.2fx)\n",
+      plain.size(), times.reference, loadSeconds, loadSeconds / times.reference);
+  return times;
 }
 
 // The steps alone on a recording of that many messages in folder (made there first when it holds
@@ -705,7 +799,7 @@ int RunSteps(int argc, char** argv) {
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);
   }
-  TimeSteps(guid, messages);
+  TimeSteps(guid, messages, storage.GetIndexPath());
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(nullptr);
   storage.Close();
@@ -824,7 +918,18 @@ int main(int argc, char** argv) {
   }
 
   // The document's steps alone, on a mark manager of its own.
-  TimeSteps(guid, kMessages);
+  const LoadTimes steps = TimeSteps(guid, kMessages, storage.GetIndexPath());
+  if (steps.reference <= 0) {
+    report.Failed("the plain read of the messages from the index failed");
+    return report.ExitCode();
+  }
+  // The whole load as the window runs it (in turns of the event loop, with the graph taking each
+  // part's marks and the paint at its end) against the least a load must do; the load in one go
+  // of the document's steps beside it.
+  report.Info("the marks' load in one go / the messages read into plain structures",
+              steps.load / steps.reference, "x");
+  report.AtMost("the window's whole marks' load and their paint / the messages read into plain structures",
+                marksShown / steps.reference, 3);
   RequestTimes withMessages;
   if (!IssueRequests(site, guid, kMessages, work.Path(), "marks", report, withMessages))
     return report.ExitCode();
@@ -858,8 +963,9 @@ int main(int argc, char** argv) {
     printf("marks: open and %s issued during the load %.2f s with %lld messages, %.2f s without (%.2fx)\n",
            RequestName(kRequests[i]), withMessages.seconds[i], (long long)kMessages, without.seconds[i],
            withMessages.seconds[i] / without.seconds[i]);
-    report.Info(std::string("open and ") + RequestName(kRequests[i]) + " with the messages / without them",
-                withMessages.seconds[i] / without.seconds[i], "x");
+    report.AtMost(std::string("open and ") + RequestName(kRequests[i]) +
+                      " issued during the marks' load, with the messages / without them",
+                  withMessages.seconds[i] / without.seconds[i], 3);
   }
   printf(
       "marks: open to first paint, best of %d warm opens a side: %.3f s with %lld messages, %.3f s without\n",
