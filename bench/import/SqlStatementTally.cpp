@@ -2,8 +2,10 @@
 // sqlite3_open_v2, so that every library of the process opens through it: it calls the engine's own
 // definition (the next one after this executable's) and sets a trace on the connection opened,
 // which counts a statement's end (with the rows its run wrote: the engine's change count of the
-// connection, taken for statements that write), and each row a statement gives back. The counts
-// are kept under a lock: the worker's thread opens and runs its own connections.
+// connection, taken for statements that write), and each row a statement gives back. Only while a
+// tally is on are the connections traced: the executable's close takes a connection off the list
+// of those open. The counts are kept under a lock: the worker's thread opens and runs its own
+// connections.
 #include "bench/import/SqlStatementTally.h"
 
 #include <dlfcn.h>
@@ -13,12 +15,17 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
 
 std::mutex lock;
 std::map<std::string, vt::bench::SqlStatementCounts>* current = nullptr;  // under lock
+// The connections open, whose trace a tally sets and takes off again: a connection traced when
+// no tally is on would pay the trace in the timed runs (the engine reads the clock for every
+// statement it profiles).
+std::set<sqlite3*> connections;  // under lock
 std::atomic<bool> opened{false};
 
 // A statement's text as prepared (its parameters unexpanded), or empty.
@@ -79,6 +86,19 @@ std::string TableOf(const std::string& text) {
   return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// Sets the trace on db, or takes it off.
+void SetTrace(sqlite3* db, bool on) {
+  if (on)
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, &Trace, nullptr);
+  else
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+// Every connection open, traced or not as the tally is on or off.
+void SetTraces(bool on) {
+  for (sqlite3* db : connections) SetTrace(db, on);
+}
+
 }  // namespace
 
 extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* vfs) {
@@ -87,9 +107,33 @@ extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, co
   const int rc = next(filename, db, flags, vfs);
   if (*db) {
     opened = true;
-    sqlite3_trace_v2(*db, SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, &Trace, nullptr);
+    std::lock_guard<std::mutex> guard(lock);
+    connections.insert(*db);
+    if (current) SetTrace(*db, true);
   }
   return rc;
+}
+
+extern "C" int sqlite3_close(sqlite3* db) {
+  using Close = int (*)(sqlite3*);
+  static const auto next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "sqlite3_close"));
+  const int rc = next(db);
+  if (rc == SQLITE_OK) {
+    std::lock_guard<std::mutex> guard(lock);
+    connections.erase(db);
+  }
+  return rc;
+}
+
+extern "C" int sqlite3_close_v2(sqlite3* db) {
+  using Close = int (*)(sqlite3*);
+  static const auto next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "sqlite3_close_v2"));
+  // A connection closed so is a zombie until its last statement goes: it is no longer ours.
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    connections.erase(db);
+  }
+  return next(db);
 }
 
 namespace vt::bench {
@@ -97,14 +141,17 @@ namespace vt::bench {
 SqlStatementTally::SqlStatementTally() {
   std::lock_guard<std::mutex> guard(lock);
   current = &counts_;
+  SetTraces(true);
 }
 
 SqlStatementTally::~SqlStatementTally() { Stop(); }
 
 const std::map<std::string, SqlStatementCounts>& SqlStatementTally::Stop() {
   std::lock_guard<std::mutex> guard(lock);
-  if (current == &counts_) current = nullptr;
-  stopped_ = true;
+  if (current == &counts_) {
+    current = nullptr;
+    SetTraces(false);
+  }
   return counts_;
 }
 

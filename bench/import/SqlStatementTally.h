@@ -1,9 +1,9 @@
 // The engine's statements of a stretch of a run, counted: each statement text's runs, the rows it
 // gave back and the rows it wrote (inserted, changed, deleted), over every connection the process
-// opens. The benchmark's executable defines the engine's open (SqlStatementTally.cpp), passes it on
-// to the engine's own and sets a trace on each connection it opens; the trace counts only while a
-// tally is on. The trace costs time: a tallied run is a run of its own, never a timed one. What the
-// import writes and reads per file is told by these counts, not by the machine's load.
+// opens. The benchmark's executable defines the engine's open and close (SqlStatementTally.cpp),
+// passes them on to the engine's own and keeps the connections open, each traced only while a
+// tally is on. The trace costs time: a tallied run is a run of its own, never a timed one. What
+// the import writes and reads per file is told by these counts, not by the machine's load.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -36,7 +36,6 @@ class SqlStatementTally {
 
  private:
   std::map<std::string, SqlStatementCounts> counts_;
-  bool stopped_ = false;
 };
 
 // Prints the counts per file: the runs and rows by kind of statement (the first word of its
