@@ -43,6 +43,7 @@ int Trace(unsigned kind, void*, void* p, void*) {
     ++c.rowsRead;
   } else if (kind == SQLITE_TRACE_PROFILE) {
     ++c.runs;
+    c.vmSteps += uint64_t(sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 1));
     // A statement's own rows: the engine's count of the last insert, update or delete ended on
     // the connection, which this one is when it writes.
     if (!sqlite3_stmt_readonly(statement)) {
@@ -171,9 +172,11 @@ void PrintStatementsPerFile(const char* label, const std::map<std::string, SqlSt
     k.runs += c.runs;
     k.rowsRead += c.rowsRead;
     k.rowsWritten += c.rowsWritten;
+    k.vmSteps += c.vmSteps;
     all.runs += c.runs;
     all.rowsRead += c.rowsRead;
     all.rowsWritten += c.rowsWritten;
+    all.vmSteps += c.vmSteps;
     const std::string table = TableOf(text);
     if (!table.empty()) {
       SqlStatementCounts& t = byTable[table + " (" + KindOf(text) + ")"];
@@ -181,13 +184,14 @@ void PrintStatementsPerFile(const char* label, const std::map<std::string, SqlSt
       t.rowsWritten += c.rowsWritten;
     }
   }
-  printf("%s: statements per file %.2f, rows given back %.2f, rows written %.2f\n", label,
-         double(all.runs) / n, double(all.rowsRead) / n, double(all.rowsWritten) / n);
+  printf("%s: statements per file %.2f, rows given back %.2f, rows written %.2f, engine steps %.0f\n", label,
+         double(all.runs) / n, double(all.rowsRead) / n, double(all.rowsWritten) / n,
+         double(all.vmSteps) / n);
   std::string line;
   char one[160];
   for (const auto& [kind, c] : byKind) {
-    snprintf(one, sizeof one, "%s%s %.2f (%.2f rows back)", line.empty() ? "" : ", ", kind.c_str(),
-             double(c.runs) / n, double(c.rowsRead) / n);
+    snprintf(one, sizeof one, "%s%s %.2f (%.2f rows back, %.0f steps)", line.empty() ? "" : ", ",
+             kind.c_str(), double(c.runs) / n, double(c.rowsRead) / n, double(c.vmSteps) / n);
     line += one;
   }
   printf("%s: statements per file by kind: %s\n", label, line.c_str());
@@ -198,14 +202,16 @@ void PrintStatementsPerFile(const char* label, const std::map<std::string, SqlSt
     line += one;
   }
   printf("%s: rows written per file by table: %s\n", label, line.c_str());
+  // Every statement run at least once in a hundred files, the most runs first.
   std::vector<std::pair<std::string, SqlStatementCounts>> most(counts.begin(), counts.end());
   std::sort(most.begin(), most.end(),
             [](const auto& a, const auto& b) { return a.second.runs > b.second.runs; });
-  for (std::size_t i = 0; i < most.size() && i < 16; ++i) {
+  for (std::size_t i = 0; i < most.size() && double(most[i].second.runs) / n >= 0.01; ++i) {
     const std::string& text = most[i].first;
-    printf("%s:   %.3f runs, %.3f rows back, %.3f rows written a file: %.110s%s\n", label,
+    printf("%s:   %.3f runs, %.3f rows back, %.3f rows written, %.0f steps a file: %.110s%s\n", label,
            double(most[i].second.runs) / n, double(most[i].second.rowsRead) / n,
-           double(most[i].second.rowsWritten) / n, text.c_str(), text.size() > 110 ? "..." : "");
+           double(most[i].second.rowsWritten) / n, double(most[i].second.vmSteps) / n, text.c_str(),
+           text.size() > 110 ? "..." : "");
   }
 }
 

@@ -16,6 +16,7 @@ struct SqlStatementCounts {
   uint64_t runs = 0;         // each run from its first step to its end or reset
   uint64_t rowsRead = 0;     // the rows it gave back
   uint64_t rowsWritten = 0;  // the rows its run inserted, changed or deleted
+  uint64_t vmSteps = 0;      // the engine's virtual machine steps of its runs: its work, roughly
 };
 
 class SqlStatementTally {

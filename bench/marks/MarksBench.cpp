@@ -303,6 +303,8 @@ struct GroupShown {
   double editSeconds = -1, deleteSeconds = -1;
   bool loadWentOn = false;
   int deleted = 0;
+  // The pages the system gave the process afresh during the marks' load and their paint.
+  long pageFaults = 0;
   // The longest waits, longest first, with the marks held when each was answered and the
   // instructions the loop ran meanwhile (-1: not counted): where in the load the event loop was
   // kept longest. The waits of the most instructions likewise: the longest turns whatever the
@@ -360,6 +362,7 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
   paint();
   shown.firstPaint = vt::bench::SecondsSince(t);
   t = std::chrono::steady_clock::now();
+  const long faults = vt::bench::MinorPageFaults();
   const InstructionCounter counter;
   while (d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600) {
     const auto posted = std::chrono::steady_clock::now();
@@ -399,6 +402,7 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
   paint();
   if (!ended) printf("marks: the paint posted no load of the marks, or it never ended\n");
   shown.marksShown = vt::bench::SecondsSince(t);
+  shown.pageFaults = vt::bench::MinorPageFaults() - faults;
   return shown;
 }
 
@@ -690,6 +694,7 @@ bool ReadMessagesPlain(const std::string& indexPath, const vt::Guid& guid, int g
 // The times of the marks' load in one go and of its reference, the plain read.
 struct LoadTimes {
   double load = -1, reference = -1;
+  long referenceFaults = 0;  // the pages the system gave the plain read afresh
 };
 
 // The document's steps alone on the display group's messages of the batch, on a mark manager of
@@ -705,8 +710,10 @@ LoadTimes TimeSteps(const vt::Guid& guid, int64_t messages, const std::string& i
   // The heap the marks take, apart from the trend panel's own marks that the window holds.
   const size_t heapBefore = HeapInUse();
   t = std::chrono::steady_clock::now();
+  const long loadStart = vt::bench::MinorPageFaults();
   manager.LoadMarks(0, guid.ToText(), 1);
   const double loadSeconds = vt::bench::SecondsSince(t);
+  const long loadFaults = vt::bench::MinorPageFaults() - loadStart;
   const size_t heapLoaded = HeapInUse();
   manager.SetKeyMapSwitch(false);
   const size_t heapHeld = HeapInUse();
@@ -727,16 +734,19 @@ LoadTimes TimeSteps(const vt::Guid& guid, int64_t messages, const std::string& i
   times.load = loadSeconds;
   std::vector<PlainMessage> plain;
   vt::bench::ProfileMark("before the plain read");
+  const long faults = vt::bench::MinorPageFaults();
   if (!ReadMessagesPlain(indexPath, guid, 1, plain, times.reference)) {
     printf("marks: the plain read of the messages from the index failed\n");
     times.reference = -1;
     return times;
   }
   vt::bench::ProfileMark("the plain read of the messages");
+  times.referenceFaults = vt::bench::MinorPageFaults() - faults;
   printf(
-      "marks: the reference, %zu messages read from the index into plain structures in %.2f s; the marks' "
-      "load in one go %.2f s (%.2fx)\n",
-      plain.size(), times.reference, loadSeconds, loadSeconds / times.reference);
+      "marks: the reference, %zu messages read from the index into plain structures in %.2f s (%ld pages given "
+      "afresh); the marks' load in one go %.2f s (%.2fx, %ld pages)\n",
+      plain.size(), times.reference, times.referenceFaults, loadSeconds, loadSeconds / times.reference,
+      loadFaults);
   return times;
 }
 
@@ -879,8 +889,9 @@ int main(int argc, char** argv) {
       "the marks' paint\n",
       double(storedBytes) / 1048576.0, MiB(before), MiB(peak), MiB(held));
   printf(
-      "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s\n",
-      load, firstPaint, marksShown);
+      "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s (%ld "
+      "pages given afresh)\n",
+      load, firstPaint, marksShown, shown.pageFaults);
   printf("marks: longest wait of an event posted during the marks' load %.1f ms (%d events posted): %s\n",
          longestWait * 1000, turns, shown.LongestText().c_str());
   if (!shown.CostliestText().empty())
