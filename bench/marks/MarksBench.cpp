@@ -24,13 +24,14 @@
 // what the target holds. Last, what a user may ask for while an open's marks are still to be
 // loaded (the open leaves them for after its first paint): the mark list shown, a search for the
 // next mark and a conversion of a short range, each issued at once after the load of a window
-// opened afresh and timed from the open to its end, on both recordings; each is held within 3x
-// of the same request on the recording without messages.
+// opened afresh and timed from the open to its end, on both recordings (the search and the
+// conversion best of three, the list once); each is held within 3x of the same request on the
+// recording without messages.
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
-//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]   (the
-//        document's steps
+//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]
+//        [--requests]   (the document's steps
 //          alone on a recording of that many messages, made in folder when it holds none yet: what
 //          a profiler runs; with --list the window's mark list is open before the group is added,
 //          and its refresh at the load's end is part of the load; with --edit a mark is edited and
@@ -38,7 +39,9 @@
 //          by time after the load, in turns, and then at once as it was before; --sort-turns
 //          leaves out the sort at once, which a profiler takes minutes over); with --cursors the
 //          cursors are stepped across the marks with the mark list open (CursorStep: each step's
-//          set and broadcast, one profile part a step under callgrind)
+//          set and broadcast, one profile part a step under callgrind); with --requests the mark
+//          list, the search and the conversion are each issued during the load of a window opened
+//          afresh (each a profile part of its own under callgrind)
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -203,6 +206,8 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
   if (ok && marks > 0 && !d->GetLoadedMarks()->HasPendingLoads())
     printf("marks: the open loaded its marks before the %s was issued\n", RequestName(request));
   vt::View* lists = nullptr;
+  // Under callgrind the request is a profile part of its own, apart from the open before it.
+  vt::bench::ProfileMark((std::string("the open before the ") + RequestName(request)).c_str());
   if (ok) {
     switch (request) {
       case Request::FirstPaint:
@@ -253,6 +258,7 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
     }
   }
   const double seconds = vt::bench::SecondsSince(t);
+  vt::bench::ProfileMark((std::string("the ") + RequestName(request) + " issued during the load").c_str());
   doc->SetModifiedFlag(false);
   if (lists) delete lists->GetFrame();
   delete view->GetFrame();
@@ -275,7 +281,13 @@ bool IssueRequests(vt::bench::GraphWindowSite& site, const vt::Guid& guid, int64
     vt::CreateFolder(folder);
     std::string failure;
     times.seconds[i] = -1;
-    for (int run = 0; run < (kRequests[i] == Request::FirstPaint ? kPaintRuns : 1); ++run) {
+    // The short requests are timed best of a few, as the first paint is: one run of tens of
+    // milliseconds on a shared machine tells little. The mark list, which waits for the whole
+    // load, once.
+    const int runs = kRequests[i] == Request::FirstPaint ? kPaintRuns
+                     : kRequests[i] == Request::MarkList ? 1
+                                                         : 3;
+    for (int run = 0; run < runs; ++run) {
       const double seconds = OpenAndRequest(site, guid, kRequests[i], marks, folder, failure);
       times.seconds[i] = seconds < 0 || run == 0 ? seconds : std::min(times.seconds[i], seconds);
       if (seconds < 0) break;
@@ -634,7 +646,7 @@ struct PlainMessage {
 // marks' load reads (a message's rows, one a write group, side by side), the messages of the group
 // or of every group kept, no document, no key map, no marks. The batch's number is looked up
 // before (not part of the read). False when the index cannot be read.
-bool ReadMessagesPlain(const std::string& indexPath, const vt::Guid& guid, int group,
+bool ReadMessagesPlain(const std::string& indexPath, const vt::Guid& guid, int group, int64_t expected,
                        std::vector<PlainMessage>& out, double& seconds) {
   sqlite3* db = nullptr;
   // The storage's own engine set-up (its database format) is the process's default.
@@ -662,7 +674,10 @@ bool ReadMessagesPlain(const std::string& indexPath, const vt::Guid& guid, int g
                          "message.message_id, message_write_group.display_group_no;",
                          -1, &s, nullptr) == SQLITE_OK &&
       sqlite3_bind_int64(s, 1, batch) == SQLITE_OK;
+  // The count is known beforehand (the batch's message count): the array is made once, no
+  // message moved as it grows.
   out.clear();
+  out.reserve(std::size_t(expected));
   PlainMessage m;
   bool held = false, kept = false;
   int stepped = SQLITE_DONE;
@@ -735,7 +750,7 @@ LoadTimes TimeSteps(const vt::Guid& guid, int64_t messages, const std::string& i
   std::vector<PlainMessage> plain;
   vt::bench::ProfileMark("before the plain read");
   const long faults = vt::bench::MinorPageFaults();
-  if (!ReadMessagesPlain(indexPath, guid, 1, plain, times.reference)) {
+  if (!ReadMessagesPlain(indexPath, guid, 1, messages, plain, times.reference)) {
     printf("marks: the plain read of the messages from the index failed\n");
     times.reference = -1;
     return times;
@@ -755,13 +770,15 @@ LoadTimes TimeSteps(const vt::Guid& guid, int64_t messages, const std::string& i
 int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
-  bool withList = false, withSort = false, withEdit = false, sortAtOnce = false, withCursors = false;
+  bool withList = false, withSort = false, withEdit = false, sortAtOnce = false, withCursors = false,
+       withRequests = false;
   for (int i = 4; i < argc; ++i) {
     withList = withList || std::string(argv[i]) == "--list";
     withSort = withSort || std::string(argv[i]) == "--sort" || std::string(argv[i]) == "--sort-turns";
     sortAtOnce = sortAtOnce || std::string(argv[i]) == "--sort";
     withEdit = withEdit || std::string(argv[i]) == "--edit";
     withCursors = withCursors || std::string(argv[i]) == "--cursors";
+    withRequests = withRequests || std::string(argv[i]) == "--requests";
   }
   CVTDataStorage storage;
   vt::Guid guid;
@@ -808,6 +825,15 @@ int RunSteps(int argc, char** argv) {
     doc->SetModifiedFlag(false);
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);
+    // Each request issued during the load of a window opened afresh, a profile part of its own.
+    for (std::size_t i = 1; withRequests && i < std::size(kRequests); ++i) {
+      const std::string work = vt::JoinPath(folder, "requests");
+      vt::CreateFolder(work);
+      std::string failure;
+      const double seconds = OpenAndRequest(site, guid, kRequests[i], messages, work, failure);
+      printf("marks: open and %s issued during the load %.3f s%s%s\n", RequestName(kRequests[i]), seconds,
+             failure.empty() ? "" : ": ", failure.c_str());
+    }
   }
   TimeSteps(guid, messages, storage.GetIndexPath());
   CVTBatchCache::Instance().Clear();
@@ -971,7 +997,7 @@ int main(int argc, char** argv) {
   report.Info("the process's first open to first paint with the messages / a later one without them",
               firstOpenRatio, "x");
   for (std::size_t i = 1; i < std::size(kRequests); ++i) {
-    printf("marks: open and %s issued during the load %.2f s with %lld messages, %.2f s without (%.2fx)\n",
+    printf("marks: open and %s issued during the load %.3f s with %lld messages, %.3f s without (%.2fx)\n",
            RequestName(kRequests[i]), withMessages.seconds[i], (long long)kMessages, without.seconds[i],
            withMessages.seconds[i] / without.seconds[i]);
     report.AtMost(std::string("open and ") + RequestName(kRequests[i]) +
