@@ -228,7 +228,8 @@ double ReportCallsPerFile(const char* label, const vt::bench::SystemCallCounts& 
 // the stored names (in the folder the program stores such a file in), one flush of their folder,
 // and one SQLite transaction of the group's rows with journal TRUNCATE and synchronous FULL, in a
 // database of the program's own schema (every table, key and index of it, applied as the storage's
-// creation applies it), through the engine's own file format and VFS.
+// creation applies it), through the engine's plain file format and its own unix VFS (the
+// program's header exchange left out: a few bytes of page 1 a read or write).
 // The rows are exactly those such a file must give the index, and nothing more: its file row, its
 // 20 channels' tag rows, its display group and the group's 16 places; for the first file of a
 // recording its batch's row, for a later one the one update of that row that the file's joining
