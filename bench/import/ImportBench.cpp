@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/import/SqlStatementTally.h"
 #include "bench/import/StraceTally.h"
 #include "bench/import/SystemCallCounts.h"
 #include "bench/kit/BenchKit.h"
@@ -59,6 +60,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "store/DataFileVfs.h"
+#include "store/IndexSchema.h"
 #include "tools/recgen/SizedFiles.h"
 
 namespace {
@@ -223,17 +225,24 @@ double ReportCallsPerFile(const char* label, const vt::bench::SystemCallCounts& 
 // The least work a durable import must do, written out with the program's grouping (kGroupFiles
 // files or kGroupBytes bytes a group) into its own folder: each source read once, whole, and
 // written under a temporary name; at a group's end one flush of the file system, the renames to
-// the stored names, one flush of their folder, and one SQLite transaction of the group's rows in
-// a plain database (the engine's own file format and VFS) with journal TRUNCATE and synchronous
-// FULL. The rows are those a file of the benchmark gives the index: its file row, one row a
-// channel, its display group with a row a place, and a batch row for the first file of each
-// recording. The tables written have the keys and indexes of the program's schema. Nothing is
-// checked: the data are taken as they are.
+// the stored names (in the folder the program stores such a file in), one flush of their folder,
+// and one SQLite transaction of the group's rows with journal TRUNCATE and synchronous FULL, in a
+// database of the program's own schema (every table, key and index of it, applied as the storage's
+// creation applies it), through the engine's plain file format and its own unix VFS (the
+// program's header exchange left out: a few bytes of page 1 a read or write).
+// The rows are exactly those such a file must give the index, and nothing more: its file row, its
+// 20 channels' tag rows, its display group and the group's 16 places; for the first file of a
+// recording its batch's row, for a later one the one update of that row that the file's joining
+// makes (the batch's end and latest file); for the first file of all, the instrument's row. A
+// file's tags and places go in one statement each. Nothing is read from the index and nothing
+// is checked: the values are those the program writes for these files (the batch and file ids
+// known beforehand), taken as they are.
 class LeastDurableImport {
  public:
-  explicit LeastDurableImport(std::string folder) : folder_(std::move(folder)), stored_(folder_ + "/FILES") {}
+  explicit LeastDurableImport(std::string folder)
+      : folder_(std::move(folder)), stored_(folder_ + "/" + kStoredFolder) {}
   ~LeastDurableImport() {
-    for (sqlite3_stmt* s : {file_, tag_, group_, place_, batch_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {file_, tags_, group_, places_, batch_, joined_, instrument_}) sqlite3_finalize(s);
     sqlite3_close(db_);
   }
 
@@ -243,38 +252,22 @@ class LeastDurableImport {
     if (sqlite3_open_v2((folder_ + "/index.db").c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         "unix") != SQLITE_OK)
       return false;
-    // The keys and indexes of the program's schema on the tables written, each of which the
-    // engine keeps up to date row by row: without them the reference would write less than any
-    // index of the format can.
-    const char* schema =
-        "PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL;"
-        "CREATE TABLE file (serial TEXT, batch INTEGER, id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT,"
-        " path TEXT, header TEXT, power INTEGER, start_factor INTEGER, stop_factor INTEGER,"
-        " start_time INTEGER, end_time INTEGER, trigger_time INTEGER, start_no INTEGER, end_no INTEGER,"
-        " mem_no INTEGER, trigger_no INTEGER, changes INTEGER);"
-        "CREATE TABLE tag (file INTEGER, channel INTEGER, name TEXT, interval INTEGER, tag_no TEXT,"
-        " tag_name TEXT, unit TEXT, PRIMARY KEY (file, channel));"
-        "CREATE TABLE display_group (file INTEGER, number INTEGER, name TEXT, PRIMARY KEY (file, number));"
-        "CREATE TABLE display_channel (file INTEGER, number INTEGER, channel INTEGER,"
-        " PRIMARY KEY (file, number, channel));"
-        "CREATE TABLE batch (id INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT NOT NULL UNIQUE, serial TEXT,"
-        " start_time INTEGER, stop_time INTEGER, latest INTEGER, org_guid TEXT);"
-        "CREATE INDEX file_batch ON file (batch);"
-        "CREATE INDEX file_time ON file (start_time DESC, end_time DESC);"
-        "CREATE INDEX batch_recording ON batch (org_guid);"
-        "CREATE INDEX file_batch_start ON file (batch, start_no);"
-        "CREATE INDEX file_batch_end ON file (batch, end_no);"
-        "CREATE INDEX file_path ON file (path);"
-        "CREATE INDEX file_batch_start_time ON file (batch, start_time);"
-        "CREATE INDEX file_batch_end_time ON file (batch, end_time);"
-        "CREATE INDEX file_batch_time_changes ON file (batch, changes) WHERE changes <> 0;"
-        "CREATE INDEX file_batch_power_failure ON file (batch) WHERE stop_factor = 3 OR start_factor = 3;";
-    return sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           Prepared("INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);", file_) &&
-           Prepared("INSERT INTO tag VALUES(?,?,?,?,?,?,?);", tag_) &&
+    if (sqlite3_exec(db_, "PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, std::string(IndexSchemaText()).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      return false;
+    std::string tags = "INSERT INTO tag VALUES", places = "INSERT INTO display_channel VALUES";
+    for (int c = 0; c < kChannels; ++c) tags += c ? ",(?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
+    for (int c = 0; c < kPlaces; ++c) places += c ? ",(?,?,?)" : "(?,?,?)";
+    return Prepared("INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);", file_) &&
+           Prepared((tags + ";").c_str(), tags_) &&
            Prepared("INSERT INTO display_group VALUES(?,?,?);", group_) &&
-           Prepared("INSERT INTO display_channel VALUES(?,?,?);", place_) &&
-           Prepared("INSERT INTO batch VALUES(?,?,?,?,?,?,?);", batch_);
+           Prepared((places + ";").c_str(), places_) &&
+           Prepared("INSERT INTO continuous_data_info VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);", batch_) &&
+           Prepared(
+               "UPDATE continuous_data_info SET stop_time = ?, latest_file_id = ? WHERE cont_data_id = ?;",
+               joined_) &&
+           Prepared("INSERT INTO instrument VALUES(?,?,?,?);", instrument_);
   }
 
   // Imports every file; false when a call failed.
@@ -282,7 +275,8 @@ class LeastDurableImport {
     for (std::size_t k = 0; k < files.size(); ++k) {
       const std::string temp = folder_ + "/.copy-" + std::to_string(group_files_.size());
       if (!ReadAndStage(files[k], temp)) return false;
-      group_files_.push_back({temp, stored_ + "/" + std::string(vt::FileNamePart(files[k])), int(k)});
+      const std::string name(vt::FileNamePart(files[k]));
+      group_files_.push_back({temp, stored_ + "/" + name, kStoredFolder + std::string("/") + name, int(k)});
       if (group_files_.size() >= kGroupFiles || group_bytes_ >= kGroupBytes) {
         if (!EndGroup()) return false;
       }
@@ -291,8 +285,14 @@ class LeastDurableImport {
   }
 
  private:
+  // Where the program stores these files: below the serial number, the year and the month.
+  static constexpr const char* kStoredFolder = "FILES/S5T812345/2023/11";
+  // The places of a file's display group: its first 16 channels.
+  static constexpr int kPlaces = std::min(kChannels, 16);
+  static constexpr const char* kSerial = "S5T812345";
+
   struct Staged {
-    std::string temp, name;
+    std::string temp, name, relative;
     int index;
   };
 
@@ -334,55 +334,100 @@ class LeastDurableImport {
   }
 
   bool WriteRows(const Staged& f) {
-    const int64_t id = int64_t(f.index) + 1;
-    static const std::string header(96, 'H');
-    sqlite3_bind_text(file_, 1, "S5T812345", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(file_, 2, id / kFilesPerRecording + 1);
-    sqlite3_bind_null(file_, 3);
-    sqlite3_bind_text(file_, 4, f.name.c_str() + f.name.rfind('/') + 1, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(file_, 5, f.name.c_str() + folder_.size() + 1, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(file_, 6, header.c_str(), int(header.size()), SQLITE_STATIC);
-    for (int c = 7; c <= 16; ++c) sqlite3_bind_int64(file_, c, id * 1000 + c);
-    // Started and stopped as a recorder's files mostly are (no power failure), without time
-    // changes: the partial indexes hold none of them, as they hold none of the program's.
-    sqlite3_bind_int(file_, 8, 1);
-    sqlite3_bind_int(file_, 9, 1);
-    sqlite3_bind_int(file_, 17, 0);
+    // The ids the engine gives (file ids from 1, a batch of kFilesPerRecording files each), known.
+    const int64_t fileId = int64_t(f.index) + 1;
+    const int64_t batchId = f.index / kFilesPerRecording + 1;
+    // A file of 357 records a second apart, from the first one's time on, in 100 ns ticks.
+    constexpr int64_t kRecords = 357, kTick = 10000000, kFirst = 133444736000000000;
+    const int64_t start = kFirst + f.index * kRecords * kTick, end = start + (kRecords - 1) * kTick;
+    const std::string name = f.relative.substr(f.relative.rfind('/') + 1);
+    int i = 1;
+    sqlite3_bind_text(file_, i++, kSerial, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(file_, i++, batchId);
+    sqlite3_bind_null(file_, i++);
+    sqlite3_bind_text(file_, i++, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(file_, i++, f.relative.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(file_, i++, "Sized", -1, SQLITE_STATIC);
+    sqlite3_bind_int(file_, i++, 0);  // no power failure
+    sqlite3_bind_int(file_, i++, 2);  // started and stopped as a recorder mostly does
+    sqlite3_bind_int(file_, i++, 2);
+    sqlite3_bind_int64(file_, i++, start);
+    sqlite3_bind_int64(file_, i++, end);
+    sqlite3_bind_int64(file_, i++, kFirst);
+    sqlite3_bind_int64(file_, i++, (f.index % kFilesPerRecording) * kRecords + 1);
+    sqlite3_bind_int64(file_, i++, (f.index % kFilesPerRecording + 1) * kRecords);
+    sqlite3_bind_int64(file_, i++, 1);
+    sqlite3_bind_int64(file_, i++, 1);
+    sqlite3_bind_int(file_, i++, 0);  // no time changes
     if (!Step(file_)) return false;
-    const int64_t fileId = sqlite3_last_insert_rowid(db_);
+    if (f.index == 0) {
+      sqlite3_bind_text(instrument_, 1, kSerial, -1, SQLITE_STATIC);
+      sqlite3_bind_text(instrument_, 2, "QR4100", -1, SQLITE_STATIC);
+      sqlite3_bind_text(instrument_, 3, "", -1, SQLITE_STATIC);
+      sqlite3_bind_text(instrument_, 4, "S5T812345_QR4100", -1, SQLITE_STATIC);
+      if (!Step(instrument_)) return false;
+    }
     if (f.index % kFilesPerRecording == 0) {
-      // A recording's batch, named by a GUID of its own (the column is unique).
+      // A recording's batch, named by its recording's GUID.
       char guid[40];
-      snprintf(guid, sizeof guid, "12345678-9ABC-DEF0-0102-%012lld",
-               (long long)(id / kFilesPerRecording + 1));
-      sqlite3_bind_null(batch_, 1);
-      sqlite3_bind_text(batch_, 2, guid, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(batch_, 3, "S5T812345", -1, SQLITE_STATIC);
-      for (int c = 4; c <= 6; ++c) sqlite3_bind_int64(batch_, c, id * 1000 + c);
-      sqlite3_bind_text(batch_, 7, guid, -1, SQLITE_TRANSIENT);
+      snprintf(guid, sizeof guid, "%08llX-9ABC-DEF0-0102-030405060708", (long long)batchId);
+      i = 1;
+      sqlite3_bind_int64(batch_, i++, batchId);
+      sqlite3_bind_text(batch_, i++, guid, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(batch_, i++, kSerial, -1, SQLITE_STATIC);
+      sqlite3_bind_int64(batch_, i++, start);
+      sqlite3_bind_int64(batch_, i++, end);
+      sqlite3_bind_text(batch_, i++, "", -1, SQLITE_STATIC);
+      sqlite3_bind_text(batch_, i++, "", -1, SQLITE_STATIC);
+      for (int c = 0; c < 3; ++c) sqlite3_bind_int(batch_, i++, 0);  // kind, power failure, time changes
+      sqlite3_bind_text(batch_, i++, "", -1, SQLITE_STATIC);
+      sqlite3_bind_text(batch_, i++, "", -1, SQLITE_STATIC);
+      sqlite3_bind_int(batch_, i++, 0);
+      sqlite3_bind_int64(batch_, i++, fileId);
+      sqlite3_bind_text(batch_, i++, guid, -1, SQLITE_TRANSIENT);
       if (!Step(batch_)) return false;
+    } else {
+      sqlite3_bind_int64(joined_, 1, end);
+      sqlite3_bind_int64(joined_, 2, fileId);
+      sqlite3_bind_int64(joined_, 3, batchId);
+      if (!Step(joined_)) return false;
     }
-    for (int channel = 0; channel < kChannels; ++channel) {
-      const std::string tag = "TAG" + std::to_string(channel + 1);
-      sqlite3_bind_int64(tag_, 1, fileId);
-      sqlite3_bind_int(tag_, 2, channel + 1);
-      sqlite3_bind_text(tag_, 3, "CH001", -1, SQLITE_STATIC);
-      sqlite3_bind_int(tag_, 4, 1000);
-      sqlite3_bind_text(tag_, 5, "", -1, SQLITE_STATIC);
-      sqlite3_bind_text(tag_, 6, tag.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(tag_, 7, "V", -1, SQLITE_STATIC);
-      if (!Step(tag_)) return false;
+    static const std::vector<std::string> tagNames = [] {
+      std::vector<std::string> names;
+      for (int c = 0; c < kChannels; ++c) names.push_back("TAG" + std::to_string(c + 1));
+      return names;
+    }();
+    static const std::vector<std::string> channelNames = [] {
+      std::vector<std::string> names;
+      char text[8];
+      for (int c = 0; c < kChannels; ++c) {
+        snprintf(text, sizeof text, "CH%03d", c + 1);
+        names.push_back(text);
+      }
+      return names;
+    }();
+    i = 1;
+    for (int c = 0; c < kChannels; ++c) {
+      sqlite3_bind_int64(tags_, i++, fileId);
+      sqlite3_bind_int(tags_, i++, c + 1);
+      sqlite3_bind_text(tags_, i++, channelNames[c].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(tags_, i++, 1000);
+      sqlite3_bind_text(tags_, i++, "", -1, SQLITE_STATIC);
+      sqlite3_bind_text(tags_, i++, tagNames[c].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(tags_, i++, "V", -1, SQLITE_STATIC);
     }
-    for (int place = 0; place < std::min(kChannels, 16); ++place) {
-      sqlite3_bind_int64(place_, 1, fileId);
-      sqlite3_bind_int(place_, 2, 1);
-      sqlite3_bind_int(place_, 3, place + 1);
-      if (!Step(place_)) return false;
-    }
+    if (!Step(tags_)) return false;
     sqlite3_bind_int64(group_, 1, fileId);
     sqlite3_bind_int(group_, 2, 1);
     sqlite3_bind_text(group_, 3, "Group 1", -1, SQLITE_STATIC);
-    return Step(group_);
+    if (!Step(group_)) return false;
+    i = 1;
+    for (int place = 0; place < kPlaces; ++place) {
+      sqlite3_bind_int64(places_, i++, fileId);
+      sqlite3_bind_int(places_, i++, 1);
+      sqlite3_bind_int(places_, i++, place + 1);
+    }
+    return Step(places_);
   }
 
   bool EndGroup() {
@@ -402,7 +447,8 @@ class LeastDurableImport {
 
   std::string folder_, stored_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt *file_ = nullptr, *tag_ = nullptr, *group_ = nullptr, *place_ = nullptr, *batch_ = nullptr;
+  sqlite3_stmt *file_ = nullptr, *tags_ = nullptr, *group_ = nullptr, *places_ = nullptr, *batch_ = nullptr,
+               *joined_ = nullptr, *instrument_ = nullptr;
   std::vector<Staged> group_files_;
   uint64_t group_bytes_ = 0;
   std::vector<char> bytes_;
@@ -558,6 +604,47 @@ void TallyEveryCall(const char* label, const std::string& work, const std::strin
   vt::DeleteFile(summary);
 }
 
+// The engine's statements of each side over the files (SqlStatementTally.h), each in a run of its
+// own after the timed ones: the reference's, the import's and the worker's (vtstore runs the
+// worker's code in a process of its own). Printed per file: what each writes and reads.
+void TallyStatements(const char* label, const std::string& work, const std::string& source,
+                     const std::vector<std::string>& files, std::vector<std::string>& trees) {
+  const int count = int(files.size());
+  const std::string tag = std::string(label) + "-statements";
+  const std::string reference = vt::JoinPath(work, tag + "-reference");
+  const std::string storage = vt::JoinPath(work, tag + "-storage");
+  const std::string workerStorage = vt::JoinPath(work, tag + "-worker-storage");
+  trees.insert(trees.end(), {reference, storage, workerStorage});
+  {
+    LeastDurableImport side(reference);
+    if (side.Prepare()) {
+      vt::bench::SqlStatementTally tally;
+      if (side.Run(files)) vt::bench::PrintStatementsPerFile("reference", tally.Stop(), count);
+    }
+  }
+  {
+    // The storage is made and opened before the tally, as before the import's clock.
+    CVTDataStorage made;
+    if (made.Create(storage, "Bench") == STORE_OK && made.Open() == STORE_OK) {
+      vt::bench::SqlStatementTally tally;
+      bool ran = true;
+      for (const std::string& file : files) {
+        std::string copy;
+        if (!(ran = ImportGrouped(made, file, copy))) break;
+      }
+      ran = ran && made.EndImportGroup() == STORE_OK;
+      if (ran) vt::bench::PrintStatementsPerFile("import", tally.Stop(), count);
+    }
+  }
+  {
+    double cpu = 0;
+    vt::bench::SqlStatementTally tally;
+    const bool ran = WorkerRun(source, workerStorage, vt::JoinPath(work, "worker-root"), count, cpu) >= 0;
+    if (ran)
+      vt::bench::PrintStatementsPerFile("worker (its session's storage open with it)", tally.Stop(), count);
+  }
+}
+
 // What one set of files measured: the best time of each side, and the calls per file.
 struct Measured {
   double import = 1e30, reference = 1e30, synced = 1e30, worker = 1e30, vtstore = 1e30;
@@ -670,6 +757,7 @@ Measured Measure(const char* label, const std::string& work, const std::string& 
         label, m.workerCpu, m.workerCpu / m.importCpu, m.vtstoreCpu, m.vtstoreCpu / m.importCpu);
     m.workerCalls = ReportCallsPerFile("worker", workerCalls, count);
     TallyEveryCall(label, work, source, files, trees.made);
+    TallyStatements(label, work, source, files, trees.made);
   }
   m.ok = true;
   return m;
@@ -964,10 +1052,37 @@ bool MeasureScaling(const std::string& work, int count, Scaling& out) {
 
 }  // namespace
 
+// The run a profiler watches: count small files made in folder, imported once by the reference
+// and once by the program, each a profile part of its own under callgrind ("the reference", "the
+// import"; with --separate-threads=yes the copy writer's thread apart from the importing one).
+int RunProfile(int count, const std::string& folder) {
+  const std::string source = vt::JoinPath(folder, "src");
+  if (!Generate(source, count, 20 * 1024)) return 1;
+  const std::vector<std::string> files = FilesOf(source);
+  LeastDurableImport reference(vt::JoinPath(folder, "reference"));
+  if (!reference.Prepare()) return 1;
+  CVTDataStorage storage;
+  if (storage.Create(vt::JoinPath(folder, "storage"), "Bench") != STORE_OK || storage.Open() != STORE_OK)
+    return 1;
+  vt::bench::ProfileMark("before");
+  if (!reference.Run(files)) return 1;
+  vt::bench::ProfileMark("the reference");
+  for (const std::string& file : files) {
+    std::string copy;
+    if (!ImportGrouped(storage, file, copy)) return 1;
+  }
+  if (storage.EndImportGroup() != STORE_OK) return 1;
+  vt::bench::ProfileMark("the import");
+  storage.Close();
+  printf("import_bench: %d files imported by the reference and by the program\n", count);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   // The engine set up as the program sets it up: its first use is a storage's, never the
   // reference's plain database (settings of the engine hold only when made before its first use).
   vtstore::InstallDataFileVfs();
+  if (argc == 4 && std::string(argv[1]) == "--profile") return RunProfile(std::atoi(argv[2]), argv[3]);
   std::string work;
   if (argc > 1) {
     work = argv[1];
@@ -1015,10 +1130,10 @@ int main(int argc, char** argv) {
     flat("move of " + n + " files to the deleted data in groups", scaled.trashGrouped);
   }
   const std::string s = std::to_string(smallCount) + " small files";
-  report.AtMost(s + ", import / least durable import", small.import / small.reference, 2);
-  report.AtMost(s + ", worker's automatic run / least durable import", small.worker / small.reference, 2);
+  report.AtMost(s + ", import / least durable import", small.import / small.reference, 1.5);
+  report.AtMost(s + ", worker's automatic run / least durable import", small.worker / small.reference, 1.5);
   report.AtMost(s + ", vtstore import-folder --mode manual / least durable import",
-                small.vtstore / small.reference, 2);
+                small.vtstore / small.reference, 1.5);
   report.Info(s + ", import / least durable import, processor time", small.importCpu / small.referenceCpu);
   report.Info(s + ", import / (cp + cat + sync)", small.import / small.synced);
   report.AtMost(s + ", import: system calls per file", small.importCalls, 25, "calls");

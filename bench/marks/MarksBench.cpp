@@ -14,20 +14,24 @@
 // turns, with events posted meanwhile as during the load. Then the document's
 // steps alone are timed on a mark manager of their own: the query of the group's write groups,
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
-// records of the group. Then the same recording without messages (made beside it) is opened and
+// records of the group; then the reference of the load, the least it must do: the same messages
+// read from the storage's index into plain structures by one query, no document. The window's
+// whole marks' load (in its turns, with their paint) is held against it (target: within 3x), the
+// load in one go printed beside it. Then the same recording without messages (made beside it) is opened and
 // painted the same way: the reference that does the least work, against which the open of the
 // recording with its messages is held (target: within 3x). The first open of the process pays for
 // what later ones find made, so both sides are opened again, warm, and the best of five of each is
 // what the target holds. Last, what a user may ask for while an open's marks are still to be
 // loaded (the open leaves them for after its first paint): the mark list shown, a search for the
 // next mark and a conversion of a short range, each issued at once after the load of a window
-// opened afresh and timed from the open to its end, on both recordings; each figure is printed
-// with its ratio.
+// opened afresh and timed from the open to its end, on both recordings (the search and the
+// conversion best of three, the list once); each is held within 3x of the same request on the
+// recording without messages.
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
-//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]   (the
-//        document's steps
+//        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]
+//        [--requests]   (the document's steps
 //          alone on a recording of that many messages, made in folder when it holds none yet: what
 //          a profiler runs; with --list the window's mark list is open before the group is added,
 //          and its refresh at the load's end is part of the load; with --edit a mark is edited and
@@ -35,9 +39,12 @@
 //          by time after the load, in turns, and then at once as it was before; --sort-turns
 //          leaves out the sort at once, which a profiler takes minutes over); with --cursors the
 //          cursors are stepped across the marks with the mark list open (CursorStep: each step's
-//          set and broadcast, one profile part a step under callgrind)
+//          set and broadcast, one profile part a step under callgrind); with --requests the mark
+//          list, the search and the conversion are each issued during the load of a window opened
+//          afresh (each a profile part of its own under callgrind)
 #include <linux/perf_event.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -199,6 +206,8 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
   if (ok && marks > 0 && !d->GetLoadedMarks()->HasPendingLoads())
     printf("marks: the open loaded its marks before the %s was issued\n", RequestName(request));
   vt::View* lists = nullptr;
+  // Under callgrind the request is a profile part of its own, apart from the open before it.
+  vt::bench::ProfileMark((std::string("the open before the ") + RequestName(request)).c_str());
   if (ok) {
     switch (request) {
       case Request::FirstPaint:
@@ -249,6 +258,7 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
     }
   }
   const double seconds = vt::bench::SecondsSince(t);
+  vt::bench::ProfileMark((std::string("the ") + RequestName(request) + " issued during the load").c_str());
   doc->SetModifiedFlag(false);
   if (lists) delete lists->GetFrame();
   delete view->GetFrame();
@@ -271,7 +281,13 @@ bool IssueRequests(vt::bench::GraphWindowSite& site, const vt::Guid& guid, int64
     vt::CreateFolder(folder);
     std::string failure;
     times.seconds[i] = -1;
-    for (int run = 0; run < (kRequests[i] == Request::FirstPaint ? kPaintRuns : 1); ++run) {
+    // The short requests are timed best of a few, as the first paint is: one run of tens of
+    // milliseconds on a shared machine tells little. The mark list, which waits for the whole
+    // load, once.
+    const int runs = kRequests[i] == Request::FirstPaint ? kPaintRuns
+                     : kRequests[i] == Request::MarkList ? 1
+                                                         : 3;
+    for (int run = 0; run < runs; ++run) {
       const double seconds = OpenAndRequest(site, guid, kRequests[i], marks, folder, failure);
       times.seconds[i] = seconds < 0 || run == 0 ? seconds : std::min(times.seconds[i], seconds);
       if (seconds < 0) break;
@@ -299,6 +315,8 @@ struct GroupShown {
   double editSeconds = -1, deleteSeconds = -1;
   bool loadWentOn = false;
   int deleted = 0;
+  // The pages the system gave the process afresh during the marks' load and their paint.
+  long pageFaults = 0;
   // The longest waits, longest first, with the marks held when each was answered and the
   // instructions the loop ran meanwhile (-1: not counted): where in the load the event loop was
   // kept longest. The waits of the most instructions likewise: the longest turns whatever the
@@ -356,6 +374,7 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
   paint();
   shown.firstPaint = vt::bench::SecondsSince(t);
   t = std::chrono::steady_clock::now();
+  const long faults = vt::bench::MinorPageFaults();
   const InstructionCounter counter;
   while (d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600) {
     const auto posted = std::chrono::steady_clock::now();
@@ -395,6 +414,7 @@ GroupShown ShowGroupWithMarks(CVantrelDoc* doc, const vt::Guid& guid, const std:
   paint();
   if (!ended) printf("marks: the paint posted no load of the marks, or it never ended\n");
   shown.marksShown = vt::bench::SecondsSince(t);
+  shown.pageFaults = vt::bench::MinorPageFaults() - faults;
   return shown;
 }
 
@@ -614,9 +634,88 @@ void TimeSheetRows(CGVantrelDoc* d) {
       marks->CountMarks(0, 0), seconds, MiB(vt::bench::PeakRssKiB() - before));
 }
 
+// A message as the least work holds it: what a mark shows of it, in plain members.
+struct PlainMessage {
+  int64_t id = 0;
+  int64_t messageTime = 0, inputTime = 0;
+  std::string user, text;
+};
+
+// The reference of the marks' load: the display group's messages of the batch read from the
+// storage's index into plain structures, the least a load must do. One query over the rows the
+// marks' load reads (a message's rows, one a write group, side by side), the messages of the group
+// or of every group kept, no document, no key map, no marks. The batch's number is looked up
+// before (not part of the read). False when the index cannot be read.
+bool ReadMessagesPlain(const std::string& indexPath, const vt::Guid& guid, int group, int64_t expected,
+                       std::vector<PlainMessage>& out, double& seconds) {
+  sqlite3* db = nullptr;
+  // The storage's own engine set-up (its database format) is the process's default.
+  if (sqlite3_open_v2(indexPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  int64_t batch = -1;
+  sqlite3_stmt* s = nullptr;
+  const std::string text = guid.ToText();
+  if (sqlite3_prepare_v2(db, "SELECT cont_data_id FROM continuous_data_info WHERE cont_data_guid = ?;", -1,
+                         &s, nullptr) == SQLITE_OK &&
+      sqlite3_bind_text(s, 1, text.c_str(), -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    batch = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  s = nullptr;
+  const auto t = std::chrono::steady_clock::now();
+  bool ok =
+      batch >= 0 &&
+      sqlite3_prepare_v2(db,
+                         "SELECT message.user_name, message.message_text, message.input_time, "
+                         "message.message_time, message.message_id, message_write_group.display_group_no "
+                         "FROM message INNER JOIN message_write_group ON message.message_id = "
+                         "message_write_group.message_id WHERE message.cont_data_id = ? ORDER BY "
+                         "message.message_id, message_write_group.display_group_no;",
+                         -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_bind_int64(s, 1, batch) == SQLITE_OK;
+  // The count is known beforehand (the batch's message count): the array is made once, no
+  // message moved as it grows.
+  out.clear();
+  out.reserve(std::size_t(expected));
+  PlainMessage m;
+  bool held = false, kept = false;
+  int stepped = SQLITE_DONE;
+  while (ok && (stepped = sqlite3_step(s)) == SQLITE_ROW) {
+    const int64_t id = sqlite3_column_int64(s, 4);
+    const int written = sqlite3_column_int(s, 5);
+    if (!held || id != m.id) {
+      if (held && kept) out.push_back(std::move(m));
+      m.id = id;
+      m.user.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                    size_t(sqlite3_column_bytes(s, 0)));
+      m.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                    size_t(sqlite3_column_bytes(s, 1)));
+      m.inputTime = sqlite3_column_int64(s, 2);
+      m.messageTime = sqlite3_column_int64(s, 3);
+      held = true;
+      kept = false;
+    }
+    kept = kept || written == group || written == -1;
+  }
+  if (held && kept) out.push_back(std::move(m));
+  ok = ok && stepped == SQLITE_DONE;
+  seconds = vt::bench::SecondsSince(t);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return ok;
+}
+
+// The times of the marks' load in one go and of its reference, the plain read.
+struct LoadTimes {
+  double load = -1, reference = -1;
+  long referenceFaults = 0;  // the pages the system gave the plain read afresh
+};
+
 // The document's steps alone on the display group's messages of the batch, on a mark manager of
-// its own: the write groups' query, the marks' load (and the heap it takes), the trend records.
-void TimeSteps(const vt::Guid& guid, int64_t messages) {
+// its own: the write groups' query, the marks' load (and the heap it takes), the trend records;
+// then the reference of the load, the same messages read into plain structures.
+LoadTimes TimeSteps(const vt::Guid& guid, int64_t messages, const std::string& indexPath) {
   CGVantrelMarkDataManager manager(nullptr);
   auto t = std::chrono::steady_clock::now();
   const uint64_t mask = CGVantrelMarkDataManager::GetBatchMessageGroupMask(guid.ToText(), 1);
@@ -626,8 +725,10 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
   // The heap the marks take, apart from the trend panel's own marks that the window holds.
   const size_t heapBefore = HeapInUse();
   t = std::chrono::steady_clock::now();
+  const long loadStart = vt::bench::MinorPageFaults();
   manager.LoadMarks(0, guid.ToText(), 1);
   const double loadSeconds = vt::bench::SecondsSince(t);
+  const long loadFaults = vt::bench::MinorPageFaults() - loadStart;
   const size_t heapLoaded = HeapInUse();
   manager.SetKeyMapSwitch(false);
   const size_t heapHeld = HeapInUse();
@@ -644,6 +745,24 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
       "records %.2f s\n",
       maskSeconds, (unsigned long long)mask, loadSeconds, count, recordSeconds);
   manager.RemoveAllMarks();
+  LoadTimes times;
+  times.load = loadSeconds;
+  std::vector<PlainMessage> plain;
+  vt::bench::ProfileMark("before the plain read");
+  const long faults = vt::bench::MinorPageFaults();
+  if (!ReadMessagesPlain(indexPath, guid, 1, messages, plain, times.reference)) {
+    printf("marks: the plain read of the messages from the index failed\n");
+    times.reference = -1;
+    return times;
+  }
+  vt::bench::ProfileMark("the plain read of the messages");
+  times.referenceFaults = vt::bench::MinorPageFaults() - faults;
+  printf(
+      "marks: the reference, %zu messages read from the index into plain structures in %.2f s (%ld pages given "
+      "afresh); the marks' load in one go %.2f s (%.2fx, %ld pages)\n",
+      plain.size(), times.reference, times.referenceFaults, loadSeconds, loadSeconds / times.reference,
+      loadFaults);
+  return times;
 }
 
 // The steps alone on a recording of that many messages in folder (made there first when it holds
@@ -651,13 +770,15 @@ void TimeSteps(const vt::Guid& guid, int64_t messages) {
 int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
-  bool withList = false, withSort = false, withEdit = false, sortAtOnce = false, withCursors = false;
+  bool withList = false, withSort = false, withEdit = false, sortAtOnce = false, withCursors = false,
+       withRequests = false;
   for (int i = 4; i < argc; ++i) {
     withList = withList || std::string(argv[i]) == "--list";
     withSort = withSort || std::string(argv[i]) == "--sort" || std::string(argv[i]) == "--sort-turns";
     sortAtOnce = sortAtOnce || std::string(argv[i]) == "--sort";
     withEdit = withEdit || std::string(argv[i]) == "--edit";
     withCursors = withCursors || std::string(argv[i]) == "--cursors";
+    withRequests = withRequests || std::string(argv[i]) == "--requests";
   }
   CVTDataStorage storage;
   vt::Guid guid;
@@ -704,8 +825,17 @@ int RunSteps(int argc, char** argv) {
     doc->SetModifiedFlag(false);
     delete view->GetFrame();
     site.Graph().ReleaseDocument(doc);
+    // Each request issued during the load of a window opened afresh, a profile part of its own.
+    for (std::size_t i = 1; withRequests && i < std::size(kRequests); ++i) {
+      const std::string work = vt::JoinPath(folder, "requests");
+      vt::CreateFolder(work);
+      std::string failure;
+      const double seconds = OpenAndRequest(site, guid, kRequests[i], messages, work, failure);
+      printf("marks: open and %s issued during the load %.3f s%s%s\n", RequestName(kRequests[i]), seconds,
+             failure.empty() ? "" : ": ", failure.c_str());
+    }
   }
-  TimeSteps(guid, messages);
+  TimeSteps(guid, messages, storage.GetIndexPath());
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(nullptr);
   storage.Close();
@@ -785,8 +915,9 @@ int main(int argc, char** argv) {
       "the marks' paint\n",
       double(storedBytes) / 1048576.0, MiB(before), MiB(peak), MiB(held));
   printf(
-      "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s\n",
-      load, firstPaint, marksShown);
+      "marks: load and views' update %.2f s, first paint %.2f s, then the marks' load and their paint %.2f s (%ld "
+      "pages given afresh)\n",
+      load, firstPaint, marksShown, shown.pageFaults);
   printf("marks: longest wait of an event posted during the marks' load %.1f ms (%d events posted): %s\n",
          longestWait * 1000, turns, shown.LongestText().c_str());
   if (!shown.CostliestText().empty())
@@ -824,7 +955,18 @@ int main(int argc, char** argv) {
   }
 
   // The document's steps alone, on a mark manager of its own.
-  TimeSteps(guid, kMessages);
+  const LoadTimes steps = TimeSteps(guid, kMessages, storage.GetIndexPath());
+  if (steps.reference <= 0) {
+    report.Failed("the plain read of the messages from the index failed");
+    return report.ExitCode();
+  }
+  // The whole load as the window runs it (in turns of the event loop, with the graph taking each
+  // part's marks and the paint at its end) against the least a load must do; the load in one go
+  // of the document's steps beside it.
+  report.Info("the marks' load in one go / the messages read into plain structures",
+              steps.load / steps.reference, "x");
+  report.AtMost("the window's whole marks' load and their paint / the messages read into plain structures",
+                marksShown / steps.reference, 3);
   RequestTimes withMessages;
   if (!IssueRequests(site, guid, kMessages, work.Path(), "marks", report, withMessages))
     return report.ExitCode();
@@ -855,11 +997,12 @@ int main(int argc, char** argv) {
   report.Info("the process's first open to first paint with the messages / a later one without them",
               firstOpenRatio, "x");
   for (std::size_t i = 1; i < std::size(kRequests); ++i) {
-    printf("marks: open and %s issued during the load %.2f s with %lld messages, %.2f s without (%.2fx)\n",
+    printf("marks: open and %s issued during the load %.3f s with %lld messages, %.3f s without (%.2fx)\n",
            RequestName(kRequests[i]), withMessages.seconds[i], (long long)kMessages, without.seconds[i],
            withMessages.seconds[i] / without.seconds[i]);
-    report.Info(std::string("open and ") + RequestName(kRequests[i]) + " with the messages / without them",
-                withMessages.seconds[i] / without.seconds[i], "x");
+    report.AtMost(std::string("open and ") + RequestName(kRequests[i]) +
+                      " issued during the marks' load, with the messages / without them",
+                  withMessages.seconds[i] / without.seconds[i], 3);
   }
   printf(
       "marks: open to first paint, best of %d warm opens a side: %.3f s with %lld messages, %.3f s without\n",
