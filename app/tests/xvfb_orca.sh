@@ -23,6 +23,12 @@ if ! /usr/bin/python3 -c "import pyatspi, speechd" 2>/dev/null; then
   echo "SKIP: pyatspi or speechd for Python is not installed (packages python3-pyatspi, python3-speechd)"
   exit 77
 fi
+# Orca refuses to start beside another Orca of the same user (the user's own, on the desktop), and
+# its --replace would end that one: the test leaves it alone and skips.
+if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
+  echo "SKIP: another Orca runs for this user"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$out"
@@ -95,7 +101,7 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
   done
   "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; kill -KILL $pid; end 1; }
   # Orca with its preferences in the private home; its debug file tells each utterance.
-  orca --replace --user-prefs "$XDG_DATA_HOME/orca" --debug-file "$out/orca-debug.txt" >"$out/orca-stdout.txt" 2>&1 &
+  orca --user-prefs "$XDG_DATA_HOME/orca" --debug-file "$out/orca-debug.txt" >"$out/orca-stdout.txt" 2>&1 &
   orca_pid=$!
   /usr/bin/python3 "$here/orca_speaks.py" $pid "$out" "$work/in" "$out/orca-debug.txt" $orca_pid
   rc=$?
