@@ -177,11 +177,15 @@ def main():
                 orca.heard(r"Vantrel frame\.", "the main window under Orca") is not None:
             menu_by_its_letter(orca)
             files = sorted(f for f in os.listdir(folder) if not f.startswith("."))
-            graph = open_by_the_menu(orca, app, os.path.join(folder, files[0]))
+            graph = open_by_the_menu(orca, app, os.path.join(folder, files[0])) if not walk_program.failures else None
             if check(graph is not None, "File > Open by Alt+F, O opened no graph window"):
-                trace_at_cursor_a(orca, graph)
-                legend_toggle(orca)
-                sheet_cells(orca)
+                # Each step starts where the last left the keyboard: after a failure the rest
+                # would only wait out their limits.
+                for step in (lambda: trace_at_cursor_a(orca, graph), lambda: legend_toggle(orca),
+                             lambda: sheet_cells(orca)):
+                    if walk_program.failures:
+                        break
+                    step()
     finally:
         with open(os.path.join(out, "orca-spoke.txt"), "w") as f:
             f.write("\n".join(orca.spoken()) + "\n")

@@ -40,9 +40,8 @@ mkdir -p "$home/.config/speech-dispatcher/modules" "$home/.local/share" "$home/.
 # The one output module: the generic module runs a command for each utterance, with its text in
 # $DATA; this one appends the text to a file, which needs no sound device. The command is a shell
 # line of the module's own, the text inside single quotes (the module's GenericStripPunctChars
-# takes the quotes out of the text).
-# The module still opens a sound output when it starts: libao's, whose driver in this home is its
-# null device.
+# takes the quotes out of the text). The module still opens a sound output when it starts:
+# libao's, whose driver in this home is its null device.
 echo "default_driver=null" >"$home/.libao"
 cat >"$home/.config/speech-dispatcher/speechd.conf" <<EOF
 AudioOutputMethod "libao"
