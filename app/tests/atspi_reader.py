@@ -11,7 +11,11 @@ on its own, after the keys behind it). Checks:
      from there: Ctrl+O and Enter, a click in the plot, Ctrl+F6 both ways, Window > 1, File >
      Close of the window in front;
   3. Ctrl+F4 with the keyboard in the plot closes the graph window in front, by way of the
-     question whether to save it, as the window's own Close does.
+     question whether to save it, as the window's own Close does;
+  4. the other roads to a graph window give it the keyboard at once on its plot, and Tab goes on
+     to the legend: a file dragged from another program's window (drag_source.py, which stays
+     open as a file manager does) and dropped on the main window, Enter on a report row, and a
+     saved graph reopened by Enter on its row.
 
 Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on the bus.
 
@@ -19,6 +23,7 @@ Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on t
 """
 import os
 import re
+import select
 import subprocess
 import sys
 import time
@@ -27,7 +32,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_program as walk_program  # noqa: E402
-from atspi_program import check, find, focus_heard, keys, pump, role, top_window, wait_for, walk  # noqa: E402
+from atspi_program import check, find, focus_heard, keys, pump, role, showing, top_window, wait_for, walk  # noqa: E402
 
 # How long the reader takes over each key: longer than the program's wait for it.
 READER_DELAY = float(os.environ.get("VT_READER_DELAY", "0.3"))
@@ -182,6 +187,167 @@ def graph_keyboard_at_once(app, frame, folder, out):
         walk_program.save(out, "road-%s" % re.sub(r"[^a-z0-9]+", "-", road.lower()).strip("-"), frame)
 
 
+def graph_names(frame):
+    return {a.name for a in walk(frame) if role(a) == "frame" and re.match(r"^Graph \d+$", a.name or "")}
+
+
+# The windows of other programs that files were dragged from, open until the checks are done.
+drag_sources = []
+
+
+def drag_onto(frame, path):
+    """Drags the file from a window of another program (drag_source.py) with the pointer and drops
+    it on the main window's workspace, as from a file manager. Returns whether the drop was taken."""
+    helper = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                            "drag_source.py"), path],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    drag_sources.append(helper)
+
+    def line(seconds):
+        ready, _, _ = select.select([helper.stdout], [], [], seconds)
+        return helper.stdout.readline().strip() if ready else ""
+
+    shown = line(20)
+    if not check(shown.startswith("ready "), "the drag source did not show: %r" % shown):
+        return False
+    x, y = (int(v) for v in shown.split()[1:3])
+    pump(0.5)
+    area = next((a for a in walk(frame) if role(a) == "layered pane" and showing(a)), frame)
+    left, top, right, bottom = walk_program.extents(area)
+    tx, ty = (left + right) // 2, (top + bottom) // 2
+    if abs(tx - x) < 200 and abs(ty - y) < 120:
+        ty = bottom - 30  # clear of the source window
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"], check=False)
+    # The pointer moves in steps, as a hand does: the drag starts past a threshold, and the
+    # target answers each position.
+    for i in range(1, 11):
+        subprocess.run(["xdotool", "mousemove", str(x + (tx - x) * i // 10), str(y + (ty - y) * i // 10)], check=False)
+        pump(0.1)
+    pump(0.5)
+    subprocess.run(["xdotool", "mouseup", "1"], check=False)
+    told = line(20)
+    return check(told == "dropped", "the drop of %s on the main window was %r" % (path, told or "never ended"))
+
+
+def gtk_available():
+    return subprocess.run([sys.executable, "-c", "import gi; gi.require_version('Gtk', '3.0'); "
+                           "from gi.repository import Gtk"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          check=False).returncode == 0
+
+
+def close_drag_sources():
+    for helper in drag_sources:
+        helper.stdin.close()
+        try:
+            helper.wait(10)
+        except subprocess.TimeoutExpired:
+            helper.kill()
+            helper.wait()
+    drag_sources.clear()
+
+
+def report_row_by_enter(app, frame):
+    """The instrument's File node chosen in the Navigation tree; its first file's row of the report
+    list chosen with a click, and Enter."""
+    if not walk_program.open_file_list(frame):
+        return
+    search = find(frame, "frame", "Search")
+    listed = next((a for a in walk(search) if role(a) in ("tree", "table") and a.name), None)
+    row = wait_for(lambda: next((c for c in walk(listed) if role(c) == "table cell" and c.name and
+                                 showing(c)), None) if listed is not None else None, 10)
+    if not check(row is not None, "the report list shows no row"):
+        return
+    walk_program.click(row)
+    keys("Return")
+
+
+def save_the_graph(app, frame, window, out):
+    """File > Save graph a&s of the graph window in front, under its own name; then closes it."""
+    keys("alt+f", "s")
+    dialog = wait_for(lambda: top_window(app, "dialog", "Save graph as"), 10)
+    if not check(dialog is not None, "File > Save graph as asked no name"):
+        return
+    # Once the name field has the keyboard, Tab to OK and Space (Enter in the field leaves the
+    # dialog open).
+    wait_for(lambda: True if find(dialog, "text", "Graph name").getState().contains(pyatspi.STATE_FOCUSED) else None, 10)
+    keys("Tab", "space")
+    if not check(wait_for(lambda: True if top_window(app, "dialog", "Save graph as") is None else None, 10)
+                 is not None, "the graph was not saved: its dialog stays"):
+        walk_program.save(out, "road-save-graph", app)
+    keys("ctrl+F4")
+    check(wait_for(lambda: True if find(frame, "frame", window) is None else None, 10) is not None,
+          "Ctrl+F4 did not close the saved %s" % window)
+
+
+def saved_graph_by_enter(app, frame):
+    """The Navigation pane's Graph button: the report list lists the saved graphs; the first one's
+    row chosen with a click, and Enter."""
+    button = find(frame, "push button", "Graph")
+    if not check(button is not None, "the Navigation pane has no Graph button"):
+        return
+    walk_program.click(button)
+    search = find(frame, "frame", "Search")
+    saved = wait_for(lambda: next((c for c in walk(search) if role(c) == "table cell" and
+                                   re.match(r"^Graph \d+$", c.name or "") and showing(c)), None), 10)
+    if not check(saved is not None, "the report list lists no saved graph"):
+        return
+    walk_program.click(saved)
+    keys("Return")
+
+
+def more_roads_at_once(app, frame, folder, out):
+    """The other roads to a graph window give it the keyboard at once on its plot, heard taking it
+    there, and Tab goes on to the legend: a drop of a recorder file on the main window from another
+    program's window, Enter on a report row, and a saved graph reopened by Enter on its row."""
+    files = sorted(f for f in os.listdir(folder) if not f.startswith("."))
+    roads = (
+        ("a drop of a file on the main window", lambda: drag_onto(frame, os.path.join(folder, files[0]))),
+        ("Enter on a report row", lambda: report_row_by_enter(app, frame)),
+        ("a saved graph reopened", lambda: saved_graph_by_enter(app, frame)),
+    )
+    for road, body in roads:
+        if body is roads[0][1] and not gtk_available():
+            print("SKIP: %s: no GTK for Python to drag from (packages python3-gi, gir1.2-gtk-3.0)" % road, flush=True)
+            continue
+        if road == "a saved graph reopened":
+            front = sorted(graph_names(frame))
+            if not check(front, "no graph window to save"):
+                continue
+            save_the_graph(app, frame, front[-1], out)
+        before = graph_names(frame)
+        opened = set()
+
+        def road_taken():
+            # Heard until the new window is on the bus with the keyboard on its plot, at most.
+            body()
+            opened.update(wait_for(lambda: (graph_names(frame) - before) or None, 20) or ())
+            if opened:
+                wait_for(lambda: True if focus_on_plot(frame, min(opened)) else None, 10)
+
+        heard = heard_in_graphs(road_taken)
+        if not check(len(opened) == 1, "%s opened no graph window: %s" % (road, heard)):
+            continue
+        window = min(opened)
+        last = heard[-1] if heard else None
+        active = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True, text=True,
+                                check=False).stdout.strip()
+        print("%s: the window system's active window is %r" % (road, active), flush=True)
+        check(last is not None and last[0] == window and last[1] == "image" and last[2].startswith("Group 1, "),
+              "%s: the keyboard was not heard on the plot in %s: %s" % (road, window, heard))
+        tabbed = heard_in_graphs(lambda: keys("Tab"))
+        check(tabbed and tabbed[-1] == (window, "check box", "CH001"),
+              "%s: Tab in %s did not go on to the legend's CH001: %s" % (road, window, tabbed))
+        walk_program.save(out, "road-%s" % re.sub(r"[^a-z0-9]+", "-", road.lower()).strip("-"), frame)
+        close_drag_sources()
+    close_drag_sources()
+
+
+def focus_on_plot(frame, window):
+    graph = find(frame, "frame", window)
+    plot = find(graph, "image", startswith="Group 1, ") if graph is not None else None
+    return plot is not None and plot.getState().contains(pyatspi.STATE_FOCUSED)
+
+
 def main():
     pid, out = int(sys.argv[1]), sys.argv[2]
     pyatspi.setTimeout(5000, 20000)
@@ -195,6 +361,7 @@ def main():
         menus_by_their_letters(app, frame)
         graph_keyboard_at_once(app, frame, sys.argv[4], out)
         ctrl_f4_in_the_plot(app, frame)
+        more_roads_at_once(app, frame, sys.argv[4], out)
     print("%d checks failed" % len(walk_program.failures) if walk_program.failures else "all checks passed")
     return 1 if walk_program.failures else 0
 

@@ -21,6 +21,13 @@ void HandFocusTo(QWidget* widget, Qt::FocusReason reason) {
   top->activateWindow();
 }
 
+void BringForwardForUser(QWidget* window) {
+  if (!window || QApplication::activeModalWidget()) return;
+  QWidget* top = window->window();
+  top->raise();
+  top->activateWindow();
+}
+
 namespace {
 
 class HandBackWhenHidden : public QObject {

@@ -22,6 +22,13 @@ namespace vt {
 
 void HandFocusTo(QWidget* widget, Qt::FocusReason reason);
 
+// A window the user has just worked on from another program, a file dropped on it: the user goes
+// there, as a click on it would take them. It is brought forward and activated, and the keyboard
+// goes with it to its focus widget (a graph window the drop opened), while the program from which
+// the file was dragged keeps the window system's focus otherwise. Not while a modal dialog holds
+// the program.
+void BringForwardForUser(QWidget* window);
+
 // From now on, window hidden while it holds the keyboard hands it to the widget served() names
 // then (null: the window system decides).
 void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served);

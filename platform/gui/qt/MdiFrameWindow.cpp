@@ -21,6 +21,7 @@
 
 #include "platform/gui/Profile.h"
 #include "platform/gui/qt/ChildFrame.h"
+#include "platform/gui/qt/FocusHandOver.h"
 
 namespace vt {
 
@@ -193,6 +194,9 @@ void MdiFrameWindow::dropEvent(QDropEvent* event) {
   const std::string path = FirstLocalFile(event->mimeData());
   if (path.empty()) return;
   event->acceptProposedAction();
+  // Dropped from another program, which keeps the keyboard unless this window takes it: the
+  // graph window the drop opens, or the message that refuses it, is where the user goes next.
+  BringForwardForUser(this);
   const auto tell = [this](std::vector<std::string> paths, DropRefusal why) {
     if (paths.empty()) return;
     QMetaObject::invokeMethod(

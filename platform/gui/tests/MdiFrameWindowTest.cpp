@@ -1,7 +1,7 @@
 // The multi-document frame: the active child it tracks for the commands and the menu it shows,
-// the one file it takes from a drop, its refusal to close while disabled, the state a minimised
-// frame closes in, no child reaching it once it is being destroyed; and the docking pane's side,
-// content and margin.
+// the one file it takes from a drop and the keyboard a drop brings it, its refusal to close while disabled,
+// the state a minimised frame closes in, no child reaching it once it is being destroyed; and the docking
+// pane's side, content and margin.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -162,6 +162,30 @@ TEST(MdiFrameWindow, DropTakesOnlyTheFirstLocalFileOfAtMost260Characters) {
     Settle();
     EXPECT_EQ(frame.refused, c.refused);
   }
+}
+
+// A file dropped from another window brings the frame forward with the keyboard, as the user
+// goes where they dropped it; a drop it does not take (no local file) leaves the keyboard where it is.
+// Whether w is the active window, once the window system has said so (at most 10 s).
+bool BecomesActive(QWidget& w) {
+  QElapsedTimer waited;
+  waited.start();
+  while (QApplication::activeWindow() != &w && waited.elapsed() < 10000) QApplication::processEvents();
+  return QApplication::activeWindow() == &w;
+}
+
+TEST(MdiFrameWindow, ATakenDropActivatesTheFrame) {
+  RecordingFrame frame;
+  frame.show();
+  QWidget other;  // the window the file is dragged from
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(BecomesActive(other));
+  Drop(frame, {QUrl("https://example.org/a.dae")});
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &other) << "a drop refused as a whole took the keyboard";
+  Drop(frame, {QUrl::fromLocalFile("/data/one.dae")});
+  EXPECT_TRUE(BecomesActive(frame));
 }
 
 TEST(MdiFrameWindow, DisabledFrameRefusesToClose) {

@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""Works the running program with keys while Orca reads it, and checks what Orca speaks, read from
+Orca's debug file (each utterance on a "SPEECH OUTPUT: '...'" line, written as Orca hands it to
+its speech server):
+
+  1. a menu opened by Alt+letter stays open under the reader: Alt+F speaks the File menu's first
+     item and Down the next; Alt+F, O runs File > Open..., heard as the Open dialog;
+  2. the graph window opened from it has the keyboard at once, heard on its plot;
+  3. a trace at the cursors, after a click in the plot sets them: Down speaks the first trace with
+     its value at cursor A;
+  4. a legend toggle: Tab speaks the first legend item as a checked check box, Space as not
+     checked, Space again as checked;
+  5. a sheet cell: Window > Sheet speaks the table and its first row's time; Down the next row,
+     Right the value cell beside the time, with its column's title.
+
+Each line is waited for with a generous limit. What Orca spoke goes to ARTEFACT_FOLDER/orca-spoke.txt.
+Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on the bus.
+
+  orca_speaks.py PID ARTEFACT_FOLDER IMPORT_FOLDER ORCA_DEBUG_FILE ORCA_PID
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import atspi_program as walk_program  # noqa: E402
+from atspi_program import check, find, wait_for  # noqa: E402
+
+# Orca answers each key after it has read the object that took the focus, which over the bus takes
+# seconds on a busy machine: each line is waited for this long at most.
+LIMIT = float(os.environ.get("VT_ORCA_LIMIT", "30"))
+UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
+NUMBER = r"-?\d+(\.\d+)?"
+TIME = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d"
+
+
+class Orca:
+    """What Orca has spoken so far, from its debug file; heard() waits for a line past a mark."""
+
+    def __init__(self, debug_file, pid):
+        self.debug_file = debug_file
+        self.pid = pid
+        self.mark = 0
+
+    def spoken(self):
+        try:
+            with open(self.debug_file, errors="replace") as f:
+                return [m.group(1) for m in (UTTERANCE.search(line) for line in f) if m]
+        except OSError:
+            return []
+
+    def running(self):
+        try:
+            os.kill(self.pid, 0)
+            return True
+        except OSError:
+            return False
+
+    def since_mark(self):
+        return self.spoken()[self.mark:]
+
+    def set_mark(self):
+        self.mark = len(self.spoken())
+
+    def heard(self, pattern, what, limit=LIMIT):
+        """Waits for a line past the mark matching pattern (whole); moves the mark past it."""
+        wanted = re.compile(pattern)
+        end = time.time() + limit
+        while True:
+            lines = self.spoken()
+            for i in range(self.mark, len(lines)):
+                if wanted.fullmatch(lines[i]):
+                    self.mark = i + 1
+                    return lines[i]
+            if time.time() > end or not self.running():
+                check(False, "%s: Orca did not speak %r within %g s%s; it spoke %s" %
+                      (what, pattern, limit, "" if self.running() else " (Orca has ended)", lines[self.mark:]))
+                return None
+            time.sleep(0.1)
+
+
+def keys(*names):
+    """Presses the keys; a user of a reader presses the next key after hearing the last one's
+    answer, and so do the checks (a key pressed while the reader still works on the last may reach
+    the program late, after the ones behind it)."""
+    for name in names:
+        subprocess.run(["xdotool", "key", name], check=False)
+
+
+def menu_by_its_letter(orca):
+    """Alt+F opens File and keeps it open: its first item spoken, Down speaks the second."""
+    orca.set_mark()
+    keys("alt+f")
+    opened = orca.heard(r"Open\.\.\.", "Alt+F")
+    if opened is not None:
+        keys("Down")
+        orca.heard(r"Manual import\.", "Down in the File menu opened by Alt+F")
+    # Escape closes the menu and leaves the keyboard on the menu bar's File.
+    keys("Escape")
+    orca.heard(r"File\.", "Escape in the File menu")
+
+
+def open_by_the_menu(orca, app, path):
+    """Alt+F, O runs File > Open...: the Open dialog spoken; the path typed and Enter open the
+    graph window, which has the keyboard at once on its plot."""
+    orca.set_mark()
+    keys("alt+f")
+    if orca.heard(r"Open\.\.\.", "Alt+F from the menu bar") is None:
+        return None
+    keys("o")
+    if orca.heard(r"Open dialog\.", "Alt+F, O") is None:
+        return None
+    subprocess.run(["xdotool", "type", "--delay", "20", path], check=False)
+    orca.set_mark()
+    keys("Return")
+    orca.heard(r"Group 1, %s - %s image\." % (TIME, TIME), "the graph window opened by File > Open")
+    return wait_for(lambda: find(app, "frame", "Graph 1"), 10)
+
+
+def trace_at_cursor_a(orca, graph):
+    """A click in the plot sets both cursors there; Down speaks the first trace with its value at
+    cursor A (and B)."""
+    plot = find(graph, "image", startswith="Group 1, ")
+    if not check(plot is not None, "the graph window shows no plot"):
+        return
+    walk_program.click(plot)
+    orca.set_mark()
+    keys("Down")
+    orca.heard(r"CH001, A (%s( \S+)?|off the scale), B .* label\." % NUMBER, "Down on the plot after a click")
+
+
+def legend_toggle(orca):
+    """Tab from the trace: the first legend item, a checked check box; Space unchecks and checks it."""
+    orca.set_mark()
+    keys("Tab")
+    orca.heard(r"CH001 check box checked\.", "Tab to the legend")
+    keys("space")
+    orca.heard(r"not checked", "Space on the legend item")
+    keys("space")
+    orca.heard(r"checked", "Space again on the legend item")
+
+
+def sheet_cells(orca):
+    """Window > Sheet: the table spoken with its first row; Down the next row's time, Right the
+    value cell of that row."""
+    orca.set_mark()
+    keys("alt+w")
+    orca.heard(r"Graph\.", "Alt+W")
+    keys("s")
+    orca.heard(r"table with \d+ rows \d+ columns", "Window > Sheet")
+    first = orca.heard(r"(%s)\." % TIME, "the sheet's first cell")
+    keys("Down")
+    second = orca.heard(r"(%s)\." % TIME, "Down in the sheet")
+    check(first is None or second is None or second > first,
+          "Down in the sheet spoke %r after %r, not a later row" % (second, first))
+    orca.heard(r"%s\." % NUMBER, "the value cells of the row reached by Down")
+    orca.set_mark()
+    keys("Right")
+    orca.heard(r"CH001 \[V\] column header %s\." % NUMBER, "Right in the sheet")
+
+
+def main():
+    pid, out, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    orca = Orca(sys.argv[4], int(sys.argv[5]))
+    pyatspi.setTimeout(5000, 20000)
+    app = wait_for(lambda: walk_program.program(pid), 30)
+    if app is None:
+        print("process %d is not on the accessibility bus" % pid, file=sys.stderr)
+        return 2
+    try:
+        # Orca says so once it has started, and then reads the window that has the keyboard.
+        if orca.heard(r"Screen reader on\.", "Orca's start", 60) is not None and \
+                orca.heard(r"Vantrel frame\.", "the main window under Orca") is not None:
+            menu_by_its_letter(orca)
+            files = sorted(f for f in os.listdir(folder) if not f.startswith("."))
+            graph = open_by_the_menu(orca, app, os.path.join(folder, files[0])) if not walk_program.failures else None
+            if check(graph is not None, "File > Open by Alt+F, O opened no graph window"):
+                # Each step starts where the last left the keyboard: after a failure the rest
+                # would only wait out their limits.
+                for step in (lambda: trace_at_cursor_a(orca, graph), lambda: legend_toggle(orca),
+                             lambda: sheet_cells(orca)):
+                    if walk_program.failures:
+                        break
+                    step()
+    finally:
+        with open(os.path.join(out, "orca-spoke.txt"), "w") as f:
+            f.write("\n".join(orca.spoken()) + "\n")
+    print("%d checks failed" % len(walk_program.failures) if walk_program.failures else "all checks passed")
+    return 1 if walk_program.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

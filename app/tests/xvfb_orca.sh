@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A screen reader itself, Orca, reading the real program under a virtual X server with a window
+# manager, a private session bus and an accessibility bus of their own: orca_speaks.py works the
+# program with keys (xdotool) and waits for each line Orca speaks. A machine without sound speaks
+# all the same: speech-dispatcher, configured in the test's own home, has one output module that
+# writes each utterance to a file (spoken.txt) instead of a sound device, and Orca's debug file says
+# what it sent. Orca's settings and everything it and speech-dispatcher write stay in that home;
+# what Orca spoke goes to the artefact folder. Skips (exit 77) where the tools are missing or no X
+# server can be started.
+#   xvfb_orca.sh PROGRAM VTRECGEN ARTEFACT_FOLDER
+set -u
+prog=$1
+recgen=$2
+out=$3
+for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool openbox orca speech-dispatcher \
+  /usr/lib/speech-dispatcher-modules/sd_generic; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (packages xvfb, dbus, at-spi2-core, xdotool, openbox, orca, speech-dispatcher)"
+    exit 77
+  fi
+done
+if ! /usr/bin/python3 -c "import pyatspi, speechd" 2>/dev/null; then
+  echo "SKIP: pyatspi or speechd for Python is not installed (packages python3-pyatspi, python3-speechd)"
+  exit 77
+fi
+# Orca refuses to start beside another Orca of the same user (the user's own, on the desktop), and
+# its --replace would end that one: the test leaves it alone and skips.
+if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
+  echo "SKIP: another Orca runs for this user"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$out"
+mkdir -p "$out"
+"$(dirname "$0")/xvfb_import_fixture.sh" "$work" "$recgen" OR1 || exit 1
+here=$(cd "$(dirname "$0")" && pwd)
+home="$work/home"
+mkdir -p "$home/.config/speech-dispatcher/modules" "$home/.local/share" "$home/.cache"
+# The one output module: the generic module runs a command for each utterance, with its text in
+# $DATA; this one appends the text to a file, which needs no sound device. The command is a shell
+# line of the module's own, the text inside single quotes (the module's GenericStripPunctChars
+# takes the quotes out of the text). The module still opens a sound output when it starts:
+# libao's, whose driver in this home is its null device.
+echo "default_driver=null" >"$home/.libao"
+cat >"$home/.config/speech-dispatcher/speechd.conf" <<EOF
+AudioOutputMethod "libao"
+AddModule "written" "sd_generic" "written.conf"
+DefaultModule "written"
+LanguageDefaultModule "en" "written"
+Timeout 120
+EOF
+cat >"$home/.config/speech-dispatcher/modules/written.conf" <<EOF
+GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >> '$out/spoken.txt'"
+GenericStripPunctChars "'"
+AddVoice "en" "MALE1" "en"
+EOF
+# Orca's debug file says each utterance as Orca hands it to its speech server; the checks wait for
+# them there, so each line is written out at once (Orca loads this file from its preferences), and
+# only the lines of information and above.
+mkdir -p "$home/.local/share/orca"
+cat >"$home/.local/share/orca/orca-customizations.py" <<EOF
+import orca.debug
+orca.debug.debugLevel = orca.debug.LEVEL_INFO
+if orca.debug.debugFile:
+    orca.debug.debugFile.reconfigure(line_buffering=True)
+EOF
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run"
+# GSettings (Orca reads the desktop's interface settings) from a memory store: nothing outside.
+export GSETTINGS_BACKEND=memory
+export prog out work here
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+"$here/xvfb_session.sh" "-screen 0 1280x800x24" dbus-run-session -- bash -c '
+  touch "$work/x-started"
+  . "$here/xvfb_window_manager.sh"
+  start_window_manager openbox "$out/openbox.log" || { echo "FAIL: no window manager"; kill "$wm_pid" 2>/dev/null; exit 1; }
+  wm=$wm_pid
+  start_accessibility_bus "$work/bus.log"
+  up=$?
+  bus=$bus_pid
+  orca_pid=
+  end() {
+    [ -z "$orca_pid" ] || { kill "$orca_pid" 2>/dev/null; wait "$orca_pid" 2>/dev/null; }
+    # speech-dispatcher was started by Orca (its client spawns it) in the private runtime folder.
+    speechd="$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid"
+    [ -s "$speechd" ] && kill "$(cat "$speechd")" 2>/dev/null
+    cp -r "$XDG_RUNTIME_DIR/speech-dispatcher/log" "$out/speech-dispatcher-log" 2>/dev/null
+    kill "$bus" "$wm" 2>/dev/null
+    exit "$1"
+  }
+  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
+
+  VANTREL_ROOT="$work/root" "$prog" &
+  pid=$!
+  logs="$work/root/Morvane/Vantrel/LOG"
+  for _ in $(seq 1 300); do
+    grep -rqs "FINISH IMPORT" "$logs" && break
+    sleep 0.1
+  done
+  "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; kill -KILL $pid; end 1; }
+  # Orca with its preferences in the private home; its debug file tells each utterance.
+  orca --user-prefs "$XDG_DATA_HOME/orca" --debug-file "$out/orca-debug.txt" >"$out/orca-stdout.txt" 2>&1 &
+  orca_pid=$!
+  /usr/bin/python3 "$here/orca_speaks.py" $pid "$out" "$work/in" "$out/orca-debug.txt" $orca_pid
+  rc=$?
+  kill -TERM $pid 2>/dev/null
+  wait $pid
+  if [ $rc -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end 77; fi
+  end $rc
+'
+rc=$?
+if [ ! -e "$work/x-started" ]; then
+  echo "SKIP: no X server could be started"
+  exit 77
+fi
+exit $rc
