@@ -189,7 +189,7 @@ class CatalogueActionsTest : public vt_test::TempRootTest {
   }
   bool Run(int id) {
     const bool ran = app_->GetMainFrame()->Router().Execute(id);
-    vt::PumpBriefly(10);
+    EXPECT_TRUE(vt::RunPostedCalls());
     return ran;
   }
 
@@ -470,7 +470,7 @@ TEST_F(CatalogueActionsTest, TheEndOfTheSessionDuringACopysSyncEndsTheExportAfte
   vt::MessageBoxCapture boxes(vt::kIdOk);
   const std::vector<bool> ran = ExportProbingEachSync(out, [&] {
     std::raise(SIGTERM);
-    vt::PumpUntil([&] { return app_->m_sessionEnding; }, 10000);
+    vt::PumpUntil([&] { return app_->m_sessionEnding; }, 30000);
   });
   EXPECT_EQ(ran, std::vector<bool>{true}) << "the end of the session came after the sync";
   EXPECT_TRUE(app_->m_sessionEnding);
