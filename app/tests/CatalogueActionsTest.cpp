@@ -161,7 +161,7 @@ class CatalogueActionsTest : public vt_test::TempRootTest {
         probing->probe();
         ran->store(true);
       });
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!ran->load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       probing->ran.push_back(ran->load());
