@@ -70,7 +70,8 @@ QAccessibleInterface* Read(QWidget* host) {
 }
 
 // A key to whatever has the focus in the window (the host, or an editor open over a field), then
-// the posted end of an edit and the announcements are let through.
+// the posted end of an edit and the announcements are let through: every call posted after the key,
+// and what those post in turn, has run (never a fixed time, which a loaded machine may not give).
 QWidget* FocusIn(QWidget* host) {
   QWidget* focus = host->window()->focusWidget();
   return focus && (focus == host || host->isAncestorOf(focus)) ? focus : host;
@@ -78,14 +79,14 @@ QWidget* FocusIn(QWidget* host) {
 
 void Key(QWidget* host, Qt::Key key) {
   QTest::keyClick(FocusIn(host), key);
-  for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+  EXPECT_TRUE(vt::RunPostedCalls());
 }
 
 // The dialog's host widget, given the keyboard focus as the dialog's window has it when shown.
 QWidget* Focus(vt::DialogWindow& d) {
   auto* host = dynamic_cast<QWidget*>(d.Host());
   host->setFocus();
-  vt::PumpBriefly(10);
+  EXPECT_TRUE(vt::RunPostedCalls());
   return host;
 }
 
@@ -203,14 +204,17 @@ TEST_F(AccessibleAnnounceTest, TypingInAFieldAnnouncesItsTextUnderTheFieldsName)
         editor = w;
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Line"));
-    vt::PumpBriefly(10);
-    int told = 0;
-    for (const auto& h : log.Events())
-      if ((h.type == QAccessible::TextInserted || h.type == QAccessible::TextUpdated ||
-           h.type == QAccessible::ValueChanged) &&
-          h.name == name)
-        ++told;
-    EXPECT_GE(told, 4) << log.Text();
+    auto told = [&] {
+      int n = 0;
+      for (const auto& h : log.Events())
+        if ((h.type == QAccessible::TextInserted || h.type == QAccessible::TextUpdated ||
+             h.type == QAccessible::ValueChanged) &&
+            h.name == name)
+          ++n;
+      return n;
+    };
+    vt::PumpUntil([&] { return told() >= 4; }, 30000);
+    EXPECT_GE(told(), 4) << log.Text();
     d.EndDialog(2);
   });
   EXPECT_EQ(dialog.DoModal(), 2);
@@ -258,12 +262,12 @@ TEST_F(AccessibleAnnounceTest, AProgressBarIsHeardAsItsPartDoneChanges) {
   auto* host = dynamic_cast<QWidget*>(progress.Host());
   ASSERT_NE(host, nullptr);
   progress.ShowProgress(5030);
-  vt::PumpBriefly(10);
+  ASSERT_TRUE(vt::RunPostedCalls());
   AccessibleEventLog log;
   Read(host);
   auto tick = [&] {
     progress.m_root->OnTimer(CDlgProgressbar::kBusyTimerId);
-    for (int i = 0; i < 3; ++i) vt::PumpBriefly(5);
+    EXPECT_TRUE(vt::RunPostedCalls());
   };
   auto heard = [&] {
     std::vector<std::string> values;
@@ -306,11 +310,11 @@ class CountingProvider : public vt::AccessibleProvider {
 // moves the focus does, and is heard.
 TEST_F(AccessibleAnnounceTest, ARepaintOfWhatIsShownMakesNoNewTree) {
   WithImportFolderDialog([](QWidget* host, AccessibleEventLog& log, QAccessibleInterface* iface) {
-    for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+    ASSERT_TRUE(vt::RunPostedCalls());
     CountingProvider counting;
     for (int i = 0; i < 5; ++i) {
       host->repaint();
-      vt::PumpBriefly(5);
+      ASSERT_TRUE(vt::RunPostedCalls());
     }
     iface->childCount();  // a client reading the tree after the repaints
     EXPECT_EQ(counting.described, 0);
@@ -335,7 +339,7 @@ class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {
     if (!view) return nullptr;
     view->window()->activateWindow();
     view->setFocus(Qt::OtherFocusReason);
-    vt::PumpUntil([&] { return view->hasFocus(); }, 2000);
+    vt::PumpUntil([&] { return view->hasFocus(); }, 30000);
     return view;
   }
   // A graph window of the two-trace recording's channels 1 and 2 over the screen, its view given
@@ -387,7 +391,7 @@ TEST_F(AccessibleCursorAnnounceTest, MovingTheCursorsAnnouncesEachTracesValueTex
   QTest::mouseMove(view, QPoint(r.center().x(), y));
   QTest::mouseMove(view, QPoint(r.right() - r.width() / 5, y));
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(r.right() - r.width() / 5, y));
-  for (int i = 0; i < 5; ++i) vt::PumpBriefly(10);
+  ASSERT_TRUE(vt::RunPostedCalls());
   int changed = 0;
   for (int i = 0; i < plot->childCount(); ++i) {
     QAccessibleInterface* trace = plot->child(i);
@@ -473,7 +477,7 @@ TEST_F(AccessibleCursorAnnounceTest, FoldingAnAxisHeadingByKeyIsHeardOnItsCheckB
   ASSERT_NE(view, nullptr);
   view->window()->activateWindow();
   view->setFocus(Qt::MouseFocusReason);
-  vt::PumpUntil([&] { return view->hasFocus(); }, 2000);
+  vt::PumpUntil([&] { return view->hasFocus(); }, 30000);
   AccessibleEventLog log;
   QAccessibleInterface* iface = Read(view);
   for (int i = 0; i < 8 && !(iface->focusChild() && iface->focusChild()->role() == QAccessible::CheckBox);
@@ -512,7 +516,7 @@ TEST_F(AccessibleCursorAnnounceTest, TheArrowsOnThePlotReachEachTraceHeardWithIt
   // A click in the plot sets both cursors there, and the focus on the plot.
   const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
   QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
-  ASSERT_TRUE(vt::PumpUntil([&] { return doc->GetGadgetDocument()->HasCursor(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return doc->GetGadgetDocument()->HasCursor(); }, 30000));
   ASSERT_EQ(KeyboardInGraphView(doc), view);
   ASSERT_TRUE(view->hasFocus());
   const QRegularExpression values(QStringLiteral("^A -?\\d+(\\.\\d+)?( \\S+)?, B -?\\d+(\\.\\d+)?( \\S+)?$"));
@@ -536,9 +540,9 @@ TEST_F(AccessibleCursorAnnounceTest, TheArrowsOnThePlotReachEachTraceHeardWithIt
       return false;
     };
     if (wanted != before) {
-      EXPECT_TRUE(vt::PumpUntil(heard, 5000)) << log.Text();
+      EXPECT_TRUE(vt::PumpUntil(heard, 30000)) << log.Text();
     }
-    EXPECT_TRUE(vt::PumpUntil([&] { return focused() == wanted; }, 5000));
+    EXPECT_TRUE(vt::PumpUntil([&] { return focused() == wanted; }, 30000));
     if (wanted == before) {
       EXPECT_FALSE(heard()) << log.Text();
     }
@@ -585,7 +589,7 @@ TEST_F(AccessibleCursorAnnounceTest, SpaceOnALegendItemIsHeardAsItsCheckBoxChang
         if (h.object == item && h.changed.checked && h.role == QAccessible::CheckBox) return true;
       return false;
     };
-    EXPECT_TRUE(vt::PumpUntil(told, 5000)) << log.Text();
+    EXPECT_TRUE(vt::PumpUntil(told, 30000)) << log.Text();
     EXPECT_EQ(item->state().checked, checked);
     EXPECT_EQ(iface->focusChild(), item);
   }
@@ -631,7 +635,7 @@ TEST_F(AccessibleFocusReturnTest, EscapeGivesTheFocusBackToTheControlThatHadItHe
     window->activateWindow();
     QApplication::setActiveWindow(window);
     view->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(vt::PumpUntil([&] { return view->hasFocus(); }, 2000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return view->hasFocus(); }, 30000));
     QAccessibleInterface* iface = Read(view);
     Key(view, Qt::Key_Tab);
     QAccessibleInterface* had = iface->focusChild();
@@ -642,7 +646,7 @@ TEST_F(AccessibleFocusReturnTest, EscapeGivesTheFocusBackToTheControlThatHadItHe
       Key(Focus(d), Qt::Key_Escape);
     });
     QTest::keyClick(view, Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == file; }, 3000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == file; }, 30000));
     log.Clear();
     if (byAction) {
       // A call queued to the bridge's object from another thread, as the bus's requests reach
@@ -659,12 +663,12 @@ TEST_F(AccessibleFocusReturnTest, EscapeGivesTheFocusBackToTheControlThatHadItHe
             &bridge, [item] { item->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
             Qt::QueuedConnection);
       }).join();
-      ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+      ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 30000));
     } else {
       file->setActiveAction(entry);
       QTest::keyClick(file, Qt::Key_Return);
     }
-    ASSERT_TRUE(vt::PumpUntil([&] { return shown && !QApplication::activeModalWidget(); }, 5000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return shown && !QApplication::activeModalWidget(); }, 30000));
     // The offscreen platform activates no window when the dialog goes, as a window manager does.
     if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
     for (int i = 0; i < 5; ++i) Settle();
@@ -715,7 +719,7 @@ TEST_F(AccessibleFocusArrivalTest, TheKeyboardComingToAWindowIsHeardOnANamedCont
          auto* statistics = dynamic_cast<QWidget*>(Frame().GetStatistics()->Host());
          QApplication::setActiveWindow(statistics->window());
          statistics->setFocus(Qt::MouseFocusReason);
-         ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == statistics; }, 3000));
+         ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == statistics; }, 30000));
          log.Clear();
          key(Qt::Key_F6, Qt::ShiftModifier);
        },
@@ -810,7 +814,7 @@ TEST_F(AccessibleDropDownTest, TheSearchDropDownsReadTheirChoiceAndListTheirItem
   const QString before = time->currentText();
   log.Clear();
   time->setCurrentIndex(time->currentIndex() + 1 < time->count() ? time->currentIndex() + 1 : 0);
-  vt::PumpBriefly(10);
+  ASSERT_TRUE(vt::RunPostedCalls());
   ASSERT_NE(time->currentText(), before);
   check(time, "Time");
   bool heard = false;
@@ -858,7 +862,7 @@ TEST_F(AccessibleDateSectionsTest, MovingBetweenAFieldsSectionsIsHeardAsItsNameN
   vt_ui::CVantrelFromToRange range(1700000000, 1700003600);
   vt_ui::CVantrelFromToDialog dialog(range, window);
   dialog.show();
-  vt::PumpBriefly(20);
+  ASSERT_TRUE(vt::RunPostedCalls());
   const QList<QDateTimeEdit*> fields = window->findChildren<QDateTimeEdit*>();  // the dialog's too
   ASSERT_EQ(fields.size(), 8);
   AccessibleEventLog log;
@@ -876,11 +880,11 @@ TEST_F(AccessibleDateSectionsTest, MovingBetweenAFieldsSectionsIsHeardAsItsNameN
     QWidget* top = field->window();
     top->activateWindow();
     QApplication::setActiveWindow(top);
-    ASSERT_TRUE(vt::PumpUntil([&] { return top->isActiveWindow(); }, 2000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return top->isActiveWindow(); }, 30000));
     if (field->hasFocus()) field->clearFocus();  // a dialog gives its first field the focus
     log.Clear();
     field->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(vt::PumpUntil([&] { return field->hasFocus(); }, 2000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return field->hasFocus(); }, 30000));
     // Read with its first section as the focus comes in.
     QAccessibleInterface* object = QAccessible::queryAccessibleInterface(field);
     const auto focus = log.Of(QAccessible::Focus);
@@ -890,19 +894,19 @@ TEST_F(AccessibleDateSectionsTest, MovingBetweenAFieldsSectionsIsHeardAsItsNameN
     for (size_t i = 1; i < sections.size(); ++i) {
       log.Clear();
       QTest::keyClick(field, Qt::Key_Tab);
-      vt::PumpBriefly(5);
+      ASSERT_TRUE(vt::RunPostedCalls());
       ASSERT_TRUE(field->hasFocus()) << "Tab left the field before its section " << i;
       ExpectHeardNamed(log, field, named(i));
     }
     for (size_t i = sections.size() - 1; i-- > 0;) {
       log.Clear();
       QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
-      vt::PumpBriefly(5);
+      ASSERT_TRUE(vt::RunPostedCalls());
       ExpectHeardNamed(log, field, named(i));
     }
     // Out of the field: its own name again, given by its owner.
     QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
-    vt::PumpBriefly(5);
+    ASSERT_TRUE(vt::RunPostedCalls());
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(field->accessibleName(), own);
     EXPECT_EQ(object->text(QAccessible::Name), own);

@@ -53,6 +53,7 @@
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "trend/CGNgSDigital.h"
 
 namespace {
@@ -321,7 +322,7 @@ TEST_F(AccessibleDialogsTest, AToggledCheckBoxCellChangesTheLinesUse) {
     ASSERT_NE(use, nullptr);
     ASSERT_EQ(use->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
     use->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    vt::PumpBriefly(50);
+    ASSERT_TRUE(vt::RunPostedCalls());
     EXPECT_FALSE(use->state().checked);
     int stored = -1;
     dialog.m_root->Column(CGVTImportFolderRoot::kUseId)->GetLineIntValue(0, &stored);
@@ -615,7 +616,7 @@ TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenIts
   // A click in the plot sets both cursors there, as the user sets them.
   const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
   QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
-  for (int i = 0; i < 5; ++i) vt::PumpBriefly(10);
+  vt::PumpUntil([&] { return g->HasCursor(); }, 30000);
   Settle();
   ASSERT_TRUE(g->HasCursor());
   plot = plotOf();
@@ -653,7 +654,7 @@ TEST_F(AccessibleGraphWindowTest, ATraceOffItsScaleAtTheCursorsSaysSoAndReadsNoV
   // A click in the plot sets both cursors there.
   const QRect r(view->mapFromGlobal(plot->rect().topLeft()), plot->rect().size());
   QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
-  for (int i = 0; i < 5; ++i) vt::PumpBriefly(10);
+  vt::PumpUntil([&] { return doc->GetGadgetDocument()->HasCursor(); }, 30000);
   Settle();
   ASSERT_TRUE(doc->GetGadgetDocument()->HasCursor());
   plot = plotOf();
@@ -837,7 +838,7 @@ TEST_F(AccessibleMainWindowTest, TabStopsOnlyOnControlsReadByTheirNames) {
     SCOPED_TRACE(formOn ? "the form's boxes on" : "the form's boxes off");
     time->setEnabled(formOn);
     tree->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(vt::PumpUntil([&] { return tree->hasFocus(); }, 2000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return tree->hasFocus(); }, 30000));
     std::vector<QWidget*> stops;
     for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -23,6 +23,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "store/CDataAreaManager.h"
 #include "store/CSearchConditionStore.h"
@@ -147,7 +148,7 @@ TEST_F(AppLifecycleTest, StartAndExitMakeAndTakeDownTheServicesInTheirOrder) {
 
   auto app = std::make_unique<CVantrelApp>(RecordingFactory());
   ASSERT_TRUE(app->InitInstance());
-  ASSERT_TRUE(vt::PumpUntil([&] { return journal_.Has("worker runs"); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return journal_.Has("worker runs"); }, 30000));
 
   // Start-up's visible results: the main window with the title, the import timer at the
   // interval, the storage and its stores open, the skins handed over.
@@ -169,7 +170,7 @@ TEST_F(AppLifecycleTest, StartAndExitMakeAndTakeDownTheServicesInTheirOrder) {
   // A command whose handler is not there is dropped without harm.
   app->PostCommand(65000);
   app->PostCommand(1);
-  vt::PumpBriefly(20);
+  ASSERT_TRUE(vt::RunPostedCalls());
 
   EXPECT_EQ(app->ExitInstance(), 0);
   EXPECT_FALSE(vt::IsWindow(frame));
@@ -219,7 +220,7 @@ TEST_F(AppLifecycleTest, AbandonedWorkFoldersGoAfterTheMainWindowShows) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(vt::FolderExists(left));  // not yet: the window came first
-  EXPECT_TRUE(vt::PumpUntil([&] { return !vt::PathExists(left); }, 5000));
+  EXPECT_TRUE(vt::PumpUntil([&] { return !vt::PathExists(left); }, 30000));
   EXPECT_EQ(app->ExitInstance(), 0);
 }
 
@@ -242,18 +243,18 @@ TEST_F(AppLifecycleTest, SecondStartBringsTheMinimisedWindowBackAsItWas) {
       window->showMaximized();
     else
       window->showNormal();
-    vt::PumpBriefly(20);
+    vt::PumpUntil([&] { return window->isMaximized() == maximised; }, 30000);
     ASSERT_EQ(window->isMaximized(), maximised);
     window->showMinimized();
-    ASSERT_TRUE(vt::PumpUntil([&] { return window->isMinimized(); }, 5000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return window->isMinimized(); }, 30000));
 
     vt::SingleInstance second;
     EXPECT_EQ(second.Claim("Vantrel_MUTEX", "VantrelMainFrameWindowClass", [] {}),
               vt::SingleInstance::Outcome::Another);
-    EXPECT_TRUE(vt::PumpUntil([&] { return !window->isMinimized(); }, 5000)) << maximised;
+    EXPECT_TRUE(vt::PumpUntil([&] { return !window->isMinimized(); }, 30000)) << maximised;
     EXPECT_EQ(window->isMaximized(), maximised);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(vt::PumpUntil([&] { return window->isActiveWindow(); }, 5000)) << maximised;
+    EXPECT_TRUE(vt::PumpUntil([&] { return window->isActiveWindow(); }, 30000)) << maximised;
   }
   EXPECT_EQ(app->ExitInstance(), 0);
 }
@@ -269,7 +270,7 @@ TEST_F(AppLifecycleTest, RefusedStartAsksTheFirstInstanceAndExitsCleanly) {
   EXPECT_FALSE(app->InitInstance());
   EXPECT_EQ(app->ExitInstance(), 0);
   app.reset();
-  EXPECT_TRUE(vt::PumpUntil([&] { return activated; }, 5000));
+  EXPECT_TRUE(vt::PumpUntil([&] { return activated; }, 30000));
 
   const std::vector<std::string> expected = {"made import manager", "made settings", "deleted import manager",
                                              "deleted settings"};

@@ -179,7 +179,7 @@ TEST_F(CatalogDisplayTest, DisplayAndDoubleClickOpenAWindowForEveryListKind) {
     view->setCurrentIndex(index);
     ASSERT_EQ(List().m_selectedCount, 1);
     emit view->doubleClicked(index);
-    ASSERT_TRUE(vt::PumpUntil([&] { return app_->GetGraphDocuments().size() == before + 2; }, 5000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return app_->GetGraphDocuments().size() == before + 2; }, 30000));
   }
 }
 
@@ -256,7 +256,7 @@ TEST_F(CatalogDisplayTest, ALongDisplayShowsTheProgressWindowAndSaysSoInTheStatu
   const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
   const bool ran = Run(ID_VIEW_DISPLAY);
   for (CVantrelDoc* doc : app_->GetGraphDocuments()) doc->GetGadgetDocument()->GetMarkDataManager();
-  vt::PumpUntil([&] { return watch.shows >= 1 && Frame().GetStatusMessage() == "Ready"; }, 5000);
+  vt::PumpUntil([&] { return watch.shows >= 1 && Frame().GetStatusMessage() == "Ready"; }, 30000);
   CGVantrelDoc::SetMarksTurn(turn);
   vt::SetLongWaitThreshold(threshold);
   ASSERT_TRUE(ran);

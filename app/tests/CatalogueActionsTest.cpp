@@ -161,7 +161,7 @@ class CatalogueActionsTest : public vt_test::TempRootTest {
         probing->probe();
         ran->store(true);
       });
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!ran->load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       probing->ran.push_back(ran->load());
@@ -189,7 +189,7 @@ class CatalogueActionsTest : public vt_test::TempRootTest {
   }
   bool Run(int id) {
     const bool ran = app_->GetMainFrame()->Router().Execute(id);
-    vt::PumpBriefly(10);
+    EXPECT_TRUE(vt::RunPostedCalls());
     return ran;
   }
 
@@ -470,7 +470,7 @@ TEST_F(CatalogueActionsTest, TheEndOfTheSessionDuringACopysSyncEndsTheExportAfte
   vt::MessageBoxCapture boxes(vt::kIdOk);
   const std::vector<bool> ran = ExportProbingEachSync(out, [&] {
     std::raise(SIGTERM);
-    vt::PumpUntil([&] { return app_->m_sessionEnding; }, 10000);
+    vt::PumpUntil([&] { return app_->m_sessionEnding; }, 30000);
   });
   EXPECT_EQ(ran, std::vector<bool>{true}) << "the end of the session came after the sync";
   EXPECT_TRUE(app_->m_sessionEnding);

@@ -30,7 +30,7 @@ TEST_F(ConversionFocusScreenshotTest, TheGraphWindowHasTheFocusAgainAfterTheDial
   Show();
   QWidget* plot = frame->GetViewWidget();
   Frame().Widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget(), 2000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget(), 30000));
   plot->setFocus(Qt::MouseFocusReason);
   Show();
   for (int command : {vt::kCommandConvertTrendExcel, vt::kCommandConvertTrendText}) {
@@ -67,7 +67,7 @@ TEST_F(ConversionFocusScreenshotTest, TheGraphWindowHasTheFocusAgainAfterTheDial
   ASSERT_TRUE(vt::PumpUntil([&] { return g->GetConversion() == nullptr && vt::FileExists(book); }, 20000));
   // The window manager gives the main window back its activation once the progress window has
   // gone, which a loaded machine may take a while to do.
-  EXPECT_TRUE(vt::PumpUntil([&] { return QApplication::activeWindow() == Frame().Widget(); }, 10000));
+  EXPECT_TRUE(vt::PumpUntil([&] { return QApplication::activeWindow() == Frame().Widget(); }, 30000));
   Show();
   QWidget* focus = QApplication::focusWidget();
   EXPECT_TRUE(focus && frame->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");

@@ -53,6 +53,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostAccessible.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 
 namespace {
@@ -72,7 +73,8 @@ vt::DialogKeyboard* KeyboardOf(vt::DialogWindow& d) {
 }
 
 // A key as the keyboard gives it: to whatever has the focus in the dialog (the host, or the
-// in-place editor open over a field); then the posted end of an edit is let through.
+// in-place editor open over a field); then the posted end of an edit is let through, and what it
+// posts in turn (never a fixed time, which a loaded machine may not give).
 // Waits until the keyboard's focus is in the dialog. A dialog is activated through the event loop
 // after it shows, and a field that opens typing (the graph name) gets the focus then: a key sent
 // before would reach the window without it (on a slow machine, a sanitizer's build under load).
@@ -83,13 +85,13 @@ void AwaitFocusIn(vt::DialogWindow& d) {
         QWidget* focus = QApplication::focusWidget();
         return !host || (focus && (focus == host || host->isAncestorOf(focus)));
       },
-      2000);
+      30000);
 }
 
 // The dialog's keyboard once the keyboard has come to the dialog and landed there.
 vt::DialogKeyboard* SettledKeyboard(vt::DialogWindow& d) {
   AwaitFocusIn(d);
-  for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+  EXPECT_TRUE(vt::RunPostedCalls());
   return KeyboardOf(d);
 }
 
@@ -106,7 +108,7 @@ void Key(vt::DialogWindow& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoMo
   QWidget* focus = QApplication::focusWidget();
   QWidget* target = focus && host && (focus == host || host->isAncestorOf(focus)) ? focus : host;
   QTest::keyClick(target, key, mods);
-  for (int i = 0; i < 5; ++i) vt::PumpBriefly(5);
+  EXPECT_TRUE(vt::RunPostedCalls());
 }
 
 // Ring pixels inside a rectangle of the window.

@@ -90,7 +90,7 @@ std::vector<Reading> ReadHost(QWidget* host, CGRoot* root) {
 // Every text of the dialog, then each editor and list a click on a field or cell opens, with a
 // text typed into the editor.
 std::vector<Reading> ReadDialog(vt::DialogWindow& d) {
-  vt::PumpBriefly(30);
+  EXPECT_TRUE(vt::RunPostedCalls());
   auto* host = static_cast<QWidget*>(vt::WindowNative(d.Host()->Handle()));
   auto* root = dynamic_cast<CGRoot*>(d.Host()->Client());
   std::vector<Reading> readings = ReadHost(host, root);
@@ -100,7 +100,7 @@ std::vector<Reading> ReadDialog(vt::DialogWindow& d) {
   for (const vt::Rect& r : targets) {
     const std::string at = std::to_string(r.left) + "," + std::to_string(r.top);
     vt::SendLeftClick(*d.Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    vt::PumpBriefly(10);
+    EXPECT_TRUE(vt::RunPostedCalls());
     for (QLineEdit* edit : host->findChildren<QLineEdit*>()) {
       if (!edit->isVisible()) continue;
       edit->setText(QStringLiteral("W001 8.25"));

@@ -63,7 +63,7 @@ TEST_F(DialogScreenshotTest, FolderDialogAndProgressWindow) {
   auto app = std::make_unique<CVantrelApp>(factory);
   ASSERT_TRUE(app->InitInstance());
   worker->release = true;  // the start-up run ends at once
-  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 30000));
   worker->release = false;
 
   bool shot = false;
@@ -83,14 +83,14 @@ TEST_F(DialogScreenshotTest, FolderDialogAndProgressWindow) {
   vt::PumpBriefly(300);
   EXPECT_TRUE(SaveScreen("import_progress.png"));
   worker->release = true;
-  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 30000));
   app->ExitInstance();
 }
 
 TEST_F(DialogScreenshotTest, ConversionDialogs) {
   auto app = std::make_unique<CVantrelApp>();
   ASSERT_TRUE(app->InitInstance());
-  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 30000));
 
   auto picture = [&](int templateId, const std::string& name) {
     vt::OnNextDialog(templateId, [&, name](vt::DialogWindow& d) {

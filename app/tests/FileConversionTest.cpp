@@ -77,7 +77,7 @@ TEST_F(FileConversionTest, StoredFilesAreConvertedAndTheQueueGoesAfterTheJoin) {
             (std::vector<std::string>{folder_ / "out/a.xls", folder_ / "out/b.xls"}));
   for (const auto& f : conversion_->ConvertedFiles()) EXPECT_TRUE(vt::FileExists(f)) << f;
   EXPECT_TRUE(boxes_.Boxes().empty());
-  vt::PumpUntil([&] { return !progress_->m_shown.load(); }, 2000);
+  vt::PumpUntil([&] { return !progress_->m_shown.load(); }, 30000);
   EXPECT_FALSE(progress_->m_shown.load());
   EXPECT_EQ(reported, (std::vector<double>{-1, 0.5}));  // the sweep before the first file ends
   EXPECT_EQ(progress_->m_root->ReportedFraction(), 1.0);

@@ -25,6 +25,7 @@
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/ShellOpener.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "recorder/StoreResult.h"
@@ -93,8 +94,8 @@ class FileOpenFailureTest : public vt_test::RuntimeRootTest {
     dialogs.QueueFiles({path});
     EXPECT_TRUE(app_->GetMainFrame()->Router().Execute(kFileOpen));
     EXPECT_TRUE(vt::PumpUntil([&] { return !boxes.Boxes().empty(); }, 20000)) << "no box";
-    EXPECT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 10000));
-    vt::PumpBriefly(30);
+    EXPECT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 30000));
+    EXPECT_TRUE(vt::RunPostedCalls());  // a second box would have been posted by now
     const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
     EXPECT_EQ(shown.size(), 1u);
     return shown.empty() ? std::string() : shown.front().request.text;

@@ -70,7 +70,7 @@ TEST_F(FocusRingTest, OnlyTheWindowWithTheKeyboardShowsItsRing) {
   // on its table's line.
   const auto give = [&](QWidget* widget) {
     vt::HandFocusTo(widget, Qt::TabFocusReason);
-    vt::PumpUntil([&] { return QApplication::focusWidget() == widget; }, 3000);
+    vt::PumpUntil([&] { return QApplication::focusWidget() == widget; }, 30000);
     for (int i = 0; i < 3; ++i) Settle();
     return QApplication::focusWidget() == widget;
   };

@@ -50,7 +50,7 @@ class FrameKeysTest : public GraphFrameFixture<> {
     // A tool window shown by its command may leave no window active here.
     if (!QApplication::activeWindow()) QApplication::setActiveWindow(widget->window());
     vt::HandFocusTo(widget, Qt::TabFocusReason);
-    vt::PumpUntil([&] { return QApplication::focusWidget() == widget; }, 3000);
+    vt::PumpUntil([&] { return QApplication::focusWidget() == widget; }, 30000);
     Settle();
     return QApplication::focusWidget() == widget;
   }
@@ -85,7 +85,7 @@ TEST_F(FrameKeysTest, CtrlF4ClosesTheGraphWindowInFrontFromEveryPart) {
       const bool fromGraph = part == PlotOf(doc);
       ASSERT_TRUE(Give(part)) << FocusName();
       Press(Qt::Key_F4, Qt::ControlModifier);
-      vt::PumpUntil([&] { return front.isNull(); }, 3000);
+      vt::PumpUntil([&] { return front.isNull(); }, 30000);
       EXPECT_TRUE(front.isNull());
       EXPECT_EQ(Frame().GetActiveGraphDocument(), behind);
       // The keyboard stays in the pane it was in; from the graph window it goes to the one left
@@ -124,11 +124,11 @@ TEST_F(FrameKeysTest, EscapeInAToolWindowGivesTheKeyboardToTheGraphWindow) {
           std::string(from) == "the graph window" ? Qt::ShiftModifier : Qt::NoModifier;
       for (int i = 0; i < 8 && QApplication::focusWidget() != host; ++i) {
         Press(Qt::Key_F6, way);
-        vt::PumpUntil([&] { return QApplication::focusWidget() != nullptr; }, 3000);
+        vt::PumpUntil([&] { return QApplication::focusWidget() != nullptr; }, 30000);
       }
       ASSERT_EQ(QApplication::focusWidget(), host) << FocusName();
       Press(Qt::Key_Escape);
-      vt::PumpUntil([&] { return QApplication::focusWidget() == PlotOf(doc); }, 3000);
+      vt::PumpUntil([&] { return QApplication::focusWidget() == PlotOf(doc); }, 30000);
       Settle();
       EXPECT_FALSE(tool->IsWindowVisible());
       EXPECT_EQ(QApplication::focusWidget(), PlotOf(doc)) << FocusName();

@@ -32,6 +32,7 @@
 #include "platform/gui/qt/ChildFrame.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "platform/gui/qt/ReportView.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "recorder/StoreResult.h"
 #include "store/CVTDataStorage.h"
 #include "store/testing/StoredDataFixture.h"
@@ -159,7 +160,7 @@ class GraphFrameFixture : public Base {
   void ShowFrameOverTheScreen() {
     vt::PostMessage(Frame().GetSafeHwnd(), WM_VT_IMPORTED, 0, 0);
     Frame().Widget()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    for (int i = 0; i < 5; ++i) vt::PumpBriefly(60);
+    Settle();
   }
   // A new graph window through the application's graph template, showing these channels of
   // the recording in its first group; null when it could not be made.
@@ -223,10 +224,11 @@ class GraphFrameFixture : public Base {
         out.emplace_back(a->text(), a->isChecked());
     return out;
   }
-  // Lets posted work and paints run.
+  // Lets posted work and paints run: every call posted so far and what those post in turn, however
+  // long a loaded machine takes over them (never a fixed time).
   static void Settle() {
     QApplication::processEvents();
-    vt::PumpBriefly(20);
+    EXPECT_TRUE(vt::RunPostedCalls());
   }
 
   std::unique_ptr<vt_test::ScopedEnv> runtime_;

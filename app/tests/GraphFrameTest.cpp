@@ -178,7 +178,7 @@ TEST_F(GraphFrameTest, TheMarkListAndSheetAskedForDuringAMarksLoadWaitWithCancel
     EXPECT_EQ(wait.offers, std::vector<bool>{true}) << id;
     EXPECT_EQ(viewCount(doc, id), 0u) << id << ": cancelled, no window is made";
     EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << id;
-    for (int i = 0; i < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++i) QApplication::processEvents();
+    vt::PumpUntil([&] { return !d->GetLoadedMarks()->HasPendingLoads(); }, 30000);
     EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads()) << id << ": the load goes on in turns";
 
     CVantrelDoc* again = open();

@@ -57,7 +57,7 @@ class GraphWindowKeyboardTest : public GraphFrameFixture<> {
     ASSERT_NE(host_, nullptr);
     host_->window()->activateWindow();
     host_->setFocus(Qt::MouseFocusReason);
-    vt::PumpUntil([&] { return host_->hasFocus(); }, 2000);
+    vt::PumpUntil([&] { return host_->hasFocus(); }, 30000);
     ASSERT_TRUE(host_->hasFocus());
   }
 
@@ -409,11 +409,11 @@ TEST_F(GraphWindowKeyboardTest, AWindowCommandChosenInAToolWindowTakesTheKeyboar
     tool->window()->activateWindow();
     QApplication::setActiveWindow(tool->window());
     tool->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == tool; }, 3000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == tool; }, 30000));
     QTest::keyClick(tool, Qt::Key_W, Qt::AltModifier);
-    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == WindowMenu(); }, 3000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == WindowMenu(); }, 30000));
     QTest::keyClick(WindowMenu(), r.item);
-    vt::PumpUntil([&] { return r.view() && QApplication::focusWidget() == r.view(); }, 3000);
+    vt::PumpUntil([&] { return r.view() && QApplication::focusWidget() == r.view(); }, 30000);
     Settle();
     QWidget* view = r.view();
     ASSERT_NE(view, nullptr);

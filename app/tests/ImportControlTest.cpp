@@ -181,9 +181,9 @@ class ImportControlTest : public vt_test::TempRootTest {
   // After a run ends: its completion posts the import result last, maybe a while after the
   // worker went idle on a loaded machine.
   void Settle() {
-    ASSERT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 10000));
-    ASSERT_TRUE(vt::PumpUntil([&] { return frame_.LastIs(WM_VT_IMPORTRESULT); }, 10000));
-    vt::PumpBriefly(20);
+    ASSERT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 30000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return frame_.LastIs(WM_VT_IMPORTRESULT); }, 30000));
+    ASSERT_TRUE(vt::RunPostedCalls());
   }
 
   CVantrelApp* app_ = nullptr;
@@ -196,7 +196,7 @@ TEST_F(ImportControlTest, SchedulingMatrix) {
   HeldWorker* worker = StartWithHeldWorker();
   ASSERT_TRUE(worker);
   // Start-up began an automatic run (its indicator message went to the start-up window).
-  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Running(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Running(); }, 30000));
   frame_.Take();
 
   // A tick inside an automatic run is dropped.
@@ -229,7 +229,7 @@ TEST_F(ImportControlTest, SchedulingMatrix) {
   app_->OnImportTimer();
   EXPECT_TRUE(app_->m_restartPending);
   worker->Finish();
-  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 4; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 4; }, 30000));
   EXPECT_EQ(worker->Runs().back(), IMPORT_MODE_AUTOMATIC);
   worker->Finish();
   Settle();
@@ -246,12 +246,12 @@ TEST_F(ImportControlTest, SchedulingMatrix) {
   app_->OnManualImportFolder();
   EXPECT_TRUE(worker->Running());
   // The worker's thread books the run when it begins, a moment after the start.
-  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 6; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 6; }, 30000));
   EXPECT_EQ(worker->Runs().back(), IMPORT_MODE_MANUAL);
   EXPECT_TRUE(app_->GetImportProgress()->IsWindowVisible());
   EXPECT_EQ(app_->m_lastImportFolder, root_ + "/in");
   worker->Finish();
-  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 7; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 7; }, 30000));
   EXPECT_FALSE(app_->GetImportProgress()->IsWindowVisible());
   EXPECT_EQ(worker->Runs().back(), IMPORT_MODE_AUTOMATIC);
   worker->Finish();
@@ -268,7 +268,7 @@ TEST_F(ImportControlTest, SchedulingMatrix) {
   vt::Rect r;
   cancel->GetAbsoluteRect(&r);
   vt::SendLeftClick(*progress->Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 9; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return worker->Runs().size() == 9; }, 30000));
   EXPECT_EQ(worker->Runs()[7], IMPORT_MODE_MANUAL);
   EXPECT_EQ(worker->Runs()[8], IMPORT_MODE_AUTOMATIC);
   EXPECT_FALSE(progress->IsWindowVisible());
@@ -318,9 +318,8 @@ TEST_F(ImportControlTest, ALongFileOpenShowsTheProgressWindowUntilTheFileIsShown
   // Long: shown after a second, and handed over to the load, which shows its progress at once.
   const Clock::time_point start = Clock::now();
   app_->OpenDocumentFile(root_ + "/in/A.DAE");
-  vt::PumpUntil([] { return false; }, 300);
-  EXPECT_FALSE(progress->IsWindowVisible());
-  ASSERT_TRUE(vt::PumpUntil([&] { return progress->IsWindowVisible(); }, 5000));
+  // Looked at until it shows, however late a loaded machine shows it: never before the second.
+  ASSERT_TRUE(vt::PumpUntil([&] { return progress->IsWindowVisible(); }, 30000));
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
   bool shownDuring = true;
   app_->ShowOpenedFile([&] {
@@ -335,12 +334,12 @@ TEST_F(ImportControlTest, ALongFileOpenShowsTheProgressWindowUntilTheFileIsShown
 
   // Cancelled from the window: the run stops and the window goes.
   app_->OpenDocumentFile(root_ + "/in/A.DAE");
-  ASSERT_TRUE(vt::PumpUntil([&] { return progress->IsWindowVisible(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return progress->IsWindowVisible(); }, 30000));
   auto* cancel = static_cast<CGPrimitive*>(progress->m_root->FindByClass(GCLASS(CGSkPushButton)));
   vt::Rect r;
   cancel->GetAbsoluteRect(&r);
   vt::SendLeftClick(*progress->Host(), vt::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  ASSERT_TRUE(vt::PumpUntil([&] { return !worker->Running() && !progress->IsWindowVisible(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return !worker->Running() && !progress->IsWindowVisible(); }, 30000));
   EXPECT_EQ(worker->Runs().size(), 3u);
 }
 
@@ -391,7 +390,7 @@ TEST_F(ImportControlTest, ACancelledRunOpensNothingAndTellsNoFailure) {
     SCOPED_TRACE(c.road);
     worker->hold = c.hold;
     c.start();
-    ASSERT_TRUE(vt::PumpUntil([&] { return worker->holding.load(); }, 10000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return worker->holding.load(); }, 30000));
     CVantrelApp::OnImportCancel(app_);  // what the progress window's Cancel does
     worker->hold = Hold::None;
     // The run's end is told, and the restart the Cancel asks for follows it.
@@ -470,7 +469,7 @@ TEST_F(ImportControlTest, AnImportOfChosenFilesShowsTheFilesDone) {
   vt::ScriptedCommonDialogs dialogs;
   dialogs.QueueFiles(files);
   app_->OnManualImportFiles();
-  ASSERT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 10000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return app_->m_importManager->IsIdle(); }, 30000));
   Settle();
   EXPECT_FALSE(progress->IsWindowVisible());
   EXPECT_EQ(progress->m_root->ReportedFraction(), 1.0);

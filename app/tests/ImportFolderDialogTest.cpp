@@ -74,7 +74,7 @@ TEST_F(DialogsTest, TheTableIsWhiteBelowItsLastLine) {
   CDlgImportFolder dialog(0, table, 1);
   QRgb below = 0;
   vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
-    vt::PumpBriefly(50);
+    EXPECT_TRUE(vt::RunPostedCalls());  // the dialog's first paint
     vt::Rect sheet;
     dialog.m_root->Sheet()->GetAbsoluteRect(&sheet);
     const QImage& image = dynamic_cast<vt::HostWidget*>(d.Host())->FrontImage();

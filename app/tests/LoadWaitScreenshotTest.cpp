@@ -97,7 +97,7 @@ TEST_F(LoadWaitScreenshotTest, TheProgressWindowStandsOverTheProgramWhileAGraphW
   CGVantrelDoc::SetMarksTurn(turn);
   EXPECT_TRUE(marks->HasPendingLoads()) << "nothing left to wait for";
   doc->GetGadgetDocument()->GetMarkDataManager();
-  vt::PumpUntil([&] { return wait.shows >= 1; }, 10000);
+  vt::PumpUntil([&] { return wait.shows >= 1; }, 30000);
   vt::SetLongWaitThreshold(threshold);
   vt::SetWaitProgress(previous);
   ASSERT_TRUE(added);

@@ -40,6 +40,7 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/MdiFrameWindow.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "recorder/StoreResult.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
@@ -104,8 +105,7 @@ class ModalBoxes : public vt::MessageBoxProvider {
     // "W10102\n...": a letter, the number, a line break.
     boxes.push_back(
         {std::stoi(request.text.substr(1, request.text.find('\n') - 1)), app_.m_busy.load(), request.text});
-    vt::PumpBriefly(30);
-    vt::PumpBriefly(30);
+    EXPECT_TRUE(vt::RunPostedCalls());  // what was posted before the box, and what that posts
     return vt::kIdOk;
   }
   std::vector<int> Numbers() const {
@@ -166,9 +166,7 @@ class MainFrameTest : public vt_test::TempRootTest {
   void Post(uint32_t message, vt::WParam w = 0, vt::LParam l = 0) {
     ASSERT_TRUE(vt::PostMessage(frame_->GetSafeHwnd(), message, w, l));
   }
-  void Settle() {
-    for (int i = 0; i < 3; ++i) vt::PumpBriefly(10);
-  }
+  void Settle() { EXPECT_TRUE(vt::RunPostedCalls()); }
   vt::CmdUI State(int id) { return frame_->Router().Update(id); }
 
   std::unique_ptr<FakeApp> app_;
@@ -474,10 +472,10 @@ TEST_F(MainFrameTest, RestartWaitsForTheRunningImportThenRunsAnAutomaticOne) {
   HeldWorker& worker = app_->Worker();
   worker.SetMode(IMPORT_MODE_MANUAL);
   ASSERT_TRUE(worker.Start());
-  ASSERT_TRUE(vt::PumpUntil([&] { return worker.runs == 1; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return worker.runs == 1; }, 30000));
 
   Post(WM_VT_RESTARTIMPORT);
-  vt::PumpBriefly(150);  // the manual run goes on; nothing else starts meanwhile
+  ASSERT_TRUE(vt::RunPostedCalls());  // the manual run goes on; nothing else starts meanwhile
   EXPECT_EQ(worker.runs, 1);
   EXPECT_EQ(worker.GetMode(), IMPORT_MODE_MANUAL);
   QWidget* indicator = Find<QWidget>("importIndicator");
@@ -485,9 +483,9 @@ TEST_F(MainFrameTest, RestartWaitsForTheRunningImportThenRunsAnAutomaticOne) {
   EXPECT_FALSE(indicator->isVisible());
 
   worker.release = true;
-  ASSERT_TRUE(vt::PumpUntil([&] { return worker.runs == 2; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return worker.runs == 2; }, 30000));
   EXPECT_EQ(worker.GetMode(), IMPORT_MODE_AUTOMATIC);
-  ASSERT_TRUE(vt::PumpUntil([&] { return indicator->isVisible(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return indicator->isVisible(); }, 30000));
 
   // Shown twice: one animation; hidden: stopped.
   Post(WM_VT_SHOWIMPORTBAR);

@@ -257,10 +257,10 @@ class MainRoadTest : public vt_test::RuntimeRootTest {
   // Keyboard focus to a view of a graph window, as a click there gives it in an active window.
   void FocusView(QWidget* view) {
     Window().activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Window(), 2000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Window(), 30000));
     view->clearFocus();
     view->setFocus(Qt::MouseFocusReason);
-    vt::PumpBriefly(20);
+    EXPECT_TRUE(vt::PumpUntil([&] { return view->hasFocus(); }, 30000));
   }
   template <typename T>
   T* Find(const char* name) {
@@ -347,8 +347,8 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   ASSERT_TRUE(
       vt::PumpUntil([&] { return ReadLogs(logs).find("FINISH IMPORT") != std::string::npos; }, 30000));
   ASSERT_TRUE(
-      vt::PumpUntil([&] { return app_->m_importManager->IsIdle() && !indicator->isVisible(); }, 10000));
-  vt::PumpBriefly(50);
+      vt::PumpUntil([&] { return app_->m_importManager->IsIdle() && !indicator->isVisible(); }, 30000));
+  ASSERT_TRUE(vt::RunPostedCalls());
   ASSERT_GE(watch.changes.size(), 2u);
   EXPECT_TRUE(watch.changes.front());
   EXPECT_FALSE(watch.changes.back());
@@ -374,7 +374,7 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   QTreeWidgetItem* fileNode = navigation->FindNode(CNavigationDoc::NODE_FILE, kSerial);
   ASSERT_NE(fileNode, nullptr);
   navigation->DataTree()->setCurrentItem(fileNode);
-  ASSERT_TRUE(vt::PumpUntil([&] { return report->RowCount() == 5; }, 10000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return report->RowCount() == 5; }, 30000));
   auto* status = Find<QLabel>("pane.103");
   ASSERT_NE(status, nullptr);
   const std::string counted = status->text().toStdString();
@@ -382,8 +382,8 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   EXPECT_EQ(counted.substr(counted.size() - 5), " mSec") << counted;
   const QRect first = report->visualRect(report->model()->index(0, 0));
   QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, first.center());
-  vt::PumpBriefly(20);
   vt::PropertyGrid* grid = properties->Grid();
+  vt::PumpUntil([&] { return grid->topLevelItemCount() == 1; }, 30000);
   ASSERT_EQ(grid->topLevelItemCount(), 1);
   EXPECT_EQ(grid->topLevelItem(0)->text(0).toStdString(), vt::LoadString(904));
   Picture(3);
@@ -397,7 +397,7 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   const QRect eventCell = report->visualRect(report->model()->index(eventRow, 0));
   QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, eventCell.center());
   QTest::mouseDClick(report->viewport(), Qt::LeftButton, {}, eventCell.center());
-  ASSERT_TRUE(vt::PumpUntil([&] { return Frame().GetActiveGraphDocument() != nullptr; }, 10000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return Frame().GetActiveGraphDocument() != nullptr; }, 30000));
   CVantrelDoc* graph = Frame().GetActiveGraphDocument();
   CGVantrelDoc* g = graph->GetGadgetDocument();
   EXPECT_EQ(graph->GetTitle(), "Graph 1");
@@ -442,7 +442,8 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   QTest::mouseMove(plotWidget, QPoint((x0 + x1) / 2, y));
   QTest::mouseMove(plotWidget, QPoint(x1, y));
   QTest::mouseRelease(plotWidget, Qt::LeftButton, {}, QPoint(x1, y));
-  vt::PumpBriefly(20);
+  vt::PumpUntil([&] { return plotWidget->hasFocus() && graph->HasFocus() && g->HasCursor(); }, 30000);
+  ASSERT_TRUE(vt::RunPostedCalls());
   // The press gave the view the focus, and the document knows it (the conversions need it).
   EXPECT_TRUE(plotWidget->hasFocus());
   EXPECT_TRUE(graph->HasFocus());
@@ -457,7 +458,8 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   QWidget* controlWindow = WidgetOf(*cursorControl);
   const QRect screenRoom = QGuiApplication::primaryScreen()->availableGeometry();
   controlWindow->move(screenRoom.right() - controlWindow->frameGeometry().width() + 1, screenRoom.top());
-  vt::PumpBriefly(100);
+  ASSERT_TRUE(vt::RunPostedCalls());
+  vt::PumpUntil([&] { return controlWindow->isVisible(); }, 30000);
   EXPECT_TRUE(controlWindow->isVisible());
   CGVTCursorControl* control = cursorControl->GetRoot()->Control();
   EXPECT_EQ(control->GetDocument(), g);
@@ -534,7 +536,7 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
     QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, eventCell.center());
     QTest::mouseClick(report->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       report->visualRect(report->model()->index(secondRow, 0)).center());
-    vt::PumpBriefly(20);
+    vt::PumpUntil([&] { return Frame().Router().Update(kConvertExcelFile).Enabled(); }, 30000);
     ASSERT_TRUE(Frame().Router().Update(kConvertExcelFile).Enabled());
     const std::string fileFolder = root_ + "/files";
     vt::OnNextDialog(CDlgFileConvert::kTemplateId, [&](vt::DialogWindow& d) {
@@ -595,16 +597,16 @@ TEST_F(MainRoadTest, FromAnEmptyDataRootToExit) {
   {
     vt::MessageBoxCapture unexpected(vt::kIdNo);
     child->close();
-    vt::PumpBriefly(50);
+    ASSERT_TRUE(vt::RunPostedCalls());
     EXPECT_TRUE(unexpected.Boxes().empty()) << "a saved graph closes without a question";
   }
   ASSERT_TRUE(app_->GetGraphDocuments().empty());
   QTest::mouseClick(Find<QPushButton>("navigation.graph"), Qt::LeftButton);
-  ASSERT_TRUE(vt::PumpUntil([&] { return RowOf(*report, "Road graph") >= 0; }, 10000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return RowOf(*report, "Road graph") >= 0; }, 30000));
   const QRect savedRow = report->visualRect(report->model()->index(RowOf(*report, "Road graph"), 0));
   QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, savedRow.center());
   QTest::mouseDClick(report->viewport(), Qt::LeftButton, {}, savedRow.center());
-  ASSERT_TRUE(vt::PumpUntil([&] { return Frame().GetActiveGraphDocument() != nullptr; }, 10000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return Frame().GetActiveGraphDocument() != nullptr; }, 30000));
   CVantrelDoc* reopened = Frame().GetActiveGraphDocument();
   EXPECT_EQ(reopened->GetTitle(), "Road graph");
   const std::vector<SGraphWindowEntry> placed =

@@ -24,7 +24,7 @@ class MeasuredDialogsScreenshotTest : public vt_test::ScreenshotTest {};
 TEST_F(MeasuredDialogsScreenshotTest, AboutBoxAndTheWidestAreaName) {
   auto app = std::make_unique<CVantrelApp>();
   ASSERT_TRUE(app->InitInstance());
-  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 30000));
 
   bool shot = false;
   {

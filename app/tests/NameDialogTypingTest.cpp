@@ -42,6 +42,7 @@
 #include "platform/base/Text.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "store/GraphConfiguration.h"
 #include "trend/RecordBytes.h"
 
@@ -54,7 +55,7 @@ using typed_keys::TypeKeys;
 void TypeIntoFocus(const QString& text, Qt::Key then) {
   ASSERT_NE(TypeKeys(text), nullptr) << "no focus where the typing goes";
   if (QWidget* now = QApplication::focusWidget()) QTest::keyClick(now, then);
-  vt::PumpBriefly(50);
+  EXPECT_TRUE(vt::RunPostedCalls());
 }
 
 // The Create storage dialog over one storage named "Line 1".
@@ -85,7 +86,7 @@ TEST_F(NameDialogTypingTest, SaveGraphAsTakesTheTypedNameOnlyFromItsOk) {
     TypeIntoFocus("Boiler", Qt::Key_Return);
     openAfterEnter = window.IsWindowVisible();
     if (QWidget* now = QApplication::focusWidget()) QTest::keyClick(now, Qt::Key_Return);
-    vt::PumpBriefly(50);
+    EXPECT_TRUE(vt::RunPostedCalls());
     openAfterSecondEnter = window.IsWindowVisible();
     if (window.IsWindowVisible()) ClickGraphNameOk(window);
   });
@@ -102,7 +103,7 @@ TEST_F(NameDialogTypingTest, CreateStorageTakesTheTypedNameAndItsOkFollowsTheTyp
   vt::OnNextDialog(CDlgDAreaMessage::kTemplateId, [&](vt::DialogWindow& window) {
     auto& d = dynamic_cast<CDlgDAreaMessage&>(window);
     okBefore = d.m_root->IsOkEnabled();
-    vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 2000);
+    vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 30000);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "no focus where the typing goes";
     QTest::keyClicks(focus, "Line 2");
@@ -111,7 +112,7 @@ TEST_F(NameDialogTypingTest, CreateStorageTakesTheTypedNameAndItsOkFollowsTheTyp
     okAfterDeleting = d.m_root->IsOkEnabled();
     QTest::keyClicks(focus, "Line 2");
     QTest::keyClick(focus, Qt::Key_Return);
-    vt::PumpBriefly(50);
+    EXPECT_TRUE(vt::RunPostedCalls());
     if (window.IsWindowVisible()) window.EndDialog(2);
   });
   EXPECT_EQ(dialog.DoModal(), 1);
@@ -185,11 +186,11 @@ TEST_F(NameDialogTypingTest, EveryNameBoxTakesItsCharactersWholeAndRefusesTyping
 std::string TypeInBoxThenOk(vt::DialogWindow& dialog, CGPrimitive* box, CGPrimitive* ok,
                             const QString& text) {
   dialog_test::Click(dialog, box);
-  vt::PumpUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 2000);
+  vt::PumpUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 30000);
   auto* editor = qobject_cast<QLineEdit*>(TypeKeys(text));
   const std::string shown = editor ? editor->text().toStdString() : std::string("(no editor)");
   dialog_test::Click(dialog, ok);
-  vt::PumpBriefly(50);
+  EXPECT_TRUE(vt::RunPostedCalls());
   if (dialog.IsWindowVisible()) dialog.EndDialog(2);
   return shown;
 }
@@ -453,7 +454,7 @@ TEST_F(NameDialogScreenshotTest, StorageNameAndMarkTitleTypedAndPastedPastTheirL
   vt::OnNextDialog(CDlgEditMark::kTemplateId, [&](vt::DialogWindow& window) {
     Show();
     dialog_test::Click(window, mark.m_root->Gadget(CGVTEditMarkRoot::kTitleId));
-    vt::PumpUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 2000);
+    vt::PumpUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 30000);
     auto* box = qobject_cast<QLineEdit*>(TypeKeys(LongName(70)));
     ASSERT_NE(box, nullptr);
     shownTitle = box->text().toStdString();

@@ -89,7 +89,7 @@ class PanesInFocusFixture : public GraphFrameFixture<Base> {
     view->setFocus();
     // Under a window system the focus comes once the main window is active, which a loaded
     // machine's window manager may take its time over.
-    ASSERT_TRUE(vt::PumpUntil([&] { return F().IsReportListFocused(); }, 15000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return F().IsReportListFocused(); }, 30000));
     this->Settle();
     ASSERT_EQ(list.m_selectedCount, 1);
   }
@@ -178,7 +178,7 @@ class PanesInFocusFixture : public GraphFrameFixture<Base> {
             QTest::keyClick(focus, Qt::Key(key.unicode()), Qt::AltModifier);
           else
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-          ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == top->menu(); }, 3000))
+          ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::activePopupWidget() == top->menu(); }, 30000))
               << road;
           QMenu* menu = top->menu();
           if (byEscape)
@@ -189,7 +189,7 @@ class PanesInFocusFixture : public GraphFrameFixture<Base> {
                 menu, Qt::LeftButton, {},
                 menu->mapFromGlobal(bar->mapToGlobal(
                     QPoint(bar->actionGeometry(bar->actions().last()).right() + 20, bar->height() / 2))));
-          ASSERT_TRUE(vt::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000))
+          ASSERT_TRUE(vt::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 30000))
               << road;
           this->Settle();
           if (picture) picture(road);
@@ -340,7 +340,7 @@ TEST_F(PanesInFocusTest, MenusClosedByEscapeOrAClickKeepTheCommandsOfWhatHasTheF
   ReportList()->setFocus(Qt::MouseFocusReason);
   Settle();
   QTest::keyClick(ReportList(), Qt::Key_C, Qt::AltModifier);
-  ASSERT_TRUE(vt::PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+  ASSERT_TRUE(vt::PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
   QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
   Settle();
   QApplication::setActiveWindow(F().Widget());
@@ -373,7 +373,7 @@ TEST_F(PanesInFocusTest, F6TakesTheKeyboardFromTheGraphWindowThroughThePanesAndT
   window->activateWindow();
   QApplication::setActiveWindow(window);
   plot->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == plot; }, 3000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return QApplication::focusWidget() == plot; }, 30000));
   // Tab stays in the graph window.
   for (int i = 0; i < 6; ++i) {
     QTest::keyClick(plot, Qt::Key_Tab);
@@ -385,7 +385,7 @@ TEST_F(PanesInFocusTest, F6TakesTheKeyboardFromTheGraphWindowThroughThePanesAndT
     ASSERT_NE(at, nullptr);
     QTest::keyClick(at, Qt::Key_F6, held);
     // A tool window reached, or left for the main window, is activated by the window system.
-    vt::PumpUntil([&] { return QApplication::focusWidget() == expected; }, 3000);
+    vt::PumpUntil([&] { return QApplication::focusWidget() == expected; }, 30000);
     Settle();
     EXPECT_EQ(QApplication::focusWidget(), expected)
         << name << ": "
@@ -448,7 +448,7 @@ TEST_F(PanesInFocusScreenshotTest, MenusClosedByEscapeOrAClick) {
   ASSERT_NE(doc, nullptr);
   FrameOf(doc->GetViews()[0])->showMaximized();
   Frame().Widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget(), 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame().Widget(), 30000));
   QWidget* plot = FrameOf(doc->GetViews()[0])->GetViewWidget();
   int n = 0;
   MenusKeepTheCommands(

@@ -31,6 +31,7 @@
 #include "platform/gui/qt/PropertyGrid.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/qt/TextLimits.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 
 namespace list_test {
 namespace {
@@ -157,7 +158,7 @@ TEST_F(PanesTest, TheReportListIsHeardAsItsListAndNodesWithoutBlanks) {
   const QAbstractItemModel* rows = search_->Report()->View()->model();
   QAccessibleTableInterface* table = list->tableInterface();
   ASSERT_NE(table, nullptr);
-  vt::PumpUntil([&] { return table->rowCount() > 0; }, 2000);
+  vt::PumpUntil([&] { return table->rowCount() > 0; }, 30000);
   ASSERT_GT(table->rowCount(), 0) << listDoc_->GetItemCount();
   int blanks = 0;
   for (int row = 0; row < table->rowCount(); ++row)
@@ -227,7 +228,7 @@ TEST_F(PanesTest, AResizedNavigationPaneLeavesTheKeyboardWhereItWas) {
   auto* list = search_->findChild<vt::ReportView*>(QStringLiteral("reportList"));
   ASSERT_NE(list, nullptr);
   list->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(vt::PumpUntil([&] { return list->hasFocus(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return list->hasFocus(); }, 30000));
   for (const QSize size : {QSize(180, 300), QSize(260, 620)}) {
     nav_->resize(size);
     QApplication::processEvents();
@@ -436,7 +437,7 @@ TEST_F(PanesTest, TheRenameBoxCountsCharactersAndRefusesTypingPastThem) {
     editor->selectAll();  // typing replaces the name
     typed_keys::TypeInto(editor, typed_keys::LongName(typed));
     QTest::keyClick(editor, Qt::Key_Return);  // the edit ends on a queued call
-    vt::PumpBriefly(50);
+    ASSERT_TRUE(vt::RunPostedCalls());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QString kept = typed_keys::LongName(std::min(typed, CNavigationWnd::kLabelMaxLength));
     ASSERT_NE(nav_->FindNode(CNavigationDoc::NODE_INSTRUMENT, "QR1001"), nullptr);
@@ -459,7 +460,7 @@ namespace {
 // white as one waiting for typing.
 TEST_F(PanesTest, AnOffSearchFormsTextBoxLooksOffAsItsDropDowns) {
   search_->show();
-  vt::PumpBriefly(50);
+  ASSERT_TRUE(vt::RunPostedCalls());
   auto* box = search_->findChild<QLineEdit*>(QStringLiteral("search.string"));
   auto* kind = search_->findChild<QWidget*>(QStringLiteral("search.17"));
   ASSERT_NE(box, nullptr);
@@ -482,7 +483,7 @@ TEST_F(PanesTest, TextsStayReadableUnderADarkPalette) {
   for (QWidget* w : {static_cast<QWidget*>(nav_.get()), static_cast<QWidget*>(search_.get()),
                      static_cast<QWidget*>(props_.get())})
     w->show();
-  vt::PumpBriefly(50);
+  ASSERT_TRUE(vt::RunPostedCalls());
   struct Text {
     std::string what;
     QWidget* widget;

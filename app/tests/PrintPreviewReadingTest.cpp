@@ -81,7 +81,7 @@ TEST_F(PrintPreviewReadingTest, TheGraphsAndTheSheetsPagesAreReadAsTheyPrint) {
   CVantrelDoc* doc = OpenGraph();
   ASSERT_NE(doc, nullptr);
   doc->GetGadgetDocument()->m_graphName = "Graph 1";
-  for (int i = 0; i < 4; ++i) vt::PumpBriefly(50);
+  Settle();
 
   QString name;
   std::string printed;
@@ -92,7 +92,7 @@ TEST_F(PrintPreviewReadingTest, TheGraphsAndTheSheetsPagesAreReadAsTheyPrint) {
   ExpectEveryWordPrinted(graph, printed);
 
   ASSERT_TRUE(Frame().Router().Execute(kWindowSheet));
-  for (int i = 0; i < 4; ++i) vt::PumpBriefly(50);
+  Settle();
   const QString sheet =
       ReadFirstPage([&] { return Frame().Router().Execute(kFilePrintPreview); }, &name, &printed);
   // A row of the sheet reads as one line: its time and each channel's value (the recording's

@@ -68,7 +68,7 @@ TEST_F(PrintPreviewScreenshotTest, ThePreviewBesideThePrintedPage) {
   ASSERT_NE(doc, nullptr);
   doc->GetGadgetDocument()->m_graphName = "Graph 1";
   FrameOf(doc->GetViews()[0])->showMaximized();
-  for (int i = 0; i < 4; ++i) vt::PumpBriefly(50);
+  Settle();
   auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
 
   const std::string pdf =
@@ -86,7 +86,7 @@ TEST_F(PrintPreviewScreenshotTest, TheSheetViewsPreviewBesideItsPrintedPage) {
   ASSERT_NE(doc, nullptr);
   doc->GetGadgetDocument()->m_graphName = "Graph 1";
   ASSERT_TRUE(Frame().Router().Execute(kWindowSheet));
-  for (int i = 0; i < 4; ++i) vt::PumpBriefly(50);
+  Settle();
 
   const std::string pdf =
       PreviewAndPrint([&] { return Frame().Router().Execute(kFilePrintPreview); }, "sheet_print_preview.png");

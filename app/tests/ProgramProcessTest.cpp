@@ -90,7 +90,7 @@ class ProgramProcessTest : public testing::Test {
   bool WaitUntilUp() { return WaitUntilUp(root_.path()); }
   static bool WaitUntilUp(const std::string& root) {
     const std::string socket = Socket(root);
-    return vt::PumpUntil([&] { return vt::PathExists(socket); }, 10000);
+    return vt::PumpUntil([&] { return vt::PathExists(socket); }, 30000);
   }
   // Ends the program as the end of the session does; true when it ended with 0.
   static bool EndsCleanly(QProcess& program) {
@@ -167,7 +167,7 @@ TEST_F(ProgramProcessTest, AStartRemovesTheTemporariesOfKilledConversionsAndNoth
   const auto convertAtOnce = [&](const std::string& output, const char* mode) {
     const std::string signal = output + ".running";
     const pid_t pid = vt_test::SpawnChild("text_conversion_under_way", {output, mode, signal});
-    EXPECT_TRUE(vt::PumpUntil([&] { return vt::FileExists(signal); }, 10000));
+    EXPECT_TRUE(vt::PumpUntil([&] { return vt::FileExists(signal); }, 30000));
     vt::DeleteFile(signal);
     return pid;
   };

@@ -79,13 +79,13 @@ TEST_F(SearchPaneScreenshotTest, FileListOfAnInstrument) {
   ASSERT_NE(node->parent(), nullptr);
   tree->expandItem(node->parent());
   tree->scrollToItem(node);
-  vt::PumpBriefly(50);
+  vt::PumpUntil([&] { return !tree->visualItemRect(node).isEmpty(); }, 30000);  // laid out
   const QRect place = tree->visualItemRect(node);
   ASSERT_FALSE(place.isEmpty());
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
 
   // The fill ends with its count in the status pane.
-  ASSERT_TRUE(vt::PumpUntil([&] { return status->text().contains(QStringLiteral("Items")); }, 5000))
+  ASSERT_TRUE(vt::PumpUntil([&] { return status->text().contains(QStringLiteral("Items")); }, 30000))
       << status->text().toStdString();
   CListDoc& list = app->GetMainFrame()->ListDoc();
   EXPECT_EQ(list.m_listKind, LIST_KIND_FILE);

@@ -190,7 +190,7 @@ TEST_F(StorageDialogsTest, OperationsFromTheListDialogOnATemporaryRoot) {
     }
     root->SelectLine(1);
     dialog.ExecuteOperation(vt::AREA_MODE_CHECK, "", "");
-    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 1; }, 10000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 1; }, 30000));
     EXPECT_EQ(Keys(boxes), std::vector<int>{10005});
     ASSERT_NE(dialog.m_progress, nullptr);
     EXPECT_EQ(dialog.m_progress->m_root->ReportedFraction(), 1.0);
@@ -199,12 +199,12 @@ TEST_F(StorageDialogsTest, OperationsFromTheListDialogOnATemporaryRoot) {
     root->SelectLine(0);
     ASSERT_TRUE(vt::CreateFolders(root_ + "/backups"));
     dialog.ExecuteOperation(vt::AREA_MODE_BACKUP, "saved", root_ + "/backups");
-    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 2; }, 10000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 2; }, 30000));
     EXPECT_EQ(Keys(boxes).back(), 10005);
     dialog.ExecuteOperation(vt::AREA_MODE_RESTORE, "Restored", root_ + "/backups/saved");
-    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 3; }, 10000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 3; }, 30000));
     EXPECT_EQ(Keys(boxes).back(), 10005);
-    vt::PumpBriefly(20);
+    vt::PumpUntil([&] { return root->count == 3; }, 30000);  // the list follows the message
     ASSERT_EQ(root->count, 3);
     EXPECT_EQ(root->areas[2].name, "Restored");
 
@@ -265,7 +265,7 @@ TEST_F(StorageDialogsTest, ABackupFillsItsProgressWindowWithTheShareCopied) {
     EXPECT_TRUE(filled);
     EXPECT_GT(shown, 0.0);
     EXPECT_LT(shown, 100.0);
-    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 1; }, 10000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return Keys(boxes).size() == 1; }, 30000));
     storages->SetStepHook({});
     EXPECT_EQ(Keys(boxes), std::vector<int>{10005});
     EXPECT_EQ(dialog.m_progress->m_root->ReportedFraction(), 1.0);
@@ -347,7 +347,7 @@ TEST_F(StorageDialogsTest, AnAreaWhoseIndexCannotBeReadIsToldWithTheSystemsReaso
         // A check's worker, made now, runs without the power over permissions too.
         store_test::ScopedNoPermissionOverride reduced;
         dialog.ExecuteOperation(c.mode, "", "");
-        vt::PumpUntil([&] { return !boxes.Boxes().empty(); }, 10000);
+        vt::PumpUntil([&] { return !boxes.Boxes().empty(); }, 30000);
       }
       ASSERT_EQ(::chmod(index.c_str(), 0644), 0);
       const std::vector<vt::MessageBoxCapture::Shown> told = boxes.Boxes();
@@ -388,7 +388,7 @@ TEST_F(StorageDialogsTest, WorkerResultsGiveTheirMessages) {
   vt::OnNextDialog(CDlgDataAreaManager::kTemplateId, [&](vt::DialogWindow& dialog) {
     for (const auto& c : cases)
       vt::PostMessage(dialog.GetSafeHwnd(), WM_VT_AREAOPDONE, vt::WParam(c.operation), vt::LParam(c.result));
-    vt::PumpUntil([&] { return Keys(boxes).size() == std::size(cases); }, 5000);
+    vt::PumpUntil([&] { return Keys(boxes).size() == std::size(cases); }, 30000);
     dialog.EndDialog(1);
   });
   app_->OnManagementArea();
@@ -429,7 +429,7 @@ TEST_F(StorageDialogsTest, AStartOnACorruptedCurrentStorageOpensTheDialog) {
   const auto& areas = app_->m_dataAreaManager->GetAreas();
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(areas[0].status, AREA_STATUS_CORRUPTED);
-  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 30000));
   EXPECT_FALSE(closeEnabled);
 }
 
@@ -492,8 +492,8 @@ TEST_F(StorageDialogsTest, AStartWithoutAStorageOpensTheDialogAndImportsNothing)
   Start();
   EXPECT_EQ(app_->m_workerStorage, nullptr);
   EXPECT_FALSE(app_->IsImportTimerArmed());
-  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
-  vt::PumpBriefly(50);
+  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 30000));
+  ASSERT_TRUE(vt::RunPostedCalls());  // what the start posted has had its turn
   EXPECT_TRUE(app_->m_importManager->IsIdle());
   // An import the user asks for leads to the dialog again instead of running without a storage.
   shown = false;
@@ -502,7 +502,7 @@ TEST_F(StorageDialogsTest, AStartWithoutAStorageOpensTheDialogAndImportsNothing)
     dialog.EndDialog(1);
   });
   app_->OnImportNow();
-  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 30000));
   EXPECT_TRUE(app_->m_importManager->IsIdle());
 }
 
@@ -518,7 +518,7 @@ TEST_F(StorageDialogsTest, AStartOnARootWhoseLockIsNoFileNamesItAndWritesNothing
     dialog.EndDialog(1);
   });
   Start();
-  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 30000));
   EXPECT_EQ(Keys(boxes), std::vector<int>{10216});
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_NE(boxes.Boxes()[0].request.text.find(lock), std::string::npos) << boxes.Boxes()[0].request.text;

@@ -73,7 +73,7 @@ class TableKeyboardTest : public GraphFrameFixture<> {
     Settle();
     host_->window()->activateWindow();
     host_->setFocus(Qt::TabFocusReason);
-    vt::PumpUntil([&] { return host_->hasFocus(); }, 2000);
+    vt::PumpUntil([&] { return host_->hasFocus(); }, 30000);
     ASSERT_TRUE(host_->hasFocus());
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host_);
     table_ = vt_test::FindRole(iface, QAccessible::Table);
@@ -310,7 +310,7 @@ TEST_F(TableKeyboardTest, TabAfterAClickOnThePlotAndOneOnTheTabIsHeardReachingTh
   ASSERT_NE(host_, nullptr);
   host_->window()->activateWindow();
   host_->setFocus(Qt::MouseFocusReason);
-  vt::PumpUntil([&] { return host_->hasFocus(); }, 2000);
+  vt::PumpUntil([&] { return host_->hasFocus(); }, 30000);
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host_);
   QAccessibleInterface* plot = vt_test::FindRole(iface, QAccessible::Graphic);
   QAccessibleInterface* tab = vt_test::FindRole(iface, QAccessible::PageTab);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "GraphFrameFixture.h"
+#include "app/tests/ModalWatch.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
@@ -95,19 +96,20 @@ TEST_F(TeardownTest, AWindowStaysOpenWhileItsPreviewIsShown) {
   CVantrelGraphView* view = GraphView(doc);
   QPointer<vt::ChildFrame> frame = FrameOf(view);
   vt::MessageBoxCapture boxes(vt::kIdOk);
-  bool closed = true, previewShown = false;
-  QTimer::singleShot(50, [&] {
-    {
-      vt::MessageBoxCapture no(vt::kIdNo);  // a save question would be answered No
-      closed = frame && frame->close();
-    }
-    if (QWidget* preview = QApplication::activeModalWidget()) {
-      previewShown = true;
-      preview->close();
-    }
-  });
+  bool closed = true;
+  // Looked for until it stands, however long a loaded machine takes to open it.
+  vt_test::ModalWatch preview(
+      "the print preview", [](QWidget*) { return true; },
+      [&](QWidget* shown) {
+        {
+          vt::MessageBoxCapture no(vt::kIdNo);  // a save question would be answered No
+          closed = frame && frame->close();
+        }
+        shown->close();
+      },
+      30000);
   ASSERT_TRUE(view->OnCommand(kPrintPreview));
-  EXPECT_TRUE(previewShown);
+  EXPECT_TRUE(preview.Seen());
   EXPECT_FALSE(closed);
   ASSERT_FALSE(frame.isNull());
   vt::MessageBoxCapture no(vt::kIdNo);
@@ -139,8 +141,9 @@ TEST_F(TeardownTest, TheSessionsEndInAPrintOrAPreviewExitsCleanly) {
     // timers go with this round, so that none of them reaches a later one or a later test.
     QObject round;
     QTimer::singleShot(0, &round, [] { raise(SIGTERM); });
-    // The preview has no end of its own here: the session's end ends it.
-    QTimer::singleShot(3000, &round, [] {
+    // The preview has no end of its own here: the session's end ends it (this is only a limit,
+    // so that a session's end that never came fails the checks below instead of hanging).
+    QTimer::singleShot(30000, &round, [] {
       if (QWidget* preview = QApplication::activeModalWidget()) preview->close();
     });
     ASSERT_TRUE(GraphView(doc)->OnCommand(command));

@@ -78,20 +78,30 @@ TEST_F(ToolWindowsScreenshotTest, GraphWindowWithBothToolWindows) {
 
   EXPECT_TRUE(frame->Router().Execute(CDlgCursorControl::kCommandId));
   EXPECT_TRUE(frame->Router().Execute(CDlgCalculate::kCommandId));
-  // The windows place themselves: the statistics window beside the cursor control.
-  vt::PumpBriefly(300);
-  vt::PumpBriefly(300);
+  // The windows place themselves: the statistics window beside the cursor control, once the
+  // window manager has framed them (looked at until it has, however long a loaded machine takes).
+  const auto apart = [&] {
+    const vt::Rect control = frame->GetCursorControl()->GetWindowRect();
+    const vt::Rect statistics = frame->GetStatistics()->GetWindowRect();
+    return control.right <= statistics.left || statistics.right <= control.left ||
+           control.bottom <= statistics.top || statistics.bottom <= control.top;
+  };
+  vt::PumpUntil(
+      [&] {
+        return frame->GetStatistics()->GetRoot()->Calculate()->m_lineCount == 2 &&
+               frame->GetCursorControl()->GetRoot()->Control()->m_sheet->m_lineCount == 4 && apart();
+      },
+      30000);
+  Show();  // the picture after the window system has painted
   EXPECT_EQ(frame->GetStatistics()->GetRoot()->Calculate()->m_lineCount, 2);
   EXPECT_EQ(frame->GetCursorControl()->GetRoot()->Control()->m_sheet->m_lineCount, 4);
   EXPECT_TRUE(SaveScreen("tool_windows.png"));
-  // Framed by the window manager by now: neither window covers the other's rows.
+  // Neither window covers the other's rows.
   const vt::Rect control = frame->GetCursorControl()->GetWindowRect();
   const vt::Rect statistics = frame->GetStatistics()->GetWindowRect();
-  EXPECT_TRUE(control.right <= statistics.left || statistics.right <= control.left ||
-              control.bottom <= statistics.top || statistics.bottom <= control.top)
-      << "control " << control.left << ", " << control.top << " - " << control.right << ", " << control.bottom
-      << "; statistics " << statistics.left << ", " << statistics.top << " - " << statistics.right << ", "
-      << statistics.bottom;
+  EXPECT_TRUE(apart()) << "control " << control.left << ", " << control.top << " - " << control.right << ", "
+                       << control.bottom << "; statistics " << statistics.left << ", " << statistics.top
+                       << " - " << statistics.right << ", " << statistics.bottom;
 
   // The window layout counts as a change: the save question is answered No.
   vt::MessageBoxCapture boxes(vt::kIdNo);

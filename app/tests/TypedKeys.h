@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 
 namespace typed_keys {
 
@@ -32,11 +33,11 @@ inline void TypeInto(QWidget* widget, const QString& text) {
 
 // Types text into whatever has the keyboard focus; the focus widget.
 inline QWidget* TypeKeys(const QString& text) {
-  vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 2000);
+  vt::PumpUntil([] { return QApplication::focusWidget() != nullptr; }, 30000);
   QWidget* focus = QApplication::focusWidget();
   if (!focus) return nullptr;
   TypeInto(focus, text);
-  vt::PumpBriefly(50);
+  vt::RunPostedCalls();  // what the typing posted (an edit's end, a repaint) has run
   return focus;
 }
 

@@ -65,7 +65,7 @@ class ViewsDialogScreenshotTest : public vt_test::ScreenshotTest {};
 TEST_F(ViewsDialogScreenshotTest, ListViewSheetViewAndMarkDialog) {
   auto app = std::make_unique<CVantrelApp>();
   ASSERT_TRUE(app->InitInstance());
-  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return app->m_importManager->IsIdle(); }, 30000));
   Recording data;
   data.Make();
   CVTBatchCache::Instance().SetStorage(&data.storage_);

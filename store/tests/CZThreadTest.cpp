@@ -63,7 +63,7 @@ class Recorder : public CZThread {
 };
 
 void WaitIdle(const CZThread& worker) {
-  for (int i = 0; i < 5000 && !worker.IsIdle(); ++i) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 30000 && !worker.IsIdle(); ++i) std::this_thread::sleep_for(1ms);
 }
 
 TEST(CZThread, RunsBeginStepsEndAndIsIdleOnlyAfterEnd) {
@@ -104,7 +104,7 @@ TEST(CZThread, StopRequestedBeforeTheFirstStepStillRunsEnd) {
   Recorder worker;
   worker.holdInBegin = true;
   ASSERT_TRUE(worker.Start());
-  for (int i = 0; i < 5000 && !worker.inBegin; ++i) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 30000 && !worker.inBegin; ++i) std::this_thread::sleep_for(1ms);
   // Stop has set its request before it first waits; only then may Begin return.
   worker.SetWaitHook([&] {
     worker.release = true;
@@ -123,7 +123,7 @@ TEST(CZThread, SecondStartIsRefusedAndStopWaitsThroughTheHook) {
   // Refused at once, even before the thread has run a single step.
   EXPECT_FALSE(worker.Start());
   EXPECT_FALSE(worker.IsIdle());
-  for (int i = 0; i < 5000 && !worker.inStep; ++i) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 30000 && !worker.inStep; ++i) std::this_thread::sleep_for(1ms);
   EXPECT_FALSE(worker.Start());
 
   int waits = 0;

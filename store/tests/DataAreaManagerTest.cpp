@@ -80,7 +80,7 @@ class DataAreaManagerTest : public store_test::TempRootTest {
   }
   // Waits until the worker is idle again after its callback posted.
   void WaitIdle() {
-    for (int i = 0; i < 2000 && !controller_.IsIdle(); ++i)
+    for (int i = 0; i < 6000 && !controller_.IsIdle(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(controller_.IsIdle());
   }

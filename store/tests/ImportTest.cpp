@@ -360,7 +360,7 @@ TEST_F(ImportTest, AFileAnotherProcessHasLockedIsAShareViolationAndWritesNothing
     vt::DeleteFile(source + ".held");
     pid_t child = vt_test::SpawnChild("HoldLock", {source, kind, release});
     ASSERT_GT(child, 0);
-    for (int i = 0; i < 1000 && !vt::PathExists(source + ".held"); ++i)
+    for (int i = 0; i < 6000 && !vt::PathExists(source + ".held"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(Import(source), STORE_SHARE_VIOLATION) << kind;
     // A full disk is found before the lock test.

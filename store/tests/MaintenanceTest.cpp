@@ -75,7 +75,7 @@ void ExpectRisingToItsTotal(const Told& told) {
 }
 
 void WaitForFile(const std::string& path) {
-  for (int i = 0; i < 2000 && !vt::PathExists(path); ++i)
+  for (int i = 0; i < 6000 && !vt::PathExists(path); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

@@ -224,7 +224,7 @@ TEST_F(RDBWrapperTest, ABusyDatabaseReportsBusyAfterTheTimeOut) {
   EXPECT_EQ(cursor.Execute(), STORE_BUSY);
 
   // With a time-out the second connection waits for the first one's commit.
-  other.SetBusyTimeout(5000);
+  other.SetBusyTimeout(30000);
   std::thread committer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     db_.Execute("COMMIT;");

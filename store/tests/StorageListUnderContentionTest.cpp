@@ -109,7 +109,7 @@ class StorageListUnderContentionTest : public store_test::TempRootTest {
       args.push_back(signals.back());
       pids.push_back(vt_test::SpawnChild(body, args));
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     for (const std::string& signal : signals) {
       while (!vt::FileExists(signal) && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

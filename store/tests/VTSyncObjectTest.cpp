@@ -161,7 +161,7 @@ VT_TEST_CHILD(hold_storage_mutex) {
   if (storage.OpenAt(args.at(0)) != STORE_OK) return 2;
   if (!storage.GetMutex().Lock(CVTSyncObject::kInfinite)) return 3;
   vt::WriteFileAtomic(args.at(1), "held");
-  for (int i = 0; i < 1000 && !vt::PathExists(args.at(2)); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 3000 && !vt::PathExists(args.at(2)); ++i) std::this_thread::sleep_for(10ms);
   storage.GetMutex().Unlock();
   return 0;
 }
@@ -170,7 +170,7 @@ TEST_F(StorageMutexTest, TheMutexExcludesAnotherProcessOnTheSameStorage) {
   std::string held = Path("held"), release = Path("release");
   pid_t child = vt_test::SpawnChild("hold_storage_mutex", {folder_, held, release});
   ASSERT_GT(child, 0);
-  for (int i = 0; i < 1000 && !vt::PathExists(held); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 3000 && !vt::PathExists(held); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(vt::PathExists(held));
 
   CVTDataStorage ours;

@@ -75,7 +75,7 @@ VT_FAULT_ROAD(HarnessCloses) {
 }
 
 // Each run appends a line to the folder's "runs". A failed run (the child has a plan) also leaves
-// "arrived-<its folder>" beside its folder and waits, a few seconds at most, for another failed run
+// "arrived-<its folder>" beside its folder and waits, half a minute at most, for another failed run
 // to arrive there too; its folder's "outcome" then says "together" or "alone".
 VT_FAULT_ROAD(HarnessTogether) {
   const std::string folder = road.args()[0];
@@ -86,7 +86,7 @@ VT_FAULT_ROAD(HarnessTogether) {
   const char* plan = std::getenv("VT_FAULT");
   if (!plan || !*plan) return 0;
   vt_test::WriteFileBytes(parent + "/arrived-" + folder.substr(parent.size() + 1), "");
-  for (int look = 0; look < 500; ++look) {
+  for (int look = 0; look < 3000; ++look) {
     std::vector<vt::FolderEntry> entries;
     vt::ListFolder(parent, entries);
     const auto arrived = std::count_if(entries.begin(), entries.end(), [](const vt::FolderEntry& e) {

@@ -328,7 +328,7 @@ TEST_F(DamagedCopyCommandsTest, AListOrSheetShownAloneHasItsCopiesCheckedAfterIt
     ASSERT_NE(frame, nullptr);
     frame->resize(800, 500);
     // The check's word comes to the window through the event loop.
-    EXPECT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) > 0; }, 10000));
+    EXPECT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) > 0; }, 30000));
     EXPECT_TRUE(vt::StoredFileCheck::KnownDamaged(path));
     QApplication::processEvents();
     EXPECT_EQ(Count10212(boxes), 1);
@@ -399,7 +399,7 @@ TEST_F(DamagedCopyCommandsTest, AConversionOfADamagedCopyIsToldOnceInTheWindowsW
       auto windowTells = [&] {
         hold.reset();
         g->CheckShownFilesLater();
-        ASSERT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) == 1; }, 10000));
+        ASSERT_TRUE(vt::PumpUntil([&] { return Count10212(boxes) == 1; }, 30000));
       };
       if (c.windowToldFirst) windowTells();
       const std::string file = out.path() + "/trend" + std::to_string(id) + ".xls";

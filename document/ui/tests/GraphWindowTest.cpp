@@ -216,7 +216,7 @@ TEST_F(GraphWindowTest, AFirstWindowAfterTheIdleWarmUpMakesNoFontOfItsOwn) {
   vt_ui::GraphWindowWarmUp::Start();
   EXPECT_EQ(fonts->CountChildren(), before);
   EXPECT_FALSE(vt_ui::GraphWindowWarmUp::Done());
-  ASSERT_TRUE(vt::PumpUntil([] { return vt_ui::GraphWindowWarmUp::Done(); }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([] { return vt_ui::GraphWindowWarmUp::Done(); }, 30000));
   const int readied = fonts->CountChildren();
   EXPECT_GT(readied, before);
   EXPECT_LE(readied, before + vt_ui::GraphWindowWarmUp::FontCount());
@@ -1449,7 +1449,7 @@ TEST_F(GraphWindowTest, AWaitForTheRestOfTheMarksCanBeCancelledAndAMarkSearchNee
   EXPECT_TRUE(wait.Window()->IsParentEnabled());
   // The load goes on in turns, with no wait.
   wait.offers.clear();
-  for (int i = 0; i < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++i) QApplication::processEvents();
+  vt::PumpUntil([&] { return !d->GetLoadedMarks()->HasPendingLoads(); }, 30000);
   EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads());
   EXPECT_TRUE(wait.offers.empty());
 

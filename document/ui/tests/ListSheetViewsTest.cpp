@@ -235,9 +235,10 @@ class MarksLoadTest : public ListSheetViewsTest {
       panel->m_graph->m_marks->ForEachMark([&](const SNgMarkData& r) { ids.push_back(r.id); });
     return ids;
   }
-  // Runs the event loop until the marks are all loaded; false when they never are.
+  // Runs the event loop until the marks are all loaded, in as many turns as they take; false when
+  // they never are.
   bool RunLoad() {
-    for (int i = 0; i < 1000 && d->GetLoadedMarks()->HasPendingLoads(); ++i) QApplication::processEvents();
+    vt::PumpUntil([&] { return !d->GetLoadedMarks()->HasPendingLoads(); }, 30000);
     QApplication::processEvents();
     return !d->GetLoadedMarks()->HasPendingLoads();
   }

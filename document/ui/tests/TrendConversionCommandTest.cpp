@@ -20,6 +20,7 @@
 #include "platform/base/Thread.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "testing/TempFolder.h"
 
@@ -73,8 +74,8 @@ class TrendConversionCommandTest : public dialog_test::DialogsTest {
     const bool started = vt::ConvertTrend(*doc_, false, progress_.get(), 0, [this] { ended_ = true; });
     if (started) {
       EXPECT_TRUE(progress_->m_shown.load() || ended_.load());
-      EXPECT_TRUE(vt::PumpUntil([&] { return ended_.load(); }, 20000));
-      vt::PumpBriefly(20);
+      EXPECT_TRUE(vt::PumpUntil([&] { return ended_.load(); }, 30000));
+      EXPECT_TRUE(vt::RunPostedCalls());
       doc_->WaitForConvertThread();
     }
     return started;

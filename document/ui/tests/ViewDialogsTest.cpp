@@ -327,7 +327,7 @@ TEST_F(ViewDialogsTest, GeneralDisplaySettingsLargerThanTheWorkAreaKeepsOkWithin
     // Keys come once the window holds the keyboard, as a user's do (the window is activated
     // through the event loop after it shows): what has the focus is told only then.
     window->activateWindow();
-    vt::PumpUntil([&] { return host->HasKeyboard(); }, 2000);
+    vt::PumpUntil([&] { return host->HasKeyboard(); }, 30000);
     ASSERT_TRUE(host->HasKeyboard());
     for (int i = 0; i < 400 && keys->Focused() != ok; ++i) QTest::keyClick(host, Qt::Key_Tab);
     ASSERT_EQ(keys->Focused(), ok);

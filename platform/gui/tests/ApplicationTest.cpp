@@ -56,13 +56,13 @@ TEST_F(ApplicationTest, CallsPostedFromWorkersRunOnTheLoopInPostingOrder) {
     }
   });
   worker.join();
-  ASSERT_TRUE(vt::PumpUntil([&] { return order.size() == 5; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return order.size() == 5; }, 30000));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_FALSE(offThread);
 
   int idle = 0;
   vt::Application::SetIdleHook([&] { ++idle; });
-  EXPECT_TRUE(vt::PumpUntil([&] { return idle > 0; }, 5000));
+  EXPECT_TRUE(vt::PumpUntil([&] { return idle > 0; }, 30000));
   vt::Application::SetIdleHook({});
   const int seen = idle;
   vt::PumpBriefly(20);
@@ -89,7 +89,7 @@ TEST_F(ApplicationTest, CallsFromSeveralWorkersAtOnceKeepEachWorkersOrderAndThei
     });
   // The workers are joined before anything is asserted: a failed assertion returns, and a
   // thread still joinable then ends the whole run.
-  const bool allRan = vt::PumpUntil([&] { return done == kWorkers * kCalls; }, 10000);
+  const bool allRan = vt::PumpUntil([&] { return done == kWorkers * kCalls; }, 30000);
   for (std::thread& worker : workers) worker.join();
   ASSERT_TRUE(allRan);
   for (int w = 0; w < kWorkers; ++w) {
@@ -106,7 +106,7 @@ TEST_F(ApplicationTest, TimersRepeatUntilStoppedAndSingleShotsFireOnce) {
   repeating.Start(5);
   single.StartOnce(1);
   EXPECT_EQ(repeating.Interval(), 5u);
-  ASSERT_TRUE(vt::PumpUntil([&] { return ticks >= 3; }, 5000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return ticks >= 3; }, 30000));
   repeating.Stop();
   EXPECT_FALSE(repeating.IsActive());
   const int stoppedAt = ticks;
@@ -131,7 +131,7 @@ TEST_F(ApplicationTest, TerminationSignalsReachTheLoopOnce) {
   ASSERT_TRUE(vt::InstallSessionEnd([&] { ++ended; }));
   ASSERT_EQ(::raise(SIGTERM), 0);
   ASSERT_EQ(::raise(SIGHUP), 0);
-  EXPECT_TRUE(vt::PumpUntil([&] { return ended > 0; }, 5000));
+  EXPECT_TRUE(vt::PumpUntil([&] { return ended > 0; }, 30000));
   vt::PumpBriefly(20);
   EXPECT_EQ(ended, 1);
   vt::RemoveSessionEnd();

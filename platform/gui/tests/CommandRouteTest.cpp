@@ -335,7 +335,7 @@ TEST(CommandBars, OnlyACommandChosenInsideABusRequestWaitsForTheRequestToReturn)
           Qt::QueuedConnection);
     });
     poster.join();
-    ASSERT_TRUE(vt::PumpUntil([&] { return !ranInCall.empty(); }, 2000));
+    ASSERT_TRUE(vt::PumpUntil([&] { return !ranInCall.empty(); }, 30000));
     ASSERT_EQ(ranInCall.size(), 1u);
     EXPECT_EQ(ranInCall[0], !c.waits);
   }

@@ -35,6 +35,7 @@
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/HostAccessible.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "testing/TempFolder.h"
 
@@ -123,18 +124,26 @@ TEST(CommonDialogsTest, TheOpenDialogsColumnsFitTheirTexts) {
     }
     const QModelIndex root = view->rootIndex();
     if (model->rowCount(root) < 3) return;  // still listing
-    PumpBriefly(100);                       // the fit follows the listing
+    poll.stop();
     QHeaderView* header = view->header();
-    for (int column = 1; column < header->count(); ++column)
-      for (int row = 0; row < model->rowCount(root); ++row) {
-        const QString text = model->index(row, column, root).data().toString();
-        const int needed = view->fontMetrics().horizontalAdvance(text);
-        if (header->sectionSize(column) < needed)
-          problems.push_back(text.toStdString() + " cut to " + std::to_string(header->sectionSize(column)));
-      }
-    if (header->length() > view->viewport()->width())
-      problems.push_back("columns reach past the view: " + std::to_string(header->length()) + " > " +
-                         std::to_string(view->viewport()->width()));
+    const auto unfit = [&] {
+      std::vector<std::string> found;
+      for (int column = 1; column < header->count(); ++column)
+        for (int row = 0; row < model->rowCount(root); ++row) {
+          const QString text = model->index(row, column, root).data().toString();
+          const int needed = view->fontMetrics().horizontalAdvance(text);
+          if (header->sectionSize(column) < needed)
+            found.push_back(text.toStdString() + " cut to " + std::to_string(header->sectionSize(column)));
+        }
+      if (header->length() > view->viewport()->width())
+        found.push_back("columns reach past the view: " + std::to_string(header->length()) + " > " +
+                        std::to_string(view->viewport()->width()));
+      return found;
+    };
+    // The fit follows the listing (the columns' texts come as the model learns of each file):
+    // looked at until it holds, however long a loaded machine takes.
+    PumpUntil([&] { return unfit().empty(); }, 30000);
+    problems = unfit();
     inspected = true;
     dialog->reject();
   });
@@ -327,14 +336,14 @@ TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
       }
       if (model->rowCount(view->rootIndex()) < 5) return;  // still listing
       poll.stop();
-      PumpBriefly(100);  // the layout settles once shown
+      EXPECT_TRUE(RunPostedCalls());  // the layout settles once shown
       if (box->count() != int(std::size(lists)) || types.size() != std::size(lists))
         problems.push_back("types: " + std::to_string(box->count()));
       const QRect inDialog(box->mapTo(dialog, QPoint(0, 0)), box->size());
       if (!dialog->rect().contains(inDialog)) problems.push_back("the box reaches past the dialog");
       for (int i = 0; i < box->count() && i < int(std::size(lists)); ++i) {
         dialog->selectNameFilter(dialog->nameFilters().at(i));
-        PumpBriefly(20);
+        EXPECT_TRUE(RunPostedCalls());
         const QString text = box->itemText(i);
         if (text.toStdString() != types[size_t(i)].text) problems.push_back("reads " + text.toStdString());
         QStyleOptionComboBox option;
@@ -348,11 +357,17 @@ TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
         if (field.width() < needed)
           problems.push_back(text.toStdString() + " cut: " + std::to_string(field.width()) + " < " +
                              std::to_string(needed));
-        std::vector<std::string> listed;
-        const QModelIndex root = view->rootIndex();
-        for (int row = 0; row < model->rowCount(root); ++row)
-          listed.push_back(model->index(row, 0, root).data().toString().toStdString());
-        std::sort(listed.begin(), listed.end());
+        const auto listing = [&] {
+          std::vector<std::string> names;
+          const QModelIndex root = view->rootIndex();
+          for (int row = 0; row < model->rowCount(root); ++row)
+            names.push_back(model->index(row, 0, root).data().toString().toStdString());
+          std::sort(names.begin(), names.end());
+          return names;
+        };
+        // The model lists the folder again under the new type: looked at until it has.
+        PumpUntil([&] { return listing() == lists[i]; }, 30000);
+        const std::vector<std::string> listed = listing();
         if (listed != lists[i]) {
           std::string names;
           for (const std::string& n : listed) names += " " + n;
@@ -366,7 +381,7 @@ TEST(CommonDialogsTypeBoxProbe, EveryTypeReadsWholeAndListsItsFiles) {
       // (Qt keeps the places in the user's settings: the test puts them back as they were.)
       const QList<QUrl> places = dialog->sidebarUrls();
       dialog->setSidebarUrls(QList<QUrl>(places) << QUrl::fromLocalFile(place));
-      PumpBriefly(100);
+      EXPECT_TRUE(RunPostedCalls());
       if (auto* bar = dialog->findChild<QListView*>(QStringLiteral("sidebar")); bar && bar->model()) {
         if (bar->model()->rowCount() < 2) problems.push_back("the side bar lists no places");
         for (int row = 0; row < bar->model()->rowCount(); ++row) {

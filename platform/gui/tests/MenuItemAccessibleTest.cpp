@@ -169,7 +169,7 @@ TEST(MenuItemAccessible, AToolBarsOverflowButtonIsANamedButtonThatExpands) {
   window.show();
   auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
   ASSERT_NE(more, nullptr);
-  ASSERT_TRUE(vt::PumpUntil([&] { return more->isVisible(); }, 2000));
+  ASSERT_TRUE(vt::PumpUntil([&] { return more->isVisible(); }, 30000));
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(more);
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->role(), QAccessible::Button);

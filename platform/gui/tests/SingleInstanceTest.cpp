@@ -72,7 +72,7 @@ TEST_F(SingleInstanceTest, AFreedFirstNameInTmpLetsNoSecondInstanceRun) {
   const pid_t later = vt_test::SpawnChild("LaterStart", {tmp_.path()});
   ASSERT_GT(later, 0);
   EXPECT_EQ(vt_test::WaitChild(later), 0);
-  EXPECT_TRUE(vt::PumpUntil([&] { return activated; }, 5000));
+  EXPECT_TRUE(vt::PumpUntil([&] { return activated; }, 30000));
 }
 
 TEST_F(SingleInstanceTest, AnotherUserWithEveryNameInTmpKeepsNoStartFromClaiming) {
@@ -113,7 +113,7 @@ TEST_F(SingleInstanceTest, AStartInAnotherSessionFindsTheFirstInstance) {
     ASSERT_GT(later, 0);
     EXPECT_EQ(vt_test::WaitChild(later), 0) << "a second instance ran";
     ++asked;
-    EXPECT_TRUE(vt::PumpUntil([&] { return activations == asked; }, 10000));
+    EXPECT_TRUE(vt::PumpUntil([&] { return activations == asked; }, 30000));
   }
 }
 
