@@ -95,14 +95,23 @@ def drain():
         pass
 
 
-def wait_for(find, seconds=20):
+def wait_for(find, seconds=20, every=0.1):
+    """Waits until find() gives something (not None), asked every so often; returns it, or None
+    when nothing came within seconds. What events fill is asked often: asking costs nothing."""
     end = time.time() + seconds
     while time.time() < end:
         found = find()
         if found is not None:
             return found
-        pump(0.1)
+        pump(every)
     return None
+
+
+def heard_more(heard, before, seconds=5, role_of=lambda h: h[0]):
+    """Waits until heard (a list the focus listener fills) holds more than before, its last a
+    control's focus (role_of tells an entry's role); False when not within seconds."""
+    return wait_for(lambda: True if len(heard) > before and role_of(heard[-1]) not in WINDOW_ROLES else None,
+                    seconds, 0.02) is not None
 
 
 def held_still(read, seconds=10, apart=0.3):
@@ -149,7 +158,7 @@ def unlisten(kind, handler):
 def heard_until(heard, done, seconds=10):
     """Waits until done(heard) holds (heard: a list the listeners fill), then until no more is heard
     for a moment: a step's last events come together. False when done never held within seconds."""
-    if wait_for(lambda: True if done(heard) else None, seconds) is None:
+    if wait_for(lambda: True if done(heard) else None, seconds, 0.02) is None:
         return False
     held_still(lambda: len(heard), 5, 0.3)
     return True
@@ -769,7 +778,7 @@ def focus_heard(tabs=0, then=(), body=None, windows=None, until=a_control_last):
         press(name)
         if i + 1 < len(pressed):
             # Events come in order: one late is still heard before the next key's.
-            wait_for(lambda: True if len(heard) > before and a_control_last(heard) else None, 5)
+            heard_more(heard, before)
         else:
             heard_until(heard, lambda h: len(h) > before and until(h))
     unlisten(FOCUS_EVENT, on_focus)
@@ -1323,18 +1332,20 @@ def reading_order(controls):
     return [(role(c), c.name or "") for c in controls]
 
 
-def on_focus_line(acc):
+def on_focus_line(acc, first_lines):
     """Whether acc is no table's cell, or one on the first line of its table: Tab walks a table's
-    focus line (its first at the start), and Up and Down move that line."""
+    focus line (its first at the start), and Up and Down move that line. first_lines keeps each
+    table's first line once read (reading it walks the whole table) for the dialog's other cells."""
     try:
         table = acc.parent
         if role(table) != "table":
             return True
         grid = table.queryTable()
         line = grid.getRowAtIndex(acc.getIndexInParent())
-        first = min(grid.getRowAtIndex(c.getIndexInParent()) for c in walk(table)
-                    if c is not table and role(c) != "table column header")
-        return line == first
+        if table not in first_lines:
+            first_lines[table] = min(grid.getRowAtIndex(c.getIndexInParent()) for c in walk(table)
+                                     if c is not table and role(c) != "table column header")
+        return line == first_lines[table]
     except Exception:
         return True
 
@@ -1357,6 +1368,7 @@ def check_dialog(dialog, what, out, file_name):
     check(on_the_screen(box), "%s: the dialog at %s reaches out of the %dx%d screen" % (what, box, width, height))
     labels = {(a.name or "").strip() for a in walk(dialog) if role(a) == "label"}
     focusable = []
+    first_lines = {}
     for a in controls:
         name = (a.name or "").strip()
         place = extents(a)
@@ -1381,7 +1393,7 @@ def check_dialog(dialog, what, out, file_name):
               "%s: %s %r at %s reaches out of the dialog %s" % (what, r, name, (left, top, right, bottom), box))
         states = a.getState()
         if states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SENSITIVE) and \
-                on_focus_line(a):
+                on_focus_line(a, first_lines):
             focusable.append(a)
     for table in (a for a in walk(dialog) if role(a) == "table"):
         cells = [c for c in walk(table) if role(c) == "table cell"]
@@ -1438,8 +1450,7 @@ def check_tab_order(dialog, what, focusable, out, file_name):
         if alone:
             pump(0.25)
         else:
-            wait_for(lambda: True if len(heard_places) > before and heard_places[-1][0][0] not in WINDOW_ROLES
-                     else None, 5)
+            heard_more(heard_places, before, role_of=lambda h: h[0][0])
     held_still(lambda: len(heard_places), 5)
     unlisten(FOCUS_EVENT, on_focus)
     unlisten(NAME_EVENT, on_name)
