@@ -134,20 +134,29 @@ def held_still(read, seconds=10, apart=0.3):
 # registration, and one registered anew for each step had to wait that out each time. The
 # handlers of the step under way are called in turn.
 _handlers = {}
+# Every kind the walk listens to, registered as it starts: the program has learnt of them all long
+# before the first step listens (it goes on sending a kind once a listener asked for it).
+KINDS = (FOCUS_EVENT, NAME_EVENT, "object:state-changed:checked", "object:text-selection-changed",
+         "object:selection-changed", "object:value-changed", "object:property-change:accessible-value")
+
+
+def register(kind):
+    if kind in _handlers:
+        return False
+    _handlers[kind] = []
+
+    def dispatch(event):
+        for h in list(_handlers[kind]):
+            h(event)
+
+    pyatspi.Registry.registerEventListener(dispatch, kind)
+    return True
 
 
 def listen(kind, handler):
-    if kind not in _handlers:
-        _handlers[kind] = []
-
-        def dispatch(event, kind=kind):
-            for h in list(_handlers[kind]):
-                h(event)
-
-        pyatspi.Registry.registerEventListener(dispatch, kind)
-        # Once: the program learns of the listener; what it sent before is not this step's.
-        pump(0.5)
-    drain()
+    if register(kind):
+        pump(0.5)  # a kind not registered as the walk started: the program learns of it
+    drain()  # what it sent before is not this step's
     _handlers[kind].append(handler)
 
 
@@ -1683,6 +1692,8 @@ def typing_on_the_first_field(app, graph, out):
 def main():
     pid, out, settings, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     pyatspi.setTimeout(5000, 20000)
+    for kind in KINDS:
+        register(kind)
     app = wait_for(lambda: program(pid), 30)
     if app is None:
         print("process %d is not on the accessibility bus" % pid, file=sys.stderr)

@@ -22,6 +22,7 @@ def buttons_of(dialog):
 def main():
     pid, out, name = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     ap.pyatspi.setTimeout(5000, 20000)
+    ap.register(ap.FOCUS_EVENT)
     app = ap.wait_for(lambda: ap.program(pid), 30)
     if app is None:
         print("the program is not on the accessibility bus")
