@@ -88,14 +88,94 @@ def pump(seconds):
         time.sleep(0.02)
 
 
-def wait_for(find, seconds=20):
+def drain():
+    """Delivers the events already come, without waiting for more."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_for(find, seconds=20, every=0.1):
+    """Waits until find() gives something (not None), asked every so often; returns it, or None
+    when nothing came within seconds. What events fill is asked often: asking costs nothing."""
     end = time.time() + seconds
     while time.time() < end:
         found = find()
         if found is not None:
             return found
-        pump(0.2)
+        pump(every)
     return None
+
+
+def heard_more(heard, before, seconds=5, role_of=lambda h: h[0]):
+    """Waits until heard (a list the focus listener fills) holds more than before, its last a
+    control's focus (role_of tells an entry's role); False when not within seconds."""
+    return wait_for(lambda: True if len(heard) > before and role_of(heard[-1]) not in WINDOW_ROLES else None,
+                    seconds, 0.02) is not None
+
+
+def held_still(read, seconds=10, apart=0.3):
+    """Waits until read() gives the same answer (not None) twice, apart seconds apart: a window the
+    window manager is still framing and placing moves between the two. Returns that answer, or
+    None when it never held within seconds."""
+    end = time.time() + seconds
+    last = read()
+    while time.time() < end:
+        pump(apart)
+        now = read()
+        if now is not None and now == last:
+            return now
+        last = now
+    return None
+
+
+# The events listened to, each kind registered with the bus once for the whole walk: the program
+# sends an event only to a listener it has learnt of, which it does a while after the
+# registration, and one registered anew for each step had to wait that out each time. The
+# handlers of the step under way are called in turn.
+_handlers = {}
+# Every kind the walk listens to, registered as it starts: the program has learnt of them all long
+# before the first step listens (it goes on sending a kind once a listener asked for it).
+KINDS = (FOCUS_EVENT, NAME_EVENT, "object:state-changed:checked", "object:text-selection-changed",
+         "object:selection-changed", "object:value-changed", "object:property-change:accessible-value")
+
+
+def register(kind):
+    if kind in _handlers:
+        return False
+    _handlers[kind] = []
+
+    def dispatch(event):
+        for h in list(_handlers[kind]):
+            h(event)
+
+    pyatspi.Registry.registerEventListener(dispatch, kind)
+    return True
+
+
+def listen(kind, handler):
+    if register(kind):
+        pump(0.5)  # a kind not registered as the walk started: the program learns of it
+    drain()  # what it sent before is not this step's
+    _handlers[kind].append(handler)
+
+
+def unlisten(kind, handler):
+    _handlers[kind].remove(handler)
+
+
+def heard_until(heard, done, seconds=10):
+    """Waits until done(heard) holds (heard: a list the listeners fill), then until no more is heard
+    for a moment: a step's last events come together. False when done never held within seconds."""
+    if wait_for(lambda: True if done(heard) else None, seconds, 0.02) is None:
+        return False
+    held_still(lambda: len(heard), 5, 0.3)
+    return True
+
+
+def a_control_last(heard):
+    """Whether the last focus heard is a control's, not a window's alone."""
+    return bool(heard) and heard[-1][0] not in WINDOW_ROLES
 
 
 def role(acc):
@@ -209,19 +289,24 @@ def click(acc, times=1):
     pump(0.5)
 
 
-def keys(*names):
-    """Presses each key; a combination with Ctrl holds Ctrl down around the key as a hand does (the
+def press(name):
+    """Presses one key; a combination with Ctrl holds Ctrl down around the key as a hand does (the
     program asks whether Ctrl is down when it takes the key, after xdotool's own combination may
-    have let go of it)."""
+    have let go of it). The caller waits for what the key does."""
+    if name.startswith("ctrl+"):
+        subprocess.run(["xdotool", "keydown", "ctrl"], check=False)
+        pump(0.1)
+        subprocess.run(["xdotool", "key", name[len("ctrl+"):]], check=False)
+        pump(0.3)
+        subprocess.run(["xdotool", "keyup", "ctrl"], check=False)
+    else:
+        subprocess.run(["xdotool", "key", name], check=False)
+
+
+def keys(*names):
+    """Presses each key, giving the program a moment for each before the next."""
     for name in names:
-        if name.startswith("ctrl+"):
-            subprocess.run(["xdotool", "keydown", "ctrl"], check=False)
-            pump(0.1)
-            subprocess.run(["xdotool", "key", name[len("ctrl+"):]], check=False)
-            pump(0.3)
-            subprocess.run(["xdotool", "keyup", "ctrl"], check=False)
-        else:
-            subprocess.run(["xdotool", "key", name], check=False)
+        press(name)
         pump(0.4)
 
 
@@ -253,10 +338,27 @@ def top_window(app, wanted_role, name):
     return None
 
 
+def placed(window, title):
+    """Waits until the top-level window (its title, for the X server) is mapped by the window
+    manager and its place on the screen holds still, framed and placed; False when not within the
+    limit."""
+    if wait_for(lambda: mapped("^%s$" % re.escape(title)), 15) is None:
+        return False
+
+    def place():
+        try:
+            return extents(window)
+        except Exception:
+            return None
+
+    return held_still(place) is not None
+
+
 def mapped(title):
     """Whether the X server shows a window of the title (Qt reports a window shown before the
     window manager has mapped it)."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                            title if title.startswith("^") else "^%s$" % title],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     return True if found.returncode == 0 else None
 
@@ -312,7 +414,7 @@ def main_window(app, out):
         return None
     if not check(wait_for(lambda: mapped("Vantrel"), 30) is not None, "the main window was not mapped"):
         return None
-    pump(1)
+    placed(frame, "Vantrel")
     save(out, "main-window", frame)
     # Frame, menus, bars and status bar all on the screen (placed again once the window manager
     # framed it: wait for that).
@@ -379,7 +481,7 @@ def date_sections(box):
     selection to the section's digits."""
     left, top, right, bottom = extents(box)
     subprocess.run(["xdotool", "mousemove", str(left + 6), str((top + bottom) // 2), "click", "1"], check=False)
-    pump(0.5)
+    wait_for(lambda: True if box.getState().contains(pyatspi.STATE_FOCUSED) else None, 10)
     heard = []
 
     def on_event(event):
@@ -390,10 +492,12 @@ def date_sections(box):
             pass
 
     kinds = ("object:property-change:accessible-name", "object:text-selection-changed")
-    pyatspi.Registry.registerEventListener(on_event, *kinds)
-    keys("Tab")
-    pump(0.5)
-    pyatspi.Registry.deregisterEventListener(on_event, *kinds)
+    for kind in kinds:
+        listen(kind, on_event)
+    press("Tab")
+    heard_until(heard, lambda h: {t.rsplit(":", 1)[-1] for t, _ in h} >= {"accessible-name", "text-selection-changed"})
+    for kind in kinds:
+        unlisten(kind, on_event)
     named = [n for t, n in heard if t.startswith("object:property-change:accessible-name")]
     check(any(n.rsplit(", ", 1)[-1] in SECTIONS for n in named) or
           any((box.name or "").endswith(", " + s) for s in SECTIONS),
@@ -461,11 +565,14 @@ def search_boxes(frame, out):
 
     # A reader listens to these (the bridge sends a combo box's change only to such a listener).
     kinds = ("object:selection-changed", "object:value-changed", "object:property-change:accessible-value")
-    pyatspi.Registry.registerEventListener(on_change, *kinds)
+    for kind in kinds:
+        listen(kind, on_change)
     click(time_condition)  # its list opens
-    keys("Down", "Return")
-    pump(0.5)
-    pyatspi.Registry.deregisterEventListener(on_change, *kinds)
+    keys("Down")
+    press("Return")
+    heard_until(changes, lambda c: "object:selection-changed" in c)
+    for kind in kinds:
+        unlisten(kind, on_change)
     # The new choice is read, and was announced as the drop-down's selection changed.
     after = check_choice(time_condition, None)
     check(after and after != before, "after a new choice the time drop-down reads %r (before %r)" % (after, before))
@@ -529,9 +636,8 @@ def graph_window(app, frame, out):
     def open_graph():
         open_row(frame, row)
         wait_for(lambda: find(frame, "frame", "Graph 1"), 15)
-        pump(1)
 
-    opened = focus_heard(body=open_graph)
+    opened = focus_heard(body=open_graph, until=lambda h: bool(h) and h[-1][0] == "image")
     graph = wait_for(lambda: find(frame, "frame", "Graph 1"), 15)
     if not check(graph is not None, "no graph window opened"):
         save(out, "no-graph-window", frame)
@@ -539,7 +645,7 @@ def graph_window(app, frame, out):
     check(opened and all(n for r, n in opened) and opened[-1][0] == "image" and
           opened[-1][1].startswith("Group 1, "),
           "the graph window opened was not heard taking the keyboard on its plot: %s" % opened)
-    pump(1)
+    held_still(lambda: extents(graph))
     save(out, "graph-window", graph)
     check_controls(graph, "graph window")
     check(find(graph, "page tab", "Group 1") is not None, "the graph window shows no page tab Group 1")
@@ -587,7 +693,17 @@ def graph_window(app, frame, out):
         if check(len(toggling) >= (2 if screen_scale > 1 else 4), "the legend's items do not toggle"):
             for shown in (False, True):
                 act(find(graph, "list", "Legend").getChildAtIndex(1), "Toggle")
-                pump(0.5)
+
+                def toggled():
+                    listed = find(graph, "list", "Legend")
+                    shown_plot = find(graph, "image", startswith="Group 1, ")
+                    if listed is None or shown_plot is None or listed.childCount < 2:
+                        return None
+                    done = listed.getChildAtIndex(1).getState().contains(pyatspi.STATE_CHECKED) == shown and \
+                        shown_plot.childCount == (4 if shown else 3)
+                    return True if done else None
+
+                wait_for(toggled, 10)
                 item = find(graph, "list", "Legend").getChildAtIndex(1)
                 plot = find(graph, "image", startswith="Group 1, ")
                 check(item.getState().contains(pyatspi.STATE_CHECKED) == shown and plot is not None and
@@ -597,7 +713,15 @@ def graph_window(app, frame, out):
     plot = find(graph, "image", startswith="Group 1, ")
     if check(plot is not None, "the plot is gone after the legend's toggles"):
         click(plot)
-        pump(1)
+
+        def told_at_cursors():
+            shown_plot = find(graph, "image", startswith="Group 1, ")
+            if shown_plot is None:
+                return None
+            descriptions = [shown_plot.getChildAtIndex(i).description for i in range(shown_plot.childCount)]
+            return True if descriptions and all(VALUES.match(d) for d in descriptions) else None
+
+        wait_for(told_at_cursors, 10)
         plot = find(graph, "image", startswith="Group 1, ")
         traces = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
         told = [t.description for t in traces]
@@ -635,10 +759,12 @@ def window_of(acc):
     return ""
 
 
-def focus_heard(tabs=0, then=(), body=None, windows=None):
+def focus_heard(tabs=0, then=(), body=None, windows=None, until=a_control_last):
     """What is announced taking the focus, (role, name) of each focus event: while body runs (when
     given), then as Tab is pressed tabs times and the keys named in then. windows (a list), when
-    given, gets the name of the window of each event heard, in the same order."""
+    given, gets the name of the window of each event heard, in the same order. Each key goes once
+    the last one was heard taking the focus somewhere; the last is waited for until until(heard)
+    holds (by default: a control heard, not a window alone), then until nothing more comes."""
     heard = []
 
     def on_focus(event):
@@ -650,17 +776,21 @@ def focus_heard(tabs=0, then=(), body=None, windows=None):
         except Exception:
             pass
 
-    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
-    pump(0.3)
+    listen(FOCUS_EVENT, on_focus)
+    pressed = ("Tab",) * tabs + tuple(then)
     if body is not None:
         body()
-    for _ in range(tabs):
-        keys("Tab")
-        pump(0.3)
-    for name in then:
-        keys(name)
-        pump(0.3)
-    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+        if not pressed:
+            heard_until(heard, until)
+    for i, name in enumerate(pressed):
+        before = len(heard)
+        press(name)
+        if i + 1 < len(pressed):
+            # Events come in order: one late is still heard before the next key's.
+            heard_more(heard, before)
+        else:
+            heard_until(heard, lambda h: len(h) > before and until(h))
+    unlisten(FOCUS_EVENT, on_focus)
     return heard
 
 
@@ -690,7 +820,7 @@ def graph_keyboard(graph, out):
     # the focus staying on it.
     focus_heard(1)
     for checked in (0, 1):
-        changed = states_heard("checked", lambda: keys("space"))
+        changed = states_heard("checked", lambda: press("space"))
         focus = focused_control(graph)
         check(any(r == "check box" and n.startswith("CH001") and d == checked for r, n, d in changed) and
               focus is not None and focus[0] == "check box" and focus[1].startswith("CH001"),
@@ -699,7 +829,8 @@ def graph_keyboard(graph, out):
 
 
 def states_heard(kind, body):
-    """The (role, name, detail) of each state change of the kind announced while body runs."""
+    """The (role, name, detail) of each state change of the kind announced while body runs (waited
+    for until one is heard)."""
     heard = []
 
     def on_state(event):
@@ -708,11 +839,10 @@ def states_heard(kind, body):
         except Exception:
             pass
 
-    pyatspi.Registry.registerEventListener(on_state, "object:state-changed:" + kind)
-    pump(0.3)
+    listen("object:state-changed:" + kind, on_state)
     body()
-    pump(0.5)
-    pyatspi.Registry.deregisterEventListener(on_state, "object:state-changed:" + kind)
+    heard_until(heard, lambda h: bool(h))
+    unlisten("object:state-changed:" + kind, on_state)
     return heard
 
 
@@ -731,7 +861,6 @@ def axis_buttons(graph, out):
     # The value pointed at is the topmost, drawn beside the axis's top end: the buttons stand above it.
     x, y = centre(scale)
     subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=False)
-    pump(1)
 
     def buttons():
         return [a for a in walk(graph) if role(a) == "push button" and (a.name or "").endswith(", Y-Axis " + number)]
@@ -747,14 +876,14 @@ def axis_buttons(graph, out):
     reset = find(graph, "push button", "Reset scale, Y-Axis " + number)
     if reset is not None:
         act(reset, "Press")
-        pump(1)
+        held_still(lambda: tuple(b.name for b in buttons()))
         check(find(graph, "push button", "Reset scale, Y-Axis " + number) is not None,
               "the axis's buttons went with a press of its reset")
     plot = find(graph, "image", startswith="Group 1, ")
     if plot is not None:
         x, y = centre(plot)
         subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=False)
-        pump(1)
+        wait_for(lambda: None if buttons() else True, 10)
         check(not buttons(), "with the pointer gone the axis's buttons are still read: %s" %
               [b.name for b in buttons()])
 
@@ -891,7 +1020,7 @@ def menu_action_answers_at_once(app, graph):
     check(answered is not None and answered < 2,
           "the menu item's action was answered after %s s, not at once" % answered)
     if check(dialog is not None, "Print Settings did not open from its menu item's action"):
-        pump(1)  # framed and placed
+        placed(dialog, "Print Settings")
         escape_closes(app, "Print Settings", graph, "File > Print Settings by its action", had)
 
 
@@ -905,8 +1034,7 @@ def window_keys(graph, out):
     tool window, on a cell of its table (not the bare window). It ends in a tool window when one
     is shown, so that Window > Sheet is chosen there."""
     click(find(graph, "page tab", "Group 1"))
-    pump(0.5)
-    start = focused_control(graph)
+    start = wait_for(lambda: focused_control(graph), 10)
     steps, where = [], []
     for _ in range(8):
         windows = []
@@ -948,7 +1076,14 @@ def sheet(app, frame, out):
                                   None), 15)
     if not check(table is not None, "Window > Sheet showed no table with a Time column"):
         return
-    pump(0.5)
+
+    def filled():
+        try:
+            return table.childCount, extents(table)
+        except Exception:
+            return None
+
+    held_still(filled)
     save(out, "sheet", table)
     # The tool windows still open leave the tabs clear, of the graph window and of the sheet
     # opened over it.
@@ -1033,7 +1168,7 @@ def close_covering(graph):
             if ids:
                 subprocess.run(["xdotool", "windowactivate", "--sync", ids[-1], "key", "--clearmodifiers", "alt+F4"],
                                check=False)
-                pump(0.5)
+                wait_for(lambda: None if frame_rect(title) else True, 10)
 
 
 def cursor_control(app, graph, out):
@@ -1044,7 +1179,7 @@ def cursor_control(app, graph, out):
                                   showing(w)), None), 10)
     if not check(tool is not None, "Window > Cursor control showed no tool window"):
         return
-    pump(1.5)  # framed and placed
+    placed(tool, tool.name)
     save(out, "cursor-control", tool)
     check_controls(tool, "cursor control")
     control_rect = frame_rect("^Control\\[")
@@ -1064,7 +1199,7 @@ def cursor_control(app, graph, out):
                                         if role(w) == "dialog" and (w.name or "").startswith("Statistics") and
                                         showing(w)), None), 10)
     if check(statistics is not None, "Window > Statistics showed no tool window"):
-        pump(1.5)  # framed and placed
+        placed(statistics, statistics.name)
         save(out, "tool-windows", statistics)
         control_rect, statistics_rect = frame_rect("^Control\\["), frame_rect("^Statistics")
         on_screen(control_rect, "the cursor control window")
@@ -1098,7 +1233,7 @@ def import_folder_dialog(app, out, settings, folder):
     dialog = wait_for(lambda: top_window(app, "dialog", "Automatic import folder setting"), 15)
     if not check(dialog is not None, "File > Automatic import > Folder specification showed no dialog"):
         return
-    pump(0.5)
+    placed(dialog, dialog.name)
     lines = save(out, "import-folder-dialog", dialog)
     check_controls(dialog, "import folder dialog")
     labels = {a.name for a in walk(dialog) if role(a) == "label"}
@@ -1131,7 +1266,8 @@ def import_folder_dialog(app, out, settings, folder):
     use = find(dialog, "check box", "Yes")
     if check(use is not None and "Toggle" in actions(use), "the line's use is no check box to toggle"):
         act(use, "Toggle")
-        pump(0.5)
+        wait_for(lambda: None if find(dialog, "check box", "Yes") is None or
+                 find(dialog, "check box", "Yes").getState().contains(pyatspi.STATE_CHECKED) else True, 10)
         use = find(dialog, "check box", "Yes")
         check(use is not None and not use.getState().contains(pyatspi.STATE_CHECKED),
               "the toggled check box still reads checked")
@@ -1175,8 +1311,8 @@ def invoke_menu(app, path):
         except Exception:
             pass
 
-    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
-    keys(MENU_KEYS[path[0]])
+    listen(FOCUS_EVENT, on_focus)
+    press(MENU_KEYS[path[0]])
     # The menu's own item is heard as it opens: the first arrow key goes after it.
     wait_for(lambda: True if items else None, 10)
     reached = False
@@ -1191,9 +1327,9 @@ def invoke_menu(app, path):
         if items and items[-1].replace("&", "").startswith(name):
             reached = True
             break
-    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
+    unlisten(FOCUS_EVENT, on_focus)
     if reached:
-        keys("Return")
+        press("Return")
         return True
     check(False, "menu %s: the arrow keys do not reach %s (heard %s)" % (path[0], name, items))
     keys("Escape", "Escape")
@@ -1205,18 +1341,20 @@ def reading_order(controls):
     return [(role(c), c.name or "") for c in controls]
 
 
-def on_focus_line(acc):
+def on_focus_line(acc, first_lines):
     """Whether acc is no table's cell, or one on the first line of its table: Tab walks a table's
-    focus line (its first at the start), and Up and Down move that line."""
+    focus line (its first at the start), and Up and Down move that line. first_lines keeps each
+    table's first line once read (reading it walks the whole table) for the dialog's other cells."""
     try:
         table = acc.parent
         if role(table) != "table":
             return True
         grid = table.queryTable()
         line = grid.getRowAtIndex(acc.getIndexInParent())
-        first = min(grid.getRowAtIndex(c.getIndexInParent()) for c in walk(table)
-                    if c is not table and role(c) != "table column header")
-        return line == first
+        if table not in first_lines:
+            first_lines[table] = min(grid.getRowAtIndex(c.getIndexInParent()) for c in walk(table)
+                                     if c is not table and role(c) != "table column header")
+        return line == first_lines[table]
     except Exception:
         return True
 
@@ -1239,6 +1377,7 @@ def check_dialog(dialog, what, out, file_name):
     check(on_the_screen(box), "%s: the dialog at %s reaches out of the %dx%d screen" % (what, box, width, height))
     labels = {(a.name or "").strip() for a in walk(dialog) if role(a) == "label"}
     focusable = []
+    first_lines = {}
     for a in controls:
         name = (a.name or "").strip()
         place = extents(a)
@@ -1263,7 +1402,7 @@ def check_dialog(dialog, what, out, file_name):
               "%s: %s %r at %s reaches out of the dialog %s" % (what, r, name, (left, top, right, bottom), box))
         states = a.getState()
         if states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SENSITIVE) and \
-                on_focus_line(a):
+                on_focus_line(a, first_lines):
             focusable.append(a)
     for table in (a for a in walk(dialog) if role(a) == "table"):
         cells = [c for c in walk(table) if role(c) == "table cell"]
@@ -1308,15 +1447,22 @@ def check_tab_order(dialog, what, focusable, out, file_name):
     def on_name(event):
         pass
 
-    pyatspi.Registry.registerEventListener(on_focus, FOCUS_EVENT)
-    pyatspi.Registry.registerEventListener(on_name, NAME_EVENT)
-    pump(0.2)
+    listen(FOCUS_EVENT, on_focus)
+    listen(NAME_EVENT, on_name)
+    # Tab on the only control moves nothing, and nothing is heard to tell it was taken: there the
+    # keys go at a pace. Elsewhere each Tab goes once the last was heard reaching a control; an
+    # event come late is still heard before the next key's.
+    alone = len(focusable) == 1 and focusable[0].getState().contains(pyatspi.STATE_FOCUSED)
     for _ in range(len(wanted) + 1):
-        subprocess.run(["xdotool", "key", "Tab"], check=False)
-        pump(0.25)
-    pump(0.3)
-    pyatspi.Registry.deregisterEventListener(on_focus, FOCUS_EVENT)
-    pyatspi.Registry.deregisterEventListener(on_name, NAME_EVENT)
+        before = len(heard_places)
+        press("Tab")
+        if alone:
+            pump(0.25)
+        else:
+            heard_more(heard_places, before, role_of=lambda h: h[0][0])
+    held_still(lambda: len(heard_places), 5)
+    unlisten(FOCUS_EVENT, on_focus)
+    unlisten(NAME_EVENT, on_name)
     first = next((h for h, _ in heard_places if h[0] not in WINDOW_ROLES), None)
     if opened_place and first != opened_place[0]:
         heard_places.insert(0, opened_place)  # unless its own event came late, while listening
@@ -1392,26 +1538,37 @@ def escape_closes(app, dialog_name, window, what, had=None):
     # A field's open editor keeps Escape for itself (the dialogs' fields always have), so the walk
     # leaves it with Tab first, as a keyboard user does.
     dialog = next((d for d in dialogs_shown(app) if d.name == dialog_name), None)
+    def focused_there():
+        """What has the focus in the dialog, as (role, name, editable, place), or None."""
+        try:
+            a = next((a for a in walk(dialog) if a.getState().contains(pyatspi.STATE_FOCUSED)), None) \
+                if dialog is not None else None
+            return None if a is None else (role(a), a.name or "", a.getState().contains(pyatspi.STATE_EDITABLE),
+                                           extents(a))
+        except Exception:
+            return None
+
     for _ in range(8):
-        focused = next((a for a in walk(dialog) if a.getState().contains(pyatspi.STATE_FOCUSED)), None) \
-            if dialog is not None else None
-        if focused is None or not focused.getState().contains(pyatspi.STATE_EDITABLE):
+        focused = focused_there()
+        if focused is None or not focused[2]:
             break
-        keys("Tab")
-        pump(0.3)
+        press("Tab")
+        wait_for(lambda: True if focused_there() != focused else None, 5)
     gone = []
 
     def press_escape():
-        keys("Escape")
+        press("Escape")
         gone.append(wait_for(closed, 5))
         if not check(gone[0] is not None, "%s: Escape did not close it" % what):
             for _ in range(2):  # so that the walk goes on
-                keys("Escape")
+                press("Escape")
                 if wait_for(closed, 3):
                     break
-        pump(1)
 
-    heard = focus_heard(body=press_escape)
+    # Heard until the control that had the keyboard is (any control when that is not known).
+    back = a_control_last if had is None else \
+        (lambda h: [c for c in h if c[0] not in WINDOW_ROLES][-1:] == [had])
+    heard = focus_heard(body=press_escape, until=back)
     if gone[0] is None:
         return False
     # The control that had the keyboard has it again, and a reader hears it by its name (a focus
@@ -1446,8 +1603,8 @@ def dialog_walk(app, window, path, out, file_name, opener=None, passed=(), back_
     if not check(dialog is not None, "%s opened no dialog" % what):
         save(out, file_name + "-none", app)
         return None
-    pump(1)  # framed and placed
     name = dialog.name
+    placed(dialog, name)
     what = "%s (%s)" % (what, name)
     focusable = check_dialog(dialog, what, out, file_name)
     check_tab_order(dialog, what, focusable, out, file_name)
@@ -1495,10 +1652,13 @@ def graph_dialogs(app, graph, out):
     def open_damaged():
         if not invoke_menu(app, ("File", "Open")):
             return
-        if wait_for(lambda: top_window(app, "dialog", "Open") or top_window(app, "file chooser", "Open"), 10):
-            pump(0.5)
+        chooser = wait_for(lambda: top_window(app, "dialog", "Open") or top_window(app, "file chooser", "Open"), 10)
+        if chooser is not None:
+            # Typed once its file name field has the keyboard.
+            wait_for(lambda: next((a for a in walk(chooser) if role(a) == "text" and
+                                   a.getState().contains(pyatspi.STATE_FOCUSED)), None), 10)
             subprocess.run(["xdotool", "type", "--delay", "20", damaged], check=False)
-            keys("Return")
+            press("Return")
 
     dialog_walk(app, graph, None, out, "dialog-failed-open", opener=open_damaged, passed=("Open",))
 
@@ -1514,11 +1674,11 @@ def typing_on_the_first_field(app, graph, out):
     dialog = wait_for(lambda: next((d for d in dialogs_shown(app) if d.name not in shown), None), 15)
     if not check(dialog is not None, "To Text[Trend] opened no dialog"):
         return
-    pump(1)
-    ringed = next((a for a in walk(dialog) if role(a) not in WINDOW_ROLES and
-                   a.getState().contains(pyatspi.STATE_FOCUSED)), None)
+    placed(dialog, dialog.name)
+    ringed = wait_for(lambda: next((a for a in walk(dialog) if role(a) not in WINDOW_ROLES and
+                                    a.getState().contains(pyatspi.STATE_FOCUSED)), None), 10)
     field = (ringed.name or "") if ringed is not None else ""
-    heard = focus_heard(then=("7",))
+    heard = focus_heard(then=("7",), until=lambda h: ("text", field) in h)
     editor = next((a for a in walk(dialog) if role(a) == "text" and a.getState().contains(pyatspi.STATE_FOCUSED)),
                   None)
     typed = editor.queryText().getText(0, -1) if editor is not None else ""
@@ -1532,6 +1692,8 @@ def typing_on_the_first_field(app, graph, out):
 def main():
     pid, out, settings, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     pyatspi.setTimeout(5000, 20000)
+    for kind in KINDS:
+        register(kind)
     app = wait_for(lambda: program(pid), 30)
     if app is None:
         print("process %d is not on the accessibility bus" % pid, file=sys.stderr)

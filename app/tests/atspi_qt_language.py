@@ -22,6 +22,7 @@ def buttons_of(dialog):
 def main():
     pid, out, name = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     ap.pyatspi.setTimeout(5000, 20000)
+    ap.register(ap.FOCUS_EVENT)
     app = ap.wait_for(lambda: ap.program(pid), 30)
     if app is None:
         print("the program is not on the accessibility bus")
@@ -31,7 +32,7 @@ def main():
         return 1
     if not ap.check(ap.wait_for(lambda: ap.mapped("Vantrel"), 30) is not None, "the main window was not mapped"):
         return 1
-    ap.pump(1)
+    ap.placed(frame, "Vantrel")
     # The menu is worked with the keys once the main window has them; a start on a busy machine
     # may take the first keys before its window is active, so the walk is made again once.
     dialog = None
@@ -39,7 +40,7 @@ def main():
     for _ in range(2):
         subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vantrel$", "windowactivate", "--sync"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-        ap.pump(0.5)
+        ap.wait_for(lambda: True if frame.getState().contains(ap.pyatspi.STATE_ACTIVE) else None, 10)
         if ap.invoke_menu(app, ("File", "Open")):
             dialog = ap.wait_for(lambda: (ap.dialogs_shown(app) or [None])[0], 30)
         if dialog is not None:
