@@ -74,13 +74,23 @@ def menus_by_their_letters(app, frame):
             keys("Escape")
 
 
+def typing_field_focused(app):
+    """Whether a text field of the Open dialog has the keyboard."""
+    dialog = top_window(app, "dialog", "Open") or top_window(app, "file chooser", "Open")
+    return dialog is not None and any(role(a) == "text" and a.getState().contains(pyatspi.STATE_FOCUSED)
+                                      for a in walk(dialog))
+
+
 def open_with_the_keys(app, frame, path, number):
     """Ctrl+O, the file's path typed, Enter: the graph window opens."""
     keys("ctrl+o")
     if not check(wait_for(lambda: top_window(app, "dialog", "Open") or top_window(app, "file chooser", "Open"), 10)
                  is not None, "Ctrl+O opened no Open dialog"):
         return None
-    pump(0.5)
+    # The dialog takes typing once its name field has the keyboard.
+    if not check(wait_for(lambda: True if typing_field_focused(app) else None, 10) is not None,
+                 "the Open dialog gave the keyboard to no field"):
+        return None
     subprocess.run(["xdotool", "type", "--delay", "20", path], check=False)
     keys("Return")
     return wait_for(lambda: find(frame, "frame", "Graph %d" % number), 20)
@@ -100,8 +110,16 @@ def graph_of(acc):
     return ""
 
 
-def heard_in_graphs(body):
-    """What takes the focus while body runs: (graph window, role, name) of each focus event."""
+def heard_last_on(window, stop):
+    """Whether the last focus heard is on stop (role, start of the name) in the graph window."""
+    return lambda heard: bool(heard) and heard[-1][0] == window and heard[-1][1] == stop[0] and \
+        heard[-1][2].startswith(stop[1])
+
+
+def heard_in_graphs(body, until, seconds=20):
+    """What takes the focus while body runs: (graph window, role, name) of each focus event, until
+    until(heard) holds and nothing more comes (or seconds pass: the caller's check then fails on
+    what was heard)."""
     heard = []
 
     def on_focus(event):
@@ -111,11 +129,12 @@ def heard_in_graphs(body):
         except Exception:
             pass
 
-    pyatspi.Registry.registerEventListener(on_focus, walk_program.FOCUS_EVENT)
-    pump(0.3)
-    body()
-    pump(1)
-    pyatspi.Registry.deregisterEventListener(on_focus, walk_program.FOCUS_EVENT)
+    walk_program.listen(walk_program.FOCUS_EVENT, on_focus)
+    try:
+        body()
+        walk_program.heard_until(heard, until, seconds)
+    finally:
+        walk_program.unlisten(walk_program.FOCUS_EVENT, on_focus)
     return heard
 
 
@@ -173,7 +192,9 @@ def graph_keyboard_at_once(app, frame, folder, out):
         ("File > Close of the window in front", close_front, "Graph 2", second, ("check box", "CH003")),
     )
     for road, body, window, stop, tab in roads:
-        heard = heard_in_graphs(body)
+        # A click on the stop that has the keyboard already moves nothing: its state is read back.
+        heard = heard_in_graphs(body, heard_last_on(window, stop) if stop is not None else
+                                lambda heard: focus_on_plot(frame, window))
         active = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True, text=True,
                                 check=False).stdout.strip()
         print("%s: the window system's active window is %r" % (road, active), flush=True)
@@ -181,7 +202,7 @@ def graph_keyboard_at_once(app, frame, folder, out):
         # A click on the stop that has the keyboard already moves nothing.
         check(stop is None or last is not None and last[0] == window and last[1] == stop[0] and last[2].startswith(stop[1]),
               "%s: the keyboard was not heard on %s in %s: %s" % (road, stop, window, heard))
-        tabbed = heard_in_graphs(lambda: keys("Tab"))
+        tabbed = heard_in_graphs(lambda: keys("Tab"), heard_last_on(window, tab))
         check(tabbed and tabbed[-1] == (window, tab[0], tab[1]),
               "%s: Tab in %s did not go on to %s: %s" % (road, window, tab, tabbed))
         walk_program.save(out, "road-%s" % re.sub(r"[^a-z0-9]+", "-", road.lower()).strip("-"), frame)
@@ -300,6 +321,7 @@ def more_roads_at_once(app, frame, folder, out):
     there, and Tab goes on to the legend: a drop of a recorder file on the main window from another
     program's window, Enter on a report row, and a saved graph reopened by Enter on its row."""
     files = sorted(f for f in os.listdir(folder) if not f.startswith("."))
+    plot = ("image", "Group 1, ")
     roads = (
         ("a drop of a file on the main window", lambda: drag_onto(frame, os.path.join(folder, files[0]))),
         ("Enter on a report row", lambda: report_row_by_enter(app, frame)),
@@ -324,7 +346,7 @@ def more_roads_at_once(app, frame, folder, out):
             if opened:
                 wait_for(lambda: True if focus_on_plot(frame, min(opened)) else None, 10)
 
-        heard = heard_in_graphs(road_taken)
+        heard = heard_in_graphs(road_taken, lambda heard: bool(opened) and heard_last_on(min(opened), plot)(heard))
         if not check(len(opened) == 1, "%s opened no graph window: %s" % (road, heard)):
             continue
         window = min(opened)
@@ -334,7 +356,7 @@ def more_roads_at_once(app, frame, folder, out):
         print("%s: the window system's active window is %r" % (road, active), flush=True)
         check(last is not None and last[0] == window and last[1] == "image" and last[2].startswith("Group 1, "),
               "%s: the keyboard was not heard on the plot in %s: %s" % (road, window, heard))
-        tabbed = heard_in_graphs(lambda: keys("Tab"))
+        tabbed = heard_in_graphs(lambda: keys("Tab"), heard_last_on(window, ("check box", "CH001")))
         check(tabbed and tabbed[-1] == (window, "check box", "CH001"),
               "%s: Tab in %s did not go on to the legend's CH001: %s" % (road, window, tabbed))
         walk_program.save(out, "road-%s" % re.sub(r"[^a-z0-9]+", "-", road.lower()).strip("-"), frame)
