@@ -81,7 +81,14 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
   bus=$bus_pid
   orca_pid=
   end() {
-    [ -z "$orca_pid" ] || { kill "$orca_pid" 2>/dev/null; wait "$orca_pid" 2>/dev/null; }
+    # Orca ends on SIGTERM, saying so to its speech server; a loaded machine has been seen to keep
+    # it in that shutdown for minutes: it has ten seconds, then it is killed.
+    if [ -n "$orca_pid" ]; then
+      kill "$orca_pid" 2>/dev/null
+      for _ in $(seq 1 100); do kill -0 "$orca_pid" 2>/dev/null || break; sleep 0.1; done
+      kill -KILL "$orca_pid" 2>/dev/null
+      wait "$orca_pid" 2>/dev/null
+    fi
     # speech-dispatcher was started by Orca (its client spawns it) in the private runtime folder.
     speechd="$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid"
     [ -s "$speechd" ] && kill "$(cat "$speechd")" 2>/dev/null
