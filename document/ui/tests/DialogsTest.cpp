@@ -224,6 +224,9 @@ TEST_F(DialogsTest, TheBusyWindowShowsAReportedFractionFromItsNextTickAndReadsIt
   };
 
   progress.ShowProgress(5030);
+  // The test ticks the window by hand: its own 50 ms tick, which a loaded machine lets fall between
+  // two looks, would move the sweep or show the report before the look that says it must not.
+  host->KillTimer(CDlgProgressbar::kBusyTimerId);
   vt::ProcessGuiEvents();
   tick();
   // Before any report: the sweep, whose place says nothing to a reader.
