@@ -79,7 +79,6 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
   m_items.ShowTaken();
   m_walk = LineWalk{};
   SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
-  RelayoutList();
   return true;
 }
 
@@ -99,7 +98,6 @@ bool CGVTListScreenMark::ShowFirstScreenDuringLoads(CGVantrelDoc* doc) {
   m_items.ShowTaken();
   m_walk = LineWalk{};
   SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
-  RelayoutList();
   return true;
 }
 

@@ -23,9 +23,9 @@ class CGVTListScreenMark : public CGListScreen {
   // The document's broadcast; data is the CGVantrelDoc.
   void OnUpdate(int hint, void* data) override;
   // A part of the document's marks' load came: its marks are taken behind the rows, which show
-  // them with the rest at the load's end (true then: the list was laid out anew). Until the rows
-  // fill the screen they show the marks taken at once, when those rows stand as they will after
-  // the whole load (true as well).
+  // them with the rest at the load's end. Until the rows fill the screen they show the marks taken
+  // at once, when those rows stand as they will after the whole load. True when the rows changed:
+  // the caller lays the list out and paints it again (once: the screen paints nothing itself).
   bool TakeLoadedMarks(CGVantrelDoc* doc);
   // Whether the first rows marks held, in their order, stand as they will once the pending loads
   // have ended: the loads link their marks last (no sort asked during them) and give none of
@@ -70,7 +70,7 @@ class CGVTListScreenMark : public CGListScreen {
   // The rows are made afresh from the source at their next use.
   void MarkRowsStale();
   // During a load: the marks taken show at once while the rows shown do not fill the screen and
-  // the rows stay as they will after the load (true then: the list was laid out anew).
+  // the rows stay as they will after the load (true then).
   bool ShowFirstScreenDuringLoads(CGVantrelDoc* doc);
   // The first screen's rows would change before the load's end (a later message gives one of
   // them a further group): they show at its end, and no part asks again.
