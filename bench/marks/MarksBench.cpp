@@ -31,7 +31,7 @@
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
 //        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]
-//        [--requests]   (the document's steps
+//        [--requests] [--without]   (the document's steps
 //          alone on a recording of that many messages, made in folder when it holds none yet: what
 //          a profiler runs; with --list the window's mark list is open before the group is added,
 //          and its refresh at the load's end is part of the load; with --edit a mark is edited and
@@ -41,7 +41,8 @@
 //          cursors are stepped across the marks with the mark list open (CursorStep: each step's
 //          set and broadcast, one profile part a step under callgrind); with --requests the mark
 //          list, the search and the conversion are each issued during the load of a window opened
-//          afresh (each a profile part of its own under callgrind)
+//          afresh (each a profile part of its own under callgrind); with --without --requests the
+//          same requests alone on the records without messages, their reference)
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -812,7 +813,7 @@ int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
   bool withList = false, withSort = false, withEdit = false, sortAtOnce = false, withCursors = false,
-       withRequests = false;
+       withRequests = false, without = false;
   for (int i = 4; i < argc; ++i) {
     withList = withList || std::string(argv[i]) == "--list";
     withSort = withSort || std::string(argv[i]) == "--sort" || std::string(argv[i]) == "--sort-turns";
@@ -820,15 +821,36 @@ int RunSteps(int argc, char** argv) {
     withEdit = withEdit || std::string(argv[i]) == "--edit";
     withCursors = withCursors || std::string(argv[i]) == "--cursors";
     withRequests = withRequests || std::string(argv[i]) == "--requests";
+    without = without || std::string(argv[i]) == "--without";
   }
   CVTDataStorage storage;
   vt::Guid guid;
-  if (!vt::bench::OpenStorage(storage, folder, kArea, &guid)) {
+  // Without the messages: the records alone, in a storage area of their own beside the other.
+  const char* area = without ? kPlainArea : kArea;
+  if (!vt::bench::OpenStorage(storage, folder, area, &guid)) {
     const vt::bench::BenchRecording recording{
-        .dataKind = 1, .channels = kChannels, .samples = messages, .messages = messages};
-    if (!vt::bench::MakeStorage(storage, folder, kArea, recording, &guid)) return 1;
+        .dataKind = 1, .channels = kChannels, .samples = messages, .messages = without ? 0 : messages};
+    if (!vt::bench::MakeStorage(storage, folder, area, recording, &guid)) return 1;
   }
   CVTBatchCache::Instance().SetStorage(&storage);
+  if (without) {
+    // The requests alone, the reference of those issued during the load of the messages.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    vt::Application loop(argc, argv);
+    vt::bench::GraphWindowSite site;
+    const std::string work = vt::JoinPath(folder, "requests");
+    vt::CreateFolder(work);
+    for (std::size_t i = 1; withRequests && i < std::size(kRequests); ++i) {
+      std::string failure;
+      const double seconds = OpenAndRequest(site, guid, kRequests[i], 0, work, failure);
+      printf("marks: open and %s issued without messages %.3f s%s%s\n", RequestName(kRequests[i]), seconds,
+             failure.empty() ? "" : ": ", failure.c_str());
+    }
+    CVTBatchCache::Instance().Clear();
+    CVTBatchCache::Instance().SetStorage(nullptr);
+    storage.Close();
+    return 0;
+  }
   {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     vt::Application loop(argc, argv);
