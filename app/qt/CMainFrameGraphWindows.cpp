@@ -10,6 +10,7 @@
 #include "app/CListDoc.h"
 #include "app/CVantrelApp.h"
 #include "app/qt/CMainFrameGraphWindows.h"
+#include "document/ui/CGVTListScreenMark.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/WindowEntryPlacement.h"
@@ -144,15 +145,22 @@ void CMainFrame::OnWindowView(int viewKind) {
   vt::DocTemplate* t = viewKind == vt_ui::kGraphViewKind  ? GetGraphTemplate()
                        : viewKind == vt_ui::kListViewKind ? GetListTemplate()
                                                           : GetSheetTemplate();
-  // The mark list and the sheet show every mark from their first paint: the rest of an open's
-  // marks load before the window is made, behind a progress window whose Cancel leaves no window
-  // half made (the load goes on in turns). A view already open has taken them as they came.
-  if (viewKind != vt_ui::kGraphViewKind && !ViewOfKind(doc, viewKind) &&
-      !doc->GetGadgetDocument()->WaitForAllMarks())
-    return;
+  // The sheet shows every mark from its first paint: the rest of an open's marks load before the
+  // window is made, behind a progress window whose Cancel leaves no window half made (the load
+  // goes on in turns). A view already open has taken them as they came. The mark list opens at
+  // once on the marks held and shows its first screen as soon as they fill it, when its first
+  // rows stand as they will after the load; a sort asked during the load, or a later message
+  // that gives one of them a further group, would change them: it waits as the sheet does.
+  CGVantrelDoc* gadgetDoc = doc->GetGadgetDocument();
+  const auto waits = [&] {
+    return viewKind == vt_ui::kSheetViewKind ||
+           (viewKind == vt_ui::kListViewKind &&
+            !CGVTListScreenMark::FirstRowsStayDuringLoads(*gadgetDoc->GetLoadedMarks(),
+                                                          CGVTListScreenMark::kTallestScreenRows));
+  };
+  if (!ViewOfKind(doc, viewKind) && waits() && !gadgetDoc->WaitForAllMarks()) return;
   if (ShowDocumentWindow(t, viewKind, doc, nullptr) != kNewFrame || viewKind == vt_ui::kListViewKind) return;
   // A new graph or sheet view starts on a group that holds data, and both kinds show it.
-  CGVantrelDoc* gadgetDoc = doc->GetGadgetDocument();
   gadgetDoc->ValidateCurrentGroup();
   for (vt::View* view : doc->GetViews()) {
     const int kind = ViewKind(view);

@@ -135,11 +135,14 @@ TEST_F(GraphFrameTest, WindowMenuOpensTheViewsOfTheActiveDocument) {
   EXPECT_EQ(doc->GetGadgetDocument()->GetGraphView(), graph);
 }
 
-// The mark list and the sheet show every mark from their first paint: asked for while a graph's
-// messages still load, each waits for the rest before its window is made, behind a progress
-// window with Cancel. Cancelled, no window is made (none half made), nothing is said and the load
-// goes on in turns; not cancelled, the window opens with every mark.
-TEST_F(GraphFrameTest, TheMarkListAndSheetAskedForDuringAMarksLoadWaitWithCancelBeforeTheirWindow) {
+// The sheet shows every mark from its first paint: asked for while a graph's messages still load,
+// it waits for the rest before its window is made, behind a progress window with Cancel.
+// Cancelled, no window is made (none half made), nothing is said and the load goes on in turns;
+// not cancelled, the window opens with every mark. So does the mark list when the load would
+// change its first rows (a sort asked before puts the later marks among them). In the load's
+// order the mark list opens at once, with no wait, the load going on in turns, and ends with a
+// row for every mark.
+TEST_F(GraphFrameTest, TheSheetAndASortedMarkListAskedForDuringAMarksLoadWaitWithCancelBeforeTheirWindow) {
   recgen::NewerFile a = TwoTraceRecording();
   for (int i = 0; i < 300; ++i) {
     recgen::NewerMessage m;
@@ -153,14 +156,23 @@ TEST_F(GraphFrameTest, TheMarkListAndSheetAskedForDuringAMarksLoadWaitWithCancel
   const auto threshold = vt::SetLongWaitThreshold(std::chrono::steady_clock::duration::zero());
   const auto turn = CGVantrelDoc::SetMarksTurn({std::chrono::steady_clock::duration::zero(), 10});
   vt::MessageBoxCapture boxes(vt::kIdOk);
+  struct Case {
+    const char* what;
+    int id;
+    bool sorted, waits;
+  };
+  const Case cases[] = {{"the sheet", ID_WINDOW_SHEET, false, true},
+                        {"the mark list, sorted by time before", ID_WINDOW_ALARM_MARK, true, true},
+                        {"the mark list in the load's order", ID_WINDOW_ALARM_MARK, false, false}};
   // A graph window whose marks are still to be loaded (nothing has run the event loop yet).
-  auto open = [&] {
+  auto open = [&](const Case& c) {
     auto* doc = static_cast<CVantrelDoc*>(app_->GetGraphTemplate()->OpenNewDocument());
     EXPECT_NE(doc, nullptr);
     vt::SVantrelGroupEntry e;
     e.keys = {{store_test::RecordingGuid(1).ToText(), 1, 1}, {store_test::RecordingGuid(1).ToText(), 2, 1}};
     e.messageGroups = {{store_test::RecordingGuid(1).ToText(), 1}};
     EXPECT_TRUE(doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt));
+    if (c.sorted) doc->GetGadgetDocument()->GetLoadedMarks()->Sort(1);
     doc->SetModifiedFlag(false);
     EXPECT_TRUE(doc->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads());
     return doc;
@@ -169,28 +181,34 @@ TEST_F(GraphFrameTest, TheMarkListAndSheetAskedForDuringAMarksLoadWaitWithCancel
     return id == ID_WINDOW_SHEET ? ViewsOf<CVantrelSheetView>(doc).size()
                                  : ViewsOf<CVantrelListView>(doc).size();
   };
-  for (int id : {ID_WINDOW_ALARM_MARK, ID_WINDOW_SHEET}) {
-    CVantrelDoc* doc = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVantrelDoc* doc = open(c);
     CGVantrelDoc* d = doc->GetGadgetDocument();
     wait.press = true;
     wait.offers.clear();
-    ASSERT_TRUE(Frame().Router().Execute(id));
-    EXPECT_EQ(wait.offers, std::vector<bool>{true}) << id;
-    EXPECT_EQ(viewCount(doc, id), 0u) << id << ": cancelled, no window is made";
-    EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads()) << id;
+    ASSERT_TRUE(Frame().Router().Execute(c.id));
+    EXPECT_EQ(wait.offers, c.waits ? std::vector<bool>{true} : std::vector<bool>{});
+    EXPECT_EQ(viewCount(doc, c.id), c.waits ? 0u : 1u) << "cancelled, no window is made";
+    EXPECT_TRUE(d->GetLoadedMarks()->HasPendingLoads());
     vt::PumpUntil([&] { return !d->GetLoadedMarks()->HasPendingLoads(); }, 30000);
-    EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads()) << id << ": the load goes on in turns";
+    EXPECT_FALSE(d->GetLoadedMarks()->HasPendingLoads()) << "the load goes on in turns";
+    if (!c.waits) {
+      Settle();
+      EXPECT_EQ(ViewsOf<CVantrelListView>(doc)[0]->GetListRoot()->GetMarkScreen()->GetRowCount(), 300);
+    }
 
-    CVantrelDoc* again = open();
+    CVantrelDoc* again = open(c);
     wait.press = false;
     wait.offers.clear();
-    ASSERT_TRUE(Frame().Router().Execute(id));
-    EXPECT_EQ(wait.offers, std::vector<bool>{true}) << id;
-    ASSERT_EQ(viewCount(again, id), 1u) << id;
-    EXPECT_FALSE(again->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads()) << id;
-    if (id == ID_WINDOW_ALARM_MARK) {
+    ASSERT_TRUE(Frame().Router().Execute(c.id));
+    EXPECT_EQ(wait.offers, c.waits ? std::vector<bool>{true} : std::vector<bool>{});
+    ASSERT_EQ(viewCount(again, c.id), 1u);
+    EXPECT_EQ(again->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads(), !c.waits);
+    if (c.waits && c.id == ID_WINDOW_ALARM_MARK) {
       EXPECT_EQ(ViewsOf<CVantrelListView>(again)[0]->GetListRoot()->GetMarkScreen()->GetRowCount(), 300);
     }
+    vt::PumpUntil([&] { return !again->GetGadgetDocument()->GetLoadedMarks()->HasPendingLoads(); }, 30000);
     Settle();
     for (CVantrelDoc* x : {doc, again}) x->SetModifiedFlag(false);
   }

@@ -24,14 +24,14 @@
 // what the target holds. Last, what a user may ask for while an open's marks are still to be
 // loaded (the open leaves them for after its first paint): the mark list shown, a search for the
 // next mark and a conversion of a short range, each issued at once after the load of a window
-// opened afresh and timed from the open to its end, on both recordings (the search and the
-// conversion best of three, the list once); each is held within 3x of the same request on the
-// recording without messages.
+// opened afresh and timed from the open to its end (the list's: its first screen of rows, checked
+// against the screen after the whole load), on both recordings, best of three; each is held within
+// 3x of the same request on the recording without messages.
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
 //        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]
-//        [--requests]   (the document's steps
+//        [--requests] [--without]   (the document's steps
 //          alone on a recording of that many messages, made in folder when it holds none yet: what
 //          a profiler runs; with --list the window's mark list is open before the group is added,
 //          and its refresh at the load's end is part of the load; with --edit a mark is edited and
@@ -41,7 +41,8 @@
 //          cursors are stepped across the marks with the mark list open (CursorStep: each step's
 //          set and broadcast, one profile part a step under callgrind); with --requests the mark
 //          list, the search and the conversion are each issued during the load of a window opened
-//          afresh (each a profile part of its own under callgrind)
+//          afresh (each a profile part of its own under callgrind); with --without --requests the
+//          same requests alone on the records without messages, their reference)
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -72,6 +73,7 @@
 #include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CVantrelDoc.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "gadget/CGSkPageController.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gui/Application.h"
@@ -181,9 +183,9 @@ const char* RequestName(Request request) {
 // Opens the display group of the batch in a new window as a catalogue row does, issues the request
 // at once after the group's load (before any paint has run the marks' load) and waits for its end.
 // Seconds from the open to that end; negative, with failure set, when the window did not open or
-// the request did not do its work: the mark list must show a row for every mark of the document
-// (marks of them at least), the search must move the cursor when there are marks, the conversion
-// must end well. The
+// the request did not do its work: the mark list must show its first screen of rows, the one it
+// shows after the whole load, and then a row for every mark of the document (marks of them at
+// least), the search must move the cursor when there are marks, the conversion must end well. The
 // conversion writes the first thousandth of the group's span (rows, and the marks in it) below
 // folder.
 double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Request request, int64_t marks,
@@ -206,6 +208,8 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
   if (ok && marks > 0 && !d->GetLoadedMarks()->HasPendingLoads())
     printf("marks: the open loaded its marks before the %s was issued\n", RequestName(request));
   vt::View* lists = nullptr;
+  // The request's end, when it is not the end of the call (the list's first screen).
+  double seconds = -1;
   // Under callgrind the request is a profile part of its own, apart from the open before it.
   vt::bench::ProfileMark((std::string("the open before the ") + RequestName(request)).c_str());
   if (ok) {
@@ -217,19 +221,57 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
         break;
       case Request::MarkList: {
         lists = site.List().CreateFrame(doc);
+        auto* listView = dynamic_cast<CVantrelListView*>(lists);
+        CGVantrelListRoot* root = listView ? listView->GetListRoot() : nullptr;
+        CGVTListScreenMark* screen = root ? root->GetMarkScreen() : nullptr;
+        if (!screen) {
+          ok = false;
+          failure = "the mark list did not open";
+          break;
+        }
+        // The user looks at the mark page.
+        root->GetPageController()->SetValue(CGVantrelListRoot::kMarkPage);
+        root->LayoutTree();
+        root->Redraw();
         QApplication::processEvents();
-        // The list takes the marks the load still reads part by part and shows them at the load's
-        // end, so the request ends when the rows are all there, not at the list's first paint.
+        // The request ends at the list's first screen: its rows are there once the marks loaded
+        // fill it (or every mark is in), the load going on behind them. That screen must be the
+        // one the list shows after the whole load.
+        auto shownRows = [screen] {
+          std::vector<std::vector<std::string>> texts;
+          int first = 0, last = -1;
+          screen->GetVisibleRows(&first, &last);
+          for (int row = first; row <= last; ++row) texts.push_back(screen->GetRowTexts(row));
+          return texts;
+        };
+        // The rows a paint at the top draws: down to the one the bottom edge cuts, and one more.
+        auto screenFull = [screen] {
+          int first = 0, last = -1;
+          screen->GetVisibleRows(&first, &last);
+          const int h = screen->GetRowHeight();
+          return last - first + 1 >= (screen->Rect().Height() + h - 1) / h + 2;
+        };
+        while (!screenFull() && d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600)
+          QApplication::processEvents();
+        seconds = vt::bench::SecondsSince(t);
+        vt::bench::ProfileMark("the mark list issued during the load");
+        const bool duringLoad = d->GetLoadedMarks()->HasPendingLoads();
+        std::vector<std::vector<std::string>> during = shownRows();
+        // Not part of the request: the rest of the load, for the check.
         while (d->GetLoadedMarks()->HasPendingLoads() && vt::bench::SecondsSince(t) < 600)
           QApplication::processEvents();
         QApplication::processEvents();
-        auto* listView = dynamic_cast<CVantrelListView*>(lists);
-        const int rows = listView ? listView->GetListRoot()->GetMarkScreen()->GetRowCount() : -1;
+        const std::vector<std::vector<std::string>> after = shownRows();
+        // The scroll bars the later rows bring may take a row's height off the screen.
+        if (during.size() > after.size()) during.resize(after.size());
+        const int rows = screen->GetRowCount();
         const int held = d->GetMarkDataManager()->CountChildren();
-        ok = rows == held && held >= marks;
+        ok = rows == held && held >= marks && during == after && (marks == 0 || !after.empty());
         if (!ok)
-          failure =
-              "the mark list shows " + std::to_string(rows) + " rows of " + std::to_string(held) + " marks";
+          failure = "the mark list shows " + std::to_string(rows) + " rows of " + std::to_string(held) +
+                    " marks, or a first screen other than after the load";
+        else if (marks > 0 && !duringLoad)
+          printf("marks: the mark list's first screen came only with the load's end\n");
         break;
       }
       case Request::MarkSearch: {
@@ -257,8 +299,11 @@ double OpenAndRequest(vt::bench::GraphWindowSite& site, const vt::Guid& guid, Re
       }
     }
   }
-  const double seconds = vt::bench::SecondsSince(t);
-  vt::bench::ProfileMark((std::string("the ") + RequestName(request) + " issued during the load").c_str());
+  if (seconds < 0) seconds = vt::bench::SecondsSince(t);
+  vt::bench::ProfileMark(
+      request == Request::MarkList
+          ? "the rest of the load after the mark list's first screen, and its check"
+          : (std::string("the ") + RequestName(request) + " issued during the load").c_str());
   doc->SetModifiedFlag(false);
   if (lists) delete lists->GetFrame();
   delete view->GetFrame();
@@ -282,11 +327,8 @@ bool IssueRequests(vt::bench::GraphWindowSite& site, const vt::Guid& guid, int64
     std::string failure;
     times.seconds[i] = -1;
     // The short requests are timed best of a few, as the first paint is: one run of tens of
-    // milliseconds on a shared machine tells little. The mark list, which waits for the whole
-    // load, once.
-    const int runs = kRequests[i] == Request::FirstPaint ? kPaintRuns
-                     : kRequests[i] == Request::MarkList ? 1
-                                                         : 3;
+    // milliseconds on a shared machine tells little.
+    const int runs = kRequests[i] == Request::FirstPaint ? kPaintRuns : 3;
     for (int run = 0; run < runs; ++run) {
       const double seconds = OpenAndRequest(site, guid, kRequests[i], marks, folder, failure);
       times.seconds[i] = seconds < 0 || run == 0 ? seconds : std::min(times.seconds[i], seconds);
@@ -771,7 +813,7 @@ int RunSteps(int argc, char** argv) {
   const int64_t messages = std::atoll(argv[2]);
   const std::string folder = argv[3];
   bool withList = false, withSort = false, withEdit = false, sortAtOnce = false, withCursors = false,
-       withRequests = false;
+       withRequests = false, without = false;
   for (int i = 4; i < argc; ++i) {
     withList = withList || std::string(argv[i]) == "--list";
     withSort = withSort || std::string(argv[i]) == "--sort" || std::string(argv[i]) == "--sort-turns";
@@ -779,15 +821,36 @@ int RunSteps(int argc, char** argv) {
     withEdit = withEdit || std::string(argv[i]) == "--edit";
     withCursors = withCursors || std::string(argv[i]) == "--cursors";
     withRequests = withRequests || std::string(argv[i]) == "--requests";
+    without = without || std::string(argv[i]) == "--without";
   }
   CVTDataStorage storage;
   vt::Guid guid;
-  if (!vt::bench::OpenStorage(storage, folder, kArea, &guid)) {
+  // Without the messages: the records alone, in a storage area of their own beside the other.
+  const char* area = without ? kPlainArea : kArea;
+  if (!vt::bench::OpenStorage(storage, folder, area, &guid)) {
     const vt::bench::BenchRecording recording{
-        .dataKind = 1, .channels = kChannels, .samples = messages, .messages = messages};
-    if (!vt::bench::MakeStorage(storage, folder, kArea, recording, &guid)) return 1;
+        .dataKind = 1, .channels = kChannels, .samples = messages, .messages = without ? 0 : messages};
+    if (!vt::bench::MakeStorage(storage, folder, area, recording, &guid)) return 1;
   }
   CVTBatchCache::Instance().SetStorage(&storage);
+  if (without) {
+    // The requests alone, the reference of those issued during the load of the messages.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    vt::Application loop(argc, argv);
+    vt::bench::GraphWindowSite site;
+    const std::string work = vt::JoinPath(folder, "requests");
+    vt::CreateFolder(work);
+    for (std::size_t i = 1; withRequests && i < std::size(kRequests); ++i) {
+      std::string failure;
+      const double seconds = OpenAndRequest(site, guid, kRequests[i], 0, work, failure);
+      printf("marks: open and %s issued without messages %.3f s%s%s\n", RequestName(kRequests[i]), seconds,
+             failure.empty() ? "" : ": ", failure.c_str());
+    }
+    CVTBatchCache::Instance().Clear();
+    CVTBatchCache::Instance().SetStorage(nullptr);
+    storage.Close();
+    return 0;
+  }
   {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     vt::Application loop(argc, argv);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "gadget/CGRoot.h"
 
@@ -50,6 +52,7 @@ void CGVTListScreenMark::MarkRowsStale() {
   m_timeRun = CGVantrelMarkDataManager::TimeRun::kNone;
   m_timeRunRows = 0;
   m_walk = LineWalk{};
+  m_firstScreenWaits = false;
 }
 
 bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
@@ -58,7 +61,7 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
   // are those a sort moves, linked after marks it has still to move.
   m_reordered = m_reordered || marks->GetOrderChanges() != m_orderSeen || marks->IsMovingSortedMarks();
   if (!m_reordered) m_items.TakeAppended();
-  if (marks->HasPendingLoads()) return false;
+  if (marks->HasPendingLoads()) return ShowFirstScreenDuringLoads(doc);
   if (m_reordered && marks->HasSortedOrder()) {
     // A sort in turns just ended: its order is at hand, and the rows become it.
     CGVantrelMarkDataManager::TimeRun run = CGVantrelMarkDataManager::TimeRun::kNone;
@@ -76,8 +79,66 @@ bool CGVTListScreenMark::TakeLoadedMarks(CGVantrelDoc* doc) {
   m_items.ShowTaken();
   m_walk = LineWalk{};
   SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
-  RelayoutList();
   return true;
+}
+
+bool CGVTListScreenMark::ShowFirstScreenDuringLoads(CGVantrelDoc* doc) {
+  // The rows a paint at the top draws (GetVisibleRows): down to the one the bottom edge cuts, and
+  // one more. A screen not laid out yet (a page behind another) counts as the tallest.
+  const int h = GetRowHeight();
+  const int screenRows = m_rect.Height() > 0 ? (m_rect.Height() + h - 1) / h + 2 : kTallestScreenRows;
+  // Once the screen is full the later marks wait behind the rows for the load's end: no part
+  // lays out and paints the list again for rows no one sees.
+  if (m_reordered || m_firstScreenWaits || m_items.Count() >= screenRows || m_items.Held() == m_items.Count())
+    return false;
+  if (!FirstRowsStayDuringLoads(*doc->GetLoadedMarks(), screenRows)) {
+    m_firstScreenWaits = true;
+    return false;
+  }
+  m_items.ShowTaken();
+  m_walk = LineWalk{};
+  SelectByTime(doc->GetCursorATime(), doc->GetCursorBTime());
+  return true;
+}
+
+bool CGVTListScreenMark::FirstRowsStayDuringLoads(const CGVantrelMarkDataManager& marks, int rows) {
+  if (!marks.HasPendingLoads()) return true;
+  // A sort asked during the loads puts their marks among those held, before them as well.
+  if (!marks.CopiesRangesDuringLoads()) return false;
+  // The loads link their marks after those held; they may still give one of these a group bit
+  // (a message shown in two groups), which the group column would show.
+  std::vector<const CGVantrelMarkData*> first;
+  TickTime lo, hi;
+  for (const CGCore* c = marks.GetFirstChild(); c && int(first.size()) < rows; c = marks.NextChild(c)) {
+    const auto* m = static_cast<const CGVantrelMarkData*>(c);
+    if (first.empty() || m->m_time < lo) lo = m->m_time;
+    if (first.empty() || hi < m->m_time) hi = m->m_time;
+    first.push_back(m);
+  }
+  if (first.empty()) return true;
+  std::sort(first.begin(), first.end(), std::less<const CGVantrelMarkData*>());
+  // Copies of the marks of their span as the loads will leave them; only the key (what a
+  // message merges by) and the group bits are copied.
+  std::vector<std::unique_ptr<CGVantrelMarkData>> copies;
+  std::vector<std::pair<const CGVantrelMarkData*, const CGVantrelMarkData*>> heldCopies;
+  const bool copied = marks.CopyMarksInRange(lo, hi, [&](const CGVantrelMarkData& mark) {
+    auto copy = std::make_unique<CGVantrelMarkData>(nullptr);
+    copy->m_source = mark.m_source;
+    copy->SetBatchNumber(mark.BatchNumber());
+    copy->m_time = mark.m_time;
+    copy->m_writeGroupMask = mark.m_writeGroupMask;
+    copy->m_comment = mark.m_comment;
+    copy->m_groupMask = mark.m_groupMask;
+    copies.push_back(std::move(copy));
+    if (std::binary_search(first.begin(), first.end(), &mark, std::less<const CGVantrelMarkData*>()))
+      heldCopies.emplace_back(&mark, copies.back().get());
+    return copies.back().get();
+  });
+  if (!copied) return false;
+  const bool regrouped = std::any_of(heldCopies.begin(), heldCopies.end(), [](const auto& held) {
+    return held.first->m_groupMask != held.second->m_groupMask;
+  });
+  return !regrouped;
 }
 
 void CGVTListScreenMark::OnUpdate(int hint, void* data) {

@@ -23,8 +23,17 @@ class CGVTListScreenMark : public CGListScreen {
   // The document's broadcast; data is the CGVantrelDoc.
   void OnUpdate(int hint, void* data) override;
   // A part of the document's marks' load came: its marks are taken behind the rows, which show
-  // them with the rest at the load's end (true then: the list was laid out anew).
+  // them with the rest at the load's end. Until the rows fill the screen they show the marks taken
+  // at once, when those rows stand as they will after the whole load. True when the rows changed:
+  // the caller lays the list out and paints it again (once: the screen paints nothing itself).
   bool TakeLoadedMarks(CGVantrelDoc* doc);
+  // Whether the first rows marks held, in their order, stand as they will once the pending loads
+  // have ended: the loads link their marks last (no sort asked during them) and give none of
+  // those marks a further group. True with no load pending.
+  static bool FirstRowsStayDuringLoads(const CGVantrelMarkDataManager& marks, int rows);
+  // The rows a screen of the list shows at most, however tall: what a list opened during a load
+  // checks before it shows the marks held.
+  static constexpr int kTallestScreenRows = 256;
   // How many marks the rows have taken from the document in all.
   int64_t GetMarksTaken() const { return m_items.Taken(); }
   // How many rows the selections by time have looked at in all.
@@ -60,6 +69,12 @@ class CGVTListScreenMark : public CGListScreen {
   void TakeSource(CGVantrelDoc* doc);
   // The rows are made afresh from the source at their next use.
   void MarkRowsStale();
+  // During a load: the marks taken show at once while the rows shown do not fill the screen and
+  // the rows stay as they will after the load (true then).
+  bool ShowFirstScreenDuringLoads(CGVantrelDoc* doc);
+  // The first screen's rows would change before the load's end (a later message gives one of
+  // them a further group): they show at its end, and no part asks again.
+  bool m_firstScreenWaits = false;
   vt::ListItemCache<CGVantrelMarkData> m_items;
   // The source's order changes when the rows were last made: a load sorted as it goes moves
   // the marks the rows took behind them, which are then made afresh at the load's end.

@@ -167,7 +167,8 @@ void CGVantrelListRoot::OnUpdate(int hint, void* data) {
   switch (hint) {
     case HINT_MARKS_LOADED:
       // The rows show every mark: a part of a load is taken behind them, and they show the
-      // load's marks at its end.
+      // load's marks at its end (the first screen's as soon as they fill it). The list is laid
+      // out and painted once, here.
       if (marks_ && marks_->TakeLoadedMarks(doc_)) {
         if (std::exchange(marksSortRuns_, false)) marks_->m_firstLine = marks_->m_secondLine = -1;
         Repaint();

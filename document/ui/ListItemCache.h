@@ -60,6 +60,8 @@ class ListItemCache {
     takenBefore_ = items_.size();
   }
   void ShowTaken() { shown_ = Items().size(); }
+  // The items taken, shown or not.
+  int Held() { return int(Items().size()); }
   // The array becomes the items given in the source's order (no copy: the rows before are left
   // in given), then the source's items linked after the last of them: no walk of the source's
   // ring (whose items, reordered, lie all over memory). Every item is shown, but those hide

@@ -626,6 +626,97 @@ TEST_F(MarksLoadTest, AMarkEditedOrDeletedDuringTheLoadChangesAtOnce) {
   doc->SetModifiedFlag(false);
 }
 
+// A mark list opened during the load shows its first screen as soon as the marks loaded fill it,
+// the load still under way, and that screen is the one it shows after the whole load; the rows
+// it shows at every turn are the rows it shows there after the load, and the last turn leaves a
+// row for every mark held. Where the load would change those rows (a sort asked before, a second
+// group showing the same messages, whose load gives their marks a group more), the list shows no
+// row it would later change.
+TEST_F(MarksLoadTest, AMarkListOpenedDuringTheLoadShowsItsFirstScreenBeforeTheEnd) {
+  struct Case {
+    const char* what;
+    bool sorted, secondGroup, early;
+  };
+  const Case cases[] = {{"in the load's order", false, false, true},
+                        {"sorted by time before", true, false, false},
+                        {"a second group of the same messages", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      doc->SetModifiedFlag(false);
+      ASSERT_NO_FATAL_FAILURE(OpenWindowOfTheMessages());
+    }
+    CGVantrelMarkDataManager* marks = d->GetLoadedMarks();
+    if (c.sorted) marks->Sort(1);
+    if (c.secondGroup) {
+      vt::SVantrelGroupEntry e;
+      e.keys = {{RecordingGuid(1).ToText(), 1, 1}};
+      e.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+      ASSERT_TRUE(d->AddGroups({e}, std::nullopt, std::nullopt));
+    }
+    ASSERT_TRUE(marks->HasPendingLoads());
+    auto* listView = Show<CVantrelListView>(list, doc, 1000, 500);
+    ASSERT_NE(listView, nullptr);
+    CGVantrelListRoot* root = listView->GetListRoot();
+    root->GetPageController()->SetValue(CGVantrelListRoot::kMarkPage);
+    root->LayoutTree();
+    root->Redraw();
+    CGVTListScreenMark* screen = root->GetMarkScreen();
+    auto* host = dynamic_cast<vt::HostWidget*>(WidgetOf(listView));
+    ASSERT_NE(host, nullptr);
+    // The rows a paint at the top draws (the scroll bars the rows bring take some height), and
+    // their texts.
+    auto screenRows = [&] {
+      return (screen->Rect().Height() + screen->GetRowHeight() - 1) / screen->GetRowHeight() + 2;
+    };
+    ASSERT_GT(screenRows(), 10) << "a screen takes more than a part's messages";
+    auto shownRows = [&] {
+      std::vector<std::vector<std::string>> texts;
+      int first = 0, last = -1;
+      screen->GetVisibleRows(&first, &last);
+      for (int row = first; row <= last; ++row) texts.push_back(screen->GetRowTexts(row));
+      return texts;
+    };
+    std::vector<std::vector<std::string>> firstScreen;
+    std::vector<std::vector<std::vector<std::string>>> seen;
+    std::optional<bool> stay;
+    int turns = 0;
+    for (; turns < 1000 && marks->HasPendingLoads(); ++turns) {
+      const int presented = host->PresentCount();
+      QApplication::processEvents();
+      // What a list opened now asks first (a window's command waits for the whole load otherwise).
+      if (!stay && marks->HasPendingLoads() && marks->CountChildren() > 0)
+        stay = CGVTListScreenMark::FirstRowsStayDuringLoads(*marks, screenRows());
+      std::vector<std::vector<std::string>> now = shownRows();
+      if (firstScreen.empty() && int(now.size()) >= screenRows() && marks->HasPendingLoads()) {
+        firstScreen = now;
+        // The rows are painted, not only held.
+        EXPECT_TRUE(vt::PumpUntil([&] { return host->PresentCount() > presented; }, 30000));
+      }
+      seen.push_back(std::move(now));
+    }
+    EXPECT_GT(turns, 3) << "the load took many parts";
+    EXPECT_EQ(stay, std::optional<bool>(c.early));
+    ASSERT_TRUE(RunLoad());
+    QApplication::processEvents();
+    const std::vector<std::vector<std::string>> after = shownRows();
+    ASSERT_EQ(int(after.size()), screenRows());
+    EXPECT_EQ(!firstScreen.empty(), c.early) << "the first screen filled before the load's end";
+    if (c.early) {
+      ASSERT_GE(firstScreen.size(), after.size());
+      firstScreen.resize(after.size());
+      EXPECT_EQ(firstScreen, after);
+    }
+    for (std::size_t turn = 0; turn < seen.size(); ++turn)
+      for (std::size_t row = 0; row < seen[turn].size(); ++row)
+        EXPECT_EQ(seen[turn][row], after[row]) << "turn " << turn << ", row " << row;
+    EXPECT_EQ(screen->GetRowCount(), marks->CountChildren());
+    EXPECT_EQ(marks->CountChildren(), kMessages);
+    delete listView->GetFrame();
+  }
+  doc->SetModifiedFlag(false);
+}
+
 // The view's state stored during the load (as a tab change or a save stores it) takes the notes
 // of the marks the panel holds, the ones loaded so far: the rest of the load stays in turns.
 TEST_F(MarksLoadTest, StoringTheViewsStateDuringTheLoadLeavesTheLoadToTheTurns) {
