@@ -68,10 +68,7 @@ def menus_by_their_letters(app, frame):
         keys("t")
         check(wait_for(lambda: True if tool_bar_shown(frame) == shown else None, 10) is not None,
               "Alt+V, T under a reader did not %s the tool bar" % ("hide" if not shown else "show"))
-        for _ in range(3):
-            if not any(role(a) in ("menu", "popup menu") and walk_program.showing(a) for a in walk(app)):
-                break
-            keys("Escape")
+        walk_program.close_menus(app)
 
 
 def typing_field_focused(app):
