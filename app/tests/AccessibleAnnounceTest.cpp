@@ -345,9 +345,7 @@ class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {
   // A graph window of the two-trace recording's channels 1 and 2 over the screen, its view given
   // the keyboard; null when it could not be made.
   vt::HostWidget* TwoTraceGraphWithTheKeyboard(CVantrelDoc** doc) {
-    StoreRecording(TwoTraceRecording(), "A.DAE");
-    ShowFrameOverTheScreen();
-    *doc = OpenGraph(1, {1, 2});
+    *doc = OpenTwoTraceGraph();
     if (!*doc) return nullptr;
     Settle();
     return KeyboardInGraphView(*doc);
@@ -357,9 +355,7 @@ class AccessibleCursorAnnounceTest : public GraphFrameFixture<> {
 using vt_test::FindRole;
 
 TEST_F(AccessibleCursorAnnounceTest, MovingTheCursorsAnnouncesEachTracesValueText) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenTwoTraceGraph();
   ASSERT_NE(doc, nullptr);
   Settle();
   // Cursors at both ends of the data, as a file's display places them.
@@ -465,9 +461,7 @@ TEST_F(AccessibleCursorAnnounceTest, ALegendItemScrolledOutOfViewIsHeardLeavingA
 // An axis heading of the legend folded and unfolded with the keys while the focus stands on its
 // check box is heard there: a change of its expanded state, which it then reads.
 TEST_F(AccessibleCursorAnnounceTest, FoldingAnAxisHeadingByKeyIsHeardOnItsCheckBox) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenTwoTraceGraph();
   ASSERT_NE(doc, nullptr);
   auto* graph = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
   ASSERT_NE(graph, nullptr);
@@ -613,9 +607,7 @@ class BusBridgeObject : public QDBusVirtualObject {
 // gives the focus back first, as the keys do, or the closed dialog would hand the focus on to the
 // first control of the main window.
 TEST_F(AccessibleFocusReturnTest, EscapeGivesTheFocusBackToTheControlThatHadItHeardThere) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenTwoTraceGraph();
   ASSERT_NE(doc, nullptr);
   Settle();
   auto* graph = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);

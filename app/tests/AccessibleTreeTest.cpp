@@ -348,9 +348,7 @@ class AccessibleGraphWindowTest : public GraphFrameFixture<> {
   };
   // A graph window of the two-trace recording; begin and end: the range of its data.
   CVantrelDoc* OpenTwoTraces(PreciseTime* begin, PreciseTime* end) {
-    StoreRecording(TwoTraceRecording(), "A.DAE");
-    ShowFrameOverTheScreen();
-    CVantrelDoc* doc = OpenGraph();
+    CVantrelDoc* doc = OpenTwoTraceGraph();
     if (doc) doc->GetGadgetDocument()->GetCurrentGroupRange(begin, end);
     return doc;
   }
@@ -370,9 +368,7 @@ class AccessibleGraphWindowTest : public GraphFrameFixture<> {
 };
 
 TEST_F(AccessibleGraphWindowTest, TheGraphWindowAndItsToolWindowsNameEveryControl) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenTwoTraceGraph();
   ASSERT_NE(doc, nullptr);
   // Cursors at both ends of the data, as a file's display places them.
   PreciseTime begin, end;
@@ -457,9 +453,7 @@ QRegularExpression ValuesAtCursors() {
 }
 
 TEST_F(AccessibleGraphWindowTest, TheSheetIsATableWhoseCellsReadTheTimesAndValuesItShows) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenTwoTraceGraph();
   ASSERT_NE(doc, nullptr);
   const SheetWindow opened = OpenSheet(doc);
   CGNgSDigital* sheet = opened.sheet;
@@ -589,9 +583,7 @@ TEST_F(AccessibleGraphWindowTest, TheCursorControlsTableReadsAChannelAsOneRow) {
 }
 
 TEST_F(AccessibleGraphWindowTest, ATraceSaysNoCursorUntilTheCursorsAreSetThenItsValuesAtThem) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  CVantrelDoc* doc = OpenGraph();
+  CVantrelDoc* doc = OpenTwoTraceGraph();
   ASSERT_NE(doc, nullptr);
   Settle();
   CGVantrelDoc* g = doc->GetGadgetDocument();
@@ -677,9 +669,7 @@ TEST_F(AccessibleGraphWindowTest, ATraceOffItsScaleAtTheCursorsSaysSoAndReadsNoV
 
 // A legend's item toggles as a click on its box does: the trace goes from the plot and comes back.
 TEST_F(AccessibleGraphWindowTest, ALegendItemsToggleHidesAndShowsItsTrace) {
-  StoreRecording(TwoTraceRecording(), "A.DAE");
-  ShowFrameOverTheScreen();
-  ASSERT_NE(OpenGraph(), nullptr);
+  ASSERT_NE(OpenTwoTraceGraph(), nullptr);
   Settle();
   QAccessibleInterface* host = nullptr;
   for (QMdiSubWindow* sub : Area()->subWindowList())

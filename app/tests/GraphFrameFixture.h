@@ -174,6 +174,14 @@ class GraphFrameFixture : public Base {
     return doc;
   }
 
+  // The two-trace recording stored, the main window over the screen and a graph window of both
+  // traces opened in it (not yet settled); null when it could not be made.
+  CVantrelDoc* OpenTwoTraceGraph() {
+    StoreRecording(TwoTraceRecording(), "A.DAE");
+    ShowFrameOverTheScreen();
+    return OpenGraph();
+  }
+
   // The two-trace recording stored, the main window as the program shows it on its first start,
   // and a graph window opened in it and settled; null when it could not be made.
   CVantrelDoc* OpenGraphAtFirstStart() {

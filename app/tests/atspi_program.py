@@ -304,7 +304,10 @@ def press(name):
 
 
 def keys(*names):
-    """Presses each key, giving the program a moment for each before the next."""
+    """Presses each key, giving the program a moment for each before the next, as a hand does.
+    The moment is no wait for what a key does: a caller that checks it waits for that state
+    (wait_for, heard_until, focus_heard); one that checks nothing after the keys (a menu's letter
+    after its Alt key, Escape that leaves a step) needs no more."""
     for name in names:
         press(name)
         pump(0.4)
@@ -507,14 +510,29 @@ def date_sections(box):
     keys("Escape")
 
 
+def selected_node(tree):
+    """The tree's selected node, read as (node, its name and place among its siblings), or None."""
+    for c in walk(tree):
+        try:
+            if role(c) == "table cell" and c.getState().contains(pyatspi.STATE_SELECTED):
+                return c, (c.name or "", c.getIndexInParent())
+        except Exception:
+            pass
+    return None
+
+
 def select_in_tree(tree, wanted, limit=15):
-    """Moves the tree's selection down with the arrow key to the first node whose name is wanted."""
+    """Moves the tree's selection down with the arrow key to the first node whose name is wanted.
+    Each Down goes once the last one's move is read: keys sent at a pace ran past the node on a
+    loaded machine. A Down that moves nothing (the last node) ends the search."""
     for _ in range(limit):
-        current = next((c for c in walk(tree) if role(c) == "table cell" and
-                        c.getState().contains(pyatspi.STATE_SELECTED)), None)
-        if current is not None and wanted((current.name or "").strip()):
-            return current
-        keys("Down")
+        current = selected_node(tree)
+        if current is not None and wanted((current[0].name or "").strip()):
+            return current[0]
+        was = current[1] if current is not None else None
+        press("Down")
+        if wait_for(lambda: True if (selected_node(tree) or (None, was))[1] != was else None, 10) is None:
+            break
     return None
 
 
@@ -530,6 +548,10 @@ def open_file_list(frame):
     # Below the nodes: the tree takes the focus.
     subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str(bottom - 8), "click", "1"], check=False)
     keys("Home")
+    # The walk down starts once Home has selected the first node.
+    first = next((c for c in walk(tree) if role(c) == "table cell"), None)
+    if first is not None:
+        wait_for(lambda: True if first.getState().contains(pyatspi.STATE_SELECTED) else None, 10)
     if not check(select_in_tree(tree, lambda n: n.startswith("AX1")) is not None,
                  "the arrow keys do not reach the instrument"):
         return False
@@ -587,6 +609,8 @@ def search_boxes(frame, out):
         date_sections(boxes[0])
     click(time_condition)
     keys("Up", "Return")
+    # The report list's rows are clicked next: its list closed and the first choice back first.
+    wait_for(lambda: True if atspi_tree.value_of(time_condition) == before else None, 10)
 
 
 def open_row(frame, row):
@@ -888,6 +912,22 @@ def axis_buttons(graph, out):
               [b.name for b in buttons()])
 
 
+def menus_open(app):
+    """How many menus of the program are open."""
+    return sum(1 for a in walk(app) if role(a) in ("menu", "popup menu") and showing(a))
+
+
+def close_menus(app, most=3):
+    """Escape until no menu is open, each once the last one's menu has closed: a key sent at a
+    pace could reach the window behind once the menu it was for had closed late."""
+    for _ in range(most):
+        before = menus_open(app)
+        if before == 0:
+            return
+        press("Escape")
+        wait_for(lambda: True if menus_open(app) < before else None, 10)
+
+
 def heading_box(acc):
     """Whether acc is an axis heading's check box in the legend: one that folds the channels under
     it (a channel's item is a check box too)."""
@@ -913,10 +953,7 @@ def axis_legend(app, graph, out):
     act(by_axis, "Press")
     pump(0.5)
     # The menus opened through their items' actions may stay open: closed as a user does.
-    for _ in range(3):
-        if not any(role(a) in ("menu", "popup menu") for a in walk(app)):
-            break
-        keys("Escape")
+    close_menus(app)
 
     def headed():
         listed = find(graph, "list", "Legend")
@@ -994,6 +1031,8 @@ def menus_read_by_their_words(app):
             except Exception:
                 pass
         keys("Escape", "Escape")
+        # The next menu's items are read once this one's have gone.
+        wait_for(lambda: None if any(role(a) == "menu item" for a in walk(app)) else True, 10)
     check(bindings.get("Print ...") == "Ctrl+P",
           "File > Print ... gives the key binding %r, not Ctrl+P" % bindings.get("Print ..."))
 
@@ -1450,8 +1489,10 @@ def check_tab_order(dialog, what, focusable, out, file_name):
     listen(FOCUS_EVENT, on_focus)
     listen(NAME_EVENT, on_name)
     # Tab on the only control moves nothing, and nothing is heard to tell it was taken: there the
-    # keys go at a pace. Elsewhere each Tab goes once the last was heard reaching a control; an
-    # event come late is still heard before the next key's.
+    # keys go at a pace, which no check depends on (a control told again by a Tab taken late
+    # is heard while the count is held still below, or missed, never wrongly reported). Elsewhere
+    # each Tab goes once the last was heard reaching a control; an event come late is still
+    # heard before the next key's.
     alone = len(focusable) == 1 and focusable[0].getState().contains(pyatspi.STATE_FOCUSED)
     for _ in range(len(wanted) + 1):
         before = len(heard_places)

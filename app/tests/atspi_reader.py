@@ -68,10 +68,7 @@ def menus_by_their_letters(app, frame):
         keys("t")
         check(wait_for(lambda: True if tool_bar_shown(frame) == shown else None, 10) is not None,
               "Alt+V, T under a reader did not %s the tool bar" % ("hide" if not shown else "show"))
-        for _ in range(3):
-            if not any(role(a) in ("menu", "popup menu") and walk_program.showing(a) for a in walk(app)):
-                break
-            keys("Escape")
+        walk_program.close_menus(app)
 
 
 def typing_field_focused(app):
@@ -244,9 +241,14 @@ def drag_onto(frame, path):
     for i in range(1, 11):
         subprocess.run(["xdotool", "mousemove", str(x + (tx - x) * i // 10), str(y + (ty - y) * i // 10)], check=False)
         pump(0.1)
-    pump(0.5)
+    # Let go once the program has said it takes the drop there (a loaded machine answers late);
+    # whether it was taken is what the source tells after.
+    accepting = line(20)
+    if accepting != "accepting":
+        print("the drop target said nothing of taking the drop: %r" % accepting, flush=True)
     subprocess.run(["xdotool", "mouseup", "1"], check=False)
-    told = line(20)
+    # A drag that already ended told so in place of accepting.
+    told = line(20) if accepting in ("accepting", "") else accepting
     return check(told == "dropped", "the drop of %s on the main window was %r" % (path, told or "never ended"))
 
 

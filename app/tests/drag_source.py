@@ -2,8 +2,9 @@
 """A window of another program that a file is dragged from, as from a file manager: a small
 window whose one label offers the file named on the command line as a dragged file
 (text/uri-list) in the window system's drag and drop. The test drags it with the pointer (xdotool)
-onto the program. Prints "ready X Y" (the label's centre on the screen) once shown, "dropped" when
-the drop was taken and "refused" when it was not. It stays open, as a file manager does, until
+onto the program. Prints "ready X Y" (the label's centre on the screen) once shown, "accepting"
+once the window under the pointer has said it would take the drop (the test lets go only then),
+"dropped" when the drop was taken and "refused" when it was not. It stays open, as a file manager does, until
 its standard input closes.
 
   drag_source.py FILE
@@ -37,6 +38,19 @@ def drag_failed(widget, context, result):
     return False
 
 
+accepting = []
+
+
+def action_changed(context, action):
+    if action and not accepting:
+        accepting.append(action)
+        print("accepting", flush=True)
+
+
+def drag_begin(widget, context):
+    context.connect("action-changed", action_changed)
+
+
 def drag_end(widget, context):
     print("refused (%s)" % failed[0] if failed else "dropped", flush=True)
 
@@ -49,6 +63,7 @@ def shown(widget, event):
 
 
 box.connect("drag-data-get", data_get)
+box.connect("drag-begin", drag_begin)
 box.connect("drag-end", drag_end)
 box.connect("drag-failed", drag_failed)
 window.connect("map-event", shown)

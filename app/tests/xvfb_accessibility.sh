@@ -15,21 +15,13 @@ prog=$1
 recgen=$2
 tests=$3
 out=$4
-for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool import openbox; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (packages xvfb, dbus, at-spi2-core, xdotool, imagemagick, openbox)"
-    exit 77
-  fi
-done
-if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
-  echo "SKIP: pyatspi is not installed (package python3-pyatspi)"
-  exit 77
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb_reader_session.sh"
+need_reader_tools
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 "$(dirname "$0")/xvfb_import_fixture.sh" "$work" "$recgen" AX1 || exit 1
-here=$(cd "$(dirname "$0")" && pwd)
 # A home of its own: what the program, Qt's file dialog and the window manager keep between runs
 # (the file dialog's history, the window manager's session) stays out of the next run.
 mkdir -p "$work/home"
@@ -41,6 +33,7 @@ export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAY
   touch "$work/x-started"
   # The walk needs the window manager: it frames, activates and gives back the focus.
   . "$here/xvfb_window_manager.sh"
+  . "$here/xvfb_reader_session.sh"
   start_window_manager openbox "$out/openbox.log" || { echo "FAIL: no window manager"; kill "$wm_pid" 2>/dev/null; exit 1; }
   wm=$wm_pid
   # What the screen had when a run failed: whether the window manager still ran, what it said,
@@ -57,8 +50,7 @@ export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAY
   start_accessibility_bus "$work/bus.log"
   up=$?
   bus=$bus_pid
-  end() { kill "$bus" "$wm" 2>/dev/null; exit "$1"; }
-  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
+  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end_session 77; }
 
   # The real program, its own runtime folder and data root.
   VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" "$prog" &
@@ -68,23 +60,23 @@ export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAY
     grep -rqs "FINISH IMPORT" "$logs" && break
     sleep 0.1
   done
-  "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; tell_screen; kill -KILL $pid; end 1; }
+  "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; tell_screen; kill -KILL $pid; end_session 1; }
   /usr/bin/python3 "$here/${VT_ATSPI_WALK:-atspi_program.py}" $pid "$out" "$work/root/Morvane/Vantrel/DATA/VTConfiguration" "$work/in"
   rc=$?
   [ $rc -eq 0 ] || tell_screen
   kill -TERM $pid 2>/dev/null
   wait $pid
-  if [ $rc -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end 77; fi
-  [ $rc -eq 0 ] || end $rc
+  if [ $rc -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end_session 77; fi
+  [ $rc -eq 0 ] || end_session $rc
   # A walk of its own is the whole run.
-  [ -z "${VT_ATSPI_WALK:-}" ] || end 0
+  [ -z "${VT_ATSPI_WALK:-}" ] || end_session 0
 
   export VT_ATSPI_BUS=1
   "$tests" --gtest_filter="AtspiTreeTest.*" | tee "$work/run.log"
   rc=${PIPESTATUS[0]}
   # A test that skipped itself (no bus answered) makes the whole run a skip.
-  if [ $rc -eq 0 ] && grep -q "^\[  SKIPPED \]" "$work/run.log"; then end 77; fi
-  end $rc
+  if [ $rc -eq 0 ] && grep -q "^\[  SKIPPED \]" "$work/run.log"; then end_session 77; fi
+  end_session $rc
 '
 rc=$?
 if [ ! -e "$work/x-started" ]; then

@@ -11,16 +11,9 @@ set -u
 prog=$1
 recgen=$2
 out=$3
-for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool openbox; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (packages xvfb, dbus, at-spi2-core, xdotool, openbox)"
-    exit 77
-  fi
-done
-if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
-  echo "SKIP: pyatspi is not installed (package python3-pyatspi)"
-  exit 77
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb_reader_session.sh"
+need_reader_tools
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "SKIP: the de_DE.UTF-8 locale is not generated"
   exit 77
@@ -32,7 +25,6 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
-here=$(cd "$(dirname "$0")" && pwd)
 "$here/xvfb_import_fixture.sh" "$work" "$recgen" DE1 || exit 1
 mkdir -p "$work/home"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
@@ -43,13 +35,13 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 "$here/xvfb_session.sh" "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   touch "$work/x-started"
   . "$here/xvfb_window_manager.sh"
+  . "$here/xvfb_reader_session.sh"
   start_window_manager openbox "$out/openbox.log" || { echo "FAIL: no window manager"; exit 1; }
   wm=$wm_pid
   start_accessibility_bus "$work/bus.log"
   up=$?
   bus=$bus_pid
-  end() { kill "$bus" "$wm" 2>/dev/null; exit "$1"; }
-  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
+  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end_session 77; }
   rc=0
   for desktop in "LANG=de_DE.UTF-8" "LANGUAGE=de:en_US LANG=en_US.UTF-8"; do
     echo "a desktop of $desktop"
@@ -60,7 +52,7 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
       grep -rqs "FINISH IMPORT" "$logs" && break
       sleep 0.1
     done
-    "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; kill -KILL $pid; end 1; }
+    "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; kill -KILL $pid; end_session 1; }
     /usr/bin/python3 "$here/atspi_qt_language.py" $pid "$out" "${desktop%% *}"
     one=$?
     kill -TERM $pid 2>/dev/null
@@ -70,10 +62,10 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
       xwininfo -root -tree 2>/dev/null | grep -q "\"Vantrel\"" || break
       sleep 0.1
     done
-    if [ $one -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end 77; fi
+    if [ $one -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end_session 77; fi
     [ $one -eq 0 ] || rc=$one
   done
-  end $rc
+  end_session $rc
 '
 rc=$?
 if [ ! -e "$work/x-started" ]; then

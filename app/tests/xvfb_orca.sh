@@ -12,17 +12,9 @@ set -u
 prog=$1
 recgen=$2
 out=$3
-for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool openbox orca speech-dispatcher \
-  /usr/lib/speech-dispatcher-modules/sd_generic; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (packages xvfb, dbus, at-spi2-core, xdotool, openbox, orca, speech-dispatcher)"
-    exit 77
-  fi
-done
-if ! /usr/bin/python3 -c "import pyatspi, speechd" 2>/dev/null; then
-  echo "SKIP: pyatspi or speechd for Python is not installed (packages python3-pyatspi, python3-speechd)"
-  exit 77
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb_reader_session.sh"
+need_reader_tools orca speech-dispatcher /usr/lib/speech-dispatcher-modules/sd_generic -- speechd
 # Orca refuses to start beside another Orca of the same user (the user's own, on the desktop), and
 # its --replace would end that one: the test leaves it alone and skips.
 if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
@@ -33,8 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$out"
 mkdir -p "$out"
-"$(dirname "$0")/xvfb_import_fixture.sh" "$work" "$recgen" OR1 || exit 1
-here=$(cd "$(dirname "$0")" && pwd)
+"$here/xvfb_import_fixture.sh" "$work" "$recgen" OR1 || exit 1
 home="$work/home"
 mkdir -p "$home/.config/speech-dispatcher/modules" "$home/.local/share" "$home/.cache"
 # The one output module: the generic module runs a command for each utterance, with its text in
@@ -74,6 +65,7 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 "$here/xvfb_session.sh" "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   touch "$work/x-started"
   . "$here/xvfb_window_manager.sh"
+  . "$here/xvfb_reader_session.sh"
   start_window_manager openbox "$out/openbox.log" || { echo "FAIL: no window manager"; kill "$wm_pid" 2>/dev/null; exit 1; }
   wm=$wm_pid
   start_accessibility_bus "$work/bus.log"
@@ -93,8 +85,7 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
     speechd="$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid"
     [ -s "$speechd" ] && kill "$(cat "$speechd")" 2>/dev/null
     cp -r "$XDG_RUNTIME_DIR/speech-dispatcher/log" "$out/speech-dispatcher-log" 2>/dev/null
-    kill "$bus" "$wm" 2>/dev/null
-    exit "$1"
+    end_session "$1"
   }
   [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Starts the real program under a virtual X server, waits until its main window is mapped, saves a
-# picture of the screen as start.png in the artefacts folder and ends the program with SIGTERM,
-# which must end it with exit code 0 and its settings file written. Skips (exit 77) with a message
+# Starts the real program under a virtual X server, waits until its main window is mapped and
+# painted, saves a picture of the screen as start.png in the artefacts folder (which must show it
+# painted) and ends the program with SIGTERM, which must end it with exit code 0 and its settings
+# file written. Skips (exit 77) with a message
 # where the tools are missing or no X server can be started.
 #   xvfb_start.sh PROGRAM ARTEFACT_FOLDER
 set -u
 prog=$1
 out=$2
-for tool in Xvfb xwininfo import; do
+for tool in Xvfb xwininfo import identify; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (packages xvfb, x11-utils, imagemagick)"
     exit 77
@@ -29,6 +30,11 @@ export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
   if ! "$mainwindow"; then echo "FAIL: the main window did not appear"; kill -KILL $pid; exit 1; fi
   if ! "$picture" "$out/start.png"; then
     echo "FAIL: no screenshot"; kill -KILL $pid; exit 1
+  fi
+  # The picture shows the main window painted (an unpainted one is one or two colours).
+  colours=$(identify -format "%k" "$out/start.png" 2>/dev/null)
+  if ! [[ $colours =~ ^[0-9]+$ ]] || [ "$colours" -le 16 ]; then
+    echo "FAIL: the picture shows no painted main window (${colours:-no} colours)"; kill -KILL $pid; exit 1
   fi
   kill -TERM $pid
   wait $pid

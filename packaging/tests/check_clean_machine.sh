@@ -16,7 +16,7 @@ out=$2
 msgshot=$(realpath "$3")
 here=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" = 0 ] || { echo "SKIP: making a clean machine needs root"; exit 77; }
-for tool in debootstrap chroot mount Xvfb xwininfo dpkg-buildpackage dh; do
+for tool in debootstrap chroot mount Xvfb xwininfo import dpkg-buildpackage dh; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 . /etc/os-release

@@ -16,7 +16,7 @@ vtstore=$(realpath "$3")
 vtrecgen=$(realpath "$4")
 here=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" = 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
-for tool in apt-get dpkg-deb dpkg-shlibdeps Xvfb xwininfo; do
+for tool in apt-get dpkg-deb dpkg-shlibdeps Xvfb xwininfo import; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 . "$here/tests/installed_check_setup.sh"

@@ -176,14 +176,19 @@ TEST_F(ListSheetViewsTest, TheMarkListShowsEveryMessageOfAnOpenWhoseMarksCameLat
   auto* view = Show<CVantrelListView>(list, doc, 1000, 500);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetListRoot()->GetMarkScreen()->GetRowCount(), 120);
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  // The load runs from the event loop in turns of a few milliseconds each, as many as the
+  // machine's speed makes them: the panel is looked at until it holds every mark.
   auto* graphView = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
-  CGNgWaveform* panel = graphView->GetGraphRoot()->FindPanel();
-  ASSERT_NE(panel, nullptr);
   int held = 0;
   std::vector<SNgMarkData> shown(120);
-  panel->m_graph->m_marks->GetMarks(&held, shown.data(), 120);
-  EXPECT_EQ(held, 120) << "the panel takes the marks of the load";
+  auto panelMarks = [&] {
+    held = 0;
+    if (CGNgWaveform* panel = graphView->GetGraphRoot()->FindPanel())
+      panel->m_graph->m_marks->GetMarks(&held, shown.data(), 120);
+    return held;
+  };
+  vt::PumpUntil([&] { return panelMarks() == 120; }, 30000);
+  EXPECT_EQ(panelMarks(), 120) << "the panel takes the marks of the load";
   doc->SetModifiedFlag(false);
 }
 

@@ -1,18 +1,32 @@
 // The saved-graph dialogs: the graph name's checks, and the general display settings over a
 // record (pages per group, the tag column's texts, deleting lines, zones kept apart, the zoom
-// reset by a changed scale, message group texts, removed groups, names left as they were).
+// reset by a changed scale, message group texts, removed groups, names left as they were), and
+// on a work area smaller than itself, OK reached by Tab and by a click.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "document/ui/CDlgGraphConfiguration.h"
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgSelectGroup.h"
+#include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGSkPageController.h"
+#include "gadget/GAccessible.h"
 #include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
+#include "gadget/sheet/DialogKeyboard.h"
+#include "gadget/sheet/GSheetAccessible.h"
 #include "platform/gui/CommonDialogs.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/testing/FakeDesktop.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 #include "trend/RecordBytes.h"
+#undef slots
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
 
 namespace dialog_test {
 namespace {
@@ -261,6 +275,92 @@ TEST_F(SavedGraphDialogsTest, MessageAndColourCellsOpenTheirChoosersOnTheirLine)
   EXPECT_EQ(uint64_t(vt::GetI64(record.groups[0].tags[1].bytes.data(), 136)), kAll | 0x4);
   EXPECT_EQ(vt::GetI64(record.groups[0].tags[2].bytes.data(), 136), 0);
   EXPECT_EQ(vt::GetU32(record.groups[0].tags[2].bytes.data(), 48), 0x020000FFu);
+}
+
+// The drawn node of the host named name (of any depth), as a screen reader finds it; null when none.
+QAccessibleInterface* NodeNamed(QAccessibleInterface* parent, const QString& name, QAccessible::Role role) {
+  for (int i = 0; parent && i < parent->childCount(); ++i) {
+    QAccessibleInterface* c = parent->child(i);
+    if (!c) continue;
+    if (c->role() == role && c->text(QAccessible::Name) == name) return c;
+    if (QAccessibleInterface* found = NodeNamed(c, name, role)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(SavedGraphDialogsTest, GeneralDisplaySettingsLargerThanTheWorkAreaKeepsOkWithinReach) {
+  // A work area smaller than the dialog, as a large scale on a small screen makes it.
+  auto desktop = std::make_shared<vt::FakeDesktop>();
+  desktop->workArea = vt::Rect{0, 0, 320, 240};
+  auto previousDesktop = vt::InstallDesktop(desktop);
+  vt::AccessibleProvider* previousProvider = vt::GetAccessibleProvider();
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  vt::InstallDocumentAccessible();
+  // A group of channels: its page tab, its name field and its table's columns are the stops the
+  // keyboard passes before OK. (With no channels OK is the first stop, and the dialog shows it as
+  // soon as it takes the keyboard.)
+  SGraphConfiguration record = Record({3});
+  CDlgGraphConfiguration dialog(&record);
+  bool clicked = false;
+  vt::OnNextDialog(CDlgGraphConfiguration::kTemplateId, [&](vt::DialogWindow& dlg) {
+    // The dialog ends however the checks end (Cancel when OK did not end it).
+    const std::unique_ptr<vt::DialogWindow, void (*)(vt::DialogWindow*)> end(&dlg, [](vt::DialogWindow* w) {
+      if (w->IsWindowVisible()) w->EndDialog(2);
+    });
+    auto* host = dynamic_cast<vt::HostWidget*>(dlg.Host());
+    QWidget* window = host->window();
+    auto* root = dynamic_cast<CGRoot*>(host->Client());
+    ASSERT_NE(root, nullptr);
+    // The window fits the work area; the dialog keeps the size it laid itself out at.
+    EXPECT_LE(window->width(), 320);
+    EXPECT_LE(window->height(), 240);
+    const vt::Rect laidOut = root->Rect();
+    EXPECT_EQ(dlg.GetClientRect(), (vt::Rect{0, 0, laidOut.Width(), laidOut.Height()}));
+    EXPECT_EQ(host->size(), QSize(laidOut.Width(), laidOut.Height()));
+    // Keys come once the window holds the keyboard, as a user's do (the window is activated
+    // through the event loop after it shows, at once when another window of the run was
+    // active before): what has the focus is told only then.
+    window->activateWindow();
+    vt::PumpUntil([&] { return host->HasKeyboard(); }, 30000);
+    ASSERT_TRUE(host->HasKeyboard());
+    // The keyboard starts on the table; OK lies out of view and reads as not showing.
+    auto* ok = GadgetOf(root, CGVTGraphConfigurationRoot::kOkId);
+    auto* keys = dynamic_cast<vt::DialogKeyboard*>(root->GetKeyFocus());
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(keys->Focused(), ok);
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(host);
+    QAccessibleInterface* okNode = NodeNamed(top, QStringLiteral("OK"), QAccessible::Button);
+    ASSERT_NE(okNode, nullptr);
+    EXPECT_TRUE(okNode->state().offscreen);
+    // Tab, the keyboard user's way there, brings OK into view when it reaches it. Each Tab goes
+    // where the keyboard is (the host, or the editor open over the name field), and the end of
+    // an edit it posts is let through.
+    for (int i = 0; i < 400 && keys->Focused() != ok; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus && host->isAncestorOf(focus) ? focus : host, Qt::Key_Tab);
+      ASSERT_TRUE(vt::RunPostedCalls());
+    }
+    ASSERT_EQ(keys->Focused(), ok);
+    vt::Rect r;
+    ok->GetAbsoluteRect(&r);
+    const QRect shown(host->mapTo(window, QPoint(r.left, r.top)), QSize(r.Width(), r.Height()));
+    EXPECT_TRUE(host->parentWidget()->geometry().contains(shown) && window->rect().contains(shown))
+        << shown.x() << "," << shown.y();
+    okNode = NodeNamed(top, QStringLiteral("OK"), QAccessible::Button);
+    ASSERT_NE(okNode, nullptr);
+    EXPECT_FALSE(okNode->state().offscreen);
+    // A click at its place in the window presses it.
+    const QPoint centre = shown.center();
+    QWidget* under = window->childAt(centre);
+    ASSERT_EQ(under, host);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, centre));
+    clicked = !dlg.IsWindowVisible();
+  });
+  EXPECT_EQ(dialog.DoModal(), CGVTGraphConfigurationRoot::kOkId);
+  EXPECT_TRUE(clicked);
+  vt::SetAccessibleProvider(previousProvider);
+  vt::InstallDesktop(previousDesktop);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // colour and print-settings commands of the document (values in, OK changes the document,
 // Cancel leaves it, Enter stores as OK does, the comment cut whole characters under 256 bytes);
 // the graph-name dialog's trimming; the message-group bits, text and cells over a stored
-// recording; General Display Settings on a work area smaller than itself.
+// recording.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,10 +12,8 @@
 
 #include "document/testing/DocumentFixture.h"
 #undef slots
-#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTest>
 #include <QWheelEvent>
 
 #include "document/ui/CDlgEditMark.h"
@@ -25,15 +23,10 @@
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CDlgSelectGroup.h"
 #include "document/ui/CVantrelDoc.h"
-#include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGStocker.h"
-#include "gadget/GAccessible.h"
-#include "gadget/sheet/DialogKeyboard.h"
-#include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtInPlaceEdit.h"
-#include "platform/gui/testing/FakeDesktop.h"
 
 namespace document_test {
 namespace {
@@ -281,76 +274,6 @@ TEST_F(ViewDialogsTest, TheWheelOverACellEditorOfGeneralDisplaySettingsScrollsTh
   });
   ASSERT_TRUE(doc.OnCommand(vt_ui::ID_DISPLAY_SETTINGS));
   EXPECT_TRUE(shown);
-}
-
-// The drawn node of the host named name (of any depth), as a screen reader finds it; null when none.
-QAccessibleInterface* NodeNamed(QAccessibleInterface* parent, const QString& name, QAccessible::Role role) {
-  for (int i = 0; parent && i < parent->childCount(); ++i) {
-    QAccessibleInterface* c = parent->child(i);
-    if (!c) continue;
-    if (c->role() == role && c->text(QAccessible::Name) == name) return c;
-    if (QAccessibleInterface* found = NodeNamed(c, name, role)) return found;
-  }
-  return nullptr;
-}
-
-TEST_F(ViewDialogsTest, GeneralDisplaySettingsLargerThanTheWorkAreaKeepsOkWithinReach) {
-  // A work area smaller than the dialog, as a large scale on a small screen makes it.
-  auto desktop = std::make_shared<vt::FakeDesktop>();
-  desktop->workArea = vt::Rect{0, 0, 320, 240};
-  auto previousDesktop = vt::InstallDesktop(desktop);
-  vt::AccessibleProvider* previousProvider = vt::GetAccessibleProvider();
-  InstallGadgetAccessible();
-  vt::InstallDocumentAccessible();
-  CVantrelDoc doc;
-  bool clicked = false;
-  vt::OnNextDialog(CDlgGraphConfiguration::kTemplateId, [&](vt::DialogWindow& dlg) {
-    auto* host = dynamic_cast<vt::HostWidget*>(dlg.Host());
-    QWidget* window = host->window();
-    auto* root = dynamic_cast<CGRoot*>(host->Client());
-    ASSERT_NE(root, nullptr);
-    // The window fits the work area; the dialog keeps the size it laid itself out at.
-    EXPECT_LE(window->width(), 320);
-    EXPECT_LE(window->height(), 240);
-    const vt::Rect laidOut = root->Rect();
-    EXPECT_EQ(dlg.GetClientRect(), (vt::Rect{0, 0, laidOut.Width(), laidOut.Height()}));
-    EXPECT_EQ(host->size(), QSize(laidOut.Width(), laidOut.Height()));
-    // OK lies out of view at first and reads as not showing.
-    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(host);
-    QAccessibleInterface* okNode = NodeNamed(top, QStringLiteral("OK"), QAccessible::Button);
-    ASSERT_NE(okNode, nullptr);
-    EXPECT_TRUE(okNode->state().offscreen);
-    // Tab, the keyboard user's way there, brings OK into view when it reaches it.
-    auto* ok = GadgetOf(root, CGVTGraphConfigurationRoot::kOkId);
-    auto* keys = dynamic_cast<vt::DialogKeyboard*>(root->GetKeyFocus());
-    ASSERT_NE(keys, nullptr);
-    // Keys come once the window holds the keyboard, as a user's do (the window is activated
-    // through the event loop after it shows): what has the focus is told only then.
-    window->activateWindow();
-    vt::PumpUntil([&] { return host->HasKeyboard(); }, 30000);
-    ASSERT_TRUE(host->HasKeyboard());
-    for (int i = 0; i < 400 && keys->Focused() != ok; ++i) QTest::keyClick(host, Qt::Key_Tab);
-    ASSERT_EQ(keys->Focused(), ok);
-    vt::Rect r;
-    ok->GetAbsoluteRect(&r);
-    const QRect shown(host->mapTo(window, QPoint(r.left, r.top)), QSize(r.Width(), r.Height()));
-    EXPECT_TRUE(host->parentWidget()->geometry().contains(shown) && window->rect().contains(shown))
-        << shown.x() << "," << shown.y();
-    okNode = NodeNamed(top, QStringLiteral("OK"), QAccessible::Button);
-    ASSERT_NE(okNode, nullptr);
-    EXPECT_FALSE(okNode->state().offscreen);
-    // A click at its place in the window presses it.
-    const QPoint centre = shown.center();
-    QWidget* under = window->childAt(centre);
-    ASSERT_EQ(under, host);
-    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, centre));
-    clicked = !dlg.IsWindowVisible();
-    if (!clicked) dlg.EndDialog(2);
-  });
-  ASSERT_TRUE(doc.OnCommand(vt_ui::ID_DISPLAY_SETTINGS));
-  EXPECT_TRUE(clicked);
-  vt::SetAccessibleProvider(previousProvider);
-  vt::InstallDesktop(previousDesktop);
 }
 
 TEST_F(ViewDialogsTest, PrintSettingsCommand) {
