@@ -127,4 +127,28 @@ TEST_F(BatchContinuationTest, AJoinedBatchWidensAndItsLatestFileHasTheHighestEnd
   EXPECT_NE(Query("SELECT start_time FROM continuous_data_info;"), start1);
 }
 
+// A file of a group that joined a batch and was then refused (a group its index cannot hold) is
+// taken back, and with it what it changed in the batch: the next file of the group is told the
+// batch as the index holds it, joins it after its stored file and becomes its latest.
+TEST_F(BatchContinuationTest, AFileTakenBackInAGroupLeavesTheBatchAsTheNextFileOfTheGroupFindsIt) {
+  recgen::SizedOptions first;
+  first.guid.data1 = 0x2000;
+  Range(first, 101, 10);
+  recgen::SizedOptions refused = first;
+  Range(refused, 111, 10);
+  refused.stopFactor = 1;  // stopped by hand: nothing after it could join
+  refused.repeatGroupChannel = true;
+  recgen::SizedOptions next = first;
+  Range(next, 111, 10);
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  EXPECT_EQ(Import(Newer("A.DAE", first)), STORE_OK);
+  EXPECT_EQ(Import(Newer("X.DAE", refused)), STORE_INVALID_FILE);
+  EXPECT_EQ(Import(Newer("B.DAE", next)), STORE_OK);
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  EXPECT_EQ(Query("SELECT COUNT(*), b.latest_file_id = f.file_id, b.stop_time = f.end_time FROM "
+                  "continuous_data_info b, file f WHERE f.file_name = 'B.DAE';"),
+            "1|1|1\n");
+  EXPECT_EQ(Query("SELECT COUNT(DISTINCT cont_data_id), COUNT(*) FROM file;"), "1|2\n");
+}
+
 }  // namespace
