@@ -198,7 +198,13 @@ bool OneRow(const Statement& s, bool& found) {
 // group's memo, or asked afresh).
 int ContinuesBatch(const BatchQuestions& q, const SFileValues& v, int64_t batchId,
                    ImportBatchMemo::Batch& known) {
+  // A data number past the highest end of the batch's files, or before the lowest start, lies
+  // within none of them: a file that follows (or precedes) every stored one is not looked for.
+  const auto beyond = [&](int64_t x) {
+    return (known.rowKnown && x > known.highestEnd) || (known.orderKnown && x < known.firstStart);
+  };
   for (int64_t x : {v.startDataNo, v.endDataNo}) {
+    if (beyond(x)) continue;
     const int inside = InsideStoredFile(q, batchId, x);
     if (inside != 0) return inside < 0 ? -1 : 0;
   }

@@ -151,4 +151,25 @@ TEST_F(BatchContinuationTest, AFileTakenBackInAGroupLeavesTheBatchAsTheNextFileO
   EXPECT_EQ(Query("SELECT COUNT(DISTINCT cont_data_id), COUNT(*) FROM file;"), "1|2\n");
 }
 
+// In a group, a file whose start touches the end of the batch's last file, or whose end touches
+// the start of its first, lies within a stored file as it does alone: it starts a batch of its own.
+TEST_F(BatchContinuationTest, InAGroupAFileTouchingTheBatchsFirstOrLastFileStartsABatchOfItsOwn) {
+  recgen::SizedOptions o;
+  o.guid.data1 = 0x3000;
+  const struct {
+    const char* name;
+    int64_t start;
+    int records;
+  } files[] = {{"A.DAE", 101, 10}, {"B.DAE", 111, 10}, {"C.DAE", 120, 10}, {"D.DAE", 92, 10}};
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  for (const auto& f : files) {
+    Range(o, f.start, f.records);
+    EXPECT_EQ(Import(Newer(f.name, o)), STORE_OK) << f.name;
+  }
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  EXPECT_EQ(Query("SELECT file_name FROM file WHERE cont_data_id = (SELECT cont_data_id FROM file WHERE "
+                  "file_name = 'A.DAE') ORDER BY file_name;"),
+            "A.DAE\nB.DAE\n");
+}
+
 }  // namespace
