@@ -87,6 +87,10 @@ class CRDBConnection {
   virtual int Interrupt() = 0;
   virtual int64_t GetLastInsertRowId() = 0;
   virtual int GetChanges() = 0;
+  // The rows changed on this connection since it opened, by every statement that completed (a
+  // rollback takes none back); -1 where the connection cannot tell. Two equal counts mean that
+  // nothing was written on the connection between them.
+  virtual int64_t GetTotalChanges() { return -1; }
   // The system's error (errno) behind this connection's last failed call, where the file system
   // failed it (a full disk: ENOSPC, a read-only file system, an I/O error); 0 when that failure
   // had no such reason or none failed yet. A later call that succeeds leaves it, so that an owner

@@ -233,6 +233,8 @@ int64_t CRDBSQLiteConnection::GetLastInsertRowId() {
 
 int CRDBSQLiteConnection::GetChanges() { return handle_ ? sqlite3_changes(handle_) : 0; }
 
+int64_t CRDBSQLiteConnection::GetTotalChanges() { return handle_ ? sqlite3_total_changes64(handle_) : -1; }
+
 void CRDBSQLiteConnection::SetBusyTimeout(int milliseconds) {
   busyTimeoutMs_ = milliseconds;
   if (handle_) sqlite3_busy_timeout(handle_, milliseconds);

@@ -50,6 +50,7 @@ class CRDBSQLiteConnection : public CRDBConnection {
   int Interrupt() override;
   int64_t GetLastInsertRowId() override;
   int GetChanges() override;
+  int64_t GetTotalChanges() override;
   int GetSystemError() override { return systemError_; }
   void ClearSystemError() override { systemError_ = 0; }
   // flags: the engine's open flags (SQLITE_OPEN_READWRITE, SQLITE_OPEN_CREATE, ...).

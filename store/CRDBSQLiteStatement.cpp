@@ -78,6 +78,9 @@ int CRDBSQLiteStatement::Execute() {
 
 int CRDBSQLiteStatement::Reset() {
   if (!statement_) return RDB_ERROR;
+  // Not stepped since its last reset (or its preparation): the engine would do nothing but walk
+  // the statement's registers again, which the import's kept statements paid twice a use.
+  if (state_ == kNotExecuted) return RDB_OK;
   state_ = kNotExecuted;
   return MapSQLiteResult(sqlite3_reset(statement_));
 }

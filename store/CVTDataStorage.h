@@ -34,6 +34,7 @@
 #include "store/CRDBConnection.h"
 #include "store/CVTSyncObject.h"
 #include "store/CVTTable.h"
+#include "store/ImportBatchMemo.h"
 #include "store/StoreResult.h"
 
 // The total free bytes at or below which a storage's disk counts as full.
@@ -540,4 +541,7 @@ class CVTDataStorage {
   // The statements the import of a file prepares, kept prepared from file to file for the open
   // connection (made by the first import, dropped with the connection).
   std::unique_ptr<ImportStatementPool> importStatements_;
+  // What the open group's files learnt of their recordings' batches (ImportBatchMemo.h); empty
+  // outside a group.
+  ImportBatchMemo batchMemo_;
 };

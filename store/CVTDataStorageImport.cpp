@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "platform/base/CopyWriter.h"
@@ -34,6 +33,7 @@
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
 #include "store/FolderHelpers.h"
+#include "store/ImportBatchMemo.h"
 #include "store/ImportQueries.h"
 #include "store/ImportStatementPool.h"
 
@@ -79,6 +79,8 @@ struct IndexDb {
   // The storage's cancel request: the long row loops (a million alarms) end on it, and the
   // caller's rollback takes the file's rows back.
   const std::atomic<bool>* cancel = nullptr;
+  // What the open group's earlier files learnt of the batches; null outside a group.
+  ImportBatchMemo* memo = nullptr;
   bool Cancelled(int row) const { return (row & 1023) == 0 && cancel && cancel->load(); }
 };
 
@@ -192,44 +194,54 @@ bool OneRow(const Statement& s, bool& found) {
 //    hand or at its data count (stop factor 1 or 4), the file ends before that last file:
 //    nothing was recorded after such a stop.
 // Result: 1 continues, 0 not, -1 a failed statement.
-int ContinuesBatch(const BatchQuestions& q, const SFileValues& v, int64_t batchId) {
+// known holds the batch's first and last file in data-number order once asked (kept by the
+// group's memo, or asked afresh).
+int ContinuesBatch(const BatchQuestions& q, const SFileValues& v, int64_t batchId,
+                   ImportBatchMemo::Batch& known) {
+  // A data number past the highest end of the batch's files, or before the lowest start, lies
+  // within none of them: a file that follows (or precedes) every stored one is not looked for.
+  const auto beyond = [&](int64_t x) {
+    return (known.rowKnown && x > known.highestEnd) || (known.orderKnown && x < known.firstStart);
+  };
   for (int64_t x : {v.startDataNo, v.endDataNo}) {
+    if (beyond(x)) continue;
     const int inside = InsideStoredFile(q, batchId, x);
     if (inside != 0) return inside < 0 ? -1 : 0;
   }
-  bool found = false;
-  int64_t firstStart = 0, lastEnd = 0;
-  int startFactor = 0, stopFactor = 0;
-  q.firstByStart->Reset();
-  if (q.firstByStart->BindInt64(0, batchId) != RDB_OK || q.firstByStart->Execute() != RDB_OK ||
-      !OneRow(q.firstByStart, found))
-    return -1;
-  if (!found) return 1;  // a batch without files is continued by any file (rule 3 refused it)
-  q.firstByStart->GetInt64(0, firstStart);
-  q.firstByStart->GetInt(1, startFactor);
-  q.firstByStart->Reset();
-  q.lastByStart->Reset();
-  if (q.lastByStart->BindInt64(0, batchId) != RDB_OK || q.lastByStart->Execute() != RDB_OK ||
-      !OneRow(q.lastByStart, found) || !found)
-    return -1;
-  q.lastByStart->GetInt64(0, lastEnd);
-  q.lastByStart->GetInt(1, stopFactor);
-  q.lastByStart->Reset();
-  if ((startFactor == 1 || startFactor == 4) && !(v.startDataNo > firstStart)) return 0;
-  if ((stopFactor == 1 || stopFactor == 4) && !(v.endDataNo < lastEnd)) return 0;
+  if (!known.orderKnown) {
+    bool found = false;
+    q.firstByStart->Reset();
+    if (q.firstByStart->BindInt64(0, batchId) != RDB_OK || q.firstByStart->Execute() != RDB_OK ||
+        !OneRow(q.firstByStart, found))
+      return -1;
+    if (!found) return 1;  // a batch without files is continued by any file (rule 3 refused it)
+    q.firstByStart->GetInt64(0, known.firstStart);
+    q.firstByStart->GetInt(1, known.startFactor);
+    q.firstByStart->Reset();
+    q.lastByStart->Reset();
+    if (q.lastByStart->BindInt64(0, batchId) != RDB_OK || q.lastByStart->Execute() != RDB_OK ||
+        !OneRow(q.lastByStart, found) || !found)
+      return -1;
+    q.lastByStart->GetInt64(0, known.lastEnd);
+    q.lastByStart->GetInt(1, known.stopFactor);
+    q.lastByStart->GetInt64(2, known.lastStart);
+    q.lastByStart->Reset();
+    known.orderKnown = true;
+  }
+  if ((known.startFactor == 1 || known.startFactor == 4) && !(v.startDataNo > known.firstStart)) return 0;
+  if ((known.stopFactor == 1 || known.stopFactor == 4) && !(v.endDataNo < known.lastEnd)) return 0;
   return 1;
 }
 
 // Batch continuation: the first candidate batch of the same recording that the file continues.
 int FindBatch(const IndexDb& db, const SFileValues& v, SBatchChoice& choice) {
-  struct Candidate {
-    std::string guid;
-    int64_t id = 0;
-    std::string serialNo;
-    int dataKind = 0;
-  };
-  std::vector<Candidate> candidates;
-  {
+  using Candidate = ImportBatchMemo::Candidate;
+  std::vector<Candidate> asked;
+  const std::vector<Candidate>* candidates = nullptr;
+  if (db.memo)
+    if (auto it = db.memo->recordings.find(v.guidText); it != db.memo->recordings.end())
+      candidates = &it->second;
+  if (!candidates) {
     Statement q;
     if (!Prepared(db, q, import_sql::kCandidates) || q->BindText(0, v.guidText) != RDB_OK ||
         q->Execute() != RDB_OK)
@@ -241,11 +253,12 @@ int FindBatch(const IndexDb& db, const SFileValues& v, SBatchChoice& choice) {
       q->GetInt64(1, c.id);
       q->GetText(2, c.serialNo);
       q->GetInt(3, c.dataKind);
-      candidates.push_back(std::move(c));
+      asked.push_back(std::move(c));
     }
+    candidates = db.memo ? &(db.memo->recordings[v.guidText] = std::move(asked)) : &asked;
   }
   choice = SBatchChoice{};
-  if (candidates.empty()) {
+  if (candidates->empty()) {
     choice.contDataGuid = v.guidText;
     return STORE_OK;
   }
@@ -253,27 +266,36 @@ int FindBatch(const IndexDb& db, const SFileValues& v, SBatchChoice& choice) {
   if (!(v.startFactor == 1 && v.stopFactor == 1)) {
     BatchQuestions q;
     if (!PrepareBatchQuestions(db, q)) return STORE_FAILED;
-    for (const Candidate& c : candidates) {
+    for (const Candidate& c : *candidates) {
       if (c.serialNo != v.serialNo || c.dataKind != v.dataKind) continue;
-      bool found = false;
-      int64_t memStart = 0, firstId = 0;
-      q.firstFile->Reset();
-      if (q.firstFile->BindInt64(0, c.id) != RDB_OK || q.firstFile->Execute() != RDB_OK ||
-          !OneRow(q.firstFile, found))
-        return STORE_FAILED;
-      if (!found) return STORE_FAILED;  // a batch without files
-      q.firstFile->GetInt64(0, memStart);
-      q.firstFile->GetInt64(1, firstId);
-      q.firstFile->Reset();
-      if (memStart != v.memStartDataNo) continue;
-      q.tagCount->Reset();
-      int tags = -1;
-      if (q.tagCount->BindInt64(0, firstId) != RDB_OK || q.tagCount->Execute() != RDB_OK ||
-          q.tagCount->Fetch() != RDB_ROW || q.tagCount->GetInt(0, tags) != RDB_OK)
-        return STORE_FAILED;
-      q.tagCount->Reset();
-      if (tags != v.channelCount) continue;
-      const int continues = ContinuesBatch(q, v, c.id);
+      // Outside a group every question is asked afresh.
+      ImportBatchMemo::Batch asked;
+      ImportBatchMemo::Batch& known = db.memo ? db.memo->batches[c.id] : asked;
+      if (!known.firstFileKnown) {
+        bool found = false;
+        q.firstFile->Reset();
+        if (q.firstFile->BindInt64(0, c.id) != RDB_OK || q.firstFile->Execute() != RDB_OK ||
+            !OneRow(q.firstFile, found))
+          return STORE_FAILED;
+        if (!found) return STORE_FAILED;  // a batch without files
+        q.firstFile->GetInt64(0, known.firstMemStart);
+        q.firstFile->GetInt64(1, known.firstFileId);
+        q.firstFile->Reset();
+        known.firstFileKnown = true;
+        known.firstTags = -1;
+      }
+      if (known.firstMemStart != v.memStartDataNo) continue;
+      if (known.firstTags < 0) {
+        q.tagCount->Reset();
+        int tags = -1;
+        if (q.tagCount->BindInt64(0, known.firstFileId) != RDB_OK || q.tagCount->Execute() != RDB_OK ||
+            q.tagCount->Fetch() != RDB_ROW || q.tagCount->GetInt(0, tags) != RDB_OK || tags < 0)
+          return STORE_FAILED;
+        q.tagCount->Reset();
+        known.firstTags = tags;
+      }
+      if (known.firstTags != v.channelCount) continue;
+      const int continues = ContinuesBatch(q, v, c.id, known);
       if (continues < 0) return STORE_FAILED;
       if (continues == 0) continue;
       choice.join = true;
@@ -481,12 +503,20 @@ int StartBatch(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& 
 struct JoinedBatch {
   int64_t id = 0;
   int64_t start = 0, stop = 0;
-  int power = 0, changes = 0;
+  int power = 0;
   int64_t highestEnd = 0;
 };
 
 bool ReadJoinedBatch(const IndexDb& db, const SBatchChoice& batch, JoinedBatch& j) {
   j.id = batch.contDataId;
+  ImportBatchMemo::Batch* known = db.memo ? &db.memo->batches[batch.contDataId] : nullptr;
+  if (known && known->rowKnown) {
+    j.start = known->start;
+    j.stop = known->stop;
+    j.power = known->power;
+    j.highestEnd = known->highestEnd;
+    return true;
+  }
   Statement q;
   if (!Prepared(db, q, import_sql::kJoinedBatch) || q->BindText(0, batch.contDataGuid) != RDB_OK ||
       q->Execute() != RDB_OK || q->Fetch() != RDB_ROW)
@@ -495,45 +525,63 @@ bool ReadJoinedBatch(const IndexDb& db, const SBatchChoice& batch, JoinedBatch& 
   q->GetInt64(1, j.start);
   q->GetInt64(2, j.stop);
   q->GetInt(3, j.power);
-  q->GetInt(4, j.changes);
   Statement highest;
-  return Prepared(db, highest, import_sql::kHighestEnd) && highest->BindInt64(0, j.id) == RDB_OK &&
-         highest->Execute() == RDB_OK && highest->Fetch() == RDB_ROW &&
-         highest->GetInt64(0, j.highestEnd) == RDB_OK;
+  if (!Prepared(db, highest, import_sql::kHighestEnd) || highest->BindInt64(0, j.id) != RDB_OK ||
+      highest->Execute() != RDB_OK || highest->Fetch() != RDB_ROW ||
+      highest->GetInt64(0, j.highestEnd) != RDB_OK)
+    return false;
+  // The memo is of the batch the candidates named: the row found by its GUID is that batch.
+  if (known && j.id == batch.contDataId) {
+    known->rowKnown = true;
+    known->start = j.start;
+    known->stop = j.stop;
+    known->power = j.power;
+    known->highestEnd = j.highestEnd;
+  }
+  return true;
+}
+
+// What a file that joined a batch changed in it, as the memo keeps it: the row's span and power
+// failure as JoinBatch widened them, the highest end data number, and the first and last file in
+// data-number order (the file's id is above every stored one: it is first only when it starts
+// before the first, and last when it starts at or after the last).
+void NoteJoin(ImportBatchMemo::Batch& b, const SFileValues& v) {
+  if (b.rowKnown) {
+    b.start = std::min(b.start, v.startTime.ticks);
+    b.stop = std::max(b.stop, v.endTime.ticks);
+    if (b.power == 0 && v.powerFailure != 0) b.power = 1;
+    b.highestEnd = std::max(b.highestEnd, v.endDataNo);
+  }
+  if (b.orderKnown) {
+    if (v.startDataNo < b.firstStart) {
+      b.firstStart = v.startDataNo;
+      b.startFactor = v.startFactor;
+    }
+    if (v.startDataNo >= b.lastStart) {
+      b.lastStart = v.startDataNo;
+      b.lastEnd = v.endDataNo;
+      b.stopFactor = v.stopFactor;
+    }
+  }
 }
 
 // The file joins a stored batch: the batch's span, power failure and time-change count widen
 // to take it in, and a file that ends after every stored one becomes the batch's latest, with
-// its users.
-bool JoinBatch(const IndexDb& db, const SFileValues& v, const BatchFields& f, const SBatchChoice& batch,
-               const JoinedBatch& j, int64_t fileId) {
-  auto update = [&](const char* sql, int64_t value) {
-    Statement u;
-    return Prepared(db, u, sql) && u->BindInt64(0, value) == RDB_OK &&
-           u->BindText(1, batch.contDataGuid) == RDB_OK && Done(u);
-  };
-  if (v.startTime.ticks < j.start &&
-      !update("UPDATE continuous_data_info SET start_time=? WHERE  cont_data_guid = ?;", v.startTime.ticks))
-    return false;
-  if (v.endTime.ticks > j.stop &&
-      !update("UPDATE continuous_data_info SET stop_time=? WHERE  cont_data_guid = ?;", v.endTime.ticks))
-    return false;
-  if (j.power == 0 && v.powerFailure != 0 &&
-      !update("UPDATE continuous_data_info SET power_failure=? WHERE  cont_data_guid = ?;", 1))
-    return false;
-  if (v.timeChangeCount > 0 &&
-      !update("UPDATE continuous_data_info SET chng_time_cnt=? WHERE  cont_data_guid = ?;",
-              int64_t(j.changes) + v.timeChangeCount))
-    return false;
-
-  if (v.endDataNo <= j.highestEnd) return true;
-  Statement latest;
-  return Prepared(db, latest,
-                  "UPDATE continuous_data_info SET start_username = ?, stop_username = ?, latest_file_id = ? "
-                  "WHERE  cont_data_guid = ?;") &&
-         latest->BindText(0, f.startUser) == RDB_OK && latest->BindText(1, f.stopUser) == RDB_OK &&
-         latest->BindInt64(2, fileId) == RDB_OK && latest->BindText(3, batch.contDataGuid) == RDB_OK &&
-         Done(latest);
+// its users. One statement writes whatever changes (the row is found by its id, and each value
+// is widened by the engine from the row as it stands); none when nothing does.
+bool JoinBatch(const IndexDb& db, const SFileValues& v, const BatchFields& f, const JoinedBatch& j,
+               int64_t fileId) {
+  const bool latest = v.endDataNo > j.highestEnd;
+  if (!(v.startTime.ticks < j.start || v.endTime.ticks > j.stop || (j.power == 0 && v.powerFailure != 0) ||
+        v.timeChangeCount > 0 || latest))
+    return true;
+  Statement u;
+  return Prepared(db, u, import_sql::kWidenJoinedBatch) && u->BindInt64(0, v.startTime.ticks) == RDB_OK &&
+         u->BindInt64(1, v.endTime.ticks) == RDB_OK && u->BindInt(2, v.powerFailure != 0 ? 1 : 0) == RDB_OK &&
+         u->BindInt(3, v.timeChangeCount > 0 ? v.timeChangeCount : 0) == RDB_OK &&
+         u->BindInt(4, latest ? 1 : 0) == RDB_OK && u->BindText(5, f.startUser) == RDB_OK &&
+         u->BindText(6, f.stopUser) == RDB_OK && u->BindInt64(7, fileId) == RDB_OK &&
+         u->BindInt64(8, j.id) == RDB_OK && Done(u);
 }
 
 int InsertBatchComments(const IndexDb& db, CVTDataFileAccess& reader, int64_t fileId) {
@@ -645,7 +693,12 @@ int InsertDisplayGroups(const IndexDb& db, CVTDataFileAccess& reader, int64_t fi
   Statement group;
   if (!Prepared(db, group, "INSERT INTO display_group VALUES(?,?,?);")) return STORE_FAILED;
   RowRuns channels(db, channelTexts);
-  std::set<int> groupNumbers;
+  // A file lists a few groups of a few channels: a look along what is listed finds a number twice
+  // for less than a tree of them costs to make.
+  const auto listed = [](const std::vector<int>& numbers, int n) {
+    return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+  };
+  std::vector<int> groupNumbers;
   std::vector<int> channelNos;
   for (int g = 0, n = reader.GetGroupCount(); g < n; ++g) {
     std::string groupName;
@@ -653,13 +706,12 @@ int InsertDisplayGroups(const IndexDb& db, CVTDataFileAccess& reader, int64_t fi
     if (reader.GetGroupInfo(g, &groupName, &places, &groupNo, &inUse) != 0) return STORE_INVALID_FILE;
     if (!inUse || places <= 0) continue;
     channelNos.clear();
-    std::set<int> channelNumbers;
     for (int j = 0; j < places; ++j) {
       vt::SGroupChannelInfo member;
       if (reader.GetGroupChannel(g, j, &member) != 0) return STORE_INVALID_FILE;
       if (member.channelIndex == -1) continue;
       const int channelNo = reader.GetChannelNo(member.channelIndex);
-      if (!channelNumbers.insert(channelNo).second) return STORE_INVALID_FILE;
+      if (listed(channelNos, channelNo)) return STORE_INVALID_FILE;
       channelNos.push_back(channelNo);
     }
     if (channelNos.empty()) continue;
@@ -672,7 +724,8 @@ int InsertDisplayGroups(const IndexDb& db, CVTDataFileAccess& reader, int64_t fi
                  q->BindInt(at + 2, channelNos[std::size_t(k)]) == RDB_OK;
         },
         true);
-    if (!groupNumbers.insert(groupNo).second) return STORE_INVALID_FILE;
+    if (listed(groupNumbers, groupNo)) return STORE_INVALID_FILE;
+    groupNumbers.push_back(groupNo);
     group->Reset();
     if (group->BindInt64(0, fileId) != RDB_OK || group->BindInt(1, groupNo) != RDB_OK ||
         group->BindText(2, groupName) != RDB_OK || !Done(group))
@@ -1251,7 +1304,11 @@ int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copy
                                     bool inPlace) {
   if (!importStatements_ || importStatements_->Connection() != connection_.get())
     importStatements_ = std::make_unique<ImportStatementPool>(connection_.get());
-  const IndexDb db{connection_.get(), importStatements_.get(), &cancelRequest_};
+  // Within a group, the batch questions' answers are kept from file to file while only the group's
+  // own files write (ImportBatchMemo.h).
+  ImportBatchMemo* memo = IsImportGroupOpen() ? &batchMemo_ : nullptr;
+  if (memo) memo->KeepIfUnchanged(connection_->GetTotalChanges());
+  const IndexDb db{connection_.get(), importStatements_.get(), &cancelRequest_, memo};
 
   FileStatements statements;
   if (!PrepareFileStatements(db, statements)) return STORE_FAILED;
@@ -1288,11 +1345,21 @@ int CVTDataStorage::IndexOpenedFile(CVTDataFileAccess& reader, std::string* copy
   if (!InsertFileRow(statements.insertFile, v, relative, batchId)) return STORE_FAILED;
   const int64_t fileId = db.connection->GetLastInsertRowId();
   if (!batch.join) {
+    // The recording has one batch more: its list is asked again.
+    if (memo) {
+      memo->recordings.erase(v.guidText);
+      memo->batches.erase(batchId);
+    }
     if (int rc = StartBatch(db, reader, v, fields, batch.contDataGuid, fileId, batchId); rc != STORE_OK)
       return rc;
-  } else if (!JoinBatch(db, v, fields, batch, joined, fileId)) {
+  } else if (!JoinBatch(db, v, fields, joined, fileId)) {
     return STORE_FAILED;
+  } else if (memo) {
+    NoteJoin(memo->batches[batchId], v);
   }
 
-  return InsertFileDetails(db, reader, v, batchId, fileId);
+  const int rc = InsertFileDetails(db, reader, v, batchId, fileId);
+  // The rows written so far are the memo's: what the next file finds changed beyond them drops it.
+  if (memo && rc == STORE_OK) memo->changesSeen = connection_->GetTotalChanges();
+  return rc;
 }

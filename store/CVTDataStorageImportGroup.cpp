@@ -73,6 +73,7 @@ int CVTDataStorage::BeginImportGroup() {
   groupCopies_.clear();
   groupFolders_.clear();
   groupBytes_ = 0;
+  batchMemo_.Clear();
   groupStartedNs_ = NowNs();
   // Each file's savepoint keeps the pages it changes as they were, to undo the file alone. Those
   // copies serve this process only (the journal alone restores the index after a cut): some twenty
@@ -145,6 +146,7 @@ int CVTDataStorage::EndImportGroup() {
   groupBytes_ = 0;
   groupBegun_ = false;
   groupLost_ = false;
+  batchMemo_.Clear();
   groupLock_.reset();
   // Its thread ends with the group: a storage that imports nothing more holds none.
   copyWriter_.reset();
@@ -172,6 +174,8 @@ bool CVTDataStorage::KeepFileSavepoint() {
 }
 
 bool CVTDataStorage::UndoFileSavepoint() {
+  // What the file's rows taught the memo goes with them.
+  batchMemo_.Clear();
   if (connection_->Execute(std::string("ROLLBACK TO ") + kFileSavepoint + ";") == RDB_OK &&
       connection_->Execute(std::string("RELEASE ") + kFileSavepoint + ";") == RDB_OK)
     return true;

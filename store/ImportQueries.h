@@ -37,7 +37,7 @@ inline constexpr const char* kFirstByStart =
     "SELECT start_data_no, start_factor FROM file WHERE cont_data_id = ? ORDER BY start_data_no, file_id "
     "LIMIT 1;";
 inline constexpr const char* kLastByStart =
-    "SELECT end_data_no, stop_factor FROM file WHERE cont_data_id = ? ORDER BY start_data_no DESC, "
+    "SELECT end_data_no, stop_factor, start_data_no FROM file WHERE cont_data_id = ? ORDER BY start_data_no DESC, "
     "file_id DESC LIMIT 1;";
 // Step 15: the joined batch, and the highest end data number of its files.
 inline constexpr const char* kJoinedBatch =
@@ -45,6 +45,17 @@ inline constexpr const char* kJoinedBatch =
     "continuous_data_info WHERE cont_data_guid = ?;";
 inline constexpr const char* kHighestEnd =
     "SELECT end_data_no FROM file WHERE cont_data_id = ? ORDER BY end_data_no DESC LIMIT 1;";
+// What a joining file changes in its batch: it widens the batch's span (MIN and MAX of the stored and the
+// file's times), marks a power failure, adds its time changes, and (?5) becomes the latest file
+// with its users. The values are those of the row as it stands, so the statement says the same
+// whichever of them changes.
+inline constexpr const char* kWidenJoinedBatch =
+    "UPDATE continuous_data_info SET start_time = MIN(start_time, ?1), stop_time = MAX(stop_time, ?2), "
+    "power_failure = CASE WHEN power_failure = 0 AND ?3 <> 0 THEN 1 ELSE power_failure END, "
+    "chng_time_cnt = chng_time_cnt + ?4, "
+    "start_username = CASE WHEN ?5 THEN ?6 ELSE start_username END, "
+    "stop_username = CASE WHEN ?5 THEN ?7 ELSE stop_username END, "
+    "latest_file_id = CASE WHEN ?5 THEN ?8 ELSE latest_file_id END WHERE cont_data_id = ?9;";
 // Stray copies and leftovers: whether a file row names a stored path.
 inline constexpr const char* kFilesNamed = "SELECT COUNT(*) FROM file WHERE file_path = ?;";
 

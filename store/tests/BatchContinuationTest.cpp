@@ -127,4 +127,49 @@ TEST_F(BatchContinuationTest, AJoinedBatchWidensAndItsLatestFileHasTheHighestEnd
   EXPECT_NE(Query("SELECT start_time FROM continuous_data_info;"), start1);
 }
 
+// A file of a group that joined a batch and was then refused (a group its index cannot hold) is
+// taken back, and with it what it changed in the batch: the next file of the group is told the
+// batch as the index holds it, joins it after its stored file and becomes its latest.
+TEST_F(BatchContinuationTest, AFileTakenBackInAGroupLeavesTheBatchAsTheNextFileOfTheGroupFindsIt) {
+  recgen::SizedOptions first;
+  first.guid.data1 = 0x2000;
+  Range(first, 101, 10);
+  recgen::SizedOptions refused = first;
+  Range(refused, 111, 10);
+  refused.stopFactor = 1;  // stopped by hand: nothing after it could join
+  refused.repeatGroupChannel = true;
+  recgen::SizedOptions next = first;
+  Range(next, 111, 10);
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  EXPECT_EQ(Import(Newer("A.DAE", first)), STORE_OK);
+  EXPECT_EQ(Import(Newer("X.DAE", refused)), STORE_INVALID_FILE);
+  EXPECT_EQ(Import(Newer("B.DAE", next)), STORE_OK);
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  EXPECT_EQ(Query("SELECT COUNT(*), b.latest_file_id = f.file_id, b.stop_time = f.end_time FROM "
+                  "continuous_data_info b, file f WHERE f.file_name = 'B.DAE';"),
+            "1|1|1\n");
+  EXPECT_EQ(Query("SELECT COUNT(DISTINCT cont_data_id), COUNT(*) FROM file;"), "1|2\n");
+}
+
+// In a group, a file whose start touches the end of the batch's last file, or whose end touches
+// the start of its first, lies within a stored file as it does alone: it starts a batch of its own.
+TEST_F(BatchContinuationTest, InAGroupAFileTouchingTheBatchsFirstOrLastFileStartsABatchOfItsOwn) {
+  recgen::SizedOptions o;
+  o.guid.data1 = 0x3000;
+  const struct {
+    const char* name;
+    int64_t start;
+    int records;
+  } files[] = {{"A.DAE", 101, 10}, {"B.DAE", 111, 10}, {"C.DAE", 120, 10}, {"D.DAE", 92, 10}};
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  for (const auto& f : files) {
+    Range(o, f.start, f.records);
+    EXPECT_EQ(Import(Newer(f.name, o)), STORE_OK) << f.name;
+  }
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  EXPECT_EQ(Query("SELECT file_name FROM file WHERE cont_data_id = (SELECT cont_data_id FROM file WHERE "
+                  "file_name = 'A.DAE') ORDER BY file_name;"),
+            "A.DAE\nB.DAE\n");
+}
+
 }  // namespace

@@ -15,7 +15,10 @@ namespace {
 
 using store_test::ImportFixture;
 
-class ContinuationTableTest : public ImportFixture {};
+class ContinuationTableTest : public ImportFixture {
+ protected:
+  std::string RunSteps(bool grouped);
+};
 
 struct Step {
   const char* name;  // the source file's name; "-" moves the named earlier copy to the deleted data
@@ -171,7 +174,8 @@ L1.DAE 0 FILES/S5T812345/2023/11/L1-VT-1.DAE
 
 }  // namespace
 
-TEST_F(ContinuationTableTest, EveryCaseKeepsTheBatchGuidFileIdAndCopyPathItHadBefore) {
+// Runs the steps on the fixture's storage, alone or grouped, and tells what the index holds.
+std::string ContinuationTableTest::RunSteps(bool grouped) {
   // One row a step: the fields not named keep the defaults of Step.
   const Step steps[] = {
       // A: files in recording order, then the same data again (also under another name).
@@ -248,15 +252,25 @@ TEST_F(ContinuationTableTest, EveryCaseKeepsTheBatchGuidFileIdAndCopyPathItHadBe
       {"L1.DAE", 11, 501, 10},
   };
   std::string actual;
-  std::string lastCopy;
+  // Grouped: the imports share groups, one before the move to the deleted data and one after.
+  if (grouped) {
+    EXPECT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  }
   for (const Step& step : steps) {
     std::string name = step.name;
     if (name[0] == '-') {
+      // A move takes the storage's lock: the group before it ends (and commits, for the query).
+      if (grouped) {
+        EXPECT_EQ(storage_.EndImportGroup(), STORE_OK);
+      }
       std::string relative;
       const std::string stored = Query("SELECT file_path FROM file WHERE file_name = '" + name.substr(1) +
                                        "' ORDER BY file_id LIMIT 1;");
       relative = stored.substr(0, stored.size() - 1);
       actual += "- " + name.substr(1) + " " + std::to_string(storage_.MoveFileToTrash(relative)) + "\n";
+      if (grouped) {
+        EXPECT_EQ(storage_.BeginImportGroup(), STORE_OK);
+      }
       continue;
     }
     recgen::SizedOptions o;
@@ -273,6 +287,9 @@ TEST_F(ContinuationTableTest, EveryCaseKeepsTheBatchGuidFileIdAndCopyPathItHadBe
     const int rc = Import(Newer(name, o, step.kind), &copy);
     actual += name + " " + std::to_string(rc) + " " + copy + "\n";
   }
+  if (grouped) {
+    EXPECT_EQ(storage_.EndImportGroup(), STORE_OK);
+  }
   actual += "-- files\n";
   actual += Query(
       "SELECT f.file_id, f.file_name, f.file_path, f.cont_data_id, c.cont_data_guid = c.org_data_guid "
@@ -286,5 +303,16 @@ TEST_F(ContinuationTableTest, EveryCaseKeepsTheBatchGuidFileIdAndCopyPathItHadBe
   actual += Query("SELECT COUNT(DISTINCT cont_data_guid) FROM continuous_data_info;");
   const char* print = std::getenv("VT_PRINT_TABLE");
   if (print && *print == '1') std::printf("%s", actual.c_str());
-  EXPECT_EQ(actual, kExpected);
+  return actual;
+}
+
+TEST_F(ContinuationTableTest, EveryCaseKeepsTheBatchGuidFileIdAndCopyPathItHadBefore) {
+  EXPECT_EQ(RunSteps(false), kExpected);
+}
+
+// The same imports in groups: a file's questions see the rows of the group's earlier files as a
+// file imported alone sees them committed (a later file joins a batch an earlier one made or
+// widened), and a file refused in the middle of a group takes nothing of the others' with it.
+TEST_F(ContinuationTableTest, TheSameImportsInGroupsGiveTheSameAnswers) {
+  EXPECT_EQ(RunSteps(true), kExpected);
 }
