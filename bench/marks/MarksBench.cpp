@@ -910,6 +910,10 @@ int RunSteps(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--steps") return RunSteps(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--make") {
+    // A named folder keeps the two storages a first run made: a later run reads them again (the
+    // process that reads them checks them) instead of failing to make them over themselves.
+    if (vt::FolderExists(vt::JoinPath(argv[2], kArea)) && vt::FolderExists(vt::JoinPath(argv[2], kPlainArea)))
+      return 0;
     CVTDataStorage storage;
     vt::Guid guid;
     const vt::bench::BenchRecording recording{
