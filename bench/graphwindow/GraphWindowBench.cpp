@@ -210,17 +210,38 @@ Shown ShownBy(const Window& w) {
   return seconds;
 }
 
-// What a step cost beside its time: the minor page faults of the process and what the main
-// thread ran (instructions, cycles, time in the kernel). Printed beside the times, they tell a
-// step that does more from one that does the same more slowly.
+// The large pages (2 MiB) the process maps, from /proc/self/smaps_rollup; -1 where it cannot be
+// read. A step's large pages are the summaries' room it took: each is zeroed whole at its fault.
+long LargePages() {
+  FILE* f = fopen("/proc/self/smaps_rollup", "r");
+  if (!f) return -1;
+  long kib = -1;
+  char line[256];
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "AnonHugePages: %ld kB", &kib) == 1) break;
+  fclose(f);
+  return kib < 0 ? -1 : kib / 2048;
+}
+
+// What a step cost beside its time: the minor page faults of the process, the large pages it
+// mapped, and what the main thread ran (instructions, cycles, time in the kernel). Printed beside
+// the times, they tell a step that does more from one that does the same more slowly.
 struct Cost {
   long faults = 0;
+  long largePages = 0;  // taken in the step (-1: not known)
   vt::bench::ThreadCounts counts;
 };
 struct CostMeter {
+  // The large pages are read outside the thread's counts: reading them walks the page tables.
+  long largePages = LargePages();
   long faults = vt::bench::MinorPageFaults();
   vt::bench::ThreadCounts counts = vt::bench::CountThread();
-  Cost Done() const { return {vt::bench::MinorPageFaults() - faults, vt::bench::CountThread() - counts}; }
+  Cost Done() const {
+    const vt::bench::ThreadCounts now = vt::bench::CountThread();
+    const long f = vt::bench::MinorPageFaults() - faults;
+    const long large = LargePages();
+    return {f, large < 0 || largePages < 0 ? -1 : large - largePages, now - counts};
+  }
 };
 
 // One step of the zoom sweep: what it did, what it cost, what the window showed after it, and what
@@ -258,15 +279,16 @@ struct Step {
   return vt::bench::SecondsSince(t);
 }
 
-// "instructions/cycles/page faults/kernel ms", the first two in millions or "-" where the
-// processor's counters are not given (a virtual machine without them).
+// "instructions/cycles/page faults/large pages/kernel ms", the first two in millions or "-" where
+// the processor's counters are not given (a virtual machine without them).
 std::string CostText(const Cost& c) {
   auto millions = [](long long n) {
     return n < 0 ? std::string("-") : std::to_string((n + 500000) / 1000000);
   };
   char text[80];
-  snprintf(text, sizeof text, "%s/%s/%ld/%.1f", millions(c.counts.instructions).c_str(),
-           millions(c.counts.cycles).c_str(), c.faults, c.counts.kernelSeconds * 1e3);
+  snprintf(text, sizeof text, "%s/%s/%ld/%s/%.1f", millions(c.counts.instructions).c_str(),
+           millions(c.counts.cycles).c_str(), c.faults,
+           c.largePages < 0 ? "-" : std::to_string(c.largePages).c_str(), c.counts.kernelSeconds * 1e3);
   return text;
 }
 
@@ -603,7 +625,7 @@ int main(int argc, char** argv) {
     for (const Step& s : best) {
       printf(
           "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms   "
-          "[M instructions/M cycles/page faults/kernel ms: window %s, refill %s]\n",
+          "[M instructions/M cycles/page faults/large pages/kernel ms: window %s, refill %s]\n",
           what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3, CostText(s.cost).c_str(),
           CostText(s.referenceCost).c_str());
       if (s.seconds / least(s) > worst->seconds / least(*worst)) worst = &s;
