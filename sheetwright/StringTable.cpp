@@ -51,13 +51,25 @@ int64_t StringTable::IndexOf(std::u16string_view text) {
   uint64_t hash = HashText(text);
   auto range = index_.equal_range(hash);
   for (auto it = range.first; it != range.second; ++it) {
+    Entry& entry = it->second;
+    // A table whose file failed refuses every text, a held one too (its file's copy may be lost).
+    if (file_.Failed()) return -1;
+    if (!entry.held.empty()) {
+      if (entry.held != text) continue;
+      ++stringCells_;
+      return entry.index;
+    }
     // A text that could not be read back might be this one: appending it again would hide the
     // failure, so the cell fails instead.
-    const Stored stored = Compare(it->second, text);
+    const Stored stored = Compare(entry, text);
     if (stored == Stored::Unreadable) return -1;
     if (stored == Stored::Equal) {
+      if (heldUnits_ + text.size() <= kHeldUnits) {
+        entry.held.assign(text);
+        heldUnits_ += text.size();
+      }
       ++stringCells_;
-      return it->second.index;
+      return entry.index;
     }
   }
 
@@ -81,7 +93,7 @@ int64_t StringTable::IndexOf(std::u16string_view text) {
     file_.Truncate(before);
     return -1;
   }
-  index_.emplace(hash, Entry{uint32_t(distinct_), unitsOffset});
+  index_.emplace(hash, Entry{uint32_t(distinct_), unitsOffset, {}});
   ++stringCells_;
   return distinct_++;
 }

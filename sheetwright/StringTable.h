@@ -5,7 +5,11 @@
 // close), every further one a CONTINUE record, so no text is ever split and a text's index is
 // the number of distinct texts stored before it. Lookups go through an in-memory hash of the
 // texts (hash -> index and file position, verified against the file), so writing n distinct
-// texts does not cost time in proportion to n squared; the file's bytes are the same.
+// texts does not cost time in proportion to n squared; the file's bytes are the same. A text that
+// read back equal once is kept in memory, up to kHeldUnits in all, and its later cells compare
+// against that copy: a column that repeats a few texts (a user name, a group) on every row then
+// costs no read of the file per cell, where each used to read the stored text back (two reads
+// from the system). The first repeat of every text is still checked against the file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +24,9 @@ class StringTable {
  public:
   // Longest text, in UTF-16 units: the SST record of one text must stay within 8224 bytes.
   static constexpr std::size_t kMaxUnits = 4106;
+  // Most UTF-16 units of texts kept in memory once read back (2 MiB); later texts are compared
+  // against the file only.
+  static constexpr std::size_t kHeldUnits = std::size_t(1) << 20;
 
   bool Open(const std::string& path) { return file_.Create(path, 16 * 1024); }
   // Writes the path header and flushes it.
@@ -46,7 +53,8 @@ class StringTable {
  private:
   struct Entry {
     uint32_t index;
-    uint64_t offset;  // of the text's unit count
+    uint64_t offset;      // of the text's unit count
+    std::u16string held;  // the text, once it read back equal (within kHeldUnits); else empty
   };
   enum class Stored { Equal, Differs, Unreadable };
   // Compares the text stored at entry with text; a read that fails is not an answer.
@@ -56,6 +64,7 @@ class StringTable {
   uint64_t headerBytes_ = 0;
   int32_t stringCells_ = 0;
   int32_t distinct_ = 0;
+  std::size_t heldUnits_ = 0;
   std::unordered_multimap<uint64_t, Entry> index_;
 };
 

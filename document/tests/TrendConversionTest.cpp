@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -513,6 +514,52 @@ TEST_F(TrendConversionTest, AConversionWithoutOutputFailsNamingItsReason) {
   EXPECT_EQ(conversion.Run(), vt::kConvertFailed);
   EXPECT_EQ(conversion.Failure(), vt::ConvertFailure::EarlyTime);
   EXPECT_NE(conversion.FailureText(), "");
+}
+
+// A short range converted while the open's marks still load (none held yet, or the first part of
+// them) writes what the same conversion writes once every mark is in: the rows, and the marks of
+// the range (their groups, users and comments) in the mark sheet, taken from the index for the
+// messages still to load. The range's messages lie in no time order: the sheet lists them in the
+// order the load makes them, held and still to load alike.
+TEST_F(TrendConversionTest, AShortRangeConvertedDuringTheMarksLoadWritesWhatItWritesAfterIt) {
+  recgen::NewerFile a = RecordingFile(1, 1, 100, T, 1000);
+  store_test::AddGroupOneMessages(&a, 100, 50, 37);
+  Store(a, "A.DAE");
+  vt::SVantrelGroupEntry entry =
+      Entry({{RecordingGuid(1).ToText(), 1, 1}, {RecordingGuid(1).ToText(), 2, 1}});
+  entry.messageGroups = {{RecordingGuid(1).ToText(), 1}};
+  auto convert = [&](const std::string& name) {
+    SDataConvertOption o;
+    o.startTime = MsTime(T + 20000);
+    o.stopTime = MsTime(T + 60000);
+    o.outputPath = out_ + "/" + name;
+    vt::TrendConversion conversion(*doc, o);
+    EXPECT_EQ(conversion.Run(), vt::kConvertOk);
+    return ReadSheets(out_ + "/" + name, 100);
+  };
+  for (const int parts : {0, 1}) {
+    SCOPED_TRACE(std::to_string(parts) + " parts of the load held");
+    doc = std::make_unique<CGVantrelDoc>(nullptr, &owner);
+    ASSERT_TRUE(doc->AddGroups({entry}, std::nullopt, std::nullopt));
+    doc->LoadHeaderInfo();
+    for (int i = 0; i < parts; ++i) doc->GetLoadedMarks()->ContinuePendingLoads(std::chrono::seconds(0), 10);
+    ASSERT_TRUE(doc->GetLoadedMarks()->HasPendingLoads());
+    const std::string tag = std::to_string(parts);
+    const auto during = convert("during" + tag + ".xls");
+    EXPECT_TRUE(doc->GetLoadedMarks()->HasPendingLoads()) << "the conversion ran the load";
+    doc->GetMarkDataManager();
+    ASSERT_FALSE(doc->GetLoadedMarks()->HasPendingLoads());
+    const auto after = convert("after" + tag + ".xls");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].name, "Mark list");
+    EXPECT_EQ(after[1].rows, 1 + 20) << "the range holds 20 of the 50 messages";
+    ASSERT_EQ(during.size(), after.size());
+    for (std::size_t k = 0; k < after.size(); ++k) {
+      EXPECT_EQ(during[k].name, after[k].name);
+      EXPECT_EQ(during[k].rows, after[k].rows);
+      EXPECT_EQ(during[k].head, after[k].head) << after[k].name;
+    }
+  }
 }
 
 TEST_F(TrendConversionTest, TheScreenKeepsReadingItsChannelsMeanwhile) {

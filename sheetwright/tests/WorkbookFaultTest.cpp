@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/base/FileSystem.h"
@@ -18,19 +19,21 @@
 namespace {
 
 // args: a folder holding tmp/, and the text of the cell written while the plan is armed. Writes
-// two texts, the armed cell, then a text, a known text and a number; the outcome of each call goes
-// (unarmed) to folder/outcome.
+// two texts and a third twice (its copy then kept in memory), the armed cell, then a text, the two
+// known texts and a number; the outcome of each call goes (unarmed) to folder/outcome.
 VT_FAULT_ROAD(SheetwrightStringTable) {
   const std::string folder = road.args()[0];
   ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
   ExcelWorkbook* wb = excel_create_file((folder + "/sst.xls").c_str());
   if (!wb || excel_add_sheet(wb, "S") != 0 || excel_input_string(wb, 0, 1, 1, "first") != 1 ||
-      excel_input_string(wb, 0, 1, 2, "second") != 1)
+      excel_input_string(wb, 0, 1, 2, "second") != 1 || excel_input_string(wb, 0, 1, 3, "held") != 1 ||
+      excel_input_string(wb, 0, 1, 4, "held") != 1)
     return 1;
   const int armed = road.Run([&] { return excel_input_string(wb, 0, 2, 1, road.args()[1].c_str()); });
   std::string outcome = vt::FormatC("%d %08X", armed, unsigned(sheetwright::LastResultCode()));
-  outcome += vt::FormatC(" later %d %d %d", excel_input_string(wb, 0, 3, 1, "fourth"),
-                         excel_input_string(wb, 0, 3, 2, "first"), excel_input_value(wb, 0, 3, 3, 1.5, 1));
+  outcome += vt::FormatC(" later %d %d %d %d", excel_input_string(wb, 0, 3, 1, "fourth"),
+                         excel_input_string(wb, 0, 3, 2, "first"), excel_input_string(wb, 0, 3, 3, "held"),
+                         excel_input_value(wb, 0, 3, 4, 1.5, 1));
   excel_close_file(wb);
   outcome += vt::FormatC(" close %08X", unsigned(sheetwright::LastResultCode()));
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
@@ -38,8 +41,9 @@ VT_FAULT_ROAD(SheetwrightStringTable) {
 
 // A string table that failed once is never assembled: a text that could not be read back or
 // appended would otherwise leave a cell missing, or the same text stored twice, in a workbook that
-// closes as if whole. The failing cell is refused, and so is every later text, while number cells
-// still go (the workbook's calls stay usable); the close then leaves no file and no work files.
+// closes as if whole. The failing cell is refused, and so is every later text (one whose copy is
+// kept in memory too), while number cells still go (the workbook's calls stay usable); the close
+// then leaves no file and no work files.
 TEST(WorkbookFaults, AFailedReadOrWriteOfTheStringTableFailsTheWorkbook) {
   VT_REQUIRE_FAULTS();
   const struct Case {
@@ -60,11 +64,49 @@ TEST(WorkbookFaults, AFailedReadOrWriteOfTheStringTableFailsTheWorkbook) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.fired, 1) << c.plan << " was never made";
     EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"),
-              vt::FormatC("0 %08X later 0 0 1 close %08X", unsigned(sheetwright::kBadStringCell),
+              vt::FormatC("0 %08X later 0 0 0 1 close %08X", unsigned(sheetwright::kBadStringCell),
                           unsigned(sheetwright::kAssemblyFailed)));
     EXPECT_FALSE(vt::NameTaken(folder / "sst.xls"));
     EXPECT_TRUE(vt_test::SnapshotFolder(folder / "tmp").empty());
   }
+}
+
+// args: a folder holding tmp/, and how many rows repeat two texts. The rows are written while
+// the road counts the calls; the workbook is then closed.
+VT_FAULT_ROAD(SheetwrightRepeatedTexts) {
+  const std::string folder = road.args()[0];
+  const int rows = std::atoi(road.args()[1].c_str());
+  ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+  ExcelWorkbook* wb = excel_create_file((folder + "/repeat.xls").c_str());
+  if (!wb || excel_add_sheet(wb, "S") != 0) return 1;
+  const int written = road.Run([&] {
+    for (int row = 1; row <= rows; ++row)
+      if (excel_input_string(wb, 0, row, 1, "operator") != 1 ||
+          excel_input_string(wb, 0, row, 2, "group 1") != 1)
+        return 1;
+    return 0;
+  });
+  excel_close_file(wb);
+  return written != 0 ? 2 : sheetwright::LastResultCode() == sheetwright::kOk ? 0 : 3;
+}
+
+// A text met again is compared against its stored copy once, then against the copy kept in
+// memory: a column that repeats a user name on every row reads the string table's file once, not
+// twice a row (each read a call into the system).
+TEST(WorkbookFaults, ARepeatedTextReadsTheStringTableBackOnce) {
+  VT_REQUIRE_FAULTS();
+  auto reads = [](int rows) {
+    vt_test::TempFolder folder;
+    EXPECT_TRUE(vt::CreateFolder(folder / "tmp"));
+    const auto run = vt_test::RunFaultRoad("SheetwrightRepeatedTexts", {folder.path(), std::to_string(rows)},
+                                           std::nullopt);
+    EXPECT_EQ(run.exitCode, 0) << rows << " rows";
+    const auto it = run.counts.find("posix/io/rw/pread");
+    return it == run.counts.end() ? int64_t(0) : it->second;
+  };
+  const int64_t once = reads(1), repeated = reads(500);
+  // Each of the two texts: its length, then its units, once.
+  EXPECT_LE(repeated - once, 4) << once << " reads for one row, " << repeated << " for 500";
 }
 
 // args: a folder holding tmp/. A whole workbook, made and closed with the plan armed.
