@@ -4,10 +4,13 @@
 #include <new>
 
 std::unique_ptr<CRDBStatement> ImportStatementPool::Take(const char* sql) {
-  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-    if (it->first != sql) continue;
-    std::unique_ptr<CRDBStatement> statement = std::move(it->second);
-    kept_.erase(it);
+  // From the last given back: a file takes its statements in the order the previous file gave
+  // them back. The last kept takes the place of the one taken (the order of the kept is no one's).
+  for (std::size_t i = kept_.size(); i-- > 0;) {
+    if (kept_[i].first != sql) continue;
+    std::unique_ptr<CRDBStatement> statement = std::move(kept_[i].second);
+    if (i + 1 != kept_.size()) kept_[i] = std::move(kept_.back());
+    kept_.pop_back();
     return statement;
   }
   std::unique_ptr<CRDBStatement> statement = connection_->CreateStatement();

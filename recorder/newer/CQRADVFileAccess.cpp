@@ -366,8 +366,9 @@ int CQRADVFileAccess::GetGroupChannel(int groupIndex, int place, vt::SQRAGroupCh
   const QRAChannelEntry& c = found ? *found : none;
   out->scaleValid = 1;
   const bool log = (c.flags & 0x400) != 0;
-  out->spanLow = log ? Pow10(c.spanLow) : c.spanLow * Pow10(-c.decimals);
-  out->spanHigh = log ? Pow10(c.spanHigh) : c.spanHigh * Pow10(-c.decimals);
+  const double scale = log ? 0 : Pow10(-c.decimals);  // the same power for both ends
+  out->spanLow = log ? Pow10(c.spanLow) : c.spanLow * scale;
+  out->spanHigh = log ? Pow10(c.spanHigh) : c.spanHigh * scale;
   out->rawMin = c.rawLow;
   out->rawMax = c.rawHigh;
   out->colour = int(c.colour & 0xFFFFFF);
@@ -421,8 +422,9 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->logScale = 1;
     out->scaleCode = 3;
   } else {
-    out->spanLow = c.spanLow * Pow10(-c.decimals);
-    out->spanHigh = c.spanHigh * Pow10(-c.decimals);
+    const double scale = Pow10(-c.decimals);  // the same power for both ends
+    out->spanLow = c.spanLow * scale;
+    out->spanHigh = c.spanHigh * scale;
     out->logExpLow = 0;
     out->logExpHigh = 0;
     out->logScale = 0;
