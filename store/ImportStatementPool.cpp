@@ -15,15 +15,19 @@ std::unique_ptr<CRDBStatement> ImportStatementPool::Take(const char* sql) {
   }
   std::unique_ptr<CRDBStatement> statement = connection_->CreateStatement();
   if (!statement || statement->Prepare(sql) != RDB_OK) return nullptr;
+  // Every statement of the import binds all its parameters before each run (asserted in the test
+  // builds): a kept one's bindings from the previous file are never read, and need no clearing.
+  statement->BindsAllOnEveryRun();
   return statement;
 }
 
 void ImportStatementPool::Give(const char* sql, std::unique_ptr<CRDBStatement> statement) noexcept {
   if (!statement) return;
   // Reset ends the statement's reading or writing: no kept statement holds the index open. The
-  // bindings go too: a text bound without a copy (BindTextUncopied) lives only until its use.
+  // bindings stay: a text bound without a copy (BindTextUncopied) may be gone, but no run reads
+  // it, as each run binds every parameter again first (BindsAllOnEveryRun); at the statement's
+  // end the connection's kept statements clear them (KeptStatements::Keep).
   statement->Reset();
-  statement->ClearBindings();
   try {
     kept_.emplace_back(sql, std::move(statement));
   } catch (const std::bad_alloc&) {
