@@ -1252,6 +1252,7 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     return fail(sealed);
   if (!KeepFileSavepoint()) return fail(STORE_FAILED);
   groupCopies_.push_back({copied, relative, opened.size});
+  groupCopyPaths_.insert(relative);
   groupBytes_ += opened.size;
   *copyPath = relative;
   return STORE_OK;
