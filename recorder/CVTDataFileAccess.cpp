@@ -4,8 +4,10 @@
 #include "recorder/CVTDataFileAccess.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -198,6 +200,43 @@ void CVTDataFileAccess::ClearOpenTables() {
   m_channelNos.clear();
   m_channelTypes.clear();
   m_messages.clear();
+  ForgetChannelInfos();
+}
+
+void CVTDataFileAccess::ReserveChannelInfos(int count) {
+  if (count <= 0) return;
+  m_channelInfos.reserve(std::size_t(count));
+  m_channelInfoKept.reserve(std::size_t(count));
+}
+
+void CVTDataFileAccess::KeepChannelInfo(int channelIndex, vt::SChannelInfo info) {
+  assert(channelIndex >= 0);
+  const std::size_t at = std::size_t(channelIndex);
+  // Open keeps the channels in order: each is appended; one it could not read leaves a gap.
+  if (m_channelInfos.size() < at) {
+    m_channelInfos.resize(at);
+    m_channelInfoKept.resize(at, false);
+  }
+  if (m_channelInfos.size() == at) {
+    m_channelInfos.push_back(std::move(info));
+    m_channelInfoKept.push_back(true);
+    return;
+  }
+  m_channelInfos[at] = std::move(info);
+  m_channelInfoKept[at] = true;
+}
+
+bool CVTDataFileAccess::KeptChannelInfo(int channelIndex, vt::SChannelInfo* out) const {
+  if (channelIndex < 0 || std::size_t(channelIndex) >= m_channelInfoKept.size() ||
+      !m_channelInfoKept[std::size_t(channelIndex)])
+    return false;
+  *out = m_channelInfos[std::size_t(channelIndex)];
+  return true;
+}
+
+void CVTDataFileAccess::ForgetChannelInfos() {
+  m_channelInfos.clear();
+  m_channelInfoKept.clear();
 }
 
 int CVTDataFileAccess::GetBatchComment(int number, TickTime* time, std::string* user,

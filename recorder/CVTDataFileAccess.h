@@ -224,6 +224,14 @@ class CVTDataFileAccess {
   static void CopyMessage(const vt::SFileMessage& m, std::string* user, int* messageNo, int* serial,
                           int64_t* relativeDataNo, int* secondWord, std::string* text, int* word36,
                           int* groupCount, TickTime* messageTime, TickTime* inputTime);
+  // The answers GetChannelInfo gave for each channel while Open read the file, kept so that a
+  // caller that asks again (the import writes every channel's row after the open read them all)
+  // is handed the same values without their texts made again. Kept only for channels Open read;
+  // ClearOpenTables forgets them, and a reader whose file is closed forgets them too.
+  void ReserveChannelInfos(int count);
+  void KeepChannelInfo(int channelIndex, vt::SChannelInfo info);
+  bool KeptChannelInfo(int channelIndex, vt::SChannelInfo* out) const;
+  void ForgetChannelInfos();
   // The state table the file's raw values are read with.
   virtual RecorderFormat GetStateFormat() const { return RecorderFormat::Newer; }
   // The time of record `start` from the first time ReadEventRecord or ReadDisplayValues gave.
@@ -273,6 +281,8 @@ class CVTDataFileAccess {
   std::vector<int> m_usedGroups;  // group indices in use, in file order
   std::vector<int> m_channelNos;  // parallel to m_channelTypes
   std::vector<int> m_channelTypes;
+  std::vector<vt::SChannelInfo> m_channelInfos;  // by channel index, see KeepChannelInfo
+  std::vector<bool> m_channelInfoKept;
   std::vector<vt::SFileMessage> m_messages;
   int m_alarmCount = 0;
   int m_alarmLevels = 0;

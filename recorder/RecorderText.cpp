@@ -37,6 +37,48 @@ std::string MapRecorderText(const uint8_t* field, std::size_t size) {
   // The walk maps '^' (kept as a marker for a known language, else a blank) and ends at NUL,
   // CR or LF. A blank run that reaches the end of the walk is cleared, which also cuts the text
   // there; otherwise the text goes on unmapped up to its NUL, as the stored texts did.
+  //
+  // Most texts (tags, units, names) are ASCII, which every code page decodes as it is: those are
+  // mapped in one pass into the answer, without the pieces the decoding of other bytes needs.
+  std::size_t end = 0;
+  std::size_t blanksFrom = std::string::npos;
+  bool ascii = true, caret = false;
+  for (; end < size; ++end) {
+    const uint8_t c = field[end];
+    if (c == 0 || c == '\r' || c == '\n') break;
+    ascii = ascii && c < 0x80;
+    caret = caret || c == '^';
+    if (c == ' ' || (c == '^' && !known)) {
+      if (blanksFrom == std::string::npos) blanksFrom = end;
+    } else {
+      blanksFrom = std::string::npos;
+    }
+  }
+  std::size_t tailEnd = end;
+  if (blanksFrom == std::string::npos)
+    for (; tailEnd < size && field[tailEnd] != 0; ++tailEnd) ascii = ascii && field[tailEnd] < 0x80;
+  if (ascii) {
+    const std::size_t kept = blanksFrom == std::string::npos ? end : blanksFrom;
+    const char* bytes = reinterpret_cast<const char*>(field);
+    if (!caret) {
+      std::string out(bytes, kept);
+      out.append(bytes + end, tailEnd - end);
+      return out;
+    }
+    std::string out;
+    out.reserve(kept + (tailEnd - end));
+    for (std::size_t i = 0; i < kept; ++i) {
+      const char c = char(field[i]);
+      if (c != '^')
+        out.push_back(c);
+      else if (known)
+        out += "\xC2\xB0";  // U+00B0 DEGREE SIGN
+      else
+        out.push_back(' ');
+    }
+    out.append(bytes + end, tailEnd - end);
+    return out;
+  }
   std::string raw;
   std::size_t i = 0;
   std::size_t runStart = std::string::npos;
@@ -69,6 +111,8 @@ std::string MapRecorderText(const uint8_t* field, std::size_t size) {
 
 std::string DecodeRecorderText(const uint8_t* field, std::size_t size) {
   std::size_t n = 0;
-  while (n < size && field[n] != 0) ++n;
-  return Decode(std::string_view(reinterpret_cast<const char*>(field), n));
+  bool ascii = true;
+  for (; n < size && field[n] != 0; ++n) ascii = ascii && field[n] < 0x80;
+  const std::string_view text(reinterpret_cast<const char*>(field), n);
+  return ascii ? std::string(text) : Decode(text);  // every code page keeps ASCII as it is
 }

@@ -48,6 +48,10 @@ class CRDBStatement {
   virtual int Reset() = 0;
   // Sets every parameter back to NULL, so that no binding reads a caller's text any more.
   virtual int ClearBindings() = 0;
+  // Marks a statement whose every run binds each of its parameters again first, so that what an
+  // earlier run bound is never read and its bindings need no clearing when it is kept. The test
+  // builds assert it at each run.
+  virtual void BindsAllOnEveryRun() = 0;
   virtual int BindBlob(int index, const void* data, int size) = 0;
   virtual int BindDouble(int index, double value) = 0;
   virtual int BindInt64(int index, int64_t value) = 0;

@@ -68,8 +68,30 @@ int CRDBSQLiteStatement::Finalize() {
   return RDB_OK;
 }
 
+void CRDBSQLiteStatement::NoteBound([[maybe_unused]] int index) {
+#ifndef NDEBUG
+  if (index < 0) return;
+  if (bound_.size() <= std::size_t(index)) bound_.resize(std::size_t(index) + 1);
+  bound_[std::size_t(index)] = true;
+#endif
+}
+
+#ifndef NDEBUG
+bool CRDBSQLiteStatement::AllBound() const {
+  const int count = sqlite3_bind_parameter_count(statement_);
+  for (int i = 0; i < count; ++i)
+    if (std::size_t(i) >= bound_.size() || !bound_[std::size_t(i)]) return false;
+  return true;
+}
+#endif
+
 int CRDBSQLiteStatement::Execute() {
   if (!statement_) return RDB_ERROR;
+#ifndef NDEBUG
+  // A statement kept with its bindings must not run on one left from its previous run.
+  assert(!bindsAllOnEveryRun_ || AllBound());
+  bound_.assign(bound_.size(), false);
+#endif
   firstStepResult_ = Step(*connection_, statement_);
   lastStepResult_ = firstStepResult_;
   state_ = kExecuted;
@@ -92,35 +114,42 @@ int CRDBSQLiteStatement::ClearBindings() {
 
 int CRDBSQLiteStatement::BindBlob(int index, const void* data, int size) {
   if (!statement_ || !data || size <= 0) return RDB_ERROR;
+  NoteBound(index);
   return MapSQLiteResult(sqlite3_bind_blob(statement_, index + 1, data, size, SQLITE_TRANSIENT));
 }
 
 int CRDBSQLiteStatement::BindDouble(int index, double value) {
   if (!statement_) return RDB_ERROR;
+  NoteBound(index);
   return MapSQLiteResult(sqlite3_bind_double(statement_, index + 1, value));
 }
 
 int CRDBSQLiteStatement::BindInt64(int index, int64_t value) {
   if (!statement_) return RDB_ERROR;
+  NoteBound(index);
   return MapSQLiteResult(sqlite3_bind_int64(statement_, index + 1, value));
 }
 
 int CRDBSQLiteStatement::BindText(int index, const std::string& text) {
   if (!statement_) return RDB_ERROR;
+  NoteBound(index);
   return MapSQLiteResult(
       sqlite3_bind_text(statement_, index + 1, text.data(), int(text.size()), SQLITE_TRANSIENT));
 }
 
 int CRDBSQLiteStatement::BindTextUncopied(int index, const std::string& text) {
   if (!statement_) return RDB_ERROR;
-  // The binding is cleared when the statement is kept (KeptStatements::Keep) or given back to an
-  // import's pool (ImportStatementPool::Give): no later use of the statement reads the caller's text.
+  NoteBound(index);
+  // The binding is cleared when the statement is kept (KeptStatements::Keep); an import's pool
+  // keeps its statements bound, but each of their runs binds every parameter again first
+  // (BindsAllOnEveryRun): no later use of the statement reads the caller's text.
   return MapSQLiteResult(
       sqlite3_bind_text(statement_, index + 1, text.data(), int(text.size()), SQLITE_STATIC));
 }
 
 int CRDBSQLiteStatement::BindInt(int index, int value) {
   if (!statement_) return RDB_ERROR;
+  NoteBound(index);
   return MapSQLiteResult(sqlite3_bind_int64(statement_, index + 1, sqlite3_int64(value)));
 }
 

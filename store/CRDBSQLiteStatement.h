@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "store/CRDBConnection.h"
 #include "store/CRDBSQLiteConnection.h"
@@ -27,6 +28,7 @@ class CRDBSQLiteStatement : public CRDBStatement {
   int Execute() override;
   int Reset() override;
   int ClearBindings() override;
+  void BindsAllOnEveryRun() override { bindsAllOnEveryRun_ = true; }
   int BindBlob(int index, const void* data, int size) override;
   int BindDouble(int index, double value) override;
   int BindInt64(int index, int64_t value) override;
@@ -55,4 +57,11 @@ class CRDBSQLiteStatement : public CRDBStatement {
   State state_ = kNotExecuted;
   int firstStepResult_ = RDB_OK;
   int lastStepResult_ = RDB_OK;
+  bool bindsAllOnEveryRun_ = false;
+  // Notes a parameter bound since the last run (with asserts on: see BindsAllOnEveryRun).
+  void NoteBound(int index);
+#ifndef NDEBUG
+  std::vector<bool> bound_;
+  bool AllBound() const;
+#endif
 };

@@ -249,6 +249,7 @@ void CVTDataStorage::Close() {
   // copies, which no stored name holds yet, go with it.
   for (const GroupCopy& copy : groupCopies_) vt::DeleteFile(copy.staged);
   groupCopies_.clear();
+  groupCopyPaths_.clear();
   groupBytes_ = 0;
   groupBegun_ = false;
   groupLost_ = false;
@@ -399,11 +400,10 @@ int CVTDataStorage::NewFilePath(const std::string& topFolder, const std::string&
       topFolder + '/' + serialNo + '/' + std::to_string(year) + '/' + std::to_string(month) + '/';
   // The stored paths of the open import group's files are taken although their copies are not
   // there yet.
-  // They are looked at where they are: a copy of every path of a group of hundreds, made for
-  // each of its files, cost as much as the rest of finding the name.
+  // They are looked up where they are kept: a copy of every path of a group of hundreds, made
+  // for each of its files, cost as much as the rest of finding the name, and so did a walk of them.
   relativePath = FreeRelativePath(folder + fileName, [this](const std::string& relative) {
-    for (const GroupCopy& copy : groupCopies_)
-      if (copy.relative == relative) return true;
+    if (groupCopyPaths_.count(relative) != 0) return true;
     return std::find(movePending_.begin(), movePending_.end(), relative) != movePending_.end();
   });
   return STORE_OK;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/FileSystem.h"
@@ -521,6 +522,9 @@ class CVTDataStorage {
   bool groupBegun_ = false;
   bool groupLost_ = false;
   std::vector<GroupCopy> groupCopies_;
+  // The relative paths of groupCopies_, so that finding a new file's stored name looks one up
+  // instead of walking a group of hundreds for each file.
+  std::unordered_set<std::string> groupCopyPaths_;
   std::vector<std::string> groupFolders_;  // the copies' folders the group found there or made
   // The stored paths a grouped restore gave out to its earlier files, whose files are not there yet.
   std::vector<std::string> movePending_;

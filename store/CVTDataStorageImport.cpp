@@ -317,7 +317,7 @@ struct FileStatements {
 bool PrepareFileStatements(const IndexDb& db, FileStatements& s) {
   return Prepared(db, s.duplicate, import_sql::kStoredDuplicate) &&
          Prepared(db, s.trashDuplicate, import_sql::kDeletedDuplicate) &&
-         Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+         Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
 }
 
 // The header values of the file (all but its stored name); a serial number that cannot name a
@@ -371,8 +371,8 @@ int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* 
 // The file row, in its batch: written once, whole, as every index on the file's batch holds it.
 bool InsertFileRow(const Statement& q, const SFileValues& v, const std::string& relative, int64_t batchId) {
   int i = 0;
+  // file_id is the statement's NULL, left to the database: every parameter is bound on each run.
   bool ok = q->BindTextUncopied(i++, v.serialNo) == RDB_OK && q->BindInt64(i++, batchId) == RDB_OK;
-  ++i;  // file_id: left to the database
   ok = ok && q->BindTextUncopied(i++, v.fileName) == RDB_OK && q->BindTextUncopied(i++, relative) == RDB_OK &&
        q->BindTextUncopied(i++, v.headerText) == RDB_OK && q->BindInt(i++, v.powerFailure) == RDB_OK &&
        q->BindInt(i++, v.startFactor) == RDB_OK && q->BindInt(i++, v.stopFactor) == RDB_OK &&
@@ -738,7 +738,7 @@ int InsertDisplayGroups(const IndexDb& db, CVTDataFileAccess& reader, int64_t fi
 int InsertMessages(const IndexDb& db, CVTDataFileAccess& reader, const SFileValues& v, int64_t batchId,
                    int64_t fileId) {
   Statement message, writeGroup;
-  if (!Prepared(db, message, "INSERT INTO message VALUES(?,?,?,?,?,?,?,?,?,?,?,?);") ||
+  if (!Prepared(db, message, "INSERT INTO message VALUES(?,?,?,NULL,?,?,?,?,?,?,?,?);") ||
       !Prepared(db, writeGroup, "INSERT INTO message_write_group VALUES(?,?,?);"))
     return STORE_FAILED;
   for (int i = 0, n = reader.GetMessageCount(); i < n; ++i) {
@@ -767,14 +767,15 @@ int InsertMessages(const IndexDb& db, CVTDataFileAccess& reader, const SFileValu
     message->BindTextUncopied(0, v.serialNo);
     message->BindInt64(1, batchId);
     message->BindInt64(2, fileId);
-    message->BindInt64(4, inputTime.ticks);
-    message->BindInt64(5, relativeDataNo + v.startDataNo);
-    message->BindInt64(6, messageTime.ticks);
-    message->BindInt(7, messageNo);
-    message->BindInt(8, serial);
-    message->BindTextUncopied(9, user);
-    message->BindTextUncopied(10, text);
-    message->BindTextUncopied(11, groupText);
+    // message_id is the statement's NULL, left to the database.
+    message->BindInt64(3, inputTime.ticks);
+    message->BindInt64(4, relativeDataNo + v.startDataNo);
+    message->BindInt64(5, messageTime.ticks);
+    message->BindInt(6, messageNo);
+    message->BindInt(7, serial);
+    message->BindTextUncopied(8, user);
+    message->BindTextUncopied(9, text);
+    message->BindTextUncopied(10, groupText);
     // A message row that cannot be written is missing, and so are its write groups.
     if (!Done(message)) continue;
     const int64_t messageId = db.connection->GetLastInsertRowId();
@@ -1251,6 +1252,7 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     return fail(sealed);
   if (!KeepFileSavepoint()) return fail(STORE_FAILED);
   groupCopies_.push_back({copied, relative, opened.size});
+  groupCopyPaths_.insert(relative);
   groupBytes_ += opened.size;
   *copyPath = relative;
   return STORE_OK;

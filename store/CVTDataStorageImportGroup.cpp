@@ -71,6 +71,7 @@ int CVTDataStorage::BeginImportGroup() {
   groupBegun_ = false;
   groupLost_ = false;
   groupCopies_.clear();
+  groupCopyPaths_.clear();
   groupFolders_.clear();
   groupBytes_ = 0;
   batchMemo_.Clear();
@@ -142,6 +143,7 @@ int CVTDataStorage::EndImportGroup() {
   // A sort of the catalogue on this connection spills to disk again (no transaction is open).
   if (connection_) connection_->Execute("PRAGMA temp_store = DEFAULT;");
   groupCopies_.clear();
+  groupCopyPaths_.clear();
   groupFolders_.clear();
   groupBytes_ = 0;
   groupBegun_ = false;

@@ -20,8 +20,9 @@ class ImportStatementPool {
   // A statement of sql, prepared and reset, given back with Give once used; null when it cannot be
   // prepared. The pool knows a text by its address: sql lives as long as the program.
   std::unique_ptr<CRDBStatement> Take(const char* sql);
-  // Takes back a statement of sql: reset, its bindings cleared (a text bound uncopied may be gone
-  // by the next use), and kept for the next Take of sql.
+  // Takes back a statement of sql: reset and kept for the next Take of sql. Its bindings stay
+  // (a text bound uncopied may be gone by then): every run of a pool's statement binds all its
+  // parameters again first (CRDBStatement::BindsAllOnEveryRun).
   void Give(const char* sql, std::unique_ptr<CRDBStatement> statement) noexcept;
   std::size_t Count() const { return kept_.size(); }
 

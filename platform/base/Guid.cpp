@@ -2,7 +2,6 @@
 #include "platform/base/Guid.h"
 
 #include <sys/random.h>
-#include <cstdio>
 #include <random>
 
 #include "platform/base/ByteOrder.h"
@@ -70,10 +69,20 @@ Guid Guid::FromBytes(const uint8_t bytes[16]) {
 }
 
 std::string Guid::ToText() const {
-  char buffer[37];
-  std::snprintf(buffer, sizeof buffer, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", data1, data2,
-                data3, data4[0], data4[1], data4[2], data4[3], data4[4], data4[5], data4[6], data4[7]);
-  return buffer;
+  // "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", written digit by digit: the import writes
+  // a file's recording by this text, and the formatter cost more than the rest of its batch's look.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(36, '-');
+  auto put = [&text](std::size_t at, uint32_t value, int digits) {
+    for (int k = digits - 1; k >= 0; --k, value >>= 4) text[at + std::size_t(k)] = kDigits[value & 0xF];
+  };
+  put(0, data1, 8);
+  put(9, data2, 4);
+  put(14, data3, 4);
+  put(19, data4[0], 2);
+  put(21, data4[1], 2);
+  for (std::size_t i = 2; i < 8; ++i) put(24 + 2 * (i - 2), data4[i], 2);
+  return text;
 }
 
 void Guid::ToBytes(uint8_t bytes[16]) const {

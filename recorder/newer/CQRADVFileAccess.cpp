@@ -129,9 +129,8 @@ bool CQRADVFileAccess::IsDisplayData() const {
 }
 
 int CQRADVFileAccess::GetValueSize(int channelIndex) const {
-  QRAChannelEntry c;
-  if (!m_file || m_file->GetChannelEntry(channelIndex, &c) != vt::QRA_OK) return 0;
-  return c.ValueSize();
+  const QRAChannelEntry* c = m_file ? m_file->ChannelEntryAt(channelIndex) : nullptr;
+  return c ? c->ValueSize() : 0;
 }
 
 int CQRADVFileAccess::GetHeaderInfo(vt::SQRAHeaderInfo* out) {
@@ -339,9 +338,9 @@ int CQRADVFileAccess::GetMessage(int index, vt::SQRAMessage* out) {
 int CQRADVFileAccess::GetGroupInfo(int index, std::string* name, int* channelCount, int* groupNo,
                                    int* inUse) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  QRAGroupEntry g;
-  const int r = m_file->GetGroupEntry(index, &g);
-  if (r != vt::QRA_OK) return MapQRAResult(r);
+  const QRAGroupEntry* entry = m_file->GroupEntryAt(index);
+  if (!entry) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
+  const QRAGroupEntry& g = *entry;
   int count = 0;
   if (g.inUse != 0)
     for (int16_t p : g.places) count += p != -1 ? 1 : 0;
@@ -354,20 +353,22 @@ int CQRADVFileAccess::GetGroupInfo(int index, std::string* name, int* channelCou
 
 int CQRADVFileAccess::GetGroupChannel(int groupIndex, int place, vt::SQRAGroupChannel* out) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  QRAGroupEntry g;
   if (place < 0 || place >= 16 || out == nullptr) return vt::QRADV_OUT_OF_RANGE;
-  const int r = m_file->GetGroupEntry(groupIndex, &g);
-  if (r != vt::QRA_OK) return MapQRAResult(r);
+  const QRAGroupEntry* entry = m_file->GroupEntryAt(groupIndex);
+  if (!entry) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
+  const QRAGroupEntry& g = *entry;
   *out = vt::SQRAGroupChannel();
   const int index = m_file->ChannelIndexOf(g.places[size_t(place)]);
   out->channelIndex = index;
   if (index < 0) return vt::QRADV_OK;
-  QRAChannelEntry c;
-  m_file->GetChannelEntry(index, &c);
+  const QRAChannelEntry* found = m_file->ChannelEntryAt(index);
+  const QRAChannelEntry none;
+  const QRAChannelEntry& c = found ? *found : none;
   out->scaleValid = 1;
   const bool log = (c.flags & 0x400) != 0;
-  out->spanLow = log ? Pow10(c.spanLow) : c.spanLow * Pow10(-c.decimals);
-  out->spanHigh = log ? Pow10(c.spanHigh) : c.spanHigh * Pow10(-c.decimals);
+  const double scale = log ? 0 : Pow10(-c.decimals);  // the same power for both ends
+  out->spanLow = log ? Pow10(c.spanLow) : c.spanLow * scale;
+  out->spanHigh = log ? Pow10(c.spanHigh) : c.spanHigh * scale;
   out->rawMin = c.rawLow;
   out->rawMax = c.rawHigh;
   out->colour = int(c.colour & 0xFFFFFF);
@@ -386,10 +387,10 @@ int CQRADVFileAccess::GetGroupChannel2(int groupIndex, int place, vt::SQRAGroupC
 
 int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  QRAChannelEntry c;
-  const int r = m_file->GetChannelEntry(index, &c);
-  if (r != vt::QRA_OK) return MapQRAResult(r);
+  const QRAChannelEntry* entry = m_file->ChannelEntryAt(index);
+  if (!entry) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
   if (out == nullptr) return vt::QRADV_OK;
+  const QRAChannelEntry& c = *entry;
   if ((c.flags & 0x104) == 0x104)
     out->kind = 3;
   else if ((c.flags & 0x108) == 0x108)
@@ -406,6 +407,7 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
   else if (n >= 201 && n <= 440)
     out->rangeClass = 2;
   out->name = ChannelName(n);
+  out->number = n;
   out->tag = c.tag;
   out->unit = c.unit;
   out->decimals = c.decimals;
@@ -420,8 +422,9 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->logScale = 1;
     out->scaleCode = 3;
   } else {
-    out->spanLow = c.spanLow * Pow10(-c.decimals);
-    out->spanHigh = c.spanHigh * Pow10(-c.decimals);
+    const double scale = Pow10(-c.decimals);  // the same power for both ends
+    out->spanLow = c.spanLow * scale;
+    out->spanHigh = c.spanHigh * scale;
     out->logExpLow = 0;
     out->logExpHigh = 0;
     out->logScale = 0;
@@ -434,13 +437,13 @@ int CQRADVFileAccess::ReadChannelValues(int channelIndex, int64_t start, int sub
                                         int32_t* values, int32_t* seconds, int32_t* milliseconds,
                                         bool readTimes) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  QRAChannelEntry c;
-  int r = m_file->GetChannelEntry(channelIndex, &c);
-  if (r != vt::QRA_OK) return MapQRAResult(r);
+  const QRAChannelEntry* entry = m_file->ChannelEntryAt(channelIndex);
+  if (!entry) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
+  const QRAChannelEntry& c = *entry;
   const int size = c.ValueSize();
   const int s = IsDisplayData() ? (sub != 0 ? 1 : 0) : 0;
-  r = m_file->ReadValues(start, s, size, c.valueOffset, count, values, readTimes ? seconds : nullptr,
-                         readTimes ? milliseconds : nullptr);
+  const int r = m_file->ReadValues(start, s, size, c.valueOffset, count, values,
+                                   readTimes ? seconds : nullptr, readTimes ? milliseconds : nullptr);
   if (r != vt::QRA_OK) return MapQRAResult(r);
   if (!readTimes && seconds != nullptr && milliseconds != nullptr) {
     const QRATime t = SplitMs(BackFromLast(WrapSub(int64_t(m_file->GetDataInfo().recordCount) - 1, start)));
@@ -457,16 +460,16 @@ int CQRADVFileAccess::ReadChannelColumns(int64_t start, int64_t count,
   targets.reserve(columns.size());
   const bool display = IsDisplayData();
   for (const ChannelColumn& k : columns) {
-    QRAChannelEntry c;
-    if (const int r = m_file->GetChannelEntry(k.channelIndex, &c); r != vt::QRA_OK) return MapQRAResult(r);
-    const int size = c.ValueSize();
+    const QRAChannelEntry* c = m_file->ChannelEntryAt(k.channelIndex);
+    if (!c) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
+    const int size = c->ValueSize();
     if (size != 2 && size != 4) {
       std::fill_n(k.values, count, 0);
       std::fill_n(k.states, count, uint8_t(0));
       continue;
     }
     const int s = display && k.sub != 0 ? 1 : 0;
-    targets.push_back({s * size + c.valueOffset, size, k.values, k.states});
+    targets.push_back({s * size + c->valueOffset, size, k.values, k.states});
   }
   return MapQRAResult(m_file->ReadColumns(start, count, targets));
 }
@@ -486,10 +489,9 @@ int CQRADVFileAccess::ReadRecordTimes(int64_t start, int64_t count, int32_t* sec
 
 int CQRADVFileAccess::ReadAlarmFlags(int channelIndex, int64_t start, int64_t count, uint8_t* out) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  QRAChannelEntry c;
-  const int r = m_file->GetChannelEntry(channelIndex, &c);
-  if (r != vt::QRA_OK) return MapQRAResult(r);
-  return MapQRAResult(m_file->ReadAlarmFlags(c.number, start, count, out));
+  const QRAChannelEntry* c = m_file->ChannelEntryAt(channelIndex);
+  if (!c) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
+  return MapQRAResult(m_file->ReadAlarmFlags(c->number, start, count, out));
 }
 
 int CQRADVFileAccess::GetAlarm(int index, QRAAlarmEntry* out) {

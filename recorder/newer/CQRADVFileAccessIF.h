@@ -88,6 +88,7 @@ struct SQRAChannelInfo {
   int rangeClass = -1;  // 0 for 1-48, 1 for 101-160, 2 for 201-440
   int kind = -1;        // 0 16-bit, 1 32-bit, 3 and 4 the further kinds
   std::string name;
+  int number = 0;  // the channel number, as the name writes it
   std::string tag;
   std::string unit;
   int decimals = 0;

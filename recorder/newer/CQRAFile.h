@@ -210,12 +210,20 @@ class CQRAFile {
   int GetChannelCount() const { return int(m_channels.size()); }
   void GetChannelRangeCounts(int* range1, int* range2, int* range3) const;
   int GetChannelEntry(int index, QRAChannelEntry* out) const;
+  // The entry itself, null outside the table (what GetChannelEntry answers QRA_OUT_OF_RANGE for):
+  // a reader of a few fields need not copy its texts.
+  const QRAChannelEntry* ChannelEntryAt(int index) const {
+    return index >= 0 && index < GetChannelCount() ? &m_channels[std::size_t(index)] : nullptr;
+  }
   // Entry index of a channel number, or -1.
   int ChannelIndexOf(int channelNo) const;
   int GetGroupCount() const { return int(m_groups.size()); }
   uint32_t GetGroupBlockWord() const { return m_groupBlockWord; }
   uint64_t GetAllGroupsMask() const { return m_allGroupsMask; }
   int GetGroupEntry(int index, QRAGroupEntry* out) const;
+  const QRAGroupEntry* GroupEntryAt(int index) const {
+    return index >= 0 && index < GetGroupCount() ? &m_groups[std::size_t(index)] : nullptr;
+  }
   int GetMessageCount() const { return int(m_messageCount); }
   // Reads entry index from the file: the table is not held (QRA_READ_ERROR when the read fails
   // or the file was closed).

@@ -2,8 +2,8 @@
 #include "recorder/newer/CVTQRAdvFileAccess.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "recorder/CVTColumns.h"
 #include "recorder/CVTMessageList.h"
@@ -103,6 +103,8 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   m_reader.Close();
   ClearOpenTables();
   m_timeBlocks.clear();
+  m_places.clear();
+  m_placesAt.clear();
   m_messageCount = m_fileGroupCount = 0;
   m_messageIndex = -1;
   m_messageTimesFromRecords = false;
@@ -156,11 +158,13 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   // Channels.
   int channelCount = 0;
   m_reader.GetChannelCounts(&channelCount, nullptr, nullptr, nullptr);
+  ReserveChannelInfos(channelCount);
   for (int i = 0; i < channelCount; ++i) {
     vt::SChannelInfo c;
     if (GetChannelInfo(i, &c) != 0) continue;
     m_channelNos.push_back(c.channelNo);
     m_channelTypes.push_back(c.dataType);
+    KeepChannelInfo(i, std::move(c));
   }
 
   // Display groups. A place without a channel keeps -1, so positions stay those of the file.
@@ -177,12 +181,15 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
     if (GetGroupInfo(g, &name, &group.channelCount, &group.groupNo, &inUse) != 0)
       return vt::FILE_ACCESS_BAD_GROUP;
     if (inUse != 0) m_usedGroups.push_back(g);
+    const std::size_t placesAt = m_places.size();
     for (int p = 0; p < group.channelCount; ++p) {
       vt::SGroupChannelInfo place;
       if (GetGroupChannel(g, p, &place) != 0) return vt::FILE_ACCESS_TABLES_FAILED;
       group.channelNos.push_back(place.channelIndex >= 0 ? GetChannelNo(place.channelIndex) : -1);
+      m_places.push_back(place);
     }
     m_groups.push_back(std::move(group));
+    m_placesAt.push_back(placesAt);
   }
 
   // Batch comments and texts: only non-empty ones are held.
@@ -340,6 +347,11 @@ int CVTQRAdvFileAccess::GetGroupInfo(int groupIndex, std::string* name, int* cha
 
 int CVTQRAdvFileAccess::GetGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out) {
   if (out == nullptr || groupIndex < 0 || place < 0) return 1;
+  // A place Open read is handed out as it was read (every field is set either way).
+  if (std::size_t(groupIndex) < m_placesAt.size() && place < m_groups[std::size_t(groupIndex)].channelCount) {
+    *out = m_places[m_placesAt[std::size_t(groupIndex)] + std::size_t(place)];
+    return 0;
+  }
   vt::SQRAGroupChannel g;
   if (m_reader.GetGroupChannel(groupIndex, place, &g) != vt::QRADV_OK) return 1;
   out->channelIndex = g.channelIndex;
@@ -360,24 +372,28 @@ int CVTQRAdvFileAccess::GetGroupChannel(int groupIndex, int place, vt::SGroupCha
 
 int CVTQRAdvFileAccess::GetChannelInfo(int channelIndex, vt::SChannelInfo* out) {
   if (out == nullptr || channelIndex < 0) return 1;
+  if (KeptChannelInfo(channelIndex, out)) return 0;
   vt::SQRAChannelInfo c;
   if (m_reader.GetChannelInfo(channelIndex, &c) != vt::QRADV_OK) return 1;
   out->rangeClass = (c.rangeClass >= 0 && c.rangeClass <= 2) ? c.rangeClass + 1 : 0;
   out->dataType = DataTypeOfKind(c.kind);
-  out->name = c.name;
-  out->channelNo = std::atoi(c.name.c_str() + 2);
+  out->name = std::move(c.name);
+  out->channelNo = c.number;  // what the digits of its name read
   std::string text;
   if (m_reader.GetTagNameListState() == vt::QRA_OK) {
-    out->tagName = m_reader.GetTagName(channelIndex, &text) == vt::QRADV_OK ? text : std::string();
+    if (m_reader.GetTagName(channelIndex, &text) == vt::QRADV_OK)
+      out->tagName = std::move(text);
+    else
+      out->tagName.clear();
   } else {
-    out->tagName = c.tag;
+    out->tagName = std::move(c.tag);
   }
   text.clear();
   if (m_reader.GetTagNoListState() == vt::QRA_OK && m_reader.GetTagNo(channelIndex, &text) == vt::QRADV_OK)
-    out->tagNo = text;
+    out->tagNo = std::move(text);
   else
     out->tagNo.clear();
-  out->unit = c.unit;
+  out->unit = std::move(c.unit);
   out->decimals = c.decimals;
   out->spanLow = c.spanLow;
   out->spanHigh = c.spanHigh;

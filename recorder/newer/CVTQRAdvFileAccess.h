@@ -62,6 +62,10 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
 
   CQRADVFileAccess m_reader;
   std::vector<int64_t> m_timeBlocks;
+  // The places of the display groups as Open read them (GetGroupChannel): those of group g, as
+  // many as its channel count, from m_placesAt[g]; one entry for every group in m_groups.
+  std::vector<vt::SGroupChannelInfo> m_places;
+  std::vector<std::size_t> m_placesAt;
   int m_messageCount = 0;
   int m_fileGroupCount = 0;
   int m_messageIndex = -1;  // the message m_message holds, or -1

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "recorder/RecorderState.h"
 #include "recorder/RecorderText.h"
@@ -54,6 +55,7 @@ CVTQRFileAccess::~CVTQRFileAccess() { Close(); }
 void CVTQRFileAccess::Close() {
   if (m_handle) RecFileClose(m_handle);
   m_handle = nullptr;
+  ForgetChannelInfos();  // a closed file answers no channel
 }
 
 int CVTQRFileAccess::Open(const std::string& path) {
@@ -149,11 +151,13 @@ int CVTQRFileAccess::TakeHeader() {
   RecFileGetGroupLimits(m_handle, &m_groupLimit, &perGroup);
   m_channelNos.assign(std::size_t(channels), -1);
   m_channelTypes.assign(std::size_t(channels), vt::CHANNEL_TYPE_NONE);
+  ReserveChannelInfos(channels);
   for (int i = 0; i < channels; ++i) {
     vt::SChannelInfo ci;
     if (GetChannelInfo(i, &ci) != 0) continue;
     m_channelNos[std::size_t(i)] = ci.channelNo;
     m_channelTypes[std::size_t(i)] = ci.dataType;
+    KeepChannelInfo(i, std::move(ci));
   }
   return vt::FILE_ACCESS_OK;
 }
@@ -300,6 +304,7 @@ int CVTQRFileAccess::GetGroupChannel(int groupIndex, int place, vt::SGroupChanne
 
 int CVTQRFileAccess::GetChannelInfo(int channelIndex, vt::SChannelInfo* out) {
   if (!out || channelIndex < 0) return 1;
+  if (KeptChannelInfo(channelIndex, out)) return 0;
   RecFileChannel ch;
   if (RecFileGetChannel(m_handle, channelIndex, &ch) != 0) return 1;
   out->rangeClass = ch.wide ? 2 : 1;  // the channel kind: measured, or computed

@@ -116,6 +116,20 @@ TEST_F(NewerReader, SecondOpenReadsTheSecondFile) {
   EXPECT_EQ(r->GetMessageCount(), 1);
   EXPECT_EQ(r->GetBatchCommentCount(), 0);
   EXPECT_EQ(r->GetBatchTextCount(), 0);
+  // The channels and places Open keeps are the second file's, as a reader new to it reads them.
+  CVTQRAdvFileAccess fresh;
+  ASSERT_EQ(fresh.Open(second), 0);
+  vt::SChannelInfo kept, read;
+  ASSERT_EQ(r->GetChannelInfo(0, &kept), 0);
+  ASSERT_EQ(fresh.GetChannelInfo(0, &read), 0);
+  EXPECT_EQ(kept.name, read.name);
+  EXPECT_EQ(kept.tagName, read.tagName);
+  EXPECT_EQ(kept.unit, read.unit);
+  EXPECT_EQ(kept.spanHigh, read.spanHigh);
+  EXPECT_EQ(kept.dataType, read.dataType);
+  EXPECT_EQ(r->GetChannelInfo(1, &kept), 1);
+  vt::SGroupChannelInfo place;
+  EXPECT_EQ(r->GetGroupChannel(0, 0, &place), 1);
   std::vector<int64_t> blocks;
   EXPECT_EQ(r->GetTimeBlockStarts(&blocks), 2);
   CVTData d;

@@ -409,6 +409,13 @@ TEST(OlderAccess, SecondOpenKeepsNothingOfTheFirstFile) {
   EXPECT_EQ(r.GetGroupCount(), 4);
   EXPECT_EQ(r.GetChannelCount(), 1);
   EXPECT_EQ(r.GetMessageCount(), 0);
+  vt::SChannelInfo channel;
+  EXPECT_EQ(r.GetChannelInfo(1, &channel), 1);
+  ASSERT_EQ(r.GetChannelInfo(0, &channel), 0);
+  EXPECT_EQ(channel.unit, plain.channels[0].unit);
+  // A closed file answers for no channel, also for those its open read.
+  r.Close();
+  EXPECT_EQ(r.GetChannelInfo(0, &channel), 1);
   int ch = -1, action = 0, level = 0, type = 0, last = 0;
   int64_t rel = 0;
   TickTime t;

@@ -34,6 +34,12 @@ TEST(RecorderText, MappingTable) {
       {vt::kLangEnglish, std::string("ab\r\ncd ^\0", 9), "ab\r\ncd ^"},
       {vt::kLangEnglish, "caf\xE9 ", "caf\xC3\xA9"},
       {vt::kLangEnglish, "x \x80", "x \xE2\x82\xAC"},
+      // The unmapped tail keeps its '^' and is decoded too, also when it alone is not ASCII.
+      {vt::kLangKorean, "ab\rc^d", "ab\rc^d"},
+      {vt::kLangEnglish, "a^b\r\xE9",
+       "a\xC2\xB0"
+       "b\r\xC3\xA9"},
+      {vt::kLangEnglish, "\xE9^\xE9", "\xC3\xA9\xC2\xB0\xC3\xA9"},
   };
   for (const Row& r : rows) {
     vt::SetSystemLanguageOverride(r.lang);

@@ -23,28 +23,40 @@ class ImportStatementPoolTest : public store_test::TempRootTest {
   CRDBSQLiteConnection db_;
 };
 
-// A text bound without a copy lives only until the statement has run with it: given back, the
-// statement no longer points at it, and the next use that binds nothing reads NULL, not the text.
-TEST_F(ImportStatementPoolTest, AStatementGivenBackHoldsNoBindingOfAGoneText) {
-  static const char kEcho[] = "SELECT ?;";
+// A text bound without a copy lives only until the statement has run with it. A statement given
+// back keeps its bindings (clearing them cost more than a file's other binds), so each run of a
+// pool's statement binds every parameter again: the next use reads its own text, and a run that
+// would read a binding left from the previous use is stopped in the builds with asserts.
+TEST_F(ImportStatementPoolTest, AKeptStatementRunsOnlyOnWhatItsOwnUseBound) {
+  static const char kEcho[] = "SELECT ?, ?;";
   ImportStatementPool pool(&db_);
+  auto runReads = [](CRDBStatement& q, const std::string& a, const std::string& b) {
+    std::string readA, readB;
+    return q.Execute() == RDB_OK && q.Fetch() == RDB_ROW && q.GetText(0, readA) == RDB_OK &&
+           q.GetText(1, readB) == RDB_OK && readA == a && readB == b;
+  };
   std::unique_ptr<CRDBStatement> q = pool.Take(kEcho);
   ASSERT_TRUE(q);
-  // Kept alive here, so that a statement still pointing at it reads it rather than freed memory.
-  const std::string text = "a text whose use has ended";
-  ASSERT_EQ(q->BindTextUncopied(0, text), RDB_OK);
-  ASSERT_EQ(q->Execute(), RDB_OK);
-  ASSERT_EQ(q->Fetch(), RDB_ROW);
-  std::string read;
-  ASSERT_EQ(q->GetText(0, read), RDB_OK);
-  EXPECT_EQ(read, text);
+  {
+    const std::string first = "a text whose use has ended";
+    ASSERT_EQ(q->BindTextUncopied(0, first), RDB_OK);
+    ASSERT_EQ(q->BindText(1, "copied"), RDB_OK);
+    EXPECT_TRUE(runReads(*q, first, "copied"));
+  }
   pool.Give(kEcho, std::move(q));
 
   q = pool.Take(kEcho);
   ASSERT_TRUE(q);
-  ASSERT_EQ(q->Execute(), RDB_OK);
-  ASSERT_EQ(q->Fetch(), RDB_ROW);
-  EXPECT_EQ(q->GetColumnType(0), RDB_COLUMN_NULL);
+  const std::string second = "the next file's text";
+  ASSERT_EQ(q->BindTextUncopied(0, second), RDB_OK);
+  ASSERT_EQ(q->BindText(1, "again"), RDB_OK);
+  EXPECT_TRUE(runReads(*q, second, "again"));
+  // Run again within the same use, one parameter bound anew: the other is the one left.
+#ifndef NDEBUG
+  q->Reset();
+  ASSERT_EQ(q->BindText(1, "only this one"), RDB_OK);
+  EXPECT_DEATH(q->Execute(), "AllBound");
+#endif
   pool.Give(kEcho, std::move(q));
 }
 

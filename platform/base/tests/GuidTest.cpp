@@ -1,6 +1,7 @@
 // GUIDs: text form, binary layout and round trips.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "platform/base/Guid.h"
@@ -36,6 +37,11 @@ TEST(Guid, CreatedGuidsAreDistinctAndRoundTrip) {
     EXPECT_FALSE(g.IsNull());
     std::string text = g.ToText();
     EXPECT_TRUE(seen.insert(text).second);
+    char formatted[37];
+    std::snprintf(formatted, sizeof formatted, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.data1,
+                  g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5],
+                  g.data4[6], g.data4[7]);
+    EXPECT_EQ(text, formatted);
     vt::Guid back;
     ASSERT_TRUE(vt::Guid::Parse(text, back));
     EXPECT_EQ(back, g);
