@@ -204,40 +204,26 @@ void CVTDataFileAccess::ClearOpenTables() {
 }
 
 void CVTDataFileAccess::ReserveChannelInfos(int count) {
-  if (count <= 0) return;
-  m_channelInfos.reserve(std::size_t(count));
-  m_channelInfoKept.reserve(std::size_t(count));
+  if (count > 0) m_channelInfos.reserve(std::size_t(count));
 }
 
 void CVTDataFileAccess::KeepChannelInfo(int channelIndex, vt::SChannelInfo info) {
   assert(channelIndex >= 0);
   const std::size_t at = std::size_t(channelIndex);
-  // Open keeps the channels in order: each is appended; one it could not read leaves a gap.
-  if (m_channelInfos.size() < at) {
-    m_channelInfos.resize(at);
-    m_channelInfoKept.resize(at, false);
-  }
-  if (m_channelInfos.size() == at) {
-    m_channelInfos.push_back(std::move(info));
-    m_channelInfoKept.push_back(true);
-    return;
-  }
+  // Open keeps the channels in order; one it could not read leaves a gap.
+  if (m_channelInfos.size() <= at) m_channelInfos.resize(at + 1);
   m_channelInfos[at] = std::move(info);
-  m_channelInfoKept[at] = true;
 }
 
 bool CVTDataFileAccess::KeptChannelInfo(int channelIndex, vt::SChannelInfo* out) const {
-  if (channelIndex < 0 || std::size_t(channelIndex) >= m_channelInfoKept.size() ||
-      !m_channelInfoKept[std::size_t(channelIndex)])
+  if (channelIndex < 0 || std::size_t(channelIndex) >= m_channelInfos.size() ||
+      !m_channelInfos[std::size_t(channelIndex)])
     return false;
-  *out = m_channelInfos[std::size_t(channelIndex)];
+  *out = *m_channelInfos[std::size_t(channelIndex)];
   return true;
 }
 
-void CVTDataFileAccess::ForgetChannelInfos() {
-  m_channelInfos.clear();
-  m_channelInfoKept.clear();
-}
+void CVTDataFileAccess::ForgetChannelInfos() { m_channelInfos.clear(); }
 
 int CVTDataFileAccess::GetBatchComment(int number, TickTime* time, std::string* user,
                                        std::string* text) const {

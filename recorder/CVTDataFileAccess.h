@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,8 +282,7 @@ class CVTDataFileAccess {
   std::vector<int> m_usedGroups;  // group indices in use, in file order
   std::vector<int> m_channelNos;  // parallel to m_channelTypes
   std::vector<int> m_channelTypes;
-  std::vector<vt::SChannelInfo> m_channelInfos;  // by channel index, see KeepChannelInfo
-  std::vector<bool> m_channelInfoKept;
+  std::vector<std::optional<vt::SChannelInfo>> m_channelInfos;  // by channel index, see KeepChannelInfo
   std::vector<vt::SFileMessage> m_messages;
   int m_alarmCount = 0;
   int m_alarmLevels = 0;
