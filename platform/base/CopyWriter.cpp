@@ -22,6 +22,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <sched.h>
+
 #include "platform/base/Thread.h"
 
 namespace vt {
@@ -29,6 +31,16 @@ namespace {
 
 // How long the caller looks at the state before it sleeps: more than a small copy takes.
 constexpr auto kCallerLooksFor = std::chrono::microseconds(100);
+
+// Whether this process may run on more than one processor at a time. On one, a copy written on
+// a thread of its own only waits for the caller to stop (and the caller for it), so each copy
+// would pay two thread switches and gain nothing: it is written by the caller instead.
+bool RunsOnSeveralProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return true;
+  return CPU_COUNT(&set) > 1;
+}
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -127,7 +139,7 @@ void CopyWriter::Start(const std::string& temp, const void* bytes, std::size_t s
   Impl& w = *impl_;
   if (!w.started) {
     w.started = true;
-    w.threaded = w.thread.Start([&w] { w.Run(); });
+    w.threaded = RunsOnSeveralProcessors() && w.thread.Start([&w] { w.Run(); });
   }
   assert(w.state.load() == Impl::Idle);
   w.temp.assign(temp);

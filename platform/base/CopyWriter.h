@@ -5,7 +5,9 @@
 // the kernel) as it spends checking and indexing the same bytes, and neither needs the other until
 // the file is kept: the copy is written meanwhile. One copy at a time: the caller starts one, goes
 // on, and takes its outcome (Finish) before it counts on the file, removes it or starts the next.
-// The thread is started at the first copy and ends with the object.
+// The thread is started at the first copy and ends with the object. A process that may run on one
+// processor only gains nothing from it (the two would take turns, paying a switch each way a copy):
+// there each copy is written by Start itself.
 #pragma once
 #include <cstddef>
 #include <memory>

@@ -2,6 +2,7 @@
 // and read-only; a failure reaches Finish and leaves no file; the writer's end waits for its copy.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -91,6 +92,65 @@ TEST(CopyWriter, ACopyStartedIsWholeOnceTheNextStartsOrTheWriterEnds) {
   }
   EXPECT_EQ(Bytes(dir / "b"), large.substr(0, 10));
   EXPECT_EQ(Bytes(dir / "c"), large);
+}
+
+// The threads this process has now.
+std::size_t ThreadCount() {
+  std::vector<vt::FolderEntry> tasks;
+  return vt::ListFolder("/proc/self/task", tasks) ? tasks.size() : 0;
+}
+
+// Restricts the calling thread (and the threads it starts) to one processor while it lives.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    held_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (held_ && CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    held_ = held_ && sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneProcessor() {
+    if (held_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  cpu_set_t before_{};
+  bool held_ = false;
+};
+
+// With one processor to run on, a thread of its own would only take turns with the caller: no
+// thread is started and each copy is whole when Start returns. With several, the copy is written
+// on the writer's thread, as before.
+TEST(CopyWriter, OnOneProcessorTheCopyIsWrittenByStartWithoutAThread) {
+  TempFolder dir;
+  const std::string large(4u << 20, 'P');
+  {
+    OneProcessor one;
+    ASSERT_TRUE(one.Held());
+    const std::size_t threads = ThreadCount();
+    ASSERT_GT(threads, 0u);
+    vt::CopyWriter writer;
+    writer.Start(dir / "one", large.data(), large.size(), 0644, true);
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(writer.Pending());
+    EXPECT_EQ(Bytes(dir / "one"), large);
+    EXPECT_EQ(writer.Finish(), vt::CopyOutcome::Ok);
+    EXPECT_EQ(ModeOf(dir / "one"), 0444u);
+  }
+  cpu_set_t all;
+  if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor";
+  const std::size_t threads = ThreadCount();
+  vt::CopyWriter writer;
+  writer.Start(dir / "several", large.data(), large.size(), 0644, true);
+  EXPECT_EQ(ThreadCount(), threads + 1);
+  EXPECT_EQ(writer.Finish(), vt::CopyOutcome::Ok);
+  EXPECT_EQ(Bytes(dir / "several"), large);
 }
 
 }  // namespace
