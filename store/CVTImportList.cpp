@@ -1,6 +1,8 @@
 // The import list and its manager (see CVTImportList.h).
 #include "store/CVTImportList.h"
 
+#include <cassert>
+
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "store/DurableCommits.h"
@@ -43,6 +45,9 @@ CVTImportList::CVTImportList() : dbmsName_(kDbmsSQLite) {}
 CVTImportList::~CVTImportList() { Close(); }
 
 void CVTImportList::Close() {
+  // The kept statements go before their connection, which cannot close while one is prepared.
+  insertRow_.reset();
+  updateRow_.reset();
   if (connection_) connection_->Close();
   connection_.reset();
 }
@@ -210,13 +215,25 @@ bool CVTImportList::InsertFile(const std::string& path, const std::string& copyP
 
 int CVTImportList::WriteFileRow(const char* sql, const std::string& path, const std::string& copyPath,
                                 int status) {
-  auto statement = connection_->CreateStatement();
-  if (!statement) return RDB_ERROR;
-  int rc = statement->Prepare(sql);
-  if (rc == RDB_OK) rc = statement->BindInt(0, status);
+  // The worker books every file it meets with one of these two statements: each is made once a
+  // connection and run again, as making it costs more than the row it writes.
+  assert(sql == kInsertRow || sql == kUpdateRow);
+  std::unique_ptr<CRDBStatement>& statement = sql == kInsertRow ? insertRow_ : updateRow_;
+  if (!statement) {
+    auto made = connection_->CreateStatement();
+    if (!made) return RDB_ERROR;
+    if (const int prepared = made->Prepare(sql); prepared != RDB_OK) return prepared;
+    made->BindsAllOnEveryRun();
+    statement = std::move(made);
+  }
+  int rc = statement->BindInt(0, status);
   if (rc == RDB_OK) rc = statement->BindText(1, copyPath);
   if (rc == RDB_OK) rc = statement->BindText(2, path);
-  return rc == RDB_OK ? statement->Execute() : rc;
+  if (rc == RDB_OK) rc = statement->Execute();
+  // Reset at once, whatever the outcome: a kept statement left stepped would hold the list's
+  // transaction state past this write.
+  statement->Reset();
+  return rc;
 }
 
 // A write of several statements is all or nothing in a savepoint: alone it is a transaction of

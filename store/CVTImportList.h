@@ -144,6 +144,9 @@ class CVTImportList {
   bool EndTransaction(bool commit);
 
   std::unique_ptr<CRDBConnection> connection_;
+  // WriteFileRow's two statements, made at their first use on the open connection.
+  std::unique_ptr<CRDBStatement> insertRow_;
+  std::unique_ptr<CRDBStatement> updateRow_;
   std::string dbmsName_;
   std::string path_;           // of the last Open, also when it failed
   bool bookings_ = false;      // between BeginBookings and EndBookings

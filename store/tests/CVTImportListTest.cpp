@@ -67,6 +67,35 @@ TEST_F(ImportListTest, BooksAndChangesStatuses) {
   EXPECT_EQ(list.GetStatus("/src/C.DAE"), 2);
 }
 
+// The booking statements are kept between bookings: each booking after a refused one, after an
+// update and after the list's reopening still writes its row, and the bookings' commit holds.
+TEST_F(ImportListTest, BookingsOneAfterAnotherEachWriteTheirRow) {
+  CVTImportList list;
+  const std::string path = Path("importlist.db");
+  ASSERT_EQ(list.Create(path), 0);
+  ASSERT_EQ(list.Open(path), 0);
+  EXPECT_TRUE(list.InsertFile("/src/A.DAE", "FILES/A.DAE", 1));
+  EXPECT_TRUE(list.InsertFile("/src/A.DAE", "FILES/other", 4));  // refused by its key, quietly
+  EXPECT_TRUE(list.InsertFile("/src/B.DAE", "FILES/B.DAE", 1));
+  EXPECT_TRUE(list.UpdateFile("/src/B.DAE", "", 5));
+  EXPECT_TRUE(list.UpdateFile("/src/A.DAE", "FILES/A2.DAE", 1));
+  ASSERT_TRUE(list.BeginBookings());
+  EXPECT_TRUE(list.InsertFile("/src/C.DAE", "FILES/C.DAE", 1));
+  EXPECT_TRUE(list.InsertFile("/src/C.DAE", "FILES/C.DAE", 1));
+  EXPECT_TRUE(list.InsertFile("/src/D.DAE", "FILES/D.DAE", 1));
+  EXPECT_TRUE(list.EndBookings());
+  ASSERT_EQ(list.Open(path), 0);
+  EXPECT_TRUE(list.InsertFile("/src/E.DAE", "FILES/E.DAE", 1));
+  EXPECT_TRUE(list.UpdateFile("/src/D.DAE", "", 2));
+  list.Close();
+  EXPECT_EQ(Rows(),
+            "/src/A.DAE|FILES/A2.DAE|1\n"
+            "/src/B.DAE||5\n"
+            "/src/C.DAE|FILES/C.DAE|1\n"
+            "/src/D.DAE||2\n"
+            "/src/E.DAE|FILES/E.DAE|1\n");
+}
+
 // A scan reads its folder's statuses at once: every path under the folder (its subfolders' too,
 // bytes past ASCII included) and no path of a folder whose name only begins like it.
 TEST_F(ImportListTest, AFoldersStatusesAreReadAtOnce) {
