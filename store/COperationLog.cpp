@@ -71,6 +71,16 @@ int64_t SystemSeconds() {
       .count();
 }
 
+// Appends value as "%02d" writes it: two digits from 0 to 99, else its plain digits.
+void AppendTwoDigits(std::string& out, int value) {
+  if (value >= 0 && value < 100) {
+    out += char('0' + value / 10);
+    out += char('0' + value % 10);
+    return;
+  }
+  out += std::to_string(value);
+}
+
 // The local breakdown of t; all zero when it cannot be made.
 std::tm LocalBreakdown(int64_t t) {
   std::tm tm{};
@@ -169,22 +179,36 @@ bool COperationLog::WriteLine(int code, const std::string* argument) {
   int level = 0;
   std::string text;
   if (!LookUpLogMessage(code, &level, &text)) return false;
-  std::tm tm = LocalBreakdown(clock_());
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%02d/%02d/%02d %02d:%02d:%02d  ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  std::string message = std::string(LevelLetter(level)) + "[" + std::to_string(code) + "] : " + text;
-  if (argument) message += EscapeForLine(*argument);
-  message += "\r\n";
+  const std::tm tm = LocalBreakdown(clock_());
+  // The line is made where it goes: after the lines held, or alone. The worker writes one a file.
+  std::string alone;
+  std::string& line = holding_ ? held_ : alone;
+  AppendTwoDigits(line, tm.tm_year + 1900);
+  line += '/';
+  AppendTwoDigits(line, tm.tm_mon + 1);
+  line += '/';
+  AppendTwoDigits(line, tm.tm_mday);
+  line += ' ';
+  AppendTwoDigits(line, tm.tm_hour);
+  line += ':';
+  AppendTwoDigits(line, tm.tm_min);
+  line += ':';
+  AppendTwoDigits(line, tm.tm_sec);
+  line += "  ";
+  line += LevelLetter(level);
+  line += '[';
+  line += std::to_string(code);
+  line += "] : ";
+  line += text;
+  if (argument) line += EscapeForLine(*argument);
+  line += "\r\n";
   if (holding_) {
-    held_ += stamp;
-    held_ += message;
     heldEnds_.push_back(held_.size());
     return true;
   }
   // One write for the whole line, so that another log open on the same file never splits it, and
   // a short one is taken back (AppendFile): the log holds whole lines only.
-  return file_.Write(std::string(stamp) + message);
+  return file_.Write(alone);
 }
 
 void COperationLog::BeginLines() { holding_ = true; }
