@@ -394,12 +394,10 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
   return true;
 }
 
-bool CVTImportManager::IsBeingWritten(const std::string& path) const {
+bool CVTImportManager::IsBeingWritten(const vt::FileStamp& stamp) const {
   // Another program may still be copying the file in, without a lock we could see: a file
   // changed within the last two seconds is left for the next run.
   constexpr int64_t kSettleTicks = 2 * vt::kTicksPerSecond;
-  vt::FileStamp stamp;
-  if (!vt::GetFileStamp(path, stamp)) return false;
   const int64_t modified = stamp.modifiedNs / 100 + vt::kEpochDifferenceTicks;
   const int64_t age = (clock_ ? clock_() : CurrentTickTime()).ticks - modified;
   return age >= 0 && age < kSettleTicks;
@@ -589,9 +587,11 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   int result = STORE_SHARE_VIOLATION;
   // The stamp a refusal is booked with: taken before the read, so that any change after it (a
   // writer that goes on) differs from it.
+  // The same look tells an automatic run whether the file is still being written.
   vt::FileStamp before;
-  if (!(mode_ == IMPORT_MODE_AUTOMATIC && IsBeingWritten(path))) {
-    if (!vt::GetFileStamp(path, before)) before = {};
+  const bool looked = vt::GetFileStamp(path, before);
+  if (!looked) before = {};
+  if (!(mode_ == IMPORT_MODE_AUTOMATIC && looked && IsBeingWritten(before))) {
     // A storage that cannot open a group reports why through ImportFile.
     if (!storage_->IsImportGroupOpen()) storage_->BeginImportGroup();
     result = storage_->ImportFile(path, &copyPath);

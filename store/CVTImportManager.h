@@ -206,8 +206,8 @@ class CVTImportManager : public CZThread {
   bool RefusedFileChanged(int listed, const std::string& path);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);
   bool ShouldStop() const;
-  // Whether the file changed so recently that it may still be being written.
-  bool IsBeingWritten(const std::string& path) const;
+  // Whether a file of that stamp changed so recently that it may still be being written.
+  bool IsBeingWritten(const vt::FileStamp& stamp) const;
   void Log(int code, const std::string* argument = nullptr);
 
   // Owner settings.
