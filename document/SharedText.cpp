@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <ostream>
 
