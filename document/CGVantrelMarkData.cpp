@@ -313,20 +313,25 @@ bool CGVantrelMarkData::Equals(const CGVantrelMarkData& o) const {
          m_writeGroupMask == o.m_writeGroupMask && m_comment == o.m_comment;
 }
 
+void CGVantrelMarkData::ToMarkFields(vt::MarkFields* f) const {
+  f->id = GetId();
+  f->markKind = m_markKind;
+  f->groupMask = m_groupMask;
+  f->time = ToPrecise(m_time);
+  f->colour = m_colour;
+  f->noteCount = 1;
+  f->noteKind = m_noteKind;
+  f->notePosition = m_notePosition;
+  f->noteValue = m_noteValue;
+  f->label = vt::LabelFieldView(m_label.View());
+  f->title = vt::TitleFieldView(m_title.View());
+  f->comment = vt::CommentFieldView(m_comment.View());
+}
+
 void CGVantrelMarkData::ToNgMarkData(SNgMarkData* r) const {
-  *r = SNgMarkData{};
-  r->id = GetId();
-  r->markKind = m_markKind;
-  r->groupMask = m_groupMask;
-  r->time = ToPrecise(m_time);
-  vt::CopyTextField(r->label, sizeof r->label, m_label);
-  r->colour = m_colour;
-  r->noteCount = 1;
-  r->note.kind = m_noteKind;
-  r->note.position = m_notePosition;
-  r->note.value = m_noteValue;
-  vt::CopyTextField(r->note.title, sizeof r->note.title, m_title);
-  vt::CopyTextField(r->note.comment, sizeof r->note.comment, m_comment);
+  vt::MarkFields fields;
+  ToMarkFields(&fields);
+  vt::MarkFieldsToRecord(fields, r);
 }
 
 void CGVantrelMarkData::FromNgMarkData(const SNgMarkData& r) {
@@ -501,8 +506,12 @@ CGVantrelMarkData* CGVantrelMarkDataManager::NewMark() {
   return pooled ? static_cast<CGVantrelMarkData*>(pooled) : new CGVantrelMarkData(nullptr);
 }
 
-CGVantrelMarkData* CGVantrelMarkDataManager::FindEqualMark(const CGVantrelMarkData& mark, bool* gone) {
+CGVantrelMarkData* CGVantrelMarkDataManager::FindEqualMark(const CGVantrelMarkData& mark, bool* gone,
+                                                           uint64_t* hash) {
   *gone = false;
+  // The key's hash is asked of the map, and entered with the mark when none is equal.
+  const uint64_t key = keyMapOn_ ? KeyHashOf(mark) : 0;
+  if (hash) *hash = key;
   // A mark edited or deleted during the loads is found by its key as it was before, and by that
   // only: the load had met it so, had it ended first.
   for (const KeptKey& k : keptKeys_)
@@ -516,7 +525,7 @@ CGVantrelMarkData* CGVantrelMarkDataManager::FindEqualMark(const CGVantrelMarkDa
       keyMapStale_ = false;
       RebuildKeyMap();
     }
-    held = keyMap_.Find(KeyHashOf(mark), [&mark](CGVantrelMarkData* m) { return m->Equals(mark); });
+    held = keyMap_.Find(key, [&mark](CGVantrelMarkData* m) { return m->Equals(mark); });
   } else {
     for (CGCore* c = GetFirstChild(); c && !held; c = NextChild(c))
       if (static_cast<CGVantrelMarkData*>(c)->Equals(mark)) held = static_cast<CGVantrelMarkData*>(c);
@@ -554,14 +563,15 @@ void CGVantrelMarkDataManager::ReleaseKeptKeys() {
 
 bool CGVantrelMarkDataManager::AddMark(CGVantrelMarkData* mark) {
   bool gone = false;
-  if (CGVantrelMarkData* held = FindEqualMark(*mark, &gone)) {
+  uint64_t hash = 0;
+  if (CGVantrelMarkData* held = FindEqualMark(*mark, &gone, &hash)) {
     held->m_groupMask |= mark->m_groupMask;
     return false;
   }
   if (gone) return false;
   mark->LinkAsLastChild(this);
   mark->SetId(++counter_);
-  if (keyMapOn_) EnterKey(mark);
+  if (keyMapOn_) keyMap_.Insert(hash, mark);
   return true;
 }
 
@@ -607,6 +617,8 @@ struct CGVantrelMarkDataManager::LoadState {
   int idBefore = 0;
   RecentTexts users;
   SharedText comment;
+  // The comments are the load's own texts, one a message: carved one after another.
+  SharedTextTable texts;
   // The batch's number, looked up for the first mark only (the read is of one batch).
   std::optional<uint32_t> batchNumber;
   // Once the gadget pool has no mark to give, every further mark of the load is made new: the
@@ -653,7 +665,7 @@ bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
     if (!mark) mark = new CGVantrelMarkData(nullptr);
     // A recording's messages come from a few users, and a text often repeats the one before:
     // each mark shares the block of an equal text.
-    if (!(state.comment == message.text)) state.comment = message.text;
+    if (!(state.comment == message.text)) state.comment = state.texts.Make(message.text);
     mark->m_userName = state.users.Share(message.user);
     mark->m_comment = state.comment;
     SetMessageFields(mark, message, state.groupIndex);
@@ -665,7 +677,8 @@ bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
     }
     state.writeGroups |= mark->m_writeGroupMask;
     bool gone = false;
-    if (CGVantrelMarkData* held = FindEqualMark(*mark, &gone)) {
+    uint64_t hash = 0;
+    if (CGVantrelMarkData* held = FindEqualMark(*mark, &gone, &hash)) {
       if (held->GetId() <= state.idBefore && (held->m_groupMask | mark->m_groupMask) != held->m_groupMask)
         olderRegrouped_ = true;
       held->m_groupMask |= mark->m_groupMask;
@@ -678,7 +691,7 @@ bool CGVantrelMarkDataManager::LoadPart(LoadState& state, int count) {
     } else {
       mark->LinkAsLastChild(this);
       mark->SetId(++counter_);
-      if (keyMapOn_) EnterKey(mark);
+      if (keyMapOn_) keyMap_.Insert(hash, mark);
     }
     vt::LongWait::Tick();
   };
@@ -1247,15 +1260,6 @@ void CGVantrelMarkDataManager::ForEachMarkAfter(
     auto* m = static_cast<CGVantrelMarkData*>(c);
     if (m->m_groupMask & GroupBit(groupIndex)) take(*m);
   }
-}
-
-void CGVantrelMarkDataManager::ForEachNgMarkAfter(int groupIndex, int afterId,
-                                                  const std::function<void(const SNgMarkData&)>& take) const {
-  SNgMarkData record;
-  ForEachMarkAfter(groupIndex, afterId, [&](const CGVantrelMarkData& m) {
-    m.ToNgMarkData(&record);
-    take(record);
-  });
 }
 
 std::vector<std::array<uint8_t, kSavedMarkBytes>> CGVantrelMarkDataManager::GetUserMarkRecords() const {

@@ -34,6 +34,7 @@
 #include "gadget/CGSortCore.h"
 #include "platform/base/Guid.h"
 #include "recorder/TickTime.h"
+#include "trend/MarkFields.h"
 
 inline constexpr size_t kSavedMarkBytes = 504;
 inline constexpr int MARK_SOURCE_RECORDER = 1;
@@ -67,6 +68,8 @@ class CGVantrelMarkData : public CGSortCore {
   std::string GetGroupText() const;
 
   void ToNgMarkData(SNgMarkData* r) const;
+  // The fields ToNgMarkData writes, the texts viewed in the mark's own (valid while it holds them).
+  void ToMarkFields(vt::MarkFields* fields) const;
   void FromNgMarkData(const SNgMarkData& r);
   void ToSavedRecord(uint8_t* record) const;
   // Takes what a saved record shows; the batch identifier is cleared (callers add the rest).
@@ -197,13 +200,9 @@ class CGVantrelMarkDataManager : public CGSortCore {
   // The first of the marks linked last that a load has yet to put in their sorted place, or
   // null: a view in that order shows the marks before it only.
   const CGCore* FirstUnplacedMark() const;
-  // The marks of the group as trend records, in child order, from the first of an id above
-  // afterId: marks are added last with a rising id, so these are the marks added since the one
-  // of that id.
-  void ForEachNgMarkAfter(int groupIndex, int afterId,
-                          const std::function<void(const SNgMarkData&)>& take) const;
-  // The same marks themselves (no records made): what a view that keeps a few bytes of a mark
-  // takes of a load's part.
+  // The marks of the group in child order, from the first of an id above afterId: marks are
+  // added last with a rising id, so these are the marks added since the one of that id (what a
+  // view takes of a load's part).
   void ForEachMarkAfter(int groupIndex, int afterId,
                         const std::function<void(const CGVantrelMarkData&)>& take) const;
   using LoadedHook = std::function<void(int groupIndex, const std::string& batchGuid, uint64_t writeGroups)>;
@@ -278,8 +277,9 @@ class CGVantrelMarkDataManager : public CGSortCore {
   static uint64_t KeyHashOf(const CGVantrelMarkData& m);
   void EnterKey(CGVantrelMarkData* m);
   // A mark held equal to mark (its group bits aside), or null; *gone says that the equal mark was
-  // deleted while the loads under way ran (the message makes no mark then).
-  CGVantrelMarkData* FindEqualMark(const CGVantrelMarkData& mark, bool* gone);
+  // deleted while the loads under way ran (the message makes no mark then). With the key map
+  // on, *hash gets the mark's key hash (to enter it under), else 0.
+  CGVantrelMarkData* FindEqualMark(const CGVantrelMarkData& mark, bool* gone, uint64_t* hash = nullptr);
   // One mark is taken away: the key map and the stretches let it go alone (a million marks are
   // not entered again for one), and the loads under way remember its key when it is a recorder's.
   void ForgetMark(CGVantrelMarkData* mark);

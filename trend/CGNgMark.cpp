@@ -451,24 +451,24 @@ void CGNgMarkManager::StoreTexts(Entry* e, std::string_view label, std::string_v
                                  std::string_view comment) {
   // A string_view without data stands for no second text: the title is always given as one.
   static const char kEmpty[] = "";
-  e->text = StoreText(label, title.data() ? title : std::string_view(kEmpty, 0), &lastHead_);
-  e->comment = StoreText(comment, {}, &lastComment_);
+  const auto given = [](std::string_view text) { return text.data() ? text : std::string_view(kEmpty, 0); };
+  e->text = StoreText(given(label), given(title), &lastHead_);
+  e->comment = StoreText(given(comment), {}, &lastComment_);
 }
 
-void CGNgMarkManager::FromRecord(Entry* e, const SNgMarkData& r) {
-  e->id = r.id;
-  e->shape = r.markKind;
-  e->groupMask = r.groupMask;
-  e->time = r.time;
-  e->colour = r.colour;
-  e->noteCount = uint8_t(std::clamp(r.noteCount, 0, 1));
-  const SNgMarkNote note = e->noteCount ? r.note : SNgMarkNote{};
-  e->noteKind = note.kind;
-  e->notePosition = note.position;
-  e->noteValue = note.value;
-  StoreTexts(e, std::string_view(r.label, strnlen(r.label, sizeof r.label)),
-             std::string_view(note.title, strnlen(note.title, sizeof note.title)),
-             std::string_view(note.comment, strnlen(note.comment, sizeof note.comment)));
+void CGNgMarkManager::FromFields(Entry* e, const vt::MarkFields& f) {
+  e->id = f.id;
+  e->shape = f.markKind;
+  e->groupMask = f.groupMask;
+  e->time = f.time;
+  e->colour = f.colour;
+  e->noteCount = uint8_t(std::clamp(f.noteCount, 0, 1));
+  const bool note = e->noteCount > 0;
+  e->noteKind = note ? f.noteKind : int16_t(0);
+  e->notePosition = note ? f.notePosition : 0;
+  e->noteValue = note ? f.noteValue : 0;
+  // The texts come as the record's fields hold them (MarkFields.h): they are not cut again.
+  StoreTexts(e, f.label, note ? f.title : std::string_view(), note ? f.comment : std::string_view());
 }
 
 void CGNgMarkManager::ToRecord(const Entry& e, SNgMarkData* r) const {
@@ -490,9 +490,9 @@ void CGNgMarkManager::ToRecord(const Entry& e, SNgMarkData* r) const {
   CopyField(r->note.comment, sizeof r->note.comment, TextAt(e.comment));
 }
 
-int CGNgMarkManager::NewEntry(const SNgMarkData& record, bool single) {
+int CGNgMarkManager::NewEntry(const vt::MarkFields& record, bool single) {
   Entry e;
-  FromRecord(&e, record);
+  FromFields(&e, record);
   e.rank = backRank_++;
   if (!entries_.empty() && e.id < entries_.back().id) idsAscending_ = false;
   idOrderValid_ = false;
@@ -719,7 +719,7 @@ void CGNgMarkManager::Compact() {
 
 CGNgMark* CGNgMarkManager::AddMark(int id, int shape, uint32_t groupLow, uint32_t groupHigh,
                                    const char* label, vt::ColorRef colour, PreciseTime time) {
-  SNgMarkData r;
+  vt::MarkFields r;
   r.id = id, r.markKind = shape, r.groupMask = uint64_t(groupLow) | (uint64_t(groupHigh) << 32);
   r.time = time, r.colour = colour;
   const int entry = NewEntry(r, true);
@@ -750,7 +750,9 @@ void CGNgMarkManager::SetMarks(int count, const SNgMarkData* records) {
   for (int i = 0; i < count; ++i) AddMarkFromRecord(records[i]);
 }
 
-void CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) { NewEntry(r, false); }
+void CGNgMarkManager::AddMarkFromRecord(const SNgMarkData& r) { NewEntry(vt::MarkFieldsOf(r), false); }
+
+void CGNgMarkManager::AddMarkFromFields(const vt::MarkFields& fields) { NewEntry(fields, false); }
 
 int CGNgMarkManager::GetMarks(int* count, SNgMarkData* records, int capacity) {
   AdoptChildOrder();

@@ -22,6 +22,7 @@
 
 #include "gadget/CGGroup.h"
 #include "platform/gui/LogFont.h"
+#include "trend/MarkFields.h"
 #include "trend/MarkRecords.h"
 #include "trend/NgHooks.h"
 #include "trend/TrendRecords.h"
@@ -141,6 +142,8 @@ class CGNgMarkManager : public CGGroup {
   // records one at a time clears the marks (SetMarks with none) and adds them so, without an
   // array of them all. No gadget is made: the next layout makes those of the shown range.
   void AddMarkFromRecord(const SNgMarkData& record);
+  // The same from the mark's fields, its texts where the caller holds them: no record is made.
+  void AddMarkFromFields(const vt::MarkFields& fields);
   // Writes at most capacity records (the marks from the front to the back) and answers how
   // many it wrote; *count gets the number of marks.
   int GetMarks(int* count, SNgMarkData* records, int capacity);
@@ -191,9 +194,9 @@ class CGNgMarkManager : public CGGroup {
 
   // A new entry, in its place in the time order. single: one mark the user set, which goes to
   // its place however many marks are held; a load's marks keep the order only while that is cheap.
-  int NewEntry(const SNgMarkData& record, bool single);
+  int NewEntry(const vt::MarkFields& fields, bool single);
   void ToRecord(const Entry& e, SNgMarkData* out) const;
-  void FromRecord(Entry* e, const SNgMarkData& record);
+  void FromFields(Entry* e, const vt::MarkFields& fields);
   // The text at an offset (a label is followed by its title, after the NUL).
   const char* TextAt(uint32_t offset) const;
   // Stores first (and second after it, unless second has no data) and answers the offset; the

@@ -9,7 +9,7 @@ namespace vt {
 namespace {
 
 // The length of text cut to at most max bytes without splitting a UTF-8 character.
-size_t CutLength(const std::string& text, size_t max) {
+size_t CutLength(std::string_view text, size_t max) {
   if (text.size() <= max) return text.size();
   size_t n = max;
   while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
@@ -42,6 +42,12 @@ void CopyTextField(char* field, size_t size, const std::string& text) {
   std::memset(field, 0, size);
   if (size == 0) return;
   std::memcpy(field, text.data(), CutLength(text, size - 1));
+}
+
+std::string_view TextFieldView(std::string_view text, size_t size) {
+  if (size == 0) return {};
+  const std::string_view cut = text.substr(0, CutLength(text, size - 1));
+  return cut.substr(0, cut.find('\0'));
 }
 
 void PutU8(uint8_t* b, size_t at, uint8_t v) { b[at] = v; }

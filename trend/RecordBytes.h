@@ -6,12 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vt {
 
 // Copies text into a fixed field of size bytes, cut to size - 1 bytes and NUL-terminated; the
 // rest of the field is zeroed. A cut never splits a UTF-8 character.
 void CopyTextField(char* field, size_t size, const std::string& text);
+// The text a field of size bytes holds once CopyTextField wrote it there, as its reader takes
+// it (up to its first NUL): a holder of the text may hand this view instead of a field.
+std::string_view TextFieldView(std::string_view text, size_t size);
 
 // Little-endian field writers over a byte buffer (at is the field's offset).
 void PutU8(uint8_t* b, size_t at, uint8_t v);

@@ -169,7 +169,7 @@ TEST_F(MarkManagerTest, LoadsRunInPartsMakeTheMarksOfWholeLoads) {
       ASSERT_LT(++turns, 1000);
       const bool done = manager.ContinuePendingLoads(std::chrono::steady_clock::duration::zero(), part);
       EXPECT_EQ(done, !manager.HasPendingLoads());
-      manager.ForEachNgMarkAfter(0, taken, [&](const SNgMarkData& r) { takenZero.push_back(r.id); });
+      manager.ForEachMarkAfter(0, taken, [&](const CGVantrelMarkData& m) { takenZero.push_back(m.GetId()); });
       taken = manager.GetLastId();
     }
     EXPECT_EQ(MarksHeld(manager), MarksHeld(whole)) << part;

@@ -494,11 +494,14 @@ bool CGVantrelGraphRoot::TakeLoadedMarks(CGNgWaveform* panel, int addedId) {
     setDuringLoad_.clear();
     shown = true;
   }
-  // Only the part's own marks: a million marks are taken a part at a time, never again each time.
-  loaded->ForEachNgMarkAfter(group, marksTakenUpTo_, [&](const SNgMarkData& record) {
-    if (record.id == addedId) return;
-    marks->AddMarkFromRecord(record);
-    shown = shown || !(record.time < start || end < record.time);
+  // Only the part's own marks: a million marks are taken a part at a time, never again each time,
+  // and each as its fields (the panel copies what it keeps from the mark's own texts).
+  vt::MarkFields fields;
+  loaded->ForEachMarkAfter(group, marksTakenUpTo_, [&](const CGVantrelMarkData& mark) {
+    if (mark.GetId() == addedId) return;
+    mark.ToMarkFields(&fields);
+    marks->AddMarkFromFields(fields);
+    shown = shown || !(fields.time < start || end < fields.time);
   });
   marksTakenUpTo_ = loaded->GetLastId();
   for (int id : setDuringLoad_) marks->SendToBack(id);

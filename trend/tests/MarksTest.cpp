@@ -21,6 +21,8 @@
 #include "platform/gui/TextMeasurer.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgMarkNote.h"
+#include "trend/MarkFields.h"
+#include "trend/RecordBytes.h"
 #include "trend/tests/GraphTestEnv.h"
 
 namespace {
@@ -125,6 +127,72 @@ TEST_F(MarksTest, RecordsRoundTripWithinTheCallersCapacity) {
   marks->SetMarks(0, nullptr);
   EXPECT_EQ(marks->CountChildren(), 0);
   EXPECT_EQ(marks->m_markCount, 0);
+}
+
+// A mark taken by its fields (texts viewed where their holder keeps them, cut by the field
+// views) is the mark its record gives, the record's texts written as the fields' writer writes
+// them: cut without splitting a character, read up to a NUL, the note's fields only with a note.
+TEST_F(MarksTest, AMarkTakenByItsFieldsIsTheMarkItsRecordGives) {
+  const std::string longComment(300, 'c');
+  struct Case {
+    const char* what;
+    std::string label, title, comment;
+    int noteCount;
+  };
+  const Case cases[] = {
+      {"plain", "Message", "Message", "Valve 0000001 checked by the shift", 1},
+      {"a label cut before a two-byte character", "abcdefghijklmn\xC3\xA9z", "T", "c", 1},
+      {"a comment longer than its field", "L", "T", longComment, 1},
+      {"a comment cut at its NUL", "L", "T", std::string("before\0after", 12), 1},
+      {"no note: its fields are left out", "L", "Title", "comment", 0},
+      {"more notes than a record carries", "L", "T", "c", 3},
+      {"empty texts", "", "", "", 1},
+  };
+  auto same = [](const SNgMarkData& a, const SNgMarkData& b) {
+    return a.id == b.id && a.markKind == b.markKind && a.groupMask == b.groupMask && a.time == b.time &&
+           std::string_view(a.label) == b.label && a.colour == b.colour && a.noteCount == b.noteCount &&
+           a.note.kind == b.note.kind && a.note.position == b.note.position && a.note.value == b.note.value &&
+           std::string_view(a.note.title) == b.note.title &&
+           std::string_view(a.note.comment) == b.note.comment;
+  };
+  for (const Case& c : cases) {
+    vt::MarkFields fields;
+    fields.id = 41, fields.markKind = MARK_FLAG_CENTRE, fields.groupMask = 0x8000000000000005ull;
+    fields.time = At(10), fields.colour = 0x123456, fields.noteCount = c.noteCount;
+    fields.noteKind = 1, fields.notePosition = 12, fields.noteValue = 0.75;
+    // The record as a holder of the texts wrote it before it could hand its fields.
+    SNgMarkData written;
+    written.id = fields.id, written.markKind = fields.markKind, written.groupMask = fields.groupMask;
+    written.time = fields.time, written.colour = fields.colour, written.noteCount = fields.noteCount;
+    written.note.kind = fields.noteKind, written.note.position = fields.notePosition;
+    written.note.value = fields.noteValue;
+    vt::CopyTextField(written.label, sizeof written.label, c.label);
+    vt::CopyTextField(written.note.title, sizeof written.note.title, c.title);
+    vt::CopyTextField(written.note.comment, sizeof written.note.comment, c.comment);
+    SNgMarkData converted;
+    vt::MarkFields uncut = fields;
+    uncut.label = c.label, uncut.title = c.title, uncut.comment = c.comment;
+    vt::MarkFieldsToRecord(uncut, &converted);
+    EXPECT_TRUE(same(converted, written)) << c.what;
+
+    marks->SetMarks(0, nullptr);
+    marks->AddMarkFromRecord(written);
+    SNgMarkData byRecord, byFields;
+    int count = 0;
+    ASSERT_EQ(marks->GetMarks(&count, &byRecord, 1), 1) << c.what;
+    marks->SetMarks(0, nullptr);
+    fields.label = vt::LabelFieldView(c.label);
+    fields.title = vt::TitleFieldView(c.title);
+    fields.comment = vt::CommentFieldView(c.comment);
+    marks->AddMarkFromFields(fields);
+    ASSERT_EQ(marks->GetMarks(&count, &byFields, 1), 1) << c.what;
+    EXPECT_TRUE(same(byFields, byRecord)) << c.what;
+    SNgMarkData again;
+    vt::MarkFieldsToRecord(vt::MarkFieldsOf(byFields), &again);
+    EXPECT_TRUE(same(again, byFields)) << c.what;
+  }
+  EXPECT_EQ(vt::LabelFieldView("abcdefghijklmn\xC3\xA9z"), "abcdefghijklmn");
+  EXPECT_EQ(vt::CommentFieldView(std::string("before\0after", 12)), "before");
 }
 
 TEST_F(MarksTest, VisibleFromTheShownStartToTheShownEnd) {
