@@ -32,6 +32,7 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/CVTDataStorage.h"
+#include "store/ImportStatementPool.h"
 #include "store/StoredVerdicts.h"
 
 namespace {
@@ -254,7 +255,10 @@ int CVTDataStorage::CommitImportGroup() {
   // The copies as they stand under their names are the bytes the import checked: their verdicts
   // are committed with their rows. A verdict that cannot be written costs a check at first read.
   const std::vector<vt::FileStamp> checked = CheckedCopies();
-  vt::WriteStoredVerdicts(*connection_, checked);
+  ImportStatementPool* pool = importStatements_ && importStatements_->Connection() == connection_.get()
+                                  ? importStatements_.get()
+                                  : nullptr;
+  vt::WriteStoredVerdicts(*connection_, checked, pool);
   ImportStepReached(ImportStep::CopyInPlace);
   // A commit that fails leaves the transaction open; its rows would be lost later while the
   // copies stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
