@@ -368,16 +368,16 @@ int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* 
       q->Execute() != RDB_OK)
     return STORE_FAILED;
   int found = STORE_OK;
-  int rc = q->Fetch();
-  for (; rc == RDB_ROW; rc = q->Fetch()) {
+  int rc = RDB_OK;
+  while ((rc = q->Fetch()) == RDB_ROW) {
     int kind = 0;
     if (q->GetInt(0, kind) != RDB_OK) return STORE_FAILED;
-    if (found != STORE_OK && kind != 0) continue;
+    if (kind != 0 && found != STORE_OK) continue;  // a second deleted copy: the first one is told
     std::string stored;
     q->GetText(1, stored);
     if (copyPath) *copyPath = stored;
-    found = kind == 0 ? STORE_IMPORTED_ALREADY : STORE_IN_TRASH;
-    if (kind == 0) return found;
+    if (kind == 0) return STORE_IMPORTED_ALREADY;
+    found = STORE_IN_TRASH;
   }
   return rc == RDB_OK ? found : STORE_FAILED;
 }
