@@ -259,7 +259,8 @@ void CRDBSQLiteConnection::KeptStatements::Keep(Entry entry) {
   // Reset ends the statement's reading or writing, as finalizing would; its outcome was the
   // owner's to see.
   sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
+  // A statement without parameters (a transaction's text) has no bindings to clear.
+  if (sqlite3_bind_parameter_count(statement) > 0) sqlite3_clear_bindings(statement);
   {
     std::lock_guard<std::mutex> lock(mutex);
     // A statement of a database closed since (or of one opened after it) is not kept.

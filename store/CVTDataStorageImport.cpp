@@ -122,14 +122,15 @@ struct SBatchChoice {
 // batch's files (vt_idx_file_batch_start, vt_idx_file_batch_end, IndexSchema.cpp) rather than by
 // reading all of them: its cost does not grow with the recording's length.
 struct BatchQuestions {
-  Statement firstFile, tagCount, startsUpTo, endsFrom, firstByStart, lastByStart;
+  Statement firstFile, tagCount, highestEnd, startsUpTo, endsFrom, firstByStart, lastByStart;
 };
 
 bool PrepareBatchQuestions(const IndexDb& db, BatchQuestions& q) {
   using namespace import_sql;
   return Prepared(db, q.firstFile, kFirstFile) && Prepared(db, q.tagCount, kTagCount) &&
-         Prepared(db, q.startsUpTo, kStartsUpTo) && Prepared(db, q.endsFrom, kEndsFrom) &&
-         Prepared(db, q.firstByStart, kFirstByStart) && Prepared(db, q.lastByStart, kLastByStart);
+         Prepared(db, q.highestEnd, kHighestEnd) && Prepared(db, q.startsUpTo, kStartsUpTo) &&
+         Prepared(db, q.endsFrom, kEndsFrom) && Prepared(db, q.firstByStart, kFirstByStart) &&
+         Prepared(db, q.lastByStart, kLastByStart);
 }
 
 // Whether the data number x lies within a stored file of the batch, bounds included: whether a
@@ -200,8 +201,19 @@ int ContinuesBatch(const BatchQuestions& q, const SFileValues& v, int64_t batchI
                    ImportBatchMemo::Batch& known) {
   // A data number past the highest end of the batch's files, or before the lowest start, lies
   // within none of them: a file that follows (or precedes) every stored one is not looked for.
+  // The highest end is asked first (one entry of an index, and the joined batch's update needs it
+  // all the same): a file that follows every stored one then walks no list of files.
+  if (!known.highestKnown) {
+    bool found = false;
+    q.highestEnd->Reset();
+    if (q.highestEnd->BindInt64(0, batchId) != RDB_OK || q.highestEnd->Execute() != RDB_OK ||
+        !OneRow(q.highestEnd, found) || (found && q.highestEnd->GetInt64(0, known.highestEnd) != RDB_OK))
+      return -1;
+    q.highestEnd->Reset();
+    known.highestKnown = found;
+  }
   const auto beyond = [&](int64_t x) {
-    return (known.rowKnown && x > known.highestEnd) || (known.orderKnown && x < known.firstStart);
+    return (known.highestKnown && x > known.highestEnd) || (known.orderKnown && x < known.firstStart);
   };
   for (int64_t x : {v.startDataNo, v.endDataNo}) {
     if (beyond(x)) continue;
@@ -308,15 +320,14 @@ int FindBatch(const IndexDb& db, const SFileValues& v, SBatchChoice& choice) {
   return STORE_OK;
 }
 
-// The statements an import prepares before it reads the file: the two tests for data stored
-// before and the file row.
+// The statements an import prepares before it reads the file: the test for data stored before
+// and the file row.
 struct FileStatements {
-  Statement duplicate, trashDuplicate, insertFile;
+  Statement earlierCopy, insertFile;
 };
 
 bool PrepareFileStatements(const IndexDb& db, FileStatements& s) {
-  return Prepared(db, s.duplicate, import_sql::kStoredDuplicate) &&
-         Prepared(db, s.trashDuplicate, import_sql::kDeletedDuplicate) &&
+  return Prepared(db, s.earlierCopy, import_sql::kEarlierCopy) &&
          Prepared(db, s.insertFile, "INSERT INTO file VALUES(?,?,NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
 }
 
@@ -347,25 +358,28 @@ int ReadFileValues(CVTDataFileAccess& reader, SFileValues& v) {
 }
 
 // The same data stored already (STORE_IMPORTED_ALREADY) or among the deleted data
-// (STORE_IN_TRASH), with copyPath set to where it lies; STORE_OK when it is new.
+// (STORE_IN_TRASH), with copyPath set to where it lies; STORE_OK when it is new. Data both stored
+// and deleted is stored already, whichever row the engine gives first.
 int FindEarlierCopy(const FileStatements& s, const SFileValues& v, std::string* copyPath) {
-  for (const Statement* test : {&s.duplicate, &s.trashDuplicate}) {
-    const Statement& q = *test;
-    if (q->BindTextUncopied(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
-        q->BindInt64(2, v.endDataNo) != RDB_OK || q->BindInt64(3, v.memStartDataNo) != RDB_OK ||
-        q->BindInt64(4, v.triggerDataNo) != RDB_OK || q->BindInt64(5, v.triggerTime.ticks) != RDB_OK ||
-        q->Execute() != RDB_OK)
-      return STORE_FAILED;
-    int rc = q->Fetch();
-    if (rc == RDB_ROW) {
-      std::string stored;
-      q->GetText(0, stored);
-      if (copyPath) *copyPath = stored;
-      return test == &s.duplicate ? STORE_IMPORTED_ALREADY : STORE_IN_TRASH;
-    }
-    if (rc != RDB_OK) return STORE_FAILED;
+  const Statement& q = s.earlierCopy;
+  if (q->BindTextUncopied(0, v.guidText) != RDB_OK || q->BindInt64(1, v.startDataNo) != RDB_OK ||
+      q->BindInt64(2, v.endDataNo) != RDB_OK || q->BindInt64(3, v.memStartDataNo) != RDB_OK ||
+      q->BindInt64(4, v.triggerDataNo) != RDB_OK || q->BindInt64(5, v.triggerTime.ticks) != RDB_OK ||
+      q->Execute() != RDB_OK)
+    return STORE_FAILED;
+  int found = STORE_OK;
+  int rc = RDB_OK;
+  while ((rc = q->Fetch()) == RDB_ROW) {
+    int kind = 0;
+    if (q->GetInt(0, kind) != RDB_OK) return STORE_FAILED;
+    if (kind != 0 && found != STORE_OK) continue;  // a second deleted copy: the first one is told
+    std::string stored;
+    q->GetText(1, stored);
+    if (copyPath) *copyPath = stored;
+    if (kind == 0) return STORE_IMPORTED_ALREADY;
+    found = STORE_IN_TRASH;
   }
-  return STORE_OK;
+  return rc == RDB_OK ? found : STORE_FAILED;
 }
 
 // The file row, in its batch: written once, whole, as every index on the file's batch holds it.
@@ -510,7 +524,7 @@ struct JoinedBatch {
 bool ReadJoinedBatch(const IndexDb& db, const SBatchChoice& batch, JoinedBatch& j) {
   j.id = batch.contDataId;
   ImportBatchMemo::Batch* known = db.memo ? &db.memo->batches[batch.contDataId] : nullptr;
-  if (known && known->rowKnown) {
+  if (known && known->rowKnown && known->highestKnown) {
     j.start = known->start;
     j.stop = known->stop;
     j.power = known->power;
@@ -525,17 +539,23 @@ bool ReadJoinedBatch(const IndexDb& db, const SBatchChoice& batch, JoinedBatch& 
   q->GetInt64(1, j.start);
   q->GetInt64(2, j.stop);
   q->GetInt(3, j.power);
-  Statement highest;
-  if (!Prepared(db, highest, import_sql::kHighestEnd) || highest->BindInt64(0, j.id) != RDB_OK ||
-      highest->Execute() != RDB_OK || highest->Fetch() != RDB_ROW ||
-      highest->GetInt64(0, j.highestEnd) != RDB_OK)
-    return false;
   // The memo is of the batch the candidates named: the row found by its GUID is that batch.
-  if (known && j.id == batch.contDataId) {
+  const bool same = known && j.id == batch.contDataId;
+  if (same && known->highestKnown) {
+    j.highestEnd = known->highestEnd;
+  } else {
+    Statement highest;
+    if (!Prepared(db, highest, import_sql::kHighestEnd) || highest->BindInt64(0, j.id) != RDB_OK ||
+        highest->Execute() != RDB_OK || highest->Fetch() != RDB_ROW ||
+        highest->GetInt64(0, j.highestEnd) != RDB_OK)
+      return false;
+  }
+  if (same) {
     known->rowKnown = true;
     known->start = j.start;
     known->stop = j.stop;
     known->power = j.power;
+    known->highestKnown = true;
     known->highestEnd = j.highestEnd;
   }
   return true;
@@ -550,8 +570,8 @@ void NoteJoin(ImportBatchMemo::Batch& b, const SFileValues& v) {
     b.start = std::min(b.start, v.startTime.ticks);
     b.stop = std::max(b.stop, v.endTime.ticks);
     if (b.power == 0 && v.powerFailure != 0) b.power = 1;
-    b.highestEnd = std::max(b.highestEnd, v.endDataNo);
   }
+  if (b.highestKnown) b.highestEnd = std::max(b.highestEnd, v.endDataNo);
   if (b.orderKnown) {
     if (v.startDataNo < b.firstStart) {
       b.firstStart = v.startDataNo;
@@ -601,26 +621,26 @@ int InsertBatchComments(const IndexDb& db, CVTDataFileAccess& reader, int64_t fi
 }
 
 // Rows of one table written many to a statement, so that the engine's work for each run of a
-// statement (its cursors, its end) is paid once for many rows: runs of powers of two up to
-// kLongestRun rows, the longest that fits first, so that five statement texts serve every count.
-constexpr int kRunSizes = 5;
-constexpr int kLongestRun = 1 << (kRunSizes - 1);
+// statement (its cursors, its end, the copies of the pages it changes that undo it alone) is paid
+// once for many rows: a file's rows of a table go in one statement of their count, up to
+// kLongestRun rows a statement (more go in runs of kLongestRun, then one of the rest).
+constexpr int kLongestRun = 32;
 
-// The statement texts of one table's runs, made once.
+// The statement texts of one table's runs, one for each count of rows, made once.
 struct RunTexts {
   RunTexts(const char* table, int columns) : columns(columns) {
     std::string row = "(?";
     for (int c = 1; c < columns; ++c) row += ",?";
     row += ')';
-    for (int size = 0; size < kRunSizes; ++size) {
-      std::string& text = sql[std::size_t(size)];
+    for (int rows = 1; rows <= kLongestRun; ++rows) {
+      std::string& text = sql[std::size_t(rows - 1)];
       text = std::string("INSERT INTO ") + table + " VALUES" + row;
-      for (int r = 1; r < 1 << size; ++r) text += ',' + row;
+      for (int r = 1; r < rows; ++r) text += ',' + row;
       text += ';';
     }
   }
   int columns;
-  std::array<std::string, kRunSizes> sql;  // runs of 1, 2, 4, 8 and 16 rows
+  std::array<std::string, kLongestRun> sql;  // sql[n - 1]: a run of n rows
 };
 
 // The runs of one table's rows, for one file: its statements are made when first used.
@@ -637,52 +657,52 @@ class RowRuns {
   bool Insert(int count, Bind bind, bool goOn = false) {
     bool all = true;
     for (int done = 0; done < count;) {
-      const int size = RunSize(count - done);
-      if (!Run(size, done, bind)) {
+      const int rows = RunRows(count - done);
+      if (!Run(rows, done, bind)) {
         all = false;
         if (!goOn) break;
-        for (int k = 0; size > 0 && k < 1 << size; ++k) Run(0, done + k, bind);
+        for (int k = 0; rows > 1 && k < rows; ++k) Run(1, done + k, bind);
       }
-      done += 1 << size;
+      done += rows;
     }
     return all;
   }
   // Makes the statements that count rows take; false when one cannot be made.
   bool Made(int count) {
     for (int done = 0; done < count;) {
-      const int size = RunSize(count - done);
-      if (!StatementOf(size)) return false;
-      done += 1 << size;
+      const int rows = RunRows(count - done);
+      if (!StatementOf(rows)) return false;
+      done += rows;
     }
     return true;
   }
 
  private:
-  // The run for the next of left rows: the longest that fits, as its power of two.
-  static int RunSize(int left) {
-    int size = 0;
-    while (size + 1 < kRunSizes && (2 << size) <= left) ++size;
-    return size;
+  // The rows of the next run of left rows: all of them, up to kLongestRun.
+  static int RunRows(int left) {
+    assert(left > 0);
+    return std::min(left, kLongestRun);
   }
-  // The statement of runs of 1 << size rows, made when first asked for; null when it cannot be.
-  CRDBStatement* StatementOf(int size) {
-    Statement& q = statements_[std::size_t(size)];
-    if (!q && !Prepared(db_, q, texts_.sql[std::size_t(size)].c_str())) return nullptr;
+  // The statement of runs of rows, made when first asked for; null when it cannot be.
+  CRDBStatement* StatementOf(int rows) {
+    assert(rows >= 1 && rows <= kLongestRun);
+    Statement& q = statements_[std::size_t(rows - 1)];
+    if (!q && !Prepared(db_, q, texts_.sql[std::size_t(rows - 1)].c_str())) return nullptr;
     return q.get();
   }
   template <class Bind>
-  bool Run(int size, int first, Bind& bind) {
-    CRDBStatement* q = StatementOf(size);
+  bool Run(int rows, int first, Bind& bind) {
+    CRDBStatement* q = StatementOf(rows);
     if (!q) return false;
     q->Reset();
-    for (int k = 0; k < 1 << size; ++k)
+    for (int k = 0; k < rows; ++k)
       if (!bind(q, texts_.columns * k, first + k)) return false;
     return q->Execute() == RDB_OK;
   }
 
   IndexDb db_;
   const RunTexts& texts_;
-  std::array<Statement, kRunSizes> statements_;  // made when first used
+  std::array<Statement, kLongestRun> statements_;  // made when first used
 };
 
 // Display groups: a group row follows its channel rows, and a group without a channel has none.

@@ -22,6 +22,7 @@
 #include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 #include "platform/base/CopyWriter.h"
 #include "platform/base/FileDurability.h"
@@ -32,6 +33,7 @@
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/DataBlockVerdicts.h"
 #include "store/CVTDataStorage.h"
+#include "store/ImportStatementPool.h"
 #include "store/StoredVerdicts.h"
 
 namespace {
@@ -50,7 +52,10 @@ constexpr int64_t kGroupNanoseconds = 500'000'000;
 // left unwritten (some 50 ms there, for 256 copies of 20 KB and whatever else was waiting).
 constexpr std::size_t kFileSystemFlushFrom = 16;
 
-constexpr const char* kFileSavepoint = "vt_import_file";
+// Each file's savepoint and its end, made once: a text built for every use cost an allocation.
+const std::string kOpenFileSavepoint = "SAVEPOINT vt_import_file;";
+const std::string kReleaseFileSavepoint = "RELEASE vt_import_file;";
+const std::string kUndoFileSavepoint = "ROLLBACK TO vt_import_file;";
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -162,7 +167,7 @@ bool CVTDataStorage::OpenFileSavepoint() {
     if (connection_->BeginTransaction() != RDB_OK) return false;
     groupBegun_ = true;
   }
-  if (connection_->Execute(std::string("SAVEPOINT ") + kFileSavepoint + ";") == RDB_OK) return true;
+  if (connection_->Execute(kOpenFileSavepoint) == RDB_OK) return true;
   // The engine may have given up the whole transaction (a full disk, an I/O error): the rows of
   // the group's earlier files went with it.
   groupLost_ = true;
@@ -170,7 +175,7 @@ bool CVTDataStorage::OpenFileSavepoint() {
 }
 
 bool CVTDataStorage::KeepFileSavepoint() {
-  if (connection_->Execute(std::string("RELEASE ") + kFileSavepoint + ";") == RDB_OK) return true;
+  if (connection_->Execute(kReleaseFileSavepoint) == RDB_OK) return true;
   groupLost_ = true;
   return false;
 }
@@ -178,8 +183,8 @@ bool CVTDataStorage::KeepFileSavepoint() {
 bool CVTDataStorage::UndoFileSavepoint() {
   // What the file's rows taught the memo goes with them.
   batchMemo_.Clear();
-  if (connection_->Execute(std::string("ROLLBACK TO ") + kFileSavepoint + ";") == RDB_OK &&
-      connection_->Execute(std::string("RELEASE ") + kFileSavepoint + ";") == RDB_OK)
+  if (connection_->Execute(kUndoFileSavepoint) == RDB_OK &&
+      connection_->Execute(kReleaseFileSavepoint) == RDB_OK)
     return true;
   groupLost_ = true;
   return false;
@@ -254,7 +259,10 @@ int CVTDataStorage::CommitImportGroup() {
   // The copies as they stand under their names are the bytes the import checked: their verdicts
   // are committed with their rows. A verdict that cannot be written costs a check at first read.
   const std::vector<vt::FileStamp> checked = CheckedCopies();
-  vt::WriteStoredVerdicts(*connection_, checked);
+  ImportStatementPool* pool = importStatements_ && importStatements_->Connection() == connection_.get()
+                                  ? importStatements_.get()
+                                  : nullptr;
+  vt::WriteStoredVerdicts(*connection_, checked, pool);
   ImportStepReached(ImportStep::CopyInPlace);
   // A commit that fails leaves the transaction open; its rows would be lost later while the
   // copies stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.

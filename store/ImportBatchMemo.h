@@ -34,9 +34,10 @@ struct ImportBatchMemo {
     int startFactor = 0;
     int64_t lastStart = 0, lastEnd = 0;
     int stopFactor = 0;
-    bool rowKnown = false;  // its row's span and power failure, and its files' highest end data number
+    bool rowKnown = false;  // its row's span and power failure (and then its highest end too)
     int64_t start = 0, stop = 0;
     int power = 0;
+    bool highestKnown = false;  // its files' highest end data number
     int64_t highestEnd = 0;
   };
 

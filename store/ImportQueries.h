@@ -7,15 +7,15 @@
 
 namespace import_sql {
 
-// Step 7 and 8: the same data stored already, or among the deleted data.
-inline constexpr const char* kStoredDuplicate =
-    "SELECT file_path FROM continuous_data_info, file WHERE continuous_data_info.org_data_guid = ? "
-    "AND continuous_data_info.cont_data_id = file.cont_data_id AND file.start_data_no = ? AND "
-    "file.end_data_no = ? AND file.mem_start_data_no = ? AND file.trigger_data_no = ? AND "
-    "file.trigger_time = ?;";
-inline constexpr const char* kDeletedDuplicate =
-    "SELECT file_path FROM trash WHERE org_data_guid = ? AND start_data_no = ? AND end_data_no = ? "
-    "AND mem_start_data_no = ? AND trigger_data_no = ? AND trigger_time = ?;";
+// Step 7 and 8: the same data stored already (kind 0), or among the deleted data (kind 1), asked
+// in one statement (the file row's or the deleted file's stored path; either may hold it).
+inline constexpr const char* kEarlierCopy =
+    "SELECT 0, file_path FROM continuous_data_info, file WHERE continuous_data_info.org_data_guid = ?1 "
+    "AND continuous_data_info.cont_data_id = file.cont_data_id AND file.start_data_no = ?2 AND "
+    "file.end_data_no = ?3 AND file.mem_start_data_no = ?4 AND file.trigger_data_no = ?5 AND "
+    "file.trigger_time = ?6 "
+    "UNION ALL SELECT 1, file_path FROM trash WHERE org_data_guid = ?1 AND start_data_no = ?2 AND "
+    "end_data_no = ?3 AND mem_start_data_no = ?4 AND trigger_data_no = ?5 AND trigger_time = ?6;";
 // Step 13: the candidates, in batch-id order.
 inline constexpr const char* kCandidates =
     "SELECT cont_data_guid, cont_data_id, inst_serial_no, data_kind FROM continuous_data_info "

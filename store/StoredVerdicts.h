@@ -13,14 +13,17 @@
 #include "platform/base/ReadOnlyFile.h"
 
 class CRDBConnection;
+class ImportStatementPool;
 
 namespace vt {
 
 // Whether the index holds a row for exactly this identity.
 bool StoredVerdictIsSound(CRDBConnection& connection, const FileStamp& file);
 // Adds a row per identity (one already there stays), inside the caller's transaction if one is
-// open; false when a row could not be written.
-bool WriteStoredVerdicts(CRDBConnection& connection, const std::vector<FileStamp>& files);
+// open; false when a row could not be written. Its statements are taken from pool when one is
+// given (a pool of connection's, whose statements stay prepared for the next call).
+bool WriteStoredVerdicts(CRDBConnection& connection, const std::vector<FileStamp>& files,
+                         ImportStatementPool* pool = nullptr);
 // Removes the row of this identity, for a copy found unsound; false when it could not be removed.
 bool ForgetStoredVerdict(CRDBConnection& connection, const FileStamp& file);
 // Removes every row, for a check that writes them afresh; false when they could not be removed.

@@ -21,6 +21,7 @@
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
 #include "store/StoreClock.h"
+#include "store/StoredVerdicts.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
@@ -328,6 +329,30 @@ TEST_F(ImportGroup, AStoredCopyKeepsItsImportsCheckAndIsNotReadWholeAgain) {
     delete reader;
     EXPECT_LT(vt::ReadOnlyFileTestHook::BytesRead(), identity.size / 4) << "read whole again";
   }
+}
+
+// The index vouches for every copy of a group, however many the commit writes at once (many
+// rows a statement, and the rest after them), each by its identity as it stands.
+TEST_F(ImportGroup, EveryCopyOfALargeGroupIsVouchedForInTheIndex) {
+  for (int files : {1, 32, 33, 70}) {
+    SCOPED_TRACE(files);
+    ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+    std::vector<std::string> copies(static_cast<std::size_t>(files));
+    for (int k = 0; k < files; ++k) {
+      const std::string sub = "g" + std::to_string(files);
+      const uint32_t n = uint32_t(files * 1000 + k);
+      ASSERT_EQ(
+          storage_.ImportFile(Recording(sub, "F" + std::to_string(k) + ".DAE", n), &copies[std::size_t(k)]),
+          STORE_OK);
+    }
+    ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+    for (const std::string& copy : copies) {
+      vt::FileStamp identity;
+      ASSERT_TRUE(vt::GetFileStamp(vt::JoinPath(folder_, copy), identity));
+      EXPECT_TRUE(vt::StoredVerdictIsSound(*storage_.GetConnection(), identity)) << copy;
+    }
+  }
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM vt_file_verdict;"), "136\n");
 }
 
 }  // namespace

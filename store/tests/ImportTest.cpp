@@ -262,6 +262,47 @@ TEST_F(ImportTest, SameDataUnderAnotherNameSerialOrKindIsImportedAlready) {
   }
 }
 
+// Data both stored and listed among the deleted data (a deleted copy of it, listed again by hand
+// here) is stored already, told with the stored copy, whichever of the two the index lists first.
+TEST_F(ImportTest, DataStoredAndDeletedAlikeIsStoredAlready) {
+  const recgen::SizedOptions o;
+  std::string first;
+  ASSERT_EQ(Import(Newer("A.DAE", o), &first), STORE_OK);
+  const std::string identity =
+      "org_data_guid, start_data_no, end_data_no, mem_start_data_no, trigger_data_no, trigger_time";
+  const std::string deleted = "TRASH/S5T812345/A.DAE";
+  Sql("INSERT INTO trash (inst_serial_no, file_path, file_name, " + identity + ") SELECT 'S5T812345', '" +
+      deleted + "', 'A.DAE', " + identity + " FROM file, continuous_data_info USING (cont_data_id);");
+  ASSERT_EQ(Query("SELECT COUNT(*) FROM trash;"), "1\n");
+  std::string copy;
+  EXPECT_EQ(Import(Newer("B.DAE", o), &copy), STORE_IMPORTED_ALREADY);
+  EXPECT_EQ(copy, first);
+  // Deleted alone: told with the deleted copy.
+  Sql("UPDATE file SET start_data_no = start_data_no + 1;");
+  EXPECT_EQ(Import(Newer("C.DAE", o), &copy), STORE_IN_TRASH);
+  EXPECT_EQ(copy, deleted);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "1\n");
+}
+
+// A file's tag rows are written many to a statement: every channel gets its row, in its order,
+// whatever the count (one statement of them all, or several when they are many).
+TEST_F(ImportTest, EveryChannelHasItsTagRowWhateverTheirCount) {
+  uint32_t recording = 0;
+  for (int channels : {1, 2, 31, 32, 33, 64, 70, 100}) {
+    SCOPED_TRACE(channels);
+    recgen::SizedOptions o;
+    o.channels = channels;
+    o.guid.data1 = ++recording;
+    const recgen::NewerFile model = recgen::SizedNewerFile(o);
+    std::string expected;
+    for (const auto& channel : model.channels) expected += std::to_string(channel.number) + "\n";
+    ASSERT_EQ(Import(Source("T" + std::to_string(channels) + ".DAE", model)), STORE_OK);
+    EXPECT_EQ(
+        Query("SELECT channel_no FROM tag WHERE file_id = (SELECT MAX(file_id) FROM file) ORDER BY rowid;"),
+        expected);
+  }
+}
+
 TEST_F(ImportTest, EachOfTheSixIdentityValuesChangedAloneMakesOtherData) {
   const std::string source = Newer("A.DAE", {});
   auto importAs = [&](FakeReader::Identity identity) {

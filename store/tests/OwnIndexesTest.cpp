@@ -146,8 +146,8 @@ std::vector<std::string> Plan(CRDBConnection& db, const std::string& sql) {
 TEST_F(OwnIndexesTest, EveryPerFileQuestionIsAnsweredThroughAnIndex) {
   using namespace import_sql;
   std::vector<std::string> questions = {
-      kStoredDuplicate, kDeletedDuplicate, kCandidates, kFirstFile, kTagCount, kStartsUpTo, kEndsFrom,
-      kFirstByStart, kLastByStart, kJoinedBatch, kHighestEnd, kFilesNamed,
+      kEarlierCopy, kCandidates, kFirstFile, kTagCount, kStartsUpTo, kEndsFrom, kFirstByStart, kLastByStart,
+      kJoinedBatch, kHighestEnd, kFilesNamed,
       // The moves to and from the deleted data and the purge, as the moves ask them (with ids).
       move_sql::kFileRowCount, move_sql::kTrashRowCount, move_sql::kFileRow, move_sql::kBatchFilesLatestFirst,
       move_sql::kDeleteTrashRow};
