@@ -215,6 +215,18 @@ void CVTDataFileAccess::KeepChannelInfo(int channelIndex, vt::SChannelInfo info)
   m_channelInfos[at] = std::move(info);
 }
 
+vt::SChannelInfo& CVTDataFileAccess::NewChannelInfo(int channelIndex) {
+  assert(channelIndex >= 0);
+  const std::size_t at = std::size_t(channelIndex);
+  if (m_channelInfos.size() <= at) m_channelInfos.resize(at + 1);
+  return m_channelInfos[at].emplace();
+}
+
+void CVTDataFileAccess::DropChannelInfo(int channelIndex) {
+  if (channelIndex >= 0 && std::size_t(channelIndex) < m_channelInfos.size())
+    m_channelInfos[std::size_t(channelIndex)].reset();
+}
+
 bool CVTDataFileAccess::KeptChannelInfo(int channelIndex, vt::SChannelInfo* out) const {
   if (channelIndex < 0 || std::size_t(channelIndex) >= m_channelInfos.size() ||
       !m_channelInfos[std::size_t(channelIndex)])

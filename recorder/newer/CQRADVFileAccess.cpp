@@ -3,6 +3,7 @@
 #include "recorder/newer/CQRADVFileAccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -46,20 +47,36 @@ QRATime SplitMs(int64_t ms) { return QRATime{int32_t(ms / 1000), int32_t(ms % 10
 
 double Pow10(double e) { return std::pow(10.0, e); }
 
+// 10 to a whole power: the powers a channel's decimals take come from a table made by std::pow
+// itself, so that they are the very values it gives (a file's open scales every channel and every
+// display place, and the power cost more than the rest of the scaling).
+constexpr int kTablePowers = 32;
+double Pow10(int e) {
+  static const std::array<double, 2 * kTablePowers + 1> table = [] {
+    std::array<double, 2 * kTablePowers + 1> t{};
+    for (int k = -kTablePowers; k <= kTablePowers; ++k) {
+      // Read back through a volatile: the compiler may not fold the power with its own rounding.
+      volatile double e = double(k);
+      t[std::size_t(k + kTablePowers)] = std::pow(10.0, e);
+    }
+    return t;
+  }();
+  if (e < -kTablePowers || e > kTablePowers) return std::pow(10.0, double(e));
+  return table[std::size_t(e + kTablePowers)];
+}
+
 // "CH" and the channel number in at least three digits, as "CH%03d" writes it; the usual numbers
 // without the formatter, which cost more than the rest of a channel's values (an import asks for
 // every channel's values twice).
-std::string ChannelName(int n) {
+void ChannelName(int n, std::string* out) {
   if (n < 0 || n > 999) {
     char name[16];
     std::snprintf(name, sizeof name, "CH%03d", n);
-    return name;
+    *out = name;
+    return;
   }
-  std::string name = "CH000";
-  name[2] = char('0' + n / 100);
-  name[3] = char('0' + n / 10 % 10);
-  name[4] = char('0' + n % 10);
-  return name;
+  const char name[5] = {'C', 'H', char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+  out->assign(name, sizeof name);
 }
 
 // Engineering value of a trip line's raw position r on a channel with raw range m..M.
@@ -399,6 +416,8 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->kind = 0;
   else if (c.flags & 0x4)
     out->kind = 1;
+  else
+    out->kind = -1;
   const int n = c.number;
   if (n >= 1 && n <= 48)
     out->rangeClass = 0;
@@ -406,7 +425,11 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->rangeClass = 1;
   else if (n >= 201 && n <= 440)
     out->rangeClass = 2;
-  out->name = ChannelName(n);
+  else
+    out->rangeClass = -1;
+  // Every field is written, so that one answer can be filled again for the next channel (and
+  // its texts keep their storage).
+  ChannelName(n, &out->name);
   out->number = n;
   out->tag = c.tag;
   out->unit = c.unit;

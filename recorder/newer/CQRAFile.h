@@ -281,10 +281,11 @@ class CQRAFile {
   class AlarmWalk;
 
   int ReadHeader();
-  int ReadBlock(uint32_t limit, int versionCode, std::vector<uint8_t>* block);
+  // The block at the current position, checked (ReadCheckedBlock), and its length.
+  int ReadBlock(uint32_t limit, int versionCode, const uint8_t** block, uint32_t* blockLength);
   // Reads `length` bytes at the current position and checks their trailing CRC; the position
-  // stays where it is.
-  int ReadCheckedBlock(uint32_t length, std::vector<uint8_t>* block);
+  // stays where it is. *block points at the bytes until the next block is read.
+  int ReadCheckedBlock(uint32_t length, const uint8_t** block);
   // Checks the message block at m_pos in chunks and keeps where its entries start.
   int ReadMessageTable();
   // The checksum of the block of length bytes at offset at, read in chunks.
@@ -315,6 +316,7 @@ class CQRAFile {
   RecordColumns m_columns;                     // every field of a range, once a second channel of it is read
   std::vector<RecordColumns::Field> m_fields;  // the channels' value fields, made on first use
   std::vector<uint8_t> m_piece;                // the records ReadColumns decodes from
+  std::vector<uint8_t> m_block;                // the table block read last from a file on disk
   bool m_fieldsMade = false;
   int64_t m_askedStart = -1, m_askedCount = -1;  // the range of the last field read
   int m_askedField = -1;

@@ -55,6 +55,10 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   // The FILE_ACCESS answer of a deferred check's QRADV result.
   int CheckAnswer(int r);
   int OpenSteps(const std::string& path);
+  // The answer of one channel, made from the reader's answer raw (filled anew here) into *out.
+  int MakeChannelInfo(int channelIndex, vt::SQRAChannelInfo& raw, vt::SChannelInfo* out);
+  // One display place as the reader gives it.
+  int ReadGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out);
   int ReadTimeBlocks();
   int RecordTime(int64_t position, TickTime* out);
   // Reads message index into m_message unless it is the one held; 0 success, 1 failure.
