@@ -204,7 +204,8 @@ void CVTDataFileAccess::ClearOpenTables() {
 }
 
 void CVTDataFileAccess::ReserveChannelInfos(int count) {
-  if (count > 0) m_channelInfos.reserve(std::size_t(count));
+  // Every channel's place made at once, each empty until its answer is kept.
+  if (count > 0) m_channelInfos.resize(std::size_t(count));
 }
 
 void CVTDataFileAccess::KeepChannelInfo(int channelIndex, vt::SChannelInfo info) {

@@ -107,16 +107,19 @@ void ScaleTrip(const QRAChannelEntry& c, const QRATripLine& t, int* valid, doubl
 CQRADVFileAccess::~CQRADVFileAccess() = default;
 
 int CQRADVFileAccess::Open(const std::string& path) {
-  if (m_file) return m_openResult;
-  m_file.reset(new (std::nothrow) CQRAFile());
+  if (m_opened) return m_openResult;
+  // The block reader of a file closed before reads this one, with the storage its tables kept.
+  if (!m_file) m_file.reset(new (std::nothrow) CQRAFile());
   if (!m_file) return m_openResult = vt::QRADV_NOT_OPEN;
+  m_opened = true;
   m_file->DeferDataBlockCheck(m_deferDataCheck);
   m_openResult = MapQRAResult(m_file->Open(path));
   return m_openResult;
 }
 
 void CQRADVFileAccess::Close() {
-  m_file.reset();
+  if (m_file) m_file->Close();
+  m_opened = false;
   m_openResult = vt::QRADV_NOT_OPEN;
 }
 
@@ -142,11 +145,13 @@ int64_t CQRADVFileAccess::BackFromLast(int64_t before) const {
 }
 
 bool CQRADVFileAccess::IsDisplayData() const {
-  return m_file && (m_file->GetHeader().dataKindWord & 0xFFFFFF) == 2;
+  const CQRAFile* file = OpenedFile();
+  return file && (file->GetHeader().dataKindWord & 0xFFFFFF) == 2;
 }
 
 int CQRADVFileAccess::GetValueSize(int channelIndex) const {
-  const QRAChannelEntry* c = m_file ? m_file->ChannelEntryAt(channelIndex) : nullptr;
+  const CQRAFile* file = OpenedFile();
+  const QRAChannelEntry* c = file ? file->ChannelEntryAt(channelIndex) : nullptr;
   return c ? c->ValueSize() : 0;
 }
 
@@ -252,24 +257,27 @@ int CQRADVFileAccess::GetBatchTextCount() {
   return m_file->GetBatchTextRowCount();
 }
 
+const QRABatchText* CQRADVFileAccess::BatchTextAt(int number) const {
+  if (const QRABatchText* row = m_file->BatchTextRowAt(number)) return row;
+  // Without a table row, the batch block's own eight entries.
+  if (number < 0 || number > 7) return nullptr;
+  return &m_file->GetBatchBlock().texts[size_t(number)];
+}
+
 int CQRADVFileAccess::GetBatchTextRaw(int number, QRABatchText* out) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  QRABatchText row;
-  if (m_file->GetBatchTextRow(number, &row) != vt::QRA_OK) {
-    // Without a table row, the batch block's own eight entries.
-    if (number < 0 || number > 7) return vt::QRADV_NOT_OPEN;
-    row = m_file->GetBatchBlock().texts[size_t(number)];
-  }
-  if (out) *out = row;
+  const QRABatchText* row = BatchTextAt(number);
+  if (!row) return vt::QRADV_NOT_OPEN;
+  if (out) *out = *row;
   return vt::QRADV_OK;
 }
 
 int CQRADVFileAccess::GetBatchText(int number, std::string* title, std::string* text) {
-  QRABatchText row;
-  const int r = GetBatchTextRaw(number, &row);
-  if (r != vt::QRADV_OK) return r;
-  if (title) *title = row.title;
-  if (text) *text = row.text;
+  if (!IsOpen()) return vt::QRADV_NOT_OPEN;
+  const QRABatchText* row = BatchTextAt(number);
+  if (!row) return vt::QRADV_NOT_OPEN;
+  if (title) *title = row->title;
+  if (text) *text = row->text;
   return vt::QRADV_OK;
 }
 
@@ -566,6 +574,6 @@ int CQRADVFileAccess::GetTaggedCode(int index, uint32_t* out) {
 
 int CQRADVFileAccess::GetMemStartDataNo(int64_t* out) {
   if (out == nullptr) return vt::QRADV_NOT_OPEN;
-  if (m_file) *out = m_file->GetDataInfo().memStartDataNo;
+  if (const CQRAFile* file = OpenedFile()) *out = file->GetDataInfo().memStartDataNo;
   return vt::QRADV_OK;
 }

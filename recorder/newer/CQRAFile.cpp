@@ -74,6 +74,47 @@ void CQRAFile::Close() {
   m_timesMilliseconds.clear();
 }
 
+void CQRAFile::ForgetTables() {
+  // As a new object holds them; the tables keep their storage for the next file.
+  m_fileSize = 0;
+  m_pos = 0;
+  m_header = QRAHeader();
+  m_be = false;
+  m_channels.clear();
+  m_channelIndex.fill(-1);
+  m_rangeCounts[0] = m_rangeCounts[1] = m_rangeCounts[2] = 0;
+  m_groups.clear();
+  m_groupBlockWord = 0;
+  m_allGroupsMask = 0;
+  m_messagesAt = 0;
+  m_messageCount = 0;
+  m_batch = QRABatchBlock();
+  m_tagNames.clear();
+  m_tagNos.clear();
+  m_tagNamesState = vt::QRA_ABSENT;
+  m_tagNosState = vt::QRA_ABSENT;
+  m_strings.clear();
+  m_hasBatchTable = false;
+  m_batchTable.clear();
+  m_hasTaggedValues = false;
+  m_taggedValues.fill(0);
+  m_dataInfo.items.clear();
+  std::vector<std::array<uint16_t, 4>> items = std::move(m_dataInfo.items);
+  m_dataInfo = QRADataInfo();
+  m_dataInfo.items = std::move(items);
+  m_dataInfoAt = 0;
+  m_hasAlarmTable = false;
+  m_alarms.clear();
+  m_alarmLists.clear();
+  m_allChannelAlarms.clear();
+  m_anyAlarmNode = false;
+  m_recordSize = 0;
+  m_firstRecordAt = 0;
+  m_lastError = 0;
+  m_dataCheck = {};
+  m_messageCheck = {};
+}
+
 bool CQRAFile::ReadAt(uint64_t offset, void* buffer, std::size_t size) {
   if (m_file.ReadAt(offset, buffer, size)) return true;
   Close();  // a read failure closes the file, as a failed seek or read always did
@@ -102,9 +143,7 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
   // Regular files only, opened without blocking: a pipe under a recorder file's name is refused,
   // not waited on (the import would hang on it).
   Close();  // nothing read from an earlier file may serve this one
-  m_dataCheck = {};
-  m_messageCheck = {};
-  m_recordSize = 0;
+  ForgetTables();
   // The block buffer of a file on disk outlives Open only while it is small.
   struct BlockRelease {
     std::vector<uint8_t>& block;

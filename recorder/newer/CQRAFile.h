@@ -231,6 +231,11 @@ class CQRAFile {
   const QRABatchBlock& GetBatchBlock() const { return m_batch; }
   int GetBatchTextRowCount() const;
   int GetBatchTextRow(int row, QRABatchText* out) const;
+  // The row itself, null where GetBatchTextRow answers QRA_ABSENT.
+  const QRABatchText* BatchTextRowAt(int row) const {
+    return m_hasBatchTable && row >= 0 && row < int(m_batchTable.size()) ? &m_batchTable[std::size_t(row)]
+                                                                         : nullptr;
+  }
   int GetTagNameListState() const { return m_tagNamesState; }
   int GetTagNoListState() const { return m_tagNosState; }
   int GetTagName(int channelIndex, std::string* out) const;
@@ -280,6 +285,8 @@ class CQRAFile {
   };
   class AlarmWalk;
 
+  // Every table read from a file back to what a new object holds.
+  void ForgetTables();
   int ReadHeader();
   // The block at the current position, checked (ReadCheckedBlock), and its length.
   int ReadBlock(uint32_t limit, int versionCode, const uint8_t** block, uint32_t* blockLength);

@@ -97,6 +97,14 @@ int CVTQRAdvFileAccess::Open(const std::string& path) {
   return vt::FILE_ACCESS_IO_ERROR;
 }
 
+void CVTQRAdvFileAccess::Close() {
+  m_reader.Close();
+  ForgetChannelInfos();
+  m_places.clear();
+  m_placesAt.clear();
+  m_messageIndex = -1;
+}
+
 int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   // A second Open reads its own file: the reader interface would otherwise answer for the
   // first one, and the tables below, which are appended to, would keep the first file's rows.

@@ -18,7 +18,11 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   ~CVTQRAdvFileAccess() override;
 
   int Open(const std::string& path) override;
+  // Lets the file go: no channel or place is answered until the next Open, which reads its file
+  // with the storage of this one's tables.
+  void Close() override;
   void CheckRecordsAtFirstRead() override { m_reader.DeferDataBlockCheck(true); }
+  bool ChecksRecordsAtOpen() const { return !m_reader.DefersDataBlockCheck(); }
   int CheckRecords() override;
   int CheckMessages() override;
   int GetLoggingNo() override;
