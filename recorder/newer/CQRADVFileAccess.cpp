@@ -65,10 +65,10 @@ double Pow10(int e) {
   return table[std::size_t(e + kTablePowers)];
 }
 
-// "CH" and the channel number in at least three digits, as "CH%03d" writes it; the usual numbers
-// without the formatter, which cost more than the rest of a channel's values (an import asks for
-// every channel's values twice).
-void ChannelName(int n, std::string* out) {
+}  // namespace
+
+// The usual numbers without the formatter, which cost more than the rest of a channel's values.
+void CQRADVFileAccess::ChannelName(int n, std::string* out) {
   if (n < 0 || n > 999) {
     char name[16];
     std::snprintf(name, sizeof name, "CH%03d", n);
@@ -78,6 +78,8 @@ void ChannelName(int n, std::string* out) {
   const char name[5] = {'C', 'H', char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
   out->assign(name, sizeof name);
 }
+
+namespace {
 
 // Engineering value of a trip line's raw position r on a channel with raw range m..M.
 void ScaleTrip(const QRAChannelEntry& c, const QRATripLine& t, int* valid, double* value) {
@@ -411,9 +413,21 @@ int CQRADVFileAccess::GetGroupChannel2(int groupIndex, int place, vt::SQRAGroupC
 }
 
 int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
+  const QRAChannelEntry* entry = nullptr;
+  const int r = GetChannelFields(index, out, &entry);
+  if (r != vt::QRADV_OK || out == nullptr) return r;
+  ChannelName(entry->number, &out->name);
+  out->tag = entry->tag;
+  out->unit = entry->unit;
+  return vt::QRADV_OK;
+}
+
+int CQRADVFileAccess::GetChannelFields(int index, vt::SQRAChannelInfo* out,
+                                       const QRAChannelEntry** entryOut) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
   const QRAChannelEntry* entry = m_file->ChannelEntryAt(index);
   if (!entry) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
+  *entryOut = entry;
   if (out == nullptr) return vt::QRADV_OK;
   const QRAChannelEntry& c = *entry;
   if ((c.flags & 0x104) == 0x104)
@@ -435,12 +449,9 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->rangeClass = 2;
   else
     out->rangeClass = -1;
-  // Every field is written, so that one answer can be filled again for the next channel (and
-  // its texts keep their storage).
-  ChannelName(n, &out->name);
+  // Every field but the texts is written, so that one answer can be filled again for the next
+  // channel.
   out->number = n;
-  out->tag = c.tag;
-  out->unit = c.unit;
   out->decimals = c.decimals;
   out->colour = int(c.colour & 0xFFFFFF);
   out->word40 = c.word40;

@@ -50,6 +50,11 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   int GetGroupChannel(int groupIndex, int place, vt::SQRAGroupChannel* out) override;
   int GetGroupChannel2(int groupIndex, int place, vt::SQRAGroupChannel* out) override;
   int GetChannelInfo(int index, vt::SQRAChannelInfo* out) override;
+  // GetChannelInfo without its texts (name, tag and unit are left as they are), and in *entry the
+  // channel's entry, which holds the tag and unit (set whenever the channel is in the table).
+  int GetChannelFields(int index, vt::SQRAChannelInfo* out, const QRAChannelEntry** entry);
+  // "CH" and the channel number in at least three digits, as "CH%03d" writes it.
+  static void ChannelName(int n, std::string* out);
   int ReadChannelValues(int channelIndex, int64_t start, int sub, int64_t count, int32_t* values,
                         int32_t* seconds, int32_t* milliseconds, bool readTimes) override;
   int ReadAlarmFlags(int channelIndex, int64_t start, int64_t count, uint8_t* out) override;

@@ -399,20 +399,22 @@ int CVTQRAdvFileAccess::GetChannelInfo(int channelIndex, vt::SChannelInfo* out) 
 }
 
 int CVTQRAdvFileAccess::MakeChannelInfo(int channelIndex, vt::SQRAChannelInfo& c, vt::SChannelInfo* out) {
-  if (m_reader.GetChannelInfo(channelIndex, &c) != vt::QRADV_OK) return 1;
+  // The texts go straight from the channel's entry into the answer.
+  const QRAChannelEntry* entry = nullptr;
+  if (m_reader.GetChannelFields(channelIndex, &c, &entry) != vt::QRADV_OK) return 1;
   out->rangeClass = (c.rangeClass >= 0 && c.rangeClass <= 2) ? c.rangeClass + 1 : 0;
   out->dataType = DataTypeOfKind(c.kind);
-  out->name = c.name;
+  CQRADVFileAccess::ChannelName(c.number, &out->name);
   out->channelNo = c.number;  // what the digits of its name read
   if (m_reader.GetTagNameListState() == vt::QRA_OK) {
     if (m_reader.GetTagName(channelIndex, &out->tagName) != vt::QRADV_OK) out->tagName.clear();
   } else {
-    out->tagName = c.tag;
+    out->tagName = entry->tag;
   }
   if (m_reader.GetTagNoListState() != vt::QRA_OK ||
       m_reader.GetTagNo(channelIndex, &out->tagNo) != vt::QRADV_OK)
     out->tagNo.clear();
-  out->unit = c.unit;
+  out->unit = entry->unit;
   out->decimals = c.decimals;
   out->spanLow = c.spanLow;
   out->spanHigh = c.spanHigh;

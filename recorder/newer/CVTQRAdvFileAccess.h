@@ -59,7 +59,8 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   // The FILE_ACCESS answer of a deferred check's QRADV result.
   int CheckAnswer(int r);
   int OpenSteps(const std::string& path);
-  // The answer of one channel, made from the reader's answer raw (filled anew here) into *out.
+  // The answer of one channel into *out: its values through raw (filled anew here), its texts
+  // from the channel's entry.
   int MakeChannelInfo(int channelIndex, vt::SQRAChannelInfo& raw, vt::SChannelInfo* out);
   // One display place as the reader gives it.
   int ReadGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out);
