@@ -204,7 +204,8 @@ void CVTDataFileAccess::ClearOpenTables() {
 }
 
 void CVTDataFileAccess::ReserveChannelInfos(int count) {
-  if (count > 0) m_channelInfos.reserve(std::size_t(count));
+  // Every channel's place made at once, each empty until its answer is kept.
+  if (count > 0) m_channelInfos.resize(std::size_t(count));
 }
 
 void CVTDataFileAccess::KeepChannelInfo(int channelIndex, vt::SChannelInfo info) {
@@ -213,6 +214,18 @@ void CVTDataFileAccess::KeepChannelInfo(int channelIndex, vt::SChannelInfo info)
   // Open keeps the channels in order; one it could not read leaves a gap.
   if (m_channelInfos.size() <= at) m_channelInfos.resize(at + 1);
   m_channelInfos[at] = std::move(info);
+}
+
+vt::SChannelInfo& CVTDataFileAccess::NewChannelInfo(int channelIndex) {
+  assert(channelIndex >= 0);
+  const std::size_t at = std::size_t(channelIndex);
+  if (m_channelInfos.size() <= at) m_channelInfos.resize(at + 1);
+  return m_channelInfos[at].emplace();
+}
+
+void CVTDataFileAccess::DropChannelInfo(int channelIndex) {
+  if (channelIndex >= 0 && std::size_t(channelIndex) < m_channelInfos.size())
+    m_channelInfos[std::size_t(channelIndex)].reset();
 }
 
 bool CVTDataFileAccess::KeptChannelInfo(int channelIndex, vt::SChannelInfo* out) const {

@@ -231,6 +231,10 @@ class CVTDataFileAccess {
   // ClearOpenTables forgets them, and a reader whose file is closed forgets them too.
   void ReserveChannelInfos(int count);
   void KeepChannelInfo(int channelIndex, vt::SChannelInfo info);
+  // The kept answer of a channel made empty in its place, for Open to fill without a copy;
+  // DropChannelInfo leaves the channel's gap again when it could not be read.
+  vt::SChannelInfo& NewChannelInfo(int channelIndex);
+  void DropChannelInfo(int channelIndex);
   bool KeptChannelInfo(int channelIndex, vt::SChannelInfo* out) const;
   void ForgetChannelInfos();
   // The state table the file's raw values are read with.

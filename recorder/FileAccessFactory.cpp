@@ -1,16 +1,40 @@
 // The reader factory: see FileAccessFactory.h.
 #include "recorder/FileAccessFactory.h"
 
+#include <memory>
 #include <new>
 
 #include "platform/base/Paths.h"
 #include "recorder/newer/CVTQRAdvFileAccess.h"
 #include "recorder/older/CVTQRFileAccess.h"
 
+namespace {
+
+// The reader RecycleFileAccess kept last on this thread, closed.
+thread_local std::unique_ptr<CVTQRAdvFileAccess> t_spareNewer;
+constexpr int kKeptAlarmsMost = 4096;
+constexpr int kKeptBatchRowsMost = 64;
+
+}  // namespace
+
+void RecycleFileAccess(CVTDataFileAccess* reader) {
+  // Only a reader that checks its records at open may serve the next open that asks for that; one
+  // whose file held large tables is let go, so that the thread does not keep their storage.
+  auto* newer = dynamic_cast<CVTQRAdvFileAccess*>(reader);
+  if (newer && newer->ChecksRecordsAtOpen() && newer->GetAlarmCount() <= kKeptAlarmsMost &&
+      newer->GetBatchTextSlots() <= kKeptBatchRowsMost) {
+    newer->Close();
+    t_spareNewer.reset(newer);
+    return;
+  }
+  delete reader;
+}
+
 CVTDataFileAccess* NewFileAccessFor(const std::string& path, RecordCheck check) {
   CVTDataFileAccess* reader = nullptr;
   if (vt::HasExtension(path, ".DAE") || vt::HasExtension(path, ".DAD"))
-    reader = new (std::nothrow) CVTQRAdvFileAccess;
+    reader = check == RecordCheck::AtOpen && t_spareNewer ? t_spareNewer.release()
+                                                          : new (std::nothrow) CVTQRAdvFileAccess;
   else if (vt::HasExtension(path, ".DEV") || vt::HasExtension(path, ".DDS"))
     reader = new (std::nothrow) CVTQRFileAccess;
   if (reader != nullptr && check == RecordCheck::AtFirstRead) reader->CheckRecordsAtFirstRead();

@@ -32,6 +32,13 @@ int OpenFileAccessGuarded(CVTDataFileAccess* reader, const std::string& path);
 // The two halves of CreateFileAccess. NewFileAccessFor: the unopened reader for the path's
 // extension, null when the extension is not a recorder file's (or no memory). OpenOrDiscard:
 // opens the reader under the guard; on success stores it in *out, otherwise deletes it.
+// With RecordCheck::AtOpen it hands out the reader this thread recycled last when that one reads
+// the path's format.
 CVTDataFileAccess* NewFileAccessFor(const std::string& path, RecordCheck check = RecordCheck::AtOpen);
+// Instead of deleting a reader made with RecordCheck::AtOpen: a newer-format reader is closed and
+// kept for the next file this thread opens (an import opens thousands of small files in a row,
+// and the making and freeing of a reader each time cost a tenth of its open), unless its file held
+// large tables; another is deleted. Null is allowed.
+void RecycleFileAccess(CVTDataFileAccess* reader);
 int OpenOrDiscardFileAccess(CVTDataFileAccess* reader, const std::string& path, CVTDataFileAccess** out,
                             int* ioError = nullptr);

@@ -2,6 +2,7 @@
 // wrote them); decoding into UTF-8 comes last, so the code page never sees the '^'.
 #include "recorder/RecorderText.h"
 
+#include <array>
 #include <string_view>
 
 #include "platform/base/Text.h"
@@ -32,7 +33,30 @@ bool IsRecorderLanguageKnown() {
   }
 }
 
+namespace {
+
+// The bytes that end the plain walk of MapRecorderText: its own ends (NUL, CR, LF), the symbol
+// it maps and every byte outside ASCII.
+constexpr std::array<bool, 256> MakePlainStops() {
+  std::array<bool, 256> stops{};
+  for (int c = 0x80; c < 256; ++c) stops[std::size_t(c)] = true;
+  stops[0] = stops['\r'] = stops['\n'] = stops['^'] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kPlainStops = MakePlainStops();
+
+}  // namespace
+
 std::string MapRecorderText(const uint8_t* field, std::size_t size) {
+  // The usual text (a tag, a unit, a name): ASCII without the symbol, ended by its NUL or by the
+  // field's end. Its trailing blanks are cut and nothing follows it, whatever the language.
+  std::size_t plain = 0;
+  while (plain < size && !kPlainStops[field[plain]]) ++plain;
+  if (plain == size || field[plain] == 0) {
+    std::size_t kept = plain;
+    while (kept > 0 && field[kept - 1] == ' ') --kept;
+    return std::string(reinterpret_cast<const char*>(field), kept);
+  }
   const bool known = IsRecorderLanguageKnown();
   // The walk maps '^' (kept as a marker for a known language, else a blank) and ends at NUL,
   // CR or LF. A blank run that reaches the end of the walk is cleared, which also cuts the text

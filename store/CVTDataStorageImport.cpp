@@ -60,10 +60,17 @@ constexpr const char* kFilesFolder = "FILES";
 // The most the leftover list is read of: far more lines than failed removals ever make.
 constexpr std::size_t kLeftoverListLimit = 1 << 20;
 
-// Deletes the reader on every way out of ImportDataFile.
+// Gives the reader up on every way out of ImportDataFile: one the factory made is kept for the next
+// file (RecycleFileAccess), one a seam made is deleted.
 struct ReaderHolder {
   CVTDataFileAccess* reader = nullptr;
-  ~ReaderHolder() { delete reader; }
+  bool recycle = false;
+  ~ReaderHolder() {
+    if (recycle)
+      RecycleFileAccess(reader);
+    else
+      delete reader;
+  }
 };
 
 bool Prepared(CRDBConnection* connection, Statement& statement, const char* sql) {
@@ -1307,6 +1314,7 @@ int CVTDataStorage::ImportDataFileFrom(std::string* copyPath, const std::string&
                                        const std::string& readPath, bool inPlace) {
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   ReaderHolder holder;
+  holder.recycle = !seams_.openReader;
   int ioError = 0;
   if (int rc = OpenImportReader(readPath, &holder.reader, &ioError); rc != STORE_OK) {
     // A file whose read failed at its open (a restored file on a failing disk) is told why.

@@ -3,6 +3,7 @@
 #include "recorder/newer/CQRADVFileAccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -46,21 +47,39 @@ QRATime SplitMs(int64_t ms) { return QRATime{int32_t(ms / 1000), int32_t(ms % 10
 
 double Pow10(double e) { return std::pow(10.0, e); }
 
-// "CH" and the channel number in at least three digits, as "CH%03d" writes it; the usual numbers
-// without the formatter, which cost more than the rest of a channel's values (an import asks for
-// every channel's values twice).
-std::string ChannelName(int n) {
+// 10 to a whole power: the powers a channel's decimals take come from a table made by std::pow
+// itself, so that they are the very values it gives (a file's open scales every channel and every
+// display place, and the power cost more than the rest of the scaling).
+constexpr int kTablePowers = 32;
+double Pow10(int e) {
+  static const std::array<double, 2 * kTablePowers + 1> table = [] {
+    std::array<double, 2 * kTablePowers + 1> t{};
+    for (int k = -kTablePowers; k <= kTablePowers; ++k) {
+      // Read back through a volatile: the compiler may not fold the power with its own rounding.
+      volatile double e = double(k);
+      t[std::size_t(k + kTablePowers)] = std::pow(10.0, e);
+    }
+    return t;
+  }();
+  if (e < -kTablePowers || e > kTablePowers) return std::pow(10.0, double(e));
+  return table[std::size_t(e + kTablePowers)];
+}
+
+}  // namespace
+
+// The usual numbers without the formatter, which cost more than the rest of a channel's values.
+void CQRADVFileAccess::ChannelName(int n, std::string* out) {
   if (n < 0 || n > 999) {
     char name[16];
     std::snprintf(name, sizeof name, "CH%03d", n);
-    return name;
+    *out = name;
+    return;
   }
-  std::string name = "CH000";
-  name[2] = char('0' + n / 100);
-  name[3] = char('0' + n / 10 % 10);
-  name[4] = char('0' + n % 10);
-  return name;
+  const char name[5] = {'C', 'H', char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+  out->assign(name, sizeof name);
 }
+
+namespace {
 
 // Engineering value of a trip line's raw position r on a channel with raw range m..M.
 void ScaleTrip(const QRAChannelEntry& c, const QRATripLine& t, int* valid, double* value) {
@@ -90,16 +109,19 @@ void ScaleTrip(const QRAChannelEntry& c, const QRATripLine& t, int* valid, doubl
 CQRADVFileAccess::~CQRADVFileAccess() = default;
 
 int CQRADVFileAccess::Open(const std::string& path) {
-  if (m_file) return m_openResult;
-  m_file.reset(new (std::nothrow) CQRAFile());
+  if (m_opened) return m_openResult;
+  // The block reader of a file closed before reads this one, with the storage its tables kept.
+  if (!m_file) m_file.reset(new (std::nothrow) CQRAFile());
   if (!m_file) return m_openResult = vt::QRADV_NOT_OPEN;
+  m_opened = true;
   m_file->DeferDataBlockCheck(m_deferDataCheck);
   m_openResult = MapQRAResult(m_file->Open(path));
   return m_openResult;
 }
 
 void CQRADVFileAccess::Close() {
-  m_file.reset();
+  if (m_file) m_file->Close();
+  m_opened = false;
   m_openResult = vt::QRADV_NOT_OPEN;
 }
 
@@ -125,11 +147,13 @@ int64_t CQRADVFileAccess::BackFromLast(int64_t before) const {
 }
 
 bool CQRADVFileAccess::IsDisplayData() const {
-  return m_file && (m_file->GetHeader().dataKindWord & 0xFFFFFF) == 2;
+  const CQRAFile* file = OpenedFile();
+  return file && (file->GetHeader().dataKindWord & 0xFFFFFF) == 2;
 }
 
 int CQRADVFileAccess::GetValueSize(int channelIndex) const {
-  const QRAChannelEntry* c = m_file ? m_file->ChannelEntryAt(channelIndex) : nullptr;
+  const CQRAFile* file = OpenedFile();
+  const QRAChannelEntry* c = file ? file->ChannelEntryAt(channelIndex) : nullptr;
   return c ? c->ValueSize() : 0;
 }
 
@@ -235,24 +259,27 @@ int CQRADVFileAccess::GetBatchTextCount() {
   return m_file->GetBatchTextRowCount();
 }
 
+const QRABatchText* CQRADVFileAccess::BatchTextAt(int number) const {
+  if (const QRABatchText* row = m_file->BatchTextRowAt(number)) return row;
+  // Without a table row, the batch block's own eight entries.
+  if (number < 0 || number > 7) return nullptr;
+  return &m_file->GetBatchBlock().texts[size_t(number)];
+}
+
 int CQRADVFileAccess::GetBatchTextRaw(int number, QRABatchText* out) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  QRABatchText row;
-  if (m_file->GetBatchTextRow(number, &row) != vt::QRA_OK) {
-    // Without a table row, the batch block's own eight entries.
-    if (number < 0 || number > 7) return vt::QRADV_NOT_OPEN;
-    row = m_file->GetBatchBlock().texts[size_t(number)];
-  }
-  if (out) *out = row;
+  const QRABatchText* row = BatchTextAt(number);
+  if (!row) return vt::QRADV_NOT_OPEN;
+  if (out) *out = *row;
   return vt::QRADV_OK;
 }
 
 int CQRADVFileAccess::GetBatchText(int number, std::string* title, std::string* text) {
-  QRABatchText row;
-  const int r = GetBatchTextRaw(number, &row);
-  if (r != vt::QRADV_OK) return r;
-  if (title) *title = row.title;
-  if (text) *text = row.text;
+  if (!IsOpen()) return vt::QRADV_NOT_OPEN;
+  const QRABatchText* row = BatchTextAt(number);
+  if (!row) return vt::QRADV_NOT_OPEN;
+  if (title) *title = row->title;
+  if (text) *text = row->text;
   return vt::QRADV_OK;
 }
 
@@ -386,9 +413,21 @@ int CQRADVFileAccess::GetGroupChannel2(int groupIndex, int place, vt::SQRAGroupC
 }
 
 int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
+  const QRAChannelEntry* entry = nullptr;
+  const int r = GetChannelFields(index, out, &entry);
+  if (r != vt::QRADV_OK || out == nullptr) return r;
+  ChannelName(entry->number, &out->name);
+  out->tag = entry->tag;
+  out->unit = entry->unit;
+  return vt::QRADV_OK;
+}
+
+int CQRADVFileAccess::GetChannelFields(int index, vt::SQRAChannelInfo* out,
+                                       const QRAChannelEntry** entryOut) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
   const QRAChannelEntry* entry = m_file->ChannelEntryAt(index);
   if (!entry) return MapQRAResult(vt::QRA_OUT_OF_RANGE);
+  *entryOut = entry;
   if (out == nullptr) return vt::QRADV_OK;
   const QRAChannelEntry& c = *entry;
   if ((c.flags & 0x104) == 0x104)
@@ -399,6 +438,8 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->kind = 0;
   else if (c.flags & 0x4)
     out->kind = 1;
+  else
+    out->kind = -1;
   const int n = c.number;
   if (n >= 1 && n <= 48)
     out->rangeClass = 0;
@@ -406,10 +447,11 @@ int CQRADVFileAccess::GetChannelInfo(int index, vt::SQRAChannelInfo* out) {
     out->rangeClass = 1;
   else if (n >= 201 && n <= 440)
     out->rangeClass = 2;
-  out->name = ChannelName(n);
+  else
+    out->rangeClass = -1;
+  // Every field but the texts is written, so that one answer can be filled again for the next
+  // channel.
   out->number = n;
-  out->tag = c.tag;
-  out->unit = c.unit;
   out->decimals = c.decimals;
   out->colour = int(c.colour & 0xFFFFFF);
   out->word40 = c.word40;
@@ -543,6 +585,6 @@ int CQRADVFileAccess::GetTaggedCode(int index, uint32_t* out) {
 
 int CQRADVFileAccess::GetMemStartDataNo(int64_t* out) {
   if (out == nullptr) return vt::QRADV_NOT_OPEN;
-  if (m_file) *out = m_file->GetDataInfo().memStartDataNo;
+  if (const CQRAFile* file = OpenedFile()) *out = file->GetDataInfo().memStartDataNo;
   return vt::QRADV_OK;
 }

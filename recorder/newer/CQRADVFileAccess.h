@@ -16,11 +16,13 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   int GetHeaderInfo(vt::SQRAHeaderInfo* out) override;
   // A second call returns the first call's result.
   int Open(const std::string& path) override;
-  // Closes the file and forgets it, so that the next Open reads a file afresh.
+  // Closes the file and forgets it, so that the next Open reads a file afresh (with the block
+  // reader's storage kept).
   void Close();
   // Called before Open: the records' and the messages' checksums are learnt at the first read of
   // records or messages (CQRAFile::DeferDataBlockCheck).
   void DeferDataBlockCheck(bool defer) { m_deferDataCheck = defer; }
+  bool DefersDataBlockCheck() const { return m_deferDataCheck; }
   // The records' checksum: QRADV_OK, QRADV_CHECKSUM, or QRADV_READ_ERROR without a verdict.
   int CheckDataBlock();
   // The message table's checksum, the same way.
@@ -48,6 +50,11 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   int GetGroupChannel(int groupIndex, int place, vt::SQRAGroupChannel* out) override;
   int GetGroupChannel2(int groupIndex, int place, vt::SQRAGroupChannel* out) override;
   int GetChannelInfo(int index, vt::SQRAChannelInfo* out) override;
+  // GetChannelInfo without its texts (name, tag and unit are left as they are), and in *entry the
+  // channel's entry, which holds the tag and unit (set whenever the channel is in the table).
+  int GetChannelFields(int index, vt::SQRAChannelInfo* out, const QRAChannelEntry** entry);
+  // "CH" and the channel number in at least three digits, as "CH%03d" writes it.
+  static void ChannelName(int n, std::string* out);
   int ReadChannelValues(int channelIndex, int64_t start, int sub, int64_t count, int32_t* values,
                         int32_t* seconds, int32_t* milliseconds, bool readTimes) override;
   int ReadAlarmFlags(int channelIndex, int64_t start, int64_t count, uint8_t* out) override;
@@ -80,14 +87,20 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   int GetValueSize(int channelIndex) const;
   bool IsDisplayData() const;
   // The errno of the last failed system call on the file (0 none), also after Open failed.
-  int GetIoError() const { return m_file ? m_file->IoError() : 0; }
+  int GetIoError() const { return OpenedFile() ? m_file->IoError() : 0; }
 
  private:
   bool IsOpen() const { return m_file != nullptr && m_openResult == vt::QRADV_OK; }
+  // The block reader of the file Open was asked for since the last Close, whatever it answered.
+  const CQRAFile* OpenedFile() const { return m_opened ? m_file.get() : nullptr; }
+  // Batch text `number` of an open file: the batch table's row, else the batch block's own entry
+  // (null outside both).
+  const QRABatchText* BatchTextAt(int number) const;
   // Milliseconds since 1970 of the record `before` records ahead of the last one.
   int64_t BackFromLast(int64_t before) const;
 
   std::unique_ptr<CQRAFile> m_file;
   int m_openResult = vt::QRADV_NOT_OPEN;
+  bool m_opened = false;  // Open was called since the last Close
   bool m_deferDataCheck = false;
 };

@@ -45,13 +45,13 @@ constexpr uint32_t kTagList = 0x1000002;
 constexpr uint32_t kTagBatchTexts = 0x1000003;
 constexpr uint32_t kTagValues = 0x1000004;
 constexpr std::size_t kChunkBytes = 256 * 1024;
+constexpr std::size_t kBlockKept = 64 * 1024;
 constexpr int64_t kTimesKept = 1 << 18;  // records whose times are kept for the next channel
 
 bool VersionOver(uint32_t version, uint32_t limit) { return (version & ~0xFFu) > limit; }
 
-bool CrcMatches(const std::vector<uint8_t>& block) {
-  const std::size_t n = block.size();
-  return RecorderCrc16(block.data(), n - 2) == vt::LoadLe16(&block[n - 2]);
+bool CrcMatches(const uint8_t* block, std::size_t n) {
+  return RecorderCrc16(block, n - 2) == vt::LoadLe16(&block[n - 2]);
 }
 
 }  // namespace
@@ -72,6 +72,47 @@ void CQRAFile::Close() {
   m_timesStart = -1;
   m_timesSeconds.clear();
   m_timesMilliseconds.clear();
+}
+
+void CQRAFile::ForgetTables() {
+  // As a new object holds them; the tables keep their storage for the next file.
+  m_fileSize = 0;
+  m_pos = 0;
+  m_header = QRAHeader();
+  m_be = false;
+  m_channels.clear();
+  m_channelIndex.fill(-1);
+  m_rangeCounts[0] = m_rangeCounts[1] = m_rangeCounts[2] = 0;
+  m_groups.clear();
+  m_groupBlockWord = 0;
+  m_allGroupsMask = 0;
+  m_messagesAt = 0;
+  m_messageCount = 0;
+  m_batch = QRABatchBlock();
+  m_tagNames.clear();
+  m_tagNos.clear();
+  m_tagNamesState = vt::QRA_ABSENT;
+  m_tagNosState = vt::QRA_ABSENT;
+  m_strings.clear();
+  m_hasBatchTable = false;
+  m_batchTable.clear();
+  m_hasTaggedValues = false;
+  m_taggedValues.fill(0);
+  m_dataInfo.items.clear();
+  std::vector<std::array<uint16_t, 4>> items = std::move(m_dataInfo.items);
+  m_dataInfo = QRADataInfo();
+  m_dataInfo.items = std::move(items);
+  m_dataInfoAt = 0;
+  m_hasAlarmTable = false;
+  m_alarms.clear();
+  m_alarmLists.clear();
+  m_allChannelAlarms.clear();
+  m_anyAlarmNode = false;
+  m_recordSize = 0;
+  m_firstRecordAt = 0;
+  m_lastError = 0;
+  m_dataCheck = {};
+  m_messageCheck = {};
 }
 
 bool CQRAFile::ReadAt(uint64_t offset, void* buffer, std::size_t size) {
@@ -102,9 +143,14 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
   // Regular files only, opened without blocking: a pipe under a recorder file's name is refused,
   // not waited on (the import would hang on it).
   Close();  // nothing read from an earlier file may serve this one
-  m_dataCheck = {};
-  m_messageCheck = {};
-  m_recordSize = 0;
+  ForgetTables();
+  // The block buffer of a file on disk outlives Open only while it is small.
+  struct BlockRelease {
+    std::vector<uint8_t>& block;
+    ~BlockRelease() {
+      if (block.capacity() > kBlockKept) block = {};
+    }
+  } release{m_block};
   if (!m_file.Open(path)) return vt::QRA_OPEN_FAILED;
   m_fileSize = m_file.Size();
   int r = ReadHeader();
@@ -126,10 +172,11 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
       if (r != vt::QRA_OK) return r;
       continue;
     }
-    std::vector<uint8_t> b;
-    r = ReadBlock(s.limit, s.code, &b);
+    const uint8_t* b = nullptr;
+    uint32_t length = 0;
+    r = ReadBlock(s.limit, s.code, &b, &length);
     if (r != vt::QRA_OK) return r;
-    const uint64_t len = b.size();
+    const uint64_t len = length;
     if (s.which == 0) {
       const uint32_t n = L32(&b[12]);
       if (n > uint32_t(kChannelSlots) || 24 + uint64_t(n) * kChannelEntry + 2 > len)
@@ -183,7 +230,7 @@ int CQRAFile::Open(const std::string& path, bool headerOnly) {
       }
     } else {
       if (len != kBatchBlock) return vt::QRA_BAD_HEADER;
-      const uint8_t* e = b.data();
+      const uint8_t* e = b;
       QRABatchBlock& x = m_batch;
       x.startUserCode = L16(e + 8);
       x.stopUserCode = L16(e + 10);
@@ -264,7 +311,7 @@ int CQRAFile::ReadHeader() {
   return vt::QRA_OK;
 }
 
-int CQRAFile::ReadBlock(uint32_t limit, int versionCode, std::vector<uint8_t>* block) {
+int CQRAFile::ReadBlock(uint32_t limit, int versionCode, const uint8_t** block, uint32_t* blockLength) {
   uint8_t prefix[8];
   if (m_pos + 8 > m_fileSize || !ReadAt(m_pos, prefix, 8)) return vt::QRA_READ_ERROR;
   const uint32_t length = L32(prefix);
@@ -272,6 +319,7 @@ int CQRAFile::ReadBlock(uint32_t limit, int versionCode, std::vector<uint8_t>* b
   if (length < 8 + 16 + 2) return vt::QRA_BAD_HEADER;  // every ordinary block has a 24-byte head
   const int r = ReadCheckedBlock(length, block);
   if (r != vt::QRA_OK) return r;
+  *blockLength = length;
   m_pos += length;
   return vt::QRA_OK;
 }
@@ -330,11 +378,19 @@ int CQRAFile::CrcVerdict(uint16_t crc, const uint8_t* stored) {
   return vt::QRA_OK;
 }
 
-int CQRAFile::ReadCheckedBlock(uint32_t length, std::vector<uint8_t>* block) {
+int CQRAFile::ReadCheckedBlock(uint32_t length, const uint8_t** block) {
+  assert(length >= 2);
   if (length > m_fileSize - m_pos) return vt::QRA_READ_ERROR;
-  block->resize(length);
-  if (!ReadAt(m_pos, block->data(), length)) return vt::QRA_READ_ERROR;
-  if (!CrcMatches(*block)) {
+  // A file held in memory is checked and read where it lies; another is read into the one block
+  // buffer, which keeps its size from block to block and file to file.
+  const uint8_t* bytes = m_file.ImageBytes(m_pos, length);
+  if (bytes == nullptr) {
+    if (m_block.size() < length) m_block.resize(length);
+    if (!ReadAt(m_pos, m_block.data(), length)) return vt::QRA_READ_ERROR;
+    bytes = m_block.data();
+  }
+  *block = bytes;
+  if (!CrcMatches(bytes, length)) {
     m_lastError = vt::QRA_CRC_ERROR;
     return vt::QRA_CRC_ERROR;
   }
@@ -368,7 +424,7 @@ int CQRAFile::ReadTaggedSection() {
     }
     if (VersionOver(version, kTaggedLimit)) return vt::QRA_TAGGED_VERSION;
     if (length < 16 + 2) return vt::QRA_BAD_HEADER;
-    std::vector<uint8_t> b;
+    const uint8_t* b = nullptr;
     if (const int r = ReadCheckedBlock(length, &b); r != vt::QRA_OK) return r;
     m_pos += length;
     const uint64_t len = length;
@@ -433,7 +489,7 @@ int CQRAFile::ReadDataInfo() {
   if (m_header.dataInfoOffset != m_pos) return vt::QRA_BAD_HEADER;
   const uint32_t length = L32(prefix + 8);
   if (length < 80 + 32 + 2) return vt::QRA_BAD_HEADER;
-  std::vector<uint8_t> b;
+  const uint8_t* b = nullptr;
   if (const int r = ReadCheckedBlock(length, &b); r != vt::QRA_OK) return r;
   const uint16_t n = L16(&b[72]);
   if (80 + 8 * uint64_t(n) + 32 + 2 > length) return vt::QRA_BAD_HEADER;
@@ -458,11 +514,12 @@ int CQRAFile::ReadDataInfo() {
 }
 
 int CQRAFile::ReadAlarms() {
-  std::vector<uint8_t> b;
-  const int r = ReadBlock(kAlarmLimit, vt::QRA_ALARM_VERSION, &b);
+  const uint8_t* b = nullptr;
+  uint32_t length = 0;
+  const int r = ReadBlock(kAlarmLimit, vt::QRA_ALARM_VERSION, &b, &length);
   if (r != vt::QRA_OK) return r;
   const uint32_t n = L32(&b[12]);
-  if (24 + uint64_t(n) * kAlarmEntry + 2 > b.size()) return vt::QRA_BAD_HEADER;
+  if (24 + uint64_t(n) * kAlarmEntry + 2 > length) return vt::QRA_BAD_HEADER;
   m_alarmLists.assign(m_channels.size(), {});
   const int64_t start = m_dataInfo.startDataNo;
   for (uint32_t i = 0; i < n; ++i) {

@@ -231,6 +231,11 @@ class CQRAFile {
   const QRABatchBlock& GetBatchBlock() const { return m_batch; }
   int GetBatchTextRowCount() const;
   int GetBatchTextRow(int row, QRABatchText* out) const;
+  // The row itself, null where GetBatchTextRow answers QRA_ABSENT.
+  const QRABatchText* BatchTextRowAt(int row) const {
+    return m_hasBatchTable && row >= 0 && row < int(m_batchTable.size()) ? &m_batchTable[std::size_t(row)]
+                                                                         : nullptr;
+  }
   int GetTagNameListState() const { return m_tagNamesState; }
   int GetTagNoListState() const { return m_tagNosState; }
   int GetTagName(int channelIndex, std::string* out) const;
@@ -280,11 +285,14 @@ class CQRAFile {
   };
   class AlarmWalk;
 
+  // Every table read from a file back to what a new object holds.
+  void ForgetTables();
   int ReadHeader();
-  int ReadBlock(uint32_t limit, int versionCode, std::vector<uint8_t>* block);
+  // The block at the current position, checked (ReadCheckedBlock), and its length.
+  int ReadBlock(uint32_t limit, int versionCode, const uint8_t** block, uint32_t* blockLength);
   // Reads `length` bytes at the current position and checks their trailing CRC; the position
-  // stays where it is.
-  int ReadCheckedBlock(uint32_t length, std::vector<uint8_t>* block);
+  // stays where it is. *block points at the bytes until the next block is read.
+  int ReadCheckedBlock(uint32_t length, const uint8_t** block);
   // Checks the message block at m_pos in chunks and keeps where its entries start.
   int ReadMessageTable();
   // The checksum of the block of length bytes at offset at, read in chunks.
@@ -315,6 +323,7 @@ class CQRAFile {
   RecordColumns m_columns;                     // every field of a range, once a second channel of it is read
   std::vector<RecordColumns::Field> m_fields;  // the channels' value fields, made on first use
   std::vector<uint8_t> m_piece;                // the records ReadColumns decodes from
+  std::vector<uint8_t> m_block;                // the table block read last from a file on disk
   bool m_fieldsMade = false;
   int64_t m_askedStart = -1, m_askedCount = -1;  // the range of the last field read
   int m_askedField = -1;

@@ -97,6 +97,14 @@ int CVTQRAdvFileAccess::Open(const std::string& path) {
   return vt::FILE_ACCESS_IO_ERROR;
 }
 
+void CVTQRAdvFileAccess::Close() {
+  m_reader.Close();
+  ForgetChannelInfos();
+  m_places.clear();
+  m_placesAt.clear();
+  m_messageIndex = -1;
+}
+
 int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   // A second Open reads its own file: the reader interface would otherwise answer for the
   // first one, and the tables below, which are appended to, would keep the first file's rows.
@@ -119,9 +127,9 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   if (m_reader.GetHeaderFields(&fields) != vt::QRADV_OK || m_reader.GetHeaderInfo(&info) != vt::QRADV_OK ||
       m_reader.GetDataInfo(&data) != vt::QRADV_OK)
     return vt::FILE_ACCESS_TABLES_FAILED;
-  m_recorderType = fields.modelName;
-  m_headerText = fields.headerText;
-  m_serialNo = info.serial;
+  m_recorderType = std::move(fields.modelName);
+  m_headerText = std::move(fields.headerText);
+  m_serialNo = std::move(info.serial);
   m_startDataNo = info.startDataNo;
   m_endDataNo = info.endDataNo;
   m_startTime = ToTick(info.startTime);
@@ -159,12 +167,20 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
   int channelCount = 0;
   m_reader.GetChannelCounts(&channelCount, nullptr, nullptr, nullptr);
   ReserveChannelInfos(channelCount);
-  for (int i = 0; i < channelCount; ++i) {
-    vt::SChannelInfo c;
-    if (GetChannelInfo(i, &c) != 0) continue;
-    m_channelNos.push_back(c.channelNo);
-    m_channelTypes.push_back(c.dataType);
-    KeepChannelInfo(i, std::move(c));
+  m_channelNos.reserve(std::size_t(std::max(0, channelCount)));
+  m_channelTypes.reserve(std::size_t(std::max(0, channelCount)));
+  {
+    // Each answer is made where it is kept; one reader answer serves every channel in turn.
+    vt::SQRAChannelInfo raw;
+    for (int i = 0; i < channelCount; ++i) {
+      vt::SChannelInfo& c = NewChannelInfo(i);
+      if (MakeChannelInfo(i, raw, &c) != 0) {
+        DropChannelInfo(i);
+        continue;
+      }
+      m_channelNos.push_back(c.channelNo);
+      m_channelTypes.push_back(c.dataType);
+    }
   }
 
   // Display groups. A place without a channel keeps -1, so positions stay those of the file.
@@ -182,11 +198,12 @@ int CVTQRAdvFileAccess::OpenSteps(const std::string& path) {
       return vt::FILE_ACCESS_BAD_GROUP;
     if (inUse != 0) m_usedGroups.push_back(g);
     const std::size_t placesAt = m_places.size();
+    m_places.resize(placesAt + std::size_t(std::max(0, group.channelCount)));
+    group.channelNos.reserve(std::size_t(std::max(0, group.channelCount)));
     for (int p = 0; p < group.channelCount; ++p) {
-      vt::SGroupChannelInfo place;
-      if (GetGroupChannel(g, p, &place) != 0) return vt::FILE_ACCESS_TABLES_FAILED;
+      vt::SGroupChannelInfo& place = m_places[placesAt + std::size_t(p)];
+      if (ReadGroupChannel(g, p, &place) != 0) return vt::FILE_ACCESS_TABLES_FAILED;
       group.channelNos.push_back(place.channelIndex >= 0 ? GetChannelNo(place.channelIndex) : -1);
-      m_places.push_back(place);
     }
     m_groups.push_back(std::move(group));
     m_placesAt.push_back(placesAt);
@@ -352,6 +369,10 @@ int CVTQRAdvFileAccess::GetGroupChannel(int groupIndex, int place, vt::SGroupCha
     *out = m_places[m_placesAt[std::size_t(groupIndex)] + std::size_t(place)];
     return 0;
   }
+  return ReadGroupChannel(groupIndex, place, out);
+}
+
+int CVTQRAdvFileAccess::ReadGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out) {
   vt::SQRAGroupChannel g;
   if (m_reader.GetGroupChannel(groupIndex, place, &g) != vt::QRADV_OK) return 1;
   out->channelIndex = g.channelIndex;
@@ -373,27 +394,27 @@ int CVTQRAdvFileAccess::GetGroupChannel(int groupIndex, int place, vt::SGroupCha
 int CVTQRAdvFileAccess::GetChannelInfo(int channelIndex, vt::SChannelInfo* out) {
   if (out == nullptr || channelIndex < 0) return 1;
   if (KeptChannelInfo(channelIndex, out)) return 0;
-  vt::SQRAChannelInfo c;
-  if (m_reader.GetChannelInfo(channelIndex, &c) != vt::QRADV_OK) return 1;
+  vt::SQRAChannelInfo raw;
+  return MakeChannelInfo(channelIndex, raw, out);
+}
+
+int CVTQRAdvFileAccess::MakeChannelInfo(int channelIndex, vt::SQRAChannelInfo& c, vt::SChannelInfo* out) {
+  // The texts go straight from the channel's entry into the answer.
+  const QRAChannelEntry* entry = nullptr;
+  if (m_reader.GetChannelFields(channelIndex, &c, &entry) != vt::QRADV_OK) return 1;
   out->rangeClass = (c.rangeClass >= 0 && c.rangeClass <= 2) ? c.rangeClass + 1 : 0;
   out->dataType = DataTypeOfKind(c.kind);
-  out->name = std::move(c.name);
+  CQRADVFileAccess::ChannelName(c.number, &out->name);
   out->channelNo = c.number;  // what the digits of its name read
-  std::string text;
   if (m_reader.GetTagNameListState() == vt::QRA_OK) {
-    if (m_reader.GetTagName(channelIndex, &text) == vt::QRADV_OK)
-      out->tagName = std::move(text);
-    else
-      out->tagName.clear();
+    if (m_reader.GetTagName(channelIndex, &out->tagName) != vt::QRADV_OK) out->tagName.clear();
   } else {
-    out->tagName = std::move(c.tag);
+    out->tagName = entry->tag;
   }
-  text.clear();
-  if (m_reader.GetTagNoListState() == vt::QRA_OK && m_reader.GetTagNo(channelIndex, &text) == vt::QRADV_OK)
-    out->tagNo = std::move(text);
-  else
+  if (m_reader.GetTagNoListState() != vt::QRA_OK ||
+      m_reader.GetTagNo(channelIndex, &out->tagNo) != vt::QRADV_OK)
     out->tagNo.clear();
-  out->unit = std::move(c.unit);
+  out->unit = entry->unit;
   out->decimals = c.decimals;
   out->spanLow = c.spanLow;
   out->spanHigh = c.spanHigh;

@@ -18,7 +18,11 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   ~CVTQRAdvFileAccess() override;
 
   int Open(const std::string& path) override;
+  // Lets the file go: no channel or place is answered until the next Open, which reads its file
+  // with the storage of this one's tables.
+  void Close() override;
   void CheckRecordsAtFirstRead() override { m_reader.DeferDataBlockCheck(true); }
+  bool ChecksRecordsAtOpen() const { return !m_reader.DefersDataBlockCheck(); }
   int CheckRecords() override;
   int CheckMessages() override;
   int GetLoggingNo() override;
@@ -55,6 +59,11 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   // The FILE_ACCESS answer of a deferred check's QRADV result.
   int CheckAnswer(int r);
   int OpenSteps(const std::string& path);
+  // The answer of one channel into *out: its values through raw (filled anew here), its texts
+  // from the channel's entry.
+  int MakeChannelInfo(int channelIndex, vt::SQRAChannelInfo& raw, vt::SChannelInfo* out);
+  // One display place as the reader gives it.
+  int ReadGroupChannel(int groupIndex, int place, vt::SGroupChannelInfo* out);
   int ReadTimeBlocks();
   int RecordTime(int64_t position, TickTime* out);
   // Reads message index into m_message unless it is the one held; 0 success, 1 failure.

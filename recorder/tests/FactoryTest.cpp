@@ -1,11 +1,13 @@
 // The reader factory: the reader chosen by the last path component's extension (whatever the
 // file holds), results and ownership of failed opens, and the guard that turns an exception
-// escaping Open into a result and deletes the reader.
+// escaping Open into a result and deletes the reader; a recycled reader opening the next file as a
+// new one would.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "recorder/FileAccessFactory.h"
+#include "recorder/RecorderDump.h"
 #include "recorder/newer/CVTQRAdvFileAccess.h"
 #include "recorder/older/CVTQRFileAccess.h"
 #include "recorder/tests/OlderTestSupport.h"
@@ -136,6 +138,49 @@ TEST(ReaderFactory, GuardTurnsExceptionsIntoResultsAndDeletesTheReader) {
   EXPECT_EQ(OpenFileAccessGuarded(&direct, "f.DEV"), 31);
   EXPECT_EQ(OpenFileAccessGuarded(nullptr, "f.DEV"), 30);
   EXPECT_EQ(NewFileAccessFor("/a/b.txt"), nullptr);
+}
+
+// A reader recycled after one file opens the next as a new reader would, whatever the file before
+// held (tag lists, batch tables, alarms, messages, a changed clock, more channels and groups, the
+// other byte order): every answer and every record is the one a new reader gives. A reader that
+// leaves its records' check to their first read is never handed to an open that checks them.
+TEST(ReaderFactory, ARecycledReaderReadsTheNextFileAsANewOne) {
+  vt_test::ScopedTimeZone utc("UTC");
+  vt_test::TempFolder dir;
+  const recgen::NewerFile models[] = {
+      recgen::SampleNewerFile(1, false), recgen::ResizedNewerFile(2, 30, 40, 3),
+      recgen::SampleNewerFile(2, true, false), recgen::TimeChangeNewerFile(false),
+      recgen::SampleNewerFile(1, false, false)};
+  std::vector<std::string> paths;
+  for (const recgen::NewerFile& m : models)
+    paths.push_back(dir.Write("f" + std::to_string(paths.size()) + (m.dataKind == 2 ? ".DAD" : ".DAE"),
+                              recgen::WriteNewerFile(m).bytes));
+  for (const std::string& before : paths) {
+    for (const std::string& path : paths) {
+      CVTDataFileAccess* first = nullptr;
+      ASSERT_EQ(CreateFileAccess(before, &first), 0);
+      DumpRecordsCsv(*first);  // its caches filled too
+      RecycleFileAccess(first);
+      CVTDataFileAccess* again = nullptr;
+      ASSERT_EQ(CreateFileAccess(path, &again), 0);
+      EXPECT_EQ(again, first) << "the recycled reader serves the next open";
+      CVTQRAdvFileAccess fresh;
+      ASSERT_EQ(fresh.Open(path), 0);
+      EXPECT_EQ(DumpFileAccess(*again), DumpFileAccess(fresh)) << before << " then " << path;
+      EXPECT_EQ(DumpRecordsCsv(*again), DumpRecordsCsv(fresh)) << before << " then " << path;
+      RecycleFileAccess(again);
+    }
+  }
+
+  std::vector<uint8_t> damaged = recgen::WriteNewerFile(models[0]).bytes;
+  damaged[damaged.size() - 8] ^= 0x5A;  // a record's byte: only the data block's checksum tells
+  const std::string damagedPath = dir.Write("damaged.DAE", damaged);
+  CVTDataFileAccess* shown = nullptr;
+  ASSERT_EQ(CreateFileAccessChecking(damagedPath, RecordCheck::AtFirstRead, &shown), 0);
+  RecycleFileAccess(shown);
+  CVTDataFileAccess* imported = nullptr;
+  EXPECT_EQ(CreateFileAccess(damagedPath, &imported), vt::FILE_ACCESS_CRC_ERROR);
+  EXPECT_EQ(imported, nullptr);
 }
 
 }  // namespace

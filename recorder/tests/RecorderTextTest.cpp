@@ -29,6 +29,11 @@ TEST(RecorderText, MappingTable) {
       {vt::kLangKorean, "Temp ^  ", "Temp"},
       {vt::kLangEnglish, "   ", ""},
       {vt::kLangEnglish, "no end", "no end"},
+      // A plain text ends at its NUL, blanks inside it kept and those before the NUL cut; what
+      // follows the NUL is never read, in any language.
+      {vt::kLangEnglish, std::string("a b  \0zz", 8), "a b"},
+      {vt::kLangKorean, std::string("T1\0^\xE9", 5), "T1"},
+      {vt::kLangEnglish, std::string("\0abc", 4), ""},
       // Blanks before a CR are cleared and cut the text; otherwise the text runs on to its NUL.
       {vt::kLangEnglish, std::string("ab  \r\ncd\0", 9), "ab"},
       {vt::kLangEnglish, std::string("ab\r\ncd ^\0", 9), "ab\r\ncd ^"},
