@@ -414,7 +414,10 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
       // Read as the legend draws it: the label of the name kind set (number, tag, or both), and
       // nothing the legend does not draw beside it (the unit is the axis's, drawn on the axis).
       shown->GetText(&item.name);
-      item.state = vt::kAccessCheckable | (channel->IsShown() ? vt::kAccessChecked : 0u);
+      // The channel the legend highlights (the one the graph and its properties are on) reads
+      // as selected, as it is drawn; the keyboard's ring may stand on another.
+      item.state = vt::kAccessCheckable | (channel->IsShown() ? vt::kAccessChecked : 0u) |
+                   vt::kAccessSelectable | (shown->Selected() ? vt::kAccessSelected : 0u);
       if (const vt::Rect box = ShownBoxOf(shown); !box.IsEmpty()) {
         item.bounds = box;
         item.pressable = true;

@@ -217,6 +217,32 @@ TEST_F(PanelAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNa
     }
 }
 
+// The legend highlights the channel the graph is on, whichever item the keyboard's ring stands
+// on: that item, and only it, reads as selected, in either legend, and the reading follows a new
+// choice.
+TEST_F(PanelAccessibleTest, TheChannelTheLegendHighlightsIsTheOneItemReadAsSelected) {
+  for (int mode : {LEGEND_CHANNEL, LEGEND_AXIS})
+    for (int chosen : {1, 2, 0}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " channel " << chosen);
+      BindTagged(3, mode);
+      CGNgLegendList* legend = panel->m_graph->m_legend;
+      legend->SelectInLegend(legend->FindAxisOfChannel(chosen), chosen);
+      vt::AccessNode tree;
+      DescribeAccessRoot(root, &tree);
+      const vt::AccessNode* list = Find(tree);
+      ASSERT_NE(list, nullptr);
+      const std::vector<vt::AccessNode> items = Items(*list);
+      const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
+      ASSERT_EQ(items.size(), 3u);
+      ASSERT_EQ(nodes.size(), 3u);
+      for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_NE(items[i].state & vt::kAccessSelectable, 0u) << i;
+        EXPECT_EQ((items[i].state & vt::kAccessSelected) != 0, nodes[i]->Selected()) << i;
+        EXPECT_EQ((items[i].state & vt::kAccessSelected) != 0, int(i) == chosen) << i;
+      }
+    }
+}
+
 TEST_F(PanelAccessibleTest, AnItemScrolledOutOfTheLegendsViewIsToldAsDrawnNowhereUntilScrolledIn) {
   BindTagged(40, LEGEND_CHANNEL);
   CGNgLegendList* legend = panel->m_graph->m_legend;
