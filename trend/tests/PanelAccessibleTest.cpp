@@ -102,6 +102,17 @@ class PanelAccessibleTest : public trend_test::PanelEnv {
     return nodes;
   }
 
+  // The panel described into tree, and the items of its legend (none, told, when it has none).
+  std::vector<vt::AccessNode> DescribedItems(vt::AccessNode* tree) {
+    DescribeAccessRoot(root, tree);
+    const vt::AccessNode* list = Find(*tree);
+    if (!list) {
+      ADD_FAILURE() << "no legend";
+      return {};
+    }
+    return Items(*list);
+  }
+
   // The legend's items, without the axis headings' nodes.
   static std::vector<vt::AccessNode> Items(const vt::AccessNode& list) {
     std::vector<vt::AccessNode> items;
@@ -196,10 +207,7 @@ TEST_F(PanelAccessibleTest, EachItemReadsTheLabelTheLegendDrawsForItUnderEveryNa
       panel->m_graph->SetNameKind(k.kind);
       BindTagged(3, mode);
       vt::AccessNode tree;
-      DescribeAccessRoot(root, &tree);
-      const vt::AccessNode* list = Find(tree);
-      ASSERT_NE(list, nullptr);
-      const std::vector<vt::AccessNode> items = Items(*list);
+      const std::vector<vt::AccessNode> items = DescribedItems(&tree);
       const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
       ASSERT_EQ(items.size(), 3u);
       ASSERT_EQ(nodes.size(), 3u);
@@ -228,10 +236,7 @@ TEST_F(PanelAccessibleTest, TheChannelTheLegendHighlightsIsTheOneItemReadAsSelec
       CGNgLegendList* legend = panel->m_graph->m_legend;
       legend->SelectInLegend(legend->FindAxisOfChannel(chosen), chosen);
       vt::AccessNode tree;
-      DescribeAccessRoot(root, &tree);
-      const vt::AccessNode* list = Find(tree);
-      ASSERT_NE(list, nullptr);
-      const std::vector<vt::AccessNode> items = Items(*list);
+      const std::vector<vt::AccessNode> items = DescribedItems(&tree);
       const std::vector<CGNgChannelNode*> nodes = ChannelNodes();
       ASSERT_EQ(items.size(), 3u);
       ASSERT_EQ(nodes.size(), 3u);
