@@ -209,16 +209,13 @@ void CVTDataFileAccess::ReserveChannelInfos(int count) {
 }
 
 void CVTDataFileAccess::KeepChannelInfo(int channelIndex, vt::SChannelInfo info) {
-  assert(channelIndex >= 0);
-  const std::size_t at = std::size_t(channelIndex);
-  // Open keeps the channels in order; one it could not read leaves a gap.
-  if (m_channelInfos.size() <= at) m_channelInfos.resize(at + 1);
-  m_channelInfos[at] = std::move(info);
+  NewChannelInfo(channelIndex) = std::move(info);
 }
 
 vt::SChannelInfo& CVTDataFileAccess::NewChannelInfo(int channelIndex) {
   assert(channelIndex >= 0);
   const std::size_t at = std::size_t(channelIndex);
+  // Open keeps the channels in order; one it could not read leaves a gap.
   if (m_channelInfos.size() <= at) m_channelInfos.resize(at + 1);
   return m_channelInfos[at].emplace();
 }
