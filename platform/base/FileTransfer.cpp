@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/base/PointedCalls.h"
 #include "platform/base/RetryInterrupted.h"
@@ -69,14 +70,39 @@ bool CopyBytes(int in, int out, off_t size, off_t& copied) {
 // Creates temp for writing, never through a link or over a file another call still writes. A file
 // of that name is what a process killed while copying left: it goes, and the name is taken again.
 // The descriptor, or -1 with errno set.
-int CreateReplacingStale(const std::string& temp) {
+int CreateReplacingStale(const std::string& temp, mode_t bits = 0600) {
   const auto create = [&] {
     return RetryInterrupted(
-        [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+        [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bits); });
   };
   int fd = create();
   if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = create();
   return fd;
+}
+
+// The process's file mode creation mask as the system shows it, read once; -1 when it cannot be
+// read. umask() cannot be asked without being set, which another thread's file made meanwhile
+// would take; nothing in the program sets it after its start.
+int ProcessUmask() {
+  static const int mask = [] {
+    FILE* status = ::fopen("/proc/self/status", "re");
+    if (!status) return -1;
+    char line[256];
+    unsigned value = 0;
+    int found = -1;
+    while (found < 0 && std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &value) == 1 && value <= 0777) found = int(value);
+    std::fclose(status);
+    return found;
+  }();
+  return mask;
+}
+
+// Whether a file made with the permission bits given gets exactly those bits: no bit the creation
+// mask takes away, and none of the special bits a creation need not keep.
+bool CreationKeeps(mode_t bits) {
+  const int mask = ProcessUmask();
+  return mask >= 0 && (bits & mode_t(mask)) == 0 && (bits & ~mode_t(0777)) == 0;
 }
 
 CopyOutcome FailureOf(int error) {
@@ -124,7 +150,13 @@ CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, Fi
 
 CopyOutcome WriteNewCopy(const std::string& temp, const void* bytes, std::size_t size, unsigned mode,
                          bool readOnly) {
-  const int out = CreateReplacingStale(temp);
+  const mode_t bits =
+      mode_t(mode & 07777) & (readOnly ? ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode_t(07777));
+  // Made with its final bits where the creation keeps them (a change of mode afterwards is a call
+  // a copy, of a small one's dozen); its descriptor writes whatever they say. Else made for its
+  // owner alone and given its bits once written.
+  const bool kept = CreationKeeps(bits);
+  const int out = CreateReplacingStale(temp, kept ? bits : mode_t(0600));
   if (out < 0) return FailureOf(errno);
   const auto* p = static_cast<const char*>(bytes);
   bool ok = true;
@@ -135,9 +167,7 @@ CopyOutcome WriteNewCopy(const std::string& temp, const void* bytes, std::size_t
     ok = w > 0;
     if (ok) at += std::size_t(w);
   }
-  const mode_t bits =
-      mode_t(mode & 07777) & (readOnly ? ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode_t(07777));
-  ok = ok && pointed::Fchmod(out, bits) == 0;
+  ok = ok && (kept || pointed::Fchmod(out, bits) == 0);
   // Not started here: a group's copies are small and many, and starting each one's writing cost the
   // importing thread a request to the disk a file, as much as the rest of writing it; the flush of
   // the group's file system writes them together.

@@ -13,6 +13,7 @@
 #include "platform/base/CopyWriter.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
@@ -63,9 +64,10 @@ TEST(CopyWriter, AFailedCopyIsToldByFinishWithItsErrorAndLeavesNoFile) {
   EXPECT_EQ(errno, ENOENT);
 
   if (vt_test::FaultsBuiltIn()) {
-    // A disk that fills on the way (the mode is given last): told as such, and the file goes.
+    // A disk that fills on the way: told as such, and the file goes. A copy whose bits its making
+    // cannot give (a special bit) is given them last, and that step fails as the disk fills.
     vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kFchmod, 1, ENOSPC));
-    writer.Start(dir / ".copy", bytes.data(), bytes.size(), 0644, true);
+    writer.Start(dir / ".copy", bytes.data(), bytes.size(), 01644, true);
     EXPECT_EQ(writer.Finish(), vt::CopyOutcome::DiskFull);
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(arm.Fired(), 1);
@@ -92,6 +94,50 @@ TEST(CopyWriter, ACopyStartedIsWholeOnceTheNextStartsOrTheWriterEnds) {
   }
   EXPECT_EQ(Bytes(dir / "b"), large.substr(0, 10));
   EXPECT_EQ(Bytes(dir / "c"), large);
+}
+
+// args: folder. Writes copies of several modes under the file mode creation mask 077 (set before
+// the process's first copy, as a program's start sets it) and tells the modes they got.
+VT_TEST_CHILD(CopyModesUnderAMask) {
+  ::umask(077);
+  vt::CopyWriter writer;
+  std::string told;
+  const std::string bytes(100, 'm');
+  for (unsigned mode : {0644u, 0600u, 01644u}) {
+    const std::string path = args.at(0) + "/" + std::to_string(mode);
+    writer.Start(path, bytes.data(), bytes.size(), mode, true);
+    if (writer.Finish() != vt::CopyOutcome::Ok || Bytes(path) != bytes) return 2;
+    told += std::to_string(ModeOf(path)) + " ";
+  }
+  return vt_test::WriteFileBytes(args.at(0) + "/told", told) ? 0 : 3;
+}
+
+// A copy has the source's bits less the write bits, whatever the creation mask would take from a
+// new file: the copies of a storage read the same for every user, whoever imported them. Without a
+// mask in the way (as in this process), the copy is made with its bits and nothing changes them
+// after; with one, or a bit its making cannot give, they are given once the copy is written.
+TEST(CopyWriter, ACopyHasItsSourcesBitsLessWriteWhateverTheCreationMask) {
+  TempFolder dir;
+  const pid_t child = vt_test::SpawnChild("CopyModesUnderAMask", {dir.path()});
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(vt_test::WaitChild(child), 0);
+  EXPECT_EQ(vt_test::ReadFileBytes(dir / "told"),
+            std::to_string(0444) + " " + std::to_string(0400) + " " + std::to_string(01444) + " ");
+
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  if ((mask & 0555) != 0) GTEST_SKIP() << "this process's creation mask takes read or run bits";
+  if (!vt_test::FaultsBuiltIn()) return;
+  vt_test::FaultArm counting;
+  vt::CopyWriter writer;
+  const std::string bytes(100, 'c');
+  for (unsigned mode : {0644u, 0640u, 0755u}) {
+    const std::string path = dir / ("plain-" + std::to_string(mode));
+    writer.Start(path, bytes.data(), bytes.size(), mode, true);
+    ASSERT_EQ(writer.Finish(), vt::CopyOutcome::Ok);
+    EXPECT_EQ(ModeOf(path), mode & 0555u) << mode;
+  }
+  EXPECT_EQ(counting.Counts().count(vt::fault_point::kFchmod), 0u);
 }
 
 // The threads this process has now.
