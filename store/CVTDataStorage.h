@@ -186,7 +186,9 @@ class CVTDataStorage {
   // Import of one recorder file: limits, in-use test, indexing and the read-only copy under
   // FILES, all in one transaction. copyPath receives the stored (or deleted) copy's path on
   // STORE_OK, STORE_IMPORTED_ALREADY and STORE_IN_TRASH and is left alone otherwise.
-  int ImportFile(const std::string& sourcePath, std::string* copyPath);
+  // seenRegular: the caller has just looked at the source and found a regular file there
+  // (vt::ReadOnlyFile::Open).
+  int ImportFile(const std::string& sourcePath, std::string* copyPath, bool seenRegular = false);
   // Whether the last ImportFile's STORE_DISK_FULL was the file's own: a source larger than the
   // disk's free space, refused before any byte of it was copied, while the disk itself is not
   // full (the files that fit can still be imported).
@@ -431,7 +433,7 @@ class CVTDataStorage {
   // The temporary copy of an import in progress (the k-th of its group).
   std::string ImportCopyPath(const std::string& sourcePath, std::size_t k) const;
   // ImportFile inside the open group.
-  int ImportIntoGroup(const std::string& sourcePath, std::string* copyPath);
+  int ImportIntoGroup(const std::string& sourcePath, std::string* copyPath, bool seenRegular);
   // The free bytes of the storage's disk (through the seam when a test set one); false when they
   // cannot be read.
   bool ReadFreeSpace(uint64_t& freeBytes);

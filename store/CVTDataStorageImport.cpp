@@ -1056,7 +1056,7 @@ std::string CVTDataStorage::ImportCopyPath(const std::string& sourcePath, std::s
   return vt::JoinPath(folder_, kImportCopyPrefix + number + std::string(extension));
 }
 
-int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyPath) {
+int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyPath, bool seenRegular) {
   // What the last import tells beside its result is this one's, also when it fails before it
   // reaches the file.
   lastDidNotFit_ = false;
@@ -1068,11 +1068,11 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
     lastSystemError_ = openSystemError_;
     return STORE_STORAGE_NOT_OPEN;
   }
-  if (IsImportGroupOpen()) return ImportIntoGroup(sourcePath, copyPath);
+  if (IsImportGroupOpen()) return ImportIntoGroup(sourcePath, copyPath, seenRegular);
   // A file alone is a group of one: the same road, with its own commit.
   if (int rc = BeginImportGroup(); rc != STORE_OK) return rc;
   std::string relative;
-  const int rc = copyPath ? ImportIntoGroup(sourcePath, &relative) : STORE_FAILED;
+  const int rc = copyPath ? ImportIntoGroup(sourcePath, &relative, seenRegular) : STORE_FAILED;
   const int ended = EndImportGroup();
   if (rc == STORE_OK && ended != STORE_OK) return ended;
   if (rc == STORE_OK || rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH) *copyPath = relative;
@@ -1110,7 +1110,7 @@ int CVTDataStorage::LookAtLargeSource(const std::string& sourcePath) {
   return verdicts[0] == verdicts[1] ? verdicts[0] : STORE_OK;
 }
 
-int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* copyPath) {
+int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* copyPath, bool seenRegular) {
   assert(groupLock_);
   if (!connection_) return STORE_STORAGE_NOT_OPEN;
   if (!copyPath) return STORE_FAILED;
@@ -1130,7 +1130,7 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
   // open: the best test is whether another program holds an advisory lock on the file. A program
   // that has it open without a lock is not seen; what it changes while we import is (below).
   vt::ReadOnlyFile source;
-  if (!source.Open(sourcePath)) {
+  if (!source.Open(sourcePath, seenRegular)) {
     // Not a regular file: no copy of it could ever be made. A failed call says nothing about
     // the file, and the next run tries it again.
     if (source.IoError() != 0) {

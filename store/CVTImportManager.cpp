@@ -587,14 +587,16 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   int result = STORE_SHARE_VIOLATION;
   // The stamp a refusal is booked with: taken before the read, so that any change after it (a
   // writer that goes on) differs from it.
-  // The same look tells an automatic run whether the file is still being written.
+  // The same look tells an automatic run whether the file is still being written, and the import
+  // that a regular file stands there (it need not look again before its open).
   vt::FileStamp before;
-  const bool looked = vt::GetFileStamp(path, before);
+  bool regular = false;
+  const bool looked = vt::GetFileStamp(path, before, regular);
   if (!looked) before = {};
   if (!(mode_ == IMPORT_MODE_AUTOMATIC && looked && IsBeingWritten(before))) {
     // A storage that cannot open a group reports why through ImportFile.
     if (!storage_->IsImportGroupOpen()) storage_->BeginImportGroup();
-    result = storage_->ImportFile(path, &copyPath);
+    result = storage_->ImportFile(path, &copyPath, looked && regular);
   }
   if (result == STORE_OK && storage_->IsImportGroupOpen()) {
     PendingImport file{listed, path, copyPath, conversion != nullptr,

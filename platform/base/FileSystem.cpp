@@ -182,9 +182,15 @@ FileStamp StampOfStatus(const struct stat& st) {
 }
 
 bool GetFileStamp(const std::string& path, FileStamp& stamp) {
+  bool regular = false;
+  return GetFileStamp(path, stamp, regular);
+}
+
+bool GetFileStamp(const std::string& path, FileStamp& stamp, bool& regular) {
   struct stat st;
   if (pointed::Stat(path.c_str(), &st) != 0) return false;
   stamp = StampOfStatus(st);
+  regular = S_ISREG(st.st_mode);
   return true;
 }
 

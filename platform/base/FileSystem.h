@@ -63,6 +63,9 @@ bool IsRegularFile(const std::string& path);
 bool GetFileInfo(const std::string& path, FileInfo& info);
 bool GetFileSize(const std::string& path, uint64_t& size);
 bool GetFileStamp(const std::string& path, FileStamp& stamp);
+// The same look, also telling whether a regular file stands there (links followed), for a caller
+// that opens the file next (ReadOnlyFile::Open).
+bool GetFileStamp(const std::string& path, FileStamp& stamp, bool& regular);
 // The stamp of a status the caller has read already (stat or fstat).
 FileStamp StampOfStatus(const struct stat& st);
 // Sets a file's modification time (nanoseconds since 1970, UTC).

@@ -73,7 +73,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   return *this;
 }
 
-bool ReadOnlyFile::Open(const std::string& path) {
+bool ReadOnlyFile::Open(const std::string& path, bool seenRegular) {
   Close();
   ioError_ = 0;
   if (t_image.path && *t_image.path == path) {
@@ -86,9 +86,10 @@ bool ReadOnlyFile::Open(const std::string& path) {
   // A name that is no regular file (a FIFO, a socket, a device, a folder) is refused before it is
   // opened: opening a device may act on it (rewind a tape, take a terminal). What changes between
   // the look and the open is caught below; there the open does not block (a FIFO would wait for
-  // a writer) nor take a terminal. A look that fails leaves the reason to the open.
+  // a writer) nor take a terminal. A look that fails leaves the reason to the open. A caller's own
+  // look just before stands for it: the window it leaves is the one this look leaves.
   struct stat named {};
-  if (pointed::Stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+  if (!seenRegular && pointed::Stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
     errno = EINVAL;
     return false;
   }

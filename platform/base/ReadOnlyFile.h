@@ -29,7 +29,10 @@ class ReadOnlyFile {
   // Opens a regular file (closing any file open before); false when it cannot be opened or is
   // not a regular file (errno EINVAL; such a file is never opened), and nothing stays open. A path that a
   // FileImage of this thread holds opens over the image's bytes, and nothing is opened on disk.
-  bool Open(const std::string& path);
+  // seenRegular: the caller has just looked at the path itself and found a regular file there
+  // (GetFileStamp), and Open spares its own look before the open; what the file is once opened is
+  // judged as always.
+  bool Open(const std::string& path, bool seenRegular = false);
   void Close();
   bool IsOpen() const { return fd_ >= 0 || image_ != nullptr; }
   // The size at open.

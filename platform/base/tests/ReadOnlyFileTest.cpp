@@ -99,6 +99,39 @@ TEST(ReadOnlyFile, RefusesWhatIsNotARegularFile) {
   EXPECT_FALSE(f.IsOpen());
 }
 
+// A caller that has just looked at the name (the import worker's look for its stamp) spares the
+// open its own look; a name that stopped being a regular file since is still refused once opened,
+// at once, not waited on, and nothing stays open.
+TEST(ReadOnlyFile, ACallersOwnLookSparesTheOpensLookAndAStaleOneOpensNothingElse) {
+  TempFolder dir;
+  const std::string path = dir.Write("a.DAE", std::string("0123456789"));
+  vt::FileStamp stamp;
+  bool regular = false;
+  ASSERT_TRUE(vt::GetFileStamp(path, stamp, regular));
+  EXPECT_TRUE(regular);
+  ReadOnlyFile f;
+  if (vt_test::FaultsBuiltIn()) {
+    vt_test::FaultArm counting;
+    ASSERT_TRUE(f.Open(path, true));
+    EXPECT_EQ(counting.Counts().count(vt::fault_point::kStat), 0u);
+    ASSERT_TRUE(f.Open(path));
+    EXPECT_EQ(counting.Counts().at(vt::fault_point::kStat), 1);
+  }
+  ASSERT_TRUE(f.Open(path, true));
+  EXPECT_EQ(f.Stamp(), stamp);
+  const std::string fifo = dir / "pipe.DAE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(vt::GetFileStamp(fifo, stamp, regular));
+  EXPECT_FALSE(regular);
+  EXPECT_FALSE(f.Open(fifo, true));
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(f.IoError(), 0);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(f.Open(dir.path(), true));
+  EXPECT_FALSE(f.Open(dir / "missing.DAE", true));
+  EXPECT_EQ(f.IoError(), 0);
+}
+
 // A file that is not regular is refused without being opened: an open may act on it. A program
 // waiting to write into a FIFO is not let go by our look at the FIFO (an open for reading would
 // pair with it), and a link round in a circle is no failed call, as a missing file is not.
