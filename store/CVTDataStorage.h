@@ -400,8 +400,6 @@ class CVTDataStorage {
   // Lists the relative paths as leftovers; unflushed when the caller flushes the file system next.
   bool NoteLeftovers(const std::vector<std::string>& relatives, bool flush);
   void DropGroupLeftovers();
-  // The identities of the open group's copies under their stored names, as their import checked them.
-  std::vector<vt::FileStamp> CheckedCopies() const;
   // Whether a file row names the relative path (true also when the index cannot tell).
   bool RowNamesPath(const std::string& relative);
   void RemoveLeftovers();

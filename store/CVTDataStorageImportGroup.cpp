@@ -14,7 +14,7 @@
 //   before the commit leaves listed copies that the next start or import removes;
 // - whatever fails on the way (a flush, a move, the commit) undoes the group: its rows are rolled
 //   back and its copies removed, and the caller tells every file of it failed.
-// A committed group leaves its copies' checks behind (CheckedCopies): a stored copy is the bytes
+// A committed group leaves its copies' checks behind: a stored copy is the bytes
 // its import checked, so the index vouches for it (StoredVerdicts.h) and no reader, in this process
 // or a later one, need read it whole before it shows; a check in the background still reads it
 // once a process (StoredFileCheck), for a copy damaged on the disk since.
@@ -29,6 +29,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileTransfer.h"
 #include "platform/base/FlushFileSystem.h"
+#include "platform/base/OpenFolder.h"
 #include "platform/base/Paths.h"
 #include "platform/base/ReadOnlyFile.h"
 #include "recorder/DataBlockVerdicts.h"
@@ -51,6 +52,13 @@ constexpr int64_t kGroupNanoseconds = 500'000'000;
 // shared ext4 disk), while one flush of the file system costs as much as what everything else on it
 // left unwritten (some 50 ms there, for 256 copies of 20 KB and whatever else was waiting).
 constexpr std::size_t kFileSystemFlushFrom = 16;
+
+// A folder a group's copies move into, held open while they do (OpenFolder.h); held is closed
+// when it could not be opened.
+struct PlacingFolder {
+  std::string path;
+  vt::OpenFolder held;
+};
 
 // Each file's savepoint and its end, made once: a text built for every use cost an allocation.
 const std::string kOpenFileSavepoint = "SAVEPOINT vt_import_file;";
@@ -244,21 +252,43 @@ int CVTDataStorage::CommitImportGroup() {
     for (const GroupCopy& copy : groupCopies_) flushed = flushed && vt::FlushFileToDisk(copy.staged);
     if (!flushed || !NoteLeftovers(relatives, true)) return undo(0);
   }
-  std::vector<std::string> folders;
+  // Each copy moves from the storage folder into its own, a few folders for a whole group, and is
+  // looked at there: through those folders held open, no move or look walks their paths again. A
+  // folder that cannot be held is reached by its path.
+  vt::OpenFolder staging;
+  staging.Open(folder_);
+  std::vector<PlacingFolder> folders;
+  // The copies as they stand under their names are the bytes the import checked: their verdicts
+  // are committed with their rows. A copy is known by its identity after its move (which changed
+  // its change time); one that cannot be looked at, or is not the size written, has no verdict,
+  // and a verdict that cannot be written costs a check at first read.
+  std::vector<vt::FileStamp> checked;
+  checked.reserve(groupCopies_.size());
   for (std::size_t i = 0; i < groupCopies_.size(); ++i) {
-    const std::string destination = vt::JoinPath(folder_, groupCopies_[i].relative);
-    if (!vt::RenameNoReplace(groupCopies_[i].staged, destination)) return undo(i);
-    std::string folder(vt::ParentPath(destination));
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-      folders.push_back(std::move(folder));
+    const GroupCopy& copy = groupCopies_[i];
+    const std::string destination = vt::JoinPath(folder_, copy.relative);
+    const std::string_view parent = vt::ParentPath(destination);
+    auto at = std::find_if(folders.begin(), folders.end(),
+                           [&](const PlacingFolder& f) { return f.path == parent; });
+    if (at == folders.end()) {
+      folders.push_back({std::string(parent), {}});
+      at = folders.end() - 1;
+      at->held.Open(at->path);
+    }
+    const std::string name(vt::FileNamePart(destination));
+    const bool held = staging.IsOpen() && at->held.IsOpen() && vt::ParentPath(copy.staged) == folder_;
+    const bool moved = held ? at->held.MoveHere(staging, std::string(vt::FileNamePart(copy.staged)), name)
+                            : vt::RenameNoReplace(copy.staged, destination);
+    if (!moved) return undo(i);
+    vt::FileStamp stored;
+    const bool looked = held ? at->held.StampOf(name, stored) : vt::GetFileStamp(destination, stored);
+    if (looked && stored.size == copy.bytes) checked.push_back(stored);
   }
   // The names must be on disk before the commit makes the rows that list them durable. A folder
   // that cannot be flushed fails the group like a commit.
-  for (const std::string& folder : folders)
-    if (!vt::FlushFolderToDisk(folder)) return undo(groupCopies_.size());
-  // The copies as they stand under their names are the bytes the import checked: their verdicts
-  // are committed with their rows. A verdict that cannot be written costs a check at first read.
-  const std::vector<vt::FileStamp> checked = CheckedCopies();
+  for (const PlacingFolder& folder : folders)
+    if (!(folder.held.IsOpen() ? folder.held.Flush() : vt::FlushFolderToDisk(folder.path)))
+      return undo(groupCopies_.size());
   ImportStatementPool* pool = importStatements_ && importStatements_->Connection() == connection_.get()
                                   ? importStatements_.get()
                                   : nullptr;
@@ -271,18 +301,4 @@ int CVTDataStorage::CommitImportGroup() {
   DropGroupLeftovers();
   for (const vt::FileStamp& copy : checked) vt::DataBlockVerdicts::Vouch(copy);
   return STORE_OK;
-}
-
-std::vector<vt::FileStamp> CVTDataStorage::CheckedCopies() const {
-  // Each copy holds the bytes its import checked whole (a newer recorder file's data block and
-  // message table among them). A copy is known by its identity as it stands now, after its move,
-  // which changed its change time; a copy that cannot be looked at, or is not the size written,
-  // has no verdict.
-  std::vector<vt::FileStamp> checked;
-  for (const GroupCopy& copy : groupCopies_) {
-    vt::FileStamp stored;
-    if (vt::GetFileStamp(vt::JoinPath(folder_, copy.relative), stored) && stored.size == copy.bytes)
-      checked.push_back(stored);
-  }
-  return checked;
 }

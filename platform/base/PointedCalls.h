@@ -57,6 +57,18 @@ inline int RenameNoReplace(const char* from, const char* to) {
   return FaultFires(fault_point::kRenameAt2) ? -1
                                              : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
+// The same calls for a name in a folder held by its descriptor (OpenFolder.h), each through the
+// failure point of its path form.
+inline int StatAt(int folder, const char* name, struct stat* st) {
+  return FaultFires(fault_point::kStat) ? -1 : ::fstatat(folder, name, st, 0);
+}
+inline int RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  return FaultFires(fault_point::kRenameAt2) ? -1
+                                             : ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+}
+inline int LinkAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  return FaultFires(fault_point::kLink) ? -1 : ::linkat(fromFolder, from, toFolder, to, 0);
+}
 // Up to n bytes from in's position to out's, both advanced.
 inline ssize_t CopyFileRange(int in, int out, std::size_t n) {
   return FaultFires(fault_point::kCopyFileRange) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, n, 0);
