@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "platform/base/PointedCalls.h"
 #include "platform/base/RetryInterrupted.h"
@@ -48,9 +50,18 @@ bool CopyBytes(int in, int out, off_t size, off_t& copied) {
     copied = done;
     return true;
   }
-  static thread_local char buffer[1 << 17];
+  // Taken for this copy alone: a buffer kept by each thread would be in every thread's own storage
+  // from its start (cleared page by page at each thread's making, in every program of ours),
+  // while only copies between file systems that cannot copy in the kernel use it.
+  constexpr std::size_t kPiece = 1 << 17;
+  const std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
+  if (!piece) {
+    errno = ENOMEM;
+    return false;
+  }
+  char* const buffer = piece.get();
   while (done < size) {
-    const std::size_t want = std::size_t(std::min<off_t>(size - done, off_t(sizeof buffer)));
+    const std::size_t want = std::size_t(std::min<off_t>(size - done, off_t(kPiece)));
     ssize_t n = ::pread(in, buffer, want, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;

@@ -51,8 +51,10 @@ VT_FAULT_ROAD(BaseOperation) {
       outcome = Outcome(vt::CopyFile(folder + "/listed/a", folder + "/copy", true));
     } else if (operation == "transfer") {
       vt::FileStamp stamp;
+      // Whole, whether the kernel copied it or (where it cannot between these files) a buffer did.
       const bool ok =
-          vt::CopyToTemporary(folder + "/listed/a", folder + "/temp", stamp) == vt::CopyOutcome::Ok;
+          vt::CopyToTemporary(folder + "/listed/a", folder + "/temp", stamp) == vt::CopyOutcome::Ok &&
+          vt_test::ReadFileBytes(folder + "/temp") == vt_test::ReadFileBytes(folder + "/listed/a");
       outcome = Outcome(ok);
     } else if (operation == "atomic") {
       outcome = Outcome(vt::WriteFileAtomic(folder + "/made", "bytes"));
@@ -152,6 +154,8 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       {"copy", "vt/base/fstat@1:EIO", "failed:EIO"},
       {"copy", "vt/base/fchmod@1:EROFS", "failed:EROFS"},
       {"transfer", "vt/base/copy_file_range@1:ENOSPC", "failed:ENOSPC"},
+      {"transfer", "vt/base/copy_file_range@1:EXDEV", "ok"},
+      {"transfer", "vt/base/copy_file_range@1:EXDEV,posix/io/rw/write@1:ENOSPC", "failed:ENOSPC"},
       {"rename", "vt/base/renameat2@1:EACCES", "failed:EACCES"},
       {"lock", "vt/base/flock@1:EIO", "failed:EIO"},
       // A lock attempt that fails is a failure of the lock, not a lock held by another.
