@@ -1,6 +1,7 @@
 # Runs vtstore's file commands on a fresh VANTREL_ROOT: a run of three generated files imports
 # as one batch, a second import finds them stored, trash/restore/purge move one of them (printing
-# "0" and the path of each file moved), and bad arguments are refused.
+# "0" and the path of each file moved), the query prints its rows on the standard output and its
+# refusals on the error output, and bad arguments are refused.
 file(REMOVE_RECURSE ${WORK})
 set(ENV{VANTREL_ROOT} ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src)
@@ -23,6 +24,25 @@ set(expected "0\tFILES/CLI1/2023/11/000001.DAE\t${WORK}/src/000001.DAE\n"
 string(JOIN "" expected ${expected})
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "import printed:\n${out}\nexpected:\n${expected}")
+endif()
+
+run(0 ${VTSTORE} query Plant instruments)
+if(NOT out STREQUAL "CLI1\tQR4100\t\tCLI1_QR4100\n" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "query of the instruments printed:\n${out}${err}")
+endif()
+run(0 ${VTSTORE} query Plant files)
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+list(LENGTH lines count)
+if(NOT count EQUAL 3 OR NOT out MATCHES "^000001.DAE\t133444736000000000\t133444736190000000\t")
+  message(FATAL_ERROR "query of the files printed:\n${out}")
+endif()
+run(2 ${VTSTORE} query Plant bogus)
+if(NOT out STREQUAL "" OR NOT err STREQUAL "vtstore: unknown list kind 'bogus'\n")
+  message(FATAL_ERROR "query of an unknown list printed:\n${out}${err}")
+endif()
+run(1 ${VTSTORE} query Nowhere files)
+if(NOT out STREQUAL "" OR NOT err STREQUAL "vtstore: no storage 'Nowhere'\n")
+  message(FATAL_ERROR "query of an unknown storage printed:\n${out}${err}")
 endif()
 
 # Stored already; a missing file fails the command but not the others.
