@@ -184,14 +184,16 @@ int CVTDataStorageManager::OpenAndCheckList(const std::string& listPath) {
   // The checks read the list in one read transaction: the file's lock is taken and its journal
   // looked for once, not once a check (each a handful of system calls at every open of the root).
   // Neither the transaction's start nor its end reads the file: their failure says nothing of the
-  // list.
+  // list. The check is of the list's own file ("main"): unnamed, it would also check the
+  // connection's temporary database, which it makes for that (a page cache and its memory, at
+  // every open of the root) and which holds nothing of the list.
   if (connection_->BeginTransaction() != RDB_OK) {
     connection_->Close();
     return STORE_FAILED;
   }
   int result = RDB_OK;
-  for (const char* check :
-       {"SELECT COUNT(*) FROM datastorage_list;", "SELECT COUNT(*) FROM attach;", "PRAGMA quick_check;"}) {
+  for (const char* check : {"SELECT COUNT(*) FROM datastorage_list;", "SELECT COUNT(*) FROM attach;",
+                            "PRAGMA main.quick_check;"}) {
     if (result != RDB_OK) break;
     auto statement = connection_->CreateStatement();
     if (!statement) {

@@ -32,6 +32,16 @@ constexpr const char* kCreateRefusedTable =
 constexpr const char* kCreateCopyPathIndex =
     "CREATE INDEX IF NOT EXISTS vt_idx_import_copy_path ON import_file (copy_path);";
 
+// Whether the file has the list's table, and how many of the three made in a list of any age (the
+// two tables above and the index) it has already, in one read: a list made by this version has all
+// three, and is not asked to make each again at every open (three more statements, each taking
+// and leaving the file's lock). Equality tests, not IN: an IN list of constants makes the engine a
+// temporary table with its own page cache.
+constexpr const char* kListObjects =
+    "SELECT SUM(name = 'import_file'), SUM(name = 'pending_conversion' OR name = 'vt_refused_file' OR "
+    "name = 'vt_idx_import_copy_path') FROM sqlite_master;";
+constexpr int kAddedObjectCount = 3;
+
 // A path's row, bound as (status, copy path, path).
 constexpr const char* kUpdateRow = "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;";
 constexpr const char* kInsertRow = "INSERT INTO import_file (status, copy_path, file_path) VALUES(?,?,?);";
@@ -106,7 +116,7 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
   vtstore::UseDurableCommits(*connection_);
   auto statement = connection_->CreateStatement();
   if (!statement) return 1;
-  int prepared = statement->Prepare("select count(*) from sqlite_master where name = 'import_file';");
+  int prepared = statement->Prepare(kListObjects);
   if (prepared != RDB_OK) {
     // A schema the engine cannot read is not a list of ours; busy or out of memory is for now.
     if (notOurs) *notOurs = prepared == RDB_NOT_A_DATABASE || prepared == RDB_ERROR;
@@ -116,8 +126,9 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
   if (step == RDB_OK) step = statement->Fetch();
   if (step == RDB_NOT_A_DATABASE && notOurs) *notOurs = true;
   if (step != RDB_ROW) return 1;
-  int count = 0;
+  int count = 0, added = 0;
   statement->GetInt(0, count);
+  statement->GetInt(1, added);
   statement.reset();
   if (count != 1) {
     const bool empty = IsEmptyDatabase();
@@ -126,6 +137,7 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
       return 1;
     }
   }
+  if (added == kAddedObjectCount) return 0;
   connection_->Execute(kCreatePendingTable);  // without it, conversions are not marked
   connection_->Execute(kCreateRefusedTable);  // without it, refusals are taken again
   connection_->Execute(kCreateCopyPathIndex);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,43 @@ TEST_F(ImportListTest, RefusalsAreBookedWithTheirStampsInListsOfAnyAge) {
   EXPECT_FALSE(list.BookRefusal(false, "/src/OLD.DAE", 9, {1, 1}));
   EXPECT_EQ(Rows(), rows);
   EXPECT_EQ(list.GetRefusedStamp("/src/OLD.DAE"), (CVTImportList::RefusedStamp{100, 5}));
+}
+
+// A list of any older version (the table import_file, with none, some or all of what later versions
+// added: the marks' table, the stamps' table, the index of copy paths) has all three once it is
+// open, its rows kept.
+TEST_F(ImportListTest, AListOfAnyAgeHasEveryAdditionOnceOpen) {
+  const std::string pending =
+      "CREATE TABLE pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
+      "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
+  const std::string refused =
+      "CREATE TABLE vt_refused_file (file_path TEXT NOT NULL, size INTEGER NOT NULL, "
+      "modified INTEGER NOT NULL, PRIMARY KEY (file_path));";
+  const std::string index = "CREATE INDEX vt_idx_import_copy_path ON import_file (copy_path);";
+  const std::vector<std::vector<std::string>> ages = {
+      {}, {pending}, {pending, refused}, {refused, index}, {pending, index}, {pending, refused, index}};
+  for (std::size_t age = 0; age < ages.size(); ++age) {
+    SCOPED_TRACE(age);
+    const std::string path = Path("importlist-" + std::to_string(age) + ".db");
+    {
+      CRDBSQLiteConnection older;
+      ASSERT_EQ(older.Create(path), RDB_OK);
+      ASSERT_EQ(older.Execute("CREATE TABLE import_file (file_path TEXT NOT NULL, copy_path TEXT NOT NULL, "
+                              "status INTEGER NOT NULL, PRIMARY KEY (file_path));"),
+                RDB_OK);
+      for (const std::string& added : ages[age]) ASSERT_EQ(older.Execute(added), RDB_OK);
+      ASSERT_EQ(older.Execute("INSERT INTO import_file VALUES('/src/OLD.DAE', 'FILES/OLD.DAE', 1);"), RDB_OK);
+    }
+    CVTImportList list;
+    ASSERT_EQ(list.Open(path), 0);
+    EXPECT_EQ(list.GetStatus("/src/OLD.DAE"), 1);
+    list.Close();
+    EXPECT_EQ(Shell(StandardCopy(path),
+                    "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+                    "ORDER BY name;"),
+              "table|import_file\ntable|pending_conversion\nindex|vt_idx_import_copy_path\n"
+              "table|vt_refused_file\n");
+  }
 }
 
 TEST_F(ImportListTest, UnusableListBooksNothing) {

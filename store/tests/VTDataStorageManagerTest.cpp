@@ -312,6 +312,33 @@ TEST_F(VTDataStorageManagerTest, AListOrIndexThatCannotBeExaminedIsNeverRebuiltA
   EXPECT_EQ(Listing(manager), "Plant:0*;Lab:0;");
 }
 
+// A list whose tables still count their rows but whose page is damaged within (a row's place on
+// its page lies past the page's end) is found damaged by the open's check of the list's file, and
+// rebuilt from the folders.
+TEST_F(VTDataStorageManagerTest, AListDamagedWithinAPageIsRebuiltAtOpen) {
+  {
+    CVTDataStorageManager manager;
+    ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+    ASSERT_EQ(manager.CreateStorage("Plant"), STORE_OK);
+    ASSERT_EQ(manager.Attach("Plant"), STORE_OK);
+  }
+  const std::string list = dataRoot_ + "/dslist.db";
+  const auto number = [&](const char* sql) {
+    return std::stoi(store_test::Shell(store_test::StandardCopy(list), sql));
+  };
+  const int pageSize = number("PRAGMA page_size;");
+  const int attachPage = number("SELECT rootpage FROM sqlite_master WHERE name = 'attach';");
+  ASSERT_GT(attachPage, 1);
+  // The first entry of the leaf's cell pointers, after its 8-byte header.
+  vt_test::PatchBytes(list, uint64_t(attachPage - 1) * uint64_t(pageSize) + 8, "\xFF\xF0");
+  ASSERT_NE(store_test::Shell(store_test::StandardCopy(list), "PRAGMA quick_check;"), "ok\n");
+
+  CVTDataStorageManager manager;
+  ASSERT_EQ(manager.Open(dataRoot_), STORE_OK);
+  EXPECT_EQ(Listing(manager), "Plant:0*;");
+  EXPECT_EQ(store_test::Shell(store_test::StandardCopy(list), "PRAGMA quick_check;"), "ok\n");
+}
+
 TEST_F(VTDataStorageManagerTest, ARebuildListsOnlyCompleteStoragesAndOneFolderPerName) {
   const std::string fewFiles = "1111AAAA-0000-0000-0000-000000000000";
   const std::string moreFiles = "2222BBBB-0000-0000-0000-000000000000";

@@ -1,5 +1,6 @@
 # Runs `vtstore create` twice and `vtstore list` on a fresh VANTREL_ROOT and checks what they
-# print and leave on disk, and that a list that cannot be written fails.
+# print and leave on disk, that a list that cannot be written fails, and that a command line naming
+# no command is refused without making the data root.
 file(REMOVE_RECURSE ${WORK})
 set(ENV{VANTREL_ROOT} ${WORK})
 set(DATA ${WORK}/Morvane/Vantrel/DATA)
@@ -12,6 +13,14 @@ function(run expected_rc)
   endif()
   set(out "${out}" PARENT_SCOPE)
 endfunction()
+
+run(2)
+run(2 --help)
+run(2 list extra)
+run(2 create)
+if(EXISTS ${WORK})
+  message(FATAL_ERROR "a refused command line made ${WORK}")
+endif()
 
 run(0 create "Plant 1")
 string(STRIP "${out}" first)

@@ -1,6 +1,7 @@
 # Runs vtstore's file commands on a fresh VANTREL_ROOT: a run of three generated files imports
 # as one batch, a second import finds them stored, trash/restore/purge move one of them (printing
-# "0" and the path of each file moved), and bad arguments are refused.
+# "0" and the path of each file moved), the query prints its rows on the standard output and its
+# refusals on the error output, and bad arguments are refused.
 file(REMOVE_RECURSE ${WORK})
 set(ENV{VANTREL_ROOT} ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src)
@@ -24,6 +25,26 @@ string(JOIN "" expected ${expected})
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "import printed:\n${out}\nexpected:\n${expected}")
 endif()
+
+# The last run printed exactly these on its standard output and its error output.
+function(expect_printed what expected_out expected_err)
+  if(NOT out STREQUAL expected_out OR NOT err STREQUAL expected_err)
+    message(FATAL_ERROR "${what} printed:\n${out}${err}")
+  endif()
+endfunction()
+
+run(0 ${VTSTORE} query Plant instruments)
+expect_printed("query of the instruments" "CLI1\tQR4100\t\tCLI1_QR4100\n" "")
+run(0 ${VTSTORE} query Plant files)
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+list(LENGTH lines count)
+if(NOT count EQUAL 3 OR NOT out MATCHES "^000001.DAE\t133444736000000000\t133444736190000000\t")
+  message(FATAL_ERROR "query of the files printed:\n${out}")
+endif()
+run(2 ${VTSTORE} query Plant bogus)
+expect_printed("query of an unknown list" "" "vtstore: unknown list kind 'bogus'\n")
+run(1 ${VTSTORE} query Nowhere files)
+expect_printed("query of an unknown storage" "" "vtstore: no storage 'Nowhere'\n")
 
 # Stored already; a missing file fails the command but not the others.
 run(1 ${VTSTORE} import Plant ${WORK}/src/000002.DAE ${WORK}/src/missing.DAE)

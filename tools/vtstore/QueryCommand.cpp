@@ -2,7 +2,9 @@
 #include "tools/vtstore/QueryCommand.h"
 
 #include <charconv>
-#include <iostream>
+#include <cstdio>
+#include <ostream>
+#include <streambuf>
 
 #include "platform/base/FileSystem.h"
 #include "store/CSearchConditionStore.h"
@@ -46,6 +48,26 @@ bool ParseNumber(const std::string& text, T& value) {
   auto [p, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && p == end && !text.empty();
 }
+
+// One of the C library's output files as a stream. The query prints through it, not through
+// std::cout: a program that includes <iostream> makes the standard streams before main, and every
+// vtstore command would pay for them (their locales and buffers), not only the query.
+class FileOutput : public std::streambuf {
+ public:
+  explicit FileOutput(std::FILE* file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(traits_type::to_char_type(c), file_) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    return std::streamsize(std::fwrite(text, 1, std::size_t(n), file_));
+  }
+
+ private:
+  std::FILE* file_;
+};
 
 // Writes the fields of one row, tab-separated.
 class Line {
@@ -210,18 +232,20 @@ int RunQueryCommand(CVTDataStorageManager& manager, const std::vector<std::strin
   QueryOptions options;
   std::string error;
   if (!ParseQueryArguments(args, options, error)) {
-    std::cerr << "vtstore: " << error << "\n";
+    std::fprintf(stderr, "vtstore: %s\n", error.c_str());
     return 2;
   }
   std::string folder;
   if (manager.GetStorageFolder(options.storage, folder) != STORE_OK || folder.empty()) {
     if (!vt::FolderExists(options.storage)) {
-      std::cerr << "vtstore: no storage '" << options.storage << "'\n";
+      std::fprintf(stderr, "vtstore: no storage '%s'\n", options.storage.c_str());
       return 1;
     }
     folder = options.storage;
   }
-  return QueryStorageFolder(folder, options, std::cout, std::cerr);
+  FileOutput outFile(stdout), errFile(stderr);
+  std::ostream out(&outFile), err(&errFile);
+  return QueryStorageFolder(folder, options, out, err);
 }
 
 }  // namespace vtstore_cli

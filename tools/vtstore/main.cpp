@@ -15,8 +15,10 @@
 //                         maintenance of a whole storage (MaintenanceCommands.cpp)
 //
 // The data root is the program's: <VANTREL_ROOT>/Morvane/Vantrel/DATA. The exit status is 0 only
-// when the command succeeded and all of its output was written.
+// when the command succeeded and all of its output was written. A command line that names no
+// command is refused before the data root is opened: it neither makes the root nor waits for it.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,37 +93,42 @@ int List(CVTDataStorageManager& manager) {
   return 0;
 }
 
+// The command that args name, to run on the opened data root; empty when they name none.
+std::function<int(CVTDataStorageManager&)> CommandOf(const std::vector<std::string>& args) {
+  if (args.empty()) return {};
+  if (args[0] == "create" && args.size() == 2)
+    return [&args](CVTDataStorageManager& manager) { return Create(manager, args[1]); };
+  if (args[0] == "list" && args.size() == 1) return List;
+  if (IsMaintenanceCommand(args))
+    return [&args](CVTDataStorageManager& manager) { return RunMaintenanceCommand(manager, args); };
+  if (IsImportCommand(args[0]))
+    return [&args](CVTDataStorageManager& manager) { return RunImportCommand(manager, args); };
+  if (IsMovesCommand(args[0]))
+    return [&args](CVTDataStorageManager& manager) { return RunMovesCommand(manager, args); };
+  if (args[0] == "import-folder")
+    return [&args](CVTDataStorageManager& manager) { return RunImportFolderCommand(manager, args); };
+  if (args[0] == "batch")
+    return [&args](CVTDataStorageManager& manager) { return RunBatchCommand(manager, args); };
+  if (args[0] == "query")
+    return [&args](CVTDataStorageManager& manager) {
+      return vtstore_cli::RunQueryCommand(manager, {args.begin() + 1, args.end()});
+    };
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto command = CommandOf(args);
+  if (!command) return Usage();
   CVTDataStorageManager manager;
   std::string root = vt::JoinPath(vt::ProgramRoot(), "Morvane/Vantrel/DATA");
   if (int rc = manager.Open(root); rc != STORE_OK) {
     std::fprintf(stderr, "vtstore: cannot open the data root %s (result %d)\n", root.c_str(), rc);
     return 1;
   }
-  int rc;
-  if (args[0] == "create" && args.size() == 2) {
-    rc = Create(manager, args[1]);
-  } else if (args[0] == "list" && args.size() == 1) {
-    rc = List(manager);
-  } else if (IsMaintenanceCommand(args)) {
-    rc = RunMaintenanceCommand(manager, args);
-  } else if (IsImportCommand(args[0])) {
-    rc = RunImportCommand(manager, args);
-  } else if (IsMovesCommand(args[0])) {
-    rc = RunMovesCommand(manager, args);
-  } else if (args[0] == "import-folder") {
-    rc = RunImportFolderCommand(manager, args);
-  } else if (args[0] == "batch") {
-    rc = RunBatchCommand(manager, args);
-  } else if (args[0] == "query") {
-    rc = vtstore_cli::RunQueryCommand(manager, {args.begin() + 1, args.end()});
-  } else {
-    return Usage();
-  }
+  const int rc = command(manager);
   // Output that could not be written (a full disk, a closed pipe) is a failure of the command.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "vtstore: cannot write the output\n");
