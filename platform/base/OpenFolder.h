@@ -6,6 +6,9 @@
 //
 // The folder is the one that stood at its path when it was opened, also if it is moved or
 // replaced meanwhile: a caller holds it only for a short run of calls under the storage's lock.
+// HeldFolder.h holds a folder for another use, a short path to hand to a writer, and holds it
+// without the right to read or flush it; this one is opened for reading, so that the folder's
+// own flush goes through it too.
 #pragma once
 #include <string>
 
