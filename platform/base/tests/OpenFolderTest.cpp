@@ -83,4 +83,51 @@ TEST(OpenFolder, AMoveOrLookFailsAtItsPointWithItsError) {
   EXPECT_EQ(errno, EIO);
 }
 
+// A file system without renameat2's flag moves by a hard link and the old name's removal: the copy
+// is at its new name or still at its old one, never at neither, and a taken name is never replaced.
+TEST(OpenFolder, WithoutTheExclusiveRenameAMoveLinksAndNeverLosesTheFile) {
+  if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "no failure injection in this build";
+  struct Case {
+    const char* what;
+    int renameError;  // renameat2's answer (EINVAL or ENOSYS: the flag is unknown)
+    int linkError;    // 0: the link is made
+    bool taken;       // the new name stands already
+    bool moved;       // MoveHere's answer
+    int error;        // errno when it fails
+  };
+  const Case cases[] = {
+      {"no flag, linked", EINVAL, 0, false, true, 0},
+      {"no renameat2, linked", ENOSYS, 0, false, true, 0},
+      {"no flag, the name taken", EINVAL, 0, true, false, EEXIST},
+      {"no flag, the link fails", EINVAL, EIO, false, false, EIO},
+      {"no flag, no hard links", EINVAL, EPERM, false, false, EPERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    ASSERT_TRUE(vt::CreateFolders(dir / "in"));
+    dir.Write(".import.DAE", std::string("bytes"));
+    if (c.taken) dir.Write("in/A.DAE", std::string("other"));
+    OpenFolder from, to;
+    ASSERT_TRUE(from.Open(dir.path()));
+    ASSERT_TRUE(to.Open(dir / "in"));
+    vt_test::FaultPlan plan = vt_test::FaultPlan::Nth(vt::fault_point::kRenameAt2, 1, c.renameError);
+    if (c.linkError != 0)
+      plan.also.push_back(vt_test::FaultPlan::Nth(vt::fault_point::kLink, 1, c.linkError));
+    bool moved = false;
+    int error = 0;
+    {
+      vt_test::FaultArm arm(plan);
+      moved = to.MoveHere(from, ".import.DAE", "A.DAE");
+      error = errno;
+    }
+    EXPECT_EQ(moved, c.moved);
+    if (!c.moved) {
+      EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(vt::PathExists(dir / ".import.DAE"), !c.moved);
+    EXPECT_EQ(vt_test::ReadFileBytes(dir / "in/A.DAE"), c.taken ? "other" : c.moved ? "bytes" : "");
+  }
+}
+
 }  // namespace
