@@ -334,9 +334,11 @@ void MdiFrameWindow::ShowInWorkArea(std::function<void()> placed) {
   }
   // Placed again as soon as the frame is known (a window manager may tell it at once, or only
   // when it has framed the window).
+  // The clock is the connection's own: a window closed before its frame is known (the program
+  // ended meanwhile) takes the timer and its connection, and nothing of the wait stays behind.
   auto* timer = new QTimer(this);
-  auto* waited = new QElapsedTimer;
-  waited->start();
+  QElapsedTimer waited;
+  waited.start();
   connect(timer, &QTimer::timeout, this, [this, timer, waited, screen, placed = std::move(placed)] {
     const QWindow* w = windowHandle();
     const bool framed = w && !w->frameMargins().isNull();
@@ -350,10 +352,9 @@ void MdiFrameWindow::ShowInWorkArea(std::function<void()> placed) {
       KeepFocusOn(had);
     }
     if (framed && !placedElsewhere && placed) placed();
-    if (framed || placedElsewhere || waited->elapsed() > kFrameWaitMs) {
+    if (framed || placedElsewhere || waited.elapsed() > kFrameWaitMs) {
       timer->stop();
       timer->deleteLater();
-      delete waited;
     }
   });
   timer->start(kFrameAskMs);
