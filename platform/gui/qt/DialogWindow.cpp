@@ -97,6 +97,9 @@ class DialogFrame final : public QDialog {
  public:
   DialogFrame(DialogWindow& owner, QWidget* parent, Qt::WindowFlags flags)
       : QDialog(parent, flags), owner_(owner) {}
+  // The application's focus changes while the widgets go (the focused control among them): by
+  // then this frame is no frame any more, and its connection to them must not reach it.
+  ~DialogFrame() override { QObject::disconnect(revealOnFocus_); }
   void Forget() { alive_ = false; }
   DialogWindow* Owner() const { return &owner_; }
 
@@ -186,8 +189,9 @@ class DialogFrame final : public QDialog {
   }
 
   HostWidget* host_ = nullptr;
-  QScrollArea* view_ = nullptr;  // only while the dialog is larger than the work area
-  QPointer<QWidget> menuOwner_;  // a tool window's owner, whose menus its mnemonics open
+  QScrollArea* view_ = nullptr;            // only while the dialog is larger than the work area
+  QPointer<QWidget> menuOwner_;            // a tool window's owner, whose menus its mnemonics open
+  QMetaObject::Connection revealOnFocus_;  // the focus come back: its control brought into view
 
  private:
   // A tool window has no menus of its own: Alt with a menu's mnemonic opens that menu of the
@@ -285,10 +289,11 @@ void DialogWindow::Make() {
   frame->setFocusProxy(impl_->host);
   // The focus come back to the host or into one of its editors (Tab out of an editor): the
   // control that has it now is brought into view, once the client has moved its focus.
-  QObject::connect(qApp, &QApplication::focusChanged, frame, [frame](QWidget*, QWidget* now) {
-    if (frame->view_ && now && (now == frame->host_ || frame->host_->isAncestorOf(now)))
-      QTimer::singleShot(0, frame, [frame] { frame->RevealFocus(); });
-  });
+  frame->revealOnFocus_ =
+      QObject::connect(qApp, &QApplication::focusChanged, frame, [frame](QWidget*, QWidget* now) {
+        if (frame->view_ && now && (now == frame->host_ || frame->host_->isAncestorOf(now)))
+          QTimer::singleShot(0, frame, [frame] { frame->RevealFocus(); });
+      });
   impl_->handle = RegisterWindow(
       [this](uint32_t message, WParam wParam, LParam lParam) { return WindowProc(message, wParam, lParam); },
       static_cast<QWidget*>(frame));
