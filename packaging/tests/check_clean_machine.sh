@@ -85,7 +85,7 @@ chmod 700 "$root/run/user"
 # suppressions file copied into the machine: without them the sanitizer would judge the system
 # libraries' own memory calls.
 sanitizer=()
-for name in ASAN_OPTIONS TSAN_OPTIONS; do
+for name in ASAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS; do
   value=${!name:-}
   [ -n "$value" ] || continue
   if [[ $value =~ suppressions=([^\ :]+) ]]; then

@@ -8,7 +8,7 @@
 set -u
 here=$(cd "$(dirname "$0")/../.." && pwd)
 sanitizer=()
-for name in ASAN_OPTIONS TSAN_OPTIONS; do
+for name in ASAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS; do
   [ -n "${!name:-}" ] && sanitizer+=("$name=${!name}")
 done
 env -i PATH=/usr/bin:/bin HOME="$1" XDG_RUNTIME_DIR="$2" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb ${sanitizer[@]+"${sanitizer[@]}"} \
