@@ -13,7 +13,10 @@ std::string_view FieldView(const char* field, std::size_t size) {
   return std::string_view(field, strnlen(field, size));
 }
 
-void PutField(char* field, std::string_view text) { std::memcpy(field, text.data(), text.size()); }
+// An empty field is left as the cleared record has it (an empty text may have no bytes at all).
+void PutField(char* field, std::string_view text) {
+  if (!text.empty()) std::memcpy(field, text.data(), text.size());
+}
 
 }  // namespace
 
