@@ -15,6 +15,7 @@
 #include "platform/gui/PixelRatio.h"
 #include "platform/gui/qt/PixelOps.h"
 #include "platform/gui/qt/Raster.h"
+#include "testing/PageFaults.h"
 
 namespace vt {
 namespace {
@@ -162,7 +163,9 @@ TEST(PixelRatio, BlitsAtOneRatioCopyDevicePixelsFromAnyPlaceWithoutACopyOfTheSou
         ASSERT_EQ(window.Image().pixel(x, y), want) << x << ", " << y;
       }
   }
-  // A window's back bitmap of some 40 MB at 2, blitted whole onto its front image.
+  // A window's back bitmap of some 40 MB at 2, blitted whole onto its front image. A sanitiser
+  // takes pages of its own for every byte the blit reads: there the count shows nothing of ours.
+  if (vt_test::kSanitisersAllocator) return;
   Canvas back(2300, 1100, 2.0), window(2300, 1100, 2.0);
   const long pages = long(back.Image().sizeInBytes() / 4096);
   rusage before{}, after{};
