@@ -84,13 +84,6 @@ int OpenTemporaryToSeal(const std::string& temporary) {
   return RetryInterrupted([&] { return ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
 }
 
-// Whether a failed exclusive rename (renameat2 and then link) said that the file system has no
-// means for it: renameat2 without the flag (EINVAL, ENOSYS), link without hard links (EPERM,
-// EOPNOTSUPP).
-bool LacksExclusiveRename(int error) {
-  return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
-}
-
 // Renames a sealed file to its final name and syncs the folder, so that the name lasts as well.
 // Without replace nothing at to is ever replaced (false, errno EEXIST). A sync that fails is
 // reported: a power cut may still undo the rename. A name that was free goes again then; a file
@@ -101,15 +94,7 @@ bool RenameSealed(const std::string& from, const std::string& to, bool replace, 
     existed = NameTaken(to);
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
   } else if (!RenameNoReplace(from, to)) {
-    // A file system without exclusive renames or links: a last look, then a plain rename. Any
-    // other failure (a taken name, a failing disk, no right to write) is the rename's answer:
-    // a plain rename would only try again what failed, with a name that may be taken meanwhile.
-    if (!LacksExclusiveRename(errno)) return false;
-    if (NameTaken(to)) {
-      errno = EEXIST;
-      return false;
-    }
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    return false;
   }
   if (!flush || SyncFolderOf(to)) return true;
   if (!existed) {

@@ -231,9 +231,21 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (pointed::RenameNoReplace(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing name as well.
-  if (pointed::Link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+  if (pointed::Link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  // Neither (some network and user-space file systems): a last look, then a plain rename, rather
+  // than a storage there that can never place a file. Any other failure of the link (a taken
+  // name, a failing disk) is the answer.
+  if (!pointed::LinkUnavailable(errno)) return false;
+  struct stat st;
+  if (pointed::Lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 LockTest TestFileLocks(const std::string& path) {

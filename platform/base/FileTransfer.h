@@ -48,7 +48,9 @@ CopyOutcome WriteNewCopy(const std::string& temp, const void* bytes, std::size_t
 CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, const std::string& to,
                           bool readOnly, const std::function<void()>& beforeRename = {});
 
-// Renames from to to; fails (errno EEXIST) when to exists, also when it appears meanwhile.
+// Renames from to to; fails (errno EEXIST) when to exists, also when it appears meanwhile. On a
+// file system with neither renameat2's flag nor hard links the name is looked at last and the
+// rename is a plain one: there a name made by another program between the two is replaced.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
 enum class LockTest { Free, Locked, Failed };

@@ -59,9 +59,19 @@ bool OpenFolder::MoveHere(const OpenFolder& from, const std::string& name, const
   if (pointed::RenameNoReplaceAt(from.fd_, name.c_str(), fd_, newName.c_str()) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing name as well.
-  if (pointed::LinkAt(from.fd_, name.c_str(), fd_, newName.c_str()) != 0) return false;
-  ::unlinkat(from.fd_, name.c_str(), 0);
-  return true;
+  if (pointed::LinkAt(from.fd_, name.c_str(), fd_, newName.c_str()) == 0) {
+    ::unlinkat(from.fd_, name.c_str(), 0);
+    return true;
+  }
+  // Neither: a last look and a plain rename, as RenameNoReplace does.
+  if (!pointed::LinkUnavailable(errno)) return false;
+  struct stat st;
+  if (pointed::LstatAt(fd_, newName.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return pointed::RenameAt(from.fd_, name.c_str(), fd_, newName.c_str()) == 0;
 }
 
 }  // namespace vt

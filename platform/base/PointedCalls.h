@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 
@@ -52,6 +53,13 @@ inline int Flock(int fd, int operation) {
 inline int Link(const char* from, const char* to) {
   return FaultFires(fault_point::kLink) ? -1 : ::link(from, to);
 }
+// Whether a failed link said that the file system makes no hard links (EPERM, EOPNOTSUPP, or a
+// user-space file system's ENOSYS and EINVAL), or that the system forbids this one (EPERM: a file
+// of another owner where links are protected): the two cases a move without replacing falls back
+// to a last look and a plain rename.
+inline bool LinkUnavailable(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
 // The rename that never replaces an existing name.
 inline int RenameNoReplace(const char* from, const char* to) {
   return FaultFires(fault_point::kRenameAt2) ? -1
@@ -68,6 +76,13 @@ inline int RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, con
 }
 inline int LinkAt(int fromFolder, const char* from, int toFolder, const char* to) {
   return FaultFires(fault_point::kLink) ? -1 : ::linkat(fromFolder, from, toFolder, to, 0);
+}
+inline int LstatAt(int folder, const char* name, struct stat* st) {
+  return FaultFires(fault_point::kLstat) ? -1 : ::fstatat(folder, name, st, AT_SYMLINK_NOFOLLOW);
+}
+// A plain rename, through the failure point the failure-injection preload gives rename().
+inline int RenameAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  return FaultFires("posix/io/dir/rename") ? -1 : ::renameat(fromFolder, from, toFolder, to);
 }
 // Up to n bytes from in's position to out's, both advanced.
 inline ssize_t CopyFileRange(int in, int out, std::size_t n) {

@@ -165,6 +165,43 @@ TEST_F(ImportGroup, AGroupThatCannotBeMadeDurableLeavesNothingAndIsTakenAgain) {
   }
 }
 
+// A storage on a file system with neither renameat2's flag nor hard links (some network and
+// user-space file systems) still places a group's copies, moves a file to the deleted data and
+// back: each move looks at its new name last and renames plainly.
+TEST_F(ImportGroup, WithoutExclusiveRenamesOrHardLinksTheStorageStillPlacesAndMovesItsFiles) {
+  VT_REQUIRE_FAULTS();
+  vt_test::FaultPlan plan = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+  plan.also.push_back(vt_test::FaultPlan::FromNth(vt::fault_point::kLink, 1, EPERM));
+  vt_test::FaultArm arm(plan);
+  std::vector<std::string> sources;
+  for (int k = 0; k < 3; ++k)
+    sources.push_back(Recording("nolinks", "N" + std::to_string(k) + ".DAE", uint32_t(60 + k)));
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  std::vector<std::string> copies(3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(storage_.ImportFile(sources[k], &copies[k]), STORE_OK);
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "3\n");
+  EXPECT_EQ(StoredFiles().size(), 3u);
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, copies[k]), sources[k]));
+
+  ASSERT_EQ(storage_.MoveFileToTrash(copies[0]), STORE_OK);
+  EXPECT_FALSE(vt::PathExists(vt::JoinPath(folder_, copies[0])));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "2\n");
+  // Found among the deleted data, and back in its place once restored.
+  std::string found;
+  ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+  EXPECT_EQ(storage_.ImportFile(sources[0], &found), STORE_IN_TRASH);
+  ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+  EXPECT_TRUE(vt::PathExists(vt::JoinPath(folder_, found)));
+  std::string restored;
+  ASSERT_EQ(storage_.RestoreFile(found, &restored), STORE_OK);
+  EXPECT_EQ(restored, copies[0]);
+  EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, restored), sources[0]));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file; SELECT COUNT(*) FROM trash;"), "3\n0\n");
+  store_test::ExpectStorageChecks(folder_);
+}
+
 // A group looks once at each folder its copies go to; a folder taken away after its group ended
 // (its files purged, the folder removed) is made again by the next group that needs it.
 TEST_F(ImportGroup, AFolderRemovedBetweenGroupsIsMadeAgain) {

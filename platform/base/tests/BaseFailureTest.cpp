@@ -187,6 +187,12 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       {"publish", "vt/base/renameat2@1:ENOSYS,vt/base/link@1:EOPNOTSUPP", "ok made"},
       {"place", "", "ok made"},
       {"place", "posix/io/sync/fsync@1:EIO", "failed:EIO none"},
+      // A storage's copy is placed the same way: without exclusive renames or hard links, after a
+      // last look; a look or a rename that fails leaves no copy at the name.
+      {"place", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EPERM", "ok made"},
+      {"place", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EPERM,vt/base/lstat@1:EIO", "failed:EIO none"},
+      {"place", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EPERM,posix/io/dir/rename@1:EIO",
+       "failed:EIO none"},
       {"backup", "", "ok made"},
       {"backup", "posix/io/sync/fsync@2:EIO", "failed:EIO none"},
   };

@@ -83,24 +83,30 @@ TEST(OpenFolder, AMoveOrLookFailsAtItsPointWithItsError) {
   EXPECT_EQ(errno, EIO);
 }
 
-// A file system without renameat2's flag moves by a hard link and the old name's removal: the copy
-// is at its new name or still at its old one, never at neither, and a taken name is never replaced.
+// A file system without renameat2's flag moves by a hard link and the old name's removal, one
+// without hard links either by a last look and a plain rename: the copy is at its new name or
+// still at its old one, never at neither, and a name taken is never replaced.
 TEST(OpenFolder, WithoutTheExclusiveRenameAMoveLinksAndNeverLosesTheFile) {
   if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "no failure injection in this build";
   struct Case {
     const char* what;
-    int renameError;  // renameat2's answer (EINVAL or ENOSYS: the flag is unknown)
-    int linkError;    // 0: the link is made
-    bool taken;       // the new name stands already
-    bool moved;       // MoveHere's answer
-    int error;        // errno when it fails
+    int renameError;   // renameat2's answer (EINVAL or ENOSYS: the flag is unknown)
+    int linkError;     // 0: the link is made
+    const char* also;  // a further failure point of the plain rename's road, failing with EIO
+    bool taken;        // the new name stands already
+    bool moved;        // MoveHere's answer
+    int error;         // errno when it fails
   };
   const Case cases[] = {
-      {"no flag, linked", EINVAL, 0, false, true, 0},
-      {"no renameat2, linked", ENOSYS, 0, false, true, 0},
-      {"no flag, the name taken", EINVAL, 0, true, false, EEXIST},
-      {"no flag, the link fails", EINVAL, EIO, false, false, EIO},
-      {"no flag, no hard links", EINVAL, EPERM, false, false, EPERM},
+      {"no flag, linked", EINVAL, 0, nullptr, false, true, 0},
+      {"no renameat2, linked", ENOSYS, 0, nullptr, false, true, 0},
+      {"no flag, the name taken", EINVAL, 0, nullptr, true, false, EEXIST},
+      {"no flag, the link fails", EINVAL, EIO, nullptr, false, false, EIO},
+      {"no flag, no hard links", EINVAL, EPERM, nullptr, false, true, 0},
+      {"no renameat2, no hard links", ENOSYS, EOPNOTSUPP, nullptr, false, true, 0},
+      {"no hard links, the name taken", EINVAL, EPERM, nullptr, true, false, EEXIST},
+      {"no hard links, the last look fails", EINVAL, EPERM, vt::fault_point::kLstat, false, false, EIO},
+      {"no hard links, the rename fails", EINVAL, EPERM, "posix/io/dir/rename", false, false, EIO},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,6 +120,7 @@ TEST(OpenFolder, WithoutTheExclusiveRenameAMoveLinksAndNeverLosesTheFile) {
     vt_test::FaultPlan plan = vt_test::FaultPlan::Nth(vt::fault_point::kRenameAt2, 1, c.renameError);
     if (c.linkError != 0)
       plan.also.push_back(vt_test::FaultPlan::Nth(vt::fault_point::kLink, 1, c.linkError));
+    if (c.also) plan.also.push_back(vt_test::FaultPlan::Nth(c.also, 1, EIO));
     bool moved = false;
     int error = 0;
     {
