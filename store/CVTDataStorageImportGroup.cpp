@@ -298,6 +298,13 @@ int CVTDataStorage::CommitImportGroup() {
   // copies stayed. Undo both and say so; a copy that cannot be removed now goes at the next import.
   if (connection_->Commit() != RDB_OK) return undo(groupCopies_.size(), connection_->GetSystemError());
   ImportStepReached(ImportStep::Committed);
+  // The group's pages are written and no later file of the import reads most of them again: the
+  // cache lets go of them, so that the next group's pages take their memory rather than memory new
+  // to the process (an index grows by some 1.8 KB a small file, and each page a process touches
+  // first costs it a fault, some 13 us on a virtual machine). What a later group or query needs
+  // again is read back from the system's file cache; the cache's size stays as the index was
+  // opened with.
+  connection_->Execute("PRAGMA shrink_memory;");
   DropGroupLeftovers();
   for (const vt::FileStamp& copy : checked) vt::DataBlockVerdicts::Vouch(copy);
   return STORE_OK;

@@ -3,6 +3,7 @@
 // group whose flush, move or commit fails leaves neither a row nor a copy, so that the next run
 // takes its files again. The worker books a group's files only once the group has committed.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/base/TimeEngine.h"
 #include "recorder/CVTData.h"
 #include "recorder/DataBlockVerdicts.h"
+#include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
@@ -199,6 +201,38 @@ TEST_F(ImportGroup, WithoutExclusiveRenamesOrHardLinksTheStorageStillPlacesAndMo
   EXPECT_EQ(restored, copies[0]);
   EXPECT_TRUE(store_test::SameFile(vt::JoinPath(folder_, restored), sources[0]));
   EXPECT_EQ(Query("SELECT COUNT(*) FROM file; SELECT COUNT(*) FROM trash;"), "3\n0\n");
+  store_test::ExpectStorageChecks(folder_);
+}
+
+// A committed group's pages leave the index's cache: the next group's pages take their memory, so
+// that an import's memory does not grow with the index it writes. What the next group reads again
+// comes back from the file, and every file is indexed whole.
+TEST_F(ImportGroup, ACommittedGroupsPagesLeaveTheCache) {
+  auto* sqlite = dynamic_cast<CRDBSQLiteConnection*>(storage_.GetConnection());
+  ASSERT_NE(sqlite, nullptr);
+  const auto cacheBytes = [&] {
+    int used = 0, highest = 0;
+    sqlite3_db_status(sqlite->Handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+  };
+  int files = 0;
+  for (int group = 0; group < 3; ++group) {
+    ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
+    for (int k = 0; k < 16; ++k, ++files) {
+      std::string copy;
+      ASSERT_EQ(storage_.ImportFile(
+                    Recording("cache", "C" + std::to_string(files) + ".DAE", uint32_t(100 + files)), &copy),
+                STORE_OK);
+    }
+    const int during = cacheBytes();
+    ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
+    const int after = cacheBytes();
+    SCOPED_TRACE("group " + std::to_string(group) + ": " + std::to_string(during) +
+                 " bytes before its end, " + std::to_string(after) + " after");
+    EXPECT_LT(after, during / 4);
+  }
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), std::to_string(files) + "\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file WHERE file_id NOT IN (SELECT file_id FROM tag);"), "0\n");
   store_test::ExpectStorageChecks(folder_);
 }
 
