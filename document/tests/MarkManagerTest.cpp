@@ -284,14 +284,18 @@ TEST_F(MarkManagerTest, ARecordingsMessagesCostABoundedSizeEach) {
   CGVantrelMarkDataManager manager(nullptr);
   manager.SetKeyMapSwitch(true);
   manager.RebuildKeyMap();
-  const size_t before = HeapInUse();
+  // The index's page cache is the storage's too: the pages of the messages the load reads into it
+  // (an import lets its pages go once committed) are not the marks'.
+  const size_t before = HeapInUse(), cachedBefore = IndexCacheBytes();
   manager.LoadMarks(0, guid, 1);
   manager.SetKeyMapSwitch(false);
-  const size_t after = HeapInUse();
+  const size_t after = HeapInUse(), cachedAfter = IndexCacheBytes();
   ASSERT_EQ(manager.CountMarks(0, MARK_SOURCE_RECORDER), kMessages);
+  const size_t cached = cachedAfter > cachedBefore ? cachedAfter - cachedBefore : 0;
+  const size_t grown = after > before + cached ? after - before - cached : 0;
   // Each mark held its four texts as strings beside its fields: above 320 bytes with the comment
   // (a mark's own fields take 144 bytes, its comment 48).
-  EXPECT_LE(double(after > before ? after - before : 0) / kMessages, 280.0) << "bytes a mark";
+  EXPECT_LE(double(grown) / kMessages, 280.0) << "bytes a mark (the index's cache grew by " << cached << ")";
   const auto* first = static_cast<const CGVantrelMarkData*>(manager.GetFirstChild());
   int sharedTitles = 0, sharedUsers = 0, i = 0;
   for (const CGCore* c = first; c; c = manager.NextChild(c), ++i) {
