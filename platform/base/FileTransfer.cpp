@@ -228,11 +228,15 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (pointed::RenameNoReplace(from.c_str(), to.c_str()) == 0) return true;
+  return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (pointed::RenameNoReplaceAt(fromFolder, from, toFolder, to) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing name as well.
-  if (pointed::Link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
+  if (pointed::LinkAt(fromFolder, from, toFolder, to) == 0) {
+    ::unlinkat(fromFolder, from, 0);
     return true;
   }
   // Neither (some network and user-space file systems): a last look, then a plain rename, rather
@@ -240,12 +244,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   // name, a failing disk) is the answer.
   if (!pointed::LinkUnavailable(errno)) return false;
   struct stat st;
-  if (pointed::Lstat(to.c_str(), &st) == 0) {
+  if (pointed::LstatAt(toFolder, to, &st) == 0) {
     errno = EEXIST;
     return false;
   }
   if (errno != ENOENT) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return pointed::RenameAt(fromFolder, from, toFolder, to) == 0;
 }
 
 LockTest TestFileLocks(const std::string& path) {

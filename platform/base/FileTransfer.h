@@ -52,6 +52,9 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
 // file system with neither renameat2's flag nor hard links the name is looked at last and the
 // rename is a plain one: there a name made by another program between the two is replaced.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// The same for the name from in the folder fromFolder to the name to in toFolder, each folder
+// given by its descriptor (AT_FDCWD: the working folder, or whole paths).
+bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 
 enum class LockTest { Free, Locked, Failed };
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/base/FileTransfer.h"
 #include "platform/base/PointedCalls.h"
 #include "platform/base/RetryInterrupted.h"
 
@@ -56,22 +57,7 @@ bool OpenFolder::MoveHere(const OpenFolder& from, const std::string& name, const
     errno = EBADF;
     return false;
   }
-  if (pointed::RenameNoReplaceAt(from.fd_, name.c_str(), fd_, newName.c_str()) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: a hard link fails on an existing name as well.
-  if (pointed::LinkAt(from.fd_, name.c_str(), fd_, newName.c_str()) == 0) {
-    ::unlinkat(from.fd_, name.c_str(), 0);
-    return true;
-  }
-  // Neither: a last look and a plain rename, as RenameNoReplace does.
-  if (!pointed::LinkUnavailable(errno)) return false;
-  struct stat st;
-  if (pointed::LstatAt(fd_, newName.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  if (errno != ENOENT) return false;
-  return pointed::RenameAt(from.fd_, name.c_str(), fd_, newName.c_str()) == 0;
+  return RenameNoReplaceAt(from.fd_, name.c_str(), fd_, newName.c_str());
 }
 
 }  // namespace vt

@@ -50,9 +50,6 @@ inline char* Realpath(const char* path) {
 inline int Flock(int fd, int operation) {
   return (operation & LOCK_UN) == 0 && FaultFires(fault_point::kFlock) ? -1 : ::flock(fd, operation);
 }
-inline int Link(const char* from, const char* to) {
-  return FaultFires(fault_point::kLink) ? -1 : ::link(from, to);
-}
 // Whether a failed link said that the file system makes no hard links (EPERM, EOPNOTSUPP, or a
 // user-space file system's ENOSYS and EINVAL), or that the system forbids this one (EPERM: a file
 // of another owner where links are protected): the two cases a move without replacing falls back
@@ -60,13 +57,8 @@ inline int Link(const char* from, const char* to) {
 inline bool LinkUnavailable(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
-// The rename that never replaces an existing name.
-inline int RenameNoReplace(const char* from, const char* to) {
-  return FaultFires(fault_point::kRenameAt2) ? -1
-                                             : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-}
-// The same calls for a name in a folder held by its descriptor (OpenFolder.h), each through the
-// failure point of its path form.
+// Calls of a name in a folder given by its descriptor (OpenFolder.h; AT_FDCWD: a path), each
+// through the failure point of its path form.
 inline int StatAt(int folder, const char* name, struct stat* st) {
   return FaultFires(fault_point::kStat) ? -1 : ::fstatat(folder, name, st, 0);
 }
