@@ -286,10 +286,10 @@ TEST_F(MarkManagerTest, ARecordingsMessagesCostABoundedSizeEach) {
   manager.RebuildKeyMap();
   // The index's page cache is the storage's too: the pages of the messages the load reads into it
   // (an import lets its pages go once committed) are not the marks'.
-  const size_t before = HeapInUse(), cachedBefore = IndexCacheBytes();
+  const size_t before = HeapInUse(), cachedBefore = store_test::IndexCacheBytes(storage_);
   manager.LoadMarks(0, guid, 1);
   manager.SetKeyMapSwitch(false);
-  const size_t after = HeapInUse(), cachedAfter = IndexCacheBytes();
+  const size_t after = HeapInUse(), cachedAfter = store_test::IndexCacheBytes(storage_);
   ASSERT_EQ(manager.CountMarks(0, MARK_SOURCE_RECORDER), kMessages);
   const size_t cached = cachedAfter > cachedBefore ? cachedAfter - cachedBefore : 0;
   const size_t grown = after > before + cached ? after - before - cached : 0;

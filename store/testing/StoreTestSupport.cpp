@@ -1,11 +1,15 @@
 // Shared helpers of the store tests.
 #include "StoreTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/base/FileSystem.h"
+#include "store/CRDBSQLiteConnection.h"
+#include "store/CVTDataStorage.h"
 #include "store/DataFileVfs.h"
 
 namespace store_test {
@@ -32,6 +36,15 @@ std::string Shell(const std::string& database, const std::string& sql) {
   }
   std::remove(sqlFile.c_str());
   return output;
+}
+
+std::size_t IndexCacheBytes(CVTDataStorage& storage) {
+  auto* sqlite = dynamic_cast<CRDBSQLiteConnection*>(storage.GetConnection());
+  int used = 0, highest = 0;
+  if (!sqlite ||
+      sqlite3_db_status(sqlite->Handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK)
+    return 0;
+  return std::size_t(used);
 }
 
 }  // namespace store_test

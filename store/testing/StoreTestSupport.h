@@ -1,6 +1,7 @@
 // Shared helpers of the store tests: the system sqlite3 shell on copies of our databases. The data
 // root per test, raw file bytes and child processes come from the test kit.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
+
+class CVTDataStorage;
 
 namespace store_test {
 
@@ -23,5 +26,7 @@ inline void PatchHead(const std::string& path, const std::string& bytes) {
 std::string StandardCopy(const std::string& path);
 // Runs /usr/bin/sqlite3 on a database with one SQL text; its standard output (stderr dropped).
 std::string Shell(const std::string& database, const std::string& sql);
+// The bytes of the pages the storage's connection holds in its cache now (0 when closed).
+std::size_t IndexCacheBytes(CVTDataStorage& storage);
 
 }  // namespace store_test

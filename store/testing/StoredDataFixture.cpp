@@ -2,14 +2,11 @@
 // own import, so the batches the tests read are the ones the import builds.
 #include "StoredDataFixture.h"
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "store/CRDBSQLiteConnection.h"
 #include "store/CVTBatchCache.h"
 #include "store/FolderHelpers.h"
 
@@ -144,15 +141,6 @@ void StoredDataTest::Sql(const std::string& sql) {
 }
 
 int64_t StoredDataTest::QueryInt(const std::string& sql) { return Statement(storage_, sql).Value(); }
-
-std::size_t StoredDataTest::IndexCacheBytes() {
-  auto* sqlite = dynamic_cast<CRDBSQLiteConnection*>(storage_.GetConnection());
-  int used = 0, highest = 0;
-  if (!sqlite ||
-      sqlite3_db_status(sqlite->Handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK)
-    return 0;
-  return std::size_t(used);
-}
 
 std::string StoredDataTest::Status() {
   std::string status;

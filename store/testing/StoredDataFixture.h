@@ -46,8 +46,6 @@ class StoredDataTest : public TempRootTest {
   // Runs SQL on the storage's own connection.
   void Sql(const std::string& sql);
   int64_t QueryInt(const std::string& sql);
-  // The bytes of the pages the storage's connection holds in its cache now.
-  std::size_t IndexCacheBytes();
   std::string Status();
 
   std::string folder_;

@@ -3,7 +3,6 @@
 // group whose flush, move or commit fails leaves neither a row nor a copy, so that the next run
 // takes its files again. The worker books a group's files only once the group has committed.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,7 +17,6 @@
 #include "platform/base/TimeEngine.h"
 #include "recorder/CVTData.h"
 #include "recorder/DataBlockVerdicts.h"
-#include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
@@ -208,13 +206,7 @@ TEST_F(ImportGroup, WithoutExclusiveRenamesOrHardLinksTheStorageStillPlacesAndMo
 // that an import's memory does not grow with the index it writes. What the next group reads again
 // comes back from the file, and every file is indexed whole.
 TEST_F(ImportGroup, ACommittedGroupsPagesLeaveTheCache) {
-  auto* sqlite = dynamic_cast<CRDBSQLiteConnection*>(storage_.GetConnection());
-  ASSERT_NE(sqlite, nullptr);
-  const auto cacheBytes = [&] {
-    int used = 0, highest = 0;
-    sqlite3_db_status(sqlite->Handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
-    return used;
-  };
+  ASSERT_GT(store_test::IndexCacheBytes(storage_), 0u);
   int files = 0;
   for (int group = 0; group < 3; ++group) {
     ASSERT_EQ(storage_.BeginImportGroup(), STORE_OK);
@@ -224,9 +216,9 @@ TEST_F(ImportGroup, ACommittedGroupsPagesLeaveTheCache) {
                     Recording("cache", "C" + std::to_string(files) + ".DAE", uint32_t(100 + files)), &copy),
                 STORE_OK);
     }
-    const int during = cacheBytes();
+    const std::size_t during = store_test::IndexCacheBytes(storage_);
     ASSERT_EQ(storage_.EndImportGroup(), STORE_OK);
-    const int after = cacheBytes();
+    const std::size_t after = store_test::IndexCacheBytes(storage_);
     SCOPED_TRACE("group " + std::to_string(group) + ": " + std::to_string(during) +
                  " bytes before its end, " + std::to_string(after) + " after");
     EXPECT_LT(after, during / 4);
