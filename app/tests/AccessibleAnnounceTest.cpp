@@ -288,6 +288,43 @@ TEST_F(AccessibleAnnounceTest, AProgressBarIsHeardAsItsPartDoneChanges) {
   vt::SetAccessibleProvider(previousProvider);
 }
 
+// A progress window with Cancel is heard as it takes the keyboard on its Cancel button, named,
+// not on a bare drawn area; Escape presses it, and the press is heard at once, before the work has
+// stopped, as the button renamed "Cancelling…" and greyed. The next run is heard on Cancel again.
+TEST_F(AccessibleAnnounceTest, AProgressWindowIsHeardOnItsCancelAndEscapeIsHeardCancelling) {
+  auto parent = vt::CreateShownHostWindow(400, 300);
+  int calls = 0;
+  CDlgProgressbar progress(parent->Handle(), 1);
+  progress.m_cancelData = &calls;
+  progress.m_cancelFunction = [](void* data) { ++*static_cast<int*>(data); };
+  auto* host = dynamic_cast<QWidget*>(progress.Host());
+  ASSERT_NE(host, nullptr);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    AccessibleEventLog log;
+    progress.ShowProgress(3115);
+    Focus(progress);
+    QAccessibleInterface* iface = Read(host);
+    QAccessibleInterface* focused = iface->focusChild();
+    ASSERT_NE(focused, nullptr) << log.Text();
+    EXPECT_EQ(focused->role(), QAccessible::Button);
+    EXPECT_EQ(focused->text(QAccessible::Name).toStdString(), "Cancel");
+    EXPECT_TRUE(Heard(log.Of(QAccessible::Focus), focused)) << log.Text();
+    log.Clear();
+    Key(host, Qt::Key_Escape);
+    EXPECT_EQ(calls, run + 1);
+    bool renamed = false, greyed = false;
+    for (const auto& h : log.Of(QAccessible::NameChanged))
+      renamed = renamed || (h.object == focused && h.name == QStringLiteral("Cancelling…"));
+    for (const auto& h : log.Of(QAccessible::StateChanged))
+      greyed = greyed || (h.object == focused && h.changed.disabled);
+    EXPECT_TRUE(renamed) << log.Text();
+    EXPECT_TRUE(greyed) << log.Text();
+    EXPECT_EQ(iface->focusChild(), focused);  // the keyboard stays on it
+    progress.HideProgress();
+  }
+}
+
 // Counts the trees described through the installed provider.
 class CountingProvider : public vt::AccessibleProvider {
  public:

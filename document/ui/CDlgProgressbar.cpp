@@ -10,6 +10,7 @@
 #include "gadget/CGSkPushButton.h"
 #include "gadget/GDraw.h"
 #include "gadget/GSkin.h"
+#include "gadget/sheet/DialogKeyboard.h"
 #include "platform/base/Thread.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"
@@ -21,7 +22,7 @@ namespace {
 
 // Posted to the window by HideProgress from another thread.
 constexpr uint32_t kWmHideProgress = vt::kWmUser + 200;
-constexpr uint32_t kIdsCancel = 3017, kIdsProgress = 5046;
+constexpr uint32_t kIdsCancel = 3017, kIdsProgress = 5046, kIdsCancelling = 5047;
 // Mode 1 leaves room below the Cancel button, which ends 42 pixels down.
 constexpr int kRootWidth = 302, kRootHeight = 41, kRootHeightWithButton = 45;
 
@@ -163,13 +164,44 @@ bool CDlgProgressbar::OnInitDialog() {
     }
   }
   AttachRootToDialog(*this, m_root);
+  OfferCancel();
   m_root->Update();
   return true;
+}
+
+CGPrimitive* CDlgProgressbar::CancelButton() const {
+  return m_root ? static_cast<CGPrimitive*>(m_root->FindByClass(GCLASS(CGSkPushButton))) : nullptr;
+}
+
+void CDlgProgressbar::OfferCancel() {
+  CGPrimitive* button = CancelButton();
+  if (!button) return;
+  m_cancelling = false;
+  button->SetText(vt::LoadString(kIdsCancel));
+  button->SetStyle(GSTYLE_ACTIVE);
+  // The window's only control has the keyboard before the window shows: taking the focus, the
+  // window is heard as its title and then its Cancel button, never as a bare drawn area.
+  if (auto* keys = dynamic_cast<vt::DialogKeyboard*>(m_root->GetKeyFocus()))
+    keys->Land({button, vt::DialogKeyboard::StopKind::Button});
+  m_root->RedrawPrimitive(button);
+}
+
+void CDlgProgressbar::ShowCancelling() {
+  CGPrimitive* button = CancelButton();
+  if (!button) return;
+  m_cancelling = true;
+  // The work may need a while to reach a point where it can stop; the press is answered now.
+  // The keyboard stays on the greyed button, whose new name a screen reader then reads.
+  button->SetText(vt::LoadString(kIdsCancelling));
+  button->SetStyle(GSTYLE_VISIBLE);
+  m_root->RedrawPrimitive(button);
+  m_root->Update();
 }
 
 void CDlgProgressbar::ShowProgress(uint32_t titleId) {
   // A new run starts on the sweep, whatever the last one reported.
   if (m_root) m_root->ClearReport();
+  OfferCancel();
   SetWindowText(vt::LoadString(titleId));
   CenterWindow();
   ShowWindow(true);
@@ -205,6 +237,7 @@ void CDlgProgressbar::HideNow() {
 }
 
 void CDlgProgressbar::ShowProgressPercent(uint32_t titleId) {
+  OfferCancel();
   SetWindowText(vt::LoadString(titleId));
   EnableParent(false);
   CenterWindow();
@@ -225,8 +258,15 @@ void CDlgProgressbar::SetProgressPercent(double percent) {
 
 void CDlgProgressbar::PressCancel() {
   if (m_cancelled) return;
-  if (m_cancelFunction) m_cancelFunction(m_cancelData);
+  // Set first: a cancel function that waits for the work lets events in meanwhile, and a second
+  // press among them must not cancel again.
   m_cancelled = true;
+  ShowCancelling();
+  if (m_cancelFunction) m_cancelFunction(m_cancelData);
+}
+
+void CDlgProgressbar::OnCancel() {
+  if (CancelButton() && IsWindowVisible()) PressCancel();
 }
 
 vt::LResult CDlgProgressbar::WindowProc(uint32_t message, vt::WParam wParam, vt::LParam lParam) {

@@ -9,6 +9,12 @@
 // sweep, so that a long wait tells how far it is and a screen reader reads it as the bar's value.
 // Work of unknown length never reports, and keeps the sweep.
 //
+// In the mode with Cancel the keyboard stands on Cancel from the moment the window shows, so that
+// a screen reader names the button as the window opens and Space works it; Escape presses it
+// too. A press is answered at once, before the work has reached a point where it can stop: the
+// button reads "Cancelling…" and greys, and a reader hears the change of the button it is on.
+// The next run shows Cancel again.
+//
 // Everything runs on the user-interface thread, except HideProgress, which a worker may call
 // at the end of its run: from another thread it is posted to the window, so it keeps its
 // order with the worker's other posted messages and is dropped when the window has gone; and
@@ -89,8 +95,13 @@ class CDlgProgressbar : public vt::DialogWindow {
   void ShowProgressPercent(uint32_t titleId);
   // Sets the bar and repaints the window at once.
   void SetProgressPercent(double percent);
-  // The Cancel button's press: the cancel function once until the next ShowProgress.
+  // The Cancel button's press (a click, Space on it, Escape): the button shows it is cancelling,
+  // then the cancel function runs, once until the next ShowProgress.
   void PressCancel();
+  // The Cancel button (null in the mode without one).
+  CGPrimitive* CancelButton() const;
+  // Whether a press is being carried out: the button reads "Cancelling…" and is greyed.
+  bool IsCancelling() const { return m_cancelling; }
 
   CGVTProgressbarRoot* m_root = nullptr;
   std::atomic<bool> m_shown{false};
@@ -103,11 +114,17 @@ class CDlgProgressbar : public vt::DialogWindow {
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override {}      // Enter does nothing
-  void OnCancel() override {}  // nor do Escape and the close box
+  void OnOK() override {}  // Enter does nothing
+  // Escape presses Cancel where the window has one and shows it; it has no close box.
+  void OnCancel() override;
   vt::LResult WindowProc(uint32_t message, vt::WParam wParam, vt::LParam lParam) override;
 
  private:
   void HideNow();
+  // Cancel offered afresh for a new run: "Cancel", enabled, with the keyboard on it.
+  void OfferCancel();
+  // The button shows the press at once, drawn before the cancel function runs.
+  void ShowCancelling();
   uint64_t m_uiThread;
+  bool m_cancelling = false;
 };

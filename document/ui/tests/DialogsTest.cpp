@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QTest>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "gadget/CGSkPushButton.h"
 #include "gadget/GAccessible.h"
 #include "gadget/GSkin.h"
+#include "gadget/sheet/DialogKeyboard.h"
 #include "gadget/sheet/GSheetSkin.h"
 #include "gadget/sheet/SheetSkinArt.h"
 #include "gadget/skin/SkinArt.h"
@@ -148,6 +151,99 @@ TEST_F(DialogsTest, TheProgressWindowCancelsOnceAndHidesOnlyWhatItShowed) {
   vt::ProcessGuiEvents();
   EXPECT_FALSE(progress.IsWindowVisible());
   EXPECT_TRUE(progress.IsParentEnabled());
+}
+
+// Cancel has the keyboard from the moment the window shows, busy or with percentages, and a
+// click, Space on it or Escape presses it: the press shows before the cancel function runs (the
+// button reads "Cancelling…", greyed, the keyboard still on it), the function runs once however
+// often the user presses, also while it runs, and the next run offers Cancel again. A window
+// without Cancel ignores Escape.
+TEST_F(DialogsTest, AClickSpaceOrEscapePressesCancelWhichHasTheKeyboardAndShowsItAtOnce) {
+  auto parent = vt::CreateShownHostWindow(400, 300);
+  struct Seen {
+    CDlgProgressbar* window = nullptr;
+    int calls = 0;
+    std::string text;  // the button's, when the cancel function ran
+    bool enabled = true;
+  } seen;
+  CDlgProgressbar progress(parent->Handle(), 1);
+  seen.window = &progress;
+  progress.m_cancelData = &seen;
+  progress.m_cancelFunction = [](void* data) {
+    auto* s = static_cast<Seen*>(data);
+    ++s->calls;
+    CGPrimitive* button = s->window->CancelButton();
+    button->GetText(&s->text);
+    s->enabled = button->HasEffectiveStyle(GSTYLE_ENABLED);
+    // A function that waits for the work lets events in: a press among them changes nothing.
+    if (s->calls == 1) s->window->PressCancel();
+  };
+  auto* host = dynamic_cast<QWidget*>(progress.Host());
+  ASSERT_NE(host, nullptr);
+  CGPrimitive* cancel = progress.CancelButton();
+  ASSERT_NE(cancel, nullptr);
+  auto* keys = dynamic_cast<vt::DialogKeyboard*>(progress.m_root->GetKeyFocus());
+  ASSERT_NE(keys, nullptr);
+  auto key = [&](Qt::Key k) {
+    QTest::keyClick(host, k);
+    vt::ProcessGuiEvents();
+  };
+  auto textOf = [](CGPrimitive* gadget) {
+    std::string text;
+    gadget->GetText(&text);
+    return text;
+  };
+  const struct {
+    const char* how;
+    bool percent;
+    std::function<void()> press;
+  } presses[] = {
+      {"a click", false, [&] { Click(progress, cancel); }},
+      {"Space on Cancel", false, [&] { key(Qt::Key_Space); }},
+      {"Escape", false, [&] { key(Qt::Key_Escape); }},
+      {"Escape in the percentage mode", true, [&] { key(Qt::Key_Escape); }},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.how);
+    seen.calls = 0;
+    seen.text.clear();
+    seen.enabled = true;
+    if (p.percent) {
+      progress.m_cancelled = false;  // as a wait clears it
+      progress.ShowProgressPercent(61720);
+    } else {
+      progress.ShowProgress(3115);
+    }
+    host->setFocus();
+    vt::ProcessGuiEvents();
+    EXPECT_EQ(keys->Focused(), cancel);
+    EXPECT_EQ(textOf(cancel), "Cancel");
+    EXPECT_TRUE(cancel->HasEffectiveStyle(GSTYLE_ENABLED));
+    EXPECT_FALSE(progress.IsCancelling());
+    p.press();
+    p.press();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.text, "Cancelling…");
+    EXPECT_FALSE(seen.enabled);
+    EXPECT_TRUE(progress.IsCancelling());
+    EXPECT_EQ(keys->Focused(), cancel);
+    // The window stays until the work has stopped and hides it.
+    EXPECT_TRUE(progress.IsWindowVisible());
+    progress.HideProgress();
+    progress.ShowWindow(false);
+    progress.EnableParent(true);
+  }
+
+  CDlgProgressbar plain(parent->Handle(), 0);
+  plain.ShowProgressPercent(61720);
+  auto* plainHost = dynamic_cast<QWidget*>(plain.Host());
+  plainHost->setFocus();
+  QTest::keyClick(plainHost, Qt::Key_Escape);
+  vt::ProcessGuiEvents();
+  EXPECT_TRUE(plain.IsWindowVisible());
+  EXPECT_EQ(plain.CancelButton(), nullptr);
+  plain.ShowWindow(false);
+  plain.EnableParent(true);
 }
 
 TEST_F(DialogsTest, TheBusyBarKeepsAValueAboveItsTop) {
