@@ -1178,6 +1178,9 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
     if (const int verdict = LookAtLargeSource(sourcePath); verdict != STORE_OK)
       return changed() ? STORE_SHARE_VIOLATION : verdict;
   }
+  // A cancel is looked at between the steps that read or copy a whole large file, each of which
+  // may take seconds on a slow disk, as the indexing's row loops look at it.
+  if (cancelRequest_) return STORE_INTERRUPTED;
   // A file larger than the free space would fill the disk and fail all the same: it is refused
   // before any byte of it is copied, as its own failure, and the files that fit still go in.
   if (source.Size() >= freeBytes) {
@@ -1230,6 +1233,7 @@ int CVTDataStorage::ImportIntoGroup(const std::string& sourcePath, std::string* 
       return fail(rc);
   }
   source.Close();
+  if (cancelRequest_) return fail(STORE_INTERRUPTED);
   // The readers open the copy by its name and read the bytes read already.
   std::optional<vt::FileImage> image;
   if (whole) image.emplace(copied, sourceBytes_.data(), std::size_t(opened.size));

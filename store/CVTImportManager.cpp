@@ -332,9 +332,10 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
   if (vt::GetFileStamp(base, identity) && !scannedFolders_.insert({identity.device, identity.inode}).second)
     return true;
   std::vector<vt::FolderEntry> entries;
-  if (!vt::ListFolder(base, entries)) {
+  if (!vt::ListFolder(base, entries, [this] { return !IsStopRequested(); })) {
     // The listing's reason is kept before the look below may set another.
     const int error = errno;
+    if (error == ECANCELED && IsStopRequested()) return false;  // stopped, not failed
     if (vt::PathExistence(base) == vt::Existence::Absent)
       return true;  // a missing folder has nothing to import
     TellFolderFailed(folder, error);
@@ -475,9 +476,18 @@ bool CVTImportManager::RefusedFileChanged(int listed, const std::string& path) {
 
 bool CVTImportManager::EndImportGroup() {
   if (!storage_->IsImportGroupOpen()) return true;
-  const bool committed = storage_->EndImportGroup() == STORE_OK;
+  const int ended = storage_->EndImportGroup();
   std::vector<PendingImport> pending = std::move(pending_);
   pending_.clear();
+  if (ended == STORE_INTERRUPTED) {
+    // Cancelled before its commit: the group's files were taken back, as the file being imported
+    // is. Neither booked nor told failed, they are met again by a later run.
+    for (const PendingImport& file : pending)
+      if (copyPath_ == file.copyPath) copyPath_.clear();
+    if (!pending.empty()) lastResult_ = STORE_INTERRUPTED;
+    return true;
+  }
+  const bool committed = ended == STORE_OK;
   // The group's bookings join the run's open ones, committed after the index's commit of their
   // files: a booking never outlives the row that lists its file. Bookings that did not commit
   // leave their files to be met again (stored already, and then booked): the run says its list

@@ -308,12 +308,24 @@ bool RemoveTree(const std::string& path) {
 }
 
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  return ListFolder(path, entries, {});
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries,
+                const std::function<bool()>& keepGoing) {
   entries.clear();
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return false;
   // readdir ends a listing and fails it alike, with NULL: only errno tells a failure, which leaves
   // the listing incomplete.
-  for (;;) {
+  constexpr std::size_t kBlock = 256;
+  for (std::size_t read = 0;; ++read) {
+    if (keepGoing && read % kBlock == 0 && !keepGoing()) {
+      ::closedir(dir);
+      entries.clear();
+      errno = ECANCELED;
+      return false;
+    }
     errno = 0;
     struct dirent* e = ::readdir(dir);
     if (!e) {

@@ -99,6 +99,10 @@ struct FolderEntry {
 // cannot be opened (errno ENOENT or ENOTDIR where it is missing) or its listing fails partway (errno
 // of that failure, EIO say): entries are then empty, as a listing is never given incomplete.
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// The same, asking keepGoing before each block of entries: a listing it ends fails with errno
+// ECANCELED (a folder of many thousand names on a slow share is long to list).
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries,
+                const std::function<bool()>& keepGoing);
 
 // Bytes available to an unprivileged user on the file system holding path (f_bavail).
 bool DiskFreeSpace(const std::string& path, uint64_t& bytes);

@@ -469,6 +469,75 @@ TEST_F(ImportWorkerTest, ACancelTakesTheFileBeingImportedBack) {
   EXPECT_EQ(Query("SELECT COUNT(*) >= 100000 FROM alarm;"), "1\n");
 }
 
+// A cancel is looked at in the import's first moments too, where the run used to go on without
+// it: the group whose commit is due (its flushes may wait long for a disk that has much else to
+// write, as after a card of recordings was copied) is taken back rather than committed, and a
+// large file being copied is not read for its index after its copy. Each case holds the worker at
+// a step of the first file until the cancel has been asked; nothing of the run is stored or
+// booked, and the next run imports every file.
+TEST_F(ImportWorkerTest, ACancelInTheFirstMomentsTakesTheFirstGroupBack) {
+  const std::string small = Good("A.DAE", 1);
+  const std::string large = Src("LARGE.DAE");
+  // Above the size read whole: copied first, then read from its copy.
+  ASSERT_TRUE(recgen::WriteLargeNewerFile(recgen::ResizedNewerFile(1, 4, 2000, 300000), 2000, large));
+  ASSERT_GT(vt_test::ReadFileBytes(large).size(), kWholeReadLimit);
+  const std::string b = Good("B.DAE", 2);
+  const struct {
+    const char* when;
+    std::string first;
+    ImportStep hold;
+  } cases[] = {
+      {"the first file indexed, its group not committed", small, ImportStep::FolderMade},
+      {"a large file being copied", large, ImportStep::Begun},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    std::atomic<bool> held{false}, release{false};
+    std::atomic<int> indexReads{0};
+    bool first = true;
+    workerStorage_.SetSeams({.openReader =
+                                 [&](const std::string& path, CVTDataFileAccess** reader) {
+                                   ++indexReads;
+                                   return CreateFileAccessChecking(path, RecordCheck::AtOpen, reader);
+                                 },
+                             .onImportStep =
+                                 [&](ImportStep step) {
+                                   if (step != c.hold || !first) return;
+                                   first = false;
+                                   indexReads = 0;
+                                   held = true;
+                                   while (!release) std::this_thread::sleep_for(1ms);
+                                 }});
+    worker_.SetFileCount(2);
+    worker_.SetFile(0, c.first);
+    worker_.SetFile(1, b);
+    worker_.SetMode(IMPORT_MODE_MANUAL);
+    ASSERT_TRUE(worker_.Start());
+    for (int i = 0; i < 20000 && !held; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(held);
+    // Let go once the cancel has been asked: the worker goes on from the held step with it.
+    worker_.SetWaitHook([&] {
+      release = true;
+      std::this_thread::sleep_for(1ms);
+    });
+    worker_.Cancel();
+    worker_.SetWaitHook({});
+    ASSERT_TRUE(worker_.IsIdle());
+    EXPECT_EQ(done_.back().lastResult, STORE_INTERRUPTED);
+    EXPECT_EQ(done_.back().added, 0);
+    EXPECT_EQ(done_.back().copyPath, "");
+    EXPECT_EQ(NewLogLines(),
+              (std::vector<std::string>{"I[10313] : START MANUAL IMPORT", "I[10317] : DISTURB IMPORT"}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "0\n");
+    EXPECT_TRUE(StoredFiles().empty());
+    EXPECT_EQ(ListRows(), "");
+    EXPECT_EQ(indexReads, 0);
+  }
+  workerStorage_.SetSeams({});
+  RunFiles(IMPORT_MODE_MANUAL, {small, large, b});
+  EXPECT_EQ(done_.back().added, 3);
+}
+
 TEST_F(ImportWorkerTest, TheInstrumentLimitMarksTheRunAndTheIndexLimitEndsIt) {
   std::string sql = "BEGIN;INSERT INTO instrument VALUES('S5T812345', 'T', '', 'N');";
   for (int i = 0; i < 299; ++i)

@@ -178,6 +178,32 @@ TEST(FileSystem, FoldersAreCreatedListedSortedAndRemoved) {
   EXPECT_FALSE(vt::ListFolder(dir / "nothing", entries));
 }
 
+// A listing asked to stop ends within a block of entries, as a failed one: nothing listed, errno
+// ECANCELED; one that goes on lists all.
+TEST(FileSystem, AListingAskedToStopEndsWithinABlockAndListsNothing) {
+  TempFolder dir;
+  for (int i = 0; i < 600; ++i) ASSERT_TRUE(vt::WriteFileAtomic(dir / (std::to_string(i) + ".DAE"), "x"));
+  const struct {
+    int answersBeforeStop;  // -1: never stops
+    bool listed;
+    int asked;  // the stop's answers asked for when it stopped
+  } cases[] = {{0, false, 1}, {2, false, 3}, {-1, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answersBeforeStop);
+    int asked = 0;
+    std::vector<vt::FolderEntry> entries;
+    errno = 0;
+    const bool ok = vt::ListFolder(dir.path(), entries,
+                                   [&] { return c.answersBeforeStop < 0 || asked++ < c.answersBeforeStop; });
+    EXPECT_EQ(ok, c.listed);
+    EXPECT_EQ(entries.size(), c.listed ? 600u : 0u);
+    if (!c.listed) {
+      EXPECT_EQ(errno, ECANCELED);
+      EXPECT_EQ(asked, c.asked);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(FileSystem, SmallFileReadTakesOnlyARegularFileUpToItsLimit) {
