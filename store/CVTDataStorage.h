@@ -211,9 +211,8 @@ class CVTDataStorage {
   // the storage folder and are flushed, listed as leftovers, moved to their stored paths and their
   // folders flushed before the commit, so that no row lasts without its whole copy. The group holds
   // the storage's lock from its begin to its end. EndImportGroup: STORE_OK (committed, or nothing
-  // to commit), STORE_FAILED when a flush, a folder's flush, a move or the commit failed, or
-  // STORE_INTERRUPTED when a cancel was requested before its flushes began: in both no file of the
-  // group is stored and none of its copies is left.
+  // to commit), or STORE_FAILED when a flush, a folder's flush, a move or the commit failed: then
+  // no file of the group is stored and none of its copies is left.
   int BeginImportGroup();
   int EndImportGroup();
   // The system's error (errno) of the step whose failure failed the last EndImportGroup (a flush,
@@ -361,7 +360,8 @@ class CVTDataStorage {
 
   // Set by the storage manager's cancel, tested by long maintenance operations, and by the cancel
   // of an import in progress: the file being read, copied or indexed ends with STORE_INTERRUPTED,
-  // its rows and copy taken back, and so does the open group at its end, its files uncommitted.
+  // its rows and copy taken back (the files its group holds already stay whole and are committed:
+  // a cancel never loses what the run had stored).
   void SetCancelRequest(bool value) { cancelRequest_ = value; }
   bool IsCancelRequested() const { return cancelRequest_; }
   void SetStatementRunning(bool value) { statementRunning_ = value; }

@@ -230,14 +230,6 @@ int CVTDataStorage::CommitImportGroup() {
     connection_->Rollback();
     return STORE_OK;
   }
-  // The user cancelled: the group is taken back rather than committed. Its flushes write out what
-  // else waits for the disk too (many freshly copied recordings, say) and could keep the cancel
-  // waiting for many seconds; its files are imported again by a later run.
-  if (cancelRequest_) {
-    connection_->Rollback();
-    RemoveGroupCopies(0);
-    return STORE_INTERRUPTED;
-  }
   // The failed step's error is taken before the undo's own calls can change errno: the user who
   // opened the file hears why it was not stored.
   auto undo = [&](std::size_t placed, int error = errno) {

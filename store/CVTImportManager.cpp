@@ -476,18 +476,9 @@ bool CVTImportManager::RefusedFileChanged(int listed, const std::string& path) {
 
 bool CVTImportManager::EndImportGroup() {
   if (!storage_->IsImportGroupOpen()) return true;
-  const int ended = storage_->EndImportGroup();
+  const bool committed = storage_->EndImportGroup() == STORE_OK;
   std::vector<PendingImport> pending = std::move(pending_);
   pending_.clear();
-  if (ended == STORE_INTERRUPTED) {
-    // Cancelled before its commit: the group's files were taken back, as the file being imported
-    // is. Neither booked nor told failed, they are met again by a later run.
-    for (const PendingImport& file : pending)
-      if (copyPath_ == file.copyPath) copyPath_.clear();
-    if (!pending.empty()) lastResult_ = STORE_INTERRUPTED;
-    return true;
-  }
-  const bool committed = ended == STORE_OK;
   // The group's bookings join the run's open ones, committed after the index's commit of their
   // files: a booking never outlives the row that lists its file. Bookings that did not commit
   // leave their files to be met again (stored already, and then booked): the run says its list

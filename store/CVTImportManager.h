@@ -99,9 +99,9 @@ class CVTImportManager : public CZThread {
   void SetProgress(ImportProgress progress) { progress_ = std::move(progress); }
 
   // Stop for a user's cancel: the file being imported is taken back at once (its rows and copy;
-  // not booked, and taken again by a later run) rather than finished, and so are the files of the
-  // open group, rather than committed (a commit's flushes may wait long for a busy disk); the run
-  // ends as Stop ends it. A folder's listing looks at it too. Waits as Stop does.
+  // not booked, and taken again by a later run) rather than finished; the files the run stored
+  // before it stay stored (their group is committed), and the run ends as Stop ends it. A folder's
+  // listing looks at it too. Waits as Stop does.
   void Cancel();
 
   // Run parameters (set while the worker is idle).

@@ -470,12 +470,12 @@ TEST_F(ImportWorkerTest, ACancelTakesTheFileBeingImportedBack) {
 }
 
 // A cancel is looked at in the import's first moments too, where the run used to go on without
-// it: the group whose commit is due (its flushes may wait long for a disk that has much else to
-// write, as after a card of recordings was copied) is taken back rather than committed, and a
-// large file being copied is not read for its index after its copy. Each case holds the worker at
-// a step of the first file until the cancel has been asked; nothing of the run is stored or
-// booked, and the next run imports every file.
-TEST_F(ImportWorkerTest, ACancelInTheFirstMomentsTakesTheFirstGroupBack) {
+// it: a large file being copied is not read for its index after its copy, and the run stops before
+// its next file. What the run had stored before the cancel stays stored: the open group is
+// committed with the files it holds whole, so a cancel never costs the user a file already in.
+// Each case holds the worker at a step of the first file until the cancel has been asked; the next
+// run imports every file the cancelled one left.
+TEST_F(ImportWorkerTest, ACancelInTheFirstMomentsStopsAtOnceAndKeepsWhatWasStored) {
   const std::string small = Good("A.DAE", 1);
   const std::string large = Src("LARGE.DAE");
   // Above the size read whole: copied first, then read from its copy.
@@ -486,9 +486,10 @@ TEST_F(ImportWorkerTest, ACancelInTheFirstMomentsTakesTheFirstGroupBack) {
     const char* when;
     std::string first;
     ImportStep hold;
+    int stored;  // files the cancelled run leaves stored
   } cases[] = {
-      {"the first file indexed, its group not committed", small, ImportStep::FolderMade},
-      {"a large file being copied", large, ImportStep::Begun},
+      {"a large file being copied", large, ImportStep::Begun, 0},
+      {"the first file indexed, its group not yet committed", small, ImportStep::FolderMade, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
@@ -523,19 +524,18 @@ TEST_F(ImportWorkerTest, ACancelInTheFirstMomentsTakesTheFirstGroupBack) {
     worker_.Cancel();
     worker_.SetWaitHook({});
     ASSERT_TRUE(worker_.IsIdle());
-    EXPECT_EQ(done_.back().lastResult, STORE_INTERRUPTED);
-    EXPECT_EQ(done_.back().added, 0);
-    EXPECT_EQ(done_.back().copyPath, "");
-    EXPECT_EQ(NewLogLines(),
-              (std::vector<std::string>{"I[10313] : START MANUAL IMPORT", "I[10317] : DISTURB IMPORT"}));
-    EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "0\n");
-    EXPECT_TRUE(StoredFiles().empty());
-    EXPECT_EQ(ListRows(), "");
-    EXPECT_EQ(indexReads, 0);
+    const std::vector<std::string> log = NewLogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "I[10313] : START MANUAL IMPORT");
+    EXPECT_EQ(log.back(), "I[10317] : DISTURB IMPORT");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), std::to_string(c.stored) + "\n");
+    EXPECT_EQ(StoredFiles().size(), std::size_t(c.stored));
+    EXPECT_EQ(indexReads, 0);  // nothing read for its index after the cancel: B never begun
   }
   workerStorage_.SetSeams({});
   RunFiles(IMPORT_MODE_MANUAL, {small, large, b});
-  EXPECT_EQ(done_.back().added, 3);
+  EXPECT_EQ(done_.back().added, 2);  // the two the cancels left; the one stored is met again
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "3\n");
 }
 
 TEST_F(ImportWorkerTest, TheInstrumentLimitMarksTheRunAndTheIndexLimitEndsIt) {
