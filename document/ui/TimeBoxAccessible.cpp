@@ -29,10 +29,13 @@ void AddStepButton(CGPrimitive* button, const std::string& caption, uint32_t nam
 int DescribeTimeBox(CGPrimitive* gadget, vt::AccessNode* node) {
   auto* box = static_cast<CGVTTimeLabelVolume*>(gadget);
   std::string text = box->m_text;
-  if (text.empty()) return GACCESS_SKIP;
+  // A box with no time to show still has its step buttons where they work (they set a time):
+  // it is then read by what it is the time of.
+  const bool working = box->TimeUpButton() && box->TimeUpButton()->HasEffectiveStyle(GSTYLE_ACTIVE);
+  if (text.empty() && !working) return GACCESS_SKIP;
   std::replace(text.begin(), text.end(), '\n', ' ');  // the date over the time
   node->role = vt::AccessRole::Label;
-  node->name = text;
+  node->name = text.empty() ? box->m_caption : text;
   AddStepButton(box->TimeDownButton(), box->m_caption, kIdsEarlier, node);
   AddStepButton(box->TimeUpButton(), box->m_caption, kIdsLater, node);
   return GACCESS_NODE;
