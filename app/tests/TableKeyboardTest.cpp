@@ -402,10 +402,12 @@ TEST_F(TableKeyboardTest, TheControlTableGoesAChannelARowAndAlongItsCellsEachRea
 
 // Without cursors the Control window's time boxes show no time, but Tab reaches their step
 // buttons, named by the cursor they step, and Space on one sets the cursors: both at the first
-// sample the graph shows, from where they are stepped apart.
+// sample the graph shows, from where they are stepped apart. The focused button tells the time
+// each press reached, as its help.
 TEST_F(TableKeyboardTest, WithoutCursorsTabReachesTheControlWindowsStepButtonsAndSpaceSetsThem) {
   CGVantrelDoc* g = doc_->GetGadgetDocument();
   ASSERT_FALSE(g->HasCursor());
+  AccessibleEventLog log;
   ASSERT_NO_FATAL_FAILURE(EnterTheControlWindow());
   const QString later = QString::fromStdString(vt::LoadString(3188) + ", " + vt::LoadString(5045));
   for (int i = 0; i < 12 && !(Focus() && Focus()->text(QAccessible::Name) == later); ++i) Key(Qt::Key_Tab);
@@ -417,14 +419,25 @@ TEST_F(TableKeyboardTest, WithoutCursorsTabReachesTheControlWindowsStepButtonsAn
   PreciseTime shownStart, shownEnd, first, last;
   g->GetShownRange(&shownStart, &shownEnd);
   g->GetCurrentGroupRange(&first, &last);
+  const QRegularExpression shownTime(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+  // What a press tells: the focused button's help changed to a time.
+  const auto heardTime = [&] {
+    QString said;
+    for (const auto& h : log.Of(QAccessible::DescriptionChanged))
+      if (h.object == Focus() && shownTime.match(Focus()->text(QAccessible::Description)).hasMatch())
+        said = Focus()->text(QAccessible::Description);
+    return said;
+  };
+  log.Clear();
   Key(Qt::Key_Space);
   ASSERT_TRUE(g->HasCursor());
+  const QString placed = heardTime();
+  EXPECT_FALSE(placed.isEmpty()) << log.Text();
   const auto [a, b] = Cursors();
   EXPECT_TRUE(a == b);
   EXPECT_GE(a.seconds, std::max(shownStart.seconds, first.seconds));
   EXPECT_LE(a.seconds, std::max(shownStart.seconds, first.seconds) + 1);
   // The boxes read the time now, and the button keeps the focus for the next step.
-  const QRegularExpression shownTime(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
   int times = 0;
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(host_);
   std::function<void(QAccessibleInterface*)> count = [&](QAccessibleInterface* i) {
@@ -437,9 +450,13 @@ TEST_F(TableKeyboardTest, WithoutCursorsTabReachesTheControlWindowsStepButtonsAn
   EXPECT_EQ(times, 2);
   ASSERT_NE(Focus(), nullptr);
   EXPECT_EQ(Focus()->text(QAccessible::Name), later);
+  log.Clear();
   Key(Qt::Key_Space);  // cursor B a sample on
   EXPECT_GT(Cursors().second.seconds, a.seconds);
   EXPECT_EQ(Cursors().first.seconds, a.seconds);
+  const QString stepped = heardTime();
+  EXPECT_FALSE(stepped.isEmpty()) << log.Text();
+  EXPECT_NE(stepped, placed);
 }
 
 }  // namespace
