@@ -541,8 +541,8 @@ TEST_F(AccessibleGraphWindowTest, TheSheetsSelectionIsToldOfTheWholeTableNotOfTh
 }
 
 // The cursor-control window's table reads a channel as one row, as the window draws it: the
-// channel's name and unit heading the row, its values at A and B and their difference in it;
-// not the name over three empty cells, then the unit with the values.
+// channel's name and unit heading the row, its values at A and B and their difference in it, each
+// after its column's title; not the name over three empty cells, then the unit with the values.
 TEST_F(AccessibleGraphWindowTest, TheCursorControlsTableReadsAChannelAsOneRow) {
   PreciseTime begin, end;
   CVantrelDoc* doc = OpenTwoTraces(&begin, &end);
@@ -559,7 +559,6 @@ TEST_F(AccessibleGraphWindowTest, TheCursorControlsTableReadsAChannelAsOneRow) {
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->columnCount(), 4);  // the channel, A, B, B - A
   EXPECT_EQ(t->rowCount(), 2);
-  const QRegularExpression value(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
   for (int row = 0; row < 2; ++row) {
     SCOPED_TRACE(row);
     QAccessibleInterface* head = t->cellAt(row, 0);
@@ -573,6 +572,11 @@ TEST_F(AccessibleGraphWindowTest, TheCursorControlsTableReadsAChannelAsOneRow) {
       ASSERT_NE(cell, nullptr) << column;
       EXPECT_EQ(cell->tableCellInterface()->rowIndex(), row);
       const QString text = cell->text(QAccessible::Name);
+      const QList<QAccessibleInterface*> titles = cell->tableCellInterface()->columnHeaderCells();
+      ASSERT_EQ(titles.size(), 1);
+      const QRegularExpression value(
+          QStringLiteral("^%1 -?\\d+(\\.\\d+)?$")
+              .arg(QRegularExpression::escape(titles.front()->text(QAccessible::Name))));
       EXPECT_TRUE(value.match(text).hasMatch()) << column << ": " << text.toStdString();
       const QList<QAccessibleInterface*> heads = cell->tableCellInterface()->rowHeaderCells();
       ASSERT_EQ(heads.size(), 1);

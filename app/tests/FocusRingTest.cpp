@@ -2,12 +2,16 @@
 // stop and on a tool window's table line only while that window holds the keyboard inside the
 // active window. The keyboard moved to a pane or to another window takes the ring (and the
 // focused state a screen reader reads) away; coming back brings it again on the same stop or
-// line. So at most one ring shows at a time.
+// line. So at most one ring shows at a time. The graph window's ring goes where its stop is
+// drawn now (round the whole plot after the window is maximised), and while the arrows walk the
+// traces the current trace's legend entry is ringed too.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +123,90 @@ TEST_F(FocusRingTest, OnlyTheWindowWithTheKeyboardShowsItsRing) {
     // The focus itself is kept for the keyboard's return.
     EXPECT_EQ(graphKeys->Focused(), graphStop);
     EXPECT_EQ(toolKeys->Focused(), toolStop);
+  }
+}
+
+// Saves what the window shows as name, when VT_SCREENSHOT_DIR names a folder for pictures.
+void KeepPicture(const vt::HostWidget* host, const char* name) {
+  if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
+    host->FrontImage().save(QString::fromLocal8Bit(dir) + "/" + name, "PNG");
+}
+
+TEST_F(FocusRingTest, TheGraphRingFollowsTheWindowsSizeAndShowsTheTraceTheArrowsReach) {
+  StoreRecording(TwoTraceRecording(1), "A.DAE");
+  ShowFrameOverTheScreen();
+  CVantrelDoc* doc = OpenGraph(1);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  ASSERT_NE(view, nullptr);
+  vt::ChildFrame* frame = FrameOf(view);
+  frame->showNormal();
+  frame->resize(520, 380);
+  Settle();
+  CGRoot* root = view->GetGraphRoot();
+  auto* keys = dynamic_cast<vt::GraphKeyboard*>(root->GetKeyFocus());
+  auto* graph = dynamic_cast<vt::HostWidget*>(root->GetHostWindow());
+  ASSERT_TRUE(keys && graph);
+  const auto key = [&](Qt::Key k) {
+    QTest::keyClick(graph, k);
+    Settle();
+  };
+  Frame().Widget()->activateWindow();
+  vt::HandFocusTo(graph, Qt::TabFocusReason);
+  vt::PumpUntil([&] { return graph->hasFocus(); }, 30000);
+  ASSERT_TRUE(graph->hasFocus());
+  key(Qt::Key_Tab);
+  for (int i = 0; i < 12 && !keys->Stops().empty(); ++i) {
+    const auto stops = keys->Stops();
+    const auto at =
+        std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.key == keys->Focused(); });
+    if (at != stops.end() && at->role == vt::AccessRole::Graphic) break;
+    key(Qt::Key_Tab);
+  }
+  const auto stopRing = [&](const vt::AccessKey& k) {
+    for (const auto& stop : keys->Stops())
+      if (stop.key == k) return stop.ring;
+    return vt::Rect{};
+  };
+  const vt::AccessKey plot = keys->Focused();
+  const vt::Rect before = stopRing(plot);
+  ASSERT_FALSE(before.IsEmpty());
+  ASSERT_TRUE(keys->RingShown());
+  // A strip along the inside of a rectangle's bottom edge, where its ring's lower side lies.
+  const auto bottomOf = [](const vt::Rect& r) {
+    return vt::Rect{r.left + 8, r.bottom - 4, r.right - 8, r.bottom};
+  };
+  EXPECT_GT(RingPixels(graph, bottomOf(before)), 0);
+
+  frame->showMaximized();
+  for (int i = 0; i < 3; ++i) Settle();
+  const vt::Rect after = stopRing(plot);
+  ASSERT_GT(after.bottom, before.bottom + 20);
+  ASSERT_GT(after.right, before.right + 20);
+  KeepPicture(graph, "ring-maximised.png");
+  // Round the plot as it is drawn now; nothing left where its old bottom edge lay.
+  EXPECT_GT(RingPixels(graph, bottomOf(after)), 0);
+  EXPECT_GT(RingPixels(graph, vt::Rect{after.right - 4, after.top + 8, after.right, after.bottom - 8}), 0);
+  EXPECT_EQ(RingPixels(graph, bottomOf(before)), 0);
+
+  // Down and Up walk the traces: the entry of the one reached is ringed in the legend, the
+  // plot's ring stays; back on the plot no entry is.
+  std::vector<vt::Rect> entries;
+  for (const auto& stop : keys->Stops())
+    if (stop.role == vt::AccessRole::CheckBox) entries.push_back(stop.ring);
+  ASSERT_EQ(entries.size(), 2u);
+  struct Step {
+    Qt::Key key;
+    int entry;  // the entry ringed, -1 none
+  };
+  for (const Step& s :
+       {Step{Qt::Key_Down, 0}, Step{Qt::Key_Down, 1}, Step{Qt::Key_Up, 0}, Step{Qt::Key_Up, -1}}) {
+    SCOPED_TRACE(testing::Message() << "to entry " << s.entry);
+    key(s.key);
+    EXPECT_EQ(keys->FocusedTrace().owner != 0, s.entry >= 0);
+    for (int e = 0; e < 2; ++e) EXPECT_EQ(RingPixels(graph, entries[size_t(e)]) > 0, e == s.entry) << e;
+    EXPECT_GT(RingPixels(graph, bottomOf(after)), 0);
+    if (s.entry == 1) KeepPicture(graph, "ring-trace.png");
   }
 }
 

@@ -5,23 +5,32 @@
 // it is announced, read at its row and column; moving leaves the selection (the cursors) alone,
 // Space selects the row and Shift+Space stretches the selection, each announced as the cells'
 // selected state. Also: Tab after a click in the plot and then one on a page tab is heard
-// reaching the plot.
+// reaching the plot. The Control window's table is walked as it is read, Down a channel at a time
+// and Left and Right along its cells, each value heard with its column's title; without cursors
+// Tab reaches its step buttons, and one pressed by key sets the cursors.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AccessibleEventLog.h"
 #include "AccessibleFind.h"
 #include "GraphFrameFixture.h"
+#include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CGVantrelSheetRoot.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "gadget/sheet/CGList.h"
+#include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
+#include "platform/gui/StringTable.h"
+#include "platform/gui/qt/FocusHandOver.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "trend/CGNgSDigital.h"
 
@@ -94,6 +103,20 @@ class TableKeyboardTest : public GraphFrameFixture<> {
     *sheet = view->GetSheetRoot()->FindSheet();
     ASSERT_NE(*sheet, nullptr);
   }
+  // Window > Cursor control, its window given the keyboard as F6 gives it, its table read.
+  void EnterTheControlWindow() {
+    ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
+    host_ = dynamic_cast<vt::HostWidget*>(Frame().GetCursorControl()->Host());
+    ASSERT_NE(host_, nullptr);
+    vt::HandFocusTo(host_, Qt::TabFocusReason);
+    vt::PumpUntil([&] { return host_->hasFocus(); }, 30000);
+    ASSERT_TRUE(host_->hasFocus());
+    for (int i = 0; i < 3; ++i) Settle();
+    table_ = vt_test::FindRole(QAccessible::queryAccessibleInterface(host_), QAccessible::Table);
+    ASSERT_NE(table_, nullptr);
+  }
+  // The control a client is told holds the focus, or null.
+  QAccessibleInterface* Focus() { return QAccessible::queryAccessibleInterface(host_)->focusChild(); }
   // The cell a client is told holds the focus; null when none is a cell.
   QAccessibleTableCellInterface* FocusedCell() {
     QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(host_)->focusChild();
@@ -328,6 +351,112 @@ TEST_F(TableKeyboardTest, TabAfterAClickOnThePlotAndOneOnTheTabIsHeardReachingTh
   std::vector<QAccessible::Role> heard;
   for (const auto& h : log.Of(QAccessible::Focus)) heard.push_back(h.role);
   EXPECT_EQ(heard, std::vector<QAccessible::Role>{QAccessible::Graphic}) << log.Text();
+}
+
+// The Control window's table is read a row a channel, and walked so: Down goes to the next
+// channel, heard once (not again on the channel's second drawn line), and Left and Right go along
+// the row's cells, each ringed and heard; a value is read with its column's title, which a row
+// read whole (as a reader reads it on Down) would not say.
+TEST_F(TableKeyboardTest, TheControlTableGoesAChannelARowAndAlongItsCellsEachReadWithItsTitle) {
+  PreciseTime begin, end;
+  doc_->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
+  ASSERT_TRUE(doc_->GetGadgetDocument()->SetCursorsFromTimes(PreciseTime::AddSeconds(begin, 10),
+                                                             PreciseTime::AddSeconds(begin, 20)));
+  Settle();
+  AccessibleEventLog log;
+  ASSERT_NO_FATAL_FAILURE(EnterTheControlWindow());
+  QAccessibleTableInterface* t = table_->tableInterface();
+  ASSERT_EQ(t->rowCount(), 2);        // two channels
+  ASSERT_EQ(t->columnCount(), 4);     // the channel, Value A, Value B, Value B-A
+  ASSERT_NE(FocusedCell(), nullptr);  // the keyboard lands on the table
+  EXPECT_EQ(FocusedCell()->rowIndex(), 0);
+  EXPECT_EQ(FocusedCell()->columnIndex(), 0);
+  Walk({{Qt::Key_Down, {}, 1, 0},
+        {Qt::Key_Down, {}, 1, 0},  // the last channel: it stays
+        {Qt::Key_Right, {}, 1, 1},
+        {Qt::Key_Right, {}, 1, 2},
+        {Qt::Key_Right, {}, 1, 3},
+        {Qt::Key_Right, {}, 1, 3},  // the last column: it stays
+        {Qt::Key_Left, {}, 1, 2},
+        {Qt::Key_Up, {}, 0, 2},
+        {Qt::Key_Up, {}, 0, 2},
+        {Qt::Key_Home, {}, 0, 0},
+        {Qt::Key_End, {}, 0, 3}},
+       log);
+
+  for (int row = 0; row < 2; ++row)
+    for (int column = 1; column < 4; ++column) {
+      SCOPED_TRACE(testing::Message() << row << "," << column);
+      QAccessibleInterface* cell = t->cellAt(row, column);
+      ASSERT_NE(cell, nullptr);
+      const QList<QAccessibleInterface*> titles = cell->tableCellInterface()->columnHeaderCells();
+      ASSERT_EQ(titles.size(), 1);
+      const QString title = titles.front()->text(QAccessible::Name);
+      EXPECT_FALSE(title.isEmpty());
+      const QRegularExpression read(
+          QStringLiteral("^%1 -?\\d+(\\.\\d+)?$").arg(QRegularExpression::escape(title)));
+      EXPECT_TRUE(read.match(cell->text(QAccessible::Name)).hasMatch())
+          << cell->text(QAccessible::Name).toStdString();
+    }
+}
+
+// Without cursors the Control window's time boxes show no time, but Tab reaches their step
+// buttons, named by the cursor they step, and Space on one sets the cursors: both at the first
+// sample the graph shows, from where they are stepped apart. The focused button tells the time
+// each press reached, as its help.
+TEST_F(TableKeyboardTest, WithoutCursorsTabReachesTheControlWindowsStepButtonsAndSpaceSetsThem) {
+  CGVantrelDoc* g = doc_->GetGadgetDocument();
+  ASSERT_FALSE(g->HasCursor());
+  AccessibleEventLog log;
+  ASSERT_NO_FATAL_FAILURE(EnterTheControlWindow());
+  const QString later = QString::fromStdString(vt::LoadString(3188) + ", " + vt::LoadString(5045));
+  for (int i = 0; i < 12 && !(Focus() && Focus()->text(QAccessible::Name) == later); ++i) Key(Qt::Key_Tab);
+  ASSERT_NE(Focus(), nullptr);
+  ASSERT_EQ(Focus()->text(QAccessible::Name), later);
+  EXPECT_EQ(Focus()->role(), QAccessible::Button);
+  EXPECT_GT(RingPixels(QRect(host_->mapFromGlobal(Focus()->rect().topLeft()), Focus()->rect().size())), 0);
+
+  PreciseTime shownStart, shownEnd, first, last;
+  g->GetShownRange(&shownStart, &shownEnd);
+  g->GetCurrentGroupRange(&first, &last);
+  const QRegularExpression shownTime(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+  // What a press tells: the focused button's help changed to a time.
+  const auto heardTime = [&] {
+    QString said;
+    for (const auto& h : log.Of(QAccessible::DescriptionChanged))
+      if (h.object == Focus() && shownTime.match(Focus()->text(QAccessible::Description)).hasMatch())
+        said = Focus()->text(QAccessible::Description);
+    return said;
+  };
+  log.Clear();
+  Key(Qt::Key_Space);
+  ASSERT_TRUE(g->HasCursor());
+  const QString placed = heardTime();
+  EXPECT_FALSE(placed.isEmpty()) << log.Text();
+  const auto [a, b] = Cursors();
+  EXPECT_TRUE(a == b);
+  EXPECT_GE(a.seconds, std::max(shownStart.seconds, first.seconds));
+  EXPECT_LE(a.seconds, std::max(shownStart.seconds, first.seconds) + 1);
+  // The boxes read the time now, and the button keeps the focus for the next step.
+  int times = 0;
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(host_);
+  std::function<void(QAccessibleInterface*)> count = [&](QAccessibleInterface* i) {
+    if (!i) return;
+    if (i->role() == QAccessible::StaticText && shownTime.match(i->text(QAccessible::Name)).hasMatch())
+      ++times;
+    for (int c = 0; c < i->childCount(); ++c) count(i->child(c));
+  };
+  count(window);
+  EXPECT_EQ(times, 2);
+  ASSERT_NE(Focus(), nullptr);
+  EXPECT_EQ(Focus()->text(QAccessible::Name), later);
+  log.Clear();
+  Key(Qt::Key_Space);  // cursor B a sample on
+  EXPECT_GT(Cursors().second.seconds, a.seconds);
+  EXPECT_EQ(Cursors().first.seconds, a.seconds);
+  const QString stepped = heardTime();
+  EXPECT_FALSE(stepped.isEmpty()) << log.Text();
+  EXPECT_NE(stepped, placed);
 }
 
 }  // namespace

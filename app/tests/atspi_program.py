@@ -1232,6 +1232,7 @@ def cursor_control(app, graph, out):
           "the cursor control's channels are no table with its column headers")
     times = [a.name for a in walk(tool) if role(a) == "label" and a.name.count("/") == 2 and a.name.count(":") == 2]
     check(len(times) == 2, "the cursor control does not read both cursor times: %s" % times)
+    control_table_keys(table)
     # The statistics window opens beside it, neither covering the other, both on the screen.
     keys("alt+w", "t")
     statistics = wait_for(lambda: next((w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
@@ -1265,6 +1266,27 @@ def cursor_control(app, graph, out):
                       (row, statistics_rect, control_rect))
     close_covering(graph)
     click(find(graph, "page tab", "Group 1"))  # the graph window takes the keyboard again
+
+
+def control_table_keys(table):
+    """The cursor control, which has the keyboard on its table's first row as it is shown, reads
+    a row a channel: Down is heard once, on the next channel's header; Right on the value beside
+    it, read with its column's title (a row read whole tells no titles)."""
+    grid = table.queryTable() if table is not None else None
+    if not check(grid is not None and grid.nRows >= 2 and grid.nColumns == 4,
+                 "the cursor control's table has not two channels in four columns"):
+        return
+    for column in range(1, grid.nColumns):
+        cell, title = grid.getAccessibleAt(0, column), grid.getColumnHeader(column)
+        check(cell is not None and title is not None and
+              re.fullmatch(r"%s %s" % (re.escape(title.name), NUMBER), cell.name or "") is not None,
+              "the cursor control's value %r is not read with its column's title %r" %
+              (cell.name if cell else None, title.name if title else None))
+    second, beside = grid.getAccessibleAt(1, 0).name, grid.getAccessibleAt(1, 1).name
+    for key, wanted in (("Down", second), ("Right", beside)):
+        heard = [n for r, n in focus_heard(then=(key,)) if r == "table cell"]
+        check(heard == [wanted], "%s in the cursor control's table was heard as %s, not once as %r" %
+              (key, heard, wanted))
 
 
 def import_folder_dialog(app, out, settings, folder):

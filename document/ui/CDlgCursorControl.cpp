@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "document/CGVantrelDoc.h"
@@ -20,6 +21,7 @@
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"
+#include "platform/gui/VirtualKeys.h"
 #include "recorder/RecorderStatus.h"
 
 GADGET_DEFINE_RECORD(CGVTMinMaxChannelLine, CGSkSChannelLine)
@@ -317,7 +319,13 @@ void CGVTCursorControl::ShowCursorTimes() {
   m_span->SetStyle(GSTYLE_ACTIVE | GSTYLE_MASKED);
   CGVantrelDoc* doc = m_document;
   const CGVantrelGroupData* group = doc ? doc->GetCurrentGroup() : nullptr;
-  if (!group || group->GetChannelCount() == 0 || !doc->HasCursor()) return;
+  if (!group || group->GetChannelCount() == 0) return;
+  if (!doc->HasCursor()) {
+    // No time to show, but the step buttons stay at work: they set the cursors (MoveCursor).
+    m_timeA->SetStyle(GSTYLE_ACTIVE | GSTYLE_MASKED);
+    m_timeB->SetStyle(GSTYLE_ACTIVE | GSTYLE_MASKED);
+    return;
+  }
   m_timeA->SetStyle(GSTYLE_ACTIVE);
   m_timeB->SetStyle(GSTYLE_ACTIVE);
   m_span->SetStyle(GSTYLE_ACTIVE);
@@ -385,12 +393,23 @@ void CGVTCursorControl::MoveCursor(bool cursorB) {
       group && group->GetSelectedChannelIndex() >= 0 ? group->GetSelectedChannel() : nullptr;
   if (!c) return;
   const CGVTTimeLabelVolume* box = cursorB ? m_timeB : m_timeA;
-  PreciseTime read;
+  // Without cursors the box shows no time to step from: both cursors go to the first sample the
+  // graph shows (else of the channel), rather than one of them to the box's empty time.
+  const bool placing = !doc->HasCursor();
+  PreciseTime from = ToPrecise(box->GetTime());
+  if (placing) {
+    PreciseTime end;
+    doc->GetShownRange(&from, &end);
+    if (const PreciseTime first = ToPrecise(c->GetStartTicks()); from < first) from = first;
+  }
+  PreciseTime read = from;
   double low = 0, high = 0;
   uint16_t status = 0;
-  c->ReadMinMaxFrom(ToPrecise(box->GetTime()), &read, &low, &high, &status);
+  c->ReadMinMaxFrom(from, &read, &low, &high, &status);
   const TickTime t = TickTime::FromPreciseTime(read);
-  if (cursorB)
+  if (placing)
+    doc->SetCursors(t, t);
+  else if (cursorB)
     doc->SetCursors(doc->GetCursorATime(), t);
   else
     doc->SetCursors(t, doc->GetCursorBTime());
@@ -415,11 +434,19 @@ void CGVTCursorControlRoot::FinishAccessTree(vt::AccessNode* tree) {
   // The cells of each line by column; the titles stay first, as they are.
   std::vector<vt::AccessNode> rows;
   std::map<std::pair<int, int>, vt::AccessNode> cells;
+  std::map<int, std::string> titles;
   for (vt::AccessNode& c : table->children)
-    if (c.row < 0)
+    if (c.row < 0) {
+      if (c.role == vt::AccessRole::ColumnHeader) titles[c.column] = c.name;
       rows.push_back(std::move(c));
-    else
+    } else {
       cells[{c.row, c.column}] = std::move(c);
+    }
+  // A value cell's help is its column's title, then its alarms: the title goes into its name.
+  const auto alarmsOnly = [](const std::string& said, const std::string& title) {
+    if (said == title) return std::string();
+    return said.rfind(title + ", ", 0) == 0 ? said.substr(title.size() + 2) : said;
+  };
   const int channels = (table->rowCount + 1) / 2;
   for (int channel = 0; channel < channels; ++channel) {
     const int first = 2 * channel;
@@ -441,19 +468,23 @@ void CGVTCursorControlRoot::FinishAccessTree(vt::AccessNode* tree) {
         cell.name = lines->LineLabel(first);
         // A channel without a unit draws empty brackets, which say nothing.
         if (const std::string unit = lines->LineUnit(first); unit.size() > 2) cell.name += " " + unit;
-      } else if (pairs) {
-        cell.name.clear();
-        if (u && !u->name.empty()) cell.name = vt::LoadString(kIdsMax) + " " + u->name;
-        if (l && !l->name.empty())
-          cell.name += (cell.name.empty() ? "" : ", ") + vt::LoadString(kIdsMin) + " " + l->name;
-        if (u && l && u->description != l->description)
-          cell.description = u->description.empty()   ? l->description
-                             : l->description.empty() ? u->description
-                                                      : u->description + "; " + l->description;
-      } else if (l) {
-        // A channel of single values shows them on its lower line.
-        cell.name = l->name;
-        cell.description = l->description;
+      } else {
+        const std::string& title = titles[column];
+        std::string value, upperAlarms = u ? alarmsOnly(u->description, title) : std::string(),
+                           lowerAlarms = l ? alarmsOnly(l->description, title) : std::string();
+        if (pairs) {
+          if (u && !u->name.empty()) value = vt::LoadString(kIdsMax) + " " + u->name;
+          if (l && !l->name.empty())
+            value += (value.empty() ? "" : ", ") + vt::LoadString(kIdsMin) + " " + l->name;
+          cell.description = upperAlarms.empty() || upperAlarms == lowerAlarms ? lowerAlarms
+                             : lowerAlarms.empty()                             ? upperAlarms
+                                                   : upperAlarms + "; " + lowerAlarms;
+        } else {
+          // A channel of single values shows them on its lower line.
+          value = l ? l->name : std::string();
+          cell.description = lowerAlarms;
+        }
+        cell.name = value.empty() || title.empty() ? title + value : title + " " + value;
       }
       rows.push_back(std::move(cell));
     }
@@ -492,9 +523,76 @@ void CGVTCursorControlRoot::OnUpdate(int hint, void* data) {
   host->Invalidate(nullptr);
 }
 
+// ---- CursorControlKeyboard ----
+
+CursorControlKeyboard::CursorControlKeyboard(CGVTCursorControlRoot* root) : vt::DialogKeyboard(root) {}
+
+CGVTCursorControl* CursorControlKeyboard::Control() const {
+  auto* root = dynamic_cast<CGVTCursorControlRoot*>(root_);
+  return root ? root->Control() : nullptr;
+}
+
+std::vector<CGSheetArray*> CursorControlKeyboard::Columns() const {
+  CGVTCursorControl* control = Control();
+  if (!control) return {};
+  return {control->m_lines, control->m_valueA, control->m_valueB, control->m_difference};
+}
+
+bool CursorControlKeyboard::OnTable() const {
+  CGVTCursorControl* control = Control();
+  return control && Focused() && Focused() == control->m_lines && FocusedKind() == StopKind::Cell;
+}
+
+int CursorControlKeyboard::LinesPerRow(const CGSheetArray* column) const {
+  CGVTCursorControl* control = Control();
+  return control && column && column->GetSheet() == control->m_sheet ? 2 : 1;
+}
+
+CGPrimitive* CursorControlKeyboard::FocusedGadget() const {
+  if (!OnTable()) return vt::DialogKeyboard::FocusedGadget();
+  const std::vector<CGSheetArray*> columns = Columns();
+  return columns[size_t(std::clamp(column_, 0, int(columns.size()) - 1))];
+}
+
+bool CursorControlKeyboard::OnKeyDown(uint32_t vk, bool shift) {
+  if (!OnTable()) return vt::DialogKeyboard::OnKeyDown(vk, shift);
+  const int last = int(Columns().size()) - 1;
+  int to = column_;
+  switch (vk) {
+    case vt::kVkLeft:
+      to = column_ - 1;
+      break;
+    case vt::kVkRight:
+      to = column_ + 1;
+      break;
+    case vt::kVkHome:
+      to = 0;
+      break;
+    case vt::kVkEnd:
+      to = last;
+      break;
+    case vt::kVkSpace:
+      // The table's lines select nothing; a press there would only move its focus line.
+      ShowRingAgain();
+      return true;
+    default:
+      return vt::DialogKeyboard::OnKeyDown(vk, shift);
+  }
+  to = std::clamp(to, 0, last);
+  if (to != column_) {
+    // The old ring goes with a redraw of its column; the new one is drawn over the next.
+    CGPrimitive* was = FocusedGadget();
+    column_ = to;
+    if (root_ && was) root_->RedrawPrimitive(was);
+  }
+  ShowRingAgain();
+  return true;
+}
+
 CGVTCursorControlRoot* CreateCursorControlRoot() {
   auto* root = new CGVTCursorControlRoot;
   new CGVTCursorControl(root);
+  root->SetKeyFocus(std::make_unique<CursorControlKeyboard>(root));
   root->LayoutTree();
   if (CGVTCursorControl* control = root->Control()) control->RebuildTable();
   return root;

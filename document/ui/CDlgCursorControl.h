@@ -18,6 +18,7 @@
 #include "gadget/CGGroup.h"
 #include "gadget/sheet/CGSkSDigitals.h"
 #include "gadget/sheet/CGSkSLine.h"
+#include "gadget/sheet/DialogKeyboard.h"
 
 GADGET_DECLARE_RECORD(CGVTMinMaxChannelLine)
 GADGET_DECLARE_RECORD(CGVTSAlarmDigitals)
@@ -90,6 +91,8 @@ class CGVTCursorControl : public CGGroup {
   void FitWindow();
   // A step of the time box of cursor A (or B): the cursor moves to the first stored sample of
   // the group's selected channel at or after the box's time; nothing without a selected channel.
+  // Without cursors a step of either box sets both at the first sample the graph shows, from
+  // where they are stepped apart: the window's buttons set the cursors, by key as by mouse.
   void MoveCursor(bool cursorB);
   CGVantrelDoc* GetDocument() const { return m_document; }
   void SetDocument(CGVantrelDoc* doc) { m_document = doc; }
@@ -118,12 +121,39 @@ class CGVTCursorControlRoot : public vt::CGVTDialogRoot {
   CGVTCursorControl* Control() const;
   // The table is read a row a channel, as it is drawn: the sheet holds each channel on a pair of
   // lines, which a reader would hear as two rows (the name with empty cells, then the unit with
-  // the values). A row's header tells the name and the unit; a value cell its value (a min/max
-  // channel's "Max <value>, Min <value>"); the row is focused or selected where a line of it is.
+  // the values). A row's header tells the name and the unit; a value cell its column's title and
+  // its value ("Value A -102"; a min/max channel's "Value A Max <value>, Min <value>"), as a row
+  // read whole gives no titles; the row is focused or selected where a line of it is.
   void FinishAccessTree(vt::AccessNode* tree) override;
 };
 
-// The root with its gadget, 453 x 462.
+// The window's keyboard: Tab walks its table and the step buttons of the time boxes, as every
+// dialog's; in the table Up and Down go a channel at a time (its pair of lines is one row), and
+// Left and Right (Home and End) go along the row's cells: the channel, Value A, Value B and Value
+// B-A. The cell reached is ringed and is what a screen reader is told has the focus. Space on the
+// table does nothing (its lines select nothing).
+class CursorControlKeyboard : public vt::DialogKeyboard {
+ public:
+  explicit CursorControlKeyboard(CGVTCursorControlRoot* root);
+  bool OnKeyDown(uint32_t vk, bool shift) override;
+  // On the table, the column of the cell reached.
+  CGPrimitive* FocusedGadget() const override;
+  // The column of the cell reached: 0 the channel, 1 Value A, 2 Value B, 3 Value B-A.
+  int Column() const { return column_; }
+
+ protected:
+  int LinesPerRow(const CGSheetArray* column) const override;
+
+ private:
+  CGVTCursorControl* Control() const;
+  bool OnTable() const;
+  // The table's columns from the left: the channel's header and the three value columns.
+  std::vector<CGSheetArray*> Columns() const;
+
+  int column_ = 0;
+};
+
+// The root with its gadget and its keyboard, 453 x 462.
 CGVTCursorControlRoot* CreateCursorControlRoot();
 
 class CDlgCursorControl : public vt::DialogWindow {

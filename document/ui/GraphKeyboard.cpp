@@ -33,6 +33,15 @@ int ContentStop(const std::vector<GraphKeyboard::Stop>& stops, bool anyStop) {
   return stops.empty() || !anyStop ? -1 : 0;
 }
 
+// The node that holds the node with the key among its children, or null.
+const AccessNode* ParentOf(const AccessNode& node, const AccessKey& key) {
+  for (const AccessNode& child : node.children) {
+    if (child.key == key) return &node;
+    if (const AccessNode* found = ParentOf(child, key)) return found;
+  }
+  return nullptr;
+}
+
 void MarkKey(AccessNode* node, const AccessKey& key) {
   if (node->key == key) node->state |= kAccessFocused;
   for (AccessNode& child : node->children) MarkKey(&child, key);
@@ -279,8 +288,10 @@ bool GraphKeyboard::StepTrace(int delta) {
     if (traces[i] == trace_) at = int(i);
   // Held at the last trace; before the first, the plot itself.
   at = std::min(at + delta, int(traces.size()) - 1);
+  const AccessKey was = trace_;
   trace_ = at < 0 ? AccessKey{} : traces[size_t(at)];
-  if (!shown_) {
+  // The trace's ring moves to its legend entry.
+  if (!shown_ || !(was == trace_)) {
     shown_ = true;
     RedrawRing();
   }
@@ -370,17 +381,58 @@ void GraphKeyboard::TakeClick(const AccessNode& tree) {
     }
 }
 
+GraphKeyboard::RingStamp GraphKeyboard::StampNow() const {
+  RingStamp now{focused_, trace_, {}, {}};
+  if (root_) root_->GetAbsoluteRect(&now.root);
+  if (auto* owner = reinterpret_cast<CGPrimitive*>(focused_.owner)) owner->GetAbsoluteRect(&now.owner);
+  return now;
+}
+
+void GraphKeyboard::FollowLayout() {
+  const RingStamp now = StampNow();
+  if (now == stamp_ || !root_) return;
+  stamp_ = now;
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  traceRing_ = TraceRing(tree);
+  if (onTable_) {
+    if (const AccessNode* table = FindAccessNode(tree, focused_)) RingCell(*table);
+    return;
+  }
+  const std::vector<Stop> stops = WalkStopsIn(tree);
+  if (const int at = IndexOf(stops, focused_); at >= 0) ring_ = stops[size_t(at)].ring;
+}
+
+Rect GraphKeyboard::TraceRing(const AccessNode& tree) const {
+  if (trace_.owner == 0) return Rect{};
+  // A trace and its legend entry are told as the same part (the channel's place) of the plot and
+  // of the legend beside it, in the panel that holds both.
+  const AccessNode* panel = ParentOf(tree, focused_);
+  if (!panel) return Rect{};
+  for (const AccessNode& list : panel->children) {
+    if (list.role != AccessRole::List) continue;
+    for (const AccessNode& item : list.children)
+      if (item.key.part == trace_.part && item.role == AccessRole::CheckBox && item.pressable)
+        // As the entry's own stop is ringed: across the legend's width.
+        return Rect{item.bounds.left, item.bounds.top, std::max(item.bounds.right, list.bounds.right),
+                    item.bounds.bottom};
+  }
+  return Rect{};
+}
+
 void GraphKeyboard::DrawFocus(DeviceContext* dc) {
   if (!dc || !RingShown() || !root_) return;
+  FollowLayout();
   Rect bounds;
   root_->GetAbsoluteRect(&bounds);
-  const Rect r = IntersectRects(onTable_ ? TableRing() : ring_, bounds);
-  if (r.IsEmpty()) return;
-  // Inside the stop, clear of the plot's frame and of a tab's bevel.
-  const Rect ring{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   KeptClip keep(dc);
   dc->SelectClipRect(&bounds);
-  DrawFocusRing(dc, ring);
+  for (const Rect& stop : {onTable_ ? TableRing() : ring_, trace_.owner != 0 ? traceRing_ : Rect{}}) {
+    const Rect r = IntersectRects(stop, bounds);
+    if (r.IsEmpty()) continue;
+    // Inside the stop, clear of the plot's frame and of a tab's bevel.
+    DrawFocusRing(dc, Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+  }
 }
 
 void GraphKeyboard::Forget(CGPrimitive* gadget) {

@@ -5,7 +5,11 @@
 // previous or the next group or list. On an axis heading of the legend, Right or '+' unfolds the
 // channels under it and Left or '-' folds them, as a click on its expand box does. On the plot,
 // Down and Up walk its traces, each told focused with its values at the cursors ("CH001, A 1.9
-// °C, B 1.9 °C"); Up from the first goes back to the plot itself.
+// °C, B 1.9 °C"); Up from the first goes back to the plot itself. The plot keeps its ring and the
+// trace reached is ringed at its entry in the legend, where it is named and drawn in its colour.
+//
+// A ring goes where its stop is drawn now: a view resized or laid out anew (maximised, a legend
+// shown or hidden) takes it along.
 //
 // In a table a current cell takes the keys as in an item view: the arrows move it by a row or a
 // column, Page Up / Page Down by the rows shown, Home / End to the first or last column (of a
@@ -131,6 +135,21 @@ class GraphKeyboard : public KeyWalk {
   bool clicked_ = false;  // a click since the last key, at click_
   Point click_{};
   std::map<AccessKey, Cell> cells_;  // each table's current cell
+  // Places the rings where the view draws their stops now, when the view was laid out anew, the
+  // focus or the trace moved since they were placed (what the stamp holds).
+  void FollowLayout();
+  // The ring of the trace reached: round its legend entry (empty when none is shown); tree: the
+  // root's tree as described now.
+  Rect TraceRing(const AccessNode& tree) const;
+  struct RingStamp {
+    AccessKey focused, trace;
+    Rect owner, root;
+    friend bool operator==(const RingStamp&, const RingStamp&) = default;
+  };
+  RingStamp StampNow() const;
+
+  RingStamp stamp_{};
+  Rect traceRing_{};
   // The focused table's ring: the table's scroll position when it was placed, and whether its
   // cell lies in the column that heads the rows (which does not scroll sideways).
   Point ringScroll_{};

@@ -74,12 +74,25 @@ bool IsColumn(DialogKeyboard::StopKind kind) {
   return kind == DialogKeyboard::StopKind::Cell || kind == DialogKeyboard::StopKind::CellField;
 }
 
-// Makes an active line of the column the sheet's focus line, the current one when it is active.
-int SettleFocusLine(CGSheetArray* column) {
+// Makes an active line of the column the sheet's focus line, the current one when it is active;
+// where a row spans per lines, the first line of its row.
+int SettleFocusLine(CGSheetArray* column, int per = 1) {
   CGSheet* sheet = column->GetSheet();
-  const int line = ActiveLineFrom(column, column->FocusLine());
+  int line = ActiveLineFrom(column, column->FocusLine());
+  if (line >= 0 && per > 1) line -= line % per;
   if (sheet && line >= 0) sheet->m_focusLine = line;
   return line;
+}
+
+// Scrolls the column to show the row of per lines from line, its first line last.
+void ScrollToRow(CGSheetArray* column, int line, int per) {
+  if (per > 1 && column->InLines(line + per - 1)) column->ScrollToLine(line + per - 1);
+  column->ScrollToLine(line);
+}
+
+// The column the ring of a table stop stands in: the one the keyboard tells, else the stop's.
+CGSheetArray* RingColumn(CGPrimitive* told, CGPrimitive* stop) {
+  return static_cast<CGSheetArray*>(told && IsKindOfClass(told, GCLASS(CGSheetArray)) ? told : stop);
 }
 
 }  // namespace
@@ -146,9 +159,18 @@ Rect DialogKeyboard::FocusRect() const {
   Rect r{};
   if (!focused_) return r;
   if (IsColumn(kind_)) {
-    auto* column = static_cast<CGSheetArray*>(focused_);
-    if (!column->InLines(column->FocusLine())) return Rect{};
-    column->GetLineRect(column->FocusLine(), &r);
+    CGSheetArray* column = RingColumn(FocusedGadget(), focused_);
+    const int line = column->FocusLine();
+    if (!column->InLines(line)) return Rect{};
+    column->GetLineRect(line, &r);
+    // A row of more lines is ringed whole.
+    const int per = LinesPerRow(column);
+    for (int more = line - line % per; more < line - line % per + per; ++more)
+      if (more != line && column->InLines(more)) {
+        Rect other;
+        column->GetLineRect(more, &other);
+        r = UnionRects(r, other);
+      }
   } else if (kind_ == StopKind::Tab) {
     r = static_cast<CGTabPage*>(focused_)->TabRect();
   } else {
@@ -174,24 +196,36 @@ void DialogKeyboard::DrawFocus(DeviceContext* dc) {
                 words.bottom + kFocusRingWidth + 1};
   }
   KeptClip keep(dc);
-  focused_->ClipToVisibleRect(dc);
+  (IsColumn(kind_) ? RingColumn(FocusedGadget(), focused_) : focused_)->ClipToVisibleRect(dc);
   DrawFocusRing(dc, ring);
 }
 
 void DialogKeyboard::RedrawFocus() {
   if (!root_ || !RingShown() || !Shown(focused_)) return;
-  // A tab's ring lies on the strip its set of pages draws.
-  root_->RedrawPrimitive(kind_ == StopKind::Tab ? static_cast<CGPrimitive*>(focused_->GetParent())
-                                                : focused_);
+  root_->RedrawPrimitive(RingGadget());
+}
+
+CGPrimitive* DialogKeyboard::RingGadget() const {
+  if (!focused_) return nullptr;
+  // A tab's ring lies on the strip its set of pages draws; a table's on the column it is told in.
+  if (kind_ == StopKind::Tab) return static_cast<CGPrimitive*>(focused_->GetParent());
+  return IsColumn(kind_) ? RingColumn(FocusedGadget(), focused_) : focused_;
+}
+
+void DialogKeyboard::ShowRingAgain() {
+  if (!focused_) return;
+  shown_ = true;
+  RedrawFocus();
 }
 
 void DialogKeyboard::Land(const Stop& stop) {
   CGPrimitive* old = focused_;
+  CGPrimitive* oldRing = RingGadget();
   focused_ = stop.gadget;
   kind_ = stop.kind;
   shown_ = true;
   // The old ring goes with a redraw of its control (the root then draws the new one).
-  if (old && old != focused_ && root_) root_->RedrawPrimitive(old);
+  if (old && old != focused_ && root_) root_->RedrawPrimitive(oldRing);
   switch (kind_) {
     case StopKind::Field:
       focused_->Activate(1);
@@ -199,15 +233,16 @@ void DialogKeyboard::Land(const Stop& stop) {
       break;
     case StopKind::CellField: {
       auto* column = static_cast<CGSheetArray*>(focused_);
-      if (SettleFocusLine(column) < 0) break;
+      if (SettleFocusLine(column, LinesPerRow(column)) < 0) break;
       column->Activate(1);
       column->BeginEdit();
       break;
     }
     case StopKind::Cell: {
       auto* column = static_cast<CGSheetArray*>(focused_);
-      if (SettleFocusLine(column) >= 0) column->ScrollToLine(column->FocusLine());
-      if (root_) root_->RedrawPrimitive(focused_);
+      const int per = LinesPerRow(column);
+      if (SettleFocusLine(column, per) >= 0) ScrollToRow(column, column->FocusLine(), per);
+      RedrawFocus();
       break;
     }
     case StopKind::Button:
@@ -256,8 +291,9 @@ bool DialogKeyboard::Press() {
   }
   if (kind_ == StopKind::Cell) {
     auto* column = static_cast<CGSheetArray*>(focused_);
-    if (SettleFocusLine(column) < 0) return false;
-    column->ScrollToLine(column->FocusLine());
+    const int per = LinesPerRow(column);
+    if (SettleFocusLine(column, per) < 0) return false;
+    ScrollToRow(column, column->FocusLine(), per);
   }
   const Rect r = FocusRect();
   if (r.IsEmpty()) return false;
@@ -270,17 +306,20 @@ bool DialogKeyboard::MoveLine(int delta) {
   auto* column = static_cast<CGSheetArray*>(focused_);
   CGSheet* sheet = column->GetSheet();
   if (!sheet) return false;
+  // From the first line of the focus line's row, a row at a time.
+  const int per = LinesPerRow(column);
   int line = column->FocusLine();
+  line -= line % per;
   for (int i = 0; i < column->LineCount(); ++i) {
-    line += delta;
-    if (!column->InLines(line)) return true;  // at the first or last line: stay
+    line += delta * per;
+    if (!column->InLines(line)) return true;  // at the first or last row: stay
     if (column->HasLineState(line, GSTYLE_ACTIVE)) break;
   }
   if (!column->InLines(line)) return true;
   sheet->m_focusLine = line;
-  column->ScrollToLine(line);
+  ScrollToRow(column, line, per);
   shown_ = true;
-  if (root_) root_->RedrawPrimitive(focused_);
+  RedrawFocus();
   return true;
 }
 
@@ -327,7 +366,7 @@ bool DialogKeyboard::CarryOn(CGPrimitive* gadget, bool forward) {
 void DialogKeyboard::OnMousePress(int32_t x, int32_t y) {
   if (Pressing()) return;
   // The focus follows the click; the ring shows again with the next key.
-  CGPrimitive* old = focused_;
+  CGPrimitive* old = RingGadget();
   const bool wasShown = RingShown();
   shown_ = false;
   for (const Stop& stop : Stops()) {

@@ -1,7 +1,8 @@
 // The keyboard of a gadget dialog or tool window: Tab and Shift+Tab walk every control the user
 // can act on (fields, drop-downs, push buttons, check boxes and radio buttons, and the columns of
 // a sheet that toggle, press or edit), a ring shows which one holds the focus, and Space works
-// it as a click does; Up and Down move the focus line of a sheet. A set of pages is one stop, its
+// it as a click does; Up and Down move the focus line of a sheet (by its rows, where a row spans
+// more than one line). A set of pages is one stop, its
 // current page's tab (then the page's own controls), and Left and Right there go to the page
 // before or after, as a click on its tab does. A sheet's line header comes before its columns, as
 // it lies left of them.
@@ -22,6 +23,7 @@
 
 class CGRoot;
 class CGPrimitive;
+class CGSheetArray;
 
 namespace vt {
 
@@ -47,13 +49,16 @@ class DialogKeyboard : public KeyWalk {
   void RedrawFocus() override;
   void Forget(CGPrimitive* gadget) override;
   void OnKeyboardHere(bool here) override;
+  // The stop the walk stands on; a window that walks a table's cells by their columns tells the
+  // cell's column instead (its row's header is the stop).
   CGPrimitive* FocusedGadget() const override { return focused_; }
 
   // The controls in walk order, as they stand now (hidden and disabled ones left out).
   std::vector<Stop> Stops() const;
   CGPrimitive* Focused() const { return focused_; }
   bool RingShown() const { return shown_ && focused_; }
-  // The ring's rectangle in root coordinates (empty without a focused control).
+  // The ring's rectangle in root coordinates (empty without a focused control); on a sheet, the
+  // focus line's row in the column FocusedGadget tells.
   Rect FocusRect() const;
   // Moves the focus to the next (or previous) control; false when there is none.
   bool Move(bool forward);
@@ -74,9 +79,20 @@ class DialogKeyboard : public KeyWalk {
   // works (the line header first), a number field's arrows.
   bool StopsOf(const AccessNode& node, const AccessNode* parent, size_t index,
                std::vector<KeyWalk::Stop>* out) const override;
+  // How many lines of the column's sheet make one row, as a reader is told them and as Up and
+  // Down walk them (the focus line is a row's first); 1 unless a window pairs its lines.
+  virtual int LinesPerRow(const CGSheetArray* column) const {
+    (void)column;
+    return 1;
+  }
+  // The ring shows again where it stands (a key that moved within the focused stop).
+  void ShowRingAgain();
+  StopKind FocusedKind() const { return kind_; }
 
  private:
   int IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const;
+  // What the ring lies on, redrawn to show or take it away.
+  CGPrimitive* RingGadget() const;
   bool MoveLine(int delta);
   bool StepPage(int delta);
 

@@ -1,7 +1,8 @@
 // The tool windows over a graph window of stored data: the statistics of a known recording (with
 // over-range and lacking samples) equal a walk of its samples in every section; the exact
 // clipboard text; the cursor-control window's step moves cursor A by the time box's step and the
-// document and graph follow (and does nothing without a selected channel); switching the active
+// document and graph follow (and does nothing without a selected channel), and without cursors
+// any of its four steps sets both at the first sample the graph shows; switching the active
 // graph window rebinds both windows; closing the bound document leaves both empty and usable;
 // hidden windows do no work.
 #include <gtest/gtest.h>
@@ -269,6 +270,41 @@ TEST_F(ToolWindowsTest, TheTimeBoxStepMovesCursorAAndTheDocumentAndGraphFollow) 
   d->GetCurrentGroup()->SetSelectedChannelIndex(-1);
   control->m_timeA->TimeUpButton()->OnClick();
   EXPECT_EQ(d->GetCursorATime().ticks, MsTime(kBaseMs + 99000).ticks);
+}
+
+TEST_F(ToolWindowsTest, WithoutCursorsEveryStepSetsBothCursorsAtTheFirstSampleShown) {
+  CVantrelDoc* doc = Open(MixedRecording(41, false), "S");
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* d = doc->GetGadgetDocument();
+  ASSERT_FALSE(d->HasCursor());
+  d->AttachRepeaters();
+  CGVTCursorControl* control = Control();
+  ASSERT_EQ(control->GetDocument(), d);
+  struct Case {
+    const char* name;
+    CGButton* button;
+  };
+  for (const Case& c : {Case{"A, earlier", control->m_timeA->TimeDownButton()},
+                        Case{"A, later", control->m_timeA->TimeUpButton()},
+                        Case{"B, earlier", control->m_timeB->TimeDownButton()},
+                        Case{"B, later", control->m_timeB->TimeUpButton()}}) {
+    SCOPED_TRACE(c.name);
+    d->EraseCursors();
+    // No time shown, but the buttons work.
+    EXPECT_TRUE(control->m_timeA->m_text.empty());
+    EXPECT_TRUE(c.button->HasEffectiveStyle(GSTYLE_ACTIVE));
+    // The range the graph shows before the step (the graph then centres on the cursor set).
+    PreciseTime shownStart, shownEnd;
+    d->GetShownRange(&shownStart, &shownEnd);
+    c.button->OnClick();
+    const TickTime from =
+        MsTime(std::max<int64_t>(kBaseMs, shownStart.seconds * 1000 + int64_t(shownStart.fraction * 1000)));
+    ASSERT_TRUE(d->HasCursor());
+    EXPECT_EQ(d->GetCursorATime().ticks, d->GetCursorBTime().ticks);
+    EXPECT_GE(d->GetCursorATime().ticks, from.ticks);
+    EXPECT_LT(d->GetCursorATime().ticks, from.PlusMilliseconds(kIntervalMs).ticks);
+    EXPECT_FALSE(control->m_timeA->m_text.empty());
+  }
 }
 
 TEST_F(ToolWindowsTest, BothWindowsFollowTheActiveGraphWindowAndForgetAClosedOne) {
