@@ -4,6 +4,7 @@
 // panes' texts under a dark desktop palette.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -619,34 +620,39 @@ TEST_F(PanesTest, TheKeyboardComingIntoTheReportListIsHeardOnItsCurrentRow) {
   }
 }
 
-// The drop-downs of the Search pane's form, each with its list, and the items and choice it shows.
-struct DropDown {
-  QComboBox* combo;
-  std::vector<QAccessibleInterface*> objects;  // the drop-down, its list and the list's items
+// A control of the Search pane's form or the property grid, as a reader finds it: its objects
+// (a drop-down's with its list and the list's items) and what it shows.
+struct Control {
+  QWidget* widget;
+  std::vector<QAccessibleInterface*> objects;
   QStringList shown;
 };
 
-std::vector<DropDown> DropDowns(QWidget* pane) {
-  std::vector<DropDown> out;
-  for (QComboBox* combo : pane->findChildren<QComboBox*>()) {
-    DropDown d{combo, {QAccessible::queryAccessibleInterface(combo)}, {}};
-    if (QAccessibleInterface* list = d.objects[0]->childCount() > 0 ? d.objects[0]->child(0) : nullptr) {
-      d.objects.push_back(list);
-      for (int i = 0; i < list->childCount(); ++i) d.objects.push_back(list->child(i));
+std::vector<Control> Controls(const std::vector<QWidget*>& widgets) {
+  std::vector<Control> out;
+  for (QWidget* w : widgets) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    Control c{w, {iface}, {iface->text(QAccessible::Name), iface->text(QAccessible::Value)}};
+    c.shown << (w->isVisible() ? "shown" : "hidden") << (w->isEnabled() ? "on" : "off");
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      if (QAccessibleInterface* list = iface->childCount() > 0 ? iface->child(0) : nullptr) {
+        c.objects.push_back(list);
+        for (int i = 0; i < list->childCount(); ++i) c.objects.push_back(list->child(i));
+      }
+      for (int i = 0; i < combo->count(); ++i) c.shown << combo->itemText(i);
     }
-    for (int i = 0; i < combo->count(); ++i) d.shown << combo->itemText(i);
-    d.shown << combo->currentText() << combo->accessibleName() << (combo->isVisible() ? "shown" : "hidden")
-            << (combo->isEnabled() ? "on" : "off");
-    out.push_back(d);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) c.shown << edit->text();
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) c.shown << QString::number(tree->topLevelItemCount());
+    out.push_back(c);
   }
   return out;
 }
 
 // One arrow key in the Navigation tree is one step for a reader: no object tells the same kind of
-// change twice, and a drop-down of the search form whose items, choice and name stay as they were
-// tells nothing. Before, each Down sent 13 or 14 events, the search kind's drop-down renamed and
-// its choice made three times over and the report list renamed, and a reader spoke each arrow
-// seconds late.
+// change twice, and a control of the search form (a drop-down with its items) or the property grid
+// that shows what it showed tells nothing. Before, each Down sent 13 or 14 events, the search kind's
+// drop-down renamed and its choice made three times over and the report list renamed, and a reader spoke each
+// arrow seconds late.
 TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
   // Both panes in one window, as the main window holds them (the keyboard stays in the tree while
   // the form goes off).
@@ -667,10 +673,15 @@ TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
   Select(CNavigationDoc::NODE_TAG, "");
   Tree()->setFocus();
   ASSERT_TRUE(vt::RunPostedCalls());
+  // The form's controls and the property grid, which shows nothing of a list's node.
+  std::vector<QWidget*> watched = {props_->Grid()};
+  for (QWidget* w : search_->Conditions()->findChildren<QWidget*>())
+    if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w))
+      watched.push_back(w);
   AccessibleEventLog log;
   // All data's six lists, down to the first instrument and its first list.
   for (int step = 0; step < 7; ++step) {
-    const std::vector<DropDown> before = DropDowns(search_.get());
+    const std::vector<Control> before = Controls(watched);
     const QString from = Tree()->currentItem()->text(0);
     log.Clear();
     QTest::keyClick(Tree(), Qt::Key_Down);
@@ -680,13 +691,13 @@ TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
     for (const auto& h : log.Events()) ++told[{h.object, int(h.type), h.tableChange}];
     for (const auto& [key, n] : told)
       EXPECT_EQ(n, 1) << "event 0x" << std::hex << std::get<1>(key) << "\n" << log.Text();
-    const std::vector<DropDown> after = DropDowns(search_.get());
-    ASSERT_EQ(after.size(), before.size());
+    const std::vector<Control> after = Controls(watched);
     for (size_t i = 0; i < after.size(); ++i) {
       if (after[i].shown != before[i].shown) continue;
       for (const auto& h : log.Events())
         EXPECT_EQ(std::count(before[i].objects.begin(), before[i].objects.end(), h.object), 0)
-            << before[i].combo->objectName().toStdString() << " did not change\n"
+            << before[i].widget->objectName().toStdString() << " '" << before[i].shown.join('|').toStdString()
+            << "' did not change\n"
             << log.Text();
     }
   }
