@@ -588,9 +588,10 @@ TEST_F(PanesTest, ASearchOrAModeSwitchIsAnnouncedOnceWithWhatItFound) {
   }
 }
 
-// Coming into the report list by the keyboard, a reader hears the row the keys work on: the last
-// focus told is the current row's cell, read by its text, after the list's own. Before, only the
-// list's name was heard, and the row only once an arrow moved.
+// Coming into the report list by Tab or Shift+Tab, a reader hears the row the keys work on: the
+// last focus told is the current row's cell, read by its text, after the list's own. Before, only
+// the list's name was heard, and the row only once an arrow moved. The focus handed back to the
+// list (after a dialog) is heard on the list itself, where it was.
 TEST_F(PanesTest, TheKeyboardComingIntoTheReportListIsHeardOnItsCurrentRow) {
   Select(CNavigationDoc::NODE_FILE, "");
   search_->show();
@@ -604,7 +605,8 @@ TEST_F(PanesTest, TheKeyboardComingIntoTheReportListIsHeardOnItsCurrentRow) {
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
   for (const int row : {0, 2}) {
     view->setCurrentIndex(view->model()->index(row, 0));
-    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::OtherFocusReason}) {
+    for (const Qt::FocusReason reason :
+         {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ActiveWindowFocusReason}) {
       SCOPED_TRACE("row " + std::to_string(row) + ", reason " + std::to_string(int(reason)));
       text->setFocus();
       ASSERT_TRUE(vt::RunPostedCalls());
@@ -613,6 +615,10 @@ TEST_F(PanesTest, TheKeyboardComingIntoTheReportListIsHeardOnItsCurrentRow) {
       ASSERT_TRUE(vt::RunPostedCalls());
       const auto focus = log.Of(QAccessible::Focus);
       ASSERT_FALSE(focus.empty()) << log.Text();
+      if (reason == Qt::ActiveWindowFocusReason) {
+        EXPECT_EQ(focus.back().object, list) << log.Text();
+        continue;
+      }
       EXPECT_NE(focus.back().object, list) << log.Text();
       EXPECT_EQ(focus.back().name, view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString())
           << log.Text();

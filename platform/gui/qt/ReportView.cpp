@@ -360,10 +360,13 @@ void ReportView::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
   if (menuLoan_->Lent(event)) return;  // back from the menus: it never left
   // Qt tells the list itself taking the focus, after this handler and after any row it made
-  // current here: a reader coming in by the keyboard would hear the list's name and never the
-  // row the keys work on. Once Qt has told the list, the current row is told as the focus too.
-  // A click makes its own row current and tells it.
-  if (event->reason() != Qt::MouseFocusReason && QAccessible::isActive())
+  // current here: a reader tabbing in would hear the list's name and never the row the keys work
+  // on. Once Qt has told the list, the current row is told as the focus too. A click makes its
+  // own row current and tells it; the focus handed back (after a dialog) is heard where it was.
+  const Qt::FocusReason reason = event->reason();
+  if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+       reason == Qt::ShortcutFocusReason) &&
+      QAccessible::isActive())
     QMetaObject::invokeMethod(
         this, [this] { TellCurrentRow(); }, Qt::QueuedConnection);
   if (hooks_.focusChanged) hooks_.focusChanged(true);
