@@ -252,7 +252,6 @@ int CVTDataStorage::AddTrashRow(const std::string& trashPath, const std::string&
       id.triggerTicks = triggerTime.ticks;
       delete reader;
     }
-    if (identity && id.guidText.empty()) return STORE_CORRUPTED;
   }
   auto q = db->CreateStatement();
   if (!q || q->Prepare("INSERT INTO trash VALUES(?,?,?,?,?,?,?,?,?,?);") != RDB_OK) return STORE_FAILED;
