@@ -302,10 +302,13 @@ void CVantrelApp::TellStartFailure(int error) {
   std::string folder;
   const bool usable = vt::UserInstanceFolder(&folder);
   if (!usable) error = errno;
+  // What the user can do is said with it: a folder of the user's own that can be written ends it.
   const std::string text = vt::FillPlaceholders(
-      usable ? "Vantrel cannot start: the lock in its runtime folder %1 cannot be made (%2)."
-             : "Vantrel cannot start: its runtime folder %1 cannot be used (%2).",
-      {folder, std::strerror(error)});
+      usable ? "Vantrel cannot start: the lock in its runtime folder %1 cannot be made (%2). %3"
+             : "Vantrel cannot start: its runtime folder %1 cannot be used (%2). %3",
+      {folder, std::strerror(error),
+       "Make that folder one you can write to, or start Vantrel with VANTREL_ROOT set to a folder of "
+       "yours that can be written."});
   std::fprintf(stderr, "%s\n", text.c_str());
   vt::MessageBox(0, text, vt::LoadString(IDS_APP_TITLE), vt::kMbOk | vt::kMbIconError);
   m_exitCode = 1;

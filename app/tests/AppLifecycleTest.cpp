@@ -302,7 +302,9 @@ TEST_F(AppLifecycleTest, AStartWithoutItsInstanceFolderSaysWhyAndFails) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: its runtime folder " + root_ +
                                        "/Morvane/Vantrel/.instance-" + std::to_string(::geteuid()) +
-                                       " cannot be used (" + std::strerror(ENOTDIR) + ").");
+                                       " cannot be used (" + std::strerror(ENOTDIR) +
+                                       "). Make that folder one you can write to, or start Vantrel with "
+                                       "VANTREL_ROOT set to a folder of yours that can be written.");
   EXPECT_TRUE(vt::IsRegularFile(root_ + "/Morvane"));
 }
 
