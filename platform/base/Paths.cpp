@@ -149,7 +149,8 @@ bool UserRuntimeFolder(std::string* dir) {
   return false;
 }
 
-bool UserInstanceFolder(std::string* dir) {
+bool UserInstanceFolder(std::string* dir, std::string* triedInstead) {
+  if (triedInstead) triedInstead->clear();
   // One place for every start of this user, whatever its session's variables say: a session's
   // runtime folder is another one (or none) in another session, and a folder in /tmp with
   // alternative names may be another one at the next start, once another user's name there is
@@ -174,6 +175,7 @@ bool UserInstanceFolder(std::string* dir) {
     *dir = fallback;
     return true;
   }
+  if (triedInstead) *triedInstead = fallback;
   *dir = first;
   errno = reason;
   return false;

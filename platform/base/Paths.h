@@ -35,8 +35,9 @@ bool UserRuntimeFolder(std::string* dir);
 // runtime folder /run/user/<uid> where that is the user's own with mode 0700, else
 // InstanceFallbackFolder().
 // False when none can be made or is this user's own: dir then names the folder in the home (or
-// below $VANTREL_ROOT) and errno its failure.
-bool UserInstanceFolder(std::string* dir);
+// below $VANTREL_ROOT) and errno its failure, and triedInstead (when given) the last place tried
+// instead of the home (empty when none was).
+bool UserInstanceFolder(std::string* dir, std::string* triedInstead = nullptr);
 // The last place UserInstanceFolder tries: /tmp/vantrel-instance-<uid>, a folder this user made
 // with mode 0700, never a link and never another user's.
 std::string InstanceFallbackFolder();
