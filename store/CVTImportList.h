@@ -15,9 +15,9 @@
 // short, and is taken again once it changes, also when it was copied again keeping its time.
 //
 // Every commit of the list is durable (DurableCommits.h). The worker books the files of its import
-// groups between BeginBookings and EndBookings (every write between them joins), in one commit of
-// the list made after the index's commits of those files; a cut before that commit takes the
-// bookings back, which the next run books again (CVTImportList.cpp).
+// groups, and the refusals of the reader, between BeginBookings and EndBookings (every write
+// between them joins), in one commit of the list made after the index's commits of those files; a
+// cut before that commit takes the bookings back, which the next run books again (CVTImportList.cpp).
 //
 // The main window's moves of stored files book by copy path, and nothing meets those files again
 // to book them anew: bookings of theirs that do not commit are owed. They are kept, in order, in
