@@ -299,13 +299,17 @@ void CVantrelApp::TellStartFailure(int error) {
   // Without the folder of its instance lock the program cannot tell whether it runs already: it
   // does not start, and says so, where a start from a desktop shows it and where a shell or a
   // session log keeps it, and ends with a failure.
-  std::string folder;
-  const bool usable = vt::UserInstanceFolder(&folder);
+  std::string folder, instead;
+  const bool usable = vt::UserInstanceFolder(&folder, &instead);
   if (!usable) error = errno;
+  // What the user can do is said with it: a folder of the user's own that can be written ends it.
   const std::string text = vt::FillPlaceholders(
-      usable ? "Vantrel cannot start: the lock in its runtime folder %1 cannot be made (%2)."
-             : "Vantrel cannot start: its runtime folder %1 cannot be used (%2).",
-      {folder, std::strerror(error)});
+      usable            ? "Vantrel cannot start: the lock in its runtime folder %1 cannot be made (%2). %4"
+      : instead.empty() ? "Vantrel cannot start: its runtime folder %1 cannot be used (%2). %4"
+                        : "Vantrel cannot start: its runtime folder %1 cannot be used (%2), nor can %3. %4",
+      {folder, std::strerror(error), instead,
+       "Make that folder one you can write to, or start Vantrel with VANTREL_ROOT set to a folder of "
+       "yours that can be written."});
   std::fprintf(stderr, "%s\n", text.c_str());
   vt::MessageBox(0, text, vt::LoadString(IDS_APP_TITLE), vt::kMbOk | vt::kMbIconError);
   m_exitCode = 1;

@@ -245,10 +245,11 @@ class CVTDataStorage {
   int DeleteFileRows(const std::string& relativePath, std::string* fileName,
                      StoredIdentity* identity = nullptr);
   // The trash row of a file: with identity (a stored file's rows, read before they went) the file
-  // is not read; without it (a file the index does not list) the file's reader gives it, a file the
-  // reader refuses gets values that never match an import, and a read that fails fails the row
-  // (STORE_IO_ERROR, lastSystemError_ its errno). readFrom: where the file lies now when it is not
-  // yet at trashPath (empty: at trashPath).
+  // is not read, unless the rows lacked the batch's GUID (its batch row is gone), which the file then
+  // gives, or the row is refused (STORE_CORRUPTED); without it (a file the index does not list) the
+  // file's reader gives it, a file the reader refuses gets values that never match an import, and a
+  // read that fails fails the row (STORE_IO_ERROR, lastSystemError_ its errno). readFrom: where the file lies
+  // now when it is not yet at trashPath (empty: at trashPath).
   int AddTrashRow(const std::string& trashPath, const std::string& fileName, const std::string& readFrom = {},
                   const StoredIdentity* identity = nullptr);
   int MoveFileToTrash(const std::string& relativePath);

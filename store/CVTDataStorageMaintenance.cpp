@@ -276,6 +276,12 @@ int CVTDataStorage::CheckStorage() {
               count) ||
           count != 0)
         return;
+      // A batch without the recording's GUID: its files could be stored again as new, and moved to
+      // the deleted data they could never be restored.
+      if (!CountOf(*q, "SELECT COUNT(*) FROM continuous_data_info WHERE COALESCE(org_data_guid, '') = '';",
+                   count) ||
+          count != 0)
+        return;
 
       int64_t totals[8] = {};
       checkedSound_.clear();

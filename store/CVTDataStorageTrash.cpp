@@ -215,7 +215,11 @@ int CVTDataStorage::AddTrashRow(const std::string& trashPath, const std::string&
   CRDBConnection* db = connection_.get();
   if (!db) return STORE_FAILED;
   StoredIdentity id;
-  if (identity) {
+  // A stored file whose batch's row is gone (an index the storage check finds damaged) has no GUID
+  // in its rows: the file itself gives it. A trash row without it would let the recording be
+  // stored a second time, and the deleted copy could never be restored.
+  const bool fromRows = identity && !identity->guidText.empty();
+  if (fromRows) {
     id = *identity;
   } else {
     CVTDataFileAccess* reader = nullptr;
@@ -228,7 +232,12 @@ int CVTDataStorage::AddTrashRow(const std::string& trashPath, const std::string&
       lastSystemError_ = ioError;
       return STORE_IO_ERROR;
     }
-    // A file the reader refuses still gets its row, with values that never match an import.
+    // A file the index does not list that the reader refuses still gets its row, with values that
+    // never match an import; a stored file's row is never written without its recording's GUID.
+    if (identity && (opened != 0 || !reader)) {
+      delete reader;
+      return STORE_CORRUPTED;
+    }
     if (opened == 0 && reader) {
       vt::Guid guid;
       TickTime triggerTime;

@@ -18,13 +18,22 @@ constexpr const char* kCreatePendingTable =
     "CREATE TABLE IF NOT EXISTS pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, "
     "convert_mode INTEGER NOT NULL, PRIMARY KEY (file_path));";
 
-// The stamp (size, time of the last change) of each file the reader refused, as it was before the
-// refusing read: a writer that holds no lock may still have been writing it, and the file is taken
-// again once its stamp changes. Made in a list of any age when it opens; a list that cannot take
-// it books no refusal (the run says its list failed), and the file is met again.
+// The stamp (size, time of the last change of the content and of the file's status, device and
+// inode) of each file the reader refused, as it was before the refusing read: a writer that holds
+// no lock may still have been writing it, and the file is taken again once its stamp changes. A
+// copy made again whole that keeps the file's time (cp -p) differs in its change time, and maybe
+// its inode, alone. Made in a list of any age when it opens; a list that cannot take it books no
+// refusal (the run says its list failed), and the file is met again.
 constexpr const char* kCreateRefusedTable =
     "CREATE TABLE IF NOT EXISTS vt_refused_file (file_path TEXT NOT NULL, size INTEGER NOT NULL, "
-    "modified INTEGER NOT NULL, PRIMARY KEY (file_path));";
+    "modified INTEGER NOT NULL, changed INTEGER, device INTEGER, inode INTEGER, PRIMARY KEY (file_path));";
+// The columns a stamps' table of an older list lacks (its rows keep them empty: such a refusal is
+// taken again once, and the refusal that follows books them).
+constexpr const char* kAddRefusedColumns[] = {
+    "ALTER TABLE vt_refused_file ADD COLUMN changed INTEGER;",
+    "ALTER TABLE vt_refused_file ADD COLUMN device INTEGER;",
+    "ALTER TABLE vt_refused_file ADD COLUMN inode INTEGER;",
+};
 
 // An index of our own (the table stays as the format has it): the questions by copy path (a stored file moved
 // to the deleted data, a stored copy met again) find their row without reading the whole list.
@@ -32,15 +41,17 @@ constexpr const char* kCreateRefusedTable =
 constexpr const char* kCreateCopyPathIndex =
     "CREATE INDEX IF NOT EXISTS vt_idx_import_copy_path ON import_file (copy_path);";
 
-// Whether the file has the list's table, and how many of the three made in a list of any age (the
-// two tables above and the index) it has already, in one read: a list made by this version has all
-// three, and is not asked to make each again at every open (three more statements, each taking
-// and leaving the file's lock). Equality tests, not IN: an IN list of constants makes the engine a
+// Whether the file has the list's table, and how many of the four additions made in a list of any
+// age (the two tables above, the stamps' inode column and the index) it has already, in one read:
+// a list made by this version has all four, and is not asked to make each again at every open
+// (more statements, each taking and leaving the file's lock). The table's text in the schema holds
+// every column added to it. Equality tests, not IN: an IN list of constants makes the engine a
 // temporary table with its own page cache.
 constexpr const char* kListObjects =
     "SELECT SUM(name = 'import_file'), SUM(name = 'pending_conversion' OR name = 'vt_refused_file' OR "
-    "name = 'vt_idx_import_copy_path') FROM sqlite_master;";
-constexpr int kAddedObjectCount = 3;
+    "name = 'vt_idx_import_copy_path' OR (name = 'vt_refused_file' AND instr(sql, ' inode ') > 0)) "
+    "FROM sqlite_master;";
+constexpr int kAddedObjectCount = 4;
 
 // A path's row, bound as (status, copy path, path).
 constexpr const char* kUpdateRow = "UPDATE import_file SET status=?, copy_path=? WHERE file_path=?;";
@@ -140,6 +151,8 @@ int CVTImportList::Open(const std::string& path, bool* notOurs) {
   if (added == kAddedObjectCount) return 0;
   connection_->Execute(kCreatePendingTable);  // without it, conversions are not marked
   connection_->Execute(kCreateRefusedTable);  // without it, refusals are taken again
+  // A column there already refuses its addition; one that cannot be added books no refusal.
+  for (const char* column : kAddRefusedColumns) connection_->Execute(column);
   connection_->Execute(kCreateCopyPathIndex);
   return 0;
 }
@@ -309,7 +322,8 @@ bool CVTImportList::BookImportedPendingConversion(bool newRow, const std::string
   return EndTransaction(ok);
 }
 
-bool CVTImportList::BookRefusal(bool newRow, const std::string& path, int status, const RefusedStamp& stamp) {
+bool CVTImportList::BookRefusal(bool newRow, const std::string& path, int status,
+                                const vt::FileStamp& stamp) {
   if (!connection_) return false;
   if (!BeginWrite()) return false;
   // A path listed already (by another writer of the list) has its row updated instead.
@@ -318,25 +332,38 @@ bool CVTImportList::BookRefusal(bool newRow, const std::string& path, int status
   bool ok = written == RDB_OK;
   auto row = connection_->CreateStatement();
   ok = ok && row &&
-       row->Prepare("INSERT OR REPLACE INTO vt_refused_file (file_path, size, modified) VALUES(?,?,?);") ==
-           RDB_OK &&
+       row->Prepare(
+           "INSERT OR REPLACE INTO vt_refused_file (file_path, size, modified, changed, device, inode) "
+           "VALUES(?,?,?,?,?,?);") == RDB_OK &&
        row->BindText(0, path) == RDB_OK && row->BindInt64(1, int64_t(stamp.size)) == RDB_OK &&
-       row->BindInt64(2, stamp.modifiedNs) == RDB_OK && row->Execute() == RDB_OK;
+       row->BindInt64(2, stamp.modifiedNs) == RDB_OK && row->BindInt64(3, stamp.changedNs) == RDB_OK &&
+       row->BindInt64(4, int64_t(stamp.device)) == RDB_OK &&
+       row->BindInt64(5, int64_t(stamp.inode)) == RDB_OK && row->Execute() == RDB_OK;
   row.reset();
   return EndTransaction(ok);
 }
 
-std::optional<CVTImportList::RefusedStamp> CVTImportList::GetRefusedStamp(const std::string& path) {
+std::optional<vt::FileStamp> CVTImportList::GetRefusedStamp(const std::string& path) {
   if (!connection_) return std::nullopt;
   auto statement = connection_->CreateStatement();
-  int64_t size = 0, modified = 0;
+  // A row booked by an older list lacks the later fields: no whole stamp.
+  int64_t size = 0, modified = 0, changed = 0, device = 0, inode = 0;
   if (!statement ||
-      statement->Prepare("SELECT size, modified FROM vt_refused_file WHERE file_path = ?;") != RDB_OK ||
+      statement->Prepare(
+          "SELECT size, modified, changed, device, inode FROM vt_refused_file WHERE file_path = ? "
+          "AND changed IS NOT NULL AND device IS NOT NULL AND inode IS NOT NULL;") != RDB_OK ||
       statement->BindText(0, path) != RDB_OK || statement->Execute() != RDB_OK ||
       statement->Fetch() != RDB_ROW || statement->GetInt64(0, size) != RDB_OK ||
-      statement->GetInt64(1, modified) != RDB_OK)
+      statement->GetInt64(1, modified) != RDB_OK || statement->GetInt64(2, changed) != RDB_OK ||
+      statement->GetInt64(3, device) != RDB_OK || statement->GetInt64(4, inode) != RDB_OK)
     return std::nullopt;
-  return RefusedStamp{uint64_t(size), modified};
+  vt::FileStamp stamp;
+  stamp.size = uint64_t(size);
+  stamp.modifiedNs = modified;
+  stamp.changedNs = changed;
+  stamp.device = uint64_t(device);
+  stamp.inode = uint64_t(inode);
+  return stamp;
 }
 
 std::vector<vt::SPendingConversion> CVTImportList::GetPendingConversions() {

@@ -9,14 +9,15 @@
 // the table pending_conversion (file_path, folder, convert_mode), in one transaction; the mark
 // goes when the conversion has run. A conversion killed midway is thus still marked, and is run at
 // the next automatic import; import_file stays as it was, for every program that reads the list.
-// A file the reader refused is booked together with its stamp (size and time of its last change,
-// before the read) in the table vt_refused_file, in one transaction: a file met while a writer
-// without a lock was still writing it is refused as cut short, and is taken again once it changes.
+// A file the reader refused is booked together with its stamp (size, times of its last change of
+// content and of status, device and inode, before the read) in the table vt_refused_file, in one
+// transaction: a file met while a writer without a lock was still writing it is refused as cut
+// short, and is taken again once it changes, also when it was copied again keeping its time.
 //
 // Every commit of the list is durable (DurableCommits.h). The worker books the files of its import
-// groups between BeginBookings and EndBookings (every write between them joins), in one commit of
-// the list made after the index's commits of those files; a cut before that commit takes the
-// bookings back, which the next run books again (CVTImportList.cpp).
+// groups, and the refusals of the reader, between BeginBookings and EndBookings (every write
+// between them joins), in one commit of the list made after the index's commits of those files; a
+// cut before that commit takes the bookings back, which the next run books again (CVTImportList.cpp).
 //
 // The main window's moves of stored files book by copy path, and nothing meets those files again
 // to book them anew: bookings of theirs that do not commit are owed. They are kept, in order, in
@@ -32,6 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
 #include "store/CRDBConnection.h"
 
 enum IMPORT_FILE_STATUS : int {
@@ -95,17 +97,13 @@ class CVTImportList {
   // one transaction: both or neither. True when committed.
   bool BookImportedPendingConversion(bool newRow, const std::string& path, const std::string& copyPath,
                                      const std::string& folder, int convertMode);
-  // A file's stamp as it was before the read that refused it.
-  struct RefusedStamp {
-    uint64_t size = 0;
-    int64_t modifiedNs = 0;
-    bool operator==(const RefusedStamp&) const = default;
-  };
   // Books a path refused with status (a new row, or the row updated; no copy path) and keeps its
-  // stamp, in one transaction: both or neither. True when committed.
-  bool BookRefusal(bool newRow, const std::string& path, int status, const RefusedStamp& stamp);
-  // The stamp kept with a path's refusal (none when it has none, or the list cannot tell).
-  std::optional<RefusedStamp> GetRefusedStamp(const std::string& path);
+  // stamp as it was before the read that refused it (every field), in one transaction: both or
+  // neither. True when committed.
+  bool BookRefusal(bool newRow, const std::string& path, int status, const vt::FileStamp& stamp);
+  // The stamp kept with a path's refusal (none when it has none, has only the fields an older list
+  // kept, or the list cannot tell).
+  std::optional<vt::FileStamp> GetRefusedStamp(const std::string& path);
   // The conversions marked pending, oldest first (none when the list cannot tell).
   std::vector<vt::SPendingConversion> GetPendingConversions();
   // Takes a path's mark away once its conversion has run; true when it is gone.

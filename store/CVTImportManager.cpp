@@ -66,6 +66,20 @@ const std::string kMayBeUnfinishedWords = "The file may not be whole yet: it is 
 // group, and another process that writes the list waits far less than its busy time-out.
 constexpr auto kBookingsWait = std::chrono::seconds(1);
 
+// Statuses of the reader's refusals (a verdict on the content); 8 only in lists of older runs.
+bool IsReaderRefusal(int listed) {
+  switch (listed) {
+    case IMPORT_STATUS_INVALID_FILE:
+    case IMPORT_STATUS_CRC_ERROR:
+    case IMPORT_STATUS_OPEN_ERROR:
+    case IMPORT_STATUS_EXCEPTION:
+    case IMPORT_STATUS_INVALID_CHANNEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 const SFailureBooking* FailureBookingOf(int result) {
   for (const SFailureBooking& b : kFailureBookings)
     if (b.result == result) return &b;
@@ -448,30 +462,45 @@ void CVTImportManager::BookStatus(int listed, const std::string& path, const std
 
 void CVTImportManager::BookRefusal(int listed, const std::string& path, int status,
                                    const vt::FileStamp& before) {
-  if (!list_ ||
-      !list_->BookRefusal(listed == IMPORT_STATUS_NONE, path, status, {before.size, before.modifiedNs}))
-    listFailed_ = true;
+  // Refusals join the run's open bookings, as the groups' files do, and share their commit: a
+  // folder of many refused files pays one durable commit a second, not one a file. A refusal lost
+  // with that commit leaves its file to be read and refused again.
+  if (list_ && !bookingsOpen_ && list_->BeginBookings()) {
+    bookingsOpen_ = true;
+    bookingsBegun_ = std::chrono::steady_clock::now();
+  }
+  if (!list_ || !list_->BookRefusal(listed == IMPORT_STATUS_NONE, path, status, before)) listFailed_ = true;
   ++bookedCount_;
 }
 
-bool CVTImportManager::RefusedFileChanged(int listed, const std::string& path) {
-  // Statuses of the reader's refusals (a verdict on the content); 8 only in lists of older runs.
-  switch (listed) {
-    case IMPORT_STATUS_INVALID_FILE:
-    case IMPORT_STATUS_CRC_ERROR:
-    case IMPORT_STATUS_OPEN_ERROR:
-    case IMPORT_STATUS_EXCEPTION:
-    case IMPORT_STATUS_INVALID_CHANNEL:
-      break;
-    default:
-      return false;
+bool CVTImportManager::PassOverAgain(int listed, const std::string& path) {
+  // The latest of the two verdicts counts: a refused file that changed and then did not fit is kept
+  // as it did not fit.
+  std::optional<vt::FileStamp> kept;
+  bool didNotFit = false;
+  if (mode_ == IMPORT_MODE_AUTOMATIC) {
+    if (auto known = didNotFit_.find(path); known != didNotFit_.end()) {
+      kept = known->second;
+      didNotFit = true;
+    }
+  }
+  if (!didNotFit) {
+    if (!IsReaderRefusal(listed) || !list_) return false;
+    // A refusal booked without its whole stamp (by a list of an older run) is taken again once:
+    // the refusal that follows books one.
+    kept = list_->GetRefusedStamp(path);
+    if (!kept) return false;
   }
   vt::FileStamp now;
-  if (!list_ || !vt::GetFileStamp(path, now)) return false;
-  // A refusal booked without its stamp (by a list of an older run) is taken again once: the
-  // refusal that follows books one.
-  const std::optional<CVTImportList::RefusedStamp> kept = list_->GetRefusedStamp(path);
-  return !kept || *kept != CVTImportList::RefusedStamp{now.size, now.modifiedNs};
+  if (!vt::GetFileStamp(path, now)) return true;  // nothing there to look at again
+  // Any field that differs: a copy made again whole that kept the file's time has a new change
+  // time (and maybe a new inode) alone.
+  if (now != *kept) {
+    if (didNotFit) didNotFit_.erase(path);
+    return false;
+  }
+  // A file that did not fit is looked at again once the disk has room for it.
+  return !didNotFit || !storage_->FitsOnDisk(now.size);
 }
 
 bool CVTImportManager::EndImportGroup() {
@@ -546,17 +575,17 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   } else if (list_) {
     listed = list_->GetStatus(path);
   }
+  // A file the reader refused may have been made whole since (a writer went on, or it was copied
+  // again): it counts as new to the storage (its folder's conversion follows its import). The
+  // automatic and manual runs pass it over, untold, while it stands as it was refused; a file
+  // open, which a user asked for, reads it again and says why it is refused every time.
+  const bool retaken = IsReaderRefusal(listed);
   bool attempt = false;
-  // A file the reader refused that has changed since: a writer may have made it whole. It counts
-  // as new to the storage (its folder's conversion follows its import).
-  bool retaken = false;
   switch (mode_) {
     case IMPORT_MODE_AUTOMATIC:
-      retaken = RefusedFileChanged(listed, path);
       attempt = listed == IMPORT_STATUS_NONE || retaken;
       break;
     case IMPORT_MODE_MANUAL:
-      retaken = RefusedFileChanged(listed, path);
       attempt = listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_DELETED ||
                 listed == IMPORT_STATUS_IN_TRASH ||
                 (listed == IMPORT_STATUS_IMPORTED && !HoldsListedCopy(path)) || retaken;
@@ -564,23 +593,14 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
     case IMPORT_MODE_FILE_OPEN:
       attempt = listed == IMPORT_STATUS_NONE || listed == IMPORT_STATUS_IMPORTED ||
                 listed == IMPORT_STATUS_DELETED || listed == IMPORT_STATUS_IMPORTED_ALREADY ||
-                listed == IMPORT_STATUS_IN_TRASH || RefusedFileChanged(listed, path);
+                listed == IMPORT_STATUS_IN_TRASH || retaken;
       break;
     default:
       break;
   }
   if (!attempt) return false;
+  if (mode_ != IMPORT_MODE_FILE_OPEN && PassOverAgain(listed, path)) return false;
   const bool fresh = listed == IMPORT_STATUS_NONE || retaken;
-  // A file that did not fit is not tried again by the automatic runs, nor told again, while it
-  // stays as it was and still does not fit.
-  if (mode_ == IMPORT_MODE_AUTOMATIC && !didNotFit_.empty()) {
-    if (auto known = didNotFit_.find(path); known != didNotFit_.end()) {
-      vt::FileStamp now;
-      if (vt::GetFileStamp(path, now) && known->second == now && !storage_->FitsOnDisk(now.size))
-        return false;
-      didNotFit_.erase(known);
-    }
-  }
 
   // A failed file leaves no copy path behind: failures are booked without one, so that a later
   // status change of some stored file never reaches their rows.

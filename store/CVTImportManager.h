@@ -22,8 +22,10 @@
 // run takes them again. A file that is still being written (changed in the
 // last two seconds, or while it was imported) is not booked and is tried again at the next run.
 // A file the reader refuses is booked with its stamp: a writer that holds no lock and pauses may
-// leave it cut short for longer, and every run takes it again once its size or time differs from
-// that stamp, and passes it over, untold, while it does not.
+// leave it cut short for longer, and every automatic or manual run takes it again once any field
+// of its stamp (size, times of change, device, inode) differs, and passes it over, untold, while
+// none does; a file open reads it again and says why every time. Refusals share the bookings'
+// commit.
 // Each run tells its own outcome (added, failed, complete, whether its log holds every line), so
 // nobody reads it back from the log. A folder that exists and cannot be listed ends the run as
 // an error: a listing cut short never passes for a folder with fewer files. A full disk ends the
@@ -202,9 +204,11 @@ class CVTImportManager : public CZThread {
                   const vt::SPendingConversion* conversion);
   // Books a refusal of the reader with the file's stamp from before the read.
   void BookRefusal(int listed, const std::string& path, int status, const vt::FileStamp& before);
-  // Whether a path listed with a refusal of the reader differs now from the stamp its refusal was
-  // booked with (or has none): the file is taken again.
-  bool RefusedFileChanged(int listed, const std::string& path);
+  // Whether a file passed over before is passed over again, untold: one the reader refused (the
+  // list keeps its stamp) or, in the automatic runs, one larger than the free space (this worker
+  // keeps its stamp), while every field of its stamp is as it was then (and, larger than the free
+  // space, it still does not fit). A refusal whose whole stamp is not known is taken again.
+  bool PassOverAgain(int listed, const std::string& path);
   void ConvertImportedFile(const std::string& folder, const std::string& path, int convertMode);
   bool ShouldStop() const;
   // Whether a file of that stamp changed so recently that it may still be being written.

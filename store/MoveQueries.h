@@ -16,7 +16,9 @@ inline constexpr const char* kFileRowCount = "SELECT COUNT(*) FROM file WHERE fi
 inline constexpr const char* kTrashRowCount = "SELECT COUNT(*) FROM trash WHERE file_path = ?;";
 // The stored file's row and what its removal needs.
 // With it, what the import's duplicate test compares (the recording's GUID from its batch), for the
-// file's trash row: the file itself may not be readable when it moves.
+// file's trash row: the file itself may not be readable when it moves. A file whose batch row is
+// gone (an index the storage check finds damaged) still has its row here, with no GUID: the move
+// takes the GUID from the file, or is refused (AddTrashRow).
 inline constexpr const char* kFileRow =
     "SELECT f.file_id, f.cont_data_id, f.file_name, f.stop_factor, f.inst_serial_no, f.start_data_no, "
     "f.end_data_no, f.mem_start_data_no, f.trigger_data_no, f.trigger_time, c.org_data_guid FROM file f "

@@ -302,8 +302,41 @@ TEST_F(AppLifecycleTest, AStartWithoutItsInstanceFolderSaysWhyAndFails) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: its runtime folder " + root_ +
                                        "/Morvane/Vantrel/.instance-" + std::to_string(::geteuid()) +
-                                       " cannot be used (" + std::strerror(ENOTDIR) + ").");
+                                       " cannot be used (" + std::strerror(ENOTDIR) +
+                                       "). Make that folder one you can write to, or start Vantrel with "
+                                       "VANTREL_ROOT set to a folder of yours that can be written.");
   EXPECT_TRUE(vt::IsRegularFile(root_ + "/Morvane"));
+}
+
+// A user whose home cannot hold the instance folder, and who has no place of its own instead (no
+// login runtime folder, and another user's name in /tmp), is told both places and what to do.
+TEST_F(AppLifecycleTest, AStartWithoutAHomeOrAPlaceInsteadNamesBothAndFails) {
+  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
+  vt_test::ScopedEnv noSession("XDG_RUNTIME_DIR", std::nullopt);
+  const std::string plain = root_ + "/plain";
+  ASSERT_TRUE(vt::WriteFileAtomic(plain, "a file, not a folder"));
+  ASSERT_TRUE(vt::CreateFolders(root_ + "/tmp"));
+  const std::string taken = root_ + "/tmp/vantrel-instance-" + std::to_string(::geteuid());
+  ASSERT_TRUE(vt::WriteFileAtomic(taken, "another user's"));
+  vt::SetPasswordHomeForTest(plain + "/home");
+  vt::SetLoginRuntimeBase(root_ + "/no-logins");
+  vt::SetRuntimeFolderFallbackBase(root_ + "/tmp");
+  vt::MessageBoxCapture boxes;
+  auto app = std::make_unique<CVantrelApp>(RecordingFactory());
+  EXPECT_FALSE(app->InitInstance());
+  EXPECT_EQ(app->ExitInstance(), 1);
+  app.reset();
+  vt::SetPasswordHomeForTest(std::nullopt);
+  vt::SetLoginRuntimeBase("");
+  vt::SetRuntimeFolderFallbackBase("");
+  const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: its runtime folder " + plain +
+                                       "/home/.local/share/Morvane/Vantrel/.instance-" +
+                                       std::to_string(::geteuid()) + " cannot be used (" +
+                                       std::strerror(ENOTDIR) + "), nor can " + taken +
+                                       ". Make that folder one you can write to, or start Vantrel with "
+                                       "VANTREL_ROOT set to a folder of yours that can be written.");
 }
 
 }  // namespace

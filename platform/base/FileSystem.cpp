@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -388,39 +389,29 @@ static ssize_t ReadFully(int fd, char* buffer, std::size_t size) {
   return ssize_t(done);
 }
 
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data) {
-  data.clear();
+// How ReadRegularFile reads: whether a link at the path is followed (else the name itself must be
+// a regular file), the most bytes taken, and the size of each piece.
+struct RegularFileRead {
+  bool followLinks = true;
+  uint64_t maxBytes = UINT64_MAX;
+  std::size_t pieceBytes = 1 << 16;
+};
+
+// The one open-check-read of both readers below: a regular file read to its end in pieces given to
+// onPiece, never past the limit (a file that grew meanwhile is refused, never cut short).
+static SmallFileRead ReadRegularFile(const std::string& path, const RegularFileRead& how,
+                                     const std::function<void(std::string_view piece)>& onPiece) {
+  assert(how.pieceBytes > 0);
   // Looked at before it is opened: opening a device may already do something.
   struct stat named;
-  if (pointed::Stat(path.c_str(), &named) != 0)
+  if ((how.followLinks ? pointed::Stat(path.c_str(), &named) : pointed::Lstat(path.c_str(), &named)) != 0)
     return errno == ENOENT || errno == ENOTDIR ? SmallFileRead::Missing : SmallFileRead::Unreadable;
   if (!S_ISREG(named.st_mode)) return SmallFileRead::NotAFile;
-  if (uint64_t(named.st_size) > maxBytes) return SmallFileRead::TooLarge;
-  // Without blocking, and looked at again once open: a FIFO put in its place meanwhile does not
-  // wait for a writer.
-  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
-  if (in.fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Unreadable;
-  struct stat opened;
-  if (pointed::Fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
-  if (!S_ISREG(opened.st_mode)) return SmallFileRead::NotAFile;
-  // To its end, never past the limit: a file that grew meanwhile is refused, never cut short.
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ReadFully(in.fd, buffer, sizeof buffer);
-    if (n < 0 || data.size() + std::size_t(n) > maxBytes) {
-      data.clear();
-      return n < 0 ? SmallFileRead::Unreadable : SmallFileRead::TooLarge;
-    }
-    data.append(buffer, std::size_t(n));
-    if (std::size_t(n) < sizeof buffer) return SmallFileRead::Read;
-  }
-}
-
-SmallFileRead ReadFileInPieces(const std::string& path, std::size_t pieceBytes,
-                               const std::function<void(std::string_view piece)>& onPiece) {
-  assert(pieceBytes > 0);
-  Fd in(RetryInterrupted(
-      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW); }));
+  if (uint64_t(named.st_size) > how.maxBytes) return SmallFileRead::TooLarge;
+  // Without blocking, and looked at again once open: a FIFO or a link put in its place meanwhile
+  // does not wait for a writer, nor lead elsewhere.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (how.followLinks ? 0 : O_NOFOLLOW);
+  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), flags); }));
   if (in.fd < 0)
     return errno == ENOENT  ? SmallFileRead::Missing
            : errno == ELOOP ? SmallFileRead::NotAFile
@@ -428,14 +419,30 @@ SmallFileRead ReadFileInPieces(const std::string& path, std::size_t pieceBytes,
   struct stat opened;
   if (pointed::Fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
   if (!S_ISREG(opened.st_mode)) return SmallFileRead::NotAFile;
-  std::unique_ptr<char[]> piece(new (std::nothrow) char[pieceBytes]);
+  std::unique_ptr<char[]> piece(new (std::nothrow) char[how.pieceBytes]);
   if (!piece) return SmallFileRead::Unreadable;
+  uint64_t total = 0;
   for (;;) {
-    const ssize_t n = ReadFully(in.fd, piece.get(), pieceBytes);
+    const ssize_t n = ReadFully(in.fd, piece.get(), how.pieceBytes);
     if (n < 0) return SmallFileRead::Unreadable;
+    total += uint64_t(n);
+    if (total > how.maxBytes) return SmallFileRead::TooLarge;
     if (n > 0) onPiece(std::string_view(piece.get(), std::size_t(n)));
-    if (std::size_t(n) < pieceBytes) return SmallFileRead::Read;
+    if (std::size_t(n) < how.pieceBytes) return SmallFileRead::Read;
   }
+}
+
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data) {
+  data.clear();
+  const SmallFileRead read = ReadRegularFile(path, {.followLinks = true, .maxBytes = maxBytes},
+                                             [&](std::string_view piece) { data.append(piece); });
+  if (read != SmallFileRead::Read) data.clear();
+  return read;
+}
+
+SmallFileRead ReadFileInPieces(const std::string& path, std::size_t pieceBytes,
+                               const std::function<void(std::string_view piece)>& onPiece) {
+  return ReadRegularFile(path, {.followLinks = false, .pieceBytes = pieceBytes}, onPiece);
 }
 
 bool SameFileContents(const std::string& a, const std::string& b) {

@@ -115,8 +115,9 @@ bool ReadWholeFile(const std::string& path, std::string& data);
 enum class SmallFileRead { Read, Missing, NotAFile, TooLarge, Unreadable };
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data);
 // A regular file of any size read to its end in pieces of at most pieceBytes, each given to onPiece
-// in order: memory stays bounded whatever its size. Opened as ReadSmallFile opens (without waiting
-// for a FIFO), and not through a link. Read, or why nothing more could be read (TooLarge never).
+// in order: memory stays bounded whatever its size. Looked at and opened as ReadSmallFile does
+// (without waiting for a FIFO), but never through a link (a link is NotAFile). Read, or why nothing
+// more could be read (TooLarge never).
 SmallFileRead ReadFileInPieces(const std::string& path, std::size_t pieceBytes,
                                const std::function<void(std::string_view piece)>& onPiece);
 // Whether two files hold the same bytes, read side by side in small pieces: memory stays bounded

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,19 +61,22 @@ static bool SessionFolder(std::string* dir) {
   return UsableFolder(*dir);
 }
 
-// The program root that every session of this user shares: $VANTREL_ROOT where the program is
-// given one, else below the home the password database names, which no session's variables
-// ($HOME, $XDG_DATA_HOME, $XDG_RUNTIME_DIR) move.
-static std::string SharedProgramRoot() {
-  if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return ProgramRoot();
+// The home the password database names for this user ("" when it names none, or not an absolute
+// path); a test puts another in its place.
+static std::optional<std::string> g_passwordHome;
+static std::string PasswordHome() {
+  if (g_passwordHome) return *g_passwordHome;
   std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* found = nullptr;
   if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
       found->pw_dir && found->pw_dir[0] == '/')
-    return JoinPath(found->pw_dir, ".local/share");
-  return ProgramRoot();  // a user the system does not list: the session's root is all there is
+    return found->pw_dir;
+  return {};
 }
+
+// The folder that holds the login runtime folders of every user (<base>/<uid>).
+static std::string g_userRunBase = "/run/user";
 
 // The user's own folder below a program root, which no other user's folder in /tmp can take.
 static bool FolderBelowProgramRoot(std::string* dir, const std::string& root = ProgramRoot()) {
@@ -87,6 +91,38 @@ static bool FolderBelowProgramRoot(std::string* dir, const std::string& root = P
     }
   }
   return UsableFolder(*dir);
+}
+
+// A folder of this user's own at a name in a place every user may write (/tmp): made with mode
+// 0700 by this user (mkdir makes a name only where none is), else one found there that is a folder
+// and not a link, owned by this user, and open to nobody else. Another user's name there, or a
+// folder that was open to others (anything may have been put in it), is never taken.
+static bool PrivateFolderInSharedPlace(const std::string& dir) {
+  if (pointed::Mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (pointed::Lstat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;  // a file, or a link planted there
+    return false;
+  }
+  if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    errno = EPERM;
+    return false;
+  }
+  return true;
+}
+
+// The user's own login runtime folder (/run/user/<uid>), the same for every session of the user
+// while any is open: a folder, not a link, owned by the user and open to nobody else; "vantrel"
+// in it.
+static bool LoginRuntimeInstanceFolder(std::string* dir) {
+  const std::string login = JoinPath(g_userRunBase, std::to_string(::geteuid()));
+  struct stat st {};
+  if (pointed::Lstat(login.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 0777) != 0700)
+    return false;
+  *dir = JoinPath(login, "vantrel");
+  return PrivateFolderInSharedPlace(*dir);
 }
 
 bool UserRuntimeFolder(std::string* dir) {
@@ -113,17 +149,49 @@ bool UserRuntimeFolder(std::string* dir) {
   return false;
 }
 
-bool UserInstanceFolder(std::string* dir) {
+bool UserInstanceFolder(std::string* dir, std::string* triedInstead) {
+  if (triedInstead) triedInstead->clear();
   // One place for every start of this user, whatever its session's variables say: a session's
-  // runtime folder is another one (or none) in another session, and a folder in /tmp may be
-  // another one at the next start, once another user's name there is gone; two instances would
-  // then run side by side.
-  return FolderBelowProgramRoot(dir, SharedProgramRoot());
+  // runtime folder is another one (or none) in another session, and a folder in /tmp with
+  // alternative names may be another one at the next start, once another user's name there is
+  // gone; two instances would then run side by side. $VANTREL_ROOT where the program is given one,
+  // else below the home the password database names, which no session's variables move; a user
+  // the system does not list has the session's root alone.
+  if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return FolderBelowProgramRoot(dir);
+  const std::string home = PasswordHome();
+  if (home.empty()) return FolderBelowProgramRoot(dir);
+  if (FolderBelowProgramRoot(dir, JoinPath(home, ".local/share"))) return true;
+  // A home that cannot hold it (none there, read-only, another's): a place every session of this
+  // user finds the same, tried in the same order at every start. The home's failure is the one told.
+  const std::string first = *dir;
+  const int reason = errno;
+  std::string fallback;
+  if (LoginRuntimeInstanceFolder(&fallback)) {
+    *dir = fallback;
+    return true;
+  }
+  fallback = InstanceFallbackFolder();
+  if (PrivateFolderInSharedPlace(fallback)) {
+    *dir = fallback;
+    return true;
+  }
+  if (triedInstead) *triedInstead = fallback;
+  *dir = first;
+  errno = reason;
+  return false;
+}
+
+std::string InstanceFallbackFolder() {
+  return g_runtimeFallbackBase + "/vantrel-instance-" + std::to_string(::geteuid());
 }
 
 void SetRuntimeFolderFallbackBase(const std::string& base) {
   g_runtimeFallbackBase = base.empty() ? "/tmp" : base;
 }
+
+void SetPasswordHomeForTest(const std::optional<std::string>& home) { g_passwordHome = home; }
+
+void SetLoginRuntimeBase(const std::string& base) { g_userRunBase = base.empty() ? "/run/user" : base; }
 
 std::string ProgramFolder() {
   char buffer[4096];

@@ -31,9 +31,16 @@ bool UserRuntimeFolder(std::string* dir);
 // at every start of every session of the user, whatever other users made in /tmp and whatever the
 // session's variables say: "<root>/Morvane/Vantrel/.instance-<uid>", the root being $VANTREL_ROOT
 // where set, else ".local/share" in the home the password database names; made with mode 0700
-// when missing.
-// False when it cannot be made or is not this user's own (errno set).
-bool UserInstanceFolder(std::string* dir);
+// when missing. Where that home cannot hold it (missing, read-only), "vantrel" in the user's login
+// runtime folder /run/user/<uid> where that is the user's own with mode 0700, else
+// InstanceFallbackFolder().
+// False when none can be made or is this user's own: dir then names the folder in the home (or
+// below $VANTREL_ROOT) and errno its failure, and triedInstead (when given) the last place tried
+// instead of the home (empty when none was).
+bool UserInstanceFolder(std::string* dir, std::string* triedInstead = nullptr);
+// The last place UserInstanceFolder tries: /tmp/vantrel-instance-<uid>, a folder this user made
+// with mode 0700, never a link and never another user's.
+std::string InstanceFallbackFolder();
 // A path the program can use as a drive or network path: an absolute path.
 bool IsUsablePath(std::string_view path);
 

@@ -120,7 +120,7 @@ TEST_F(ImportListTest, AFoldersStatusesAreReadAtOnce) {
 
 // A list of an older run (the table import_file alone, a refusal booked without its stamp) gets
 // the table of stamps when it opens, its rows kept; a refusal's row and its stamp are written
-// both or neither.
+// both or neither, every field of the stamp kept.
 TEST_F(ImportListTest, RefusalsAreBookedWithTheirStampsInListsOfAnyAge) {
   const std::string path = Path("importlist.db");
   {
@@ -131,15 +131,22 @@ TEST_F(ImportListTest, RefusalsAreBookedWithTheirStampsInListsOfAnyAge) {
               RDB_OK);
     ASSERT_EQ(older.Execute("INSERT INTO import_file VALUES('/src/OLD.DAE', '', 7);"), RDB_OK);
   }
+  const auto stamp = [](uint64_t n) {
+    return vt::FileStamp{.device = n + 1,
+                         .inode = n + 2,
+                         .size = n + 3,
+                         .modifiedNs = int64_t(n) + 4,
+                         .changedNs = int64_t(n) + 5};
+  };
   CVTImportList list;
   ASSERT_EQ(list.Open(path), 0);
   EXPECT_EQ(list.GetStatus("/src/OLD.DAE"), 7);
   EXPECT_FALSE(list.GetRefusedStamp("/src/OLD.DAE").has_value());
-  EXPECT_TRUE(list.BookRefusal(false, "/src/OLD.DAE", 3, {100, 5}));
-  EXPECT_TRUE(list.BookRefusal(true, "/src/NEW.DAE", 7, {200, 6}));
-  EXPECT_TRUE(list.BookRefusal(false, "/src/NEW.DAE", 5, {300, 7}));  // refused again, changed
-  EXPECT_EQ(list.GetRefusedStamp("/src/OLD.DAE"), (CVTImportList::RefusedStamp{100, 5}));
-  EXPECT_EQ(list.GetRefusedStamp("/src/NEW.DAE"), (CVTImportList::RefusedStamp{300, 7}));
+  EXPECT_TRUE(list.BookRefusal(false, "/src/OLD.DAE", 3, stamp(100)));
+  EXPECT_TRUE(list.BookRefusal(true, "/src/NEW.DAE", 7, stamp(200)));
+  EXPECT_TRUE(list.BookRefusal(false, "/src/NEW.DAE", 5, stamp(300)));  // refused again, changed
+  EXPECT_EQ(list.GetRefusedStamp("/src/OLD.DAE"), stamp(100));
+  EXPECT_EQ(list.GetRefusedStamp("/src/NEW.DAE"), stamp(300));
   const std::string rows = "/src/NEW.DAE||5\n/src/OLD.DAE||3\n";
   EXPECT_EQ(Rows(), rows);
 
@@ -150,10 +157,46 @@ TEST_F(ImportListTest, RefusalsAreBookedWithTheirStampsInListsOfAnyAge) {
                         "BEGIN SELECT RAISE(ABORT, 'no'); END;"),
             RDB_OK);
   db->Close();
-  EXPECT_FALSE(list.BookRefusal(true, "/src/CUT.DAE", 7, {1, 1}));
-  EXPECT_FALSE(list.BookRefusal(false, "/src/OLD.DAE", 9, {1, 1}));
+  EXPECT_FALSE(list.BookRefusal(true, "/src/CUT.DAE", 7, stamp(1)));
+  EXPECT_FALSE(list.BookRefusal(false, "/src/OLD.DAE", 9, stamp(1)));
   EXPECT_EQ(Rows(), rows);
-  EXPECT_EQ(list.GetRefusedStamp("/src/OLD.DAE"), (CVTImportList::RefusedStamp{100, 5}));
+  EXPECT_EQ(list.GetRefusedStamp("/src/OLD.DAE"), stamp(100));
+}
+
+// A stamps' table of an older list (size and time of change alone) gets the later fields when the
+// list opens, its rows kept: a refusal booked there has no whole stamp (its file is taken again
+// once), and one booked now keeps every field.
+TEST_F(ImportListTest, AnOlderStampsTableGetsTheLaterFields) {
+  const std::string path = Path("importlist.db");
+  {
+    CRDBSQLiteConnection older;
+    ASSERT_EQ(older.Create(path), RDB_OK);
+    for (
+        const char* sql :
+        {"CREATE TABLE import_file (file_path TEXT NOT NULL, copy_path TEXT NOT NULL, status INTEGER NOT NULL, "
+         "PRIMARY KEY (file_path));",
+         "CREATE TABLE pending_conversion (file_path TEXT NOT NULL, folder TEXT NOT NULL, convert_mode INTEGER NOT "
+         "NULL, PRIMARY KEY (file_path));",
+         "CREATE TABLE vt_refused_file (file_path TEXT NOT NULL, size INTEGER NOT NULL, modified INTEGER NOT NULL, "
+         "PRIMARY KEY (file_path));",
+         "CREATE INDEX vt_idx_import_copy_path ON import_file (copy_path);",
+         "INSERT INTO import_file VALUES('/src/OLD.DAE', '', 7);",
+         "INSERT INTO vt_refused_file VALUES('/src/OLD.DAE', 10, 20);"})
+      ASSERT_EQ(older.Execute(sql), RDB_OK) << sql;
+  }
+  for (int open = 0; open < 2; ++open) {  // the second open finds every addition made
+    SCOPED_TRACE(open);
+    CVTImportList list;
+    ASSERT_EQ(list.Open(path), 0);
+    EXPECT_EQ(list.GetStatus("/src/OLD.DAE"), 7);
+    EXPECT_FALSE(list.GetRefusedStamp("/src/OLD.DAE").has_value());
+    const vt::FileStamp whole{.device = 1, .inode = 2, .size = 3, .modifiedNs = 4, .changedNs = 5 + open};
+    EXPECT_TRUE(list.BookRefusal(true, "/src/NEW.DAE", 7, whole));
+    EXPECT_EQ(list.GetRefusedStamp("/src/NEW.DAE"), whole);
+  }
+  EXPECT_EQ(
+      Shell(StandardCopy(path), "SELECT file_path, size, modified, changed FROM vt_refused_file ORDER BY 1;"),
+      "/src/NEW.DAE|3|4|6\n/src/OLD.DAE|10|20|\n");
 }
 
 // A list of any older version (the table import_file, with none, some or all of what later versions

@@ -165,6 +165,29 @@ TEST(DurableImport, EveryFlushOfARunIsMadeAndOneThatFailsFailsTheRun) {
   EXPECT_GE(SyncCalls(sweep.CleanCounts()), 2 * 4) << sweep.Summary();
 }
 
+// Files the reader refuses, met for the first time, are booked with the run's other bookings in
+// one commit of the list, not in one durable commit each: a folder of many costs a few flushes.
+TEST(DurableImport, RefusedFilesShareOneCommitOfTheList) {
+  VT_REQUIRE_FAULTS();
+  constexpr int kRefused = 12;
+  vt_test::TempFolder folder;
+  MakeSyncFixture(folder.path());
+  // Refused files alone: the run's only commits are the list's.
+  for (const char* recording : {"/src/S1.DAE", "/src/S2.DAE"})
+    ASSERT_TRUE(vt::DeleteFile(folder / recording));
+  for (int n = 1; n <= kRefused; ++n)
+    ASSERT_TRUE(vt_test::WriteFileBytes(folder / ("src/R" + std::to_string(n) + ".DAE"), "no recording"));
+  const vt_test::FaultRun run = vt_test::RunFaultRoad("StoreSyncedImport", {folder.path()}, std::nullopt);
+  ASSERT_TRUE(run.reported);
+  EXPECT_EQ(run.exitCode, 1);  // refusals are failures of the run
+  EXPECT_EQ(QueryStoreDatabase(folder / ("STORAGE/" + std::string(kImportListFileName)),
+                               "SELECT COUNT(*) FROM vt_refused_file;"),
+            std::to_string(kRefused) + "\n");
+  // The list's commit, and the storage's open: one commit a refusal would pass the count of refused
+  // files alone.
+  EXPECT_LT(SyncCalls(run.counts), kRefused);
+}
+
 // A storage with two stored recordings, the first moved to the deleted data for "restore".
 std::vector<std::string> MakeMoveFixture(const std::string& folder, const std::string& what) {
   CVTDataStorage storage;

@@ -298,15 +298,21 @@ TEST_F(ImportWorkerTest, OutcomesAreBookedAndLoggedByResult) {
     EXPECT_EQ(done_.back().lastResult, c.result);
     EXPECT_EQ(done_.back().reason, c.reason);
   }
-  // A booked failure is never tried again, in any mode.
+  // A booked failure is not tried again by a manual run while the file stands as it was; a file
+  // open, which a user asked for, reads it again (and, the reader taking it now, stores it).
   workerStorage_.SetSeams({});
-  RunFiles(IMPORT_MODE_FILE_OPEN, {Src("F1.DAE")});
+  RunFiles(IMPORT_MODE_MANUAL, {Src("F1.DAE")});
   EXPECT_EQ(done_.back().lastResult, -1);
   EXPECT_EQ(NewLogLines(),
-            (std::vector<std::string>{"I[10315] : START FILE OPEN IMPORT", "I[10316] : FINISH IMPORT"}));
+            (std::vector<std::string>{"I[10313] : START MANUAL IMPORT", "I[10316] : FINISH IMPORT"}));
   EXPECT_EQ(Shell(StandardCopy(vt::JoinPath(folder_, "importlist.db")),
                   "SELECT COUNT(*) FROM import_file WHERE copy_path <> '';"),
             "0\n");
+  RunFiles(IMPORT_MODE_FILE_OPEN, {Src("F1.DAE")});
+  EXPECT_EQ(done_.back().lastResult, STORE_OK);
+  EXPECT_EQ(NewLogLines(), (std::vector<std::string>{"I[10315] : START FILE OPEN IMPORT",
+                                                     "I[10301] : IMPORT: FILE=" + Src("F1.DAE"),
+                                                     "I[10316] : FINISH IMPORT"}));
 }
 
 TEST_F(ImportWorkerTest, AFullDiskStopsTheRunAndLaterFoldersAreNotScanned) {
@@ -996,11 +1002,16 @@ TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
     EXPECT_TRUE(refused == IMPORT_STATUS_INVALID_FILE || refused == IMPORT_STATUS_OPEN_ERROR) << refused;
     list.Close();
 
-    // Unchanged: not read again.
+    // Unchanged: not read again; a file open, which a user asked for, reads it and says why again.
     begun = 0;
     run();
-    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{start, "I[10316] : FINISH IMPORT"}));
-    EXPECT_EQ(begun, 0);
+    if (c.mode == IMPORT_MODE_FILE_OPEN) {
+      EXPECT_EQ(NewLogLines().size(), 4u);
+      EXPECT_EQ(begun, 1);
+    } else {
+      EXPECT_EQ(NewLogLines(), (std::vector<std::string>{start, "I[10316] : FINISH IMPORT"}));
+      EXPECT_EQ(begun, 0);
+    }
 
     // The writer goes on and ends the file.
     ASSERT_TRUE(vt_test::WriteFileBytes(path, whole));
@@ -1019,6 +1030,97 @@ TEST_F(ImportWorkerTest, ARecordingMetWhileItsWriterPausesIsStoredOnceWhole) {
     NewLogLines();
   }
   EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "4\n");
+}
+
+// A refused file is read again when any one field of its stamp differs from its refusal's, each
+// alone (the file itself stays as it was refused); while none differs, no run reads it.
+TEST_F(ImportWorkerTest, ARefusedFileIsReadAgainWhenAnyOneFieldOfItsStampDiffers) {
+  const std::string good = vt_test::ReadFileBytes(Good("ONE.DAE", 1));
+  const std::string path = Src("ONE.DAE");
+  ASSERT_TRUE(vt_test::WriteFileBytes(path, good.substr(0, good.size() / 2)));
+  table_[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_NONE};
+  Run(IMPORT_MODE_AUTOMATIC);
+  const std::string list = vt::JoinPath(folder_, "importlist.db");
+  ASSERT_EQ(Shell(StandardCopy(list), "SELECT COUNT(*) FROM vt_refused_file WHERE inode IS NOT NULL;"),
+            "1\n");
+  int begun = 0;
+  workerStorage_.SetSeams({.onImportStep = [&](ImportStep step) { begun += step == ImportStep::Begun; }});
+  const struct {
+    const char* field;  // "" changes nothing
+    int modes[2];
+  } cases[] = {{"", {IMPORT_MODE_AUTOMATIC, IMPORT_MODE_MANUAL}},
+               {"size", {IMPORT_MODE_AUTOMATIC, IMPORT_MODE_MANUAL}},
+               {"modified", {IMPORT_MODE_AUTOMATIC, IMPORT_MODE_MANUAL}},
+               {"changed", {IMPORT_MODE_AUTOMATIC, IMPORT_MODE_MANUAL}},
+               {"inode", {IMPORT_MODE_AUTOMATIC, IMPORT_MODE_MANUAL}},
+               {"device", {IMPORT_MODE_AUTOMATIC, IMPORT_MODE_MANUAL}}};
+  for (const auto& c : cases) {
+    for (const int mode : c.modes) {
+      SCOPED_TRACE(std::string(c.field) + " mode " + std::to_string(mode));
+      if (*c.field) {
+        auto db = NewRDBConnection(kDbmsSQLite);
+        ASSERT_EQ(db->Open(list), RDB_OK);
+        ASSERT_EQ(
+            db->Execute(std::string("UPDATE vt_refused_file SET ") + c.field + " = " + c.field + " + 1;"),
+            RDB_OK);
+      }
+      begun = 0;
+      if (mode == IMPORT_MODE_AUTOMATIC) {
+        Run(mode);
+      } else {
+        worker_.SetFolder(sources_, false);
+        Run(mode);
+      }
+      // Read again, the file is refused again and its refusal booked with its stamp as it is.
+      EXPECT_EQ(begun, *c.field ? 1 : 0);
+      NewLogLines();
+    }
+  }
+}
+
+// A recording that arrived damaged and was refused, then copied again whole over it keeping its
+// size and time (cp -p: its change time alone differs), is stored by the next automatic run; a
+// file open of a refused file that stands as it was reads it again and says why, every time.
+TEST_F(ImportWorkerTest, ARefusedFileCopiedAgainWholeWithItsTimeKeptIsStored) {
+  const std::string path = Good("KEPT.DAE", 1);
+  const std::string whole = vt_test::ReadFileBytes(path);
+  std::string damaged = whole;
+  std::fill(damaged.begin(), damaged.begin() + 64, '\0');
+  constexpr int64_t kTime = int64_t(1700000000) * 1000000000;
+  const auto write = [&](const std::string& bytes) {
+    // In place, as cp writes over a file: the same inode.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(vt::WriteAllBytes(fd, bytes.data(), bytes.size()));
+    ::close(fd);
+    ASSERT_TRUE(vt::SetModifiedTime(path, kTime));
+  };
+  write(damaged);
+  vt::FileStamp refused;
+  ASSERT_TRUE(vt::GetFileStamp(path, refused));
+
+  for (int open = 1; open <= 2; ++open) {
+    SCOPED_TRACE(open);
+    RunFiles(IMPORT_MODE_FILE_OPEN, {path});
+    EXPECT_TRUE(CVTDataStorage::IsContentVerdict(done_.back().lastResult)) << done_.back().lastResult;
+    EXPECT_FALSE(done_.back().reason.empty());
+    if (open == 2) {
+      EXPECT_EQ(done_.back().reason, done_[done_.size() - 2].reason);
+    }
+  }
+  table_[0] = {true, false, sources_, vt::AUTO_IMPORT_CONVERT_NONE};
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(done_.back().added, 0);
+
+  write(whole);
+  vt::FileStamp copied;
+  ASSERT_TRUE(vt::GetFileStamp(path, copied));
+  ASSERT_EQ(copied.size, refused.size);
+  ASSERT_EQ(copied.modifiedNs, refused.modifiedNs);
+  ASSERT_TRUE(copied.SameFile(refused));
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(done_.back().added, 1);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "1\n");
 }
 
 // A refusal booked without its stamp (by the list of an older run) is taken again once; the

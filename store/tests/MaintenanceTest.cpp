@@ -304,6 +304,13 @@ TEST_F(MaintenanceTest, CheckFindsEachInconsistencyAndPassesASoundStorage) {
              "DELETE FROM message_write_group WHERE rowid = (SELECT MIN(rowid) FROM message_write_group);");
        },
        STORE_CORRUPTED, "CORRUPTED"},
+      {"a batch without its recording's GUID",
+       [&](const std::string& f, auto&) {
+         Sql(index(f),
+             "UPDATE continuous_data_info SET org_data_guid = '' WHERE cont_data_id = "
+             "(SELECT MIN(cont_data_id) FROM continuous_data_info);");
+       },
+       STORE_CORRUPTED, "CORRUPTED"},
       {"a file row with a wrong end data number",
        [&](const std::string& f, auto&) {
          Sql(index(f), "UPDATE file SET end_data_no = end_data_no + 1 WHERE file_id = 3;");

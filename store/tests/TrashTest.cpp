@@ -3,6 +3,7 @@
 // no row of the storage; and each move killed (SIGKILL) at every step it reports, after which the
 // storage holds the file wholly moved or not at all and the same move can be made again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -299,6 +300,41 @@ TEST_F(TrashTest, AReadThatFailsDuringAMoveKeepsTheIdentityTheIndexHeld) {
     EXPECT_EQ(copy, trashPath);
     EXPECT_EQ(storage_.RestoreFile(copy, &copy), STORE_OK);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM file; SELECT COUNT(*) FROM trash;"), "3\n0\n");
+  }
+}
+
+// A stored file whose batch row is gone (the index is damaged) moves to the deleted data with the
+// recording's GUID taken from the file, alone and in a group: the source met again is found there,
+// and is restored. A file that cannot give it either is not moved, and no trash row is written.
+TEST_F(TrashTest, AFileWhoseBatchRowIsGoneKeepsItsRecordingsIdentityOrStays) {
+  ImportBatch();
+  const std::string guid = Query("SELECT org_data_guid FROM continuous_data_info;");
+  ASSERT_NE(guid, "\n");
+  Sql("DELETE FROM continuous_data_info;");
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "group" : "alone");
+    const int k = group ? 1 : 0;
+    EXPECT_EQ(group ? storage_.MoveFilesToTrash({copies_[k]}, [](const std::string&, int) {})
+                    : storage_.MoveFileToTrash(copies_[k]),
+              STORE_OK);
+    const std::string trashPath = "TRASH" + copies_[k].substr(5);
+    EXPECT_EQ(Query("SELECT org_data_guid FROM trash WHERE file_path = '" + trashPath + "';"), guid);
+    std::string copy;
+    ASSERT_EQ(Import(sources_by_k_[k], &copy), STORE_IN_TRASH);
+    EXPECT_EQ(copy, trashPath);
+  }
+  // The last file no longer reads as a recording: it stays, with its rows, and no trash row is made.
+  const std::string stored = vt::JoinPath(storage_.GetFolder(), copies_[2]);
+  ASSERT_EQ(::chmod(stored.c_str(), 0644), 0);
+  ASSERT_TRUE(vt_test::WriteFileBytes(stored, "no recording"));
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "group" : "alone");
+    EXPECT_NE(group ? storage_.MoveFilesToTrash({copies_[2]}, [](const std::string&, int) {})
+                    : storage_.MoveFileToTrash(copies_[2]),
+              STORE_OK);
+    EXPECT_TRUE(vt::FileExists(stored));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM file; SELECT COUNT(*) FROM trash WHERE org_data_guid = '';"),
+              "1\n0\n");
   }
 }
 

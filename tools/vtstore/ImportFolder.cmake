@@ -1,6 +1,8 @@
 # Runs `vtstore import-folder` on a fresh VANTREL_ROOT: an automatic run over a folder with a
 # sub-folder imports the top files only, a second run with --subfolders only the new one, a run
-# with nothing new prints just its start and finish, and bad arguments are refused.
+# with nothing new prints just its start and finish, and bad arguments are refused. A recording
+# refused when it arrived damaged is stored once copied again whole with its time kept, and a file
+# open of a refused file, or of nothing, fails, saying why every time.
 file(REMOVE_RECURSE ${WORK})
 set(ENV{VANTREL_ROOT} ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src/sub)
@@ -74,3 +76,35 @@ run(1 ${VTSTORE} import-folder Plant ${WORK}/src3)
 file(REMOVE ${log_folder})
 file(RENAME ${log_folder}.away ${log_folder})
 run(0 ${VTSTORE} import-folder Plant ${WORK}/src3 --mode open)
+
+# A recording refused when it arrived damaged, and then copied again whole keeping its time (the
+# same size and time of change, a new change of status) is stored by the next run; while it stays
+# refused, a file open of it fails every time, saying why, and so does one that opens nothing.
+file(MAKE_DIRECTORY ${WORK}/whole ${WORK}/src4 ${WORK}/empty)
+run(0 ${VTRECGEN} newer --records 20 --count 1 --start 1700500000 --serial CLI4 ${WORK}/whole)
+set(whole ${WORK}/whole/000001.DAE)
+set(arrived ${WORK}/src4/000001.DAE)
+run(0 touch -m -d @1700600000 ${whole})
+run(0 cp -p ${whole} ${arrived})
+run(0 dd if=/dev/zero of=${arrived} bs=64 count=1 conv=notrunc status=none)
+run(0 touch -m -d @1700600000 ${arrived})
+run(1 ${VTSTORE} import-folder Plant ${WORK}/src4)
+run(0 ${VTSTORE} import-folder Plant ${WORK}/src4)
+strip_times()
+if(NOT out STREQUAL "I[10314] : START AUTOMATIC IMPORT\nI[10316] : FINISH IMPORT\n")
+  message(FATAL_ERROR "a refused file unchanged was read again:\n${out}")
+endif()
+foreach(attempt 1 2)
+  run(1 ${VTSTORE} import-folder Plant ${WORK}/src4 --mode open)
+  string(FIND "${out}" "${arrived}" told)
+  if(told EQUAL -1)
+    message(FATAL_ERROR "file open ${attempt} of a refused file did not say why:\n${out}")
+  endif()
+endforeach()
+run(1 ${VTSTORE} import-folder Plant ${WORK}/empty --mode open)
+run(0 cp -p ${whole} ${arrived})
+run(0 ${VTSTORE} import-folder Plant ${WORK}/src4)
+strip_times()
+if(NOT out STREQUAL "I[10314] : START AUTOMATIC IMPORT\nI[10301] : IMPORT: FILE=${arrived}\nI[10316] : FINISH IMPORT\n")
+  message(FATAL_ERROR "the file copied again whole was not stored:\n${out}")
+endif()

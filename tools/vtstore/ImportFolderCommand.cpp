@@ -5,7 +5,8 @@
 // CR). auto makes DIR the only automatic-import folder, manual imports the folder, open imports
 // the data files found directly in DIR as the list of a file-open import. The exit code is the
 // worker's own outcome, never read back from the log: 0 when the run went through and wrote no
-// error line, 1 when it ended early, met a failure, could not write its log, or its lines could
+// error line (and, opening files, gave a stored file to show, as the program's File > Open does),
+// 1 when it ended early, met a failure, opened nothing, could not write its log, or its lines could
 // not be read back for printing; 2 on bad arguments.
 #include "tools/vtstore/ImportFolderCommand.h"
 
@@ -93,6 +94,9 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
       worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed();
   if (worker.LogFailed())
     std::fprintf(stderr, "vtstore: the import log %s lacks lines of this run\n", logPath.c_str());
+  // A file open that leaves no stored file to show has opened nothing, whatever its log says.
+  const bool openedNothing = mode == IMPORT_MODE_FILE_OPEN && worker.GetCopyPath().empty();
+  if (openedNothing) std::fprintf(stderr, "vtstore: the open imported nothing\n");
 
   // Only the run's part of the file is read: a day's log may hold many runs before it.
   vt::ReadOnlyFile log;
@@ -110,5 +114,5 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
     std::printf("%s\n", line.c_str());
     at = end + 1;
   }
-  return succeeded ? 0 : 1;
+  return succeeded && !openedNothing ? 0 : 1;
 }

@@ -93,6 +93,11 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
   if (listFailed)
     std::fprintf(stderr, "vtstore: the import list lacks bookings: %zu kept for the next session, %zu lost\n",
                  outcome.owed, outcome.unbooked);
+  if (outcome.failure == STORE_CORRUPTED)
+    std::fprintf(stderr,
+                 "vtstore: the index lacks what recording a file holds (its batch) and the file cannot "
+                 "tell it: the storage is damaged; the file stays where it was (vtstore check, then "
+                 "vtstore rebuild)\n");
   if (logFailed) std::fprintf(stderr, "vtstore: the operation log lacks lines of the moves\n");
   if (outcome.leftOnDisk > 0)
     std::fprintf(stderr, "vtstore: %zu files deleted for good stay on the disk until the next opening\n",

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,9 @@ TEST(FileSystem, AListingAskedToStopEndsWithinABlockAndListsNothing) {
 
 }  // namespace
 
+// Both readers open a file the same way: only a regular file, never waiting for a FIFO nor opening
+// a device; the small one up to its limit (a file over it is refused without a byte read), through
+// links; the one in pieces whatever its size, never through a link, its pieces the file in order.
 TEST(FileSystem, SmallFileReadTakesOnlyARegularFileUpToItsLimit) {
   TempFolder dir;
   ASSERT_TRUE(vt::WriteFileAtomic(dir / "small", "abc"));
@@ -224,13 +228,29 @@ TEST(FileSystem, SmallFileReadTakesOnlyARegularFileUpToItsLimit) {
     const char* name;
     R result;
     std::size_t size;
-  } cases[] = {{"small", R::Read, 3},    {"limit", R::Read, 100},    {"link", R::Read, 3},
-               {"over", R::TooLarge, 0}, {"huge", R::TooLarge, 0},   {"fifo", R::NotAFile, 0},
-               {"zero", R::NotAFile, 0}, {"folder", R::NotAFile, 0}, {"missing", R::Missing, 0}};
+    std::optional<R> inPieces;  // nullopt: not read in pieces (too large to read in a test)
+  } cases[] = {{"small", R::Read, 3, R::Read},         {"limit", R::Read, 100, R::Read},
+               {"link", R::Read, 3, R::NotAFile},      {"over", R::TooLarge, 0, R::Read},
+               {"huge", R::TooLarge, 0, std::nullopt}, {"fifo", R::NotAFile, 0, R::NotAFile},
+               {"zero", R::NotAFile, 0, R::NotAFile},  {"folder", R::NotAFile, 0, R::NotAFile},
+               {"missing", R::Missing, 0, R::Missing}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::string data = "left over";
-    EXPECT_EQ(vt::ReadSmallFile(dir / c.name, 100, data), c.result) << c.name;
-    EXPECT_EQ(data.size(), c.size) << c.name;
+    EXPECT_EQ(vt::ReadSmallFile(dir / c.name, 100, data), c.result);
+    EXPECT_EQ(data.size(), c.size);
+    if (!c.inPieces) continue;
+    std::string pieces;
+    std::size_t count = 0;
+    EXPECT_EQ(vt::ReadFileInPieces(dir / c.name, 7,
+                                   [&](std::string_view piece) {
+                                     EXPECT_LE(piece.size(), 7u);
+                                     pieces += piece;
+                                     ++count;
+                                   }),
+              *c.inPieces);
+    EXPECT_EQ(pieces, *c.inPieces == R::Read ? vt_test::ReadFileBytes(dir / c.name) : "");
+    EXPECT_EQ(count, (pieces.size() + 6) / 7);
   }
 }
 

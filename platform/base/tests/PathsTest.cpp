@@ -1,9 +1,19 @@
-// Paths: the program root's fallbacks and the component helpers the readers and stores use.
+// Paths: the program root's fallbacks, the instance folder's places, and the component helpers the
+// readers and stores use.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RuntimeFolderTestHook.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -64,6 +74,93 @@ TEST(Paths, ExtensionTestLooksAtTheLastComponentWithoutCase) {
       {"/x.DAE/file", false}, {"/x.DAE/file.DAD", false}, {"DAE", false},
   };
   for (const auto& c : cases) EXPECT_EQ(vt::HasExtension(c.path, ".DAE"), c.dae) << c.path;
+}
+
+// Where the home the password database names cannot hold the instance folder, the user's own
+// login runtime folder holds it, else a folder of the user's own in /tmp; each only when it passes
+// the checks a place other users can write needs. Every case is asked twice: each start finds the
+// same folder. A home that can hold it is taken whatever the other places hold.
+TEST(Paths, TheInstanceFolderFallsBackWhereTheHomeCannotHoldIt) {
+  const std::string uid = std::to_string(::geteuid());
+  const auto folder = [](const std::string& path, mode_t mode) {
+    return vt::CreateFolders(path) && ::chmod(path.c_str(), mode) == 0;
+  };
+  struct Case {
+    const char* what;
+    bool homeUsable;
+    std::function<bool(const std::string& run, const std::string& tmp)> plant;
+    const char* expected;  // "home", "run", "tmp", or "" for none
+    int error;             // errno when none
+  };
+  const std::string login = "/" + uid, shared = "/vantrel-instance-" + uid;
+  const Case cases[] = {
+      {"a home that can hold it", true, [&](auto& r, auto&) { return folder(r + login, 0700); }, "home", 0},
+      {"the login runtime folder", false, [&](auto& r, auto&) { return folder(r + login, 0700); }, "run", 0},
+      {"no login runtime folder", false, [](auto&, auto&) { return true; }, "tmp", 0},
+      {"a login runtime folder open to others", false,
+       [&](auto& r, auto&) { return folder(r + login, 0755); }, "tmp", 0},
+      {"a link for the login runtime folder", false,
+       [&](auto& r, auto& t) {
+         return folder(t + "/elsewhere", 0700) &&
+                ::symlink((t + "/elsewhere").c_str(), (r + login).c_str()) == 0;
+       },
+       "tmp", 0},
+      {"a file at the name in /tmp", false,
+       [](auto&, auto& t) {
+         return vt::WriteFileAtomic(t + "/vantrel-instance-" + std::to_string(::geteuid()), "x");
+       },
+       "", ENOTDIR},
+      {"a link at the name in /tmp", false,
+       [&](auto&, auto& t) {
+         return folder(t + "/mine", 0700) && ::symlink((t + "/mine").c_str(), (t + shared).c_str()) == 0;
+       },
+       "", ENOTDIR},
+      {"a folder at the name in /tmp open to others", false,
+       [&](auto&, auto& t) { return folder(t + shared, 0777); }, "", ENOTDIR},
+      // Only a privileged test can give a folder to another user.
+      {"another user's folder at the name in /tmp", false,
+       [&](auto&, auto& t) {
+         return ::geteuid() != 0 ||
+                (folder(t + shared, 0700) && ::chown((t + shared).c_str(), 65534, 65534) == 0);
+       },
+       ::geteuid() == 0 ? "" : "tmp", ENOTDIR},
+  };
+  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vt_test::TempFolder home, run, tmp;
+    ASSERT_TRUE(c.plant(run.path(), tmp.path()));
+    // A home below a file cannot hold a folder, whoever asks.
+    const std::string unusable = home / "file";
+    ASSERT_TRUE(vt::WriteFileAtomic(unusable, "not a folder"));
+    vt::SetPasswordHomeForTest(c.homeUsable ? home.path() : unusable + "/home");
+    vt::SetLoginRuntimeBase(run.path());
+    vt::SetRuntimeFolderFallbackBase(tmp.path());
+    const std::string inHome =
+        (c.homeUsable ? home.path() : unusable + "/home") + "/.local/share/Morvane/Vantrel/.instance-" + uid;
+    const std::string expected = std::string(c.expected) == "home"  ? inHome
+                                 : std::string(c.expected) == "run" ? run / (uid + "/vantrel")
+                                 : std::string(c.expected) == "tmp" ? tmp.path() + shared
+                                                                    : inHome;
+    for (int start = 0; start < 2; ++start) {
+      std::string dir;
+      errno = 0;
+      const bool found = vt::UserInstanceFolder(&dir);
+      EXPECT_EQ(found, *c.expected != '\0');
+      EXPECT_EQ(dir, expected);
+      if (!found) {
+        EXPECT_EQ(errno, c.error);
+        continue;
+      }
+      struct stat st {};
+      ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+  }
+  vt::SetPasswordHomeForTest(std::nullopt);
+  vt::SetLoginRuntimeBase("");
+  vt::SetRuntimeFolderFallbackBase("");
 }
 
 }  // namespace

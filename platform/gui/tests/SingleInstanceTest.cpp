@@ -6,6 +6,7 @@
 #include "platform/gui/SingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -24,9 +25,14 @@ namespace {
 constexpr char kMutex[] = "Vantrel test instance_MUTEX";
 constexpr char kWindowClass[] = "VantrelTestInstanceWindowClass";
 
-// A later start of the program: its own process, with /tmp standing at args[0].
+// A later start of the program: its own process, with /tmp standing at args[0] and, where given,
+// the password database's home at args[1] and /run/user at args[2].
 VT_TEST_CHILD(LaterStart) {
   vt::SetRuntimeFolderFallbackBase(args.at(0));
+  if (args.size() > 2) {
+    vt::SetPasswordHomeForTest(args.at(1));
+    vt::SetLoginRuntimeBase(args.at(2));
+  }
   vt::SingleInstance later;
   switch (later.Claim(kMutex, kWindowClass, [] {})) {
     case vt::SingleInstance::Outcome::First:
@@ -41,7 +47,11 @@ VT_TEST_CHILD(LaterStart) {
 
 class SingleInstanceTest : public testing::Test {
  protected:
-  void TearDown() override { vt::SetRuntimeFolderFallbackBase(""); }
+  void TearDown() override {
+    vt::SetRuntimeFolderFallbackBase("");
+    vt::SetPasswordHomeForTest(std::nullopt);
+    vt::SetLoginRuntimeBase("");
+  }
 
   // Plants what another user would have made at a name in /tmp (a file stands for their folder:
   // either way the name is not this user's).
@@ -114,6 +124,46 @@ TEST_F(SingleInstanceTest, AStartInAnotherSessionFindsTheFirstInstance) {
     EXPECT_EQ(vt_test::WaitChild(later), 0) << "a second instance ran";
     ++asked;
     EXPECT_TRUE(vt::PumpUntil([&] { return activations == asked; }, 30000));
+  }
+}
+
+// A user whose home in the password database cannot hold the instance lock (none there, read-only)
+// still starts, once, in every session that has a place of its own: the user's login runtime folder
+// where it has one, else the user's own folder in /tmp; a later start in another session, whatever
+// its variables, finds the first instance there and asks it to the front.
+TEST_F(SingleInstanceTest, AUserWhoseHomeCannotHoldTheLockStartsOnce) {
+  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
+  vt_test::TempFolder home, withLogin, withoutLogin, otherSession;
+  const std::string unusable = home / "file";
+  ASSERT_TRUE(vt::WriteFileAtomic(unusable, "not a folder"));
+  const std::string login = withLogin / std::to_string(::geteuid());
+  ASSERT_TRUE(vt::CreateFolder(login));
+  ASSERT_EQ(::chmod(login.c_str(), 0700), 0);
+  const struct {
+    const char* what;
+    std::string runBase;
+    std::string folder;
+  } cases[] = {{"login runtime folder", withLogin.path(), login + "/vantrel"},
+               {"no login runtime folder", withoutLogin.path(),
+                tmp_ / ("vantrel-instance-" + std::to_string(::geteuid()))}};
+  vt::SetRuntimeFolderFallbackBase(tmp_.path());
+  vt::SetPasswordHomeForTest(unusable + "/home");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vt::SetLoginRuntimeBase(c.runBase);
+    int activations = 0;
+    {
+      vt::SingleInstance instance;
+      ASSERT_EQ(instance.Claim(kMutex, kWindowClass, [&] { ++activations; }),
+                vt::SingleInstance::Outcome::First);
+      EXPECT_EQ(vt::SingleInstance::LockPath(kMutex).rfind(c.folder + "/", 0), 0u)
+          << vt::SingleInstance::LockPath(kMutex);
+      vt_test::ScopedEnv session("XDG_RUNTIME_DIR", otherSession.path());
+      const pid_t later = vt_test::SpawnChild("LaterStart", {tmp_.path(), unusable + "/home", c.runBase});
+      ASSERT_GT(later, 0);
+      EXPECT_EQ(vt_test::WaitChild(later), 0) << "a second instance ran";
+      EXPECT_TRUE(vt::PumpUntil([&] { return activations == 1; }, 30000));
+    }
   }
 }
 

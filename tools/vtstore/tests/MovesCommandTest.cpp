@@ -3,6 +3,7 @@
 // SIGTERM taken at the end of the group it came in, with what moved booked and logged, the rest
 // left as it was and the run failed; and the files moved back by the next command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "store/CRDBConnection.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTImportList.h"
@@ -194,6 +196,80 @@ TEST_F(MovesCommandTest, ASigtermEndsTheMovesAtAGroupsEndAndTheNextCommandMovesT
   EXPECT_EQ(lines, (std::vector<std::string>{"1\tOTHER/x", "0\t" + copies_[0]}));
   EXPECT_EQ(Status(copies_[0]), IMPORT_STATUS_DELETED);
   EXPECT_NE(Log().find("DELETE FILE=" + copies_[0]), std::string::npos);
+}
+
+// An index that lost a stored file's batch row (the storage check finds it damaged) lacks the
+// recording's GUID: the move takes it from the file, so that the source met again is found in the
+// deleted data; a file that cannot give it is refused with a clear error and no trash row is made.
+TEST_F(MovesCommandTest, AMoveNeverBooksADeletedFileWithoutItsRecordingsGuid) {
+  const std::string index = vt::JoinPath(folder_, "fileidx.db");
+  std::string guid;
+  {
+    auto db = NewRDBConnection(kDbmsSQLite);
+    ASSERT_EQ(db->Open(index), RDB_OK);
+    auto q = db->CreateStatement();
+    ASSERT_EQ(q->Prepare("SELECT org_data_guid FROM continuous_data_info WHERE cont_data_id = "
+                         "(SELECT cont_data_id FROM file WHERE file_path = ?);"),
+              RDB_OK);
+    ASSERT_EQ(q->BindText(0, copies_[0]), RDB_OK);
+    ASSERT_EQ(q->Execute(), RDB_OK);
+    ASSERT_EQ(q->Fetch(), RDB_ROW);
+    ASSERT_EQ(q->GetText(0, guid), RDB_OK);
+    q.reset();
+    ASSERT_FALSE(guid.empty());
+    for (const std::string& copy : {copies_[0], copies_[1]})
+      ASSERT_EQ(db->Execute("DELETE FROM continuous_data_info WHERE cont_data_id = (SELECT cont_data_id FROM "
+                            "file WHERE file_path = '" +
+                            copy + "');"),
+                RDB_OK);
+  }
+  const std::string unreadable = vt::JoinPath(folder_, copies_[1]);
+  ::chmod(unreadable.c_str(), 0644);
+  ASSERT_TRUE(vt_test::WriteFileBytes(unreadable, "no recording"));
+  // The storage check says the index is damaged.
+  {
+    CVTDataStorage storage;
+    ASSERT_EQ(storage.SetPaths(folder_), STORE_OK);
+    ASSERT_EQ(storage.Open(), STORE_OK);
+    EXPECT_EQ(storage.CheckStorage(), STORE_CORRUPTED);
+  }
+
+  for (const std::size_t k : {0u, 1u}) {
+    SCOPED_TRACE(copies_[k]);
+    Command trash({"trash", "Plant", copies_[k]});
+    std::string line;
+    ASSERT_TRUE(trash.Line(line));
+    EXPECT_EQ(line, (k == 0 ? "0\t" : "1\t") + copies_[k]);
+    EXPECT_EQ(trash.Wait(), k == 0 ? 0 : 1);
+  }
+  auto db = NewRDBConnection(kDbmsSQLite);
+  ASSERT_EQ(db->Open(index), RDB_OK);
+  auto q = db->CreateStatement();
+  ASSERT_EQ(q->Prepare("SELECT file_path, org_data_guid FROM trash;"), RDB_OK);
+  ASSERT_EQ(q->Execute(), RDB_OK);
+  ASSERT_EQ(q->Fetch(), RDB_ROW);
+  std::string path, kept;
+  q->GetText(0, path);
+  q->GetText(1, kept);
+  EXPECT_EQ(path, "TRASH" + copies_[0].substr(5));
+  EXPECT_EQ(kept, guid);
+  EXPECT_EQ(q->Fetch(), RDB_OK);  // no other row
+  q.reset();
+  db->Close();
+  EXPECT_TRUE(vt::FileExists(unreadable));
+
+  // The source met again is the deleted copy's: a manual import brings it back, not a second copy.
+  CVTDataStorage storage;
+  ASSERT_EQ(storage.SetPaths(folder_), STORE_OK);
+  CVTImportManager worker;
+  worker.SetStorage(&storage);
+  worker.SetBasePath(root_);
+  worker.SetMode(IMPORT_MODE_MANUAL);
+  worker.SetFileCount(1);
+  worker.SetFile(0, sources_ + "/R00.DAE");
+  ASSERT_TRUE(worker.RunToEnd());
+  EXPECT_EQ(worker.GetCopyPath(), copies_[0]);
+  EXPECT_TRUE(vt::FileExists(vt::JoinPath(folder_, copies_[0])));
 }
 
 }  // namespace
