@@ -28,6 +28,9 @@ inline constexpr const char* kFchmod = "vt/base/fchmod";
 inline constexpr const char* kFlock = "vt/base/flock";
 // A record lock of fcntl taken or asked about (F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK).
 inline constexpr const char* kRecordLock = "vt/base/fcntl-lock";
+// The file status flags of a descriptor set (fcntl's F_SETFL: an open made without blocking
+// that blocks again).
+inline constexpr const char* kStatusFlags = "vt/base/fcntl-setfl";
 inline constexpr const char* kFstat = "vt/base/fstat";
 inline constexpr const char* kStat = "vt/base/stat";
 inline constexpr const char* kLstat = "vt/base/lstat";
