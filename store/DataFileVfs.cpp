@@ -280,11 +280,6 @@ std::vector<SRefusedDatabaseFile> RefusedDatabaseFiles() {
   return RefusedFiles();
 }
 
-std::size_t RefusedDatabaseFileCount() {
-  std::lock_guard<std::mutex> hold(OpenMutex());
-  return RefusedFiles().size();
-}
-
 bool IsDatabaseFileOpen(const std::string& path) {
   std::lock_guard<std::mutex> hold(OpenMutex());
   for (const std::string& name : OpenNames())

@@ -57,8 +57,7 @@ struct SRefusedDatabaseFile {
   bool operator==(const SRefusedDatabaseFile&) const = default;
 };
 // The files refused so far in this process (on any thread), in the order of their first refusal,
-// each once; their number, for a caller that looks for those refused since then.
+// each once.
 std::vector<SRefusedDatabaseFile> RefusedDatabaseFiles();
-std::size_t RefusedDatabaseFileCount();
 
 }  // namespace vtstore

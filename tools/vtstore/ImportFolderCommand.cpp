@@ -93,6 +93,8 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
       worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed();
   if (worker.LogFailed())
     std::fprintf(stderr, "vtstore: the import log %s lacks lines of this run\n", logPath.c_str());
+  if (!worker.GetListProblem().empty())
+    std::fprintf(stderr, "vtstore: %s\n", worker.GetListProblem().c_str());
 
   // Only the run's part of the file is read: a day's log may hold many runs before it.
   vt::ReadOnlyFile log;
