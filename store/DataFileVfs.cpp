@@ -61,8 +61,7 @@ std::vector<SRefusedDatabaseFile>& RefusedFiles() {
 using OpenCall = int (*)(const char*, int, int);
 OpenCall g_systemOpen = nullptr;
 // Set while the engine opens a database's file through us (VfsOpen, HeaderShmMap): the base VFS
-// also opens what is no database file (a folder it syncs, the null device it parks a low
-// descriptor on), and those open as they always did.
+// also opens what is no database file (a folder it syncs), and those open as they always did.
 thread_local bool t_openingDatabaseFile = false;
 
 class OpeningDatabaseFile {
@@ -77,7 +76,9 @@ class OpeningDatabaseFile {
 };
 
 int EngineOpen(const char* path, int flags, int mode) {
-  if (!t_openingDatabaseFile) return g_systemOpen(path, flags, mode);
+  // The null device is what the base VFS opens in place of a descriptor it will not use (a
+  // database file given descriptor 0, 1 or 2, while the process runs with one of them closed).
+  if (!t_openingDatabaseFile || std::strcmp(path, "/dev/null") == 0) return g_systemOpen(path, flags, mode);
   vt::FileKind refused = vt::FileKind::Regular;
   const int fd = vt::OpenRegularFile(path, flags, unsigned(mode), &refused);
   if (fd < 0 && refused != vt::FileKind::Regular) {

@@ -316,4 +316,18 @@ TEST_F(DataFileVfsTest, WhatIsNoRegularFileBesideADatabaseIsRefusedWithoutWaitin
   }
 }
 
+// Child: with its standard input closed, opens the database at args[0] and writes a row; 0 when
+// that went through. The engine gives up the descriptor 0 a database file would get, and parks the
+// null device on it.
+VT_TEST_CHILD(open_with_standard_input_closed) {
+  ::close(0);
+  CRDBSQLiteConnection db;
+  return db.Open(args.at(0)) == RDB_OK && db.Execute("INSERT INTO t VALUES (0, 'new');") == RDB_OK ? 0 : 1;
+}
+
+TEST_F(DataFileVfsTest, AProcessWithoutStandardInputOpensItsDatabases) {
+  const std::string path = MakeDatabase("stdin.db", 10);
+  EXPECT_EQ(vt_test::WaitChild(vt_test::SpawnChild("open_with_standard_input_closed", {path})), 0);
+}
+
 }  // namespace
