@@ -161,6 +161,19 @@ TEST_F(StoredFileMovesTest, AStopEndsTheMovesAtTheGroupsEndAndTellsWhatWasLeft) 
   EXPECT_TRUE(vt::FileExists(folder_ + "/" + copies_[3]));
 }
 
+// A session that ends before the first group (while it made the owed bookings, say) moves
+// nothing, and says so.
+TEST_F(StoredFileMovesTest, AStopAskedForBeforeTheFirstGroupMovesNothing) {
+  int asked = 0;
+  const vt::SStoredFileMovesOutcome outcome = vt::RunStoredFileMoves(
+      storage_, &list_, &log_, vt::StoredFileMove::Trash, copies_, {}, [&] { return ++asked > 0; });
+  EXPECT_EQ(outcome.moved, 0u);
+  EXPECT_EQ(outcome.left, copies_.size());
+  for (const std::string& copy : copies_) EXPECT_TRUE(vt::FileExists(folder_ + "/" + copy)) << copy;
+  EXPECT_EQ(Statuses(), std::vector<int>(5, IMPORT_STATUS_IMPORTED));
+  EXPECT_NE(Log().find("W[10330] : OPERATION STOPPED FILES LEFT=5"), std::string::npos) << Log();
+}
+
 // A group's bookings that cannot be made (a list that is not open stands for one whose commit
 // fails) are told, counted and a log line a file, and kept: the next session makes them before
 // anything else, in the order they were made; a later move's booking joins them while they wait.
