@@ -62,8 +62,8 @@ int OpenRegularFile(const char* path, int flags, unsigned mode, FileKind* refuse
   const int fd = RetryInterrupted([&] { return ::open(path, flags | O_NONBLOCK, mode_t(mode)); });
   if (fd < 0) {
     // What stands there is told when the open itself refused it (a folder opened for writing, a
-    // FIFO nobody reads opened for writing alone).
-    if (refused && (errno == EISDIR || errno == ENXIO)) {
+    // FIFO nobody reads opened for writing alone, a link not to be followed).
+    if (refused && (errno == EISDIR || errno == ENXIO || errno == ELOOP)) {
       const int error = errno;
       *refused = FileKindAt(path);
       errno = error;

@@ -261,7 +261,7 @@ VT_TEST_CHILD(open_beside_what_is_no_file) {
   return std::find(refused.begin(), refused.end(), expected) != refused.end() ? 0 : 3;
 }
 
-// A FIFO, a folder or a socket where the engine opens one of a database's files (the file itself,
+// A FIFO, a folder, a socket or a link where the engine opens one of a database's files (the file itself,
 // its journal, its write-ahead log or the log's shared-memory index) is refused at once: the open
 // fails, never waits (a FIFO opened for reading would wait for a writer for good), and what stands
 // there is kept to be told.
@@ -276,6 +276,7 @@ TEST_F(DataFileVfsTest, WhatIsNoRegularFileBesideADatabaseIsRefusedWithoutWaitin
       {"a FIFO at the journal", "-journal", false, vt::FileKind::Fifo},
       {"a folder at the journal", "-journal", false, vt::FileKind::Folder},
       {"a socket at the journal", "-journal", false, vt::FileKind::Socket},
+      {"a symbolic link at the journal", "-journal", false, vt::FileKind::SymbolicLink},
       {"a FIFO as the database", "", false, vt::FileKind::Fifo},
       {"a FIFO at the write-ahead log", "-wal", true, vt::FileKind::Fifo},
       {"a FIFO at the shared-memory index", "-shm", true, vt::FileKind::Fifo},
@@ -299,6 +300,8 @@ TEST_F(DataFileVfsTest, WhatIsNoRegularFileBesideADatabaseIsRefusedWithoutWaitin
       ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
     } else if (c.kind == vt::FileKind::Folder) {
       ASSERT_TRUE(vt::CreateFolder(planted));
+    } else if (c.kind == vt::FileKind::SymbolicLink) {
+      ASSERT_EQ(::symlink(path.c_str(), planted.c_str()), 0);  // to a file with bytes: a journal to play
     } else {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       ASSERT_GE(fd, 0);
