@@ -1,8 +1,8 @@
 // Failure points of our own, for the calls of the platform layer that a failure-injection preload
-// cannot reach (copy_file_range, renameat2, link, mkdir, chmod, fchmod, flock, the record locks of
-// fcntl, fstat, stat, lstat, realpath, syncfs, statvfs: glibc makes them without passing through a
-// symbol that can be wrapped from outside). They are the one way the program's code is made to
-// fail in tests.
+// cannot reach (copy_file_range, renameat2, link, mkdir, chmod, fchmod, flock, the record locks and
+// status flags of fcntl, fstat, stat, lstat, realpath, syncfs, statvfs: glibc makes them without
+// passing through a symbol that can be wrapped from outside). They are the one way the program's
+// code is made to fail in tests.
 //
 // Beside them, a few steps of our own that a test fails in its own process where failing the C
 // call under them would reach too far or too little: a read of a recorder file, a mapping of the
