@@ -84,6 +84,8 @@ CVTImportList::OwedSettle CVTImportList::SettleOwedBookings(
     const std::function<bool()>& stopWanted) {
   if (!HasOwedBookings()) return OwedSettle::Settled;
   const std::string owed = OwedPathOf(path_);
+  // A rewrite of the rest that a kill or a cut stopped before it took the name left its temporary.
+  vt::OwnedTemporaryFile::RemoveAbandonedOf(owed);
   if (vt::FileKindAt(owed) != vt::FileKind::Regular) return OwedSettle::NotAFile;
   if (!connection_ || bookings_) return OwedSettle::ListFailed;
   vt::ReadOnlyFile file;
