@@ -105,7 +105,13 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   const bool importRan = m_importManager && !m_importManager->IsIdle();
   StopImportWorker(false);
   const bool session = m_importManager && m_workerStorage != nullptr;
-  if (session) m_importManager->OpenSession();
+  // The bookings an earlier session owed are made first; the end of the session is heard between
+  // their commits, and then nothing moves.
+  if (session)
+    m_importManager->OpenSession([this] {
+      vt::PumpBriefly(1);
+      return m_sessionEnding;
+    });
   CVTImportList* list = session ? m_importManager->GetImportList() : nullptr;
   COperationLog* log = session ? m_importManager->GetOperationLog() : nullptr;
 
@@ -144,6 +150,8 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
         stderr,
         "vantrel: the import list lacks the bookings of %zu moved files (%zu kept for the next run)\n",
         outcome.owed + outcome.unbooked, outcome.owed);
+  if (!outcome.unbookedReason.empty())
+    std::fprintf(stderr, "vantrel: the bookings cannot be kept: %s\n", outcome.unbookedReason.c_str());
   if (outcome.logFailed) std::fprintf(stderr, "vantrel: the operation log lacks lines of the moved files\n");
   const size_t failed = outcome.failed;
 

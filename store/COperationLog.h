@@ -74,6 +74,15 @@ enum LOG_MESSAGE : int {
   // Why the file or folder of the 10322 line right before could not be read, in the system's words
   // (argument: the text of the error the system gave).
   LOG_IMPORT_ERROR_REASON = 10333,
+  // The session's import list could not be opened (argument: the list's path); the run books
+  // nothing.
+  LOG_IMPORT_LIST_NOT_OPEN = 10334,
+  // Bookings an earlier session owed could not all be made (argument: the file that keeps them);
+  // those not made stay owed.
+  LOG_OWED_BOOKINGS_NOT_MADE = 10335,
+  // Why the import list's failure of the 10334 or 10335 line right before happened, in words that
+  // name the file in the way where one is (argument: the reason's text).
+  LOG_IMPORT_LIST_REASON = 10336,
 };
 
 }  // namespace vt

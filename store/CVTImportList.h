@@ -123,13 +123,27 @@ class CVTImportList {
   bool OweBookings(const std::vector<Booking>& bookings);
   // Whether bookings are owed.
   bool HasOwedBookings() const;
-  // Makes the owed bookings in one commit and forgets them; true when none are owed any more.
-  // holdsFile tells whether the storage holds a stored file now (nullopt: cannot tell): a booking
-  // the storage's state contradicts (a file booked away that is stored again, or booked back that
-  // is not) was overtaken by a later one, and goes unmade.
-  bool SettleOwedBookings(const std::function<std::optional<bool>(const std::string& copyPath)>& holdsFile);
-  // "importlist.db-owed" of the list at path.
+  // How a settle of the owed bookings ended.
+  enum class OwedSettle {
+    Settled,       // none are owed any more
+    Stopped,       // a stop asked for between two commits ended it; the rest stays owed
+    NotAFile,      // something other than a regular file stands at the owed name
+    Unreadable,    // the owed bookings could not be read; those not yet made stay owed
+    ListFailed,    // the list is not open, or a booking or a commit failed; the rest stays owed
+    NotForgotten,  // all made, but the file could not be removed (they are made again, harmlessly)
+  };
+  // Makes the owed bookings in order, many to a commit, and forgets them. stopWanted is asked
+  // after each commit (some four times a second): a stop leaves the bookings not yet made owed,
+  // alone in the file, as does a failure after a commit. holdsFile tells whether the storage holds
+  // a stored file now (nullopt: cannot tell): a booking the storage's state contradicts (a file
+  // booked away that is stored again, or booked back that is not) was overtaken by a later one, and
+  // goes unmade.
+  OwedSettle SettleOwedBookings(
+      const std::function<std::optional<bool>(const std::string& copyPath)>& holdsFile,
+      const std::function<bool()>& stopWanted = {});
+  // "importlist.db-owed" of the list at path; of this list (empty when it was never opened).
   static std::string OwedPathOf(const std::string& path);
+  std::string OwedPath() const { return path_.empty() ? std::string() : OwedPathOf(path_); }
 
  private:
   bool SetStatusByCopyPath(const std::string& copyPath, int status);

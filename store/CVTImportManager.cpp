@@ -13,9 +13,11 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Text.h"
 #include "platform/base/TimeEngine.h"
 #include "store/CVTDataStorage.h"
+#include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/StoreResult.h"
 
@@ -104,6 +106,24 @@ void TellRunEnd(void* data) {
   end->ended.notify_one();
 }
 
+// Why a settle of the owed bookings kept in owed failed, in words for the log and a message.
+std::string OwedSettleReason(CVTImportList::OwedSettle settle, const std::string& owed) {
+  switch (settle) {
+    case CVTImportList::OwedSettle::NotAFile:
+      return vt::InTheWayText(owed, vt::FileKindAt(owed));
+    case CVTImportList::OwedSettle::Unreadable:
+      return "the file cannot be read";
+    case CVTImportList::OwedSettle::ListFailed:
+      return "the import list did not take them";
+    case CVTImportList::OwedSettle::NotForgotten:
+      return "they were made, but the file cannot be removed";
+    case CVTImportList::OwedSettle::Settled:
+    case CVTImportList::OwedSettle::Stopped:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 CVTImportManager::CVTImportManager() = default;
@@ -137,7 +157,7 @@ bool CVTImportManager::IsDataFileName(const std::string& name) {
   return false;
 }
 
-void CVTImportManager::OpenSession() {
+void CVTImportManager::OpenSession(const std::function<bool()>& stopWanted) {
   assert(storage_ != nullptr);
   // An index this program cannot write into (another schema version, damaged) stays closed:
   // every file of the run then reports the storage not open and nothing is booked into it.
@@ -150,18 +170,46 @@ void CVTImportManager::OpenSession() {
   importListPath_ = vt::JoinPath(storageFolder_, kImportListFileName);
   logPrefix_ = COperationLog::ImportPrefixFor(basePath_, databaseName);
 
+  // The list's failures of this opening, told in the log once it is open.
+  std::vector<std::pair<int, std::string>> listLines;
   if (!listManager_) {
+    listProblem_.clear();
+    settleStopped_ = false;
     listManager_ = std::make_unique<CVTImportListManager>();
     listFailed_ = listManager_->Open(importListPath_) != 0;
     list_ = listManager_->GetList();
-    // Bookings of moves that an earlier session could not make come before any of this one's;
-    // one the storage's state contradicts now was overtaken by a later move, and goes unmade.
-    const auto holds = [this](const std::string& copyPath) -> std::optional<bool> {
-      bool held = false;
-      if (storage_->HoldsStoredFile(copyPath, &held) != STORE_OK) return std::nullopt;
-      return held;
-    };
-    if (list_ && !list_->SettleOwedBookings(holds)) listFailed_ = true;
+    if (!list_ || !list_->IsOpen()) {
+      // Nothing can be booked: the run fails, and says why where it knows.
+      listFailed_ = true;
+      listLines.emplace_back(vt::LOG_IMPORT_LIST_NOT_OPEN, importListPath_);
+      listProblem_ = "the import list " + importListPath_ + " cannot be opened";
+      // The list's own files that the engine refused (a FIFO at its journal's name, say).
+      for (const vtstore::SRefusedDatabaseFile& refused : vtstore::RefusedDatabaseFiles()) {
+        if (refused.path != importListPath_ && !refused.path.starts_with(importListPath_ + "-")) continue;
+        if (vt::FileKindAt(refused.path) != refused.kind) continue;  // gone since
+        const std::string why = vt::InTheWayText(refused.path, refused.kind);
+        listLines.emplace_back(vt::LOG_IMPORT_LIST_REASON, why);
+        listProblem_ += ": " + why;
+      }
+    } else {
+      // Bookings of moves that an earlier session could not make come before any of this one's;
+      // one the storage's state contradicts now was overtaken by a later move, and goes unmade.
+      const auto holds = [this](const std::string& copyPath) -> std::optional<bool> {
+        bool held = false;
+        if (storage_->HoldsStoredFile(copyPath, &held) != STORE_OK) return std::nullopt;
+        return held;
+      };
+      const CVTImportList::OwedSettle settle = list_->SettleOwedBookings(holds, stopWanted);
+      settleStopped_ = settle == CVTImportList::OwedSettle::Stopped;
+      if (settle != CVTImportList::OwedSettle::Settled && !settleStopped_) {
+        listFailed_ = true;
+        const std::string owed = CVTImportList::OwedPathOf(importListPath_);
+        const std::string why = OwedSettleReason(settle, owed);
+        listLines.emplace_back(vt::LOG_OWED_BOOKINGS_NOT_MADE, owed);
+        listLines.emplace_back(vt::LOG_IMPORT_LIST_REASON, why);
+        listProblem_ = "the bookings owed in " + owed + " were not made: " + why;
+      }
+    }
   }
   if (!log_) {
     log_ = std::make_unique<COperationLog>();
@@ -175,6 +223,7 @@ void CVTImportManager::OpenSession() {
       Log(vt::LOG_IMPORT_LIST_RECREATED, &listManager_->GetSetAsidePath());
     }
   }
+  for (const auto& [code, argument] : listLines) Log(code, &argument);
   addedCount_ = 0;
   failedCount_ = 0;
   complete_ = false;
@@ -218,7 +267,7 @@ bool CVTImportManager::RunToEnd() {
 }
 
 bool CVTImportManager::Begin() {
-  OpenSession();
+  OpenSession([this] { return IsStopRequested(); });
   return true;
 }
 

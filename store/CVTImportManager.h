@@ -136,6 +136,13 @@ class CVTImportManager : public CZThread {
   bool LogFailed() const { return logFailed_; }
   // Whether the import list could not be opened or lacks an outcome the run booked: a failed run.
   bool ListFailed() const { return listFailed_; }
+  // Why the session's import list failed as it opened (it could not be opened, or the bookings
+  // an earlier session owed were not made), in words that name the file in the way where one is;
+  // empty when it did not. The log holds the same.
+  const std::string& GetListProblem() const { return listProblem_; }
+  // Whether a stop asked for while the session opened ended the making of the owed bookings,
+  // leaving the rest owed.
+  bool SettleStopped() const { return settleStopped_; }
   int GetLastResult() const { return lastResult_; }
   const std::string& GetCopyPath() const { return copyPath_; }
   // Why the last file the run looked at failed, in words a user can read beside the failure
@@ -147,8 +154,10 @@ class CVTImportManager : public CZThread {
   const std::string& GetLastFailureReason() const { return lastFailureReason_; }
 
   // The run's context; the main window's batch operations open it too, with the worker stopped,
-  // to reach the import list and the operation log.
-  void OpenSession();
+  // to reach the import list and the operation log. Opening it makes the bookings an earlier
+  // session owed; stopWanted is asked between their commits, and a stop leaves the rest owed
+  // (SettleStopped).
+  void OpenSession(const std::function<bool()>& stopWanted = {});
   void CloseSession();
   CVTImportList* GetImportList() { return list_; }
   COperationLog* GetOperationLog() { return log_.get(); }
@@ -245,6 +254,8 @@ class CVTImportManager : public CZThread {
   bool complete_ = false;
   bool logFailed_ = false;
   bool listFailed_ = false;
+  std::string listProblem_;  // GetListProblem
+  bool settleStopped_ = false;
   int bookedCount_ = 0;
   int lastResult_ = -1;
   std::string lastFailureReason_;  // GetLastFailureReason

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -49,6 +50,49 @@ std::vector<std::string>& OpenNames() {
 
 sqlite3_vfs g_vfs;
 sqlite3_io_methods g_methods;
+
+// The refused files (RefusedDatabaseFiles). Never destroyed, like the open names.
+std::vector<SRefusedDatabaseFile>& RefusedFiles() {
+  static auto* files = new std::vector<SRefusedDatabaseFile>;
+  return *files;
+}
+
+// The base VFS's open(2), which every open of the engine's files goes through.
+using OpenCall = int (*)(const char*, int, int);
+OpenCall g_systemOpen = nullptr;
+// Set while the engine opens a database's file through us (VfsOpen, HeaderShmMap): the base VFS
+// also opens what is no database file (a folder it syncs), and those open as they always did.
+thread_local bool t_openingDatabaseFile = false;
+
+class OpeningDatabaseFile {
+ public:
+  OpeningDatabaseFile() : was_(t_openingDatabaseFile) { t_openingDatabaseFile = true; }
+  ~OpeningDatabaseFile() { t_openingDatabaseFile = was_; }
+  OpeningDatabaseFile(const OpeningDatabaseFile&) = delete;
+  OpeningDatabaseFile& operator=(const OpeningDatabaseFile&) = delete;
+
+ private:
+  bool was_;
+};
+
+int EngineOpen(const char* path, int flags, int mode) {
+  // The null device is what the base VFS opens in place of a descriptor it will not use (a
+  // database file given descriptor 0, 1 or 2, while the process runs with one of them closed).
+  if (!t_openingDatabaseFile || std::strcmp(path, "/dev/null") == 0) return g_systemOpen(path, flags, mode);
+  vt::FileKind refused = vt::FileKind::Regular;
+  const int fd = vt::OpenRegularFile(path, flags, unsigned(mode), &refused);
+  if (fd < 0 && refused != vt::FileKind::Regular) {
+    const int error = errno;
+    {
+      std::lock_guard<std::mutex> hold(OpenMutex());
+      SRefusedDatabaseFile file{path, refused};
+      std::vector<SRefusedDatabaseFile>& files = RefusedFiles();
+      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+    }
+    errno = error;
+  }
+  return fd;
+}
 
 sqlite3_vfs* BaseVfs() { return static_cast<sqlite3_vfs*>(g_vfs.pAppData); }
 sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<HeaderFile*>(f)->real; }
@@ -165,6 +209,7 @@ int HeaderDeviceCharacteristics(sqlite3_file* f) {
 int HeaderShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
   sqlite3_file* real = Real(f);
   if (real->pMethods->iVersion < 2 || !real->pMethods->xShmMap) return SQLITE_IOERR;
+  const OpeningDatabaseFile opening;  // the first map opens the shared-memory index
   return real->pMethods->xShmMap(real, page, size, extend, out);
 }
 int HeaderShmLock(sqlite3_file* f, int offset, int n, int flags) {
@@ -184,6 +229,7 @@ int HeaderShmUnmap(sqlite3_file* f, int deleteFlag) {
 
 int VfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   sqlite3_vfs* base = BaseVfs();
+  const OpeningDatabaseFile opening;
   if (!(flags & SQLITE_OPEN_MAIN_DB)) return base->xOpen(base, name, file, flags, outFlags);
   auto* header = reinterpret_cast<HeaderFile*>(file);
   header->real = reinterpret_cast<sqlite3_file*>(header + 1);
@@ -230,6 +276,11 @@ uint64_t FailedDatabaseReads() { return t_failedReads; }
 
 int LastDatabaseFileError() { return t_lastFileError; }
 
+std::vector<SRefusedDatabaseFile> RefusedDatabaseFiles() {
+  std::lock_guard<std::mutex> hold(OpenMutex());
+  return RefusedFiles();
+}
+
 bool IsDatabaseFileOpen(const std::string& path) {
   std::lock_guard<std::mutex> hold(OpenMutex());
   for (const std::string& name : OpenNames())
@@ -252,6 +303,12 @@ bool Register() {
   sqlite3_initialize();
   sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
   if (!base) return false;
+  // The base VFS's opens go through EngineOpen: only regular files, never waited on.
+  if (base->iVersion < 3 || !base->xGetSystemCall || !base->xSetSystemCall) return false;
+  g_systemOpen = reinterpret_cast<OpenCall>(base->xGetSystemCall(base, "open"));
+  if (!g_systemOpen ||
+      base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(EngineOpen)) != SQLITE_OK)
+    return false;
 
   g_methods = sqlite3_io_methods{};
   g_methods.iVersion = 2;  // version 3 would add xFetch: memory-mapped pages past our xRead

@@ -9,11 +9,20 @@
 // its hot journal) never gives it our header. Journals and temporary files pass through untouched
 // (a journal holds page 1 as the engine saw it, and rolling it back writes it through the main
 // file again). The io-methods are version 2: no memory-mapped reads can bypass the exchange.
+// Every file the engine opens for a database (the main file, its journal, its write-ahead log and
+// its shared-memory index) is taken only when it is a regular file, and never waited on: the open
+// is made without blocking and anything else stands refused (a FIFO at the journal's name would
+// hold the open until a writer came, and the process would hang, deaf to the end of its session).
+// The engine then fails as for a file it cannot open, and each refusal is kept, so that the
+// program tells what stands in the way and where (RefusedDatabaseFiles).
 // A main database file's write has a failure point (vt/store/database-write,
 // platform/base/FaultPoint.h), so that a test fills the disk under the index at an exact write.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/base/RegularFile.h"
 
 namespace vtstore {
 
@@ -40,5 +49,15 @@ uint64_t FailedDatabaseReads();
 // a truncation) that failed on the calling thread; 0 when none did. The engine keeps no error of
 // some failures it reports (a write that failed at a commit): the wrapper tells them with this.
 int LastDatabaseFileError();
+
+// A file the engine was refused because it is not a regular file: its path and what it is.
+struct SRefusedDatabaseFile {
+  std::string path;
+  vt::FileKind kind = vt::FileKind::Unknown;
+  bool operator==(const SRefusedDatabaseFile&) const = default;
+};
+// The files refused so far in this process (on any thread), in the order of their first refusal,
+// each once.
+std::vector<SRefusedDatabaseFile> RefusedDatabaseFiles();
 
 }  // namespace vtstore

@@ -1,6 +1,7 @@
 // The main window's moves of chosen stored files with their bookings (see StoredFileMoves.h).
 #include "store/StoredFileMoves.h"
 
+#include "platform/base/RegularFile.h"
 #include "store/COperationLog.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportList.h"
@@ -73,6 +74,14 @@ SStoredFileMovesOutcome RunStoredFileMoves(
       outcome.listFailed = true;
       const bool kept = list->OweBookings(group);
       (kept ? outcome.owed : outcome.unbooked) += group.size();
+      if (const std::string owed = list->OwedPath();
+          !kept && outcome.unbookedReason.empty() && !owed.empty()) {
+        const FileKind inTheWay = FileKindAt(owed);
+        if (inTheWay != FileKind::Regular && inTheWay != FileKind::Absent) {
+          outcome.unbookedReason = InTheWayText(owed, inTheWay);
+          write(LOG_IMPORT_LIST_REASON, outcome.unbookedReason);
+        }
+      }
       for (const CVTImportList::Booking& b : group) write(LOG_BOOKING_OWED, b.second);
     }
     group.clear();
@@ -81,6 +90,13 @@ SStoredFileMovesOutcome RunStoredFileMoves(
     book();
     return !(stopWanted && stopWanted());
   };
+  // A session that ends before the first group (while its owed bookings were made, say) moves
+  // nothing.
+  if (stopWanted && stopWanted()) {
+    outcome.left = paths.size();
+    write(LOG_OPERATION_STOPPED, std::to_string(outcome.left));
+    return outcome;
+  }
   int rc = STORE_OK;
   switch (kind) {
     case StoredFileMove::Trash:

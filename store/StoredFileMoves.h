@@ -24,13 +24,16 @@ namespace vt {
 enum class StoredFileMove { Trash, Restore, Purge };
 
 struct SStoredFileMovesOutcome {
-  std::size_t moved = 0;       // files moved and booked (or moved while the list could not book)
-  std::size_t failed = 0;      // files told a failure
-  std::size_t left = 0;        // files not reached because a stop was asked for
-  bool listFailed = false;     // a group's bookings did not commit (they are owed, or lost: unbooked)
-  bool logFailed = false;      // the log lacks a line of the moves
-  std::size_t owed = 0;        // moved files whose bookings wait for the next session
-  std::size_t unbooked = 0;    // moved files whose bookings could not even be kept for it
+  std::size_t moved = 0;     // files moved and booked (or moved while the list could not book)
+  std::size_t failed = 0;    // files told a failure
+  std::size_t left = 0;      // files not reached because a stop was asked for
+  bool listFailed = false;   // a group's bookings did not commit (they are owed, or lost: unbooked)
+  bool logFailed = false;    // the log lacks a line of the moves
+  std::size_t owed = 0;      // moved files whose bookings wait for the next session
+  std::size_t unbooked = 0;  // moved files whose bookings could not even be kept for it
+  // Why they could not be kept, where something other than a regular file stands at the name that
+  // keeps them (it names that file and what it is, so that it can be removed); else empty.
+  std::string unbookedReason;
   std::size_t leftOnDisk = 0;  // files deleted for good whose files go at the next opening
   // The first failed file's result and the system's error behind it (0: none known), so that
   // the failure can be told with its reason.

@@ -1,8 +1,8 @@
 // Failure points of our own, for the calls of the platform layer that a failure-injection preload
-// cannot reach (copy_file_range, renameat2, link, mkdir, chmod, fchmod, flock, the record locks of
-// fcntl, fstat, stat, lstat, realpath, syncfs, statvfs: glibc makes them without passing through a
-// symbol that can be wrapped from outside). They are the one way the program's code is made to
-// fail in tests.
+// cannot reach (copy_file_range, renameat2, link, mkdir, chmod, fchmod, flock, the record locks and
+// status flags of fcntl, fstat, stat, lstat, realpath, syncfs, statvfs: glibc makes them without
+// passing through a symbol that can be wrapped from outside). They are the one way the program's
+// code is made to fail in tests.
 //
 // Beside them, a few steps of our own that a test fails in its own process where failing the C
 // call under them would reach too far or too little: a read of a recorder file, a mapping of the
@@ -28,6 +28,9 @@ inline constexpr const char* kFchmod = "vt/base/fchmod";
 inline constexpr const char* kFlock = "vt/base/flock";
 // A record lock of fcntl taken or asked about (F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK).
 inline constexpr const char* kRecordLock = "vt/base/fcntl-lock";
+// The file status flags of a descriptor set (fcntl's F_SETFL: an open made without blocking
+// that blocks again).
+inline constexpr const char* kStatusFlags = "vt/base/fcntl-setfl";
 inline constexpr const char* kFstat = "vt/base/fstat";
 inline constexpr const char* kStat = "vt/base/stat";
 inline constexpr const char* kLstat = "vt/base/lstat";

@@ -234,10 +234,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
   if (pointed::RenameNoReplaceAt(fromFolder, from, toFolder, to) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: a hard link fails on an existing name as well.
+  // A file system without the flag: a hard link fails on an existing name as well. The move is
+  // done only once the old name is gone: a file left at both names would be listed at both, and a
+  // file told moved would still stand where it was. When the old name stays, the new one goes
+  // again and the move fails with the error of the old name's removal.
   if (pointed::LinkAt(fromFolder, from, toFolder, to) == 0) {
-    ::unlinkat(fromFolder, from, 0);
-    return true;
+    if (pointed::UnlinkAt(fromFolder, from) == 0) return true;
+    const int error = errno;
+    pointed::UnlinkAt(toFolder, to);
+    errno = error;
+    return false;
   }
   // Neither (some network and user-space file systems): a last look, then a plain rename, rather
   // than a storage there that can never place a file. Any other failure of the link (a taken

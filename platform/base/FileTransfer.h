@@ -49,8 +49,11 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
                           bool readOnly, const std::function<void()>& beforeRename = {});
 
 // Renames from to to; fails (errno EEXIST) when to exists, also when it appears meanwhile. On a
-// file system with neither renameat2's flag nor hard links the name is looked at last and the
-// rename is a plain one: there a name made by another program between the two is replaced.
+// file system without renameat2's flag the file is linked to the new name and the old name
+// removed; when the old name cannot be removed, the new one goes again and the rename fails with
+// the removal's error (the file is never left at both names by a rename told done). On a file
+// system with neither renameat2's flag nor hard links the name is looked at last and the rename
+// is a plain one: there a name made by another program between the two is replaced.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // The same for the name from in the folder fromFolder to the name to in toFolder, each folder
 // given by its descriptor (AT_FDCWD: the working folder, or whole paths).

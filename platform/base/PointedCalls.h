@@ -76,6 +76,17 @@ inline int LstatAt(int folder, const char* name, struct stat* st) {
 inline int RenameAt(int fromFolder, const char* from, int toFolder, const char* to) {
   return FaultFires("posix/io/dir/rename") ? -1 : ::renameat(fromFolder, from, toFolder, to);
 }
+// The descriptor's I/O made blocking again (O_NONBLOCK cleared from its file status flags).
+inline int ClearNonBlocking(int fd) {
+  if (FaultFires(fault_point::kStatusFlags)) return -1;
+  const int status = ::fcntl(fd, F_GETFL);
+  return status == -1 ? -1 : ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+}
+// A name removed from a folder, through the failure point the failure-injection preload gives
+// unlink().
+inline int UnlinkAt(int folder, const char* name) {
+  return FaultFires("posix/io/dir/unlink") ? -1 : ::unlinkat(folder, name, 0);
+}
 // Up to n bytes from in's position to out's, both advanced.
 inline ssize_t CopyFileRange(int in, int out, std::size_t n) {
   return FaultFires(fault_point::kCopyFileRange) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, n, 0);

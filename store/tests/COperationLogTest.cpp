@@ -185,6 +185,9 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
       {10331, 1, "IMPORT LIST BOOKING DEFERRED FILE="},
       {10332, 1, "DELETE FILE LEFT ON DISK FILE="},
       {10333, 0, "IMPORT ERROR REASON="},
+      {10334, 0, "IMPORT LIST NOT OPEN FILE="},
+      {10335, 0, "IMPORT LIST OWED BOOKINGS NOT MADE FILE="},
+      {10336, 0, "IMPORT LIST REASON="},
   };
   for (const Row& row : rows) {
     int level = -1;
@@ -193,7 +196,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
     EXPECT_EQ(level, row.level) << row.code;
     EXPECT_EQ(text, row.text) << row.code;
   }
-  for (int code : {1, 10300, 10325, 10334, 99999})
+  for (int code : {1, 10300, 10325, 10337, 99999})
     EXPECT_FALSE(LookUpLogMessage(code, nullptr, nullptr)) << code;
 }
 

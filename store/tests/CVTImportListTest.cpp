@@ -12,6 +12,8 @@
 #include "StoreTestSupport.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/OwnedTemporaryFile.h"
+#include "platform/base/Paths.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTImportList.h"
 #include "testing/FaultPlan.h"
@@ -332,6 +334,67 @@ TEST_F(ImportListTest, ACreationThatFailsLeavesNothingToSetAside) {
   EXPECT_EQ(manager.GetList()->GetStatus("/src/A.DAE"), 0);
   EXPECT_TRUE(manager.GetList()->InsertFile("/src/A.DAE", "FILES/A.DAE", 1));
   EXPECT_EQ(manager.GetList()->GetStatus("/src/A.DAE"), 1);
+}
+
+// Makes the owed bookings of the list at args[0] until its first commit, then stops, so that the
+// bookings not yet made are rewritten alone into the file. 0 when it stopped.
+VT_FAULT_ROAD(OwedSettleStopped) {
+  CVTImportList list;
+  if (list.Open(road.args().at(0)) != 0) return 2;
+  return road.Run([&] {
+    return list.SettleOwedBookings({}, [] { return true; }) == CVTImportList::OwedSettle::Stopped ? 0 : 1;
+  });
+}
+
+// A settle killed or failed anywhere near its rewrite of the bookings not yet made leaves the file
+// whole, or those bookings alone, never a cut line: the next settle makes every booking in order,
+// and nothing of the rewrite stays beside the list.
+TEST_F(ImportListTest, ASettleKilledWhileItKeepsTheRestLosesNoBookingAndLeavesNothingBeside) {
+  VT_REQUIRE_FAULTS();
+  const char* const plans[] = {
+      "posix/io/sync/fsync@1:kill",  // in the first commit
+      "posix/io/dir/rename@1:kill",  // the rest written and flushed, before it takes the name
+      "posix/io/dir/rename@1:ENOSPC",
+      "posix/io/rw/write@1+:ENOSPC",  // the rest cannot be written
+  };
+  std::string owed = "10\tFILES/c0\n";
+  for (int k = 0; k < 100000; ++k) owed += "0\tnone\n";
+  owed += "10\tFILES/c1\n1\tFILES/c0\n";
+  int n = 0;
+  for (const char* plan : plans) {
+    SCOPED_TRACE(plan);
+    const std::string path = Path("l" + std::to_string(n++) + "/importlist.db");
+    ASSERT_TRUE(vt::CreateFolders(std::string(vt::ParentPath(path))));
+    {
+      CVTImportList list;
+      ASSERT_EQ(list.Create(path), 0);
+      ASSERT_EQ(list.Open(path), 0);
+      ASSERT_TRUE(list.InsertFile("/s0", "FILES/c0", IMPORT_STATUS_IMPORTED));
+      ASSERT_TRUE(list.InsertFile("/s1", "FILES/c1", IMPORT_STATUS_IMPORTED));
+      ASSERT_TRUE(vt_test::WriteFileBytes(list.OwedPath(), owed));
+    }
+    const vt_test::FaultRun run =
+        vt_test::RunFaultRoad("OwedSettleStopped", {path}, vt_test::FaultPlan::Parse(plan));
+    if (std::string_view(plan).ends_with(":kill"))
+      EXPECT_FALSE(run.reported) << "the road never made the call the plan kills it at";
+    else
+      EXPECT_GE(run.fired, 1) << "the road never made the call the plan fails";
+    const std::string left = vt_test::ReadFileBytes(CVTImportList::OwedPathOf(path));
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(owed.substr(owed.size() - left.size()), left);
+    EXPECT_TRUE(left.size() == owed.size() || owed[owed.size() - left.size() - 1] == '\n');
+
+    CVTImportList list;
+    ASSERT_EQ(list.Open(path), 0);
+    EXPECT_EQ(list.SettleOwedBookings({}), CVTImportList::OwedSettle::Settled);
+    EXPECT_FALSE(vt::PathExists(list.OwedPath()));
+    EXPECT_EQ(list.GetStatus("/s0"), IMPORT_STATUS_IMPORTED);
+    EXPECT_EQ(list.GetStatus("/s1"), IMPORT_STATUS_IN_TRASH);
+    std::vector<vt::FolderEntry> entries;
+    ASSERT_TRUE(vt::ListFolder(std::string(vt::ParentPath(path)), entries));
+    for (const vt::FolderEntry& e : entries)
+      EXPECT_FALSE(vt::OwnedTemporaryFile::IsTemporaryName(e.name)) << e.name << " stays beside the list";
+  }
 }
 
 }  // namespace

@@ -2,13 +2,21 @@
 // standard files are refused, and journals and temporary files are left alone.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include <sqlite3.h>
 
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/RegularFile.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/DataFileVfs.h"
 
@@ -237,6 +245,92 @@ TEST_F(DataFileVfsTest, AStandardFileWithAHotJournalStaysStandardAndIsRefused) {
   EXPECT_EQ(db.Open(path), RDB_NOT_A_DATABASE);
   EXPECT_EQ(ReadHead(path, 16), kStandard);
   EXPECT_EQ(Shell(path, "PRAGMA integrity_check; SELECT count(*), y FROM t;"), "ok\n1|kept\n");
+}
+
+// Child: opens the database at args[0] and writes a row, with an alarm that ends it should an
+// open wait. 0 when that failed and args[1] was refused as the kind numbered args[2]; 2 when it
+// went through; 3 when it failed without that refusal.
+VT_TEST_CHILD(open_beside_what_is_no_file) {
+  ::alarm(30);
+  CRDBSQLiteConnection db;
+  int rc = db.Open(args.at(0));
+  if (rc == RDB_OK) rc = db.Execute("INSERT INTO t VALUES (0, 'new');");
+  if (rc == RDB_OK) return 2;
+  const vtstore::SRefusedDatabaseFile expected{args.at(1), vt::FileKind(std::stoi(args.at(2)))};
+  const std::vector<vtstore::SRefusedDatabaseFile> refused = vtstore::RefusedDatabaseFiles();
+  return std::find(refused.begin(), refused.end(), expected) != refused.end() ? 0 : 3;
+}
+
+// A FIFO, a folder, a socket or a link where the engine opens one of a database's files (the file itself,
+// its journal, its write-ahead log or the log's shared-memory index) is refused at once: the open
+// fails, never waits (a FIFO opened for reading would wait for a writer for good), and what stands
+// there is kept to be told.
+TEST_F(DataFileVfsTest, WhatIsNoRegularFileBesideADatabaseIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* what;
+    const char* suffix;  // of the database's name, where the thing stands
+    bool wal;            // the database logs ahead
+    vt::FileKind kind;
+  };
+  const Case cases[] = {
+      {"a FIFO at the journal", "-journal", false, vt::FileKind::Fifo},
+      {"a folder at the journal", "-journal", false, vt::FileKind::Folder},
+      {"a socket at the journal", "-journal", false, vt::FileKind::Socket},
+      {"a symbolic link at the journal", "-journal", false, vt::FileKind::SymbolicLink},
+      {"a FIFO as the database", "", false, vt::FileKind::Fifo},
+      {"a FIFO at the write-ahead log", "-wal", true, vt::FileKind::Fifo},
+      {"a FIFO at the shared-memory index", "-shm", true, vt::FileKind::Fifo},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "d" + std::to_string(n++) + ".db";
+    std::string path = Path(name);
+    if (*c.suffix != '\0') {
+      path = MakeDatabase(name, 10);
+      if (c.wal) {
+        CRDBSQLiteConnection db;
+        ASSERT_EQ(db.Open(path), RDB_OK);
+        ASSERT_EQ(db.Execute("PRAGMA journal_mode = WAL;"), RDB_OK);
+      }
+    }
+    const std::string planted = path + c.suffix;
+    ASSERT_FALSE(vt::PathExists(planted));
+    if (c.kind == vt::FileKind::Fifo) {
+      ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+    } else if (c.kind == vt::FileKind::Folder) {
+      ASSERT_TRUE(vt::CreateFolder(planted));
+    } else if (c.kind == vt::FileKind::SymbolicLink) {
+      ASSERT_EQ(::symlink(path.c_str(), planted.c_str()), 0);  // to a file with bytes: a journal to play
+    } else {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(fd, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(planted.size(), sizeof address.sun_path);
+      std::memcpy(address.sun_path, planted.c_str(), planted.size());
+      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ::close(fd);
+    }
+    const pid_t child =
+        vt_test::SpawnChild("open_beside_what_is_no_file", {path, planted, std::to_string(int(c.kind))});
+    EXPECT_EQ(vt_test::WaitChild(child), 0) << "-1: the open waited; 2: it went through; 3: not refused";
+    EXPECT_EQ(vt::FileKindAt(planted), c.kind);  // left where it stands, for the user to remove
+  }
+}
+
+// Child: with its standard input closed, opens the database at args[0] and writes a row; 0 when
+// that went through. The engine gives up the descriptor 0 a database file would get, and parks the
+// null device on it.
+VT_TEST_CHILD(open_with_standard_input_closed) {
+  ::close(0);
+  CRDBSQLiteConnection db;
+  return db.Open(args.at(0)) == RDB_OK && db.Execute("INSERT INTO t VALUES (0, 'new');") == RDB_OK ? 0 : 1;
+}
+
+TEST_F(DataFileVfsTest, AProcessWithoutStandardInputOpensItsDatabases) {
+  const std::string path = MakeDatabase("stdin.db", 10);
+  EXPECT_EQ(vt_test::WaitChild(vt_test::SpawnChild("open_with_standard_input_closed", {path})), 0);
 }
 
 }  // namespace

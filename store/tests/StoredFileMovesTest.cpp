@@ -17,6 +17,7 @@
 #include "platform/base/AppendFile.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "store/COperationLog.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
@@ -65,14 +66,20 @@ class StoredFileMovesTest : public store_test::ImportFixture {
     if (!manualImport) {
       session.OpenSession();
       const bool failed = session.ListFailed();
+      nextProblem_ = session.GetListProblem();
       session.CloseSession();
+      nextLog_ = vt_test::ReadFileBytes(session.GetLogPath());
       return failed;
     }
     session.SetMode(IMPORT_MODE_MANUAL);
     session.SetFolder(sources_, false);
     EXPECT_TRUE(session.RunToEnd());
+    nextProblem_ = session.GetListProblem();
+    nextLog_ = vt_test::ReadFileBytes(session.GetLogPath());
     return session.ListFailed();
   }
+  // What the last NextSession told of its list, and its log.
+  std::string nextProblem_, nextLog_;
 
   CVTImportList list_;
   COperationLog log_;
@@ -154,6 +161,19 @@ TEST_F(StoredFileMovesTest, AStopEndsTheMovesAtTheGroupsEndAndTellsWhatWasLeft) 
   EXPECT_TRUE(vt::FileExists(folder_ + "/" + copies_[3]));
 }
 
+// A session that ends before the first group (while it made the owed bookings, say) moves
+// nothing, and says so.
+TEST_F(StoredFileMovesTest, AStopAskedForBeforeTheFirstGroupMovesNothing) {
+  int asked = 0;
+  const vt::SStoredFileMovesOutcome outcome = vt::RunStoredFileMoves(
+      storage_, &list_, &log_, vt::StoredFileMove::Trash, copies_, {}, [&] { return ++asked > 0; });
+  EXPECT_EQ(outcome.moved, 0u);
+  EXPECT_EQ(outcome.left, copies_.size());
+  for (const std::string& copy : copies_) EXPECT_TRUE(vt::FileExists(folder_ + "/" + copy)) << copy;
+  EXPECT_EQ(Statuses(), std::vector<int>(5, IMPORT_STATUS_IMPORTED));
+  EXPECT_NE(Log().find("W[10330] : OPERATION STOPPED FILES LEFT=5"), std::string::npos) << Log();
+}
+
 // A group's bookings that cannot be made (a list that is not open stands for one whose commit
 // fails) are told, counted and a log line a file, and kept: the next session makes them before
 // anything else, in the order they were made; a later move's booking joins them while they wait.
@@ -233,6 +253,82 @@ TEST_F(StoredFileMovesTest, AFifoWhereTheBookingsAreOwedHoldsNoMove) {
   EXPECT_EQ(outcome.unbooked, 1u);
   // Nor does the next session wait for it, or take it for bookings.
   EXPECT_TRUE(NextSession(false));
+}
+
+// Whatever stands at the name that keeps owed bookings in place of a regular file is named, with
+// what it is, wherever the bookings are told lost and wherever the next session tells that it
+// could not make the owed ones: on the error output and in the log.
+TEST_F(StoredFileMovesTest, WhatStandsWhereTheBookingsAreOwedIsNamedWhereverTheyFail) {
+  const std::string owed = CVTImportList::OwedPathOf(ListPath());
+  struct Case {
+    const char* what;
+    vt::FileKind kind;
+  };
+  const Case cases[] = {{"a FIFO", vt::FileKind::Fifo}, {"a folder", vt::FileKind::Folder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.kind == vt::FileKind::Fifo) {
+      ASSERT_EQ(::mkfifo(owed.c_str(), 0600), 0);
+    } else {
+      ASSERT_TRUE(vt::CreateFolder(owed));
+    }
+    const std::string reason = owed + " is " + c.what + ", not a regular file: remove it";
+    list_.Close();
+    const vt::SStoredFileMovesOutcome outcome =
+        vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0]}, {}, {});
+    EXPECT_EQ(outcome.unbooked, 1u);
+    EXPECT_EQ(outcome.unbookedReason, reason);
+    EXPECT_NE(Log().find("E[10336] : IMPORT LIST REASON=" + reason), std::string::npos) << Log();
+
+    EXPECT_TRUE(NextSession(false));
+    EXPECT_EQ(nextProblem_, "the bookings owed in " + owed + " were not made: " + reason);
+    EXPECT_NE(nextLog_.find("E[10335] : IMPORT LIST OWED BOOKINGS NOT MADE FILE=" + owed + "\r\n"),
+              std::string::npos)
+        << nextLog_;
+    EXPECT_NE(nextLog_.find("E[10336] : IMPORT LIST REASON=" + reason), std::string::npos) << nextLog_;
+    ASSERT_TRUE(vt::RemoveTree(owed) || vt::DeleteFile(owed));
+    // Once it is gone, the moves are booked again.
+    ASSERT_EQ(list_.Open(ListPath()), 0);
+    const vt::SStoredFileMovesOutcome back = vt::RunStoredFileMoves(
+        storage_, &list_, &log_, vt::StoredFileMove::Restore, {"TRASH" + copies_[0].substr(5)}, {}, {});
+    EXPECT_FALSE(back.listFailed);
+  }
+}
+
+// The owed bookings are made in order, many to a commit. A stop asked for between two commits
+// leaves exactly the bookings not yet made owed, alone in the file and in order, and the next
+// settle makes them.
+TEST_F(StoredFileMovesTest, AStopBetweenCommitsKeepsTheRestOwedAndTheNextSettleMakesIt) {
+  const std::string owed = CVTImportList::OwedPathOf(ListPath());
+  // A booking, more lines than one commit holds (lines that book nothing), then two bookings.
+  std::string text = std::to_string(IMPORT_STATUS_IN_TRASH) + "\t" + copies_[0] + "\n";
+  for (int k = 0; k < 100000; ++k) text += "0\tnone\n";
+  const std::string last = std::to_string(IMPORT_STATUS_IN_TRASH) + "\t" + copies_[1] + "\n" +
+                           std::to_string(IMPORT_STATUS_IMPORTED) + "\t" + copies_[0] + "\n";
+  text += last;
+  ASSERT_TRUE(vt_test::WriteFileBytes(owed, text));
+  int asked = 0;
+  EXPECT_EQ(list_.SettleOwedBookings({},
+                                     [&] {
+                                       ++asked;
+                                       return true;
+                                     }),
+            CVTImportList::OwedSettle::Stopped);
+  EXPECT_EQ(asked, 1);
+  const std::string rest = vt_test::ReadFileBytes(owed);
+  ASSERT_LT(rest.size(), text.size());
+  EXPECT_EQ(text.substr(text.size() - rest.size()), rest);
+  EXPECT_EQ(text[text.size() - rest.size() - 1], '\n');  // whole lines only
+  EXPECT_GE(rest.size(), last.size());
+  EXPECT_EQ(Statuses(),
+            (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED,
+                              IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
+
+  EXPECT_EQ(list_.SettleOwedBookings({}, [&] { return ++asked < 0; }), CVTImportList::OwedSettle::Settled);
+  EXPECT_FALSE(vt::PathExists(owed));
+  EXPECT_EQ(Statuses(),
+            (std::vector<int>{IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED,
+                              IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
 }
 
 // Owed bookings beyond any size a single read would take are all made by the next session, the

@@ -97,6 +97,8 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   // A file open that leaves no stored file to show has opened nothing, whatever its log says.
   const bool openedNothing = mode == IMPORT_MODE_FILE_OPEN && worker.GetCopyPath().empty();
   if (openedNothing) std::fprintf(stderr, "vtstore: the open imported nothing\n");
+  if (!worker.GetListProblem().empty())
+    std::fprintf(stderr, "vtstore: %s\n", worker.GetListProblem().c_str());
 
   // Only the run's part of the file is read: a day's log may hold many runs before it.
   vt::ReadOnlyFile log;

@@ -4,8 +4,9 @@
 // storage's groups (N files under one commit; the program's own number without --group), each file
 // booked in the storage's import list and written to its operation log once its group committed,
 // bookings that could not be made kept for the next session, and SIGTERM (the end of a session)
-// taken at the next group's end. trash takes paths under FILES, restore paths under TRASH, purge
-// either. Each file is printed once its group has ended: "0" and its path when it moved, "1" and
+// taken at the next group's end (or between two commits of the bookings an earlier session owed,
+// which are made first; those not yet made stay owed). trash takes paths under FILES, restore paths under
+// TRASH, purge either. Each file is printed once its group has ended: "0" and its path when it moved, "1" and
 // its path when it failed. The exit code is 0 when every file moved and was booked and logged, 1
 // when a file failed, a booking or a log line is missing, or a stop left files as they were, 2 on
 // bad arguments. So the moves can be tried, and swept with failures and signals, from outside.
@@ -57,12 +58,17 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
   // The end of a session ends the moves at a group's end, as it ends the program's.
   const bool watched = vt::InstallSessionSignalPipe() >= 0;
   bool stopped = false;
+  const auto stopWanted = [&] {
+    if (watched && vt::DrainSessionSignalPipe() != 0) stopped = true;
+    return stopped;
+  };
 
   // The session the program's moves run in: the storage opened, its import list and its log.
   CVTImportManager session;
   session.SetStorage(&storage);
   session.SetBasePath(vt::ProgramRoot());
-  session.OpenSession();
+  // The bookings an earlier session owed are made first, and a stop is heard between their commits.
+  session.OpenSession(stopWanted);
   if (!storage.IsOpen()) {
     session.CloseSession();
     std::fprintf(stderr, "vtstore: cannot open storage '%s' in %s\n", name.c_str(),
@@ -78,18 +84,17 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
         std::printf("%d\t%s\n", done ? 0 : 1, path.c_str());
         std::fflush(stdout);
       },
-      [&] {
-        if (watched && vt::DrainSessionSignalPipe() != 0) stopped = true;
-        return stopped;
-      });
+      stopWanted);
   // An earlier session's owed bookings that this one could not make either fail the list too.
   const bool listFailed = outcome.listFailed || session.ListFailed();
   const bool logFailed = outcome.logFailed || session.LogFailed();
+  const std::string listProblem = session.GetListProblem();
   session.CloseSession();
 
   if (outcome.left > 0)
     std::fprintf(stderr, "vtstore: stopped at a group's end: %zu moved, %zu failed, %zu left as they were\n",
                  outcome.moved, outcome.failed, outcome.left);
+  if (!listProblem.empty()) std::fprintf(stderr, "vtstore: %s\n", listProblem.c_str());
   if (listFailed)
     std::fprintf(stderr, "vtstore: the import list lacks bookings: %zu kept for the next session, %zu lost\n",
                  outcome.owed, outcome.unbooked);
@@ -98,6 +103,8 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
                  "vtstore: the index lacks what recording a file holds (its batch) and the file cannot "
                  "tell it: the storage is damaged; the file stays where it was (vtstore check, then "
                  "vtstore rebuild)\n");
+  if (!outcome.unbookedReason.empty())
+    std::fprintf(stderr, "vtstore: the bookings cannot be kept: %s\n", outcome.unbookedReason.c_str());
   if (logFailed) std::fprintf(stderr, "vtstore: the operation log lacks lines of the moves\n");
   if (outcome.leftOnDisk > 0)
     std::fprintf(stderr, "vtstore: %zu files deleted for good stay on the disk until the next opening\n",

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "store/CVTDataStorageManager.h"
+#include "store/DataFileVfs.h"
 #include "tools/vtstore/BatchCommand.h"
 #include "tools/vtstore/ImportCommands.h"
 #include "tools/vtstore/ImportFolderCommand.h"
@@ -116,6 +118,13 @@ std::function<int(CVTDataStorageManager&)> CommandOf(const std::vector<std::stri
   return {};
 }
 
+// Tells every file a database of the command was refused because it is not a regular file (a FIFO
+// at a journal's name, say), so that the user can remove it.
+void TellRefusedDatabaseFiles() {
+  for (const vtstore::SRefusedDatabaseFile& file : vtstore::RefusedDatabaseFiles())
+    std::fprintf(stderr, "vtstore: %s\n", vt::InTheWayText(file.path, file.kind).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,9 +135,11 @@ int main(int argc, char** argv) {
   std::string root = vt::JoinPath(vt::ProgramRoot(), "Morvane/Vantrel/DATA");
   if (int rc = manager.Open(root); rc != STORE_OK) {
     std::fprintf(stderr, "vtstore: cannot open the data root %s (result %d)\n", root.c_str(), rc);
+    TellRefusedDatabaseFiles();
     return 1;
   }
   const int rc = command(manager);
+  TellRefusedDatabaseFiles();
   // Output that could not be written (a full disk, a closed pipe) is a failure of the command.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "vtstore: cannot write the output\n");

@@ -110,6 +110,10 @@ VT_FAULT_ROAD(BaseOperation) {
   });
   if (operation == "atomic" || operation == "place" || operation == "backup" || operation == "publish")
     outcome += vt::PathExists(folder + "/made") ? " made" : " none";
+  if (operation == "rename") {
+    const bool from = vt::PathExists(folder + "/listed/a"), to = vt::PathExists(folder + "/renamed");
+    outcome += from && to ? " both" : from ? " old" : to ? " new" : " neither";
+  }
   return vt_test::WriteFileBytes(folder + "/outcome", outcome) ? 0 : 1;
 }
 
@@ -156,7 +160,11 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       {"transfer", "vt/base/copy_file_range@1:ENOSPC", "failed:ENOSPC"},
       {"transfer", "vt/base/copy_file_range@1:EXDEV", "ok"},
       {"transfer", "vt/base/copy_file_range@1:EXDEV,posix/io/rw/write@1:ENOSPC", "failed:ENOSPC"},
-      {"rename", "vt/base/renameat2@1:EACCES", "failed:EACCES"},
+      {"rename", "vt/base/renameat2@1:EACCES", "failed:EACCES old"},
+      // Without the flag a move links the new name and removes the old one: an old name that stays
+      // takes the new one back, and the move fails with the removal's error.
+      {"rename", "vt/base/renameat2@1:EINVAL", "ok new"},
+      {"rename", "vt/base/renameat2@1:EINVAL,posix/io/dir/unlink@1:EIO", "failed:EIO old"},
       {"lock", "vt/base/flock@1:EIO", "failed:EIO"},
       // A lock attempt that fails is a failure of the lock, not a lock held by another.
       {"mutex", "", "acquired"},
@@ -190,6 +198,7 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       // A storage's copy is placed the same way: without exclusive renames or hard links, after a
       // last look; a look or a rename that fails leaves no copy at the name.
       {"place", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EPERM", "ok made"},
+      {"place", "vt/base/renameat2@1:EINVAL,posix/io/dir/unlink@1:EIO", "failed:EIO none"},
       {"place", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EPERM,vt/base/lstat@1:EIO", "failed:EIO none"},
       {"place", "vt/base/renameat2@1:EINVAL,vt/base/link@1:EPERM,posix/io/dir/rename@1:EIO",
        "failed:EIO none"},

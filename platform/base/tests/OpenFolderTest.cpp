@@ -85,7 +85,7 @@ TEST(OpenFolder, AMoveOrLookFailsAtItsPointWithItsError) {
 
 // A file system without renameat2's flag moves by a hard link and the old name's removal, one
 // without hard links either by a last look and a plain rename: the copy is at its new name or
-// still at its old one, never at neither, and a name taken is never replaced.
+// still at its old one, never at neither nor at both, and a name taken is never replaced.
 TEST(OpenFolder, WithoutTheExclusiveRenameAMoveLinksAndNeverLosesTheFile) {
   if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "no failure injection in this build";
   struct Case {
@@ -102,6 +102,9 @@ TEST(OpenFolder, WithoutTheExclusiveRenameAMoveLinksAndNeverLosesTheFile) {
       {"no renameat2, linked", ENOSYS, 0, nullptr, false, true, 0},
       {"no flag, the name taken", EINVAL, 0, nullptr, true, false, EEXIST},
       {"no flag, the link fails", EINVAL, EIO, nullptr, false, false, EIO},
+      // The old name that cannot be removed keeps the file there alone: the link goes again.
+      {"no flag, the old name stays", EINVAL, 0, "posix/io/dir/unlink", false, false, EIO},
+      {"no renameat2, the old name stays", ENOSYS, 0, "posix/io/dir/unlink", false, false, EIO},
       {"no flag, no hard links", EINVAL, EPERM, nullptr, false, true, 0},
       {"no renameat2, no hard links", ENOSYS, EOPNOTSUPP, nullptr, false, true, 0},
       {"no hard links, the name taken", EINVAL, EPERM, nullptr, true, false, EEXIST},

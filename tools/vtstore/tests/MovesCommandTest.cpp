@@ -2,6 +2,7 @@
 // files in groups, each printed once its group has ended, booked in the import list and logged;
 // SIGTERM taken at the end of the group it came in, with what moved booked and logged, the rest
 // left as it was and the run failed; and the files moved back by the next command.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,7 +31,9 @@ constexpr int kFiles = 24;
 // A running vtstore whose standard output is read line by line.
 class Command {
  public:
-  explicit Command(std::vector<std::string> args) : args_(std::move(args)) {
+  // errors: where its error output goes (a file made anew), when given; the command is then also
+  // ended by an alarm should it wait on anything for a minute.
+  explicit Command(std::vector<std::string> args, const std::string& errors = {}) : args_(std::move(args)) {
     // Made before the fork: the child only calls what is safe there until it runs the program.
     std::string program = VTSTORE_PATH;
     args_.insert(args_.begin(), program);
@@ -41,6 +44,11 @@ class Command {
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (!errors.empty()) {
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+        ::alarm(60);  // kept across the exec
+      }
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
@@ -270,6 +278,61 @@ TEST_F(MovesCommandTest, AMoveNeverBooksADeletedFileWithoutItsRecordingsGuid) {
   ASSERT_TRUE(worker.RunToEnd());
   EXPECT_EQ(worker.GetCopyPath(), copies_[0]);
   EXPECT_TRUE(vt::FileExists(vt::JoinPath(folder_, copies_[0])));
+}
+
+// A FIFO at the journal's name of any of the databases a move opens (the storage list, the
+// storage's index, its import list) neither holds the command nor passes untold: it ends at once,
+// its error output naming the FIFO; once the FIFO is gone, the next command does what the first
+// could not. A FIFO where the bookings are owed is named where the bookings are told lost, and
+// where the next command cannot make them.
+TEST_F(MovesCommandTest, AFifoBesideADatabaseOrWhereBookingsAreOwedIsNamedAndHoldsNothing) {
+  const std::string errors = Path("errors");
+  const auto run = [&](std::vector<std::string> args, std::string& told) {
+    Command command(std::move(args), errors);
+    std::string line, out;
+    while (command.Line(line)) out += line + "\n";
+    const int rc = command.Wait();
+    told = vt_test::ReadFileBytes(errors);
+    return rc;
+  };
+  const std::string trashed = "TRASH" + copies_[0].substr(5);
+  struct Case {
+    const char* what;
+    std::string fifo;
+    bool moves;  // the move goes through all the same (its booking is then owed)
+  };
+  const Case cases[] = {
+      {"the storage list's journal", Path("Morvane/Vantrel/DATA/dslist.db-journal"), false},
+      {"the index's journal", vt::JoinPath(folder_, "fileidx.db-journal"), false},
+      {"the import list's journal", vt::JoinPath(folder_, "importlist.db-journal"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vt::DeleteFile(c.fifo);  // a journal the engine keeps between its transactions
+    ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
+    std::string told;
+    EXPECT_EQ(run({"trash", "Plant", copies_[0]}, told), 1) << "-1: the command waited";
+    EXPECT_NE(told.find("vtstore: " + c.fifo + " is a FIFO, not a regular file: remove it\n"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(vt::FileExists(vt::JoinPath(folder_, trashed)), c.moves);
+    ASSERT_TRUE(vt::DeleteFile(c.fifo));
+    if (c.moves) {
+      EXPECT_EQ(run({"restore", "Plant", trashed}, told), 0) << told;
+      EXPECT_EQ(Status(copies_[0]), IMPORT_STATUS_IMPORTED);
+    }
+  }
+
+  const std::string owed = CVTImportList::OwedPathOf(vt::JoinPath(folder_, kImportListFileName));
+  ASSERT_EQ(::mkfifo(owed.c_str(), 0600), 0);
+  const std::string named = owed + " is a FIFO, not a regular file: remove it";
+  std::string told;
+  EXPECT_EQ(run({"trash", "Plant", copies_[1]}, told), 1);
+  EXPECT_NE(told.find("vtstore: the bookings cannot be kept: " + named + "\n"), std::string::npos) << told;
+  EXPECT_NE(told.find("vtstore: the bookings owed in " + owed + " were not made: " + named + "\n"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(Log().find("E[10335] : IMPORT LIST OWED BOOKINGS NOT MADE FILE=" + owed), std::string::npos);
 }
 
 }  // namespace
