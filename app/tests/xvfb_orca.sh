@@ -70,6 +70,10 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
   XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run"
 # GSettings (Orca reads the desktop's interface settings) from a memory store: nothing outside.
 export GSETTINGS_BACKEND=memory
+# Nothing of a user's desktop session reaches this one: a Wayland display would draw Orca's own
+# windows there, and an accessibility bus or speech server named by address would be the user's.
+unset WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS SPEECHD_ADDRESS
+export GDK_BACKEND=x11
 export prog out work here
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 "$here/xvfb_session.sh" "-screen 0 1280x800x24" dbus-run-session -- bash -c '
