@@ -3,7 +3,7 @@
 # source package's own rules (debian/rules with VT_PREBUILT_TREE): the same steps that
 # `dpkg-buildpackage` takes on a checkout, less the configure and build. The package checks use it
 # on the test tree; `scripts/package` builds the source package itself. Prints the path of the
-# package it made (the debugging symbols' package is left out).
+# package it made.
 #   make-deb.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,12 @@ trap 'rm -rf "$work"' EXIT
 # of debian/ keeps the checkout and its parent folder untouched.
 mkdir "$work/src"
 cp -a "$top/debian" "$work/src/debian"
-if ! (cd "$work/src" && VT_PREBUILT_TREE="$build" dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1; then
+# The debugging symbols' package is left out, so it is not made: packing the test tree's debugging
+# information took most of the time (a minute and more on a loaded machine), and the package
+# itself is the same without it, byte for byte.
+options="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }noautodbgsym"
+if ! (cd "$work/src" && VT_PREBUILT_TREE="$build" DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -b -us -uc) \
+  >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   echo "make-deb: the package could not be made (above)" >&2
   exit 1

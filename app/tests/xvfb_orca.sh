@@ -5,8 +5,10 @@
 # all the same: speech-dispatcher, configured in the test's own home, has one output module that
 # writes each utterance to a file (spoken.txt) instead of a sound device, and Orca's debug file says
 # what it sent. Orca's settings and everything it and speech-dispatcher write stay in that home;
-# what Orca spoke goes to the artefact folder. Skips (exit 77) where the tools are missing or no X
-# server can be started.
+# what Orca spoke goes to the artefact folder. The session is the test's own from end to end (its
+# X server, session bus, accessibility bus, home, runtime folder and speech server), so it runs
+# beside a user's own Orca and leaves it alone. Skips (exit 77), saying why, only where a tool is
+# missing or no X server can be started; the suite's summary lists the skip with its reason.
 #   xvfb_orca.sh PROGRAM VTRECGEN ARTEFACT_FOLDER
 set -u
 prog=$1
@@ -15,14 +17,22 @@ out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb_reader_session.sh"
 need_reader_tools orca speech-dispatcher /usr/lib/speech-dispatcher-modules/sd_generic -- speechd
-# Orca refuses to start beside another Orca of the same user (the user's own, on the desktop), and
-# its --replace would end that one: the test leaves it alone and skips.
-if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
-  echo "SKIP: another Orca runs for this user"
-  exit 77
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Orca refuses to start beside another Orca of the same user, which it asks pgrep for (and its
+# --replace would end the other one): the user's own Orca, reading the user's desktop, is no
+# business of this session's. The pgrep this session's Orca finds first on its PATH answers for
+# the processes of this session only: those whose environment carries the session's mark.
+mkdir -p "$work/bin"
+cat >"$work/bin/pgrep" <<EOF
+#!/bin/sh
+for pid in \$($(command -v pgrep) "\$@"); do
+  tr '\\0' '\\n' <"/proc/\$pid/environ" 2>/dev/null | grep -qxF "VT_ORCA_SESSION=\$VT_ORCA_SESSION" && echo "\$pid"
+done
+exit 0
+EOF
+chmod +x "$work/bin/pgrep"
+export VT_ORCA_SESSION=$work
 rm -rf "$out"
 mkdir -p "$out"
 "$here/xvfb_import_fixture.sh" "$work" "$recgen" OR1 || exit 1
@@ -60,6 +70,10 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
   XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run"
 # GSettings (Orca reads the desktop's interface settings) from a memory store: nothing outside.
 export GSETTINGS_BACKEND=memory
+# Nothing of a user's desktop session reaches this one: a Wayland display would draw Orca's own
+# windows there, and an accessibility bus or speech server named by address would be the user's.
+unset WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS SPEECHD_ADDRESS
+export GDK_BACKEND=x11
 export prog out work here
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 "$here/xvfb_session.sh" "-screen 0 1280x800x24" dbus-run-session -- bash -c '
@@ -87,7 +101,7 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
     cp -r "$XDG_RUNTIME_DIR/speech-dispatcher/log" "$out/speech-dispatcher-log" 2>/dev/null
     end_session "$1"
   }
-  [ $up -eq 0 ] || { echo "SKIP: the accessibility bus did not start"; end 77; }
+  [ $up -eq 0 ] || { echo "FAIL: the accessibility bus did not start"; cat "$work/bus.log"; end 1; }
 
   VANTREL_ROOT="$work/root" "$prog" &
   pid=$!
@@ -98,13 +112,15 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
   done
   "$here/xvfb_main_window.sh" || { echo "FAIL: the main window did not appear"; kill -KILL $pid; end 1; }
   # Orca with its preferences in the private home; its debug file tells each utterance.
-  orca --user-prefs "$XDG_DATA_HOME/orca" --debug-file "$out/orca-debug.txt" >"$out/orca-stdout.txt" 2>&1 &
+  PATH="$work/bin:$PATH" orca --user-prefs "$XDG_DATA_HOME/orca" --debug-file "$out/orca-debug.txt" \
+    >"$out/orca-stdout.txt" 2>&1 &
   orca_pid=$!
   /usr/bin/python3 "$here/orca_speaks.py" $pid "$out" "$work/in" "$out/orca-debug.txt" $orca_pid
   rc=$?
   kill -TERM $pid 2>/dev/null
   wait $pid
-  if [ $rc -eq 2 ]; then echo "SKIP: the program did not come on the accessibility bus"; end 77; fi
+  if [ $rc -eq 2 ]; then echo "FAIL: the program did not come on the accessibility bus"; end 1; fi
+  [ $rc -eq 0 ] || { echo "what Orca said itself:"; tail -n 5 "$out/orca-stdout.txt"; }
   end $rc
 '
 rc=$?

@@ -6,7 +6,8 @@
 # SIGTERM; a real message box and the program's file-open dialog (tools/msgshot, with the installed
 # libraries) show their buttons, and the dialog its labels, in German under de_DE.UTF-8 and in
 # English under C.UTF-8; apt purges the package and nothing it
-# installed is left.
+# installed is left. The machine's apt works through this machine's package cache, whose lock
+# another program's apt may hold: it waits for it (package_locks.sh).
 # Skips (exit 77), saying why, where a clean machine cannot be made: not root, a tool missing, or
 # the mirror out of reach.
 #   check_clean_machine.sh BUILD_DIR ARTEFACT_FOLDER MSGSHOT
@@ -38,6 +39,7 @@ finish() {
 trap finish EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
+. "$here/tests/package_locks.sh"
 mkdir -p "$out" "$root"
 
 deb=$("$here/tests/package_of_tree.sh" "$build" "$work/deb") || fail "the package could not be made"
@@ -66,11 +68,11 @@ mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-un
 mount --bind /var/cache/apt/archives "$root/var/cache/apt/archives" && mounts+=("$root/var/cache/apt/archives")
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
 
-if ! in_root apt-get update -q >"$work/apt.log" 2>&1; then
+if ! with_package_locks -r "$root" in_root apt-get update -q >"$work/apt.log" 2>&1; then
   tail -n 5 "$work/apt.log"; echo "SKIP: the clean machine cannot reach $mirror"; exit 77
 fi
 cp "$deb" "$root/tmp/"
-in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" >"$work/apt.log" 2>&1 ||
+with_package_locks -r "$root" in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "apt could not install the package on a clean machine"; }
 mapfile -t owned < <(in_root dpkg -L vantrel)
 
@@ -122,7 +124,8 @@ for case in "box de_DE.UTF-8 OK|Abbrechen" "box C.UTF-8 OK|Cancel" \
     { cat "$work/msgshot.log"; fail "under $lang the file dialog's label reads '$(sed -n 's/^look in: //p' <<<"$said")', not '$look'"; }
 done
 
-in_root apt-get purge -y -q vantrel >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt could not purge the package"; }
+with_package_locks -r "$root" in_root apt-get purge -y -q vantrel >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log"; fail "apt could not purge the package"; }
 left=()
 for path in "${owned[@]}"; do
   [ -e "$root$path" ] && [ ! -d "$root$path" ] && left+=("$path")

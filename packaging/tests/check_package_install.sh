@@ -5,9 +5,11 @@
 # it with SIGTERM (exit code 0, its settings file written under the home folder); runs the
 # package's own installed-package tests (debian/tests/control) as autopkgtest would, from the top of
 # the tree, with the storage tool and generator of the build tree; then purges the package and
-# checks that no file it installed is left behind.
+# checks that no file it installed is left behind. apt waits for its locks while another program
+# holds them; the package is purged whatever the outcome, and a purge that cannot be done fails the
+# check with its reason (installed_check_setup.sh).
 # Skips (exit 77) where it cannot do that without harm: not root, no apt, no X tools, or a vantrel
-# package already installed (someone's own, which it leaves alone).
+# package already installed that is someone's own (one a package check left is purged first).
 #   check_package_install.sh BUILD_DIR ARTEFACT_FOLDER VTSTORE VTRECGEN
 set -uo pipefail
 build=$1
@@ -22,8 +24,9 @@ done
 . "$here/tests/installed_check_setup.sh"
 
 deb=$("$here/tests/package_of_tree.sh" "$build" "$work") || fail "the package could not be made"
+clear_left_package "$deb"
 installed=1
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive with_package_locks apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "apt could not install $deb"; }
 mapfile -t owned < <(dpkg -L vantrel)
 [ "$(command -v vantrel)" = /usr/bin/vantrel ] || fail "vantrel is not found on the PATH"
@@ -43,8 +46,7 @@ for test in $tests; do
     { cat "$work/autopkgtest.log"; fail "the installed-package test $test failed"; }
 done
 
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vantrel >"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log"; fail "apt could not remove the package"; }
+purge_package >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt could not remove the package"; }
 installed=0
 left=()
 for path in "${owned[@]}"; do

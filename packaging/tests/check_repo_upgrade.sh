@@ -9,10 +9,12 @@
 # the repository and offers no upgrade. The newer version, added and signed with the repository's
 # own key, is read again, and `apt-get upgrade` brings it; the upgraded
 # program starts and ends with SIGTERM, and the storage is still whole and holds the same files
-# (vtstore list, files and check). The package is purged at the end.
-# apt works on the test's own source list and lists, never on the machine's.
+# (vtstore list, files and check). The package is purged at the end, whatever the outcome, and a
+# purge that cannot be done fails the check with its reason (installed_check_setup.sh).
+# apt works on the test's own source list and lists, never on the machine's, and waits for the
+# machine's package locks while another program holds them.
 # Skips (exit 77) where it cannot do that without harm: not root, a tool missing, or a vantrel
-# package already installed (someone's own, which it leaves alone).
+# package already installed that is someone's own (one a package check left is purged first).
 #   check_repo_upgrade.sh BUILD_DIR ARTEFACT_FOLDER VTSTORE VTRECGEN
 set -uo pipefail
 build=$1
@@ -27,11 +29,12 @@ done
 . "$here/tests/installed_check_setup.sh"
 mkdir -p "$work/lists/partial"
 apt_own() {
-  DEBIAN_FRONTEND=noninteractive apt-get -q -o Dir::Etc::SourceList="$work/sources.list" \
+  DEBIAN_FRONTEND=noninteractive with_package_locks apt-get -q -o Dir::Etc::SourceList="$work/sources.list" \
     -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$work/lists" "$@"
 }
 
 newer=$("$here/tests/package_of_tree.sh" "$build" "$work/new") || fail "the package could not be made"
+clear_left_package "$newer"
 version=$(dpkg-deb -f "$newer" Version)
 older_version="$version~older"
 # The older version: the same files under a lower version number, which is what apt compares.
