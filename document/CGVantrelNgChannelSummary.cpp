@@ -743,8 +743,10 @@ void vt::CGVantrelNgChannelSummary::PrepareEdgeStore() {
   const size_t cells = size_t(limit) * size_t(members) * kGroup;
   if (!edgeLow_.Resize(cells) || (pairs_ && !edgeHigh_.Resize(cells)) || !edgeStatus_.Resize(cells))
     throw std::bad_alloc();
-  edgeKeys_.reserve(size_t(limit));
-  edgeMembers_.reserve(size_t(limit));
+  // Written through once here, at the first range: the places a step takes later land in pages the
+  // store holds.
+  edgeKeys_.assign(size_t(limit), -1), edgeKeys_.clear();
+  edgeMembers_.assign(size_t(limit), 0), edgeMembers_.clear();
   const size_t entries = size_t(BlockCount() * kGroupsPerBlock);
   if (!edgeIndex_.Resize(entries)) throw std::bad_alloc();
   std::fill_n(edgeIndex_.get(), entries, -1);
@@ -840,14 +842,16 @@ bool vt::CGVantrelNgChannelSummary::BuildBlockInChunks(int64_t block,
   try {
     // The members hold the room from here (a build that fails leaves it for the next); summaries
     // names its levels while they are built.
-    std::vector<BlockSummary> summaries(slots.size());
+    std::vector<BlockSummary>& summaries = building_;
+    summaries.assign(slots.size(), BlockSummary{});
     for (size_t k = 0; k < slots.size(); ++k) {
       BlockSummary& s = members_[size_t(slots[k])].blocks[size_t(block)];
       AllocateSummary(block, &s);
       summaries[k] = s;
     }
     // The places of the edge groups to store, by group; valid once the block is summarised.
-    std::vector<int32_t> places;
+    std::vector<int32_t>& places = buildPlaces_;
+    places.clear();
     if (everyMember && !edgeGroups.empty()) {
       PrepareEdgeStore();
       places.assign(size_t(kGroupsPerBlock), -1);
@@ -904,15 +908,8 @@ bool vt::CGVantrelNgChannelSummary::FoldPieces(int64_t block, const std::vector<
   const uint16_t noData = pairs_ ? kNgNoDataPair : kNgNoDataSingle;
   std::vector<int> numbers;
   for (int s : slots) numbers.push_back(members_[size_t(s)].channelNo);
-  // Per member: the next group without an entry, and the points of a group that pieces deliver
-  // in parts, as a decoded block holds them.
-  struct Carry {
-    int64_t next = 0;
-    int64_t group = -1;
-    uint16_t status[kGroup];
-    int32_t low[kGroup], high[kGroup];
-  };
-  std::vector<Carry> carry(slots.size());
+  std::vector<FoldCarry>& carry = carry_;
+  carry.assign(slots.size(), FoldCarry{});
   auto entry = [&](size_t k, int64_t g, int32_t low, int32_t high, uint8_t bits) {
     const Level& l = (*out)[k].levels[0];
     l.low[g] = low, l.high[g] = high, l.bits[g] = bits;
@@ -930,7 +927,7 @@ bool vt::CGVantrelNgChannelSummary::FoldPieces(int64_t block, const std::vector<
     for (int64_t& e = carry[k].next; e < g; ++e) entry(k, e, INT32_MAX, INT32_MIN, 0);
   };
   auto flush = [&](size_t k) {
-    Carry& c = carry[k];
+    FoldCarry& c = carry[k];
     if (c.group < 0) return;
     const int n = int(std::min<int64_t>(kGroup, points - c.group * kGroup));
     vt::SNgSpanScan acc;
@@ -964,7 +961,7 @@ bool vt::CGVantrelNgChannelSummary::FoldPieces(int64_t block, const std::vector<
       const vt::CVTColumns::Column& column = cols.GetColumn(col);
       if (!column.hasSamples) continue;
       const size_t k = size_t((*piece.places)[size_t(col)]);
-      Carry& c = carry[k];
+      FoldCarry& c = carry[k];
       const int32_t* v = column.values.data();
       const int32_t* w = pairs_ ? column.maxima.data() : v;
       const uint8_t* st = column.states.data();
@@ -1253,8 +1250,14 @@ vt::CGVantrelNgChannelSummary::ColumnPlan* vt::CGVantrelNgChannelSummary::PlanCo
                  }));
   }
   // A refill reads its columns in runs; the next run goes on in the last block of this one, whose
-  // summaries are built while this run is read: its edge groups are stored with them.
-  for (int64_t k = count, reached = 0; lastBlock >= 0 && reached <= lastBlock && k < count + 65536; ++k) {
+  // summaries are built while this run is read: its edge groups are stored with them. Once every
+  // member has the block's summaries nothing is built there, and the next run's plan finds its own
+  // groups: the walk, up to the block's end (a zoomed-in plot's columns are a few points wide), is
+  // left out.
+  const bool building = lastBlock >= 0 && std::any_of(members_.begin(), members_.end(), [&](const Member& m) {
+                          return m.channel != nullptr && !m.blocks[size_t(lastBlock)].built;
+                        });
+  for (int64_t k = count, reached = 0; building && reached <= lastBlock && k < count + 65536; ++k) {
     uint8_t kind = 0;
     reached = walkColumn(k, &kind, [&](int64_t block, int64_t i0, int64_t i1) {
       if (block <= lastBlock) AddEdgeGroups(block, i0, i1, &plan.edgeGroups);

@@ -261,6 +261,19 @@ class CGVantrelNgChannelSummary {
   size_t planCount_ = 0;
   const ColumnPlan* activePlan_ = nullptr;  // while ScanColumns folds: blocks are built for it
   std::vector<Points> chunk_;               // the points of a run of a block being built
+  // What a block's build works in, kept from build to build, so that a step's builds take no new
+  // memory: the summaries being built, the edge store's places by group, and per member the next
+  // group without an entry and the points of a group that pieces deliver in parts (as a decoded
+  // block holds them).
+  struct FoldCarry {
+    int64_t next = 0;
+    int64_t group = -1;
+    uint16_t status[kGroup];
+    int32_t low[kGroup], high[kGroup];
+  };
+  std::vector<BlockSummary> building_;
+  std::vector<int32_t> buildPlaces_;
+  std::vector<FoldCarry> carry_;
 };
 
 }  // namespace vt
