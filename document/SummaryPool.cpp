@@ -31,7 +31,9 @@ SummaryPool::Array SummaryPool::Take(std::size_t bytes, Pages pages) {
   std::lock_guard<std::mutex> lock(mutex_);
   Array a;
   a.pages = pages;
-  if (auto it = kept_[k].lower_bound(bytes); it != kept_[k].end()) {
+  // A kept array more than twice as large is left for a request of its size (an edge store's
+  // arrays are not spent on a plan's vector).
+  if (auto it = kept_[k].lower_bound(bytes); it != kept_[k].end() && it->first / 2 <= bytes) {
     a.bytes = it->first;
     a.data = it->second;
     kept_[k].erase(it);

@@ -8,7 +8,8 @@
 // summaries in pages the process already holds.
 //
 // Arrays come in a few sizes (one per block length, one per edge store's member count); one is
-// reused by capacity: the smallest kept array that holds the bytes asked for. The summaries come
+// reused by capacity: the smallest kept array that holds the bytes asked for, if it is at most
+// twice as large. The summaries come
 // from a bulk arena of large pages (each is filled whole as its block is summarised); the edge
 // stores from the heap in small pages (their places are touched one by one). What is kept is
 // bounded: a request is served from the kept arrays before any new memory is taken, and kept arrays
@@ -47,7 +48,8 @@ class SummaryPool {
   static SummaryPool& Instance();
 
   // An array of at least `bytes` bytes aligned for any scalar, its contents whatever they were: the
-  // smallest kept one of those pages that holds them, else new memory; an empty Array when no
+  // smallest kept one of those pages that holds them and is at most twice as large, else new
+  // memory; an empty Array when no
   // memory can be had.
   Array Take(std::size_t bytes, Pages pages);
   // Keeps an array for later Takes (nothing for an empty one); *a is emptied.

@@ -1,6 +1,6 @@
 // The summaries' pool: an array is taken again by capacity, the smallest kept one that holds what is
-// asked for, in the pages it was asked in; and what is kept once nothing is in use stays within the
-// pool's limit.
+// asked for and is at most twice as large, in the pages it was asked in; and what is kept once nothing is in
+// use stays within the pool's limit.
 #include "document/SummaryPool.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,10 @@ TEST(SummaryPool, TakesTheSmallestKeptArrayThatHoldsTheBytesInTheSamePages) {
     void* expected;  // null: new memory
   };
   const Case cases[] = {
+      {40, Pages::kSmall, nullptr},  // the 100-byte array is more than twice as large
       {200, Pages::kSmall, middle},  // the 100-byte array is too small
-      {50, Pages::kSmall, small},
-      {250, Pages::kLarge, large},    // not a small-page array
-      {100, Pages::kSmall, nullptr},  // every kept small array is out
+      {50, Pages::kSmall, small},    {250, Pages::kLarge, large},  // not a small-page array
+      {100, Pages::kSmall, nullptr},                               // every kept small array is out
   };
   std::vector<vt::SummaryPool::Array> taken;
   for (const Case& k : cases) {
