@@ -282,6 +282,21 @@ void vt::CGVantrelNgChannelSummary::Forget() {
   chunk_.clear();
 }
 
+struct vt::CGVantrelNgChannelSummary::Spare {
+  std::vector<ColumnPlan> plans;
+  std::vector<BlockSummary> building;
+  std::vector<int32_t> buildPlaces;
+  std::vector<FoldCarry> carry;
+  std::vector<int64_t> edgeKeys;
+  std::vector<int> edgeMembers;
+};
+
+vt::CGVantrelNgChannelSummary::Spare& vt::CGVantrelNgChannelSummary::Spares() {
+  // Never destroyed: a group let go during the process's exit still leaves its arrays here.
+  static Spare* spare = new Spare;
+  return *spare;
+}
+
 vt::CGVantrelNgChannelSummary::CGVantrelNgChannelSummary(CVTBatch* batch, int segment, TickTime start,
                                                          TickTime end, int64_t intervalMs, bool pairs)
     : batch_(batch), segment_(segment), start_(start), end_(end), intervalMs_(intervalMs), pairs_(pairs) {
@@ -300,6 +315,13 @@ vt::CGVantrelNgChannelSummary::CGVantrelNgChannelSummary(CVTBatch* batch, int se
     blockTimes_[size_t(b)] = BlockTimes{GridTime(b, 0), GridTime(b, n - 1), GridTime(b, n)};
   }
   startTime_ = GridTime(0, 0);
+  // Made under the registry's lock (Join): the arrays a group before let go, emptied, their room
+  // kept (a plan is made afresh when it is taken: planCount_ is 0).
+  Spare& spare = Spares();
+  plans_.swap(spare.plans);
+  building_.swap(spare.building), buildPlaces_.swap(spare.buildPlaces), carry_.swap(spare.carry);
+  edgeKeys_.swap(spare.edgeKeys), edgeMembers_.swap(spare.edgeMembers);
+  edgeKeys_.clear(), edgeMembers_.clear();
 }
 
 PreciseTime vt::CGVantrelNgChannelSummary::GridTime(int64_t block, int64_t i) const {
@@ -314,6 +336,13 @@ vt::CGVantrelNgChannelSummary::~CGVantrelNgChannelSummary() {
   for (Member& m : members_)
     for (BlockSummary& s : m.blocks) ReleaseSummary(&s);
   std::lock_guard<std::mutex> lock(RegistryMutex());
+  // Left for the next group where it holds none (the arrays of one group are kept, no more).
+  Spare& spare = Spares();
+  auto leave = [](auto& mine, auto& kept) {
+    if (kept.capacity() == 0) mine.swap(kept);
+  };
+  leave(plans_, spare.plans), leave(building_, spare.building), leave(buildPlaces_, spare.buildPlaces);
+  leave(carry_, spare.carry), leave(edgeKeys_, spare.edgeKeys), leave(edgeMembers_, spare.edgeMembers);
   auto& registry = Registry();
   for (auto it = registry.begin(); it != registry.end();)
     it = it->second.expired() ? registry.erase(it) : std::next(it);

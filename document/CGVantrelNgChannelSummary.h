@@ -274,6 +274,11 @@ class CGVantrelNgChannelSummary {
   std::vector<BlockSummary> building_;
   std::vector<int32_t> buildPlaces_;
   std::vector<FoldCarry> carry_;
+  // The arrays above and the plans and edge keys a group lets go, with their room, kept for the
+  // next group (one set, under the registry's lock): a new window's first refill over summaries
+  // takes no new memory for them.
+  struct Spare;
+  static Spare& Spares();
 };
 
 }  // namespace vt
