@@ -251,14 +251,9 @@ std::shared_ptr<vt::CGVantrelNgChannelSummary> vt::CGVantrelNgChannelSummary::Jo
 
 void vt::CGVantrelNgChannelSummary::Leave(int slot) {
   if (slot < 0 || slot >= int(members_.size())) return;
-  // The arena gives nothing back: the member's summaries serve the next member that needs them.
+  // The member's summaries go back to the pool: they serve the next member or group that needs them.
   Member& m = members_[size_t(slot)];
-  try {
-    for (size_t b = 0; b < m.blocks.size(); ++b)
-      if (m.blocks[b].built) freeSummaries_[b].push_back(m.blocks[b].levels[0].low);
-  } catch (const std::bad_alloc&) {
-    // Not kept for reuse; the arena still frees it with the group.
-  }
+  for (BlockSummary& s : m.blocks) ReleaseSummary(&s);
   m = Member{};
   if (slot < int(decodedSlots_.size())) decodedSlots_[size_t(slot)] = -1;
   // Its points of shared blocks go; a block nobody waits for any more goes with them.
@@ -273,26 +268,33 @@ void vt::CGVantrelNgChannelSummary::Leave(int slot) {
 
 void vt::CGVantrelNgChannelSummary::Forget() {
   for (Member& m : members_)
-    for (size_t b = 0; b < m.blocks.size(); ++b) {
-      if (!m.blocks[b].built) continue;
-      try {
-        freeSummaries_[b].push_back(m.blocks[b].levels[0].low);
-      } catch (const std::bad_alloc&) {
-        // Not kept for reuse; the arena still frees it with the group.
-      }
-      m.blocks[b] = BlockSummary{};
-    }
+    for (BlockSummary& s : m.blocks) ReleaseSummary(&s);
   decodedBlock_ = -1;
   std::fill(decodedSlots_.begin(), decodedSlots_.end(), -1);
   decoded_.clear();
   // The edge store is made afresh at its next use; the column plans name its places.
-  edgeIndex_.clear();
+  edgeIndex_.Clear();
   edgeKeys_.clear();
   edgeMembers_.clear();
   edgeRead_.clear();
   shared_.clear();
-  plans_.clear();
+  planCount_ = 0;
   chunk_.clear();
+}
+
+struct vt::CGVantrelNgChannelSummary::Spare {
+  std::vector<ColumnPlan> plans;
+  std::vector<BlockSummary> building;
+  std::vector<int32_t> buildPlaces;
+  std::vector<FoldCarry> carry;
+  std::vector<int64_t> edgeKeys;
+  std::vector<int> edgeMembers;
+};
+
+vt::CGVantrelNgChannelSummary::Spare& vt::CGVantrelNgChannelSummary::Spares() {
+  // Never destroyed: a group let go during the process's exit still leaves its arrays here.
+  static Spare* spare = new Spare;
+  return *spare;
 }
 
 vt::CGVantrelNgChannelSummary::CGVantrelNgChannelSummary(CVTBatch* batch, int segment, TickTime start,
@@ -313,7 +315,13 @@ vt::CGVantrelNgChannelSummary::CGVantrelNgChannelSummary(CVTBatch* batch, int se
     blockTimes_[size_t(b)] = BlockTimes{GridTime(b, 0), GridTime(b, n - 1), GridTime(b, n)};
   }
   startTime_ = GridTime(0, 0);
-  freeSummaries_.resize(size_t(blocks));
+  // Made under the registry's lock (Join): the arrays a group before let go, emptied, their room
+  // kept (a plan is made afresh when it is taken: planCount_ is 0).
+  Spare& spare = Spares();
+  plans_.swap(spare.plans);
+  building_.swap(spare.building), buildPlaces_.swap(spare.buildPlaces), carry_.swap(spare.carry);
+  edgeKeys_.swap(spare.edgeKeys), edgeMembers_.swap(spare.edgeMembers);
+  edgeKeys_.clear(), edgeMembers_.clear();
 }
 
 PreciseTime vt::CGVantrelNgChannelSummary::GridTime(int64_t block, int64_t i) const {
@@ -325,7 +333,16 @@ PreciseTime vt::CGVantrelNgChannelSummary::GridTime(int64_t block, int64_t i) co
 }
 
 vt::CGVantrelNgChannelSummary::~CGVantrelNgChannelSummary() {
+  for (Member& m : members_)
+    for (BlockSummary& s : m.blocks) ReleaseSummary(&s);
   std::lock_guard<std::mutex> lock(RegistryMutex());
+  // Left for the next group where it holds none (the arrays of one group are kept, no more).
+  Spare& spare = Spares();
+  auto leave = [](auto& mine, auto& kept) {
+    if (kept.capacity() == 0) mine.swap(kept);
+  };
+  leave(plans_, spare.plans), leave(building_, spare.building), leave(buildPlaces_, spare.buildPlaces);
+  leave(carry_, spare.carry), leave(edgeKeys_, spare.edgeKeys), leave(edgeMembers_, spare.edgeMembers);
   auto& registry = Registry();
   for (auto it = registry.begin(); it != registry.end();)
     it = it->second.expired() ? registry.erase(it) : std::next(it);
@@ -333,7 +350,7 @@ vt::CGVantrelNgChannelSummary::~CGVantrelNgChannelSummary() {
 
 int64_t vt::CGVantrelNgChannelSummary::GetBytes() const {
   int64_t sum = 0;
-  sum += summaryBytes_;  // the summaries: what the arena handed out (only touched pages take memory)
+  sum += summaryBytes_;  // the room the members' summaries hold
   for (const Member& m : members_) sum += int64_t(m.blocks.capacity() * sizeof(BlockSummary));
   for (const Points& p : decoded_) sum += p.Bytes();
   for (const Points& p : edgeRead_) sum += p.Bytes();
@@ -342,7 +359,7 @@ int64_t vt::CGVantrelNgChannelSummary::GetBytes() const {
   // The edge store's reserved room takes memory only as places are used.
   sum += int64_t(edgeKeys_.size()) * edgeStride_ * kGroup * (pairs_ ? 10 : 6);
   sum +=
-      int64_t(edgeIndex_.capacity()) * 4 + int64_t(edgeKeys_.size()) * 8 + int64_t(edgeMembers_.size()) * 4;
+      int64_t(edgeIndex_.Capacity()) * 4 + int64_t(edgeKeys_.size()) * 8 + int64_t(edgeMembers_.size()) * 4;
   return sum;
 }
 
@@ -623,25 +640,32 @@ bool vt::CGVantrelNgChannelSummary::TakeBlockPoints(int slot, TickTime start, Ti
 
 void vt::CGVantrelNgChannelSummary::AllocateSummary(int64_t block, BlockSummary* out) {
   const int64_t points = BlockPoints(block);
-  // One block of the arena for every level: the extremes first (4-byte aligned), then the bits.
+  // One room for every level: the extremes first (4-byte aligned), then the bits.
+  int64_t counts[kLevels];
   int64_t total = 0, n = points;
-  for (Level& l : out->levels) total += (l.count = n = (n + kGroup - 1) / kGroup);
-  std::vector<int32_t*>& free = freeSummaries_[size_t(block)];
-  void* memory = nullptr;
-  if (!free.empty()) {
-    memory = free.back();  // a summary of this block a member left; the same size
-    free.pop_back();
-  } else {
-    memory = arena_.Allocate(size_t(total) * 9, alignof(int32_t));
-    if (memory) summaryBytes_ += total * 9;
+  for (int64_t& count : counts) total += (count = n = (n + kGroup - 1) / kGroup);
+  const size_t bytes = size_t(total) * 9;
+  // A room kept from a build that failed serves again.
+  if (out->room.bytes < bytes) {
+    ReleaseSummary(out);
+    out->room = SummaryPool::Instance().Take(bytes, SummaryPool::Pages::kLarge);
+    if (out->room.data == nullptr) throw std::bad_alloc();
+    summaryBytes_ += int64_t(out->room.bytes);
   }
-  if (memory == nullptr) throw std::bad_alloc();
-  int32_t* values = static_cast<int32_t*>(memory);
+  int32_t* values = static_cast<int32_t*>(out->room.data);
   uint8_t* bits = reinterpret_cast<uint8_t*>(values + 2 * total);
-  for (Level& l : out->levels) {
+  for (int level = 0; level < kLevels; ++level) {
+    Level& l = out->levels[level];
+    l.count = counts[level];
     l.low = values, l.high = values + l.count, l.bits = bits;
     values += 2 * l.count, bits += l.count;
   }
+}
+
+void vt::CGVantrelNgChannelSummary::ReleaseSummary(BlockSummary* s) {
+  summaryBytes_ -= int64_t(s->room.bytes);
+  SummaryPool::Instance().Give(&s->room);
+  *s = BlockSummary{};
 }
 
 void vt::CGVantrelNgChannelSummary::SummarizeGroups(const Points& p, int64_t p0, int64_t block,
@@ -739,19 +763,25 @@ void vt::CGVantrelNgChannelSummary::PrepareEdgeStore() {
   const int members = int(members_.size());
   if (!edgeIndex_.empty() && members <= edgeStride_) return;
   // Made for the members there are; a member joining later starts the store afresh.
-  edgeIndex_.assign(size_t(BlockCount() * kGroupsPerBlock), -1);
+  edgeIndex_.Clear();
+  edgeKeys_.clear(), edgeMembers_.clear();
+  const int64_t limit =
+      std::max<int64_t>(64, kEdgeBytes / (int64_t(members) * kGroup * (pairs_ ? 10 : 6) + 12));
+  // Left as they are: a place is written before it is read, and pages no place reached take no
+  // memory (the pool's arrays of a store before hold no place of this one).
+  const size_t cells = size_t(limit) * size_t(members) * kGroup;
+  if (!edgeLow_.Resize(cells) || (pairs_ && !edgeHigh_.Resize(cells)) || !edgeStatus_.Resize(cells))
+    throw std::bad_alloc();
+  // Written through once here, at the first range: the places a step takes later land in pages the
+  // store holds.
+  edgeKeys_.assign(size_t(limit), -1), edgeKeys_.clear();
+  edgeMembers_.assign(size_t(limit), 0), edgeMembers_.clear();
+  const size_t entries = size_t(BlockCount() * kGroupsPerBlock);
+  if (!edgeIndex_.Resize(entries)) throw std::bad_alloc();
+  std::fill_n(edgeIndex_.get(), entries, -1);
   edgeStride_ = members;
-  edgeLimit_ = std::max<int64_t>(64, kEdgeBytes / (int64_t(members) * kGroup * (pairs_ ? 10 : 6) + 12));
-  edgeKeys_ = {}, edgeMembers_ = {}, edgeLow_ = {}, edgeHigh_ = {}, edgeStatus_ = {};
+  edgeLimit_ = limit;
   nextEdge_ = 0;
-  edgeKeys_.reserve(size_t(edgeLimit_));
-  edgeMembers_.reserve(size_t(edgeLimit_));
-  // Left uninitialised: a place is written before it is read, and pages no place reached take no
-  // memory.
-  const size_t cells = size_t(edgeLimit_) * size_t(members) * kGroup;
-  edgeLow_.reset(new int32_t[cells]);
-  if (pairs_) edgeHigh_.reset(new int32_t[cells]);
-  edgeStatus_.reset(new uint16_t[cells]);
 }
 
 int64_t vt::CGVantrelNgChannelSummary::TakeEdgePlace(int64_t key) {
@@ -839,10 +869,18 @@ bool vt::CGVantrelNgChannelSummary::BuildBlockInChunks(int64_t block,
   const int64_t points = BlockPoints(block);
   const int members = int(members_.size());
   try {
-    std::vector<BlockSummary> summaries(slots.size());
-    for (BlockSummary& out : summaries) AllocateSummary(block, &out);
+    // The members hold the room from here (a build that fails leaves it for the next); summaries
+    // names its levels while they are built.
+    std::vector<BlockSummary>& summaries = building_;
+    summaries.assign(slots.size(), BlockSummary{});
+    for (size_t k = 0; k < slots.size(); ++k) {
+      BlockSummary& s = members_[size_t(slots[k])].blocks[size_t(block)];
+      AllocateSummary(block, &s);
+      summaries[k] = s;
+    }
     // The places of the edge groups to store, by group; valid once the block is summarised.
-    std::vector<int32_t> places;
+    std::vector<int32_t>& places = buildPlaces_;
+    places.clear();
     if (everyMember && !edgeGroups.empty()) {
       PrepareEdgeStore();
       places.assign(size_t(kGroupsPerBlock), -1);
@@ -880,9 +918,7 @@ bool vt::CGVantrelNgChannelSummary::BuildBlockInChunks(int64_t block,
       if (place >= 0) edgeMembers_[size_t(place)] = members;
     for (size_t k = 0; k < slots.size(); ++k) {
       SummarizeLevels(&summaries[k]);
-      BlockSummary& s = members_[size_t(slots[k])].blocks[size_t(block)];
-      s = summaries[k];
-      s.built = true;
+      members_[size_t(slots[k])].blocks[size_t(block)].built = true;
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -901,15 +937,8 @@ bool vt::CGVantrelNgChannelSummary::FoldPieces(int64_t block, const std::vector<
   const uint16_t noData = pairs_ ? kNgNoDataPair : kNgNoDataSingle;
   std::vector<int> numbers;
   for (int s : slots) numbers.push_back(members_[size_t(s)].channelNo);
-  // Per member: the next group without an entry, and the points of a group that pieces deliver
-  // in parts, as a decoded block holds them.
-  struct Carry {
-    int64_t next = 0;
-    int64_t group = -1;
-    uint16_t status[kGroup];
-    int32_t low[kGroup], high[kGroup];
-  };
-  std::vector<Carry> carry(slots.size());
+  std::vector<FoldCarry>& carry = carry_;
+  carry.assign(slots.size(), FoldCarry{});
   auto entry = [&](size_t k, int64_t g, int32_t low, int32_t high, uint8_t bits) {
     const Level& l = (*out)[k].levels[0];
     l.low[g] = low, l.high[g] = high, l.bits[g] = bits;
@@ -927,7 +956,7 @@ bool vt::CGVantrelNgChannelSummary::FoldPieces(int64_t block, const std::vector<
     for (int64_t& e = carry[k].next; e < g; ++e) entry(k, e, INT32_MAX, INT32_MIN, 0);
   };
   auto flush = [&](size_t k) {
-    Carry& c = carry[k];
+    FoldCarry& c = carry[k];
     if (c.group < 0) return;
     const int n = int(std::min<int64_t>(kGroup, points - c.group * kGroup));
     vt::SNgSpanScan acc;
@@ -961,7 +990,7 @@ bool vt::CGVantrelNgChannelSummary::FoldPieces(int64_t block, const std::vector<
       const vt::CVTColumns::Column& column = cols.GetColumn(col);
       if (!column.hasSamples) continue;
       const size_t k = size_t((*piece.places)[size_t(col)]);
-      Carry& c = carry[k];
+      FoldCarry& c = carry[k];
       const int32_t* v = column.values.data();
       const int32_t* w = pairs_ ? column.maxima.data() : v;
       const uint8_t* st = column.states.data();
@@ -1190,17 +1219,22 @@ vt::CGVantrelNgChannelSummary::ColumnPlan* vt::CGVantrelNgChannelSummary::PlanCo
   auto same = [](const PreciseTime& a, const PreciseTime& b) {
     return a.seconds == b.seconds && a.fraction == b.fraction;
   };
-  for (ColumnPlan& plan : plans_)
+  for (size_t i = 0; i < planCount_; ++i) {
+    ColumnPlan& plan = plans_[i];
     if (plan.first == first && plan.count == count && plan.start == start && plan.width == width &&
         same(plan.lo, lo) && same(plan.hi, hi))
       return &plan;
+  }
   // Another refill (or a member clipped otherwise) starts the plans afresh; a refill has a few
   // dozen runs.
-  if (!plans_.empty() && (plans_[0].start != start || plans_[0].width != width || !same(plans_[0].lo, lo) ||
-                          !same(plans_[0].hi, hi) || plans_.size() >= 256))
-    plans_.clear();
-  plans_.emplace_back();
-  ColumnPlan& plan = plans_.back();
+  if (planCount_ > 0 && (plans_[0].start != start || plans_[0].width != width || !same(plans_[0].lo, lo) ||
+                         !same(plans_[0].hi, hi) || planCount_ >= 256))
+    planCount_ = 0;
+  if (planCount_ == plans_.size()) plans_.emplace_back();
+  ColumnPlan& plan = plans_[planCount_++];
+  // A plan of a refill before: its arrays emptied, their room kept.
+  plan.kind.clear(), plan.pieceAt.clear(), plan.pieces.clear(), plan.edgePlaces.clear();
+  for (std::vector<int64_t>& groups : plan.edgeGroups) groups.clear();
   plan.start = start, plan.width = width, plan.first = first, plan.count = count, plan.lo = lo, plan.hi = hi;
   plan.kind.resize(size_t(count));
   plan.pieceAt.reserve(size_t(count) + 1);
@@ -1245,8 +1279,14 @@ vt::CGVantrelNgChannelSummary::ColumnPlan* vt::CGVantrelNgChannelSummary::PlanCo
                  }));
   }
   // A refill reads its columns in runs; the next run goes on in the last block of this one, whose
-  // summaries are built while this run is read: its edge groups are stored with them.
-  for (int64_t k = count, reached = 0; lastBlock >= 0 && reached <= lastBlock && k < count + 65536; ++k) {
+  // summaries are built while this run is read: its edge groups are stored with them. Once every
+  // member has the block's summaries nothing is built there, and the next run's plan finds its own
+  // groups: the walk, up to the block's end (a zoomed-in plot's columns are a few points wide), is
+  // left out.
+  const bool building = lastBlock >= 0 && std::any_of(members_.begin(), members_.end(), [&](const Member& m) {
+                          return m.channel != nullptr && !m.blocks[size_t(lastBlock)].built;
+                        });
+  for (int64_t k = count, reached = 0; building && reached <= lastBlock && k < count + 65536; ++k) {
     uint8_t kind = 0;
     reached = walkColumn(k, &kind, [&](int64_t block, int64_t i0, int64_t i1) {
       if (block <= lastBlock) AddEdgeGroups(block, i0, i1, &plan.edgeGroups);
@@ -1307,7 +1347,7 @@ void vt::CGVantrelNgChannelSummary::ScanColumns(int slot, double start, double w
     try {
       plan = PlanColumns(start, width, first, count, lo, hi);
     } catch (const std::bad_alloc&) {
-      plans_.clear();
+      planCount_ = 0;
     }
   }
   activePlan_ = plan;

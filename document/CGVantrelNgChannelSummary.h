@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "document/CGVantrelNgChannelDataCache.h"
-#include "platform/base/BulkArena.h"
+#include "document/SummaryPool.h"
 #include "recorder/TickTime.h"
 
 class CGVantrelNgChannel;
@@ -91,7 +91,7 @@ class CGVantrelNgChannelSummary {
   static constexpr int kGroup = 8;  // points per entry of the finest level; each level x 8
   static constexpr int64_t kGroupsPerBlock = (BLOCK_SAMPLES + kGroup) / kGroup;
 
-  // The entries of one level of one member in one block, in the arena.
+  // The entries of one level of one member in one block, in the block's room.
   struct Level {
     int32_t* low = nullptr;
     int32_t* high = nullptr;
@@ -101,6 +101,7 @@ class CGVantrelNgChannelSummary {
   struct BlockSummary {
     bool built = false;
     Level levels[kLevels];
+    SummaryPool::Array room;  // the levels' memory, from the pool (empty: none taken)
   };
   struct Member {
     CGVantrelNgChannel* channel = nullptr;
@@ -140,11 +141,14 @@ class CGVantrelNgChannelSummary {
   // piece off the grid, or overlapping the last one): the caller then summarises decoded runs.
   bool FoldPieces(int64_t block, const std::vector<int>& slots, std::vector<BlockSummary>* out,
                   const std::vector<int32_t>& edgePlaces);
-  // Throws std::bad_alloc when the arena has no room.
+  // Throws std::bad_alloc when the pool has no room.
   void Summarize(const Points& p, int64_t block, BlockSummary* out);
-  // The parts of Summarize: the room of every level (throws std::bad_alloc), the finest entries
-  // of the groups of points [p0, p0 + p's length) of the block, the coarser levels from the finest.
+  // The parts of Summarize: the room of every level (the room out holds when it is large enough,
+  // else the pool's; throws std::bad_alloc), the finest entries of the groups of points [p0, p0 +
+  // p's length) of the block, the coarser levels from the finest.
   void AllocateSummary(int64_t block, BlockSummary* out);
+  // Gives a summary's room back to the pool; it is then not built.
+  void ReleaseSummary(BlockSummary* s);
   void SummarizeGroups(const Points& p, int64_t p0, int64_t block, BlockSummary* out) const;
   void SummarizeLevels(BlockSummary* out) const;
   // The edge store made for the members there are (throws std::bad_alloc).
@@ -210,11 +214,9 @@ class CGVantrelNgChannelSummary {
   std::vector<BlockTimes> blockTimes_;
   PreciseTime startTime_;
   std::vector<Member> members_;
-  // The summaries are built once and kept until the group goes: they live in an arena of large
-  // pages, which spares the building most of its page faults.
-  vt::BulkArena arena_;
-  std::vector<std::vector<int32_t*>> freeSummaries_;  // per block: summaries members left
-  int64_t summaryBytes_ = 0;                          // taken from the arena
+  // The summaries are built once and kept until their member leaves or the group goes: their
+  // room comes from the pool's large pages and goes back to it for the next group or member.
+  int64_t summaryBytes_ = 0;  // the room the members' summaries hold
 
   // The block decoded last, for the members that were read with it.
   int64_t decodedBlock_ = -1;
@@ -226,11 +228,13 @@ class CGVantrelNgChannelSummary {
   // x 8 of the flat arrays: a member's places lie one after another, so a refill, which reads the
   // groups of one member at a time in the order it stored them, walks its arrays straight through.
   // The arrays are made once at their full size; only the places used take memory.
-  std::vector<int32_t> edgeIndex_;
+  // The index and the arrays are the pool's (small pages): a later group's edge store is written
+  // in pages the process holds.
+  PooledArray<int32_t> edgeIndex_{SummaryPool::Pages::kSmall};
   std::vector<int64_t> edgeKeys_;  // the group of each place
   std::vector<int> edgeMembers_;   // the members a place was read for (0: not read)
-  std::unique_ptr<int32_t[]> edgeLow_, edgeHigh_;
-  std::unique_ptr<uint16_t[]> edgeStatus_;
+  PooledArray<int32_t> edgeLow_{SummaryPool::Pages::kSmall}, edgeHigh_{SummaryPool::Pages::kSmall};
+  PooledArray<uint16_t> edgeStatus_{SummaryPool::Pages::kSmall};
   std::vector<Points> edgeRead_;  // the points of the edge group read last
   int64_t EdgeAt(int64_t place, int slot) const { return (int64_t(slot) * edgeLimit_ + place) * kGroup; }
   int edgeStride_ = 0;
@@ -251,10 +255,30 @@ class CGVantrelNgChannelSummary {
   std::vector<SharedBlock> shared_;  // oldest first
 
   // The column plans of the refill under way (a refill reads its columns in runs, every member
-  // the same runs), dropped when another refill starts.
+  // the same runs): the first planCount_ of plans_. Another refill starts them afresh in the same
+  // plans, whose arrays keep their room: a step takes no new memory for its plans.
   std::vector<ColumnPlan> plans_;
+  size_t planCount_ = 0;
   const ColumnPlan* activePlan_ = nullptr;  // while ScanColumns folds: blocks are built for it
   std::vector<Points> chunk_;               // the points of a run of a block being built
+  // What a block's build works in, kept from build to build, so that a step's builds take no new
+  // memory: the summaries being built, the edge store's places by group, and per member the next
+  // group without an entry and the points of a group that pieces deliver in parts (as a decoded
+  // block holds them).
+  struct FoldCarry {
+    int64_t next = 0;
+    int64_t group = -1;
+    uint16_t status[kGroup];
+    int32_t low[kGroup], high[kGroup];
+  };
+  std::vector<BlockSummary> building_;
+  std::vector<int32_t> buildPlaces_;
+  std::vector<FoldCarry> carry_;
+  // The arrays above and the plans and edge keys a group lets go, with their room, kept for the
+  // next group (one set, under the registry's lock): a new window's first refill over summaries
+  // takes no new memory for them.
+  struct Spare;
+  static Spare& Spares();
 };
 
 }  // namespace vt

@@ -442,10 +442,13 @@ struct Reference {
 }
 
 // Hands the memory the allocator holds free back to the system, then waits kSettle. Each sweep
-// starts so: the window's and the bindings' sweeps build the same summaries and read the same
-// blocks, and the one that ran second built them in the pages the other had touched and freed,
-// without a page fault, where the first took every page afresh (about 1,100-1,400 faults a
-// zoom-out against 9). Where the C library has no such call only the wait is left.
+// starts so: the window's and the bindings' sweeps read the same blocks, and the one that ran
+// second read them into the pages the other had touched and freed, without a page fault, where the
+// first took every page afresh. The summaries' arrays and edge stores are not the allocator's:
+// the summaries' pool (document/SummaryPool.h) keeps them from group to group as the program does,
+// so every sweep after the process's first, on either side, builds its summaries in memory the
+// process holds (each run's page faults are printed). Where the C library has no such call only
+// the wait is left.
 void StartSweepInMemoryGivenBack() {
   if (malloc_trim) malloc_trim(0);
   std::this_thread::sleep_for(kSettle);
@@ -473,7 +476,7 @@ void TakeBest(const std::vector<Step>& steps, std::vector<Step>* best) {
 // best of every run, byOrder[0] of the runs where the window's sweep went first, byOrder[1] of
 // those where the bindings' did (empty when there were none). False when a sweep could not be
 // taken.
-bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first,
+bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first, const char* what,
                std::vector<Step>* best, std::vector<Step> byOrder[2]) {
   for (int run = 0; run < g_runs; ++run) {
     const bool windowFirst = run % 2 == 0;
@@ -496,6 +499,22 @@ bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Sho
         steps[i].referenceCost = references[i].referenceCost;
       }
     }
+    // Every step's page faults on each side, not only those of the best times: the pages a step
+    // took afresh, which the summaries' pool leaves to the sweeps that reach memory no sweep of
+    // the process reached before.
+    long most[2] = {0, 0}, all[2] = {0, 0};
+    const Step* at[2] = {&steps.front(), &steps.front()};
+    for (const Step& s : steps)
+      for (int side = 0; side < 2; ++side) {
+        const long f = side == 0 ? s.cost.faults : s.referenceCost.faults;
+        all[side] += f;
+        if (f > most[side]) most[side] = f, at[side] = &s;
+      }
+    printf(
+        "zoom, %s, run %d (%s sweep first): page faults of the steps, window %ld (most %ld, %s), bindings' "
+        "refill %ld (most %ld, %s)\n",
+        what, run + 1, windowFirst ? "the window's" : "the bindings'", all[0], most[0], at[0]->what.c_str(),
+        all[1], most[1], at[1]->what.c_str());
     TakeBest(steps, best);
     TakeBest(steps, &byOrder[windowFirst ? 0 : 1]);
   }
@@ -608,7 +627,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Step> best, byOrder[2];
-    if (!BestSweep(site, guid, shown, &best, byOrder)) {
+    if (!BestSweep(site, guid, shown, what, &best, byOrder)) {
       report.Failed("the zoom sweep could not be taken");
       return report.ExitCode();
     }

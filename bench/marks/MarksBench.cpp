@@ -16,13 +16,15 @@
 // the marks' load (with the heap its marks take, apart from the trend panel's), and the trend
 // records of the group; then the reference of the load, the least it must do: the same messages
 // read from the storage's index into plain structures by one query, no document. The window's
-// whole marks' load (in its turns, with their paint) is held against it (target: within 3x), the
-// load in one go printed beside it. Then the same recording without messages (made beside it) is opened and
-// painted the same way: the reference that does the least work, against which the open of the
-// recording with its messages is held (target: within 3x). The first open of the process pays for
-// what later ones find made, so both sides are opened again, warm, and the best of five of each is
-// what the target holds. Last, what a user may ask for while an open's marks are still to be
-// loaded (the open leaves them for after its first paint): the mark list shown, a search for the
+// whole marks' load (in its turns, with their paint) is held against it (target: within 3x), each
+// side timed in a fresh process of its own on the same storage with its files read through into the
+// page cache first, three runs a side alternated, the best of each; the load in one go and the
+// window's load of the first open against the reference in this process are printed beside it. Then the same
+// recording without messages (made beside it) is opened and painted the same way: the reference that does the
+// least work, against which the open of the recording with its messages is held (target: within 3x). The
+// first open of the process pays for what later ones find made, so both sides are opened again, warm, and the
+// best of five of each is what the target holds. Last, what a user may ask for while an open's marks are
+// still to be loaded (the open leaves them for after its first paint): the mark list shown, a search for the
 // next mark and a conversion of a short range, each issued at once after the load of a window
 // opened afresh and timed from the open to its end (the list's: its first screen of rows, checked
 // against the screen after the whole load), on both recordings, best of three; each is held within
@@ -30,6 +32,8 @@
 //
 // Usage: marks_bench [folder]   (default: a new folder below $TMPDIR or /tmp, removed after)
 //        marks_bench --make <folder>   (the child run: makes the storage in folder)
+//        marks_bench --load-side window|plain <folder>   (the child run of one side of the load's
+//          line on the storage in folder: its seconds written to <folder>/<side>-side.seconds)
 //        marks_bench --steps <messages> <folder> [--list] [--edit] [--sort|--sort-turns] [--cursors]
 //        [--requests] [--without]   (the document's steps
 //          alone on a recording of that many messages, made in folder when it holds none yet: what
@@ -80,6 +84,7 @@
 #include "platform/gui/qt/ChildFrame.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
+#include "store/StoredFileCheck.h"
 #include "trend/CGNgGraph.h"
 #include "trend/CGNgMark.h"
 #include "trend/CGNgWaveform.h"
@@ -92,6 +97,15 @@ void PaintWhole(CVantrelGraphView* view) {
   QApplication::processEvents();
   view->GetHostWindow()->Invalidate(nullptr);
   view->GetHostWindow()->UpdateWindow();
+}
+
+// A new graph window, empty and painted once, as the program opens one; null when it did not open.
+CVantrelDoc* OpenEmptyWindow(vt::bench::GraphWindowSite& site, CVantrelGraphView** view) {
+  auto* doc = static_cast<CVantrelDoc*>(site.Graph().OpenNewDocument());
+  if (!doc) return nullptr;
+  *view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
+  PaintWhole(*view);
+  return doc;
 }
 
 // The instructions this thread has run in user space, as the processor counts them: what a turn
@@ -855,11 +869,10 @@ int RunSteps(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     vt::Application loop(argc, argv);
     vt::bench::GraphWindowSite site;
-    auto* doc = static_cast<CVantrelDoc*>(site.Graph().OpenNewDocument());
+    CVantrelGraphView* view = nullptr;
+    CVantrelDoc* doc = OpenEmptyWindow(site, &view);
     if (!doc) return 1;
-    auto* view = static_cast<CVantrelGraphView*>(doc->GetViews()[0]);
     auto paint = [view] { PaintWhole(view); };
-    paint();
     vt::View* lists = nullptr;
     if (withList) {
       lists = site.List().CreateFrame(doc);
@@ -905,10 +918,98 @@ int RunSteps(int argc, char** argv) {
   return 0;
 }
 
+// The window's whole marks' load and its reference, the plain read, each timed in a process of its
+// own on the same storage (a child run of this program), its seconds written to a file in the work
+// folder: a side that ran after the other in one process found the heap the other had grown and
+// given back, and the ratio moved 2-3x from run to run with it.
+constexpr int kLoadRuns = 3;
+enum class LoadSide { kWindow = 0, kPlain = 1 };
+const char* SideName(LoadSide side) { return side == LoadSide::kWindow ? "window" : "plain"; }
+std::string SideFile(const std::string& folder, LoadSide side) {
+  return vt::JoinPath(folder, std::string(SideName(side)) + "-side.seconds");
+}
+
+// The child run of one side: the storage opened and its check of a storage read again let end, as
+// on both sides; then the window's whole marks' load and their paint (a graph window opened on the
+// display group and painted once, as a catalogue row opens it), or the messages read into plain
+// structures. 0 when the seconds were written.
+int RunLoadSide(const std::string& name, const std::string& folder, int argc, char** argv) {
+  const LoadSide side = name == SideName(LoadSide::kWindow) ? LoadSide::kWindow : LoadSide::kPlain;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vt::Application loop(argc, argv);
+  CVTDataStorage storage;
+  vt::Guid guid;
+  if (!vt::bench::OpenStorage(storage, folder, kArea, &guid)) return 1;
+  CVTBatchCache::Instance().SetStorage(&storage);
+  vt::StoredFileCheck::WaitUntilIdle();
+  double seconds = -1;
+  if (side == LoadSide::kPlain) {
+    std::vector<PlainMessage> plain;
+    if (!ReadMessagesPlain(storage.GetIndexPath(), guid, 1, kMessages, plain, seconds)) return 1;
+  } else {
+    vt::bench::GraphWindowSite site;
+    CVantrelGraphView* view = nullptr;
+    CVantrelDoc* doc = OpenEmptyWindow(site, &view);
+    if (!doc) return 1;
+    auto paint = [view] { PaintWhole(view); };
+    const GroupShown shown = ShowGroupWithMarks(doc, guid, paint, kMessages, false);
+    if (!shown.added || doc->GetGadgetDocument()->GetMarkDataManager()->CountMarks(0, 0) != kMessages)
+      return 1;
+    seconds = shown.marksShown;
+    doc->SetModifiedFlag(false);
+    delete view->GetFrame();
+    site.Graph().ReleaseDocument(doc);
+  }
+  CVTBatchCache::Instance().Clear();
+  CVTBatchCache::Instance().SetStorage(nullptr);
+  storage.Close();
+  return vt::WriteFileAtomic(SideFile(folder, side), std::to_string(seconds)) ? 0 : 1;
+}
+
+// Every file below folder read through: the storage's files in the page cache before each side.
+void ReadThrough(const std::string& folder) {
+  std::vector<vt::FolderEntry> entries;
+  if (!vt::ListFolder(folder, entries)) return;
+  for (const vt::FolderEntry& e : entries) {
+    const std::string path = vt::JoinPath(folder, e.name);
+    if (e.isFolder)
+      ReadThrough(path);
+    else
+      vt::ReadFileInPieces(path, std::size_t(1) << 20, [](std::string_view) {});
+  }
+}
+
+// The best seconds of each side over kLoadRuns runs a side, alternated (the window's first in the
+// first run), each in a fresh process after the storage's files were read through; false when a
+// side failed. Each run's figures are printed.
+bool TimeLoadSides(const char* program, const std::string& folder, double best[2]) {
+  best[0] = best[1] = 1e30;
+  for (int run = 0; run < kLoadRuns; ++run) {
+    double seconds[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+      const LoadSide side = LoadSide(run % 2 == 0 ? k : 1 - k);
+      ReadThrough(vt::JoinPath(folder, kArea));
+      vt::DeleteFile(SideFile(folder, side));
+      const std::string command =
+          "\"" + std::string(program) + "\" --load-side " + SideName(side) + " \"" + folder + "\"";
+      std::string text;
+      if (std::system(command.c_str()) != 0 || !vt::ReadWholeFile(SideFile(folder, side), text)) return false;
+      seconds[int(side)] = std::atof(text.c_str());
+      best[int(side)] = std::min(best[int(side)], seconds[int(side)]);
+    }
+    printf(
+        "marks: load run %d (%s first), each in a fresh process: window's whole load %.2f s, plain read %.2f s "
+        "(%.2fx)\n",
+        run + 1, run % 2 == 0 ? "window" : "plain", seconds[0], seconds[1], seconds[0] / seconds[1]);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--steps") return RunSteps(argc, argv);
+  if (argc == 4 && std::string(argv[1]) == "--load-side") return RunLoadSide(argv[2], argv[3], argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--make") {
     // A named folder keeps the two storages a first run made: a later run reads them again (the
     // process that reads them checks them) instead of failing to make them over themselves.
@@ -1032,8 +1133,10 @@ int main(int argc, char** argv) {
   // of the document's steps beside it.
   report.Info("the marks' load in one go / the messages read into plain structures",
               steps.load / steps.reference, "x");
-  report.AtMost("the window's whole marks' load and their paint / the messages read into plain structures",
-                marksShown / steps.reference, 3);
+  report.Info(
+      "the window's whole marks' load and their paint / the messages read into plain structures, in "
+      "this process one after the other",
+      marksShown / steps.reference, "x");
   RequestTimes withMessages;
   if (!IssueRequests(site, guid, kMessages, work.Path(), "marks", report, withMessages))
     return report.ExitCode();
@@ -1079,5 +1182,16 @@ int main(int argc, char** argv) {
   CVTBatchCache::Instance().Clear();
   CVTBatchCache::Instance().SetStorage(nullptr);
   plain.Close();
+  // The load's line, with no storage open in this process.
+  double sides[2];
+  if (!TimeLoadSides(argv[0], work.Path(), sides)) {
+    report.Failed("a side of the marks' load could not be timed in a process of its own");
+    return report.ExitCode();
+  }
+  report.AtMost(
+      "the window's whole marks' load and their paint / the messages read into plain structures, each in a "
+      "fresh process on the same storage (best of " +
+          std::to_string(kLoadRuns) + ")",
+      sides[0] / sides[1], 3);
   return report.ExitCode();
 }

@@ -4,12 +4,14 @@
 // the same columns read in runs against the block cache's walk; the first column refill of 100 channels
 // reading the stored file once for all of them; and a sweep of zoom steps and page scrolls whose
 // buffers equal fresh refills, with the blocks that sample refills load read once for all channels;
-// a block read for several channels at once that fails midway.
+// a block read for several channels at once that fails midway; a second window over the same data
+// whose steps take their summaries from the memory the first let go.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <tuple>
 
+#include "document/SummaryPool.h"
 #include "document/testing/DocumentFixture.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
@@ -96,6 +98,18 @@ class ChannelSummaryTest : public DocumentTest {
     ASSERT_EQ(storage_.ImportFile(staged, &relative), STORE_OK);
     guid->data1 = m.guidData1, guid->data2 = m.guidData2, guid->data3 = m.guidData3,
     guid->data4 = m.guidData4;
+  }
+
+  // A recording of its own of `kind` data (1 event, 2 display), a record each 10 ms, imported after
+  // the batch cache let go of the batches before.
+  void ImportKind(int kind, int channels, int64_t records, vt::Guid* guid, uint64_t* fileBytes) {
+    CVTBatchCache::Instance().Clear();
+    recgen::NewerFile m = recgen::ResizedNewerFile(kind, channels, records, 0);
+    m.intervalValue = 10;
+    m.intervalUnit = 0;
+    m.guidData1 += uint32_t(kind);
+    m.serial += std::to_string(kind);
+    ImportLarge(m, records, kind == 1 ? "event" : "display", guid, fileBytes);
   }
 
   // Channels of one batch, owned by the test (so that they can go before the batch cache is
@@ -435,6 +449,50 @@ TEST_F(ChannelSummaryTest, TheFirstRefillOfAHundredChannelsReadsTheFileOnce) {
   }
 }
 
+TEST_F(ChannelSummaryTest, ASecondWindowsStepsTakeTheirSummariesFromThePool) {
+  // Two windows one after the other over the same data, each refilled over a first range inside
+  // one tiling block and zoomed out step by step to the whole data, which builds the summaries of
+  // every block and fills the edge store. The first window's summaries go back to the pool with
+  // its channels; every step of the second takes its arrays from there, none in new memory, and
+  // shows what a fresh refill shows.
+  constexpr int kChannels = 4, kWidth = 1500;
+  const std::vector<double> spans = {200.0, 900.0, 1800.0, 6000.0};
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind == 1 ? "event data" : "display data");
+    vt::Guid guid;
+    uint64_t fileBytes = 0;
+    ASSERT_NO_FATAL_FAILURE(ImportKind(kind, kChannels, 6 * kBlock - 100, &guid, &fileBytes));
+    vt::SummaryPool::Counts first, last;
+    for (int window = 0; window < 2; ++window) {
+      BoundChannels bound;
+      ASSERT_NO_FATAL_FAILURE(BindChannels(guid, {1, 2, 3, 4}, &bound));
+      ASSERT_NE(bound[0]->GetSummary(), nullptr);
+      PreciseTime start, end;
+      bound[0]->GetDataRange(&start, &end);
+      const PreciseTime centre = PreciseTime::AddSeconds(start, 250.0);
+      CGNgDataManager manager;
+      manager.SetChannels(kChannels, bound.list.data());
+      for (double span : spans) {
+        const PreciseTime from = PreciseTime::AddSeconds(centre, -span / 2),
+                          to = PreciseTime::AddSeconds(centre, span / 2);
+        RefillAll(manager, kChannels, kWidth, from, to);
+        ASSERT_EQ(manager.GetBuffer(0)->m_fillMode, NgFillMode::kColumns);
+        if (span == spans.front()) first = vt::SummaryPool::Instance().GetCounts();
+      }
+      last = vt::SummaryPool::Instance().GetCounts();
+      // Each step's columns are those of the block cache's walk.
+      const PreciseTime from = PreciseTime::AddSeconds(centre, -spans.back() / 2);
+      const double width = spans.back() / kWidth;
+      ASSERT_NO_FATAL_FAILURE(
+          ExpectColumnsAsTheBlockCache(bound[3], {Plot{PreciseTime::ToSeconds(from), width, kWidth + 1}}));
+      manager.SetChannels(0, nullptr);
+    }
+    // The second window's steps: the summaries of five more blocks of four channels.
+    EXPECT_EQ(last.fresh, first.fresh) << "a step took new memory";
+    EXPECT_GE(last.reused - first.reused, 5 * kChannels);
+  }
+}
+
 TEST_F(ChannelSummaryTest, ZoomStepsShowWhatAFreshRefillShowsAndReadEachBlockOnce) {
   // Channels of one batch refilled together, as a graph window refills them, step by step from
   // every sample to the whole range and back, then a page on: after each step every buffer equals
@@ -445,15 +503,9 @@ TEST_F(ChannelSummaryTest, ZoomStepsShowWhatAFreshRefillShowsAndReadEachBlockOnc
   constexpr int kWidth = 1500;
   for (int kind : {1, 2}) {
     SCOPED_TRACE(kind == 1 ? "event data" : "display data");
-    CVTBatchCache::Instance().Clear();
-    recgen::NewerFile m = recgen::ResizedNewerFile(kind, kChannels, kRecords, 0);
-    m.intervalValue = 10;
-    m.intervalUnit = 0;
-    m.guidData1 += uint32_t(kind);  // a recording of its own
-    m.serial += std::to_string(kind);
     uint64_t fileBytes = 0;
     vt::Guid guid;
-    ImportLarge(m, kRecords, kind == 1 ? "event" : "display", &guid, &fileBytes);
+    ImportKind(kind, kChannels, kRecords, &guid, &fileBytes);
     if (HasFatalFailure()) return;
 
     // The channels go before the batch cache is cleared for the next kind.
