@@ -128,9 +128,13 @@ class ActivationAfterModals : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Hide && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow() && w->isModal())
+      // A popup closing too: the window system's activation that came while it was open was not
+      // taken then.
+      if (w->isWindow() && (w->isModal() || w->windowType() == Qt::Popup)) {
+        const bool modal = w->isModal();
         QMetaObject::invokeMethod(
-            this, [] { HandTheKeyboardBack(true); }, Qt::QueuedConnection);
+            this, [modal] { HandTheKeyboardBack(modal); }, Qt::QueuedConnection);
+      }
     }
     return false;
   }

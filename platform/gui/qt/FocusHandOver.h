@@ -40,7 +40,8 @@ void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served);
 // is still closing; the program then turns that activation down (a window a modal one blocks
 // takes no keyboard) and hears of none later: the window has the window system's focus, yet no
 // widget has the keyboard, and neither Tab nor a click in it (a window already focused is not
-// focused again) gives it back.
+// focused again) gives it back. So it is, too, when a popup of the closing window (a completer's
+// list under a typed file name) was still open as the activation came.
 // A modal window opened from another modal one (a folder or file chooser, a colour picker, a
 // message from a dialog) hands the keyboard back to the one it came from as it closes: the
 // window system may give it to nothing, or to the main window the dialog still holds, where no

@@ -1,10 +1,14 @@
 // The keyboard after a modal window closes: a chooser, a picker or a message opened from a modal
 // dialog hands the keyboard back to that dialog, wherever the window system put it as the one
-// opened from it closed (nowhere, or on the main window the dialog holds, which takes no keys).
+// opened from it closed (nowhere, or on the main window the dialog holds, which takes no keys);
+// the window the window system activates as the last modal window closes takes the keyboard
+// also when the program turned that activation down (a popup of the dialog was still open).
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -117,6 +121,38 @@ TEST(FocusHandOverTest, AWindowOpenedFromAModalDialogHandsTheKeyboardBackToItAsI
                         << (QApplication::focusWidget() == field ? "the main window" : "no window");
     }
   UnregisterWindow(mainHandle);
+}
+
+// Typing in a file dialog's name field opens the completer's popup; Enter closes the dialog, and
+// the window system hands the keyboard back to the main window before the popup has gone: the
+// program, with a popup open, does not take that activation, and hears of none later.
+TEST(FocusHandOverTest, TheWindowActivatedWhileAPopupOfTheClosingDialogIsOpenTakesTheKeyboard) {
+  InstallActivationAfterModals();
+  QWidget main;
+  auto* field = new QLineEdit(&main);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+  QDialog dialog(&main);
+  QMenu popup(&dialog);
+  popup.addAction(QStringLiteral("/data/one.dae"));
+  bool raced = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    if (!PumpUntil([&] { return QApplication::activeWindow() == &dialog; }, kWaitMs)) return dialog.reject();
+    popup.popup(dialog.mapToGlobal(QPoint(0, 0)));
+    if (!PumpUntil([&] { return QApplication::activePopupWidget() == &popup; }, kWaitMs))
+      return dialog.reject();
+    dialog.accept();
+    main.windowHandle()->requestActivate();
+    PumpUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, kWaitMs);
+    raced = QApplication::activeWindow() != &main;  // the activation turned down
+    popup.close();
+  });
+  dialog.exec();
+  ASSERT_TRUE(raced) << "the window system's activation came too late to show the race";
+  EXPECT_TRUE(
+      PumpUntil([&] { return QApplication::activeWindow() == &main && QApplication::focusWidget() == field; },
+                kWaitMs));
 }
 
 }  // namespace
