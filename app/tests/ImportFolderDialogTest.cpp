@@ -1,11 +1,16 @@
 // The automatic-import folder dialog driven through its real gadgets: a reopened pooled root
-// shows the caller's values, and lines are added, refused, deleted and stored packed.
+// shows the caller's values, and lines are added, refused, deleted and stored packed; a folder
+// chosen in the real folder chooser leaves the dialog with the keyboard, and OK keeps it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/testing/DialogTestFixture.h"
@@ -16,6 +21,7 @@
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
 #include "platform/gui/testing/ScriptedCommonDialogs.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -137,6 +143,54 @@ TEST_F(DialogsTest, FolderLinesAreAddedRefusedDeletedAndStoredPacked) {
   EXPECT_FALSE(stored[6].withSubfolders);
   EXPECT_FALSE(stored[7].inUse);
   EXPECT_EQ(interval, 2);
+}
+
+// Create opens the real folder chooser; once a folder is chosen in it, the dialog has the
+// keyboard again (its host the focus, so Tab and Space work in it), and OK keeps the new line.
+TEST_F(DialogsTest, AFolderChosenInTheChooserLeavesTheDialogWithTheKeyboardAndOkKeepsIt) {
+  vt_test::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  SImportFolderEntry table[8];
+  table[0] = Entry("/a/one");
+  CDlgImportFolder dialog(0, table, 1);
+  bool chosen = false, back = false;
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    QWidget* host = dynamic_cast<vt::HostWidget*>(d.Host());
+    QWidget* frame = host->window();
+    if (!vt::PumpUntil([&] { return QApplication::activeWindow() == frame; }, 10000)) {
+      ADD_FAILURE() << "the dialog never had the keyboard";
+      d.EndDialog(2);
+      return;
+    }
+    QTimer::singleShot(0, frame, [&] {
+      QFileDialog* chooser = nullptr;
+      vt::PumpUntil(
+          [&] {
+            chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return chooser && QApplication::activeWindow() == chooser;
+          },
+          10000);
+      if (!chooser) return;
+      // The folder's name typed in the chooser's name field, as a user types it.
+      if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QString::fromStdString(folder.path()));
+      QMetaObject::invokeMethod(chooser, "accept");
+      chosen = true;
+    });
+    Click(d, dialog.m_root->Gadget(CGVTImportFolderRoot::kCreateId));
+    EXPECT_EQ(dialog.m_root->LineCount(), 2);
+    back = vt::PumpUntil(
+        [&] { return QApplication::activeWindow() == frame && QApplication::focusWidget() == host; }, 10000);
+    Click(d, dialog.m_root->Gadget(CGVTImportFolderRoot::kOkId));
+  });
+  ASSERT_EQ(dialog.DoModal(), 1);
+  EXPECT_TRUE(chosen);
+  EXPECT_TRUE(back) << "the dialog did not have the keyboard after the chooser closed";
+  SImportFolderEntry stored[8];
+  int32_t interval = 0;
+  dialog.m_root->StoreValues(stored, &interval);
+  EXPECT_EQ(stored[0].folderPath, "/a/one");
+  EXPECT_EQ(stored[1].folderPath, folder.path());
 }
 
 }  // namespace

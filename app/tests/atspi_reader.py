@@ -9,13 +9,18 @@ on its own, after the keys behind it). Checks:
   2. each road to a graph window gives it the keyboard at once,
      heard on the stop the user left it on (the plot, in a window just opened), and Tab goes on
      from there: Ctrl+O and Enter, a click in the plot, Ctrl+F6 both ways, Window > 1, File >
-     Close of the window in front;
+     Close of the window in front, Alt+F, O and Enter;
   3. Ctrl+F4 with the keyboard in the plot closes the graph window in front, by way of the
      question whether to save it, as the window's own Close does;
   4. the other roads to a graph window give it the keyboard at once on its plot, and Tab goes on
      to the legend: a file dragged from another program's window (drag_source.py, which stays
      open as a file manager does) and dropped on the main window, Enter on a report row, and a
-     saved graph reopened by Enter on its row.
+     saved graph reopened by Enter on its row;
+  5. a folder of automatic import set with the keys alone: File > Automatic import > Setting, Tab
+     to Create, Space, the folder typed in the folder chooser and Enter give the dialog the
+     keyboard back, heard on one of its controls, and Tab goes on in it; OK keeps the folder;
+  6. Ctrl+F4 on a sheet opened in front of its graph window gives the keyboard to that window,
+     the one beneath it, not to the first window made.
 
 Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on the bus.
 
@@ -78,9 +83,9 @@ def typing_field_focused(app):
                                       for a in walk(dialog))
 
 
-def open_with_the_keys(app, frame, path, number):
-    """Ctrl+O, the file's path typed, Enter: the graph window opens."""
-    keys("ctrl+o")
+def open_with_the_keys(app, frame, path, number, opener=("ctrl+o",)):
+    """Ctrl+O (or the keys of opener), the file's path typed, Enter: the graph window opens."""
+    keys(*opener)
     if not check(wait_for(lambda: top_window(app, "dialog", "Open") or top_window(app, "file chooser", "Open"), 10)
                  is not None, "Ctrl+O opened no Open dialog"):
         return None
@@ -145,13 +150,15 @@ def answer_no(app, road):
 def ctrl_f4_in_the_plot(app, frame):
     """Ctrl+F4 with the keyboard in the plot of the graph window in front closes that window,
     asking first whether to save it."""
-    window = find(frame, "frame", "Graph 2")
+    # The last one opened is in front.
+    names = sorted(graph_names(frame), key=lambda n: int(n.split()[1]))
+    window = find(frame, "frame", names[-1]) if names else None
     if not check(window is not None, "no graph window left for Ctrl+F4"):
         return
     walk_program.click(find(window, "image", startswith="Group 1, "))
     keys("ctrl+F4")
     answer_no(app, "Ctrl+F4 in the plot")
-    check(wait_for(lambda: True if find(frame, "frame", "Graph 2") is None else None, 10) is not None,
+    check(wait_for(lambda: True if find(frame, "frame", names[-1]) is None else None, 10) is not None,
           "Ctrl+F4 in the plot did not close its graph window")
 
 
@@ -165,8 +172,9 @@ def graph_keyboard_at_once(app, frame, folder, out):
     first = ("check box", "CH001")
     second = ("check box", "CH002")
 
-    def ctrl_o(number):
-        return lambda: open_with_the_keys(app, frame, os.path.join(folder, files[number - 1]), number)
+    def ctrl_o(number, opener=("ctrl+o",)):
+        path = os.path.join(folder, files[(number - 1) % len(files)])
+        return lambda: open_with_the_keys(app, frame, path, number, opener)
 
     def click_plot(window):
         return lambda: walk_program.click(find(find(frame, "frame", window), "image", startswith="Group 1, "))
@@ -187,6 +195,9 @@ def graph_keyboard_at_once(app, frame, folder, out):
         ("Ctrl+Shift+F6", menu("ctrl+shift+F6"), "Graph 2", first, second),
         ("Window > 1", menu("alt+w", "1"), "Graph 1", second, ("check box", "CH003")),
         ("File > Close of the window in front", close_front, "Graph 2", second, ("check box", "CH003")),
+        # The menu closes as the Open dialog opens, and the dialog as the graph window opens: the
+        # window system hands the keyboard on while the program still holds it elsewhere.
+        ("Alt+F, O and Enter", ctrl_o(3, ("alt+f", "o")), "Graph 3", plot, first),
     )
     for road, body, window, stop, tab in roads:
         # A click on the stop that has the keyboard already moves nothing: its state is read back.
@@ -366,6 +377,142 @@ def more_roads_at_once(app, frame, folder, out):
     close_drag_sources()
 
 
+IMPORT_DIALOG = "Automatic import folder setting"
+
+
+def tab_to(window, stop, most=12):
+    """Tab until the control stop (role, name) in window has the keyboard; whether it got there."""
+    for _ in range(most):
+        if walk_program.focused_control(window) == stop:
+            return True
+        walk_program.focus_heard(1)
+    return walk_program.focused_control(window) == stop
+
+
+def folder_chooser(app):
+    return next((w for w in walk_program.dialogs_shown(app) if w.name != IMPORT_DIALOG), None)
+
+
+def import_folder_by_keys(app, frame, settings, folder):
+    """File > Automatic import > Setting, Tab to Create, Space, a folder typed in the folder
+    chooser and Enter: the folder's line appears and the dialog has the keyboard again, heard on
+    one of its controls, and Tab goes on in it; Tab to OK and Space keep the folder: the settings
+    file names it, and the dialog opened again shows its line."""
+    added = os.path.join(os.path.dirname(folder), "second")
+    os.makedirs(added, exist_ok=True)
+    keys("alt+f", "a", "s")
+    dialog = wait_for(lambda: top_window(app, "dialog", IMPORT_DIALOG), 15)
+    if not check(dialog is not None, "File > Automatic import > Setting showed no dialog"):
+        return
+    if not check(tab_to(dialog, ("push button", "Create")), "Tab never reached Create in the dialog"):
+        return
+    keys("space")
+    chooser = wait_for(lambda: folder_chooser(app), 15)
+    if not check(chooser is not None, "Space on Create opened no folder chooser"):
+        return
+    typing = wait_for(lambda: True if any(role(a) == "text" and a.getState().contains(pyatspi.STATE_FOCUSED)
+                                          for a in walk(chooser)) else None, 10)
+    if not check(typing is not None, "the folder chooser gave the keyboard to no field"):
+        return
+    subprocess.run(["xdotool", "type", "--delay", "20", added], check=False)
+    windows = []
+    heard = walk_program.focus_heard(then=("Return",), windows=windows,
+                                     until=lambda h: bool(windows) and windows[-1] == IMPORT_DIALOG and
+                                     a_control(h))
+    check(wait_for(lambda: find(dialog, "table cell", added), 10) is not None,
+          "the folder chosen shows no line in the dialog")
+    print("the folder chooser closed: heard %s in %s" % (heard, windows), flush=True)
+    check(bool(windows) and windows[-1] == IMPORT_DIALOG and a_control(heard),
+          "after the folder chooser closed the dialog's controls were not heard taking the keyboard: %s in %s" %
+          (heard, windows))
+    check(walk_program.focused_control(dialog) is not None,
+          "after the folder chooser closed no control of the dialog has the keyboard")
+    windows = []
+    tabbed = walk_program.focus_heard(1, windows=windows)
+    check(bool(tabbed) and windows[-1] == IMPORT_DIALOG and a_control(tabbed),
+          "Tab after the folder chooser closed went nowhere in the dialog: %s in %s" % (tabbed, windows))
+    if not check(tab_to(dialog, ("push button", "OK")), "Tab never reached OK in the dialog"):
+        keys("Escape")
+        return
+    keys("space")
+    check(wait_for(lambda: None if top_window(app, "dialog", IMPORT_DIALOG) else True, 10) is not None,
+          "Space on OK did not close the dialog")
+    with open(settings, "rb") as f:
+        check(added.encode() in f.read(), "OK did not keep the folder %s in the settings" % added)
+    keys("alt+f", "a", "s")
+    again = wait_for(lambda: top_window(app, "dialog", IMPORT_DIALOG), 15)
+    if check(again is not None, "the dialog did not open again"):
+        check(wait_for(lambda: find(again, "table cell", added), 10) is not None,
+              "the dialog opened again shows no line of %s" % added)
+        keys("Escape")
+        wait_for(lambda: None if top_window(app, "dialog", IMPORT_DIALOG) else True, 10)
+
+
+def a_control(heard):
+    return bool(heard) and heard[-1][0] not in walk_program.WINDOW_ROLES
+
+
+def document_of(acc):
+    """The document name ("Graph 2") of the graph, list or sheet window that holds acc (its window
+    reads "Graph 2:2" while the document has two), or ""."""
+    try:
+        for _ in range(64):
+            if acc is None:
+                return ""
+            match = re.match(r"^(Graph \d+)(:\d+)?$", acc.name or "") if role(acc) == "frame" else None
+            if match:
+                return match.group(1)
+            acc = acc.parent
+    except Exception:
+        pass
+    return ""
+
+
+def closing_shows_the_window_beneath(app, frame):
+    """Window > 1 brings up the first window made, Ctrl+F6 the next one, and Window > Sheet opens
+    that one's sheet in front of it; Ctrl+F4 on the sheet closes it, and the window it lay on
+    comes up with the keyboard, heard there, not the first window made."""
+    if not check(len(graph_names(frame)) >= 2, "fewer than two graph windows to walk: %s" % graph_names(frame)):
+        return
+    heard = []
+
+    def on_focus(event):
+        try:
+            if event.detail1 == 1:
+                heard.append(document_of(event.source))
+        except Exception:
+            pass
+
+    walk_program.listen(walk_program.FOCUS_EVENT, on_focus)
+    try:
+        keys("alt+w", "1")
+        walk_program.heard_until(heard, lambda h: bool(h) and h[-1] != "")
+        first = heard[-1] if heard else ""
+        del heard[:]
+        keys("ctrl+F6")
+        walk_program.heard_until(heard, lambda h: bool(h) and h[-1] not in ("", first))
+        beneath = heard[-1] if heard else ""
+        if not check(first and beneath and beneath != first,
+                     "Window > 1 and Ctrl+F6 reached no second window: %s, then %s" % (first, beneath)):
+            return
+        keys("alt+w", "s")
+        sheet = wait_for(lambda: next((a for a in walk(frame) if role(a) == "frame" and a.name == beneath + ":2"), None), 20)
+        if not check(sheet is not None, "Window > Sheet opened no sheet of %s" % beneath):
+            return
+        walk_program.heard_until(heard, lambda h: bool(h) and h[-1] == beneath)
+        del heard[:]
+        keys("ctrl+F4")
+        walk_program.heard_until(heard, lambda h: bool(h) and h[-1] != "")
+        check(wait_for(lambda: None if find(frame, "frame", beneath + ":2") else True, 10) is not None,
+              "Ctrl+F4 did not close the sheet of %s" % beneath)
+        print("Ctrl+F4 on the sheet of %s: the keyboard heard in %s" % (beneath, heard), flush=True)
+        check(bool(heard) and heard[-1] == beneath,
+              "Ctrl+F4 on the sheet of %s gave the keyboard to %s, not to the window beneath it" %
+              (beneath, heard[-1] if heard else "no window"))
+    finally:
+        walk_program.unlisten(walk_program.FOCUS_EVENT, on_focus)
+
+
 def focus_on_plot(frame, window):
     graph = find(frame, "frame", window)
     plot = find(graph, "image", startswith="Group 1, ") if graph is not None else None
@@ -383,9 +530,11 @@ def main():
     if frame is not None:
         listen_as_a_reader()
         menus_by_their_letters(app, frame)
+        import_folder_by_keys(app, frame, sys.argv[3], sys.argv[4])
         graph_keyboard_at_once(app, frame, sys.argv[4], out)
         ctrl_f4_in_the_plot(app, frame)
         more_roads_at_once(app, frame, sys.argv[4], out)
+        closing_shows_the_window_beneath(app, frame)
     print("%d checks failed" % len(walk_program.failures) if walk_program.failures else "all checks passed")
     return 1 if walk_program.failures else 0
 

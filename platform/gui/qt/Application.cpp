@@ -91,8 +91,9 @@ void Application::BringMainWindowToFront() {
   // Back in the state it had before it was minimised: a maximised window comes back maximised.
   if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
-  window->raise();
-  window->activateWindow();
+  // While a modal dialog holds the program, the dialog is what the user comes back to.
+  QWidget* modal = QApplication::activeModalWidget();
+  BringForwardForUser(modal ? modal : window);
 }
 
 }  // namespace vt

@@ -32,6 +32,7 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/HostClient.h"
 #include "platform/gui/MessageDelivery.h"
+#include "platform/gui/qt/FocusHandOver.h"
 #include "platform/gui/qt/HostWidget.h"
 
 namespace vt {
@@ -501,17 +502,9 @@ void DialogWindow::EnableParent(bool enable) {
 
 bool DialogWindow::IsParentEnabled() const { return impl_->parentWindow && impl_->parentWindow->isEnabled(); }
 
-void DialogWindow::BringToFront() {
-  if (!impl_->frame) return;
-  impl_->frame->raise();
-  impl_->frame->activateWindow();
-}
+void DialogWindow::BringToFront() { BringForwardForUser(impl_->frame); }
 
-void DialogWindow::BringParentToFront() {
-  if (!impl_->parentWindow) return;
-  impl_->parentWindow->raise();
-  impl_->parentWindow->activateWindow();
-}
+void DialogWindow::BringParentToFront() { BringForwardForUser(impl_->parentWindow); }
 
 void DialogWindow::SetWheelToHost(bool on) {
   if (impl_->host) impl_->host->SetEditorWheelToHost(on);

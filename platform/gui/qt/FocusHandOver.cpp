@@ -11,21 +11,35 @@
 
 namespace vt {
 
+namespace {
+
+// Whether a modal window holds the program away from top: one is open, and top is neither that
+// window nor one opened from it.
+bool HeldByModal(const QWidget* top) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  for (const QWidget* w = top; w && modal; w = w->parentWidget())
+    if (w == modal) return false;
+  return modal != nullptr;
+}
+
+}  // namespace
+
 void HandFocusTo(QWidget* widget, Qt::FocusReason reason) {
   if (!widget) return;
   widget->setFocus(reason);
   QWidget* top = widget->window();
   QWidget* active = QApplication::activeWindow();
   if (!active || active == top || QApplication::activeModalWidget()) return;
-  top->raise();
-  top->activateWindow();
+  BringForwardForUser(top);
 }
 
 void BringForwardForUser(QWidget* window) {
-  if (!window || QApplication::activeModalWidget()) return;
+  if (!window) return;
   QWidget* top = window->window();
   top->raise();
-  top->activateWindow();
+  // A window a modal one holds takes no keyboard: asked for it, the window system would only
+  // hand it on to the modal window.
+  if (!HeldByModal(top)) top->activateWindow();
 }
 
 namespace {
@@ -49,8 +63,7 @@ class HandBackWhenHidden : public QObject {
             [to] {
               if (!to || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
               to->setFocus(Qt::ActiveWindowFocusReason);
-              to->window()->raise();
-              to->window()->activateWindow();
+              BringForwardForUser(to);
             },
             Qt::QueuedConnection);
     }
@@ -73,15 +86,38 @@ namespace {
 // The widget window the window system has given the keyboard to, when the program has taken it
 // for none.
 void TakeTheWindowSystemsActivation() {
-  if (QApplication::activeWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
-    return;
   QWindow* focused = QGuiApplication::focusWindow();
   if (!focused) return;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->isVisible() && top->windowHandle() == focused) {
+      // The window system has activated the window already and tells no more: asked again
+      // (activateWindow), it answers nothing, and the window stays without the keyboard. The
+      // program takes the activation the window system made, as Qt does with the ones it hears
+      // of; newer Qt keeps this call for that and only advises it against other uses.
+      QT_WARNING_PUSH
+      QT_WARNING_DISABLE_DEPRECATED
       QApplication::setActiveWindow(top);
+      QT_WARNING_POP
       return;
     }
+}
+
+// Where the keyboard goes once a modal window has closed (modalClosed) or the window system has
+// moved it. While a modal window still holds the program (the one a chooser, a picker or a
+// message opened from it came from), the keyboard is that window's: wherever the window system
+// put it as the other one closed (on a window the modal one holds, which takes no keys, or
+// nowhere), the modal window takes it back. Otherwise the window the window system has given it
+// to takes it in the program too.
+void HandTheKeyboardBack(bool modalClosed) {
+  if (QApplication::activePopupWidget()) return;
+  QWidget* active = QApplication::activeWindow();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // The window system's focus on another program's window (none of ours) stays there.
+    const bool lost = active ? HeldByModal(active) : modalClosed || QGuiApplication::focusWindow();
+    if (lost && modal->isVisible()) BringForwardForUser(modal);
+    return;
+  }
+  if (!active) TakeTheWindowSystemsActivation();
 }
 
 class ActivationAfterModals : public QObject {
@@ -92,8 +128,13 @@ class ActivationAfterModals : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Hide && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow() && w->isModal())
-        QMetaObject::invokeMethod(this, &TakeTheWindowSystemsActivation, Qt::QueuedConnection);
+      // A popup closing too: the window system's activation that came while it was open was not
+      // taken then.
+      if (w->isWindow() && (w->isModal() || w->windowType() == Qt::Popup)) {
+        const bool modal = w->isModal();
+        QMetaObject::invokeMethod(
+            this, [modal] { HandTheKeyboardBack(modal); }, Qt::QueuedConnection);
+      }
     }
     return false;
   }
@@ -108,7 +149,8 @@ void InstallActivationAfterModals() {
   qApp->installEventFilter(installed);
   // The window system's activation that came while the modal window still held the program.
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, installed.data(), [] {
-    QMetaObject::invokeMethod(qApp, &TakeTheWindowSystemsActivation, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { HandTheKeyboardBack(false); }, Qt::QueuedConnection);
   });
 }
 

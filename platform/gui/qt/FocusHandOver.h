@@ -22,11 +22,13 @@ namespace vt {
 
 void HandFocusTo(QWidget* widget, Qt::FocusReason reason);
 
-// A window the user has just worked on from another program, a file dropped on it: the user goes
-// there, as a click on it would take them. It is brought forward and activated, and the keyboard
-// goes with it to its focus widget (a graph window the drop opened), while the program from which
-// the file was dragged keeps the window system's focus otherwise. Not while a modal dialog holds
-// the program.
+// The one way a window of the program comes forward for the user: a window the user has just
+// worked on from another program (a file dropped on it), a window a command brings up, a dialog
+// the keyboard goes back to. Its top-level window is raised and activated, and the keyboard goes
+// with it to its focus widget (a graph window the drop opened), while the program from which the
+// file was dragged keeps the window system's focus otherwise. A window a modal dialog holds (the
+// dialog is open, and the window is neither the dialog nor opened from it) is raised only: it
+// takes no keyboard.
 void BringForwardForUser(QWidget* window);
 
 // From now on, window hidden while it holds the keyboard hands it to the widget served() names
@@ -38,7 +40,13 @@ void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served);
 // is still closing; the program then turns that activation down (a window a modal one blocks
 // takes no keyboard) and hears of none later: the window has the window system's focus, yet no
 // widget has the keyboard, and neither Tab nor a click in it (a window already focused is not
-// focused again) gives it back. Installed once; later calls do nothing.
+// focused again) gives it back. So it is, too, when a popup of the closing window (a completer's
+// list under a typed file name) was still open as the activation came.
+// A modal window opened from another modal one (a folder or file chooser, a colour picker, a
+// message from a dialog) hands the keyboard back to the one it came from as it closes: the
+// window system may give it to nothing, or to the main window the dialog still holds, where no
+// key reaches anything. The same holds whenever the window system later puts the keyboard on a
+// window a modal one holds. Installed once; later calls do nothing.
 void InstallActivationAfterModals();
 
 }  // namespace vt

@@ -17,6 +17,7 @@
 #include "platform/gui/MessageDelivery.h"
 #include "platform/gui/VirtualKeys.h"
 #include "platform/gui/qt/EditorInput.h"
+#include "platform/gui/qt/FocusHandOver.h"
 #include "platform/gui/qt/QtCursors.h"
 #include "platform/gui/qt/QtInPlaceCombo.h"
 #include "platform/gui/qt/QtInPlaceEdit.h"
@@ -402,11 +403,7 @@ void HostWidget::SetCursor(CursorId cursor) {
 
 bool HostWidget::IsActive() const { return isActiveWindow(); }
 
-void HostWidget::BringOwnerToFront() {
-  QWidget* top = window();
-  top->raise();
-  top->activateWindow();
-}
+void HostWidget::BringOwnerToFront() { BringForwardForUser(this); }
 
 Rect HostWidget::ShownPart() const {
   const QWidget* parent = parentWidget();

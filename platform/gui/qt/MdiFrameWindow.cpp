@@ -65,6 +65,10 @@ void TellView(QMdiSubWindow* window, bool activate) {
 MdiFrameWindow::MdiFrameWindow(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this)) {
   area_->setObjectName(QStringLiteral("mdiArea"));
   setCentralWidget(area_);
+  // The child in front closes: the one directly beneath it, the one the user was in before, comes
+  // up with the keyboard (the area would otherwise take the one made after it, or the first made).
+  // The next-window keys keep their own order (MdiWindowMenu).
+  area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setAcceptDrops(true);
   connect(area_, &QMdiArea::subWindowActivated, this, &MdiFrameWindow::OnSubWindowActivated);
 

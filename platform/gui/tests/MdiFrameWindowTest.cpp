@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWindow>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,14 @@ void Settle() {
   QApplication::processEvents();
 }
 
+// Whether w is the active window, once the window system has said so (at most 10 s).
+bool BecomesActive(QWidget& w) {
+  QElapsedTimer waited;
+  waited.start();
+  while (QApplication::activeWindow() != &w && waited.elapsed() < 10000) QApplication::processEvents();
+  return QApplication::activeWindow() == &w;
+}
+
 void Drop(QWidget& target, const QList<QUrl>& urls) {
   QMimeData data;
   data.setUrls(urls);
@@ -108,6 +118,45 @@ TEST(MdiFrameWindow, ActiveChildStaysWhileSomethingElseHasTheFocusAndMenusFollow
   EXPECT_EQ(frame.ActiveChild(), nullptr);
   EXPECT_EQ(frame.ShownMenu(), 128);
   EXPECT_FALSE(frame.Router().Update(32887).Enabled());
+}
+
+// The child in front closes: the one directly beneath it (the one the user was in before)
+// comes up with the keyboard, not the one made after it or the first one made. Children are made
+// a, b, c in that order and activated as the cases say.
+TEST(MdiFrameWindow, TheChildBeneathTheOneClosedComesUpWithTheKeyboard) {
+  struct Case {
+    const char* activated;  // in this order; the last is in front and closes
+    char expected;
+  };
+  const Case cases[] = {
+      {"cab", 'a'},  // the one made after it (c) lies at the bottom
+      {"bc", 'b'},   // the last made closes: the first made (a) lies at the bottom
+      {"acb", 'c'},
+  };
+  for (const Case& c : cases) {
+    RecordingFrame frame;
+    frame.SetMenus(128, 131);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(BecomesActive(frame));
+    std::string log;
+    std::map<char, GraphChild*> children;
+    for (char name : std::string("abc")) {
+      static const char* const kNames[] = {"a", "b", "c"};
+      children[name] = new GraphChild(&log, kNames[name - 'a']);
+      frame.MdiArea()->addSubWindow(children[name])->show();
+    }
+    for (const char* at = c.activated; *at; ++at) frame.MdiArea()->setActiveSubWindow(children[*at]);
+    QMdiSubWindow* front = children[c.activated[std::strlen(c.activated) - 1]];
+    ASSERT_EQ(frame.ActiveChild(), front);
+    front->close();
+    Settle();
+    QMdiSubWindow* beneath = children[c.expected];
+    EXPECT_EQ(frame.ActiveChild(), beneath) << c.activated;
+    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), beneath) << c.activated;
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == beneath || beneath->isAncestorOf(focus))) << c.activated;
+  }
 }
 
 TEST(MdiFrameWindow, ChildrenGoingWithTheFrameNoLongerReachIt) {
@@ -166,14 +215,6 @@ TEST(MdiFrameWindow, DropTakesOnlyTheFirstLocalFileOfAtMost260Characters) {
 
 // A file dropped from another window brings the frame forward with the keyboard, as the user
 // goes where they dropped it; a drop it does not take (no local file) leaves the keyboard where it is.
-// Whether w is the active window, once the window system has said so (at most 10 s).
-bool BecomesActive(QWidget& w) {
-  QElapsedTimer waited;
-  waited.start();
-  while (QApplication::activeWindow() != &w && waited.elapsed() < 10000) QApplication::processEvents();
-  return QApplication::activeWindow() == &w;
-}
-
 TEST(MdiFrameWindow, ATakenDropActivatesTheFrame) {
   RecordingFrame frame;
   frame.show();

@@ -1,0 +1,159 @@
+// The keyboard after a modal window closes: a chooser, a picker or a message opened from a modal
+// dialog hands the keyboard back to that dialog, wherever the window system put it as the one
+// opened from it closed (nowhere, or on the main window the dialog holds, which takes no keys);
+// the window the window system activates as the last modal window closes takes the keyboard
+// also when the program turned that activation down (a popup of the dialog was still open).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "platform/base/WindowHandles.h"
+#include "platform/gui/CommonDialogs.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/MessageBoxProvider.h"
+#include "platform/gui/PumpUntil.h"
+#include "platform/gui/qt/FocusHandOver.h"
+#include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/qt/QtDesktop.h"
+
+namespace vt {
+namespace {
+
+constexpr int kTemplate = 4713;
+constexpr int kWaitMs = 10000;
+
+class OuterDialog : public DialogWindow {
+ public:
+  explicit OuterDialog(WindowHandle parent) : DialogWindow(kTemplate, parent) {}
+
+ protected:
+  bool OnInitDialog() override {
+    SizeClientTo(200, 100);
+    return true;
+  }
+  void OnOK() override { EndDialog(1); }
+  void OnCancel() override { EndDialog(2); }
+};
+
+// The window that opens over the dialog, the one the test closes.
+QWidget* OpenedOver(QWidget* dialog) {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal != dialog && modal->isVisible() ? modal : nullptr;
+}
+
+TEST(FocusHandOverTest, AWindowOpenedFromAModalDialogHandsTheKeyboardBackToItAsItCloses) {
+  InstallActivationAfterModals();
+  QWidget main;
+  auto* field = new QLineEdit(&main);
+  main.resize(400, 300);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+  const WindowHandle mainHandle =
+      RegisterWindow([](uint32_t, WParam, LParam) -> LResult { return 0; }, &main);
+
+  const struct {
+    const char* what;
+    std::function<void(WindowHandle owner)> open;
+  } openers[] = {
+      {"folder chooser",
+       [](WindowHandle owner) {
+         FolderRequest request;
+         request.owner = owner;
+         request.showCheckBox = true;
+         QtCommonDialogs().ChooseFolder(request);
+       }},
+      {"file chooser",
+       [](WindowHandle owner) {
+         OpenFileRequest request;
+         request.owner = owner;
+         QtCommonDialogs().ChooseFilesToOpen(request);
+       }},
+      {"colour picker", [](WindowHandle owner) { QtDesktop().ChooseColor(owner, 0); }},
+      {"message box",
+       [](WindowHandle owner) {
+         MessageBoxRequest request;
+         request.owner = owner;
+         request.text = "Text";
+         DialogMessageBoxProvider().Show(request);
+       }},
+  };
+  // As the window opened closes, the window system gives the keyboard to nothing, or to the
+  // main window (the window manager's choice).
+  for (const bool toMain : {false, true})
+    for (const auto& opener : openers) {
+      SCOPED_TRACE(std::string(opener.what) + (toMain ? ", the main window given the keyboard" : ""));
+      OuterDialog dialog(mainHandle);
+      bool opened = false, back = false;
+      OnNextDialog(kTemplate, [&](DialogWindow& d) {
+        QWidget* frame = static_cast<QWidget*>(WindowNative(d.GetSafeHwnd()));
+        QWidget* host = dynamic_cast<HostWidget*>(d.Host());
+        if (!PumpUntil([&] { return QApplication::activeWindow() == frame; }, kWaitMs)) {
+          ADD_FAILURE() << "the dialog never had the keyboard";
+          d.EndDialog(2);
+          return;
+        }
+        QTimer::singleShot(0, frame, [&, frame] {
+          opened = PumpUntil(
+              [&] { return OpenedOver(frame) && QApplication::activeWindow() == OpenedOver(frame); },
+              kWaitMs);
+          if (QWidget* over = OpenedOver(frame)) {
+            over->close();
+            if (toMain) main.windowHandle()->requestActivate();
+          }
+        });
+        opener.open(d.GetSafeHwnd());
+        back = PumpUntil(
+            [&] { return QApplication::activeWindow() == frame && QApplication::focusWidget() == host; },
+            kWaitMs);
+        d.EndDialog(2);
+      });
+      EXPECT_EQ(dialog.DoModal(), 2);
+      EXPECT_TRUE(opened);
+      EXPECT_TRUE(back) << "the keyboard is in "
+                        << (QApplication::focusWidget() == field ? "the main window" : "no window");
+    }
+  UnregisterWindow(mainHandle);
+}
+
+// Typing in a file dialog's name field opens the completer's popup; Enter closes the dialog, and
+// the window system hands the keyboard back to the main window before the popup has gone: the
+// program, with a popup open, does not take that activation, and hears of none later.
+TEST(FocusHandOverTest, TheWindowActivatedWhileAPopupOfTheClosingDialogIsOpenTakesTheKeyboard) {
+  InstallActivationAfterModals();
+  QWidget main;
+  auto* field = new QLineEdit(&main);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+  QDialog dialog(&main);
+  QMenu popup(&dialog);
+  popup.addAction(QStringLiteral("/data/one.dae"));
+  bool raced = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    if (!PumpUntil([&] { return QApplication::activeWindow() == &dialog; }, kWaitMs)) return dialog.reject();
+    popup.popup(dialog.mapToGlobal(QPoint(0, 0)));
+    if (!PumpUntil([&] { return QApplication::activePopupWidget() == &popup; }, kWaitMs))
+      return dialog.reject();
+    dialog.accept();
+    main.windowHandle()->requestActivate();
+    PumpUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, kWaitMs);
+    raced = QApplication::activeWindow() != &main;  // the activation turned down
+    popup.close();
+  });
+  dialog.exec();
+  ASSERT_TRUE(raced) << "the window system's activation came too late to show the race";
+  EXPECT_TRUE(
+      PumpUntil([&] { return QApplication::activeWindow() == &main && QApplication::focusWidget() == field; },
+                kWaitMs));
+}
+
+}  // namespace
+}  // namespace vt
