@@ -19,6 +19,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "tools/vtstore/StorageByName.h"
+#include "tools/vtstore/ToldProblems.h"
 
 namespace {
 
@@ -93,8 +94,7 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
       worker.IsComplete() && worker.GetFailedCount() == 0 && !worker.LogFailed() && !worker.ListFailed();
   if (worker.LogFailed())
     std::fprintf(stderr, "vtstore: the import log %s lacks lines of this run\n", logPath.c_str());
-  if (!worker.GetListProblem().empty())
-    std::fprintf(stderr, "vtstore: %s\n", worker.GetListProblem().c_str());
+  if (!worker.GetListProblem().empty()) vtstore_cli::TellProblem(worker.GetListProblem());
 
   // Only the run's part of the file is read: a day's log may hold many runs before it.
   vt::ReadOnlyFile log;
