@@ -36,6 +36,7 @@
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Placeholders.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/WorkFolder.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/CommandRouter.h"
@@ -57,6 +58,7 @@
 #include "store/CVTDataStorageManager.h"
 #include "store/CVTGraphManager.h"
 #include "store/CVTImportManager.h"
+#include "store/DataFileVfs.h"
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGNgWaveform.h"
 #include "trend/NgAccessible.h"
@@ -74,6 +76,7 @@ void StartStep(const char* step) {
 
 // The graph store's question before a saved graph of the same name is replaced.
 constexpr int kMsgOverwriteGraph = 10013;
+constexpr int kMsgAreaAccessFailed = 10216;
 
 // The alarm-band skin: two colours, then the image and mask ids and the cell layout.
 constexpr int32_t kAlarmGroupSkin[kAlarmGroupSkinValues] = {
@@ -251,6 +254,8 @@ bool CVantrelApp::InitInstance() {
 
   m_importTimer = std::make_unique<vt::Timer>([this] { OnImportTimer(); });
   if (StorageNeedsAttention()) {
+    // A file in the way of a database is named before the dialog shows its storage in trouble.
+    TellFilesInTheWay();
     PostCommand(ID_MANAGEMENT_AREA);
   } else if (m_settings->IsAutoImportConfigured()) {
     StartAutoImport(IMPORT_MODE_AUTOMATIC, true, false);
@@ -416,6 +421,10 @@ void CVantrelApp::OnImportFinished(void* data) {
     app->m_fileToShow = shows ? worker->GetCopyPath() : std::string();
     app->m_openFailureReason = shows || cancelled ? std::string() : worker->GetLastFailureReason();
   }
+  {
+    std::lock_guard<std::mutex> guard(app->m_fileToShowLock);
+    app->m_importListProblem = worker->GetListProblem();
+  }
   const bool showsFile = shows && !app->GetFileToShow().empty();
   // The progress of a file-open that shows its file stays until the file's window is made
   // (ShowOpenedFile); any other run's goes now, posted to the window from this thread, ahead of
@@ -445,6 +454,11 @@ std::string CVantrelApp::GetOpenFailureReason() const {
   return m_openFailureReason;
 }
 
+std::string CVantrelApp::GetImportListProblem() const {
+  std::lock_guard<std::mutex> guard(m_fileToShowLock);
+  return m_importListProblem;
+}
+
 vt::WindowHandle CVantrelApp::GetMainWindow() const {
   // Read from the worker's thread too: the handle lives in the loop object, not in the frame.
   const vt::Application* loop = vt::Application::Current();
@@ -452,6 +466,15 @@ vt::WindowHandle CVantrelApp::GetMainWindow() const {
 }
 
 bool CVantrelApp::IsImportTimerArmed() const { return m_importTimer && m_importTimer->IsActive(); }
+
+void CVantrelApp::TellFilesInTheWay() {
+  std::string told;
+  for (const vtstore::SRefusedDatabaseFile& file : vtstore::RefusedDatabaseFiles()) {
+    if (vt::FileKindAt(file.path) != file.kind) continue;  // gone since
+    told += (told.empty() ? "" : "\n") + vt::InTheWayText(file.path, file.kind);
+  }
+  if (!told.empty()) DisplayMessage2(GetMainWindow(), kMsgAreaAccessFailed, vt::kMbOk, told.c_str());
+}
 
 bool CVantrelApp::StorageNeedsAttention() const {
   if (!m_dataAreaManager) return true;

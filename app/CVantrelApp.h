@@ -224,6 +224,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   // Why the last file-open import failed, in the words the import gave for its file
   // (CVTImportManager::GetLastFailureReason); empty when it gave none.
   std::string GetOpenFailureReason() const;
+  // Why the last import run's import list failed as it opened, in words that name the file in the
+  // way where one is (CVTImportManager::GetListProblem); empty when it did not.
+  std::string GetImportListProblem() const;
 
   // ---- The graph windows' host (CVantrelAppGraphWindows.cpp) ----
   // Makes the document templates of the graph, list and sheet views; false when one cannot be
@@ -258,6 +261,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   void TellStartFailure(int error);
 
   bool StorageNeedsAttention() const;
+  // Tells in one box every file that stands, not a regular file, where a database of the storages
+  // needs one (a FIFO at a journal's name), so that the user can remove it; nothing when none does.
+  void TellFilesInTheWay();
   enum class BatchKind { Trash, Restore, Purge };
   bool RunBatchOperation(BatchKind kind, const std::vector<std::string>& paths);
 
@@ -280,6 +286,7 @@ class CVantrelApp : public vt::GraphWindowHost {
   mutable std::mutex m_fileToShowLock;
   std::string m_fileToShow;
   std::string m_openFailureReason;  // under m_fileToShowLock
+  std::string m_importListProblem;  // under m_fileToShowLock
   std::unique_ptr<vt::DocTemplate> m_graphTemplate;
   std::unique_ptr<vt::DocTemplate> m_listTemplate;
   std::unique_ptr<vt::DocTemplate> m_sheetTemplate;

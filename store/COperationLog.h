@@ -66,7 +66,8 @@ enum LOG_MESSAGE : int {
   // the chosen files it left as they were; each file it moved has its own line before).
   LOG_OPERATION_STOPPED = 10330,
   // A moved file's booking in the import list did not commit: it is kept and made by the next
-  // session (argument: the stored file's path as the list books it).
+  // session (argument: the stored file's path as the list books it). Never for a booking that could
+  // not be kept (10336 tells that one lost).
   LOG_BOOKING_OWED = 10331,
   // A file deleted for good (its rows are gone) could not be deleted from the disk at once: it is
   // deleted at the storage's next opening or move (argument: the path it was stored under).
@@ -81,7 +82,9 @@ enum LOG_MESSAGE : int {
   // those not made stay owed.
   LOG_OWED_BOOKINGS_NOT_MADE = 10335,
   // Why the import list's failure of the 10334 or 10335 line right before happened, in words that
-  // name the file in the way where one is (argument: the reason's text).
+  // name the file in the way where one is (argument: the reason's text); also a moved file's
+  // booking that could not even be kept for the next session, and is lost (argument: words that
+  // name the stored file).
   LOG_IMPORT_LIST_REASON = 10336,
 };
 

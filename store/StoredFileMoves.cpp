@@ -14,6 +14,10 @@ std::string BookedPathOf(const std::string& path) {
   return path;
 }
 
+std::string LostBookingText(const std::string& bookedPath) {
+  return "the booking of " + bookedPath + " is lost: it cannot be kept for the next session";
+}
+
 SStoredFileMovesOutcome RunStoredFileMoves(
     CVTDataStorage& storage, CVTImportList* list, COperationLog* log, StoredFileMove kind,
     const std::vector<std::string>& paths,
@@ -82,7 +86,14 @@ SStoredFileMovesOutcome RunStoredFileMoves(
           write(LOG_IMPORT_LIST_REASON, outcome.unbookedReason);
         }
       }
-      for (const CVTImportList::Booking& b : group) write(LOG_BOOKING_OWED, b.second);
+      // A booking kept is deferred to the next session; one that could not even be kept is lost,
+      // and its line says so (the moved file stays unbooked until a later move books it).
+      for (const CVTImportList::Booking& b : group) {
+        if (kept)
+          write(LOG_BOOKING_OWED, b.second);
+        else
+          write(LOG_IMPORT_LIST_REASON, LostBookingText(b.second));
+      }
     }
     group.clear();
   };

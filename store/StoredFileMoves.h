@@ -44,6 +44,9 @@ struct SStoredFileMovesOutcome {
 // The stored file's path that the import list books for a path of the move: a path of the
 // deleted data names its stored file ("TRASH/S1/2023/11/A.DAE" -> "FILES/S1/2023/11/A.DAE").
 std::string BookedPathOf(const std::string& path);
+// The log's words (after 10336 "IMPORT LIST REASON=") for a booking of that stored file that could
+// be neither made nor kept for the next session: it is lost, not deferred.
+std::string LostBookingText(const std::string& bookedPath);
 
 // Moves the files in the storage's groups; list and log may be null or closed. told is called for
 // each file once its group has ended (done: moved); stopWanted is asked at each group's end.

@@ -163,7 +163,8 @@ struct CMainFrame::Impl {
   vt::WindowHandle Handle() const { return window ? window->Handle() : 0; }
   bool HasActiveGraphDocument() const;
   void OnImportResult(int result, int mode);
-  void ShowBusyMessage(int key);
+  // Message key, with below on a line of its own when given.
+  void ShowBusyMessage(int key, const std::string& below = {});
   void OnConvertDone(const void* document);
   bool CreateStatusBar();
   bool CreateDockingWindows();
@@ -282,15 +283,23 @@ void MainFrameWindow::keyPressEvent(QKeyEvent* e) {
 
 bool CMainFrame::Impl::HasActiveGraphDocument() const { return ActiveGraphDocument(*window) != nullptr; }
 
-void CMainFrame::Impl::ShowBusyMessage(int key) {
+void CMainFrame::Impl::ShowBusyMessage(int key, const std::string& below) {
   // Busy keeps automatic import from starting while the box is up; a busy operation that was
   // already running keeps its flag.
   const bool wasBusy = app.m_busy.exchange(true);
-  DisplayMessage(Handle(), key, vt::kMbOk);
+  if (below.empty())
+    DisplayMessage(Handle(), key, vt::kMbOk);
+  else
+    DisplayMessage2(Handle(), key, vt::kMbOk, below.c_str());
   app.m_busy = wasBusy;
 }
 
 void CMainFrame::Impl::OnImportResult(int result, int mode) {
+  // An import list that could not be opened, or whose owed bookings could not be made, leaves the
+  // run's files unbooked in any mode, as a full disk stops any: the box names the file in the way
+  // and what to do. Busy while it is up, so that no automatic run starts to tell it again.
+  if (const std::string listProblem = app.GetImportListProblem(); !listProblem.empty())
+    ShowBusyMessage(kMsgAreaAccessFailed, listProblem);
   switch (result) {
     case STORE_OK:
     case STORE_IMPORTED_ALREADY:

@@ -295,6 +295,38 @@ TEST_F(StoredFileMovesTest, WhatStandsWhereTheBookingsAreOwedIsNamedWhereverThey
   }
 }
 
+// A group's bookings that cannot be made are logged by what became of them: kept for the next
+// session (W 10331, deferred), or lost because they could not even be kept (E 10336 naming each
+// file), never both and never deferred when lost.
+TEST_F(StoredFileMovesTest, TheLogTellsABookingDeferredOnlyWhenItIsKept) {
+  const std::string owed = CVTImportList::OwedPathOf(ListPath());
+  struct Case {
+    const char* what;
+    bool kept;
+  };
+  const Case cases[] = {{"kept for the next session", true}, {"a FIFO where they are kept", false}};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    if (!c.kept) {
+      ASSERT_EQ(::mkfifo(owed.c_str(), 0600), 0);
+    }
+    list_.Close();
+    const std::string& moved = copies_[k];
+    const vt::SStoredFileMovesOutcome outcome =
+        vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {moved}, {}, {});
+    EXPECT_EQ(outcome.owed, c.kept ? 1u : 0u);
+    EXPECT_EQ(outcome.unbooked, c.kept ? 0u : 1u);
+    const std::string deferred = "W[10331] : IMPORT LIST BOOKING DEFERRED FILE=" + moved + "\r\n";
+    const std::string lost = "E[10336] : IMPORT LIST REASON=the booking of " + moved +
+                             " is lost: it cannot be kept for the next session\r\n";
+    EXPECT_EQ(Log().find(deferred) != std::string::npos, c.kept) << Log();
+    EXPECT_EQ(Log().find(lost) != std::string::npos, !c.kept) << Log();
+    ASSERT_TRUE(vt::DeleteFile(owed));
+    ASSERT_EQ(list_.Open(ListPath()), 0);
+  }
+}
+
 // The owed bookings are made in order, many to a commit. A stop asked for between two commits
 // leaves exactly the bookings not yet made owed, alone in the file and in order, and the next
 // settle makes them.

@@ -20,6 +20,7 @@
 #include "store/CVTDataStorage.h"
 #include "store/CVTImportManager.h"
 #include "tools/vtstore/StorageByName.h"
+#include "tools/vtstore/ToldProblems.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ int RunImportFolderCommand(CVTDataStorageManager& manager, const std::vector<std
   // A file open that leaves no stored file to show has opened nothing, whatever its log says.
   const bool openedNothing = mode == IMPORT_MODE_FILE_OPEN && worker.GetCopyPath().empty();
   if (openedNothing) std::fprintf(stderr, "vtstore: the open imported nothing\n");
-  if (!worker.GetListProblem().empty())
-    std::fprintf(stderr, "vtstore: %s\n", worker.GetListProblem().c_str());
+  if (!worker.GetListProblem().empty()) vtstore_cli::TellProblem(worker.GetListProblem());
 
   // Only the run's part of the file is read: a day's log may hold many runs before it.
   vt::ReadOnlyFile log;

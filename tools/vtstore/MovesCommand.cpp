@@ -21,6 +21,7 @@
 #include "store/CVTImportManager.h"
 #include "store/StoredFileMoves.h"
 #include "tools/vtstore/StorageByName.h"
+#include "tools/vtstore/ToldProblems.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
   if (outcome.left > 0)
     std::fprintf(stderr, "vtstore: stopped at a group's end: %zu moved, %zu failed, %zu left as they were\n",
                  outcome.moved, outcome.failed, outcome.left);
-  if (!listProblem.empty()) std::fprintf(stderr, "vtstore: %s\n", listProblem.c_str());
+  if (!listProblem.empty()) vtstore_cli::TellProblem(listProblem);
   if (listFailed)
     std::fprintf(stderr, "vtstore: the import list lacks bookings: %zu kept for the next session, %zu lost\n",
                  outcome.owed, outcome.unbooked);

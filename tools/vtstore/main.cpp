@@ -32,6 +32,7 @@
 #include "tools/vtstore/MaintenanceCommands.h"
 #include "tools/vtstore/MovesCommand.h"
 #include "tools/vtstore/QueryCommand.h"
+#include "tools/vtstore/ToldProblems.h"
 
 namespace {
 
@@ -119,10 +120,13 @@ std::function<int(CVTDataStorageManager&)> CommandOf(const std::vector<std::stri
 }
 
 // Tells every file a database of the command was refused because it is not a regular file (a FIFO
-// at a journal's name, say), so that the user can remove it.
+// at a journal's name, say), so that the user can remove it; each once: one the command named
+// already (the import list's, in the line on the list) is not named again.
 void TellRefusedDatabaseFiles() {
-  for (const vtstore::SRefusedDatabaseFile& file : vtstore::RefusedDatabaseFiles())
-    std::fprintf(stderr, "vtstore: %s\n", vt::InTheWayText(file.path, file.kind).c_str());
+  for (const vtstore::SRefusedDatabaseFile& file : vtstore::RefusedDatabaseFiles()) {
+    const std::string text = vt::InTheWayText(file.path, file.kind);
+    if (!vtstore_cli::ProblemTold(text)) vtstore_cli::TellProblem(text);
+  }
 }
 
 }  // namespace

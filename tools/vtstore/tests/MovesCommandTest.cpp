@@ -283,7 +283,8 @@ TEST_F(MovesCommandTest, AMoveNeverBooksADeletedFileWithoutItsRecordingsGuid) {
 // A FIFO at the journal's name of any of the databases a move opens (the storage list, the
 // storage's index, its import list) neither holds the command nor passes untold: it ends at once,
 // its error output naming the FIFO; once the FIFO is gone, the next command does what the first
-// could not. A FIFO where the bookings are owed is named where the bookings are told lost, and
+// could not. Each is named once, also the import list's, which the line on the list names. A FIFO
+// where the bookings are owed is named where the bookings are told lost, and
 // where the next command cannot make them.
 TEST_F(MovesCommandTest, AFifoBesideADatabaseOrWhereBookingsAreOwedIsNamedAndHoldsNothing) {
   const std::string errors = Path("errors");
@@ -312,9 +313,12 @@ TEST_F(MovesCommandTest, AFifoBesideADatabaseOrWhereBookingsAreOwedIsNamedAndHol
     ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
     std::string told;
     EXPECT_EQ(run({"trash", "Plant", copies_[0]}, told), 1) << "-1: the command waited";
-    EXPECT_NE(told.find("vtstore: " + c.fifo + " is a FIFO, not a regular file: remove it\n"),
-              std::string::npos)
-        << told;
+    // Named once, at the end of a line of its own or of the line that says what it stopped.
+    const std::string named = c.fifo + " is a FIFO, not a regular file: remove it\n";
+    const std::size_t at = told.find(named);
+    ASSERT_NE(at, std::string::npos) << told;
+    EXPECT_EQ(told.find(named, at + 1), std::string::npos) << told;
+    EXPECT_EQ(told.compare(told.rfind('\n', at - 1) + 1, 9, "vtstore: "), 0) << told;
     EXPECT_EQ(vt::FileExists(vt::JoinPath(folder_, trashed)), c.moves);
     ASSERT_TRUE(vt::DeleteFile(c.fifo));
     if (c.moves) {
