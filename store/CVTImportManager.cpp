@@ -268,12 +268,17 @@ bool CVTImportManager::RunToEnd() {
 
 bool CVTImportManager::Begin() {
   OpenSession([this] { return IsStopRequested(); });
+  ranImport_ = false;
+  if (lookIn_) lookIn_("opened");
+  // The storage's opening may take long (a slow disk, an interrupted rebuild finished first): a
+  // cancel asked meanwhile keeps the worker from its first step, and End says the run was stopped.
   return true;
 }
 
 bool CVTImportManager::Step() { return RunImport(); }
 
 void CVTImportManager::End() {
+  if (!ranImport_ && IsStopRequested() && LogStart()) Log(vt::LOG_DISTURB_IMPORT);
   // Nothing is left to flush here: each import's copy, folder and commit, and each booking, are on
   // disk before the next step counts on them, and a failed flush fails its own file.
   CloseSession();
@@ -311,14 +316,31 @@ bool CVTImportManager::ShouldStop() const {
          (lastResult_ == STORE_DISK_FULL && !lastDidNotFit_);
 }
 
+bool CVTImportManager::LogStart() {
+  switch (mode_) {
+    case IMPORT_MODE_AUTOMATIC:
+      Log(vt::LOG_START_AUTOMATIC_IMPORT);
+      return true;
+    case IMPORT_MODE_MANUAL:
+      Log(vt::LOG_START_MANUAL_IMPORT);
+      return true;
+    case IMPORT_MODE_FILE_OPEN:
+      Log(vt::LOG_START_FILE_OPEN_IMPORT);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CVTImportManager::RunImport() {
+  ranImport_ = true;
+  LogStart();
   bool complete = false;
   scannedFolders_.clear();
   folderFailed_ = false;
   scanCounted_ = mode_ == IMPORT_MODE_MANUAL && !folderPath_.empty() && !withSubfolders_;
   switch (mode_) {
     case IMPORT_MODE_AUTOMATIC:
-      Log(vt::LOG_START_AUTOMATIC_IMPORT);
       if (!RunPendingConversions()) break;
       if (folderTable_) {
         for (int i = 0; i < AUTO_IMPORT_FOLDER_COUNT; ++i) {
@@ -330,12 +352,10 @@ bool CVTImportManager::RunImport() {
       }
       break;
     case IMPORT_MODE_MANUAL:
-      Log(vt::LOG_START_MANUAL_IMPORT);
       complete = !folderPath_.empty() ? ScanFolder(folderPath_, withSubfolders_, vt::AUTO_IMPORT_CONVERT_NONE)
                                       : ImportFileList();
       break;
     case IMPORT_MODE_FILE_OPEN:
-      Log(vt::LOG_START_FILE_OPEN_IMPORT);
       complete = ImportFileList();
       break;
     default:
@@ -409,6 +429,10 @@ bool CVTImportManager::ScanFolder(const std::string& folder, bool withSubfolders
   // once a scan, and only its own file's outcome changes its row.
   std::unordered_map<std::string, int> listedHere;
   const bool listKnown = list_ && list_->GetStatusesUnder(base, listedHere);
+  if (lookIn_) lookIn_("listed");
+  // A long list takes a while to read: a cancel asked meanwhile stops the scan before its first
+  // file, and what the run stored before stays stored.
+  if (IsStopRequested()) return false;
   int64_t filesTotal = 0, filesDone = 0;
   if (scanCounted_ && progress_)
     filesTotal = std::count_if(entries.begin(), entries.end(), [](const vt::FolderEntry& e) {

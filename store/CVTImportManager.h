@@ -99,11 +99,15 @@ class CVTImportManager : public CZThread {
   // scanned without its sub-folders (its listing counts them). A scan that descends, or an
   // automatic run over several folders, would have to walk every folder first: it tells nothing.
   void SetProgress(ImportProgress progress) { progress_ = std::move(progress); }
+  // A test's look-in on the worker at the run's points that may take long before any file: the
+  // storage opened ("opened") and a folder's statuses read from the import list ("listed").
+  void SetLookIn(std::function<void(const char* point)> lookIn) { lookIn_ = std::move(lookIn); }
 
   // Stop for a user's cancel: the file being imported is taken back at once (its rows and copy;
   // not booked, and taken again by a later run) rather than finished; the files the run stored
   // before it stay stored (their group is committed), and the run ends as Stop ends it. A folder's
-  // listing looks at it too. Waits as Stop does.
+  // listing looks at it too, and so does the run right after the storage's opening and after each
+  // folder's statuses are read from the import list. Waits as Stop does.
   void Cancel();
 
   // Run parameters (set while the worker is idle).
@@ -180,6 +184,8 @@ class CVTImportManager : public CZThread {
 
  private:
   bool RunImport();
+  // The run's first log line for its mode; false (nothing written) for an unknown mode.
+  bool LogStart();
   // An automatic run's folder (an entry that IsScanned): scanned when it is a folder there, passed
   // over when nothing is there; true: complete; false: stopped early.
   bool ScanConfiguredFolder(const vt::SAutoImportFolder& entry);
@@ -233,6 +239,8 @@ class CVTImportManager : public CZThread {
   ImportDoneCallback callback_ = nullptr;
   void* userData_ = nullptr;
   ImportProgress progress_;
+  std::function<void(const char* point)> lookIn_;
+  bool ranImport_ = false;  // the run reached its first step (a stop may come before it)
 
   // Run parameters.
   int mode_ = IMPORT_MODE_AUTOMATIC;

@@ -100,6 +100,16 @@ bool Heard(const std::vector<AccessibleEventLog::Heard>& events, const QAccessib
   return false;
 }
 
+// The focus events of the log heard on the window's drawn area (its host), one line each with the
+// name it had ("" when none).
+std::string FocusOnHost(const AccessibleEventLog& log, QWidget* host) {
+  const QAccessibleInterface* object = QAccessible::queryAccessibleInterface(host);
+  std::string text;
+  for (const auto& h : log.Of(QAccessible::Focus))
+    if (h.object == object) text += "'" + h.name.toStdString() + "'\n";
+  return text;
+}
+
 class AccessibleAnnounceTest : public dialog_test::DialogsTest {
  protected:
   void SetUp() override {
@@ -326,7 +336,28 @@ TEST_F(AccessibleAnnounceTest, AProgressWindowIsHeardOnItsCancelAndEscapeIsHeard
     EXPECT_TRUE(greyed) << log.Text();
     EXPECT_EQ(iface->focusChild(), focused);  // the keyboard stays on it
     progress.HideProgress();
+    ASSERT_TRUE(vt::RunPostedCalls());
+    // Closing, the window hands the keyboard on without its drawn area taking it between.
+    EXPECT_EQ(FocusOnHost(log, host), "") << log.Text();
   }
+}
+
+// A progress window without Cancel takes the keyboard as it shows, on its drawn area alone: that
+// area is named after the window, so a reader never hears the focus go to nothing, and neither
+// when it closes.
+TEST_F(AccessibleAnnounceTest, AProgressWindowWithoutCancelGivesTheFocusToNothingUnnamed) {
+  auto parent = vt::CreateShownHostWindow(400, 300);
+  CDlgProgressbar progress(parent->Handle(), 0);
+  auto* host = dynamic_cast<QWidget*>(progress.Host());
+  ASSERT_NE(host, nullptr);
+  AccessibleEventLog log;
+  progress.ShowProgress(3115);
+  Focus(progress);
+  EXPECT_EQ(FocusOnHost(log, host), "'Importing'\n") << log.Text();
+  log.Clear();
+  progress.HideProgress();
+  ASSERT_TRUE(vt::RunPostedCalls());
+  EXPECT_EQ(FocusOnHost(log, host), "") << log.Text();
 }
 
 // Counts the trees described through the installed provider.

@@ -63,6 +63,11 @@ def progress_shown(app):
     return w if w is not None and showing(w) else None
 
 
+def unnamed(focused):
+    """The focus events of focused heard on an object with no name: a reader says nothing useful there."""
+    return [h for h in focused if not h[2].strip()]
+
+
 def graph_windows(app):
     return [a for a in walk(app) if role(a) == "frame" and (a.name or "").startswith("Graph ")]
 
@@ -106,6 +111,10 @@ def road(app, what, start, path, logs):
         focused = [h for h in heard if h[0] == "focus"]
         check(focused and focused[-1][1:3] == ("push button", "Cancel"),
               "%s: after Cancel the focus was heard elsewhere: %s" % (what, focused))
+        opening = [h for h in focused if h[3] == TITLE]
+        check(not unnamed(opening), "%s: the focus was heard on an unnamed object as the window opened: %s"
+              % (what, opening))
+        at_escape = len(heard)
         pressed = time.time()
         press("Escape")
         check(wait_for(lambda: True if ("name", "push button", "Cancelling…", TITLE) in heard else None, 10)
@@ -114,6 +123,12 @@ def road(app, what, start, path, logs):
               "%s: the progress window did not go after Escape" % what)
         # Told, not checked: how long the run took to stop on this machine.
         print("%s: the window went %.1f s after Escape" % (what, time.time() - pressed), flush=True)
+        # The keyboard goes back to the window beneath; nothing unnamed takes it on the way.
+        back = wait_for(lambda: True if [h for h in heard[at_escape:] if h[0] == "focus" and h[3] != TITLE]
+                        else None, 30, 0.02)
+        since = [h for h in heard[at_escape:] if h[0] == "focus"]
+        check(back is not None, "%s: the focus was not heard back in the window beneath: %s" % (what, since))
+        check(not unnamed(since), "%s: the focus was heard on an unnamed object after Escape: %s" % (what, since))
     finally:
         unlisten(FOCUS_EVENT, on_focus)
         unlisten(NAME_EVENT, on_name)

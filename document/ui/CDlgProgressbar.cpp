@@ -228,7 +228,10 @@ void CDlgProgressbar::ReportDone(int64_t done, int64_t total) {
 
 void CDlgProgressbar::HideNow() {
   if (!m_shown) return;
-  EnableWindow(false);
+  // Hidden, not disabled: disabling the window while its drawn area still holds the keyboard (the
+  // parent's activation may come an event later) would take the focus off that area, and a reader
+  // would hear the unnamed area take it once more before the window beneath. A hidden window
+  // takes no input, and the next show enables it anyway.
   EnableParent(true);
   BringParentToFront();
   ShowWindow(false);

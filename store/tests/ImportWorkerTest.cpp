@@ -38,7 +38,10 @@ using namespace std::chrono_literals;
 using store_test::Shell;
 using store_test::StandardCopy;
 
-class ImportWorkerTest : public store_test::ImportWorkerFixture {};
+class ImportWorkerTest : public store_test::ImportWorkerFixture {
+ protected:
+  void CancelOnceHeld(std::atomic<bool>& held, std::atomic<bool>& release);
+};
 
 // The reason line that follows every refusal of a file's content.
 const std::string kWaits =
@@ -475,6 +478,26 @@ TEST_F(ImportWorkerTest, ACancelTakesTheFileBeingImportedBack) {
   EXPECT_EQ(Query("SELECT COUNT(*) >= 100000 FROM alarm;"), "1\n");
 }
 
+// Starts the run set up, waits until a look-in holds the worker (held), cancels, and lets the worker go
+// (release) once the cancel has been asked: it goes on from the held point with it. The run must
+// end stopped, its log saying so.
+void ImportWorkerTest::CancelOnceHeld(std::atomic<bool>& held, std::atomic<bool>& release) {
+  ASSERT_TRUE(worker_.Start());
+  for (int i = 0; i < 20000 && !held; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(held);
+  worker_.SetWaitHook([&] {
+    release = true;
+    std::this_thread::sleep_for(1ms);
+  });
+  worker_.Cancel();
+  worker_.SetWaitHook({});
+  ASSERT_TRUE(worker_.IsIdle());
+  const std::vector<std::string> log = NewLogLines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "I[10313] : START MANUAL IMPORT");
+  EXPECT_EQ(log.back(), "I[10317] : DISTURB IMPORT");
+}
+
 // A cancel is looked at in the import's first moments too, where the run used to go on without
 // it: a large file being copied is not read for its index after its copy, and the run stops before
 // its next file. What the run had stored before the cancel stays stored: the open group is
@@ -519,21 +542,7 @@ TEST_F(ImportWorkerTest, ACancelInTheFirstMomentsStopsAtOnceAndKeepsWhatWasStore
     worker_.SetFile(0, c.first);
     worker_.SetFile(1, b);
     worker_.SetMode(IMPORT_MODE_MANUAL);
-    ASSERT_TRUE(worker_.Start());
-    for (int i = 0; i < 20000 && !held; ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(held);
-    // Let go once the cancel has been asked: the worker goes on from the held step with it.
-    worker_.SetWaitHook([&] {
-      release = true;
-      std::this_thread::sleep_for(1ms);
-    });
-    worker_.Cancel();
-    worker_.SetWaitHook({});
-    ASSERT_TRUE(worker_.IsIdle());
-    const std::vector<std::string> log = NewLogLines();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "I[10313] : START MANUAL IMPORT");
-    EXPECT_EQ(log.back(), "I[10317] : DISTURB IMPORT");
+    ASSERT_NO_FATAL_FAILURE(CancelOnceHeld(held, release));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), std::to_string(c.stored) + "\n");
     EXPECT_EQ(StoredFiles().size(), std::size_t(c.stored));
     EXPECT_EQ(indexReads, 0);  // nothing read for its index after the cancel: B never begun
@@ -542,6 +551,50 @@ TEST_F(ImportWorkerTest, ACancelInTheFirstMomentsStopsAtOnceAndKeepsWhatWasStore
   RunFiles(IMPORT_MODE_MANUAL, {small, large, b});
   EXPECT_EQ(done_.back().added, 2);  // the two the cancels left; the one stored is met again
   EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "3\n");
+}
+
+// A cancel asked while the run opens the storage or reads a folder's statuses from the import list
+// (each may take long: a slow disk, a long list) is looked at right after it: the run stops before
+// its next step, says it was stopped, and keeps the files it stored before. The folder holds a file
+// listed before its sub-folder, which holds another.
+TEST_F(ImportWorkerTest, ACancelWhileTheStorageOpensOrAFolderIsLookedUpStopsBeforeTheNextStep) {
+  Good("S/A.DAE", 1);
+  Good("S/SUB/B.DAE", 2);
+  const struct {
+    const char* when;
+    const char* point;
+    int nth;     // the look-in held: its nth time in the run
+    int stored;  // files the cancelled run leaves stored
+  } cases[] = {
+      {"the storage opened", "opened", 1, 0},
+      {"the scanned folder's statuses read", "listed", 1, 0},
+      {"the sub-folder's statuses read", "listed", 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    std::atomic<bool> held{false}, release{false};
+    std::atomic<int> imports{0};
+    int met = 0;
+    // Asked first thing of every file the storage begins to import, before it reads a byte of it.
+    workerStorage_.SetSeams({.freeSpace = [&](uint64_t& freeBytes) {
+      ++imports;
+      freeBytes = uint64_t(1) << 40;
+      return true;
+    }});
+    worker_.SetLookIn([&](const char* point) {
+      if (std::string(point) != c.point || ++met != c.nth) return;
+      imports = 0;
+      held = true;
+      while (!release) std::this_thread::sleep_for(1ms);
+    });
+    worker_.SetFolder(Src("S"), true);
+    worker_.SetMode(IMPORT_MODE_MANUAL);
+    ASSERT_NO_FATAL_FAILURE(CancelOnceHeld(held, release));
+    EXPECT_EQ(imports, 0);  // no file begun, nor read, after the held point
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), std::to_string(c.stored) + "\n");
+  }
+  worker_.SetLookIn({});
+  workerStorage_.SetSeams({});
 }
 
 TEST_F(ImportWorkerTest, TheInstrumentLimitMarksTheRunAndTheIndexLimitEndsIt) {

@@ -114,7 +114,9 @@ class DialogFrame final : public QDialog {
     // A tool window is reached with the keyboard from the main window (F6): its drawn content,
     // told to a screen reader as it takes the focus, is named after the window, not told as
     // nothing.
-    if (e->type() == QEvent::WindowTitleChange && host_ && owner_.GetKind() == DialogWindow::Kind::Tool)
+    // So is a progress window's, which takes the focus itself where it has no Cancel button.
+    if (e->type() == QEvent::WindowTitleChange && host_ &&
+        (owner_.GetKind() == DialogWindow::Kind::Tool || owner_.GetKind() == DialogWindow::Kind::Progress))
       host_->setAccessibleName(windowTitle());
     // A window manager that draws the boxes anyway (or a key of its own) minimises or maximises
     // a progress window too: it comes back as it was, since the parent waits for it.
