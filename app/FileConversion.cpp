@@ -6,6 +6,7 @@
 #include "app/dialogs/CDlgFileConvert.h"
 #include "document/FailureReasons.h"
 #include "document/ui/CDlgProgressbar.h"
+#include "document/ui/TrendConversionCommand.h"
 #include "export/VTFileConverter.h"
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/FileSystem.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kMsgConversionError = 10218;
 constexpr uint32_t kIdsConverting = 5030;
-constexpr int kConvertFailed = 1;
+constexpr int kConvertOk = 0, kConvertFailed = 1;
 
 std::unique_ptr<FileConversion> g_conversion;
 
@@ -82,6 +83,7 @@ void FileConversion::Finish() {
   // A failure whose reason is the file (nothing to write, a workbook limit) names it on a line of
   // its own below the message.
   if (lastResult_ == kConvertFailed) DisplayMessageWithReason(owner_, kMsgConversionError, kMbOk, reason);
+  if (lastResult_ == kConvertOk) AnnounceConverted(converted_);
   if (finished_) finished_(lastResult_);
 }
 

@@ -110,6 +110,8 @@ void CCopiablePropertyWnd::Rebuild(int code) {
     default:
       return;  // nothing in focus changed
   }
+  // Emptied again, the grid would be told to a reader as changed at each step of the navigation.
+  if (m_shown == Shown::Nothing && m_grid->topLevelItemCount() == 0) return;
   m_grid->RemoveAll();
   if (m_shown == Shown::Row)
     BuildRow(m_doc->m_currentItem);

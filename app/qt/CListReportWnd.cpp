@@ -14,6 +14,7 @@
 #include "app/CatalogueActions.h"
 #include "app/qt/SpokenName.h"
 #include "platform/base/WindowHandles.h"
+#include "platform/gui/Announcement.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ScopedWaitCursor.h"
 #include "platform/gui/StringTable.h"
@@ -175,33 +176,16 @@ void CListReportWnd::FillList(bool rebuild) {
   clock.start();
 
   m_view->SetImages({});
-  if (rebuild) {
-    m_view->ClearColumns();
-    m_doc->Notify(LIST_NOTIFY_COLUMNS);
-  }
+  if (rebuild) m_doc->Notify(LIST_NOTIFY_COLUMNS);
   const int kind = m_doc->m_listKind;
   if (const QString name = ListName(kind); m_view->accessibleName() != name) m_view->setAccessibleName(name);
   if (kind < 1 || kind > kListKindCount) {
     if (rebuild) {
-      m_view->SetRowCount(0);
+      m_view->SetColumns({}, {}, 0);
       SyncSelectionCount();
     }
     return;
   }
-  if (rebuild) {
-    vt::SColumnLayout layout;
-    CReportColumnSet* set = m_doc->GetColumnSet();
-    if (m_doc->GetColumnLayout(layout) && set) {
-      std::vector<vt::ReportColumn> columns;
-      for (int id = 0; id < layout.Count(); ++id)
-        columns.push_back(
-            {layout.captions[size_t(id)], layout.visible[size_t(id)] != 0, layout.widths[size_t(id)]});
-      m_view->SetColumns(columns, set->VisibleOrder());
-    }
-    m_view->SetSortMark(-1, 0);
-    m_view->SetLabelEditing(kind == LIST_KIND_CONDITION || kind == LIST_KIND_GRAPH, kLabelMaxLength);
-  }
-
   int result = CListDoc::FETCH_END;
   if (m_doc->PrepareQuery()) {
     do {
@@ -209,16 +193,38 @@ void CListReportWnd::FillList(bool rebuild) {
     } while (result == CListDoc::FETCH_ROW);
   }
   const int rows = m_doc->GetItemCount();
-  m_view->SetRowCount(rows);
+  vt::SColumnLayout layout;
+  CReportColumnSet* set = rebuild ? m_doc->GetColumnSet() : nullptr;
+  if (set && m_doc->GetColumnLayout(layout)) {
+    // The new columns and rows replace the old at once: each replacement is told to a reader as
+    // the whole list changing.
+    std::vector<vt::ReportColumn> columns;
+    for (int id = 0; id < layout.Count(); ++id)
+      columns.push_back(
+          {layout.captions[size_t(id)], layout.visible[size_t(id)] != 0, layout.widths[size_t(id)]});
+    m_view->SetColumns(columns, set->VisibleOrder(), rows);
+  } else {
+    if (rebuild) m_view->ClearColumns();
+    m_view->SetRowCount(rows);
+  }
+  if (rebuild) {
+    m_view->SetSortMark(-1, 0);
+    m_view->SetLabelEditing(kind == LIST_KIND_CONDITION || kind == LIST_KIND_GRAPH, kLabelMaxLength);
+  }
   SyncSelectionCount();
   m_view->SetImages(RowImages());
   FitColumnWidths();
 
-  char text[64];
-  std::snprintf(text, sizeof text,
-                result == CListDoc::FETCH_LIMIT ? "Over %d Items : %d mSec" : "%d Items : %d mSec", rows,
-                int(clock.elapsed()));
-  SetStatus(text);
+  m_capped = result == CListDoc::FETCH_LIMIT;
+  SetStatus(FoundText() + " : " + std::to_string(clock.elapsed()) + " mSec");
+}
+
+std::string CListReportWnd::FoundText() const {
+  return (m_capped ? "Over " : "") + std::to_string(m_doc->GetItemCount()) + " Items";
+}
+
+void CListReportWnd::AnnounceFound() const {
+  vt::Announce(m_view->accessibleName().toStdString() + ": " + FoundText());
 }
 
 void CListReportWnd::SyncSelectionCount() {

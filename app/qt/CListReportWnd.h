@@ -53,6 +53,12 @@ class CListReportWnd : public QWidget {
   // Stores the shown columns (order, widths) into the document's column set of its list kind.
   void SaveColumnLayout();
 
+  // What the last fill found: "%d Items", or "Over %d Items" when it stopped at the limit.
+  std::string FoundText() const;
+  // Tells a screen reader the list and what its last fill found ("<list>: 12 Items"): a search or
+  // a new list, whose rows the focus does not reach.
+  void AnnounceFound() const;
+
   vt::ReportView* View() { return m_view; }
   // The text of the last fill ("%d Items : %d mSec").
   const std::string& StatusText() const { return m_statusText; }
@@ -83,4 +89,5 @@ class CListReportWnd : public QWidget {
   Hooks m_hooks;
   std::string m_statusText;
   bool m_focused = false;
+  bool m_capped = false;  // the last fill stopped at the document's row limit
 };

@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTreeView>
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -40,14 +43,45 @@ QString Text(int id) { return QString::fromStdString(vt::LoadString(uint32_t(id)
 
 using Entries = std::vector<std::pair<int, int>>;  // caption string, value
 
-void Fill(QComboBox* combo, const Entries& entries) {
-  combo->clear();
-  for (const auto& [caption, value] : entries) combo->addItem(Text(caption), value);
-}
-
 void Choose(QComboBox* combo, int value) {
   const int index = combo->findData(value);
   combo->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+// The entries as the drop-down's items, and the choice made among them: the item of the value,
+// else the first. Every change of a drop-down's list and choice is told to a reader, and the
+// search kinds are filled again at each step through the Navigation tree: an item already in place
+// stays as it is, another takes its row in place, and only rows past the choice come or go, so
+// that a new choice is told once and an equal one not at all (a row coming or going before the
+// choice would tell the choice again).
+void Fill(QComboBox* combo, const Entries& entries, int value = -1) {
+  auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+  assert(model);  // a drop-down's own model
+  const int rows = int(entries.size());
+  // The rows taken in place are told as one change of the list.
+  int first = -1, last = -1;
+  {
+    const QSignalBlocker quiet(model);
+    for (int row = 0; row < rows && row < combo->count(); ++row) {
+      const auto& [caption, v] = entries[size_t(row)];
+      if (combo->itemData(row).toInt() == v && combo->itemText(row) == Text(caption)) continue;
+      model->setItemData(model->index(row, 0), {{Qt::DisplayRole, Text(caption)}, {Qt::UserRole, v}});
+      first = first < 0 ? row : first;
+      last = row;
+    }
+  }
+  if (first >= 0) emit model->dataChanged(model->index(first, 0), model->index(last, 0));
+  if (combo->count() > rows) model->removeRows(rows, combo->count() - rows);
+  if (combo->count() < rows) {
+    QList<QStandardItem*> items;
+    for (int row = combo->count(); row < rows; ++row) {
+      auto* item = new QStandardItem(Text(entries[size_t(row)].first));
+      item->setData(entries[size_t(row)].second, Qt::UserRole);
+      items << item;
+    }
+    model->invisibleRootItem()->insertRows(combo->count(), items);
+  }
+  Choose(combo, value);
 }
 
 int Value(const QComboBox* combo) { return combo->currentData().toInt(); }
@@ -268,8 +302,8 @@ int CListSearchContentsWnd::WidestWidth() {
   return width;
 }
 
-void CListSearchContentsWnd::FillTargets(int listKind) {
-  Fill(m_target, kTargetsByKind[listKind >= 0 && listKind <= 9 ? listKind : 0]);
+void CListSearchContentsWnd::FillTargets(int listKind, int target) {
+  Fill(m_target, kTargetsByKind[listKind >= 0 && listKind <= 9 ? listKind : 0], target);
 }
 
 void CListSearchContentsWnd::UpdateFromDocument() {
@@ -285,9 +319,11 @@ void CListSearchContentsWnd::UpdateFromDocument() {
   const bool enabled = catalogue || kind == LIST_KIND_GRAPH;
   Choose(m_timeCondition, loaded && enabled ? d.m_timeCondition : TIME_NONE);
   ShowTimeControls(Value(m_timeCondition));
-  FillTargets(kind);
-  Choose(m_target, loaded && catalogue ? d.m_stringTarget : -1);
-  m_searchString->setText(loaded && catalogue ? QString::fromStdString(d.m_targetString) : QString());
+  FillTargets(kind, loaded && catalogue ? d.m_stringTarget : -1);
+  // An equal text set again is told to a reader as typed anew.
+  if (const QString text = loaded && catalogue ? QString::fromStdString(d.m_targetString) : QString();
+      m_searchString->text() != text)
+    m_searchString->setText(text);
   for (QWidget* w : findChildren<QWidget*>()) w->setEnabled(enabled);
   m_saveButton->setEnabled(catalogue);
   const bool alarms = kind == LIST_KIND_ALARM;
@@ -321,6 +357,7 @@ void CListSearchContentsWnd::OnSearchStart() {
   m_doc->m_searchTime = CurrentTickTime().ticks;
   m_doc->m_conditionsOn = true;
   m_doc->Notify(LIST_NOTIFY_CHANGED);
+  if (searched) searched();
 }
 
 void CListSearchContentsWnd::keyPressEvent(QKeyEvent* event) {
@@ -374,6 +411,8 @@ CListWnd::CListWnd(CListDoc* listDoc, CNavigationDoc* navigationDoc, QWidget* pa
   m_host->setBackgroundRole(QPalette::Base);
   vt::SetWhiteSurface(m_host, QPalette::Base);
   m_report = new CListReportWnd(listDoc, m_splitter);
+  // A search moves no focus: what it found is told.
+  m_contents->searched = [this] { m_report->AnnounceFound(); };
   m_splitter->addWidget(m_host);
   m_splitter->addWidget(m_report);
   // The conditions keep their height when the pane grows or shrinks; the list takes the rest.
@@ -428,24 +467,33 @@ void CListWnd::SwitchList(int listKind) {
   m_listDoc->m_sortColumn = -1;
 }
 
+void CListWnd::ShowNavigationSelection() {
+  SwitchList(m_navDoc->m_mode == CNavigationDoc::MODE_DATA
+                 ? CNavigationDoc::ListKindOfNode(m_navDoc->m_selectionKind)
+                 : LIST_KIND_NONE);
+  m_listDoc->m_instSerialNo = m_navDoc->m_selectionKey;
+  m_contents->UpdateFromDocument();
+  if (m_listDoc->m_conditionLoaded) m_listDoc->m_conditionsOn = true;
+  m_report->FillList(true);
+}
+
 void CListWnd::OnNavigation(int code) {
   switch (code) {
     case CNavigationDoc::NAV_NOTIFY_MODE:
+      // The other mode's list takes the pane where the keyboard stays on the mode's button: the
+      // list and its rows are told.
       if (m_navDoc->m_mode == CNavigationDoc::MODE_GRAPH) {
         SwitchList(LIST_KIND_GRAPH);
         m_contents->UpdateFromDocument();
         m_report->FillList(true);
+        m_report->AnnounceFound();
       }
       if (m_navDoc->m_mode != CNavigationDoc::MODE_DATA) break;
-      [[fallthrough]];
+      ShowNavigationSelection();
+      m_report->AnnounceFound();
+      break;
     case CNavigationDoc::NAV_NOTIFY_SELECTION:
-      SwitchList(m_navDoc->m_mode == CNavigationDoc::MODE_DATA
-                     ? CNavigationDoc::ListKindOfNode(m_navDoc->m_selectionKind)
-                     : LIST_KIND_NONE);
-      m_listDoc->m_instSerialNo = m_navDoc->m_selectionKey;
-      m_contents->UpdateFromDocument();
-      if (m_listDoc->m_conditionLoaded) m_listDoc->m_conditionsOn = true;
-      m_report->FillList(true);
+      ShowNavigationSelection();
       break;
     case CNavigationDoc::NAV_NOTIFY_ADDED:
       m_report->FillList(true);

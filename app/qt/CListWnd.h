@@ -45,6 +45,8 @@ class CListSearchContentsWnd : public QWidget {
 
   // The controls by id (10-20).
   QWidget* Control(int id) const;
+  // Runs after a search has refilled the list (the Search pane tells what it found).
+  std::function<void()> searched;
   // The width the form needs with its widest row, whichever time boxes it shows.
   int WidestWidth();
 
@@ -56,7 +58,8 @@ class CListSearchContentsWnd : public QWidget {
  private:
   void ShowTimeControls(int timeCondition);
   void SetRange(int64_t from, int64_t to);
-  void FillTargets(int listKind);
+  // The search kinds of the list kind, the target chosen (the first when it has none of them).
+  void FillTargets(int listKind, int target);
 
   CListDoc* m_doc;
   QComboBox* m_timeCondition;
@@ -98,6 +101,8 @@ class CListWnd : public QWidget {
   class CNavigationObserver;
   void OnNavigation(int code);
   void SwitchList(int listKind);
+  // The list of the node chosen in the navigation (none outside the data mode), filled anew.
+  void ShowNavigationSelection();
   // The form's height with its frame: shown whole, without a scroll bar.
   int FormHeight(int width);
 

@@ -27,6 +27,7 @@
 #include "AccessibleEventLog.h"
 #include "AccessibleFind.h"
 #include "GraphFrameFixture.h"
+#include "app/FileConversion.h"
 #include "app/ListKinds.h"
 #include "app/dialogs/CDlgImportFolder.h"
 #include "document/ui/CDlgCalculate.h"
@@ -37,6 +38,7 @@
 #include "document/ui/CGVantrelGraphRoot.h"
 #include "document/ui/CVantrelViewBase.h"
 #include "document/ui/DocumentAccessProvider.h"
+#include "document/ui/TrendConversionCommand.h"
 #include "document/ui/qt/CVantrelFromToDialog.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGRoot.h"
@@ -52,8 +54,10 @@
 #include "platform/gui/qt/MdiFrameWindow.h"
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/GuiTestSupport.h"
+#include "platform/gui/testing/MessageBoxCapture.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
+#include "trend/CGNgSTimeLine.h"
 
 namespace {
 
@@ -903,6 +907,116 @@ TEST_F(AccessibleDateSectionsTest, MovingBetweenAFieldsSectionsIsHeardAsItsNameN
     EXPECT_EQ(field->accessibleName(), own);
     EXPECT_EQ(object->text(QAccessible::Name), own);
   }
+}
+
+class AccessibleActionAnnounceTest : public GraphFrameFixture<> {};
+
+// Space on a row of the sheet sets both cursors there and Shift+Space stretches them from cursor A
+// to the row: a reader on the table hears only the cell it stands on, so where the cursors went is
+// told once, with the rows' times as the sheet shows them. Before, nothing was heard.
+TEST_F(AccessibleActionAnnounceTest, SpaceInTheSheetTellsWhereTheCursorsWent) {
+  CVantrelDoc* doc = OpenTwoTraceGraph();
+  ASSERT_NE(doc, nullptr);
+  Settle();
+  ASSERT_TRUE(RunCommand(ID_WINDOW_SHEET));
+  for (int i = 0; i < 5; ++i) Settle();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  CGVantrelDoc* g = doc->GetGadgetDocument();
+  AccessibleEventLog log;
+  auto key = [](Qt::Key k, Qt::KeyboardModifiers held = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, held);
+    Settle();
+  };
+  const struct {
+    const char* keys;
+    int downs;
+    Qt::KeyboardModifiers held;
+  } steps[] = {
+      {"Down twice, Space", 2, Qt::NoModifier},
+      {"Down three times, Shift+Space", 3, Qt::ShiftModifier},
+      {"Down, Space", 1, Qt::NoModifier},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.keys);
+    for (int i = 0; i < s.downs; ++i) key(Qt::Key_Down);
+    log.Clear();
+    key(Qt::Key_Space, s.held);
+    PreciseTime a, b;
+    ASSERT_NE(g->GetCursorTimes(&a, &b), -1);
+    const std::string at = FormatRowTime(a, 0), to = FormatRowTime(b, 0);
+    EXPECT_EQ(at == to, s.held == Qt::NoModifier) << at << " " << to;
+    EXPECT_EQ(log.Announced(), std::vector<std::string>{"Cursor A: " + at + ", Cursor B: " + to})
+        << log.Text();
+  }
+}
+
+// A conversion that ends well leaves files the user does not see written: what it wrote is told
+// once, as the progress window goes; a failed one is told by its message alone. Before, a
+// conversion ended with nothing said of its files.
+TEST_F(AccessibleActionAnnounceTest, AFinishedConversionTellsTheFilesItWrote) {
+  const std::string stored = StoreRecording(TwoTraceRecording(), "A.DAE");
+  CVantrelDoc* doc = OpenGraph();
+  ASSERT_NE(doc, nullptr);
+  CGVantrelDoc* g = doc->GetGadgetDocument();
+  ASSERT_TRUE(vt::CreateFolders(root_ + "/out"));
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  AccessibleEventLog log;
+  // A graph window's conversion into the file given, as the dialog takes it.
+  auto trend = [&](const std::string& output) {
+    vt::OnNextDialog(CDlgDataConvert::kTemplateId, [&](vt::DialogWindow& d) {
+      auto& dialog = static_cast<CDlgDataConvert&>(d);
+      static_cast<CGPrimitive*>(dialog.m_root->FindById(CGVTDataConvertRoot::kPathId))->SetText(output);
+      dialog.Accept();
+    });
+    ASSERT_TRUE(vt::RunTrendConversionCommand(*g, vt::kCommandConvertTrendText));
+    ASSERT_TRUE(vt::PumpUntil([&] { return g->GetConversion() == nullptr; }, 30000));
+  };
+  const struct {
+    const char* road;
+    std::function<void()> run;
+    std::vector<std::string> told;
+    size_t messages;
+  } roads[] = {
+      {"To Text[Trend]",
+       [&] { trend(root_ + "/out/trend.txt"); },
+       {"Conversion finished: 1 file written: trend_Group 01(01).txt"},
+       0},
+      {"To Text[Trend] into a folder that is not there", [&] { trend(root_ + "/missing/trend.txt"); }, {}, 1},
+      {"To Excel[File]",
+       [&] {
+         vt::FileConversion* files = vt::GetFileConversion();
+         ASSERT_NE(files, nullptr);
+         ASSERT_TRUE(
+             files->Start({app_->m_currentStorage->GetFolder() + "/" + stored}, root_ + "/out", 0, 1));
+         ASSERT_TRUE(vt::PumpUntil([&] { return !files->IsRunning(); }, 30000));
+         EXPECT_EQ(files->LastResult(), 0) << stored;
+       },
+       {"Conversion finished: 1 file written: A.xls"},
+       0},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    log.Clear();
+    boxes.Clear();
+    r.run();
+    for (int i = 0; i < 3; ++i) Settle();
+    EXPECT_EQ(log.Announced(), r.told) << log.Text();
+    EXPECT_EQ(boxes.Boxes().size(), r.messages);
+  }
+}
+
+TEST(ConvertedText, NamesTheFirstFilesWrittenAndCountsTheRest) {
+  const struct {
+    std::vector<std::string> files;
+    const char* text;
+  } cases[] = {
+      {{}, "Conversion finished: no file written"},
+      {{"/srv/out/Line 1.txt"}, "Conversion finished: 1 file written: Line 1.txt"},
+      {{"/a/x.xls", "/a/x_0001.xls"}, "Conversion finished: 2 files written: x.xls, x_0001.xls"},
+      {{"/a/1.xls", "/a/2.xls", "/a/3.xls", "/a/4.xls", "/a/5.xls"},
+       "Conversion finished: 5 files written: 1.xls, 2.xls, 3.xls and 2 more"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vt::ConvertedText(c.files), c.text);
 }
 
 }  // namespace

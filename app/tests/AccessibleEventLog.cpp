@@ -36,7 +36,7 @@ AccessibleEventLog::~AccessibleEventLog() {
 
 void AccessibleEventLog::OnUpdate(QAccessibleEvent* event) {
   if (!g_log) return;
-  Heard heard{event->type(), event->accessibleInterface(), QAccessible::NoRole, {}, {}, {}, {}};
+  Heard heard{event->type(), event->accessibleInterface(), QAccessible::NoRole, {}, {}, {}, {}, -1};
   if (QAccessibleInterface* object = heard.object; object && object->isValid()) {
     heard.role = object->role();
     heard.rect = object->rect();
@@ -47,6 +47,8 @@ void AccessibleEventLog::OnUpdate(QAccessibleEvent* event) {
     heard.value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
   if (event->type() == QAccessible::StateChanged)
     heard.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+  if (event->type() == QAccessible::TableModelChanged)
+    heard.tableChange = int(static_cast<QAccessibleTableModelChangeEvent*>(event)->modelChangeType());
   g_log->events_.push_back(heard);
 }
 
@@ -54,6 +56,14 @@ std::vector<AccessibleEventLog::Heard> AccessibleEventLog::Of(QAccessible::Event
   std::vector<Heard> out;
   for (const Heard& h : events_)
     if (h.type == type) out.push_back(h);
+  return out;
+}
+
+std::vector<std::string> AccessibleEventLog::Announced() const {
+  std::vector<std::string> out;
+  for (const Heard& h : events_)
+    if (h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification)
+      out.push_back(h.name.toStdString());
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QRect>
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace vt_test {
@@ -21,6 +22,7 @@ class AccessibleEventLog {
     QString value;               // the object's value, or the event's for a value change
     QAccessible::State changed;  // the state bits a state change names
     QRect rect;                  // where the object told it was at that moment
+    int tableChange = -1;        // the kind of a table model change (rows in, out, data, reset)
   };
 
   AccessibleEventLog();
@@ -32,6 +34,8 @@ class AccessibleEventLog {
   void Clear() { events_.clear(); }
   // The events of the type heard since the last Clear.
   std::vector<Heard> Of(QAccessible::Event type) const;
+  // The texts announced since the last Clear (a notification shown), in order.
+  std::vector<std::string> Announced() const;
   // One line per event ("type role 'name' = 'value'"), for failure messages.
   std::string Text() const;
 

@@ -4,6 +4,7 @@
 // panes' texts under a dark desktop palette.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -15,8 +16,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <tuple>
 
+#include "AccessibleEventLog.h"
 #include "ListTestSupport.h"
 #include "app/CNavigationDoc.h"
 #include "app/qt/CCopiablePropertyWnd.h"
@@ -523,6 +528,184 @@ TEST_F(PanesTest, TextsStayReadableUnderADarkPalette) {
   for (const Text& t : texts) {
     const QImage image = t.widget->grab().toImage();
     EXPECT_GE(vt_test::TextContrast(image, t.rect), 4.5) << t.what;
+  }
+}
+
+}  // namespace
+}  // namespace list_test
+
+namespace list_test {
+namespace {
+
+using vt_test::AccessibleEventLog;
+
+// What a search or a switch of the Navigation's mode found is told to a reader, once: the list the
+// Search pane shows and its count of items, in the status pane's words. The keyboard stays where
+// it was, so nothing else is heard of it; before, Enter in the search form and Space on the Graph
+// button refilled the list in silence.
+TEST_F(PanesTest, ASearchOrAModeSwitchIsAnnouncedOnceWithWhatItFound) {
+  Select(CNavigationDoc::NODE_FILE, "");
+  nav_->show();
+  search_->show();
+  ASSERT_TRUE(vt::RunPostedCalls());
+  vt::ReportView* view = search_->Report()->View();
+  const int all = view->model()->rowCount();
+  ASSERT_GT(all, 1);
+  auto* text = search_->findChild<QLineEdit*>(QStringLiteral("search.string"));
+  auto* graph = nav_->findChild<QPushButton*>(QStringLiteral("navigation.graph"));
+  auto* data = nav_->findChild<QPushButton*>(QStringLiteral("navigation.data"));
+  ASSERT_TRUE(text && graph && data);
+  text->setText(QString::fromStdString(Column(0).front()));
+  AccessibleEventLog log;
+  const struct {
+    const char* road;
+    QWidget* at;
+    Qt::Key key;
+    Qt::KeyboardModifiers held;
+    bool told;
+  } roads[] = {
+      {"Enter in the search form", text, Qt::Key_Return, Qt::NoModifier, true},
+      {"Ctrl+Enter, which starts nothing", text, Qt::Key_Return, Qt::ControlModifier, false},
+      {"Space on the Graph button", graph, Qt::Key_Space, Qt::NoModifier, true},
+      {"Space on the Data button", data, Qt::Key_Space, Qt::NoModifier, true},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    r.at->setFocus();
+    ASSERT_TRUE(vt::RunPostedCalls());
+    log.Clear();
+    QTest::keyClick(r.at, r.key, r.held);
+    ASSERT_TRUE(vt::RunPostedCalls());
+    std::vector<std::string> expected;
+    if (r.told)
+      expected.push_back(view->accessibleName().toStdString() + ": " +
+                         std::to_string(view->model()->rowCount()) + " Items");
+    EXPECT_EQ(log.Announced(), expected) << log.Text();
+    // The search found the file named, of all; the modes' lists are others.
+    if (r.key == Qt::Key_Return && r.told) {
+      EXPECT_LT(view->model()->rowCount(), all);
+    }
+  }
+}
+
+// Coming into the report list by Tab or Shift+Tab, a reader hears the row the keys work on: the
+// last focus told is the current row's cell, read by its text, after the list's own. Before, only
+// the list's name was heard, and the row only once an arrow moved. The focus handed back to the
+// list (after a dialog) is heard on the list itself, where it was.
+TEST_F(PanesTest, TheKeyboardComingIntoTheReportListIsHeardOnItsCurrentRow) {
+  Select(CNavigationDoc::NODE_FILE, "");
+  search_->show();
+  QApplication::setActiveWindow(search_.get());
+  ASSERT_TRUE(vt::RunPostedCalls());
+  vt::ReportView* view = search_->Report()->View();
+  ASSERT_GT(view->model()->rowCount(), 2);
+  auto* text = search_->findChild<QLineEdit*>(QStringLiteral("search.string"));
+  ASSERT_NE(text, nullptr);
+  AccessibleEventLog log;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  for (const int row : {0, 2}) {
+    view->setCurrentIndex(view->model()->index(row, 0));
+    for (const Qt::FocusReason reason :
+         {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ActiveWindowFocusReason}) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", reason " + std::to_string(int(reason)));
+      text->setFocus();
+      ASSERT_TRUE(vt::RunPostedCalls());
+      log.Clear();
+      view->setFocus(reason);
+      ASSERT_TRUE(vt::RunPostedCalls());
+      const auto focus = log.Of(QAccessible::Focus);
+      ASSERT_FALSE(focus.empty()) << log.Text();
+      if (reason == Qt::ActiveWindowFocusReason) {
+        EXPECT_EQ(focus.back().object, list) << log.Text();
+        continue;
+      }
+      EXPECT_NE(focus.back().object, list) << log.Text();
+      EXPECT_EQ(focus.back().name, view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString())
+          << log.Text();
+    }
+  }
+}
+
+// A control of the Search pane's form or the property grid, as a reader finds it: its objects
+// (a drop-down's with its list and the list's items) and what it shows.
+struct Control {
+  QWidget* widget;
+  std::vector<QAccessibleInterface*> objects;
+  QStringList shown;
+};
+
+std::vector<Control> Controls(const std::vector<QWidget*>& widgets) {
+  std::vector<Control> out;
+  for (QWidget* w : widgets) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    Control c{w, {iface}, {iface->text(QAccessible::Name), iface->text(QAccessible::Value)}};
+    c.shown << (w->isVisible() ? "shown" : "hidden") << (w->isEnabled() ? "on" : "off");
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      if (QAccessibleInterface* list = iface->childCount() > 0 ? iface->child(0) : nullptr) {
+        c.objects.push_back(list);
+        for (int i = 0; i < list->childCount(); ++i) c.objects.push_back(list->child(i));
+      }
+      for (int i = 0; i < combo->count(); ++i) c.shown << combo->itemText(i);
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) c.shown << edit->text();
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) c.shown << QString::number(tree->topLevelItemCount());
+    out.push_back(c);
+  }
+  return out;
+}
+
+// One arrow key in the Navigation tree is one step for a reader: no object tells the same kind of
+// change twice, and a control of the search form (a drop-down with its items) or the property grid
+// that shows what it showed tells nothing. Before, each Down sent 13 or 14 events, the search kind's
+// drop-down renamed and its choice made three times over and the report list renamed, and a reader spoke each
+// arrow seconds late.
+TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
+  // Both panes in one window, as the main window holds them (the keyboard stays in the tree while
+  // the form goes off).
+  QWidget window;
+  window.resize(1200, 500);
+  nav_->setParent(&window);
+  search_->setParent(&window);
+  search_->move(240, 0);
+  struct Back {
+    QWidget* panes[2];
+    ~Back() {
+      for (QWidget* p : panes) p->setParent(nullptr);
+    }
+  } back{{nav_.get(), search_.get()}};
+  window.show();
+  QApplication::setActiveWindow(&window);
+  Tree()->expandAll();
+  Select(CNavigationDoc::NODE_TAG, "");
+  Tree()->setFocus();
+  ASSERT_TRUE(vt::RunPostedCalls());
+  // The form's controls and the property grid, which shows nothing of a list's node.
+  std::vector<QWidget*> watched = {props_->Grid()};
+  for (QWidget* w : search_->Conditions()->findChildren<QWidget*>())
+    if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w))
+      watched.push_back(w);
+  AccessibleEventLog log;
+  // All data's six lists, down to the first instrument and its first list.
+  for (int step = 0; step < 7; ++step) {
+    const std::vector<Control> before = Controls(watched);
+    const QString from = Tree()->currentItem()->text(0);
+    log.Clear();
+    QTest::keyClick(Tree(), Qt::Key_Down);
+    ASSERT_TRUE(vt::RunPostedCalls());
+    SCOPED_TRACE(from.toStdString() + " to " + Tree()->currentItem()->text(0).toStdString());
+    std::map<std::tuple<QAccessibleInterface*, int, int>, int> told;
+    for (const auto& h : log.Events()) ++told[{h.object, int(h.type), h.tableChange}];
+    for (const auto& [key, n] : told)
+      EXPECT_EQ(n, 1) << "event 0x" << std::hex << std::get<1>(key) << "\n" << log.Text();
+    const std::vector<Control> after = Controls(watched);
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (after[i].shown != before[i].shown) continue;
+      for (const auto& h : log.Events())
+        EXPECT_EQ(std::count(before[i].objects.begin(), before[i].objects.end(), h.object), 0)
+            << before[i].widget->objectName().toStdString() << " '" << before[i].shown.join('|').toStdString()
+            << "' did not change\n"
+            << log.Text();
+    }
   }
 }
 

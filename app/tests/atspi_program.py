@@ -137,7 +137,8 @@ _handlers = {}
 # Every kind the walk listens to, registered as it starts: the program has learnt of them all long
 # before the first step listens (it goes on sending a kind once a listener asked for it).
 KINDS = (FOCUS_EVENT, NAME_EVENT, "object:state-changed:checked", "object:text-selection-changed",
-         "object:selection-changed", "object:value-changed", "object:property-change:accessible-value")
+         "object:selection-changed", "object:value-changed", "object:property-change:accessible-value",
+         "object:state-changed:showing")
 
 
 def register(kind):
@@ -611,6 +612,13 @@ def search_boxes(frame, out):
     keys("Up", "Return")
     # The report list's rows are clicked next: its list closed and the first choice back first.
     wait_for(lambda: True if atspi_tree.value_of(time_condition) == before else None, 10)
+    # Enter in the form searches, the keyboard staying in it: what was found is told once.
+    box = find(search, "text", "String to be searched")
+    if check(box is not None, "the Search pane shows no search string box"):
+        click(box)
+        told = announced(lambda: press("Return"))
+        check(len(told) == 1 and re.match(r"^File: \d+ Items$", told[0]),
+              "Enter in the search form was not told once with what it found: %s" % told)
 
 
 def open_row(frame, row):
@@ -818,6 +826,16 @@ def focus_heard(tabs=0, then=(), body=None, windows=None, until=a_control_last):
     return heard
 
 
+def announced(body):
+    """The texts announced while body runs (a notification heard showing, as a reader speaks it),
+    waited for until one is heard, then until no more comes."""
+    def told(h):
+        return h[0] == "notification" and h[2] == 1
+
+    return [n for r, n, d in states_heard("showing", body, lambda heard: any(told(h) for h in heard))
+            if told((r, n, d))]
+
+
 def graph_keyboard(graph, out):
     """After a click in the graph window, Tab reaches its tabs, plot and legend items, each
     announced as focused."""
@@ -852,9 +870,9 @@ def graph_keyboard(graph, out):
               ("checked" if checked else "unchecked", changed))
 
 
-def states_heard(kind, body):
+def states_heard(kind, body, until=bool):
     """The (role, name, detail) of each state change of the kind announced while body runs (waited
-    for until one is heard)."""
+    for until one is heard, or until until(heard) holds)."""
     heard = []
 
     def on_state(event):
@@ -865,7 +883,7 @@ def states_heard(kind, body):
 
     listen("object:state-changed:" + kind, on_state)
     body()
-    heard_until(heard, lambda h: bool(h))
+    heard_until(heard, until)
     unlisten("object:state-changed:" + kind, on_state)
     return heard
 
@@ -1179,6 +1197,13 @@ def sheet_keyboard(table, out):
     check(last is not None and last.getState().contains(pyatspi.STATE_FOCUSED),
           "after Ctrl+End the sheet's last row is not shown with its value cell focused")
     save(out, "sheet-keyboard", table)
+    # Space and Shift+Space set the cursors at the rows: told once each, with the rows' times.
+    at = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d"
+    for keys_, same in ((("Up", "space"), True), (("Up", "Up", "shift+space"), False)):
+        told = announced(lambda: keys(*keys_))
+        times = re.match(r"^Cursor A: (%s), Cursor B: (%s)$" % (at, at), told[0]) if len(told) == 1 else None
+        check(times is not None and (times.group(1) == times.group(2)) == same,
+              "%s in the sheet was not told once with the cursors' times: %s" % ("+".join(keys_), told))
 
 
 def clear_of_work(rect, what, plot, button, plot_room=True):

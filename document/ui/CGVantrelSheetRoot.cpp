@@ -3,6 +3,7 @@
 #include "document/ui/CGVantrelSheetRoot.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/CGVantrelMarkData.h"
@@ -12,7 +13,9 @@
 #include "document/ui/MarkEditor.h"
 #include "document/ui/WholeCheckWait.h"
 #include "gadget/CGSkPageController.h"
+#include "platform/gui/Announcement.h"
 #include "platform/gui/HostWindow.h"
+#include "platform/gui/StringTable.h"
 #include "trend/CGNgSDigital.h"
 #include "trend/CGNgSTimeLine.h"
 #include "trend/NgHooks.h"
@@ -25,6 +28,7 @@ constexpr int kGroupCount = 50;
 constexpr int kShown = 3;
 constexpr int kMaxTabWidth = 256;
 constexpr uint32_t kIdsTime = 5001;
+constexpr uint32_t kIdsCursorA = 3187, kIdsCursorB = 3188;
 
 PreciseTime ToPrecise(TickTime t) {
   PreciseTime p;
@@ -321,6 +325,13 @@ void CGVantrelSheetRoot::OnRowSelectHook(CGPrimitive* source, int, int) {
   if (!root->doc_->SetCursorsFromTimes(first, last)) return;
   root->MarkModified();
   root->doc_->UpdateAllExceptWindow(root->GetHostWindow(), HINT_CURSORS, root->doc_);
+  // The selection's rows are the cursors: a reader on the table hears only the cell it stands
+  // on, so where the cursors went is told, once per change, with the rows' times as shown.
+  if (CGNgSTimeLine* times = sheet->TimeLine()) {
+    const int decimals = GetIntervalDecimals(times->GetMinSampleInterval());
+    vt::Announce(vt::LoadString(kIdsCursorA) + ": " + FormatRowTime(first, decimals) + ", " +
+                 vt::LoadString(kIdsCursorB) + ": " + FormatRowTime(last, decimals));
+  }
 }
 
 void CGVantrelSheetRoot::OnTabChanged(CGPrimitive* source, int, void*) {

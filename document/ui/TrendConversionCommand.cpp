@@ -8,6 +8,7 @@
 #include "document/ui/CDlgDataConvert.h"
 #include "document/ui/CDlgProgressbar.h"
 #include "msgdesk/Msgdesk.h"
+#include "platform/gui/Announcement.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 
@@ -76,6 +77,8 @@ bool ConvertTrend(CGVantrelDoc& doc, bool text, CDlgProgressbar* progress, Windo
           const std::string reason = doc.GetConversion()->FailureText();
           Application::PostCall(
               [owner, reason] { DisplayMessageWithReason(owner, kMsgConversionError, kMbOk, reason); });
+        } else if (result == kConvertOk) {
+          Application::PostCall([files = doc.GetConversion()->WrittenFiles()] { AnnounceConverted(files); });
         }
         if (ended) ended();
       },
@@ -105,6 +108,21 @@ bool RunTrendConversionCommand(CGVantrelDoc& doc, int id) {
   if (!started && !doc.GetConversion() && site.unregisterConversion) site.unregisterConversion(key);
   return true;
 }
+
+std::string ConvertedText(const std::vector<std::string>& files) {
+  constexpr size_t kNamed = 3;
+  std::string text = "Conversion finished: ";
+  if (files.empty()) return text + "no file written";
+  text += std::to_string(files.size()) + (files.size() == 1 ? " file written: " : " files written: ");
+  for (size_t i = 0; i < files.size() && i < kNamed; ++i) {
+    const size_t slash = files[i].find_last_of('/');
+    text += (i ? ", " : "") + (slash == std::string::npos ? files[i] : files[i].substr(slash + 1));
+  }
+  if (files.size() > kNamed) text += " and " + std::to_string(files.size() - kNamed) + " more";
+  return text;
+}
+
+void AnnounceConverted(const std::vector<std::string>& files) { Announce(ConvertedText(files)); }
 
 void CloseTrendConversion(CGVantrelDoc& doc) {
   CGVantrelDoc::CancelConversion(&doc);

@@ -13,6 +13,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/WindowHandles.h"
 
@@ -51,5 +52,12 @@ bool RunTrendConversionCommand(CGVantrelDoc& doc, int id);
 // The document's window closes: a running conversion is cancelled and joined here, on the
 // user-interface thread, and the site forgets the document.
 void CloseTrendConversion(CGVantrelDoc& doc);
+
+// What a finished conversion wrote, for a screen reader: "Conversion finished: 2 files written:
+// A.xls, A_0001.xls" (the names of the first few, then how many more).
+std::string ConvertedText(const std::vector<std::string>& files);
+// Tells it to a listening reader (user-interface thread): the progress window just went, and
+// nothing else says that the conversion is over or what it left.
+void AnnounceConverted(const std::vector<std::string>& files);
 
 }  // namespace vt

@@ -476,8 +476,9 @@ bool WriteLargeNewerFile(const NewerFile& model, int64_t recordCount, const std:
   return !out.fail();
 }
 
-NewerFile ResizedNewerFile(int dataKind, int channelCount, int64_t recordCount, int allChannelAlarms) {
-  NewerFile m = SampleNewerFile(dataKind, false);
+NewerFile ResizedNewerFile(int dataKind, int channelCount, int64_t recordCount, int allChannelAlarms,
+                           bool bigEndian, bool tagged) {
+  NewerFile m = SampleNewerFile(dataKind, bigEndian, tagged);
   if (channelCount > 0) {
     const NewerChannel pattern = m.channels[0];
     m.channels.clear();
@@ -495,7 +496,14 @@ NewerFile ResizedNewerFile(int dataKind, int channelCount, int64_t recordCount, 
                                     [&](const NewerChannel& c) { return c.number == p; }))
           p = -1;
   }
-  for (int i = 0; i < allChannelAlarms; ++i) {
+  AddAllChannelAlarms(m, recordCount, allChannelAlarms);
+  m.records.clear();
+  if (recordCount <= 100000) FillNewerRecords(m, int(recordCount));
+  return m;
+}
+
+void AddAllChannelAlarms(NewerFile& m, int64_t recordCount, int count) {
+  for (int i = 0; i < count; ++i) {
     NewerAlarm a;
     a.channel = -1;
     a.dataNo = m.startDataNo + (recordCount > 0 ? i % recordCount : 0);
@@ -504,9 +512,6 @@ NewerFile ResizedNewerFile(int dataKind, int channelCount, int64_t recordCount, 
     a.levelMask = 15;
     m.alarms.push_back(a);
   }
-  m.records.clear();
-  if (recordCount <= 100000) FillNewerRecords(m, int(recordCount));
-  return m;
 }
 
 void FillNewerRecords(NewerFile& m, int recordCount) {

@@ -232,7 +232,11 @@ void FillNewerRecords(NewerFile& model, int recordCount);
 // 1-48, 101-160, 201-440, at most 348), allChannelAlarms more alarms for all channels spread
 // over the records, and records filled as FillNewerRecords does (the records stay out of the
 // model when recordCount is large: WriteLargeNewerFile writes them).
-NewerFile ResizedNewerFile(int dataKind, int channelCount, int64_t recordCount, int allChannelAlarms);
+NewerFile ResizedNewerFile(int dataKind, int channelCount, int64_t recordCount, int allChannelAlarms,
+                           bool bigEndian = false, bool tagged = true);
+// Appends count alarms for all channels, spread over recordCount records from the model's start
+// data number, all at its last record's time.
+void AddAllChannelAlarms(NewerFile& model, int64_t recordCount, int count);
 
 // Writes model with recordCount records in FillNewerRecords' pattern (the model's own records
 // are not used) straight to a file, a piece at a time, so that memory stays small whatever the

@@ -29,6 +29,48 @@ OlderTime OlderTimeOf(int64_t seconds) {
   return o;
 }
 
+void SetNewerInterval(NewerFile& m, int intervalMs) {
+  if (intervalMs % 1000 == 0 && intervalMs / 1000 > 0 && intervalMs > 65535) {
+    m.intervalUnit = 1;
+    m.intervalValue = uint16_t(intervalMs / 1000);
+  } else {
+    m.intervalUnit = 0;
+    m.intervalValue = uint16_t(std::clamp(intervalMs, 1, 65535));
+  }
+}
+
+// The last record's time for records from startSeconds at the model's interval.
+void SetNewerStart(NewerFile& m, int64_t startSeconds, int64_t records) {
+  const int64_t lastMs = startSeconds * 1000 + (std::max<int64_t>(records, 1) - 1) * m.IntervalMs();
+  m.lastTime = NewerTime::At(int32_t(lastMs / 1000), int(lastMs % 1000));
+}
+
+void SetNewerGuid(NewerFile& m, const vt::Guid& guid) {
+  m.guidData1 = guid.data1;
+  m.guidData2 = guid.data2;
+  m.guidData3 = guid.data3;
+  m.guidData4 = guid.data4;
+}
+
+// The first group lists the file's first channel once more (in its first free place, or its
+// last), and a second in-use group of that channel carries the first group's number.
+void RepeatNewerGroups(NewerFile& m, const SizedOptions& o) {
+  if (m.groups.empty() || m.channels.empty()) return;
+  const int16_t first = m.channels[0].number;
+  if (o.repeatGroupChannel) {
+    auto& places = m.groups[0].places;
+    auto free = std::find(places.begin(), places.end(), int16_t(-1));
+    *(free != places.end() ? free : places.end() - 1) = first;
+  }
+  if (o.repeatGroupNumber) {
+    NewerGroup twin;
+    twin.number = m.groups[0].number;
+    twin.name = m.groups[0].name + " again";
+    twin.places[0] = first;
+    m.groups.push_back(twin);
+  }
+}
+
 }  // namespace
 
 NewerFile SizedNewerFile(const SizedOptions& o, int dataKind, bool bigEndian) {
@@ -37,10 +79,7 @@ NewerFile SizedNewerFile(const SizedOptions& o, int dataKind, bool bigEndian) {
   m.dataKind = dataKind;
   m.serial = o.serial;
   m.headerText = "Sized";
-  m.guidData1 = o.guid.data1;
-  m.guidData2 = o.guid.data2;
-  m.guidData3 = o.guid.data3;
-  m.guidData4 = o.guid.data4;
+  SetNewerGuid(m, o.guid);
   m.startFactor = uint16_t(o.startFactor);
   m.stopFactor = uint16_t(o.stopFactor);
   const int channels = std::clamp(o.channels, 1, 348);
@@ -55,29 +94,51 @@ NewerFile SizedNewerFile(const SizedOptions& o, int dataKind, bool bigEndian) {
   g.number = 1;
   g.name = "Group 1";
   for (int i = 0; i < std::min(channels, 16); ++i) g.places[std::size_t(i)] = NewerChannelNumber(i);
-  if (o.repeatGroupChannel) g.places[std::size_t(std::min(channels, 15))] = NewerChannelNumber(0);
   m.groups = {g};
-  if (o.repeatGroupNumber) {
-    NewerGroup twin;
-    twin.number = g.number;
-    twin.name = "Group 1 again";
-    twin.places[0] = NewerChannelNumber(0);
-    m.groups.push_back(twin);
-  }
-  if (o.intervalMs % 1000 == 0 && o.intervalMs / 1000 > 0 && o.intervalMs > 65535) {
-    m.intervalUnit = 1;
-    m.intervalValue = uint16_t(o.intervalMs / 1000);
-  } else {
-    m.intervalValue = uint16_t(std::clamp(o.intervalMs, 1, 65535));
-  }
+  RepeatNewerGroups(m, o);
+  SetNewerInterval(m, o.intervalMs);
   const int records = std::max(o.records, 1);
-  const int64_t lastMs = o.startSeconds * 1000 + int64_t(records - 1) * m.IntervalMs();
-  m.lastTime = NewerTime::At(int32_t(lastMs / 1000), int(lastMs % 1000));
+  SetNewerStart(m, o.startSeconds, records);
   m.startDataNo = o.startDataNo;
   m.memStartDataNo = o.memStartDataNo;
   m.triggerDataNo = o.triggerDataNo;
   FillNewerRecords(m, records);
   return m;
+}
+
+NewerFile ResizedNewerFileWith(const SizedOptions& o, const GivenOptions& given, int dataKind,
+                               int channelCount, int64_t recordCount, int allChannelAlarms, bool bigEndian,
+                               bool tagged) {
+  NewerFile m = ResizedNewerFile(dataKind, channelCount, recordCount, 0, bigEndian, tagged);
+  if (given.serial) m.serial = o.serial;
+  if (given.guid) SetNewerGuid(m, o.guid);
+  if (given.startFactor) m.startFactor = uint16_t(o.startFactor);
+  if (given.stopFactor) m.stopFactor = uint16_t(o.stopFactor);
+  if (given.intervalMs) SetNewerInterval(m, o.intervalMs);
+  if (given.startSeconds) SetNewerStart(m, o.startSeconds, recordCount);
+  if (given.startDataNo) m.startDataNo = o.startDataNo;
+  if (given.memStartDataNo) m.memStartDataNo = o.memStartDataNo;
+  if (given.triggerDataNo) m.triggerDataNo = o.triggerDataNo;
+  RepeatNewerGroups(m, o);
+  AddAllChannelAlarms(m, recordCount, allChannelAlarms);
+  m.records.clear();
+  if (recordCount <= 100000) FillNewerRecords(m, int(recordCount));
+  return m;
+}
+
+void ContinueNewerFile(NewerFile& m, int64_t recordCount) {
+  const int64_t shiftMs = recordCount * m.IntervalMs();
+  auto later = [shiftMs](NewerTime& t) {
+    const int64_t ms = int64_t(t.seconds) * 1000 + (t.unit == 1 ? t.value * 1000 : t.value) + shiftMs;
+    t = NewerTime::At(int32_t(ms / 1000), int(ms % 1000));
+  };
+  m.startDataNo += recordCount;
+  later(m.lastTime);
+  for (NewerAlarm& a : m.alarms) {
+    a.dataNo += recordCount;
+    later(a.time);
+  }
+  if (!m.records.empty()) FillNewerRecords(m, int(recordCount));
 }
 
 OlderModel SizedOlderModel(const SizedOptions& o, OlderLayout layout, uint8_t kind) {

@@ -29,8 +29,27 @@ struct SizedOptions {
   bool repeatGroupNumber = false;   // a second in-use group, of the first channel, with number 1
 };
 
+// Which fields of SizedOptions a command line gave: a model with values of its own (the sample)
+// takes only these.
+struct GivenOptions {
+  bool serial = false, guid = false, startSeconds = false, intervalMs = false, startDataNo = false,
+       memStartDataNo = false, triggerDataNo = false, startFactor = false, stopFactor = false;
+};
+
 // A newer-format model (dataKind 1 event, 2 display) with one in-use group of the first channels.
 NewerFile SizedNewerFile(const SizedOptions& options, int dataKind = 1, bool bigEndian = false);
+
+// The sample resized with alarms for all channels (ResizedNewerFile), each given option in place
+// of the sample's own value (serial, GUID, start and stop factors, interval, the first record's
+// time, data numbers) and its groups repeated as the options ask; the alarms and records (those
+// of a model small enough to hold them) lie over the times and data numbers that result.
+NewerFile ResizedNewerFileWith(const SizedOptions& options, const GivenOptions& given, int dataKind,
+                               int channelCount, int64_t recordCount, int allChannelAlarms, bool bigEndian,
+                               bool tagged);
+
+// Moves such a model on to the next file of its batch: data numbers, times and alarms continue
+// where its recordCount records end.
+void ContinueNewerFile(NewerFile& model, int64_t recordCount);
 
 // An older-format model (kind 0 event, 1 display). Its record times are local calendar times of
 // the computer's zone, so the start time is read in that zone.

@@ -2,6 +2,7 @@
 #include "platform/gui/qt/ReportView.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QAction>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -71,8 +72,9 @@ class ReportModel final : public QAbstractTableModel {
     rows_ = rows;
     endResetModel();
   }
-  void ResetColumns() {
+  void ResetColumns(int rows) {
     beginResetModel();
+    if (rows >= 0) rows_ = rows;
     endResetModel();
   }
 
@@ -192,9 +194,10 @@ void ReportView::SetImages(std::vector<QPixmap> images) {
   viewport()->update();
 }
 
-void ReportView::SetColumns(const std::vector<ReportColumn>& columns, const std::vector<int>& order) {
+void ReportView::SetColumns(const std::vector<ReportColumn>& columns, const std::vector<int>& order,
+                            int rows) {
   columns_ = columns;
-  model_->ResetColumns();
+  model_->ResetColumns(rows);
   QHeaderView* h = header();
   const int n = int(columns_.size());
   for (int id = 0; id < n; ++id) {
@@ -213,7 +216,7 @@ void ReportView::SetColumns(const std::vector<ReportColumn>& columns, const std:
 
 void ReportView::ClearColumns() {
   columns_.clear();
-  model_->ResetColumns();
+  model_->ResetColumns(-1);
 }
 
 int ReportView::ColumnCount() const { return int(columns_.size()); }
@@ -356,7 +359,28 @@ void ReportView::ToggleColumnFromMenu(int id) {
 void ReportView::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
   if (menuLoan_->Lent(event)) return;  // back from the menus: it never left
+  // Qt tells the list itself taking the focus, after this handler and after any row it made
+  // current here: a reader tabbing in would hear the list's name and never the row the keys work
+  // on. Once Qt has told the list, the current row is told as the focus too. A click makes its
+  // own row current and tells it; the focus handed back (after a dialog) is heard where it was.
+  const Qt::FocusReason reason = event->reason();
+  if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+       reason == Qt::ShortcutFocusReason) &&
+      QAccessible::isActive())
+    QMetaObject::invokeMethod(
+        this, [this] { TellCurrentRow(); }, Qt::QueuedConnection);
   if (hooks_.focusChanged) hooks_.focusChanged(true);
+}
+
+void ReportView::TellCurrentRow() {
+  const QModelIndex current = currentIndex();
+  if (!hasFocus() || !current.isValid() || !QAccessible::isActive()) return;
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(this);
+  QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+  QAccessibleInterface* cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+  if (!cell) return;
+  QAccessibleEvent focus(cell, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focus);
 }
 
 void ReportView::focusOutEvent(QFocusEvent* event) {

@@ -67,8 +67,9 @@ class ReportView : public QTreeView {
   void SetImages(std::vector<QPixmap> images);
 
   // Replaces every column; order lists the shown ids in display order (ids missing from it
-  // follow in table order).
-  void SetColumns(const std::vector<ReportColumn>& columns, const std::vector<int>& order);
+  // follow in table order). With rows of zero or more the row count changes with them, as
+  // SetRowCount does, in the one change a reader is told of.
+  void SetColumns(const std::vector<ReportColumn>& columns, const std::vector<int>& order, int rows = -1);
   void ClearColumns();
   int ColumnCount() const;
   bool IsColumnShown(int id) const;
@@ -117,6 +118,8 @@ class ReportView : public QTreeView {
  private:
   friend class ReportModel;
   bool TakeLabel(int row, const std::string& text);
+  // The current row, told to a reader as the focus while the list has it.
+  void TellCurrentRow();
 
   ReportModel* model_;
   Hooks hooks_;

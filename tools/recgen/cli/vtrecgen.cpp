@@ -9,9 +9,10 @@
 //               channel twice / a second group carries the same number
 //   --count N   writes N files into the folder OUT (OUT/000001.DAE, ...), each continuing the
 //               previous one's data numbers and times, so that together they form one batch
-//   vtrecgen newer [--display] [--channels N] [--records N] --all-channel-alarms N OUT
-//                                    the sample resized with alarms for all channels (large files
-//                                    are written piecewise)
+//   vtrecgen newer [--display] [--big-endian] [--no-tagged] [SIZE...] --all-channel-alarms N OUT
+//               the sample resized (--channels, --records) with alarms for all channels; every
+//               other SIZE option replaces the sample's own value, --count writes a batch (large
+//               files are written piecewise)
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -40,7 +41,7 @@ int Usage() {
   std::fprintf(
       stderr,
       "usage: vtrecgen newer [--display] [--big-endian] [--no-tagged] [--time-change] [SIZE...] OUT\n"
-      "       vtrecgen newer [--display] [--channels N] [--records N] --all-channel-alarms N OUT\n"
+      "       vtrecgen newer [--display] [--big-endian] [--no-tagged] [SIZE...] --all-channel-alarms N OUT\n"
       "       vtrecgen newer-variants DIR\n"
       "       vtrecgen older [--display] [--directory] [SIZE...] OUT\n"
       "SIZE: --channels N --records N --interval-ms N --start SECONDS --serial TEXT --guid GUID\n"
@@ -59,13 +60,16 @@ bool ParseNumber(const char* text, int64_t& out) {
   return true;
 }
 
-// One size option and its value at argv[i + 1]; false for an unknown option or a bad value.
-bool TakeSizeOption(const std::string& option, const char* value, recgen::SizedOptions& o, int64_t& count) {
+// One size option and its value at argv[i + 1], noted in given; false for an unknown option or a
+// bad value.
+bool TakeSizeOption(const std::string& option, const char* value, recgen::SizedOptions& o,
+                    recgen::GivenOptions& given, int64_t& count) {
   if (option == "--serial") {
     o.serial = value;
+    given.serial = true;
     return true;
   }
-  if (option == "--guid") return vt::Guid::Parse(value, o.guid);
+  if (option == "--guid") return given.guid = vt::Guid::Parse(value, o.guid);
   int64_t n = 0;
   if (!ParseNumber(value, n)) return false;
   if (option == "--channels")
@@ -73,19 +77,19 @@ bool TakeSizeOption(const std::string& option, const char* value, recgen::SizedO
   else if (option == "--records")
     o.records = int(n);
   else if (option == "--interval-ms")
-    o.intervalMs = int(n);
+    o.intervalMs = int(n), given.intervalMs = true;
   else if (option == "--start")
-    o.startSeconds = n;
+    o.startSeconds = n, given.startSeconds = true;
   else if (option == "--start-data-no")
-    o.startDataNo = n;
+    o.startDataNo = n, given.startDataNo = true;
   else if (option == "--mem-start-data-no")
-    o.memStartDataNo = n;
+    o.memStartDataNo = n, given.memStartDataNo = true;
   else if (option == "--trigger-data-no")
-    o.triggerDataNo = n;
+    o.triggerDataNo = n, given.triggerDataNo = true;
   else if (option == "--start-factor")
-    o.startFactor = int(n);
+    o.startFactor = int(n), given.startFactor = true;
   else if (option == "--stop-factor")
-    o.stopFactor = int(n);
+    o.stopFactor = int(n), given.stopFactor = true;
   else if (option == "--count")
     count = n;
   else
@@ -96,18 +100,21 @@ bool TakeSizeOption(const std::string& option, const char* value, recgen::SizedO
               : 0);
 }
 
+// The k-th file's path: OUT itself, or OUT/000001.DAE on for a batch of count files.
+std::string BatchPath(const std::string& out, int64_t count, int64_t k, const char* extension) {
+  if (count <= 0) return out;
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(k + 1), extension);
+  return out + name;
+}
+
 // The sized file, or a run of them in a folder.
 int WriteSized(const std::string& command, const std::string& out, recgen::SizedOptions o, int64_t count,
                bool display, bool bigEndian, bool directory) {
   const bool older = command == "older";
   const char* extension = older ? (display ? ".DDS" : ".DEV") : (display ? ".DAD" : ".DAE");
   for (int64_t k = 0; k < (count > 0 ? count : 1); ++k) {
-    std::string path = out;
-    if (count > 0) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(k + 1), extension);
-      path += name;
-    }
+    const std::string path = BatchPath(out, count, k, extension);
     std::vector<uint8_t> bytes =
         older ? recgen::WriteOlder(recgen::SizedOlderModel(o,
                                                            directory ? recgen::OlderLayout::Directory
@@ -130,6 +137,7 @@ int main(int argc, char** argv) {
   bool display = false, bigEndian = false, tagged = true, timeChange = false, directory = false;
   bool sized = false;
   recgen::SizedOptions sizedOptions;
+  recgen::GivenOptions given;
   int64_t count = 0;
   std::string out;
   long long channels = -1, records = -1, allAlarms = -1;
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
     }
     if (a.rfind("--", 0) == 0 && a != "--display" && a != "--big-endian" && a != "--no-tagged" &&
         a != "--time-change" && a != "--directory") {
-      if (i + 1 >= argc || !TakeSizeOption(a, argv[i + 1], sizedOptions, count)) {
+      if (i + 1 >= argc || !TakeSizeOption(a, argv[i + 1], sizedOptions, given, count)) {
         std::fprintf(stderr, "vtrecgen: bad option or value: %s\n", a.c_str());
         return Usage();
       }
@@ -179,17 +187,27 @@ int main(int argc, char** argv) {
   if (command != "newer" && (sizedOptions.repeatGroupChannel || sizedOptions.repeatGroupNumber))
     return Usage();
   if (command == "newer" && allAlarms >= 0) {
-    // The sample resized, with alarms for all channels: for reader benchmarks and fuzz seeds.
-    if (bigEndian || !tagged || timeChange || count > 0) return Usage();
-    const int64_t n = records >= 0 ? records : 20;
-    const recgen::NewerFile model = recgen::ResizedNewerFile(display ? 2 : 1, int(std::max(channels, 0LL)), n,
-                                                             int(std::max(allAlarms, 0LL)));
-    if (n > 100000) {
-      if (recgen::WriteLargeNewerFile(model, n, out)) return 0;
-      std::fprintf(stderr, "vtrecgen: cannot write %s\n", out.c_str());
-      return 1;
+    // The sample resized, with alarms for all channels: for reader benchmarks and fuzz seeds. The
+    // time-change sample is a fixed file of its own, which no size fits.
+    if (timeChange) {
+      std::fprintf(stderr, "vtrecgen: --time-change takes no --all-channel-alarms\n");
+      return Usage();
     }
-    return WriteFile(out, recgen::WriteNewerFile(model).bytes) ? 0 : 1;
+    const int64_t n = records >= 0 ? records : 20;
+    recgen::NewerFile model =
+        recgen::ResizedNewerFileWith(sizedOptions, given, display ? 2 : 1, int(std::max(channels, 0LL)), n,
+                                     int(allAlarms), bigEndian, tagged);
+    for (int64_t k = 0; k < (count > 0 ? count : 1); ++k) {
+      const std::string path = BatchPath(out, count, k, display ? ".DAD" : ".DAE");
+      if (k > 0) recgen::ContinueNewerFile(model, n);
+      const bool written = n > 100000 ? recgen::WriteLargeNewerFile(model, n, path)
+                                      : WriteFile(path, recgen::WriteNewerFile(model).bytes);
+      if (!written) {
+        if (n > 100000) std::fprintf(stderr, "vtrecgen: cannot write %s\n", path.c_str());
+        return 1;
+      }
+    }
+    return 0;
   }
   if (sized && (command == "newer" || command == "older") && !timeChange)
     return WriteSized(command, out, sizedOptions, count, display, bigEndian, directory);
