@@ -7,7 +7,8 @@
 // selected state. Also: Tab after a click in the plot and then one on a page tab is heard
 // reaching the plot. The Control window's table is walked as it is read, Down a channel at a time
 // and Left and Right along its cells, each value heard with its column's title; without cursors
-// Tab reaches its step buttons, and one pressed by key sets the cursors.
+// Tab reaches its step buttons, and one pressed by key sets the cursors. Where a key or a press
+// moved the cursors (Space on a list's row, a step button) is told once in one wording.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -26,6 +27,7 @@
 #include "document/ui/CGVantrelListRoot.h"
 #include "document/ui/CGVantrelSheetRoot.h"
 #include "document/ui/CVantrelViewBase.h"
+#include "document/ui/CursorTimesAnnouncement.h"
 #include "gadget/sheet/CGList.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -33,6 +35,7 @@
 #include "platform/gui/qt/FocusHandOver.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "trend/CGNgSDigital.h"
+#include "trend/CGNgSTimeLine.h"
 
 namespace graph_frame_test {
 namespace {
@@ -299,6 +302,11 @@ TEST_F(TableKeyboardTest, TheAlarmListsCurrentRowMovesAsInAnItemViewAndSpaceSele
   EXPECT_FALSE(screen->IsRowSelected(0));
   EXPECT_NE(Cursors().first.seconds, before.first.seconds);  // the cursors went to the alarm
   EXPECT_TRUE(SelectionHeard(log, last, 0)) << log.Text();
+  // The row heard is the alarm; where it put the cursors is told once, as the sheet tells it.
+  const auto [atA, atB] = Cursors();
+  EXPECT_EQ(log.Announced(), std::vector<std::string>{"Cursor A: " + FormatRowTime(atA, 0) +
+                                                      ", Cursor B: " + FormatRowTime(atB, 0)})
+      << log.Text();
   Walk({{Qt::Key_Up, {}, last - 1, 0}}, log);
   Key(Qt::Key_Space, Qt::ShiftModifier);
   EXPECT_TRUE(screen->IsRowSelected(last - 1));
@@ -457,6 +465,69 @@ TEST_F(TableKeyboardTest, WithoutCursorsTabReachesTheControlWindowsStepButtonsAn
   const QString stepped = heardTime();
   EXPECT_FALSE(stepped.isEmpty()) << log.Text();
   EXPECT_NE(stepped, placed);
+}
+
+// Each press of a step button of the Control window, by key or by mouse, is told once with where
+// it moved the cursors, in the words Space in the sheet tells it: the button keeps the focus and
+// its name, so nothing else says it. The first press places both, and names both; a move of
+// nothing tells nothing. Before, a reader heard only the key.
+TEST_F(TableKeyboardTest, EachPressOfAControlStepButtonTellsWhereItsCursorWent) {
+  CGVantrelDoc* g = doc_->GetGadgetDocument();
+  ASSERT_FALSE(g->HasCursor());
+  AccessibleEventLog log;
+  ASSERT_NO_FATAL_FAILURE(EnterTheControlWindow());
+  constexpr uint32_t kA = 3187, kB = 3188, kEarlier = 5044, kLater = 5045;
+  const auto button = [&](const QString& name) {
+    std::function<QAccessibleInterface*(QAccessibleInterface*)> find = [&](QAccessibleInterface* i) {
+      if (!i) return static_cast<QAccessibleInterface*>(nullptr);
+      if (i->role() == QAccessible::Button && i->text(QAccessible::Name) == name) return i;
+      for (int c = 0; c < i->childCount(); ++c)
+        if (QAccessibleInterface* found = find(i->child(c))) return found;
+      return static_cast<QAccessibleInterface*>(nullptr);
+    };
+    return find(QAccessible::queryAccessibleInterface(host_));
+  };
+  const struct {
+    const char* press;
+    uint32_t cursor, step;
+    bool mouse;
+    bool movesA, movesB;
+  } presses[] = {
+      {"B later by key, no cursors yet: both placed", kB, kLater, false, true, true},
+      {"B later by key", kB, kLater, false, false, true},
+      {"A later by mouse", kA, kLater, true, true, false},
+      {"A earlier by key", kA, kEarlier, false, true, false},
+      {"B earlier by mouse", kB, kEarlier, true, false, true},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.press);
+    const QString name = QString::fromStdString(vt::LoadString(p.cursor) + ", " + vt::LoadString(p.step));
+    const auto before = Cursors();
+    log.Clear();
+    if (p.mouse) {
+      QAccessibleInterface* b = button(name);
+      ASSERT_NE(b, nullptr);
+      QTest::mouseClick(host_, Qt::LeftButton, {}, host_->mapFromGlobal(b->rect().center()));
+      Settle();
+    } else {
+      for (int i = 0; i < 12 && !(Focus() && Focus()->text(QAccessible::Name) == name); ++i) Key(Qt::Key_Tab);
+      ASSERT_NE(Focus(), nullptr);
+      ASSERT_EQ(Focus()->text(QAccessible::Name), name);
+      log.Clear();
+      Key(Qt::Key_Space);
+    }
+    const auto [a, b] = Cursors();
+    EXPECT_EQ(!(a == before.first), p.movesA);
+    EXPECT_EQ(!(b == before.second), p.movesB);
+    std::string told;
+    if (p.movesA) told = "Cursor A: " + FormatRowTime(a, 0);
+    if (p.movesB) told += (p.movesA ? ", " : "") + std::string("Cursor B: ") + FormatRowTime(b, 0);
+    EXPECT_EQ(log.Announced(), std::vector<std::string>{told}) << log.Text();
+  }
+  // A step always lands on another sample, so a press that moved nothing is told here: nothing.
+  log.Clear();
+  vt::AnnounceCursorsMoved(*g, true, g->GetCursorATime(), g->GetCursorBTime());
+  EXPECT_EQ(log.Announced(), std::vector<std::string>{}) << log.Text();
 }
 
 }  // namespace

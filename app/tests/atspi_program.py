@@ -1296,7 +1296,8 @@ def cursor_control(app, graph, out):
 def control_table_keys(table):
     """The cursor control, which has the keyboard on its table's first row as it is shown, reads
     a row a channel: Down is heard once, on the next channel's header; Right on the value beside
-    it, read with its column's title (a row read whole tells no titles)."""
+    it, read with its column's title (a row read whole tells no titles). A step button pressed by key
+    tells cursor B's new time."""
     grid = table.queryTable() if table is not None else None
     if not check(grid is not None and grid.nRows >= 2 and grid.nColumns == 4,
                  "the cursor control's table has not two channels in four columns"):
@@ -1312,6 +1313,19 @@ def control_table_keys(table):
         heard = [n for r, n in focus_heard(then=(key,)) if r == "table cell"]
         check(heard == [wanted], "%s in the cursor control's table was heard as %s, not once as %r" %
               (key, heard, wanted))
+    # A step button pressed by key tells where its cursor went, once; Earlier takes B back.
+    for step in ("Later", "Earlier"):
+        name = "Cursor B, " + step
+        for _ in range(12):
+            if any(r == "push button" and n == name for r, n in focus_heard(then=("Tab",))):
+                break
+        told = announced(lambda: keys("space"))
+        check(len(told) == 1 and re.fullmatch(r"Cursor B: \d{4}/\d\d/\d\d \d\d:\d\d:\d\d(\.\d+)?", told[0]),
+              "%s in the cursor control was not told once with cursor B's time: %s" % (name, told))
+    # The keyboard goes back to the table, where the window is next come to.
+    for _ in range(12):
+        if any(r == "table cell" for r, n in focus_heard(then=("Tab",))):
+            break
 
 
 def import_folder_dialog(app, out, settings, folder):

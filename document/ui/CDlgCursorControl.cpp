@@ -9,6 +9,7 @@
 
 #include "document/CGVantrelDoc.h"
 #include "document/ui/CGVTTimeLabelVolume.h"
+#include "document/ui/CursorTimesAnnouncement.h"
 #include "document/ui/ToolWindowRepeater.h"
 #include "document/ui/ToolWindowTableFit.h"
 #include "gadget/CGLabel.h"
@@ -407,6 +408,7 @@ void CGVTCursorControl::MoveCursor(bool cursorB) {
   uint16_t status = 0;
   c->ReadMinMaxFrom(from, &read, &low, &high, &status);
   const TickTime t = TickTime::FromPreciseTime(read);
+  const TickTime wasA = doc->GetCursorATime(), wasB = doc->GetCursorBTime();
   if (placing)
     doc->SetCursors(t, t);
   else if (cursorB)
@@ -415,6 +417,9 @@ void CGVTCursorControl::MoveCursor(bool cursorB) {
     doc->SetCursors(t, doc->GetCursorBTime());
   if (auto* owner = dynamic_cast<vt::GraphDocumentOwner*>(doc->GetDocument())) owner->SetModifiedFlag(true);
   doc->UpdateAll(cursorB ? HINT_CURSOR_B : HINT_CURSOR_A, doc);
+  // The button pressed keeps the focus and its name: where the cursor went is told (both when
+  // the press placed them), and nothing when the step found no other sample.
+  vt::AnnounceCursorsMoved(*doc, !placing, wasA, wasB);
 }
 
 // ---- CGVTCursorControlRoot ----

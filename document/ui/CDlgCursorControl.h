@@ -92,7 +92,8 @@ class CGVTCursorControl : public CGGroup {
   // A step of the time box of cursor A (or B): the cursor moves to the first stored sample of
   // the group's selected channel at or after the box's time; nothing without a selected channel.
   // Without cursors a step of either box sets both at the first sample the graph shows, from
-  // where they are stepped apart: the window's buttons set the cursors, by key as by mouse.
+  // where they are stepped apart: the window's buttons set the cursors, by key as by mouse. Where
+  // a cursor went is told to a screen reader (CursorTimesAnnouncement.h), nothing when none moved.
   void MoveCursor(bool cursorB);
   CGVantrelDoc* GetDocument() const { return m_document; }
   void SetDocument(CGVantrelDoc* doc) { m_document = doc; }

@@ -11,11 +11,13 @@
 #include "document/ui/CGVTFlatButton.h"
 #include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVTListScreenMark.h"
+#include "document/ui/CursorTimesAnnouncement.h"
 #include "document/ui/GraphKeyboard.h"
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGSkPageController.h"
 #include "gadget/CGSkVScrollBar.h"
 #include "gadget/sheet/CGList.h"
+#include "platform/gui/Announcement.h"
 #include "platform/gui/HostWindow.h"
 #include "platform/gui/StringTable.h"
 
@@ -266,6 +268,8 @@ void CGVantrelListRoot::OnSelectionChanged(CGPrimitive* source, int, void*) {
     hint = HINT_CURSORS;
   }
   doc->UpdateAllExceptWindow(root->GetHostWindow(), hint, doc);
+  // A reader on the list hears the row it selected, not the cursors it moved.
+  if (hint) vt::Announce(vt::CursorTimesText(*doc, true, true));
   // The other page selects its rows between the same cursors.
   CGListScreen* other = screen == root->alarms_ ? static_cast<CGListScreen*>(root->marks_)
                                                 : static_cast<CGListScreen*>(root->alarms_);

@@ -8,6 +8,7 @@
 
 #include "document/CGVantrelMarkData.h"
 #include "document/ui/CGVantrelGraphRoot.h"
+#include "document/ui/CursorTimesAnnouncement.h"
 #include "document/ui/GraphKeyboard.h"
 #include "document/ui/GroupTabPages.h"
 #include "document/ui/MarkEditor.h"
@@ -15,7 +16,6 @@
 #include "gadget/CGSkPageController.h"
 #include "platform/gui/Announcement.h"
 #include "platform/gui/HostWindow.h"
-#include "platform/gui/StringTable.h"
 #include "trend/CGNgSDigital.h"
 #include "trend/CGNgSTimeLine.h"
 #include "trend/NgHooks.h"
@@ -28,7 +28,6 @@ constexpr int kGroupCount = 50;
 constexpr int kShown = 3;
 constexpr int kMaxTabWidth = 256;
 constexpr uint32_t kIdsTime = 5001;
-constexpr uint32_t kIdsCursorA = 3187, kIdsCursorB = 3188;
 
 PreciseTime ToPrecise(TickTime t) {
   PreciseTime p;
@@ -327,11 +326,7 @@ void CGVantrelSheetRoot::OnRowSelectHook(CGPrimitive* source, int, int) {
   root->doc_->UpdateAllExceptWindow(root->GetHostWindow(), HINT_CURSORS, root->doc_);
   // The selection's rows are the cursors: a reader on the table hears only the cell it stands
   // on, so where the cursors went is told, once per change, with the rows' times as shown.
-  if (CGNgSTimeLine* times = sheet->TimeLine()) {
-    const int decimals = GetIntervalDecimals(times->GetMinSampleInterval());
-    vt::Announce(vt::LoadString(kIdsCursorA) + ": " + FormatRowTime(first, decimals) + ", " +
-                 vt::LoadString(kIdsCursorB) + ": " + FormatRowTime(last, decimals));
-  }
+  vt::Announce(vt::CursorTimesText(*root->doc_, true, true));
 }
 
 void CGVantrelSheetRoot::OnTabChanged(CGPrimitive* source, int, void*) {
