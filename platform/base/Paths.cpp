@@ -30,8 +30,13 @@ std::string ProgramRoot() {
   return WithoutTrailingSlash(base) + "/.local/share";
 }
 
-// A folder only this user may enter; false (errno set) when dir cannot be made or is not one.
-static bool UsableFolder(const std::string& dir) {
+// What a folder that another user may have reached first is granted when found open to others.
+enum class OpenToOthers { kClosed, kRefused };
+
+// A folder only this user may enter; false (errno set) when dir cannot be made or is not one. A
+// folder of this user's found open to others is closed (kClosed), or refused where anything may
+// have been put in it meanwhile (kRefused: a name in a place every user may write).
+static bool UsableFolder(const std::string& dir, OpenToOthers open = OpenToOthers::kClosed) {
   if (pointed::Mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   if (pointed::Lstat(dir.c_str(), &st) != 0) return false;
@@ -43,8 +48,12 @@ static bool UsableFolder(const std::string& dir) {
     errno = EPERM;  // another user's
     return false;
   }
-  if ((st.st_mode & 077) != 0 && pointed::Chmod(dir.c_str(), 0700) != 0) return false;
-  return true;
+  if ((st.st_mode & 077) == 0) return true;
+  if (open == OpenToOthers::kRefused) {
+    errno = EPERM;
+    return false;
+  }
+  return pointed::Chmod(dir.c_str(), 0700) == 0;
 }
 
 static std::string g_runtimeFallbackBase = "/tmp";
@@ -93,25 +102,6 @@ static bool FolderBelowProgramRoot(std::string* dir, const std::string& root = P
   return UsableFolder(*dir);
 }
 
-// A folder of this user's own at a name in a place every user may write (/tmp): made with mode
-// 0700 by this user (mkdir makes a name only where none is), else one found there that is a folder
-// and not a link, owned by this user, and open to nobody else. Another user's name there, or a
-// folder that was open to others (anything may have been put in it), is never taken.
-static bool PrivateFolderInSharedPlace(const std::string& dir) {
-  if (pointed::Mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (pointed::Lstat(dir.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;  // a file, or a link planted there
-    return false;
-  }
-  if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-    errno = EPERM;
-    return false;
-  }
-  return true;
-}
-
 // The user's own login runtime folder (/run/user/<uid>), the same for every session of the user
 // while any is open: a folder, not a link, owned by the user and open to nobody else; "vantrel"
 // in it.
@@ -122,7 +112,7 @@ static bool LoginRuntimeInstanceFolder(std::string* dir) {
       (st.st_mode & 0777) != 0700)
     return false;
   *dir = JoinPath(login, "vantrel");
-  return PrivateFolderInSharedPlace(*dir);
+  return UsableFolder(*dir, OpenToOthers::kRefused);
 }
 
 bool UserRuntimeFolder(std::string* dir) {
@@ -171,7 +161,7 @@ bool UserInstanceFolder(std::string* dir, std::string* triedInstead) {
     return true;
   }
   fallback = InstanceFallbackFolder();
-  if (PrivateFolderInSharedPlace(fallback)) {
+  if (UsableFolder(fallback, OpenToOthers::kRefused)) {
     *dir = fallback;
     return true;
   }
