@@ -109,7 +109,14 @@ void TakeTheWindowSystemsActivation() {
 // nowhere), the modal window takes it back. Otherwise the window the window system has given it
 // to takes it in the program too.
 void HandTheKeyboardBack(bool modalClosed) {
-  if (QApplication::activePopupWidget()) return;
+  // A modal window that closed while a popup of it was still open (a chooser's completion list,
+  // say, when the keys reach the program late) is handed back from once that popup closes too.
+  static bool modalClosedUnderPopup = false;
+  if (QApplication::activePopupWidget()) {
+    modalClosedUnderPopup = modalClosedUnderPopup || modalClosed;
+    return;
+  }
+  modalClosed = std::exchange(modalClosedUnderPopup, false) || modalClosed;
   QWidget* active = QApplication::activeWindow();
   if (QWidget* modal = QApplication::activeModalWidget()) {
     // The window system's focus on another program's window (none of ours) stays there.
