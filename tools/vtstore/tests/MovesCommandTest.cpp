@@ -4,12 +4,14 @@
 // left as it was and the run failed; and the files moved back by the next command.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,15 +108,9 @@ class MovesCommandTest : public vt_test::TempRootTest {
       ASSERT_TRUE(vt_test::WriteFileBytes(sources_ + "/" + name, std::string(bytes.begin(), bytes.end())));
     }
     // Imported as the program imports a folder, so that the list books every file.
-    CVTDataStorage storage;
-    ASSERT_EQ(storage.SetPaths(folder_), STORE_OK);
-    CVTImportManager worker;
-    worker.SetStorage(&storage);
-    worker.SetBasePath(root_);
-    worker.SetMode(IMPORT_MODE_MANUAL);
-    worker.SetFolder(sources_, false);
-    ASSERT_TRUE(worker.RunToEnd());
-    ASSERT_EQ(worker.GetAddedCount(), kFiles);
+    const ManualRun folder = ImportManually([&](CVTImportManager& w) { w.SetFolder(sources_, false); });
+    ASSERT_TRUE(folder.ran);
+    ASSERT_EQ(folder.added, kFiles);
     CVTImportList list;
     ASSERT_EQ(list.Open(vt::JoinPath(folder_, kImportListFileName)), 0);
     for (int k = 0; k < kFiles; ++k) {
@@ -124,6 +120,26 @@ class MovesCommandTest : public vt_test::TempRootTest {
       ASSERT_TRUE(list.GetCopyPath(sources_ + "/" + name, copy));
       copies_.push_back(copy);
     }
+  }
+  // A manual import of the storage, as the program runs one; what to import is set by choose.
+  struct ManualRun {
+    bool ran = false;
+    int added = 0;
+    std::string copyPath;
+  };
+  ManualRun ImportManually(const std::function<void(CVTImportManager&)>& choose) {
+    CVTDataStorage storage;
+    EXPECT_EQ(storage.SetPaths(folder_), STORE_OK);
+    CVTImportManager worker;
+    worker.SetStorage(&storage);
+    worker.SetBasePath(root_);
+    worker.SetMode(IMPORT_MODE_MANUAL);
+    choose(worker);
+    ManualRun run;
+    run.ran = worker.RunToEnd();
+    run.added = worker.GetAddedCount();
+    run.copyPath = worker.GetCopyPath();
+    return run;
   }
   int Status(const std::string& copy) {
     CVTImportList list;
@@ -267,16 +283,12 @@ TEST_F(MovesCommandTest, AMoveNeverBooksADeletedFileWithoutItsRecordingsGuid) {
   EXPECT_TRUE(vt::FileExists(unreadable));
 
   // The source met again is the deleted copy's: a manual import brings it back, not a second copy.
-  CVTDataStorage storage;
-  ASSERT_EQ(storage.SetPaths(folder_), STORE_OK);
-  CVTImportManager worker;
-  worker.SetStorage(&storage);
-  worker.SetBasePath(root_);
-  worker.SetMode(IMPORT_MODE_MANUAL);
-  worker.SetFileCount(1);
-  worker.SetFile(0, sources_ + "/R00.DAE");
-  ASSERT_TRUE(worker.RunToEnd());
-  EXPECT_EQ(worker.GetCopyPath(), copies_[0]);
+  const ManualRun again = ImportManually([&](CVTImportManager& w) {
+    w.SetFileCount(1);
+    w.SetFile(0, sources_ + "/R00.DAE");
+  });
+  ASSERT_TRUE(again.ran);
+  EXPECT_EQ(again.copyPath, copies_[0]);
   EXPECT_TRUE(vt::FileExists(vt::JoinPath(folder_, copies_[0])));
 }
 
