@@ -16,7 +16,10 @@ on its own, after the keys behind it). Checks:
      to the legend: a file dragged from another program's window (drag_source.py, which stays
      open as a file manager does) and dropped on the main window, Enter on a report row, and a
      saved graph reopened by Enter on its row;
-  5. Ctrl+F4 on a sheet opened in front of its graph window gives the keyboard to that window,
+  5. a folder of automatic import set with the keys alone: File > Automatic import > Setting, Tab
+     to Create, Space, the folder typed in the folder chooser and Enter give the dialog the
+     keyboard back, heard on one of its controls, and Tab goes on in it; OK keeps the folder;
+  6. Ctrl+F4 on a sheet opened in front of its graph window gives the keyboard to that window,
      the one beneath it, not to the first window made.
 
 Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on the bus.
@@ -374,6 +377,86 @@ def more_roads_at_once(app, frame, folder, out):
     close_drag_sources()
 
 
+IMPORT_DIALOG = "Automatic import folder setting"
+
+
+def tab_to(window, stop, most=12):
+    """Tab until the control stop (role, name) in window has the keyboard; whether it got there."""
+    for _ in range(most):
+        if walk_program.focused_control(window) == stop:
+            return True
+        walk_program.focus_heard(1)
+    return walk_program.focused_control(window) == stop
+
+
+def folder_chooser(app):
+    return next((w for w in walk_program.dialogs_shown(app) if w.name != IMPORT_DIALOG), None)
+
+
+def import_folder_by_keys(app, frame, settings, folder):
+    """File > Automatic import > Setting, Tab to Create, Space, a folder typed in the folder
+    chooser and Enter: the folder's line appears and the dialog has the keyboard again, heard on
+    one of its controls, and Tab goes on in it; Tab to OK and Space keep the folder: the settings
+    file names it, and the dialog opened again shows its line."""
+    added = os.path.join(os.path.dirname(folder), "second")
+    os.makedirs(added, exist_ok=True)
+    keys("alt+f", "a", "s")
+    dialog = wait_for(lambda: top_window(app, "dialog", IMPORT_DIALOG), 15)
+    if not check(dialog is not None, "File > Automatic import > Setting showed no dialog"):
+        return
+    if not check(tab_to(dialog, ("push button", "Create")), "Tab never reached Create in the dialog"):
+        return
+    keys("space")
+    chooser = wait_for(lambda: folder_chooser(app), 15)
+    if not check(chooser is not None, "Space on Create opened no folder chooser"):
+        return
+    typing = wait_for(lambda: True if any(role(a) == "text" and a.getState().contains(pyatspi.STATE_FOCUSED)
+                                          for a in walk(chooser)) else None, 10)
+    if not check(typing is not None, "the folder chooser gave the keyboard to no field"):
+        return
+    subprocess.run(["xdotool", "type", "--delay", "20", added], check=False)
+    # The reader answers each key late, so the program takes the typed keys well after xdotool has
+    # sent them: Enter goes once the field holds the whole folder, as a user hears it typed first.
+    check(wait_for(lambda: True if any(role(a) == "text" and a.queryText().getText(0, -1) == added
+                                       for a in walk(chooser)) else None, 120) is not None,
+          "the folder chooser's field never held the folder typed")
+    windows = []
+    heard = walk_program.focus_heard(then=("Return",), windows=windows,
+                                     until=lambda h: bool(windows) and windows[-1] == IMPORT_DIALOG and
+                                     a_control(h))
+    check(wait_for(lambda: find(dialog, "table cell", added), 10) is not None,
+          "the folder chosen shows no line in the dialog")
+    print("the folder chooser closed: heard %s in %s" % (heard, windows), flush=True)
+    check(bool(windows) and windows[-1] == IMPORT_DIALOG and a_control(heard),
+          "after the folder chooser closed the dialog's controls were not heard taking the keyboard: %s in %s" %
+          (heard, windows))
+    check(walk_program.focused_control(dialog) is not None,
+          "after the folder chooser closed no control of the dialog has the keyboard")
+    windows = []
+    tabbed = walk_program.focus_heard(1, windows=windows)
+    check(bool(tabbed) and windows[-1] == IMPORT_DIALOG and a_control(tabbed),
+          "Tab after the folder chooser closed went nowhere in the dialog: %s in %s" % (tabbed, windows))
+    if not check(tab_to(dialog, ("push button", "OK")), "Tab never reached OK in the dialog"):
+        keys("Escape")
+        return
+    keys("space")
+    check(wait_for(lambda: None if top_window(app, "dialog", IMPORT_DIALOG) else True, 10) is not None,
+          "Space on OK did not close the dialog")
+    with open(settings, "rb") as f:
+        check(added.encode() in f.read(), "OK did not keep the folder %s in the settings" % added)
+    keys("alt+f", "a", "s")
+    again = wait_for(lambda: top_window(app, "dialog", IMPORT_DIALOG), 15)
+    if check(again is not None, "the dialog did not open again"):
+        check(wait_for(lambda: find(again, "table cell", added), 10) is not None,
+              "the dialog opened again shows no line of %s" % added)
+        keys("Escape")
+        wait_for(lambda: None if top_window(app, "dialog", IMPORT_DIALOG) else True, 10)
+
+
+def a_control(heard):
+    return bool(heard) and heard[-1][0] not in walk_program.WINDOW_ROLES
+
+
 def document_of(acc):
     """The document name ("Graph 2") of the graph, list or sheet window that holds acc (its window
     reads "Graph 2:2" while the document has two), or ""."""
@@ -452,6 +535,7 @@ def main():
     if frame is not None:
         listen_as_a_reader()
         menus_by_their_letters(app, frame)
+        import_folder_by_keys(app, frame, sys.argv[3], sys.argv[4])
         graph_keyboard_at_once(app, frame, sys.argv[4], out)
         ctrl_f4_in_the_plot(app, frame)
         more_roads_at_once(app, frame, sys.argv[4], out)

@@ -84,12 +84,13 @@ void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served) 
 namespace {
 
 // The widget window the window system has given the keyboard to, when the program has taken it
-// for none.
-void TakeTheWindowSystemsActivation() {
+// for none: whether there is one the program may give it to (not a window a modal one holds).
+bool TakeTheWindowSystemsActivation() {
   QWindow* focused = QGuiApplication::focusWindow();
-  if (!focused) return;
+  if (!focused) return false;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->isVisible() && top->windowHandle() == focused) {
+      if (HeldByModal(top)) return false;
       // The window system has activated the window already and tells no more: asked again
       // (activateWindow), it answers nothing, and the window stays without the keyboard. The
       // program takes the activation the window system made, as Qt does with the ones it hears
@@ -98,8 +99,9 @@ void TakeTheWindowSystemsActivation() {
       QT_WARNING_DISABLE_DEPRECATED
       QApplication::setActiveWindow(top);
       QT_WARNING_POP
-      return;
+      return true;
     }
+  return false;
 }
 
 // Where the keyboard goes once a modal window has closed (modalClosed) or the window system has
@@ -118,13 +120,15 @@ void HandTheKeyboardBack(bool modalClosed) {
   }
   modalClosed = std::exchange(modalClosedUnderPopup, false) || modalClosed;
   QWidget* active = QApplication::activeWindow();
+  // The window system gave the keyboard back while the program turned it down (the closing
+  // window or its popup still held it): to the modal window the closed one came from, say, which
+  // it already counts as focused, so asking for it again would change nothing.
+  if (!active && TakeTheWindowSystemsActivation()) return;
   if (QWidget* modal = QApplication::activeModalWidget()) {
     // The window system's focus on another program's window (none of ours) stays there.
     const bool lost = active ? HeldByModal(active) : modalClosed || QGuiApplication::focusWindow();
     if (lost && modal->isVisible()) BringForwardForUser(modal);
-    return;
   }
-  if (!active) TakeTheWindowSystemsActivation();
 }
 
 class ActivationAfterModals : public QObject {

@@ -46,7 +46,10 @@ void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served);
 // message from a dialog) hands the keyboard back to the one it came from as it closes: the
 // window system may give it to nothing, or to the main window the dialog still holds, where no
 // key reaches anything. The same holds whenever the window system later puts the keyboard on a
-// window a modal one holds. Installed once; later calls do nothing.
+// window a modal one holds. When the window system gives the keyboard back to that dialog itself
+// while the program turns it down (a popup of the closing window was still open), the dialog
+// takes it once the popup has closed, as the window above does. Installed once; later calls do
+// nothing.
 void InstallActivationAfterModals();
 
 }  // namespace vt

@@ -1,8 +1,9 @@
 // The keyboard after a modal window closes: a chooser, a picker or a message opened from a modal
 // dialog hands the keyboard back to that dialog, wherever the window system put it as the one
 // opened from it closed (nowhere, or on the main window the dialog holds, which takes no keys);
-// the window the window system activates as the last modal window closes takes the keyboard
-// also when the program turned that activation down (a popup of the dialog was still open).
+// the window the window system activates as a modal window closes (the main window, or the
+// dialog the closing one came from) takes the keyboard also when the program turned that
+// activation down (a popup of the closing window was still open).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -124,35 +125,61 @@ TEST(FocusHandOverTest, AWindowOpenedFromAModalDialogHandsTheKeyboardBackToItAsI
 }
 
 // Typing in a file dialog's name field opens the completer's popup; Enter closes the dialog, and
-// the window system hands the keyboard back to the main window before the popup has gone: the
-// program, with a popup open, does not take that activation, and hears of none later.
+// the window system hands the keyboard back before the popup has gone: to the main window when the
+// dialog was the last modal window, to the dialog it was opened from otherwise (a folder chooser
+// of a settings dialog). The program, with a popup open, does not take that activation, and hears
+// of none later: asked again, the window system answers nothing, as the window has its focus.
 TEST(FocusHandOverTest, TheWindowActivatedWhileAPopupOfTheClosingDialogIsOpenTakesTheKeyboard) {
   InstallActivationAfterModals();
-  QWidget main;
-  auto* field = new QLineEdit(&main);
-  main.show();
-  main.activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
-  QDialog dialog(&main);
-  QMenu popup(&dialog);
-  popup.addAction(QStringLiteral("/data/one.dae"));
-  bool raced = false;
-  QTimer::singleShot(0, &dialog, [&] {
-    if (!PumpUntil([&] { return QApplication::activeWindow() == &dialog; }, kWaitMs)) return dialog.reject();
-    popup.popup(dialog.mapToGlobal(QPoint(0, 0)));
-    if (!PumpUntil([&] { return QApplication::activePopupWidget() == &popup; }, kWaitMs))
-      return dialog.reject();
-    dialog.accept();
-    main.windowHandle()->requestActivate();
-    PumpUntil([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, kWaitMs);
-    raced = QApplication::activeWindow() != &main;  // the activation turned down
-    popup.close();
-  });
-  dialog.exec();
-  ASSERT_TRUE(raced) << "the window system's activation came too late to show the race";
-  EXPECT_TRUE(
-      PumpUntil([&] { return QApplication::activeWindow() == &main && QApplication::focusWidget() == field; },
-                kWaitMs));
+  for (const bool fromADialog : {false, true}) {
+    SCOPED_TRACE(fromADialog ? "a chooser opened from a modal dialog" : "a dialog of the main window");
+    QWidget main;
+    auto* field = new QLineEdit(&main);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+    QDialog outer(&main);
+    auto* outerField = new QLineEdit(&outer);
+    QWidget* const parent = fromADialog ? static_cast<QWidget*>(&outer) : &main;
+    QLineEdit* const back = fromADialog ? outerField : field;
+    QDialog dialog(parent);
+    QMenu popup(&dialog);
+    popup.addAction(QStringLiteral("/data/one.dae"));
+    bool raced = false, handedBack = false;
+    const auto runDialog = [&] {
+      QTimer::singleShot(0, &dialog, [&] {
+        if (!PumpUntil([&] { return QApplication::activeWindow() == &dialog; }, kWaitMs))
+          return dialog.reject();
+        popup.popup(dialog.mapToGlobal(QPoint(0, 0)));
+        if (!PumpUntil([&] { return QApplication::activePopupWidget() == &popup; }, kWaitMs))
+          return dialog.reject();
+        dialog.accept();
+        parent->windowHandle()->requestActivate();
+        PumpUntil([&] { return QGuiApplication::focusWindow() == parent->windowHandle(); }, kWaitMs);
+        raced = QApplication::activeWindow() != parent;  // the activation turned down
+        popup.close();
+      });
+      dialog.exec();
+    };
+    if (fromADialog) {
+      QTimer::singleShot(0, &outer, [&] {
+        if (PumpUntil([&] { return QApplication::activeWindow() == &outer; }, kWaitMs)) runDialog();
+        handedBack = PumpUntil(
+            [&] { return QApplication::activeWindow() == &outer && QApplication::focusWidget() == back; },
+            kWaitMs);
+        outer.reject();
+      });
+      outer.exec();
+    } else {
+      runDialog();
+    }
+    ASSERT_TRUE(raced) << "the window system's activation came too late to show the race";
+    if (!fromADialog)
+      handedBack = PumpUntil(
+          [&] { return QApplication::activeWindow() == &main && QApplication::focusWidget() == back; },
+          kWaitMs);
+    EXPECT_TRUE(handedBack);
+  }
 }
 
 }  // namespace
