@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "document/DocumentRecords.h"
+#include "document/PooledAllocator.h"
 #include "gadget/CGDataManager.h"
 #include "recorder/PreciseTime.h"
 #include "recorder/TickTime.h"
@@ -32,8 +33,8 @@ inline constexpr int CACHED_BLOCK_LIMIT = 3;
 namespace vt {
 
 // The bytes sample arrays hold, by their capacity: four a raw value, two a status word.
-inline int64_t SampleArrayBytes(const std::vector<int32_t>& low, const std::vector<int32_t>& high,
-                                const std::vector<uint16_t>& status) {
+inline int64_t SampleArrayBytes(const PooledVector<int32_t>& low, const PooledVector<int32_t>& high,
+                                const PooledVector<uint16_t>& status) {
   return int64_t(low.capacity() + high.capacity()) * 4 + int64_t(status.capacity()) * 2;
 }
 
@@ -105,9 +106,10 @@ class CGVantrelNgChannelData : public CGCore {
  private:
   CGVantrelNgChannel* channel_ = nullptr;
   TickTime start_, end_;
-  std::vector<int32_t> low_;      // single values, or minima
-  std::vector<int32_t> high_;     // maxima of pairs; empty for single values
-  std::vector<uint16_t> status_;  // one per grid point
+  // In the summaries' pool's memory: a block read after another let go takes its pages.
+  vt::PooledVector<int32_t> low_;      // single values, or minima
+  vt::PooledVector<int32_t> high_;     // maxima of pairs; empty for single values
+  vt::PooledVector<uint16_t> status_;  // one per grid point
 };
 
 class CGVantrelNgChannelDataCache : public CGDataManager {

@@ -584,8 +584,8 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
 }
 
 bool vt::CGVantrelNgChannelSummary::TakeBlockPoints(int slot, TickTime start, TickTime end,
-                                                    std::vector<int32_t>* low, std::vector<int32_t>* high,
-                                                    std::vector<uint16_t>* status) {
+                                                    PooledVector<int32_t>* low, PooledVector<int32_t>* high,
+                                                    PooledVector<uint16_t>* status) {
   if (slot < 0 || slot >= int(members_.size()) || members_[size_t(slot)].channel == nullptr) return false;
   const int64_t stride = (BLOCK_SAMPLES + 1) * intervalMs_ * kTicksPerMs;
   const int64_t offset = start.ticks - start_.ticks;

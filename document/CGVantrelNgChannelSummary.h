@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "document/CGVantrelNgChannelDataCache.h"
+#include "document/PooledAllocator.h"
 #include "document/SummaryPool.h"
 #include "recorder/TickTime.h"
 
@@ -70,8 +71,8 @@ class CGVantrelNgChannelSummary {
   // CACHED_BLOCK_LIMIT blocks (the oldest goes first): a refill and the sheet ask every channel for
   // the same blocks in turn. False when [start, end] is not a tiling block or no memory was had:
   // the caller then reads the block itself.
-  bool TakeBlockPoints(int slot, TickTime start, TickTime end, std::vector<int32_t>* low,
-                       std::vector<int32_t>* high, std::vector<uint16_t>* status);
+  bool TakeBlockPoints(int slot, TickTime start, TickTime end, PooledVector<int32_t>* low,
+                       PooledVector<int32_t>* high, PooledVector<uint16_t>* status);
 
   // Bytes held by the summaries, the decoded block, the shared blocks and the edge store.
   int64_t GetBytes() const;
@@ -110,8 +111,8 @@ class CGVantrelNgChannelSummary {
   };
   // The decoded points of one block for some members.
   struct Points {
-    std::vector<int32_t> low, high;
-    std::vector<uint16_t> status;
+    PooledVector<int32_t> low, high;
+    PooledVector<uint16_t> status;
     int64_t Bytes() const { return SampleArrayBytes(low, high, status); }
   };
   int64_t BlockCount() const;

@@ -54,6 +54,30 @@ SummaryPool::Array SummaryPool::Take(std::size_t bytes, Pages pages) {
   return a;
 }
 
+void* SummaryPool::TakeExact(std::size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  const std::size_t k = Index(Pages::kSmall);
+  std::lock_guard<std::mutex> lock(mutex_);
+  void* data = nullptr;
+  if (auto it = kept_[k].find(bytes); it != kept_[k].end()) {
+    data = it->second;
+    kept_[k].erase(it);
+    keptBytes_[k] -= bytes;
+    ++reused_;
+  } else {
+    data = ::operator new(bytes, std::nothrow);
+    if (data == nullptr) return nullptr;
+    ++fresh_;
+  }
+  usedBytes_[k] += bytes;
+  return data;
+}
+
+void SummaryPool::GiveExact(void* data, std::size_t bytes) {
+  Array a{data, bytes == 0 ? 1 : bytes, Pages::kSmall};
+  Give(&a);
+}
+
 void SummaryPool::Give(Array* a) {
   if (a->data == nullptr) return;
   const std::size_t k = Index(a->pages);

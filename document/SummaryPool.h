@@ -1,11 +1,13 @@
-// SummaryPool: the memory of the trend channels' shared summaries (CGVantrelNgChannelSummary.h),
-// kept when a summary group lets it go and handed to the next group that asks for it.
+// SummaryPool: the memory of the trend channels' shared summaries (CGVantrelNgChannelSummary.h)
+// and of their block caches' samples (CGVantrelNgChannelDataCache.h), kept when a summary group or
+// a block lets it go and handed to the next one that asks for it.
 //
 // A group takes its summaries' arrays block by block as a graph window's zoom and page steps reach
 // blocks never shown before, and lets them all go with the window. Taken from the system each time,
 // every page of them arrives cleared by the kernel at its first touch, most of a step's time in the
 // kernel; taken from here, a later window (or a later binding of the same data) builds its
-// summaries in pages the process already holds.
+// summaries in pages the process already holds. So with the blocks of samples a zoom in reads
+// (half a megabyte a channel for min/max pairs).
 //
 // Arrays come in a few sizes (one per block length, one per edge store's member count); one is
 // reused by capacity: the smallest kept array that holds the bytes asked for, if it is at most
@@ -41,9 +43,9 @@ class SummaryPool {
     Pages pages = Pages::kLarge;
   };
   // Kept memory beyond this goes back to the system: room for the summaries of a hundred channels
-  // of a million points each with their edge store (some 165 MB), the most a window is expected to
-  // show again.
-  static constexpr std::size_t kKeptLimit = std::size_t(192) << 20;
+  // of a million points each with their edge store (some 165 MB) and a block of each channel's
+  // cache (some 50 MB of min/max pairs), the most a window is expected to show again.
+  static constexpr std::size_t kKeptLimit = std::size_t(256) << 20;
 
   static SummaryPool& Instance();
 
@@ -54,6 +56,12 @@ class SummaryPool {
   Array Take(std::size_t bytes, Pages pages);
   // Keeps an array for later Takes (nothing for an empty one); *a is emptied.
   void Give(Array* a);
+  // Heap memory (small pages) of exactly `bytes` bytes, for arrays that give back the size they
+  // asked for rather than the capacity they got (a standard container's allocator): a kept array of
+  // that very capacity, else new memory; null when no memory can be had. Given back with GiveExact
+  // and the same size.
+  void* TakeExact(std::size_t bytes);
+  void GiveExact(void* data, std::size_t bytes);
 
   // What the pool has done (the tests' look into it).
   struct Counts {

@@ -449,14 +449,16 @@ TEST_F(ChannelSummaryTest, TheFirstRefillOfAHundredChannelsReadsTheFileOnce) {
   }
 }
 
-TEST_F(ChannelSummaryTest, ASecondWindowsStepsTakeTheirSummariesFromThePool) {
+TEST_F(ChannelSummaryTest, ASecondWindowsStepsTakeTheirSummariesAndBlocksFromThePool) {
   // Two windows one after the other over the same data, each refilled over a first range inside
-  // one tiling block and zoomed out step by step to the whole data, which builds the summaries of
-  // every block and fills the edge store. The first window's summaries go back to the pool with
-  // its channels; every step of the second takes its arrays from there, none in new memory, and
-  // shows what a fresh refill shows.
+  // one tiling block, zoomed in to single samples (pairs) there, which reads the block of every
+  // channel into its cache, and zoomed out step by step to the whole data, which builds the
+  // summaries of every block and fills the edge store. The first window's summaries and blocks go
+  // back to the pool with its channels; every step of the second takes its arrays from there,
+  // none in new memory, and shows what a fresh refill shows.
   constexpr int kChannels = 4, kWidth = 1500;
-  const std::vector<double> spans = {200.0, 900.0, 1800.0, 6000.0};
+  constexpr double kSampleSpan = 10.0;
+  const std::vector<double> spans = {200.0, kSampleSpan, 900.0, 1800.0, 6000.0};
   for (int kind : {1, 2}) {
     SCOPED_TRACE(kind == 1 ? "event data" : "display data");
     vt::Guid guid;
@@ -475,8 +477,18 @@ TEST_F(ChannelSummaryTest, ASecondWindowsStepsTakeTheirSummariesFromThePool) {
       for (double span : spans) {
         const PreciseTime from = PreciseTime::AddSeconds(centre, -span / 2),
                           to = PreciseTime::AddSeconds(centre, span / 2);
+        const vt::SummaryPool::Counts before = vt::SummaryPool::Instance().GetCounts();
         RefillAll(manager, kChannels, kWidth, from, to);
-        ASSERT_EQ(manager.GetBuffer(0)->m_fillMode, NgFillMode::kColumns);
+        if (span == kSampleSpan) {
+          ASSERT_NE(manager.GetBuffer(0)->m_fillMode, NgFillMode::kColumns);
+          // The block's samples of every channel are held in the pool's memory.
+          const std::size_t blockBytes = std::size_t(kBlock) * (kind == 1 ? 4 + 2 : 4 + 4 + 2);
+          EXPECT_GE(vt::SummaryPool::Instance().GetCounts().usedBytes - before.usedBytes,
+                    kChannels * blockBytes)
+              << "the blocks' samples are not the pool's";
+        } else {
+          ASSERT_EQ(manager.GetBuffer(0)->m_fillMode, NgFillMode::kColumns);
+        }
         if (span == spans.front()) first = vt::SummaryPool::Instance().GetCounts();
       }
       last = vt::SummaryPool::Instance().GetCounts();
@@ -487,7 +499,7 @@ TEST_F(ChannelSummaryTest, ASecondWindowsStepsTakeTheirSummariesFromThePool) {
           ExpectColumnsAsTheBlockCache(bound[3], {Plot{PreciseTime::ToSeconds(from), width, kWidth + 1}}));
       manager.SetChannels(0, nullptr);
     }
-    // The second window's steps: the summaries of five more blocks of four channels.
+    // The second window's steps: a block and the summaries of five more blocks of four channels.
     EXPECT_EQ(last.fresh, first.fresh) << "a step took new memory";
     EXPECT_GE(last.reused - first.reused, 5 * kChannels);
   }

@@ -47,6 +47,31 @@ TEST(SummaryPool, TakesTheSmallestKeptArrayThatHoldsTheBytesInTheSamePages) {
   EXPECT_EQ(pool.GetCounts().usedBytes, 0u);
 }
 
+TEST(SummaryPool, AnArrayTakenAtItsExactSizeComesBackOnlyAtThatSize) {
+  // A container's allocator gives back the size it asked for: an array handed out larger would go
+  // back as smaller than it is. Exact takes reuse only a kept array of the very size, and theirs
+  // serve the other takes as any kept array does.
+  vt::SummaryPool pool;
+  void* const block = pool.TakeExact(500);
+  ASSERT_NE(block, nullptr);
+  pool.GiveExact(block, 500);
+  vt::SummaryPool::Counts counts = pool.GetCounts();
+  void* const other = pool.TakeExact(400);  // the kept 500 bytes are not handed out for 400
+  EXPECT_NE(other, block);
+  EXPECT_EQ(pool.GetCounts().fresh, counts.fresh + 1);
+  EXPECT_EQ(pool.TakeExact(500), block);
+  EXPECT_EQ(pool.GetCounts().reused, counts.reused + 1);
+  pool.GiveExact(block, 500);
+  vt::SummaryPool::Array a = pool.Take(300, Pages::kSmall);
+  EXPECT_EQ(a.data, block);
+  EXPECT_EQ(a.bytes, 500u);
+  pool.Give(&a);
+  pool.GiveExact(other, 400);
+  counts = pool.GetCounts();
+  EXPECT_EQ(counts.usedBytes, 0u);
+  EXPECT_EQ(counts.keptBytes, 900u);
+}
+
 TEST(SummaryPool, KeepsNoMoreThanItsLimitOnceNothingIsInUse) {
   // Three arrays of just over half the limit each, of either pages (never touched: they take
   // address space, not memory).
