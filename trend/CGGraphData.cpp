@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kBatch = 256;
 
-// The column of each sample of an every-sample buffer, as the time axis maps the sample's time.
+// The column of each sample of an every-sample buffer (and of each pair's edges), as the time axis
+// maps the sample's time.
 // The axis maps a time through its whole seconds and fraction and a division by the span; the
 // same column comes from the sample's offset in plain seconds times columns per second, but for
 // rounding: that estimate is within a small error of the axis's value, so a sample whose estimate
@@ -43,8 +44,10 @@ class SampleColumns {
     }
   }
 
-  int Of(int64_t i) const {
-    const double s = first_ + double(i) * interval_;
+  int Of(int64_t i) const { return OfSeconds(first_ + double(i) * interval_); }
+
+  // The column of the time s seconds (as vt::TimeFromSeconds takes it).
+  int OfSeconds(double s) const {
     const double span = s - start_;
     if (perSecond_ > 0 && span > 2e-4 && s < 9.0e18) {
       const double x = span * perSecond_;
@@ -230,7 +233,10 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
   const double interval = buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0;
   const double first = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
   const int64_t n = buffer.StoredCount() - 1;
-  const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
+  const CGNgTAxis::Columns axis = m_timeAxis->ColumnsOf(target.print);
+  // Each pair's edges are mapped as the axis maps their times, most of them without building the
+  // times (a hundred traces of a few hundred pairs each are drawn at every step).
+  const SampleColumns columns(axis, buffer);
   const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
   for (int64_t i = 0; i <= n; ++i) {
     const uint16_t status = buffer.m_status[i];
@@ -239,10 +245,9 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
                  &skip);
     if (skip) continue;
     const double ts = first + double(i) * interval;
-    const PreciseTime t = vt::TimeFromSeconds(ts);
-    const PreciseTime previous = ts > interval ? vt::TimeFromSeconds(ts - interval) : PreciseTime{};
-    int left = columns.X(previous) + target.origin.x - half;
-    const int right = columns.X(t) + target.origin.x + half;
+    int left =
+        (ts > interval ? columns.OfSeconds(ts - interval) : axis.X(PreciseTime{})) + target.origin.x - half;
+    const int right = columns.OfSeconds(ts) + target.origin.x + half;
     if (right == left) --left;
     y1 = std::clamp(y1 + target.origin.y, -6553, 6553);
     y2 = std::clamp(y2 + target.origin.y, -6553, 6553);

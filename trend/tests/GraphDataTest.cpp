@@ -346,6 +346,25 @@ void DrawPlainly(vt::DeviceContext* dc, const CGNgGraphData& trace, CGNgYAxis* y
       open = true, last = p;
     }
     end();
+  } else if (b.m_fillMode == NgFillMode::kPairs) {
+    // Each pair a bar from the column of the time before it to its own, both times built whole.
+    const double first = PreciseTime::ToSeconds(b.m_firstSampleTime);
+    const double interval = b.m_channel->GetSampleInterval();
+    const int half = (penWidth + 1) / 2;
+    for (int64_t i = 0; i < b.StoredCount(); ++i) {
+      int y1 = 0, y2 = 0, skip = 0;
+      yAxis->ValuePairToPixels(b.m_min[i], NgFirstState(b.m_status[i]), b.m_max[i],
+                               NgSecondState(b.m_status[i]), &y1, &y2, &skip);
+      if (skip) continue;
+      const double ts = first + double(i) * interval;
+      const PreciseTime before = ts > interval ? vt::TimeFromSeconds(ts - interval) : PreciseTime{};
+      int left = trace.m_timeAxis->TimeToX(before) + o.x - half;
+      const int right = trace.m_timeAxis->TimeToX(vt::TimeFromSeconds(ts)) + o.x + half;
+      if (right == left) --left;
+      y1 = std::clamp(y1 + o.y, -6553, 6553), y2 = std::clamp(y2 + o.y, -6553, 6553);
+      dc->FillSolidRect(vt::Rect{left, std::min(y1, y2) - half, right, std::max(y1, y2) + half + 1},
+                        trace.m_colour);
+    }
   } else {
     ASSERT_EQ(b.m_fillMode, NgFillMode::kColumns);
     vt::Rect a;
@@ -391,7 +410,8 @@ int DifferentPixels(const vt::Bitmap& a, const vt::Bitmap& b, vt::Point* first) 
 // and its off-scale columns given as runs, puts the same pixels as the plainest drawing: samples
 // on column edges, gaps, a lone sample, every sample in one column, values past either edge of
 // the scale and far beyond it, the plot's clip cutting lines and bars, thin and wide pens, and
-// scaled surfaces.
+// scaled surfaces; min/max pairs as columns, and as bars between their times (their edges found
+// the same way).
 TEST_F(TraceTest, TracesDrawTheSamePixelsAsThePlainestDrawing) {
   struct Case {
     const char* what;
@@ -399,6 +419,7 @@ TEST_F(TraceTest, TracesDrawTheSamePixelsAsThePlainestDrawing) {
     double from, to;  // the shown range, seconds from the data start (plot width 300)
     int axisWidth;    // the time axis's width when drawn (300 unless the plot changed since)
     double interval = 1.0;
+    NgFillMode mode = NgFillMode::kSamples;  // what the buffer's fill comes to
   } cases[] = {
       {"four samples a column", DATA_SINGLE, 0, 1196, 300},
       {"two samples a column, fractional start", DATA_SINGLE, 3.3, 601.7, 300},
@@ -410,7 +431,12 @@ TEST_F(TraceTest, TracesDrawTheSamePixelsAsThePlainestDrawing) {
       {"on the edges, three a column", DATA_SINGLE, 0.3, 90.3, 300, 0.1},
       {"on the edges, four a column", DATA_SINGLE, 0.03, 30.03, 300, 0.03},
       {"on the edges, hundredths", DATA_SINGLE, 0.01, 9.01, 300, 0.01},
-      {"columns", DATA_PAIRS, 0, 5000, 300},
+      {"columns", DATA_PAIRS, 0, 5000, 300, 1.0, NgFillMode::kColumns},
+      // Pairs drawn as bars from the time before each to its own, their edges on columns.
+      {"pairs, fewer than columns", DATA_PAIRS, 17, 137, 300, 1.0, NgFillMode::kPairs},
+      {"pairs, fractional start", DATA_PAIRS, 3.3, 203.7, 300, 1.0, NgFillMode::kPairs},
+      {"pairs on the edges, hundredths", DATA_PAIRS, 0.01, 2.01, 300, 0.01, NgFillMode::kPairs},
+      {"pairs on the edges, tenths", DATA_PAIRS, 0.3, 20.3, 300, 0.1, NgFillMode::kPairs},
   };
   const vt::Rect plotRect{10, 20, 310, 121};
   const vt::Rect clips[] = {plotRect, vt::Rect{60, 45, 250, 90}};
@@ -436,9 +462,7 @@ TEST_F(TraceTest, TracesDrawTheSamePixelsAsThePlainestDrawing) {
           trace->m_buffer->m_keyStart = PreciseTime{};
           axis->SetBounds(10, 126, 300, 8);
           Show(c.from, c.to);
-          ASSERT_EQ(trace->m_buffer->m_fillMode,
-                    c.kind == DATA_PAIRS ? NgFillMode::kColumns : NgFillMode::kSamples)
-              << c.what;
+          ASSERT_EQ(trace->m_buffer->m_fillMode, c.mode) << c.what;
           axis->SetBounds(10, 126, c.axisWidth, 8);
           trace->SetPenWidth(penWidth);
           Surface drawn(ratio, clip), plain(ratio, clip);
