@@ -41,6 +41,8 @@ namespace {
 
 constexpr int kMsgLongProcessing = 10016;
 constexpr int kMsgProcessingFailed = 10220;
+// Where the import list cannot book what was moved: the box an import shows for it too.
+constexpr int kMsgAreaAccessFailed = 10216;
 constexpr uint32_t kIdsExportFolderTitle = 201;
 constexpr size_t kAskAbove = 500;
 
@@ -154,8 +156,25 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
     std::fprintf(stderr, "vantrel: the bookings cannot be kept: %s\n", outcome.unbookedReason.c_str());
   if (outcome.logFailed) std::fprintf(stderr, "vantrel: the operation log lacks lines of the moved files\n");
   const size_t failed = outcome.failed;
+  // A moved file the import list could not book may be taken in again by an automatic import (a
+  // file moved to the deleted data, say): the window tells it as an import tells its list's
+  // trouble, naming what stands in the way, so that the user can mend it.
+  std::string listTrouble = session ? m_importManager->GetListProblem() : std::string();
+  auto tell = [&listTrouble](const std::string& line) {
+    if (listTrouble.find(line) == std::string::npos) listTrouble += (listTrouble.empty() ? "" : "\n") + line;
+  };
+  if (outcome.listFailed)
+    tell(vt::FormatC("the import list lacks the bookings of %zu moved files (%zu kept for the next run)",
+                     outcome.owed + outcome.unbooked, outcome.owed));
+  if (!outcome.unbookedReason.empty()) tell("the bookings cannot be kept: " + outcome.unbookedReason);
 
   if (session) m_importManager->CloseSession();
+  // Told while the program is still busy, so that no automatic run starts meanwhile to tell it
+  // again.
+  if (!listTrouble.empty() && !m_sessionEnding && (outcome.moved > 0 || outcome.listFailed)) {
+    progress.Close();
+    DisplayMessage2(frame, kMsgAreaAccessFailed, vt::kMbOk, listTrouble.c_str());
+  }
   m_busy = wasBusy;
   if (importRan && !m_sessionEnding && m_settings && m_settings->IsAutoImportConfigured())
     StartAutoImport(IMPORT_MODE_AUTOMATIC, false, false);

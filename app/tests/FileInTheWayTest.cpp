@@ -3,10 +3,11 @@
 // in a box of "Access to the management area was not possible.", where the program tells the
 // storage's trouble: at the start, before the storage-management dialog shows the storage in
 // trouble (the index's journal), or at the end of the import that could book nothing (the import
-// list's journal).
+// list's journal), or after data deleted in the window that the import list could not book.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +103,40 @@ TEST_F(FileInTheWayTest, TheWindowNamesAFifoBesideADatabaseAndWhatToDo) {
     Stop();
     ASSERT_TRUE(vt::DeleteFile(fifo));
   }
+}
+
+// Deleting data from the window (to the deleted data, back, and for good) books each move in the
+// import list, so that an automatic import does not take a deleted file in again: where the list
+// cannot book it (a FIFO at its journal's name), the window says so in the same box and names
+// what stands in the way, as the import does, once the files have moved.
+TEST_F(FileInTheWayTest, DeletingDataInTheWindowNamesWhatKeepsTheImportListFromBookingIt) {
+  Start();
+  ASSERT_NE(app_->m_currentStorage, nullptr);
+  const std::string storage = app_->m_currentStorage->GetFolder();
+  const std::string in = root_ + "/in";
+  ASSERT_TRUE(vt::CreateFolders(in));
+  Import(vt_test::WriteRecordings(in, 1));
+  std::vector<std::string> stored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(vt::JoinPath(storage, "FILES")))
+    if (entry.is_regular_file()) stored.push_back(entry.path().string().substr(storage.size() + 1));
+  ASSERT_EQ(stored.size(), 1u);
+  Stop();
+  const std::string fifo = vt::JoinPath(storage, "importlist.db-journal");
+  vt::DeleteFile(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  Start();
+  vt::MessageBoxCapture boxes;
+  EXPECT_TRUE(app_->MoveFilesToTrash(stored));
+  EXPECT_TRUE(vt::RunPostedCalls());
+  const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 1u) << "the unbooked move was not told";
+  const std::string& text = shown.front().request.text;
+  EXPECT_NE(text.find("Access to the management area was not possible."), std::string::npos) << text;
+  EXPECT_NE(text.find(fifo + " is a FIFO, not a regular file: remove it"), std::string::npos) << text;
+  EXPECT_NE(text.find("the import list lacks the bookings of 1 moved files"), std::string::npos) << text;
+  Stop();
+  ASSERT_TRUE(vt::DeleteFile(fifo));
 }
 
 }  // namespace
