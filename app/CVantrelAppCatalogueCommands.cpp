@@ -167,6 +167,9 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
     tell(vt::FormatC("the import list lacks the bookings of %zu moved files (%zu kept for the next run)",
                      outcome.owed + outcome.unbooked, outcome.owed));
   if (!outcome.unbookedReason.empty()) tell("the bookings cannot be kept: " + outcome.unbookedReason);
+  // Something put where the list's journal goes after the list opened fails its bookings alone.
+  if (outcome.listFailed && session)
+    for (const std::string& why : m_importManager->ListFilesInTheWay()) tell(why);
 
   if (session) m_importManager->CloseSession();
   // Told while the program is still busy, so that no automatic run starts meanwhile to tell it

@@ -183,11 +183,7 @@ void CVTImportManager::OpenSession(const std::function<bool()>& stopWanted) {
       listFailed_ = true;
       listLines.emplace_back(vt::LOG_IMPORT_LIST_NOT_OPEN, importListPath_);
       listProblem_ = "the import list " + importListPath_ + " cannot be opened";
-      // The list's own files that the engine refused (a FIFO at its journal's name, say).
-      for (const vtstore::SRefusedDatabaseFile& refused : vtstore::RefusedDatabaseFiles()) {
-        if (refused.path != importListPath_ && !refused.path.starts_with(importListPath_ + "-")) continue;
-        if (vt::FileKindAt(refused.path) != refused.kind) continue;  // gone since
-        const std::string why = vt::InTheWayText(refused.path, refused.kind);
+      for (const std::string& why : ListFilesInTheWay()) {
         listLines.emplace_back(vt::LOG_IMPORT_LIST_REASON, why);
         listProblem_ += ": " + why;
       }
@@ -277,10 +273,32 @@ bool CVTImportManager::Begin() {
 
 bool CVTImportManager::Step() { return RunImport(); }
 
+std::vector<std::string> CVTImportManager::ListFilesInTheWay() const {
+  // The list's own files that the engine refused (a FIFO at its journal's name, say).
+  std::vector<std::string> told;
+  for (const vtstore::SRefusedDatabaseFile& refused : vtstore::RefusedDatabaseFiles()) {
+    if (refused.path != importListPath_ && !refused.path.starts_with(importListPath_ + "-")) continue;
+    if (vt::FileKindAt(refused.path) != refused.kind) continue;  // gone since
+    told.push_back(vt::InTheWayText(refused.path, refused.kind));
+  }
+  return told;
+}
+
 void CVTImportManager::End() {
   if (!ranImport_ && IsStopRequested() && LogStart()) Log(vt::LOG_DISTURB_IMPORT);
   // Nothing is left to flush here: each import's copy, folder and commit, and each booking, are on
   // disk before the next step counts on them, and a failed flush fails its own file.
+  EndBookings();
+  // Bookings that failed in the run with the list open (something put where its journal goes
+  // meanwhile) are told with what stands in the way, as a list that could not open is.
+  if (listFailed_ && listProblem_.empty() && list_ && list_->IsOpen()) {
+    for (const std::string& why : ListFilesInTheWay()) {
+      if (listProblem_.empty())
+        listProblem_ = "the import list " + importListPath_ + " could not book this run";
+      Log(vt::LOG_IMPORT_LIST_REASON, &why);
+      listProblem_ += ": " + why;
+    }
+  }
   CloseSession();
   if (callback_) callback_(userData_);
 }

@@ -141,9 +141,13 @@ class CVTImportManager : public CZThread {
   // Whether the import list could not be opened or lacks an outcome the run booked: a failed run.
   bool ListFailed() const { return listFailed_; }
   // Why the session's import list failed as it opened (it could not be opened, or the bookings
-  // an earlier session owed were not made), in words that name the file in the way where one is;
-  // empty when it did not. The log holds the same.
+  // an earlier session owed were not made), in words that name the file in the way where one is,
+  // or, once a run has ended, why its bookings failed where something stands in the way of the
+  // list's files; empty when it did not. The log holds the same.
   const std::string& GetListProblem() const { return listProblem_; }
+  // What stands where the import list's own files go (a FIFO at its journal's name, say) that the
+  // database engine refused, each told with what to do; empty when nothing does.
+  std::vector<std::string> ListFilesInTheWay() const;
   // Whether a stop asked for while the session opened ended the making of the owed bookings,
   // leaving the rest owed.
   bool SettleStopped() const { return settleStopped_; }

@@ -840,6 +840,31 @@ TEST_F(ImportWorkerTest, ADamagedImportListIsSetAsideAndMadeAnew) {
             (std::vector<std::string>{"I[10314] : START AUTOMATIC IMPORT", "I[10316] : FINISH IMPORT"}));
 }
 
+TEST_F(ImportWorkerTest, WhatIsPutWhereTheListsJournalGoesDuringARunIsNamedWithItsFailedBookings) {
+  // The list opens whole; a FIFO put in place of its journal before the first booking fails the
+  // run's bookings: the run says why, naming it and what to do, in its problem and its log.
+  const std::string a = Good("A.DAE", 1);
+  const std::string journal = vt::JoinPath(folder_, "importlist.db-journal");
+  bool put = false;
+  worker_.SetLookIn([&](const char* point) {
+    if (std::string(point) != "opened" || put) return;
+    vt::DeleteFile(journal);  // the list keeps its journal's file between writes
+    put = ::mkfifo(journal.c_str(), 0600) == 0;
+  });
+  table_[0] = {true, false, sources_, 0};
+  Run(IMPORT_MODE_AUTOMATIC);
+  worker_.SetLookIn({});
+  ASSERT_TRUE(put);
+  const std::string why = journal + " is a FIFO, not a regular file: remove it";
+  EXPECT_TRUE(worker_.ListFailed());
+  EXPECT_NE(worker_.GetListProblem().find(why), std::string::npos) << worker_.GetListProblem();
+  const std::vector<std::string> lines = NewLogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find(why) != std::string::npos;
+  })) << ::testing::PrintToString(lines);
+  ASSERT_TRUE(vt::DeleteFile(journal));
+}
+
 TEST(ImportWorkerNames, DataFilesAreKnownByTheirExtension) {
   const std::pair<const char*, bool> cases[] = {
       {"A.DAE", true}, {"a.dae", true},      {"B.DAD", true},        {"C.DEV", true},
