@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <new>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -22,6 +25,48 @@ std::function<void(const CVTFile&)>& ReadHook() {
 }  // namespace
 
 void CVTFile::SetReadHookForTests(std::function<void(const CVTFile&)> hook) { ReadHook() = std::move(hook); }
+
+namespace {
+
+// The column arrays of the last file let go that had read columns, for the next file that reads
+// some: a graph window's files go with the window, and the next window's reads (a block of a
+// hundred channels at a zoom in, megabytes of arrays) then fill arrays the process holds rather
+// than pages the kernel must clear first. One set is kept, the size of one range's read.
+struct SpareColumns {
+  std::mutex lock;
+  std::unique_ptr<vt::CVTColumns> columns;
+};
+
+SpareColumns& Spare() {
+  // Never destroyed: a file let go during the process's exit still gives its arrays here.
+  static SpareColumns* spare = new SpareColumns;
+  return *spare;
+}
+
+}  // namespace
+
+void CVTFile::TakeSpareColumns() {
+  if (m_columnsTaken) return;
+  m_columnsTaken = true;
+  SpareColumns& spare = Spare();
+  std::lock_guard<std::mutex> lock(spare.lock);
+  if (spare.columns) {
+    m_columns = std::move(*spare.columns);
+    spare.columns.reset();
+  }
+}
+
+void CVTFile::GiveSpareColumns() {
+  if (m_columns.GetChannelCount() == 0) return;  // never read: nothing worth keeping
+  SpareColumns& spare = Spare();
+  std::lock_guard<std::mutex> lock(spare.lock);
+  if (spare.columns) return;
+  try {
+    spare.columns = std::make_unique<vt::CVTColumns>(std::move(m_columns));
+  } catch (const std::bad_alloc&) {
+    // Nothing kept: the next file takes new arrays.
+  }
+}
 
 namespace {
 
@@ -55,7 +100,10 @@ bool Within(TickTime t, TickTime from, TickTime to) { return !(t < from || t > t
 
 CVTFile::CVTFile(CVTDataStorage* storage) { m_storage = storage; }
 
-CVTFile::~CVTFile() { Unload(); }
+CVTFile::~CVTFile() {
+  Unload();
+  GiveSpareColumns();
+}
 
 int CVTFile::Init(const std::string& relativePath, int64_t fileId, int64_t batchId, int64_t recordCount,
                   int timeChangeCount, const vt::Guid& batchGuid, TickTime start, TickTime end,
@@ -376,6 +424,7 @@ int CVTFile::ReadColumnsOfBlock(const std::vector<int>& channelNos, TickTime fro
   if (int r = WindowOfBlock(m_columnIndexes[0], block, from, to, &start, &count); r != STORE_OK || count == 0)
     return r;
   if (ReadHook()) ReadHook()(*this);
+  TakeSpareColumns();
   for (int64_t done = 0; done < count;) {
     const int n = int(std::min<int64_t>(rangeRecords, count - done));
     if (const int r = reader->ReadColumns(m_columnIndexes, int(start + done), n, &m_columns); r != 0)

@@ -156,7 +156,13 @@ class CVTFile : public CVTFileInterface {
   std::vector<TickTime> m_blockStartTimes;
   std::vector<TickTime> m_blockEndTimes;
 
-  vt::CVTColumns m_columns;  // the ranges of ReadColumns, kept from call to call
+  // The column arrays of a file let go before (GiveSpareColumns) serve this one's first read, and
+  // this one's serve the next file once it goes.
+  void TakeSpareColumns();
+  void GiveSpareColumns();
+
+  vt::CVTColumns m_columns;     // the ranges of ReadColumns, kept from call to call
+  bool m_columnsTaken = false;  // TakeSpareColumns has run
   std::vector<int> m_columnIndexes, m_columnPlaces;
 
   static std::atomic<int> s_openReaders;

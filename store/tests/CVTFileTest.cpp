@@ -338,6 +338,32 @@ TEST_F(CVTFileTest, DisplayDataKeepMinimumAndMaximum) {
   EXPECT_EQ(hi, 51);  // the generator's maximum is the minimum plus 50
 }
 
+TEST_F(CVTFileTest, AFileLetGoLeavesItsColumnArraysToTheNextFileThatReadsColumns) {
+  // A graph window's files go with the window; the next window's column reads fill the arrays the
+  // last file had, not new ones, and read what the file holds.
+  Store(RecordingFile(1, 2, 40, T, 500, 2), "ONE.DAE");
+  const auto readColumns = [&](const int32_t** values, std::vector<int32_t>* read) {
+    CVTBatch batch(&storage_);
+    ASSERT_EQ(batch.Load(RecordingGuid(1)), STORE_OK);
+    ASSERT_EQ(batch.GetFile(0)->ReadColumns({1, 2}, MsTime(T), MsTime(T + 20000), 0, 16,
+                                            [&](const vt::SColumnPiece& piece) {
+                                              const vt::CVTColumns::Column& c = piece.columns->GetColumn(0);
+                                              if (read->empty()) *values = c.values.data();
+                                              read->insert(read->end(), c.values.begin(),
+                                                           c.values.begin() + piece.count);
+                                              return true;
+                                            }),
+              STORE_OK);
+  };
+  const int32_t *first = nullptr, *second = nullptr;
+  std::vector<int32_t> one, two;
+  ASSERT_NO_FATAL_FAILURE(readColumns(&first, &one));
+  ASSERT_NO_FATAL_FAILURE(readColumns(&second, &two));
+  EXPECT_EQ(second, first) << "the second file took new arrays";
+  EXPECT_EQ(two, one);
+  EXPECT_EQ(one.size(), 40u);
+}
+
 TEST_F(CVTFileTest, HeaderInformationComesFromTheReader) {
   recgen::NewerFile model = RecordingFile(1, 1, 10, T, 1000);
   model.batch.hasBatchInfo = 1;
