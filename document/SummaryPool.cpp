@@ -25,15 +25,20 @@ SummaryPool::~SummaryPool() {
   for (const auto& [bytes, data] : kept_[Index(Pages::kSmall)]) ::operator delete(data);
 }
 
-SummaryPool::Array SummaryPool::Take(std::size_t bytes, Pages pages) {
+SummaryPool::Array SummaryPool::Take(std::size_t bytes, Pages pages) { return TakeKept(bytes, pages, false); }
+
+void* SummaryPool::TakeExact(std::size_t bytes) { return TakeKept(bytes, Pages::kSmall, true).data; }
+
+SummaryPool::Array SummaryPool::TakeKept(std::size_t bytes, Pages pages, bool exact) {
   if (bytes == 0) bytes = 1;
   const std::size_t k = Index(pages);
   std::lock_guard<std::mutex> lock(mutex_);
   Array a;
   a.pages = pages;
   // A kept array more than twice as large is left for a request of its size (an edge store's
-  // arrays are not spent on a plan's vector).
-  if (auto it = kept_[k].lower_bound(bytes); it != kept_[k].end() && it->first / 2 <= bytes) {
+  // arrays are not spent on a plan's vector); an exact take is served only by the very size.
+  auto it = exact ? kept_[k].find(bytes) : kept_[k].lower_bound(bytes);
+  if (it != kept_[k].end() && it->first / 2 <= bytes) {
     a.bytes = it->first;
     a.data = it->second;
     kept_[k].erase(it);
@@ -52,25 +57,6 @@ SummaryPool::Array SummaryPool::Take(std::size_t bytes, Pages pages) {
   }
   usedBytes_[k] += a.bytes;
   return a;
-}
-
-void* SummaryPool::TakeExact(std::size_t bytes) {
-  if (bytes == 0) bytes = 1;
-  const std::size_t k = Index(Pages::kSmall);
-  std::lock_guard<std::mutex> lock(mutex_);
-  void* data = nullptr;
-  if (auto it = kept_[k].find(bytes); it != kept_[k].end()) {
-    data = it->second;
-    kept_[k].erase(it);
-    keptBytes_[k] -= bytes;
-    ++reused_;
-  } else {
-    data = ::operator new(bytes, std::nothrow);
-    if (data == nullptr) return nullptr;
-    ++fresh_;
-  }
-  usedBytes_[k] += bytes;
-  return data;
 }
 
 void SummaryPool::GiveExact(void* data, std::size_t bytes) {

@@ -78,6 +78,9 @@ class SummaryPool {
   SummaryPool& operator=(const SummaryPool&) = delete;
 
  private:
+  // Take's and TakeExact's one way: a kept array of those pages (of the very size when exact),
+  // else new memory.
+  Array TakeKept(std::size_t bytes, Pages pages, bool exact);
   // Gives kept arrays back to the system while more than kKeptLimit is kept (lock held).
   void Trim();
 

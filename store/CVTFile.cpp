@@ -46,8 +46,7 @@ SpareColumns& Spare() {
 }  // namespace
 
 void CVTFile::TakeSpareColumns() {
-  if (m_columnsTaken) return;
-  m_columnsTaken = true;
+  if (m_columns.GetChannelCount() != 0) return;  // this file has read columns: it has its own
   SpareColumns& spare = Spare();
   std::lock_guard<std::mutex> lock(spare.lock);
   if (spare.columns) {

@@ -161,8 +161,7 @@ class CVTFile : public CVTFileInterface {
   void TakeSpareColumns();
   void GiveSpareColumns();
 
-  vt::CVTColumns m_columns;     // the ranges of ReadColumns, kept from call to call
-  bool m_columnsTaken = false;  // TakeSpareColumns has run
+  vt::CVTColumns m_columns;  // the ranges of ReadColumns, kept from call to call
   std::vector<int> m_columnIndexes, m_columnPlaces;
 
   static std::atomic<int> s_openReaders;
