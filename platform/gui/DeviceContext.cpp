@@ -228,6 +228,35 @@ void DeviceContext::FillSolidRect(const Rect& r, ColorRef color) {
   FillSolidAround(r, color, 0);
 }
 
+void DeviceContext::FillSolidRects(const Rect* rects, int count, ColorRef color) {
+  if (!rects || count <= 0 || IsNoColor(color)) return;
+  QImage* s = Surface();
+  if (coveredCount_ != 0 || !s || s->isNull()) {
+    for (int i = 0; i < count; ++i) FillSolidRect(rects[i], color);
+    return;
+  }
+  // What FillPixels does for each rectangle, with what is the same for all of them taken once:
+  // each rectangle is cut to the drawable area, the largest part is the one overwritten whole and
+  // the touched box is the union of the parts (as the calls one by one would report them).
+  const Rect area = DrawableArea();
+  if (area.IsEmpty()) return;
+  const double ratio = RatioOf(*s);
+  const uint32_t pixel = ToPixel(color);
+  Rect box{}, largest{};
+  int64_t largestSize = 0;
+  for (int i = 0; i < count; ++i) {
+    const Rect part = IntersectRects(rects[i], area);
+    if (part.IsEmpty()) continue;
+    FillImageRect(*s, ToDevice(part, ratio), pixel);
+    box = UnionRects(box, part);
+    if (const int64_t size = int64_t(part.Width()) * part.Height(); size > largestSize)
+      largest = part, largestSize = size;
+  }
+  if (box.IsEmpty()) return;
+  Overwritten(largest);
+  Touched(box);
+}
+
 void DeviceContext::SetCoveredLater(const Rect* rects, int count) {
   coveredCount_ = 0;
   for (int i = 0; i < count && coveredCount_ < kMaxCovered; ++i)

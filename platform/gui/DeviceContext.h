@@ -101,6 +101,9 @@ class DeviceContext {
   virtual void FillRect(const Rect& r, const Brush& brush);
   // Leaves out the rectangles covered later (SetCoveredLater).
   void FillSolidRect(const Rect& r, ColorRef color);
+  // FillSolidRect of each rectangle in turn, in one colour. A trace's columns are a thousand
+  // fills, each of which would look up the surface, its drawable area and the pixel again.
+  virtual void FillSolidRects(const Rect* rects, int count, ColorRef color);
   // Rectangles that the drawing to come paints over wholly, with pixels that do not depend on
   // what lay there (a gadget's opaque children over its background), or none (count 0): solid
   // fills leave them out, as nothing they would put there is ever seen. Other drawing is not cut.

@@ -42,6 +42,10 @@ void RecordingDc::FillRect(const Rect& rect, const Brush& brush) {
   MemoryDc::FillRect(rect, brush);
 }
 
+void RecordingDc::FillSolidRects(const Rect* rects, int count, ColorRef color) {
+  for (int i = 0; i < count; ++i) FillSolidRect(rects[i], color);
+}
+
 void RecordingDc::LineTo(int32_t x, int32_t y) {
   DcRecord r = Base(DcOp::LineTo);
   r.points = {CurrentPosition(), Point{x, y}};

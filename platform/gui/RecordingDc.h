@@ -55,6 +55,8 @@ class RecordingDc : public MemoryDc {
   Bitmap& Pixels() { return *bitmap_; }
 
   void FillRect(const Rect& r, const Brush& brush) override;
+  // Noted as the fills of each rectangle, one by one.
+  void FillSolidRects(const Rect* rects, int count, ColorRef color) override;
   void LineTo(int32_t x, int32_t y) override;
   void Polyline(const Point* points, int count) override;
   void Polygon(const Point* points, int count) override;
