@@ -135,10 +135,9 @@ void CGNgAlarms::DrawBuffer(vt::DeviceContext* dc, const CGNgDataBuff& buffer, c
   const int rh = R.Height() / 4;
   const double interval = buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0;
   const double t0 = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
-  auto xOf = [&](double seconds) {
-    const PreciseTime t = vt::TimeFromSeconds(seconds);
-    return (target.print ? m_timeAxis->TimeToPrintX(t) : m_timeAxis->TimeToX(t)) + target.originX;
-  };
+  // The axis's mapping is taken once a band, not once an edge of a run.
+  const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
+  auto xOf = [&](double seconds) { return columns.X(vt::TimeFromSeconds(seconds)) + target.originX; };
   const int64_t last = buffer.m_entryCount - 1;
   switch (buffer.m_fillMode) {
     case NgFillMode::kSamples:

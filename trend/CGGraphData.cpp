@@ -3,8 +3,9 @@
 // The screen drawing reads only the buffer and only the entries its last fill stored, in the
 // mode and for the width that fill used, so a width change without a refill never draws column
 // entries as samples, and no entry past the buffer is read. Points of a polyline are collected
-// in a fixed array of 256 and flushed in batches that share their end points. The mappings of
-// times to columns and of values to rows are taken once per trace, not once per sample.
+// in a fixed array of 256 and flushed in batches that share their end points; bars go to the
+// context in batches of 256 too. The mappings of times to columns and of values to rows are
+// taken once per trace, not once per sample.
 #include "trend/CGGraphData.h"
 
 #include <algorithm>
@@ -65,6 +66,29 @@ class SampleColumns {
   double interval_, first_, start_;
   double perSecond_ = 0;  // columns a second; 0 when every sample is mapped by the axis
   double slack_ = 0;
+};
+
+// A trace's bars in one colour, given to the context a batch at a time rather than a fill each.
+class Bars {
+ public:
+  Bars(vt::DeviceContext* dc, vt::ColorRef colour) : dc_(dc), colour_(colour) {}
+  ~Bars() { Flush(); }
+  Bars(const Bars&) = delete;
+  Bars& operator=(const Bars&) = delete;
+  void Add(const vt::Rect& bar) {
+    bars_[count_++] = bar;
+    if (count_ == kBatch) Flush();
+  }
+  void Flush() {
+    if (count_ > 0) dc_->FillSolidRects(bars_, count_, colour_);
+    count_ = 0;
+  }
+
+ private:
+  vt::DeviceContext* dc_;
+  vt::ColorRef colour_;
+  vt::Rect bars_[kBatch];
+  int count_ = 0;
 };
 
 }  // namespace
@@ -209,7 +233,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (k == kBatch) flush();
   };
   const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
-  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
+  const SNgLinearRows rows(m_yAxis->PixelRows(target.print));
   const int64_t n = buffer.StoredCount() - 1;
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
@@ -237,7 +261,8 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
   // Each pair's edges are mapped as the axis maps their times, most of them without building the
   // times (a hundred traces of a few hundred pairs each are drawn at every step).
   const SampleColumns columns(axis, buffer);
-  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
+  const SNgLinearRows rows(m_yAxis->PixelRows(target.print));
+  Bars bars(dc, m_colour);
   for (int64_t i = 0; i <= n; ++i) {
     const uint16_t status = buffer.m_status[i];
     int y1 = 0, y2 = 0, skip = 3;
@@ -251,7 +276,7 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
     if (right == left) --left;
     y1 = std::clamp(y1 + target.origin.y, -6553, 6553);
     y2 = std::clamp(y2 + target.origin.y, -6553, 6553);
-    dc->FillSolidRect(vt::Rect{left, std::min(y1, y2) - half, right, std::max(y1, y2) + half + 1}, m_colour);
+    bars.Add(vt::Rect{left, std::min(y1, y2) - half, right, std::max(y1, y2) + half + 1});
   }
 }
 
@@ -263,13 +288,14 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   // there; neighbours with the same bar are given to the context as one bar, not one a column.
   const std::optional<vt::Rect> clip = dc->ClipRect();
   const int clipTop = clip ? clip->top : INT_MIN, clipBottom = clip ? clip->bottom : INT_MAX;
+  Bars bars(dc, m_colour);
   vt::Rect held{};  // a run of columns outside the clip, not yet given
   bool holding = false, heldAbove = false;
   auto give = [&] {
-    if (holding) dc->FillSolidRect(held, m_colour);
+    if (holding) bars.Add(held);
     holding = false;
   };
-  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
+  const SNgLinearRows rows(m_yAxis->PixelRows(target.print));
   const int64_t last = std::min<int64_t>(N, buffer.StoredCount() - 1);
   for (int64_t i = 0; i <= last; ++i) {
     const uint16_t status = buffer.m_status[i];
@@ -297,7 +323,7 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
       continue;
     }
     if (holding) give();
-    dc->FillSolidRect(bar, m_colour);
+    bars.Add(bar);
   }
   give();
 }
