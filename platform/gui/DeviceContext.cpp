@@ -242,12 +242,18 @@ void DeviceContext::FillSolidRects(const Rect* rects, int count, ColorRef color)
   if (area.IsEmpty()) return;
   const double ratio = RatioOf(*s);
   const uint32_t pixel = ToPixel(color);
+  const bool mono = IsMonoImage(*s);
+  uchar* const bits = mono ? nullptr : s->bits();
+  const qsizetype stride = s->bytesPerLine();
   Rect box{}, largest{};
   int64_t largestSize = 0;
   for (int i = 0; i < count; ++i) {
     const Rect part = IntersectRects(rects[i], area);
     if (part.IsEmpty()) continue;
-    FillImageRect(*s, ToDevice(part, ratio), pixel);
+    if (mono)
+      FillImageRect(*s, ToDevice(part, ratio), pixel);
+    else
+      FillImageBitsRect(bits, stride, ToDevice(part, ratio), pixel);
     box = UnionRects(box, part);
     if (const int64_t size = int64_t(part.Width()) * part.Height(); size > largestSize)
       largest = part, largestSize = size;

@@ -52,6 +52,22 @@ inline void PutImagePixel(QImage& image, int32_t x, int32_t y, uint32_t pixel) {
   }
 }
 
+// The pixels r of a 32-bit image whose bytes start at bits, stride bytes a row; r must lie inside
+// the image. A trend's columns are one pixel wide, so those go down the column with no fill call
+// per row.
+inline void FillImageBitsRect(uchar* bits, qsizetype stride, const Rect& r, uint32_t pixel) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  uchar* line = bits + r.top * stride;
+  const uint32_t value = pixel | 0xFF000000u;
+  if (r.right - r.left == 1) {
+    for (int32_t y = r.top; y < r.bottom; ++y, line += stride)
+      reinterpret_cast<uint32_t*>(line)[r.left] = value;
+    return;
+  }
+  for (int32_t y = r.top; y < r.bottom; ++y, line += stride)
+    std::fill_n(reinterpret_cast<uint32_t*>(line) + r.left, r.right - r.left, value);
+}
+
 // r must lie inside the image.
 inline void FillImageRect(QImage& image, const Rect& r, uint32_t pixel) {
   if (r.left >= r.right || r.top >= r.bottom) return;
@@ -61,18 +77,8 @@ inline void FillImageRect(QImage& image, const Rect& r, uint32_t pixel) {
     return;
   }
   // The pixels are reached from one look at the image's bytes: each row's own look would ask
-  // again whether the image is shared, row by row of every bar of a trend. A trend's columns
-  // are one pixel wide, so those go down the column with no fill call per row.
-  const qsizetype stride = image.bytesPerLine();
-  uchar* line = image.bits() + r.top * stride;
-  const uint32_t value = pixel | 0xFF000000u;
-  if (r.right - r.left == 1) {
-    for (int32_t y = r.top; y < r.bottom; ++y, line += stride)
-      reinterpret_cast<uint32_t*>(line)[r.left] = value;
-    return;
-  }
-  for (int32_t y = r.top; y < r.bottom; ++y, line += stride)
-    std::fill_n(reinterpret_cast<uint32_t*>(line) + r.left, r.right - r.left, value);
+  // again whether the image is shared, row by row of every bar of a trend.
+  FillImageBitsRect(image.bits(), image.bytesPerLine(), r, pixel);
 }
 
 // The halftone of set and clear (HalftoneBitSet's pattern) over the named pixels r, each named

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gui/Bitmap.h"
 #include "platform/gui/DeviceContext.h"
+#include "platform/gui/MemoryDc.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/WindowDc.h"
 #include "platform/gui/qt/Raster.h"
@@ -67,6 +70,22 @@ TEST(FillSolidRects, DrawAndReportWhatTheFillsOneByOneDo) {
       EXPECT_EQ(batch.dc.LargestOverwritten(), single.dc.LargestOverwritten());
       EXPECT_FALSE(batch.dc.Dirty().IsEmpty());
     }
+}
+
+TEST(FillSolidRects, AOneBitBitmapTakesTheFillsAsOneByOne) {
+  const Rect bars[] = {{1, 2, 3, 20}, {5, -4, 6, 8}, {7, 1, 30, 4}, {-3, 25, 50, 40}};
+  for (const ColorRef colour : {Rgb(0, 0, 0), Rgb(250, 250, 250)}) {
+    std::unique_ptr<Bitmap> batchBits = Bitmap::Create(40, 30, 1), singleBits = Bitmap::Create(40, 30, 1);
+    MemoryDc batch, single;
+    batch.SelectBitmap(batchBits.get());
+    single.SelectBitmap(singleBits.get());
+    const ColorRef ground = colour == Rgb(0, 0, 0) ? Rgb(255, 255, 255) : Rgb(0, 0, 0);
+    batch.FillSolidRect(Rect{0, 0, 40, 30}, ground);
+    single.FillSolidRect(Rect{0, 0, 40, 30}, ground);
+    batch.FillSolidRects(bars, 4, colour);
+    for (const Rect& r : bars) single.FillSolidRect(r, colour);
+    EXPECT_EQ(FirstDifference(batchBits->Image(), singleBits->Image()), "");
+  }
 }
 
 TEST(FillSolidRects, ARecordingContextNotesEachFill) {
