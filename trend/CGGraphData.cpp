@@ -233,7 +233,7 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (k == kBatch) flush();
   };
   const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
-  const SNgLinearRows rows(m_yAxis->PixelRows(target.print));
+  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
   const int64_t n = buffer.StoredCount() - 1;
   for (int64_t i = 0; i <= n; ++i) {
     int state = NgFirstState(buffer.m_status[i]);
@@ -261,7 +261,7 @@ void CGNgGraphData::DrawPairs(vt::DeviceContext* dc, const CGNgDataBuff& buffer,
   // Each pair's edges are mapped as the axis maps their times, most of them without building the
   // times (a hundred traces of a few hundred pairs each are drawn at every step).
   const SampleColumns columns(axis, buffer);
-  const SNgLinearRows rows(m_yAxis->PixelRows(target.print));
+  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
   Bars bars(dc, m_colour);
   for (int64_t i = 0; i <= n; ++i) {
     const uint16_t status = buffer.m_status[i];
@@ -295,7 +295,7 @@ void CGNgGraphData::DrawColumns(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     if (holding) bars.Add(held);
     holding = false;
   };
-  const SNgLinearRows rows(m_yAxis->PixelRows(target.print));
+  const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
   const int64_t last = std::min<int64_t>(N, buffer.StoredCount() - 1);
   for (int64_t i = 0; i <= last; ++i) {
     const uint16_t status = buffer.m_status[i];

@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +108,16 @@ struct SNgPixelRows {
     if (std::isnan(y)) return lo;
     return int(std::clamp(y, double(lo), double(hi)));
   }
+  // ClampToInt(top + floor(g), -32768, 32767), the floor taken in integers where that is exact
+  // (a plain processor has no instruction for it, and a trace maps thousands of values).
+  int Row(double g) const {
+    if (g > -1.0e9 && g < 1.0e9) {
+      int64_t below = int64_t(g);  // towards zero: one less where g is negative and not whole
+      below -= double(below) > g ? 1 : 0;
+      return int(std::clamp<int64_t>(top + below, -32768, 32767));
+    }
+    return ClampToInt(top + std::floor(g), -32768, 32767);
+  }
   int Over(bool plus, int* s) const {
     *s = 0;
     const bool inverted = maximum <= minimum;
@@ -126,7 +135,7 @@ struct SNgPixelRows {
       } else if (*s == 0) {
         const double lo = logLower, hi = logUpper;
         const double f = lo == hi ? 0.5 : (std::log10(v) - hi) / (lo - hi);
-        y = ClampToInt(top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
+        y = Row(f * (h - 1) + 0.5);
       } else if (*s == 6) {
         y = Over(true, s);
       } else {
@@ -139,7 +148,7 @@ struct SNgPixelRows {
         return 0;
       }
       const double f = maximum == minimum ? 0.5 : (v - maximum) / (minimum - maximum);
-      y = ClampToInt(top + std::floor(f * (h - 1) + 0.5), -32768, 32767);
+      y = Row(f * (h - 1) + 0.5);
     } else if (*s == 6 || *s == 7) {
       y = Over(*s == 6, s);
     } else {
@@ -171,59 +180,6 @@ struct SNgPixelRows {
       *skip = 3;
     }
   }
-};
-
-// SNgPixelRows::Map of a linear scale with what is the same for every value taken once, for a
-// trace's thousands of values: the same rows to the pixel (values over or under the range and
-// logarithmic scales go to Map itself), the floor taken in integers where the row is near the
-// plot, as a plain processor has no instruction for it.
-class SNgLinearRows {
- public:
-  explicit SNgLinearRows(const SNgPixelRows& rows)
-      : rows_(rows),
-        own_(rows.scaleType != SCALE_LOG && std::abs(rows.top) < kNearRows &&
-             std::abs(rows.bottom) < kNearRows),
-        flat_(rows.maximum == rows.minimum),
-        across_(rows.minimum - rows.maximum),
-        steps_(double(rows.bottom - rows.top - 1)) {}
-
-  int Map(double v, int* s) const {
-    if (!own_ || *s != 0) return rows_.Map(v, s);
-    if (std::isnan(v)) {
-      *s = 3;
-      return 0;
-    }
-    const double g = (flat_ ? 0.5 : (v - rows_.maximum) / across_) * steps_ + 0.5;
-    int y;
-    if (g > -kNear && g < kNear) {
-      int64_t below = int64_t(g);  // towards zero: one less where g is negative and not whole
-      below -= double(below) > g ? 1 : 0;
-      y = int(std::clamp<int64_t>(rows_.top + below, -32768, 32767));
-    } else {
-      y = g > 0 ? 32767 : -32768;  // and no number (an infinite value on a flat scale): as Map
-    }
-    if (rows_.clip) {
-      if (y < rows_.top) y = rows_.top - 1;
-      if (y > rows_.bottom) y = rows_.bottom;
-    }
-    return y;
-  }
-  // SNgPixelRows::MapPair.
-  void MapPair(double v1, int s1, double v2, int s2, int* y1, int* y2, int* skip) const {
-    if (!own_) return rows_.MapPair(v1, s1, v2, s2, y1, y2, skip);
-    *y1 = Map(v1, &s1);
-    *y2 = Map(v2, &s2);
-    *skip = s1 != 0 || s2 != 0 ? 3 : 0;
-  }
-
- private:
-  // Beyond kNear a row is off every plot on rows within kNearRows, whatever its floor.
-  static constexpr double kNear = 1.0e9;
-  static constexpr int kNearRows = 1000000;
-  SNgPixelRows rows_;
-  bool own_;  // a linear scale on rows near enough for the integer floor
-  bool flat_;
-  double across_, steps_;
 };
 
 class CGNgYAxis : public CGYAxis {

@@ -123,52 +123,25 @@ TEST_F(YAxisTest, LinearMappingWithOverRangeAndClip) {
   EXPECT_EQ(skip, 3);
 }
 
-// The mapping a trace takes once for its values gives every value the row the axis's own mapping
-// gives it: on row edges (halves), off the scale either way, for values no scale can show, on
-// flat, inverted and logarithmic scales, clipped or not, and for rows far from the plot.
-TEST(LinearRowsTest, EveryValueTakesTheRowTheAxisGivesIt) {
-  struct Rows {
-    const char* what;
-    int scaleType, clip, top, bottom;
-    double minimum, maximum;
-  };
-  const Rows settings[] = {
-      {"a plot's rows", SCALE_LINEAR, 1, 10, 867, -200, 1800},
-      {"the same unclipped", SCALE_LINEAR, 0, 10, 867, -200, 1800},
-      {"an inverted scale", SCALE_LINEAR, 1, 3, 500, 100, -100},
-      {"rows of one value a pixel", SCALE_LINEAR, 1, 0, 101, 0, 100},
-      {"a flat scale", SCALE_LINEAR, 1, 0, 101, 5, 5},
-      {"a plot scrolled far up", SCALE_LINEAR, 1, -40000, -39000, 0, 1},
-      {"rows beyond the integer floor's reach", SCALE_LINEAR, 0, -1500000000, 1500000000, 0, 1},
-      {"a logarithmic scale", SCALE_LOG, 1, 0, 301, 1, 1000},
-  };
-  std::vector<double> values = {0,   0.5,  1,     5,      50,     99.5,     100,       -100, -200, 1800,
-                                1e9, -1e9, 1e300, -1e300, 1e-300, INFINITY, -INFINITY, NAN,  1,    1000};
-  for (int k = -400; k <= 400; ++k) values.push_back(k * 0.25 + 0.125);  // halves of rows on most scales
-  for (int k = 0; k < 2000; ++k) values.push_back(std::ldexp(double((k * 7919) % 4001) - 2000, (k % 9) - 4));
-  for (const Rows& r : settings) {
+// A value's row takes its floor in integers where that is exact: every position a mapping can give
+// (halves of rows, negative ones, infinities, no number, far beyond the plot) lands on the row the
+// plain floor gives, on plots near and far from the origin.
+TEST(PixelRowsTest, ARowIsThePlainFloorsRow) {
+  std::vector<double> positions = {0,    0.5,  -0.5,  1,        -1,        1e9 - 0.5, -1e9 + 0.5, 1e9,
+                                   -1e9, 1e12, -1e12, INFINITY, -INFINITY, NAN,       32767.5,    -32768.5};
+  for (int k = -4000; k <= 4000; ++k) positions.push_back(k * 0.25);
+  for (int k = 0; k < 2000; ++k)
+    positions.push_back(std::ldexp(double((k * 7919) % 4001) - 2000, (k % 23) - 4));
+  for (const int top : {0, 10, -40000, 2000000000, -1500000000}) {
     SNgPixelRows rows;
-    rows.scaleType = r.scaleType, rows.clip = r.clip, rows.top = r.top, rows.bottom = r.bottom;
-    rows.minimum = r.minimum, rows.maximum = r.maximum;
-    rows.logLower = std::log10(std::max(r.minimum, 1e-300)),
-    rows.logUpper = std::log10(std::max(r.maximum, 1e-300));
-    const SNgLinearRows linear(rows);
+    rows.top = top;
     int differing = 0;
-    for (const double v : values)
-      for (const int state : {0, 6, 7, 3, 9}) {
-        int s1 = state, s2 = state;
-        const int y1 = rows.Map(v, &s1), y2 = linear.Map(v, &s2);
-        if (y1 != y2 || s1 != s2) {
-          if (++differing <= 5)
-            ADD_FAILURE() << r.what << ": " << v << " in state " << state << " -> " << y1 << "/" << s1
-                          << " against " << y2 << "/" << s2;
-        }
-      }
-    EXPECT_EQ(differing, 0) << r.what;
-    int a1, a2, askip, b1, b2, bskip;
-    rows.MapPair(0.25, 0, 1e30, 0, &a1, &a2, &askip);
-    linear.MapPair(0.25, 0, 1e30, 0, &b1, &b2, &bskip);
-    EXPECT_EQ((std::vector<int>{a1, a2, askip}), (std::vector<int>{b1, b2, bskip})) << r.what;
+    for (const double g : positions) {
+      const int plain = SNgPixelRows::ClampToInt(top + std::floor(g), -32768, 32767);
+      if (rows.Row(g) != plain && ++differing <= 5)
+        ADD_FAILURE() << "top " << top << ", " << g << ": " << rows.Row(g) << " against " << plain;
+    }
+    EXPECT_EQ(differing, 0) << top;
   }
 }
 
