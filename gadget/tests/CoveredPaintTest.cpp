@@ -15,6 +15,7 @@
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/MemoryDc.h"
 #include "platform/gui/qt/Raster.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 
 namespace gadget_test {
 namespace {
@@ -42,7 +43,7 @@ class BufferRoot : public CGSkRoot {
 class CoveredPaintTest : public GadgetEnv {
  protected:
   // The root's tree painted into a new picture whose pixels were background.
-  QImage PaintOver(CGPrimitive* root, uint32_t background) {
+  vt::Raster PaintOver(CGPrimitive* root, uint32_t background) {
     auto bitmap = vt::Bitmap::Create(kWidth, kHeight, 32);
     bitmap->Image().fill(background);
     vt::MemoryDc dc;
@@ -53,14 +54,6 @@ class CoveredPaintTest : public GadgetEnv {
   }
   Log log;
 };
-
-// Where two pictures differ first, as "x,y" (empty: nowhere).
-std::string FirstDifference(const QImage& a, const QImage& b) {
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) return std::to_string(x) + "," + std::to_string(y);
-  return {};
-}
 
 TEST_F(CoveredPaintTest, TreesPaintTheSamePixelsOverAnyBackground) {
   struct Case {
@@ -104,8 +97,8 @@ TEST_F(CoveredPaintTest, TreesPaintTheSamePixelsOverAnyBackground) {
     root->SetBounds(0, 0, kWidth, kHeight);
     c.build(root, &log);
     root->LayoutTree();
-    const QImage magenta = PaintOver(root, 0xFFFF00FFu), cyan = PaintOver(root, 0xFF00FFFFu);
-    EXPECT_EQ(FirstDifference(magenta, cyan), "");
+    const vt::Raster magenta = PaintOver(root, 0xFFFF00FFu), cyan = PaintOver(root, 0xFF00FFFFu);
+    EXPECT_EQ(vt::FirstDifferingPixel(magenta, cyan), "");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/qt/Raster.h"
 
 namespace vt {
 
@@ -75,6 +76,14 @@ ColorRef HostFrontPixel(const HostWindow& host, Point client) {
   const QImage& image = widget->FrontImage();
   if (!image.rect().contains(client.x, client.y)) return kNoColor;
   return FromPixel(image.pixel(client.x, client.y));
+}
+
+std::string FirstDifferingPixel(const Raster& a, const Raster& b) {
+  if (a.size() != b.size()) return "size";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return std::to_string(x) + "," + std::to_string(y);
+  return {};
 }
 
 }  // namespace vt

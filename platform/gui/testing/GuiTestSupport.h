@@ -3,12 +3,15 @@
 // would, event processing and the window's front pixels.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/gui/Color.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/HostWindow.h"
 
 namespace vt {
+
+class Raster;
 
 // The Qt application for a test run, on the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise. One per process, made before anything that draws text.
@@ -38,6 +41,9 @@ void ProcessGuiEvents();
 bool RunPostedCalls(int links = 4, int timeoutMs = 30000);
 // A pixel of the window's front image; kNoColor outside.
 ColorRef HostFrontPixel(const HostWindow& host, Point client);
+// Where two pictures first differ, as "x,y" in device pixels, or "size" when their sizes do;
+// empty when they are the same.
+std::string FirstDifferingPixel(const Raster& a, const Raster& b);
 
 // Held over a test that takes the program's road to its end (the end of the session quits the
 // loop): a quit outside the application's own loop marks the thread so that every loop started

@@ -14,6 +14,7 @@
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/WindowDc.h"
 #include "platform/gui/qt/Raster.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 
 namespace vt {
 namespace {
@@ -28,13 +29,6 @@ struct Front {
   Raster image;
   WindowDc dc;
 };
-
-std::string FirstDifference(const QImage& a, const QImage& b) {
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) return std::to_string(x) + "," + std::to_string(y);
-  return {};
-}
 
 TEST(FillSolidRects, DrawAndReportWhatTheFillsOneByOneDo) {
   // A trace's bars: inside, across the clip's edges, wholly above and below it (off the scale),
@@ -65,7 +59,7 @@ TEST(FillSolidRects, DrawAndReportWhatTheFillsOneByOneDo) {
       }
       batch.dc.FillSolidRects(bars.data(), int(bars.size()), kFill);
       for (const Rect& r : bars) single.dc.FillSolidRect(r, kFill);
-      EXPECT_EQ(FirstDifference(batch.image, single.image), "");
+      EXPECT_EQ(FirstDifferingPixel(batch.image, single.image), "");
       EXPECT_EQ(batch.dc.Dirty(), single.dc.Dirty());
       EXPECT_EQ(batch.dc.LargestOverwritten(), single.dc.LargestOverwritten());
       EXPECT_FALSE(batch.dc.Dirty().IsEmpty());
@@ -84,7 +78,7 @@ TEST(FillSolidRects, AOneBitBitmapTakesTheFillsAsOneByOne) {
     single.FillSolidRect(Rect{0, 0, 40, 30}, ground);
     batch.FillSolidRects(bars, 4, colour);
     for (const Rect& r : bars) single.FillSolidRect(r, colour);
-    EXPECT_EQ(FirstDifference(batchBits->Image(), singleBits->Image()), "");
+    EXPECT_EQ(FirstDifferingPixel(batchBits->Image(), singleBits->Image()), "");
   }
 }
 
