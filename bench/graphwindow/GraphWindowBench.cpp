@@ -15,20 +15,26 @@
 // measured three times, alternately, with everything let go in between (the batch's summaries go
 // with the last channel bound to it); the best of each counts. The window should cost little
 // beside its data and its traces.
-// Then the time-scale table is swept in a window opened afresh, three times: every Zoom in and
-// Zoom out step from the finest scale to the coarsest and back, and a scroll by a page at each
-// scale on the way back, each until the window has painted. Beside each sweep, before or after it
-// by turns (the window's first in the first run), fresh bindings refill their buffers over the same
-// ranges in the same order, each refill timed; every sweep starts in memory handed back to the
+// Then the time-scale table is swept in a window opened afresh, once untimed (the process's first
+// sweep, in memory taken afresh) and three times timed: every Zoom in and Zoom out step from the
+// finest scale to the coarsest and back, and a scroll by a page at each scale on the way back,
+// each until the window has painted. Beside each timed sweep, before or after it by turns (the
+// window's first in the first run), fresh bindings refill their buffers over the same ranges in
+// the same order, each refill timed; every sweep starts in memory handed back to the
 // system and after a wait (kSettle), so that neither builds in pages the other touched. The
 // bindings share their summaries as the window's channels do, so a step that shows blocks never
 // shown before reads and summarises them in both. No step should cost much more than the bindings' refill of
 // the first range, or of the same step where that reads more: the worst step's best time against
 // the larger of the two is printed last (the slowest step against the first range's refill as
-// information). A step also repaints the plot, which the refill alone leaves out: each step's
-// reference adds the least drawing of the same traces (their refilled buffers filled column by
-// column, min to max, by the window's scales, into an image of the plot's size), timed after the
-// refill in the same process; the ratios against the refill alone are printed as information.
+// information). A step also repaints the plot and shows it, which the refill alone leaves out:
+// each step's reference adds the least drawing of the same traces (their refilled buffers filled
+// column by column, min to max, by the window's scales, into an image of the plot's size) and the
+// least showing of it (the least window, kept open over the sweep as the graph window is, painting
+// its plot from that image to the screen), timed after the refill in the same process. The image
+// is made once a sweep, as a window's picture is made once and drawn again at each step: a step
+// finds it where the refill left it in the caches, as the window finds its own. The ratios against
+// the refill alone, and against the refill and a drawing into an image made afresh just before it
+// and not shown (the yardstick before the showing was counted), are printed as information.
 // Beside each step's best time the window's and the reference's costs in the same runs are
 // printed: instructions and cycles of the main thread (where the processor's counters are given),
 // page faults, and the main thread's time in the kernel. A step whose instructions match its
@@ -251,9 +257,11 @@ struct Step {
   double seconds = 0;
   Shown shown;
   double reference = 0;
-  double drawing = 0;  // the least drawing of the traces the reference refilled
-  Cost cost;           // of the window's step, in the run with its best time
-  Cost referenceCost;  // of the reference's refill of the step, likewise
+  double drawing = 0;       // the least drawing of the traces the reference refilled
+  double showing = 0;       // the least window's showing of that drawing
+  double freshDrawing = 0;  // the least drawing into an image made afresh just before it
+  Cost cost;                // of the window's step, in the run with its best time
+  Cost referenceCost;       // of the reference's refill of the step, likewise
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
@@ -318,7 +326,7 @@ std::string ScaleText(int64_t ms) {
     const std::string what = std::string(command == vt_ui::ID_ZOOM_IN ? "zoom in " : "zoom out ") +
                              ScaleText(from) + " -> " + ScaleText(doc->GetTimeScale());
     vt::bench::ProfileMark(what.c_str());
-    steps->push_back({what, s, ShownBy(w), 0, 0, cost, Cost{}});
+    steps->push_back({what, s, ShownBy(w), 0, 0, 0, 0, cost, Cost{}});
   };
   while (doc->GetTimeScale() != TIME_SCALE_TABLE[0].ms) zoom(vt_ui::ID_ZOOM_IN);
   while (!doc->IsCoarsestScale()) zoom(vt_ui::ID_ZOOM_OUT);
@@ -329,7 +337,7 @@ std::string ScaleText(int64_t ms) {
     vt::bench::ProfileMark(("page right at " + ScaleText(doc->GetTimeScale())).c_str());
     if (page >= 0)
       steps->push_back(
-          {"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w), 0, 0, cost, Cost{}});
+          {"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w), 0, 0, 0, 0, cost, Cost{}});
     if (doc->GetTimeScale() == TIME_SCALE_TABLE[0].ms) break;
     zoom(vt_ui::ID_ZOOM_IN);
   }
@@ -421,20 +429,39 @@ struct Reference {
 }
 
 // The reference of each step: fresh bindings refill their buffers over the window's first range
-// and then over the range after each step in turn, each refill timed. They share their summaries
-// as the window's channels do, so each refill reads and summarises just what the step had to: a
-// zoom out to a range of blocks never shown before builds their summaries in both. False when the
-// channels cannot be bound.
-[[gnu::noinline]] bool RefillSweep(const vt::Guid& guid, const Shown& first, std::vector<Step>* steps) {
+// and then over the range after each step in turn, each refill timed, and the traces are drawn
+// in the least way into an image of the plot's size made once for the sweep and shown in the
+// least window, kept open over the sweep. The bindings share their summaries as the window's
+// channels do, so each refill reads and summarises just what the step had to: a zoom out to a
+// range of blocks never shown before builds their summaries in both. False when the channels
+// cannot be bound or the least window does not paint.
+[[gnu::noinline]] bool RefillSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first,
+                                   std::vector<Step>* steps) {
   Bindings b;
   if (!b.Bind(guid)) return false;
   CGNgDataManager& manager = b.manager;
   for (int c = 0; c < kChannels; ++c) manager.RefillBuffer(first.width, first.start, first.end, c);
+  // The image and the least window, made again (untimed) where a step's plot takes another size,
+  // as the window's plot does where its time axis needs another height for its labels.
+  std::unique_ptr<vt::bench::LeastTraceImage> image;
+  std::unique_ptr<vt::bench::LeastWindow> window;
+  auto fit = [&](const Shown& shown) {
+    if (image && window && image->Width() == shown.width && image->Height() == shown.height) return true;
+    window.reset();
+    image = std::make_unique<vt::bench::LeastTraceImage>(shown.width, shown.height);
+    LeastDrawStep(manager, shown, image.get());
+    window = site.OpenLeastWindow(shown.frameWidth, shown.frameHeight, *image, shown.plotX, shown.plotY);
+    return window != nullptr;
+  };
+  if (!fit(first)) return false;
   for (Step& step : *steps) {
     const CostMeter meter;
     step.reference = RefillStep(manager, step.shown);
     step.referenceCost = meter.Done();
-    step.drawing = LeastDrawStep(manager, step.shown);
+    if (!fit(step.shown)) return false;
+    step.drawing = LeastDrawStep(manager, step.shown, image.get());
+    step.showing = window->ShowPlot();
+    step.freshDrawing = LeastDrawStep(manager, step.shown);
     vt::bench::ProfileMark(("reference of " + step.what).c_str());
   }
   manager.SetChannels(0, nullptr);
@@ -465,37 +492,57 @@ void TakeBest(const std::vector<Step>& steps, std::vector<Step>* best) {
     (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
     (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
     (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
+    (*best)[i].showing = std::min((*best)[i].showing, steps[i].showing);
+    (*best)[i].freshDrawing = std::min((*best)[i].freshDrawing, steps[i].freshDrawing);
     if (steps[i].seconds <= (*best)[i].seconds) (*best)[i].cost = steps[i].cost;
     if (steps[i].reference <= (*best)[i].reference) (*best)[i].referenceCost = steps[i].referenceCost;
   }
 }
 
 // The best of g_runs zoom sweeps, step by step, each on a window opened afresh beside the bindings'
-// sweep over the same ranges, each sweep in memory given back. Which of the two goes first
-// alternates run by run (the window's in the first run, which finds the ranges): best holds the
-// best of every run, byOrder[0] of the runs where the window's sweep went first, byOrder[1] of
-// those where the bindings' did (empty when there were none). False when a sweep could not be
-// taken.
+// sweep over the same ranges, each sweep in memory given back. A first sweep of the window, not
+// timed, finds the ranges: it is the process's first, which builds the window's summaries in
+// memory taken afresh and leaves it to the summaries' pool for every later sweep of either side.
+// Timed, it would leave the window one sweep fewer than the bindings in memory the process holds
+// (the bindings' first sweep comes after it); its page faults are printed. Which of the two goes
+// first alternates run by run (the window's in the first): best holds the best of every run,
+// byOrder[0] of the runs where the window's sweep went first, byOrder[1] of those where the
+// bindings' did (empty when there were none). False when a sweep could not be taken.
 bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Shown& first, const char* what,
                std::vector<Step>* best, std::vector<Step> byOrder[2]) {
+  std::vector<Step> ranges;
+  StartSweepInMemoryGivenBack();
+  if (!ZoomSweep(site, guid, &ranges) || ranges.empty()) return false;
+  long firstFaults = 0;
+  const Step* firstMost = &ranges.front();
+  for (const Step& s : ranges) {
+    firstFaults += s.cost.faults;
+    if (s.cost.faults > firstMost->cost.faults) firstMost = &s;
+  }
+  printf("zoom, %s, the window's first sweep (not timed): page faults of the steps %ld (most %ld, %s)\n",
+         what, firstFaults, firstMost->cost.faults, firstMost->what.c_str());
   for (int run = 0; run < g_runs; ++run) {
     const bool windowFirst = run % 2 == 0;
-    std::vector<Step> steps, references = *best;
+    std::vector<Step> steps, references = ranges;
     if (windowFirst) {
       StartSweepInMemoryGivenBack();
-      if (!ZoomSweep(site, guid, &steps) || (run > 0 && steps.size() != best->size())) return false;
+      if (!ZoomSweep(site, guid, &steps) || steps.size() != ranges.size()) return false;
+      for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].what != ranges[i].what) return false;
       StartSweepInMemoryGivenBack();
-      if (!RefillSweep(guid, first, &steps)) return false;
+      if (!RefillSweep(site, guid, first, &steps)) return false;
     } else {
-      // The ranges of the first run's steps: a sweep shows the same ones every run.
+      // The ranges of the first sweep's steps: a sweep shows the same ones every run.
       StartSweepInMemoryGivenBack();
-      if (!RefillSweep(guid, first, &references)) return false;
+      if (!RefillSweep(site, guid, first, &references)) return false;
       StartSweepInMemoryGivenBack();
       if (!ZoomSweep(site, guid, &steps) || steps.size() != references.size()) return false;
       for (size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].what != references[i].what) return false;
         steps[i].reference = references[i].reference;
         steps[i].drawing = references[i].drawing;
+        steps[i].showing = references[i].showing;
+        steps[i].freshDrawing = references[i].freshDrawing;
         steps[i].referenceCost = references[i].referenceCost;
       }
     }
@@ -551,7 +598,8 @@ int main(int argc, char** argv) {
   }
 
   // Event data, then min/max pairs (display data), each in a storage of its own.
-  double worstRatio = 0, worstOldRatio = 0, slowestRatio = 0;
+  double worstRatio = 0, worstOldRatio = 0, worstUnshownRatio = 0, slowestRatio = 0;
+  std::string worstUnshownText;
   double worstByOrder[2] = {0, 0};  // the worst step in the runs with the window's, the bindings' sweep first
   std::string worstText;
   for (int kind : {1, 2}) {
@@ -633,30 +681,35 @@ int main(int argc, char** argv) {
     }
     // Each step against the bindings' refill of the window's first range or, when the step reads
     // more than that (a zoom out over blocks not shown before), against the bindings' refill of
-    // the same step, plus the least drawing of the step's traces: the window should add little to
-    // the data it has to read and the traces it has to draw. The refill alone is the old yardstick,
-    // kept as information.
+    // the same step, plus the least drawing of the step's traces and its showing in the least
+    // window: the window should add little to the data it has to read, the traces it has to draw
+    // and the picture it has to show. The refill alone, and the refill with a drawing into an
+    // image made afresh and not shown, are the old yardsticks, kept as information.
     auto refill = [&](const Step& s) { return std::max(reference, s.reference); };
-    auto least = [&](const Step& s) { return refill(s) + s.drawing; };
+    auto least = [&](const Step& s) { return refill(s) + s.drawing + s.showing; };
+    auto unshown = [&](const Step& s) { return refill(s) + s.freshDrawing; };
     const Step* worst = &best.front();
     const Step* worstOld = &best.front();
+    const Step* worstUnshown = &best.front();
     const Step* slowest = &best.front();
     for (const Step& s : best) {
       printf(
-          "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms   "
-          "[M instructions/M cycles/page faults/large pages/kernel ms: window %s, refill %s]\n",
-          what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3, CostText(s.cost).c_str(),
-          CostText(s.referenceCost).c_str());
+          "zoom, %s: %-28s %8.1f ms   bindings' refill of the same step %8.1f ms, least drawing %6.2f ms, "
+          "shown %5.2f ms (drawn afresh %5.2f ms)   [M instructions/M cycles/page faults/large pages/kernel "
+          "ms: window %s, refill %s]\n",
+          what, s.what.c_str(), s.seconds * 1e3, s.reference * 1e3, s.drawing * 1e3, s.showing * 1e3,
+          s.freshDrawing * 1e3, CostText(s.cost).c_str(), CostText(s.referenceCost).c_str());
       if (s.seconds / least(s) > worst->seconds / least(*worst)) worst = &s;
       if (s.seconds / refill(s) > worstOld->seconds / refill(*worstOld)) worstOld = &s;
+      if (s.seconds / unshown(s) > worstUnshown->seconds / unshown(*worstUnshown)) worstUnshown = &s;
       if (s.seconds > slowest->seconds) slowest = &s;
     }
     char text[300];
     snprintf(text, sizeof text,
              "%s, %s: %.1f ms, bindings' refill of the first range %.1f ms, of the step %.1f ms, least "
-             "drawing %.2f ms",
+             "drawing %.2f ms, shown %.2f ms",
              what, worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3,
-             worst->drawing * 1e3);
+             worst->drawing * 1e3, worst->showing * 1e3);
     printf("zoom: worst step of %s\n", text);
     // The same in the runs of each order: with every sweep in memory given back, which went first
     // should not matter, and the most page faults of a step on each side say whether one of them
@@ -671,7 +724,7 @@ int main(int argc, char** argv) {
         if (s.referenceCost.faults > faultsR->referenceCost.faults) faultsR = &s;
       }
       printf(
-          "zoom, %s, runs with %s sweep first: worst step %s, %.2f x its refill and least drawing (page "
+          "zoom, %s, runs with %s sweep first: worst step %s, %.2f x its refill, least drawing and showing (page "
           "faults: window %ld, refill %ld); most page faults of a step: window %ld (%s), refill %ld (%s)\n",
           what, order == 0 ? "the window's" : "the bindings'", w->what.c_str(), w->seconds / least(*w),
           w->cost.faults, w->referenceCost.faults, faultsW->cost.faults, faultsW->what.c_str(),
@@ -681,6 +734,10 @@ int main(int argc, char** argv) {
     if (worst->seconds / least(*worst) > worstRatio)
       worstRatio = worst->seconds / least(*worst), worstText = text;
     worstOldRatio = std::max(worstOldRatio, worstOld->seconds / refill(*worstOld));
+    if (worstUnshown->seconds / unshown(*worstUnshown) > worstUnshownRatio) {
+      worstUnshownRatio = worstUnshown->seconds / unshown(*worstUnshown);
+      worstUnshownText = std::string(what) + ", " + worstUnshown->what;
+    }
     slowestRatio = std::max(slowestRatio, slowest->seconds / reference);
     CVTBatchCache::Instance().Clear();
     CVTBatchCache::Instance().SetStorage(nullptr);
@@ -690,15 +747,23 @@ int main(int argc, char** argv) {
   report.Info("slowest zoom step / bindings' refill of the first range", slowestRatio);
   report.Info("zoom step / bindings' refill of the first range or of the same step (worst step)",
               worstOldRatio);
-  if (worstByOrder[0] > 0)
-    report.Info("worst zoom step / its refill and least drawing, in the runs with the window's sweep first",
-                worstByOrder[0]);
-  if (worstByOrder[1] > 0)
-    report.Info("worst zoom step / its refill and least drawing, in the runs with the bindings' sweep first",
-                worstByOrder[1]);
-  report.AtMost(
+  printf("zoom: worst step against its refill and a drawing afresh, not shown: %s\n",
+         worstUnshownText.c_str());
+  report.Info(
       "zoom step / bindings' refill of the first range or of the same step and least drawing of its traces "
-      "(worst step)",
+      "into an image made afresh, not shown (worst step)",
+      worstUnshownRatio);
+  if (worstByOrder[0] > 0)
+    report.Info(
+        "worst zoom step / its refill, least drawing and showing, in the runs with the window's sweep first",
+        worstByOrder[0]);
+  if (worstByOrder[1] > 0)
+    report.Info(
+        "worst zoom step / its refill, least drawing and showing, in the runs with the bindings' sweep first",
+        worstByOrder[1]);
+  report.AtMost(
+      "zoom step / bindings' refill of the first range or of the same step, least drawing of its traces and "
+      "its showing in the least window (worst step)",
       worstRatio, 1.5);
   return report.ExitCode();
 }

@@ -19,8 +19,6 @@ namespace vt::bench {
 
 int BenchChannelNo(int i) { return i < 48 ? 1 + i : 101 + (i - 48); }
 
-namespace {
-
 // A widget that paints each of its pixels once: the plot's picture where the plot lies, one
 // fill of the rest. Qt neither clears it first nor paints its parent beneath it.
 class LeastWidget final : public QWidget {
@@ -30,6 +28,7 @@ class LeastWidget final : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
   }
   bool Painted() const { return painted_; }
+  QRect Plot() const { return QRect(at_, plot_.size()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -45,8 +44,6 @@ class LeastWidget final : public QWidget {
   QPoint at_;
   bool painted_ = false;
 };
-
-}  // namespace
 
 GraphWindowSite::GraphWindowSite()
     : app_(std::make_unique<CVantrelApp>()), area_(std::make_unique<QMdiArea>()) {
@@ -82,6 +79,31 @@ CVantrelDoc* GraphWindowSite::OpenGraph(const vt::Guid& guid, int channels, bool
   const bool ok = doc->GetGadgetDocument()->AddGroups({e}, std::nullopt, std::nullopt);
   if (added) *added = ok;
   return doc;
+}
+
+LeastWindow::~LeastWindow() { delete frame_; }
+
+double LeastWindow::ShowPlot() {
+  const auto t = std::chrono::steady_clock::now();
+  widget_->repaint(widget_->Plot());
+  return SecondsSince(t);
+}
+
+std::unique_ptr<LeastWindow> GraphWindowSite::OpenLeastWindow(int width, int height,
+                                                              const LeastTraceImage& plot, int x, int y) {
+  // The picture's pixels as they are, not copied: each ShowPlot shows them as they are then.
+  const QImage image(reinterpret_cast<const uchar*>(plot.Pixels()), plot.Width(), plot.Height(),
+                     QImage::Format_RGB32);
+  std::unique_ptr<LeastWindow> window(new LeastWindow);
+  window->frame_ = new QMdiSubWindow;
+  window->widget_ = new LeastWidget(image, QPoint(x, y));
+  window->frame_->setWidget(window->widget_);
+  area_->addSubWindow(window->frame_);
+  window->frame_->resize(width, height);
+  window->frame_->show();
+  QApplication::processEvents();
+  if (!window->widget_->Painted()) window->widget_->repaint();
+  return window->widget_->Painted() ? std::move(window) : nullptr;
 }
 
 double GraphWindowSite::ShowLeastWindow(int width, int height, const LeastTraceImage& plot, int x, int y) {

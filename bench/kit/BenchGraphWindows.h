@@ -12,6 +12,7 @@
 class CVantrelApp;
 class CVantrelDoc;
 class QMdiArea;
+class QMdiSubWindow;
 
 namespace vt {
 class DocTemplate;
@@ -21,6 +22,26 @@ class MdiFrameMaker;
 namespace vt::bench {
 
 class LeastTraceImage;
+class LeastWidget;
+
+// A least window kept open over a sweep of steps (GraphWindowSite::OpenLeastWindow): made and
+// shown once, as a graph window is before its steps, then each step shows its plot's new picture
+// on the screen, as a window shows the part a step repainted.
+class LeastWindow {
+ public:
+  ~LeastWindow();
+  LeastWindow(const LeastWindow&) = delete;
+  LeastWindow& operator=(const LeastWindow&) = delete;
+  // The plot's pixels, as the image holds them now, painted to the screen at once: the seconds
+  // it took.
+  double ShowPlot();
+
+ private:
+  friend class GraphWindowSite;
+  LeastWindow() = default;
+  QMdiSubWindow* frame_ = nullptr;
+  LeastWidget* widget_ = nullptr;
+};
 
 // The channel number of the i-th channel of a benchmark recording of the generator (1-48, then
 // from 101).
@@ -51,6 +72,10 @@ class GraphWindowSite {
   // is gone again when this returns, without a repaint of what it covered: as a graph window's
   // close, that is paid by the next window shown.
   double ShowLeastWindow(int width, int height, const LeastTraceImage& plot, int x, int y);
+  // The same window kept open: null when it did not paint. The image must outlive it; a later
+  // ShowPlot shows what the image holds then.
+  std::unique_ptr<LeastWindow> OpenLeastWindow(int width, int height, const LeastTraceImage& plot, int x,
+                                               int y);
 
  private:
   std::unique_ptr<CVantrelApp> app_;
