@@ -107,22 +107,11 @@ std::unique_ptr<LeastWindow> GraphWindowSite::OpenLeastWindow(int width, int hei
 }
 
 double GraphWindowSite::ShowLeastWindow(int width, int height, const LeastTraceImage& plot, int x, int y) {
-  // The picture's pixels as they are, not copied.
-  const QImage image(reinterpret_cast<const uchar*>(plot.Pixels()), plot.Width(), plot.Height(),
-                     QImage::Format_RGB32);
+  // Made, painted and gone again: the window's close is not timed.
   const auto t = std::chrono::steady_clock::now();
-  auto* frame = new QMdiSubWindow;
-  auto* widget = new LeastWidget(image, QPoint(x, y));
-  frame->setWidget(widget);
-  area_->addSubWindow(frame);
-  frame->resize(width, height);
-  frame->show();
-  QApplication::processEvents();
-  if (!widget->Painted()) widget->repaint();
+  const std::unique_ptr<LeastWindow> window = OpenLeastWindow(width, height, plot, x, y);
   const double seconds = SecondsSince(t);
-  const bool painted = widget->Painted();
-  delete frame;
-  return painted ? seconds : -1;
+  return window ? seconds : -1;
 }
 
 }  // namespace vt::bench
