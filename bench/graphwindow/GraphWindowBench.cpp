@@ -12,11 +12,11 @@
 // without reading them, drawing them and putting a window on the screen, so the refill alone,
 // and the refill with the drawing but no window, are less than the least it could do; the open
 // against each of them is printed as information. Each is
-// measured three times, alternately, with everything let go in between (the batch's summaries go
+// measured five times, alternately, with everything let go in between (the batch's summaries go
 // with the last channel bound to it); the best of each counts. The window should cost little
 // beside its data and its traces.
 // Then the time-scale table is swept in a window opened afresh, once untimed (the process's first
-// sweep, in memory taken afresh) and three times timed: every Zoom in and Zoom out step from the
+// sweep, in memory taken afresh) and five times timed: every Zoom in and Zoom out step from the
 // finest scale to the coarsest and back, and a scroll by a page at each scale on the way back,
 // each until the window has painted. Beside each timed sweep, before or after it by turns (the
 // window's first in the first run), fresh bindings refill their buffers over the same ranges in
@@ -46,7 +46,7 @@
 // worse of the two.
 //
 // Usage: graphwindow_bench [folder] [runs] [event|display]   (default: a new folder below $TMPDIR
-//        or /tmp, removed after; 3 runs; both kinds of data). A named folder keeps the storages
+//        or /tmp, removed after; 5 runs; both kinds of data). A named folder keeps the storages
 //        made in it, and a later run with it reads them again. The open, the refill and each step
 //        are functions of their own, so that a profiler can count one of them alone (callgrind's
 //        --dump-before with OpenGraphWindow, BindAndRefill, BindRefillAndDraw, ZoomSweep, ZoomStep,
@@ -102,7 +102,11 @@ namespace {
 
 constexpr int kChannels = 100;
 constexpr int64_t kSamples = 1000000;
-int g_runs = 3;
+// Five, not three: the zoom steps that read tens of megabytes (display data's first step to its
+// points, 50 MB of samples) take from 31 to over 100 ms sweep by sweep on either side at the same
+// instructions, as the machine's memory lets them, and the best of three sweeps left a side
+// without one quick sweep often enough to put a step 1.4x from the other side's best.
+int g_runs = 5;
 // The wait before each sweep, the window's and the bindings'. On a virtual machine that hands free
 // memory back to its host (free page reporting: free large blocks, about two seconds after they
 // were freed), each page of memory given back costs a fault in the host at its next first touch.
@@ -257,11 +261,13 @@ struct Step {
   double seconds = 0;
   Shown shown;
   double reference = 0;
-  double drawing = 0;       // the least drawing of the traces the reference refilled
-  double showing = 0;       // the least window's showing of that drawing
-  double freshDrawing = 0;  // the least drawing into an image made afresh just before it
-  Cost cost;                // of the window's step, in the run with its best time
-  Cost referenceCost;       // of the reference's refill of the step, likewise
+  double drawing = 0;           // the least drawing of the traces the reference refilled
+  double showing = 0;           // the least window's showing of that drawing
+  double freshDrawing = 0;      // the least drawing into an image made afresh just before it
+  Cost cost;                    // of the window's step, in the run with its best time
+  Cost referenceCost;           // of the reference's refill of the step, likewise
+  double slowest = 0;           // the window's step in its slowest run, and
+  double slowestReference = 0;  // the reference's refill likewise: how far the runs spread
 };
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
@@ -486,9 +492,12 @@ void StartSweepInMemoryGivenBack() {
 void TakeBest(const std::vector<Step>& steps, std::vector<Step>* best) {
   if (best->empty()) {
     *best = steps;
+    for (Step& s : *best) s.slowest = s.seconds, s.slowestReference = s.reference;
     return;
   }
   for (size_t i = 0; i < steps.size(); ++i) {
+    (*best)[i].slowest = std::max((*best)[i].slowest, steps[i].seconds);
+    (*best)[i].slowestReference = std::max((*best)[i].slowestReference, steps[i].reference);
     (*best)[i].seconds = std::min((*best)[i].seconds, steps[i].seconds);
     (*best)[i].reference = std::min((*best)[i].reference, steps[i].reference);
     (*best)[i].drawing = std::min((*best)[i].drawing, steps[i].drawing);
@@ -711,6 +720,8 @@ int main(int argc, char** argv) {
              what, worst->what.c_str(), worst->seconds * 1e3, reference * 1e3, worst->reference * 1e3,
              worst->drawing * 1e3, worst->showing * 1e3);
     printf("zoom: worst step of %s\n", text);
+    printf("zoom: the same step in the slowest of the %d runs: window %.1f ms, bindings' refill %.1f ms\n",
+           g_runs, worst->slowest * 1e3, worst->slowestReference * 1e3);
     // The same in the runs of each order: with every sweep in memory given back, which went first
     // should not matter, and the most page faults of a step on each side say whether one of them
     // still found its pages touched.
