@@ -91,11 +91,26 @@ def keys(*names):
         subprocess.run(["xdotool", "key", name], check=False)
 
 
+def alt_and(orca, letter, what):
+    """Alt+letter as a reader's user presses it: Alt held down, the letter pressed once the reader
+    has echoed Alt, then Alt let go. Pressed at once, the letter can open a menu before the reader
+    has taken in Alt's press, and a reader standing on a window (Orca, just started, stands on the
+    main window) reads the window's keyboard focus as it echoes the key: it takes the menu's item
+    for its place without a word."""
+    subprocess.run(["xdotool", "keydown", "alt"], check=False)
+    heard = orca.heard(r"left alt ", what)
+    if heard is not None:
+        keys(letter)
+    subprocess.run(["xdotool", "keyup", "alt"], check=False)
+    return heard
+
+
 def menu_by_its_letter(orca):
     """Alt+F opens File and keeps it open: its first item spoken, Down speaks the second."""
     orca.set_mark()
-    keys("alt+f")
-    opened = orca.heard(r"Open\.\.\.", "Alt+F")
+    opened = None
+    if alt_and(orca, "f", "Alt+F") is not None:
+        opened = orca.heard(r"Open\.\.\.", "Alt+F")
     if opened is not None:
         keys("Down")
         orca.heard(r"Manual import\.", "Down in the File menu opened by Alt+F")
@@ -108,8 +123,8 @@ def open_by_the_menu(orca, app, path):
     """Alt+F, O runs File > Open...: the Open dialog spoken; the path typed and Enter open the
     graph window, which has the keyboard at once on its plot."""
     orca.set_mark()
-    keys("alt+f")
-    if orca.heard(r"Open\.\.\.", "Alt+F from the menu bar") is None:
+    if alt_and(orca, "f", "Alt+F from the menu bar") is None or \
+            orca.heard(r"Open\.\.\.", "Alt+F from the menu bar") is None:
         return None
     keys("o")
     if orca.heard(r"Open dialog\.", "Alt+F, O") is None:
@@ -148,8 +163,8 @@ def sheet_cells(orca):
     """Window > Sheet: the table spoken with its first row; Down the next row's time, Right the
     value cell of that row."""
     orca.set_mark()
-    keys("alt+w")
-    orca.heard(r"Graph\.", "Alt+W")
+    if alt_and(orca, "w", "Alt+W") is not None:
+        orca.heard(r"Graph\.", "Alt+W")
     keys("s")
     orca.heard(r"table with \d+ rows \d+ columns", "Window > Sheet")
     first = orca.heard(r"(%s)\." % TIME, "the sheet's first cell")
