@@ -257,17 +257,6 @@ void DrawBitmapCentered(vt::DeviceContext* dc, const vt::Rect& rect, const vt::B
   BlitBitmap(dc, bitmap, 0, 0, d.left, d.top, d.right, d.bottom);
 }
 
-void StretchBitmap(vt::DeviceContext* dc, const vt::Bitmap* bitmap, int sl, int st, int sr, int sb, int dl,
-                   int dt, int dr, int db) {
-  if (!bitmap) return;
-  if (sr - sl == dr - dl && sb - st == db - dt) {
-    dc->BitBlt(dl, dt, dr - dl, db - dt, *bitmap, sl, st, vt::RasterOp::SrcCopy);
-    return;
-  }
-  dc->SetStretchBltMode(vt::StretchMode::Halftone);
-  dc->StretchBlt(dl, dt, dr - dl, db - dt, *bitmap, sl, st, sr - sl, sb - st, vt::RasterOp::SrcCopy);
-}
-
 vt::ColorRef BlendPixel(vt::ColorRef background, vt::ColorRef image, int m) {
   if (m > 248) return background & 0xFFFFFF;
   if (m <= 8) return image & 0xFFFFFF;
@@ -317,12 +306,13 @@ static std::unique_ptr<vt::Bitmap> StretchedPart(const vt::Bitmap& src, const vt
 }
 
 // Skins are stretched to the same sizes on every paint (a tab body to the window, a bar to its
-// length): the stretched image and mask are kept by their source bitmaps, the state of those
-// bitmaps' pixels, the part stretched and the size, and used again while neither source has been
-// written since. The stretched part is made at the logical size whatever the device's scale
-// (the blend maps it onto the device pixels), so the scale does not enter the key. At most
-// kStretchCacheBytes of stretched pixels are kept, the least recently used going first; a part
-// larger than that is stretched afresh every time.
+// length, a scroll bar's thumb at each step of a zoom): the stretched image and mask (where the
+// skin has one) are kept by their source bitmaps, the state of those bitmaps' pixels, the part
+// stretched and the size, and used again while neither source has been written since. The
+// stretched part is made at the logical size whatever the device's scale (the blend or blit maps
+// it onto the device pixels), so the scale does not enter the key. At most kStretchCacheBytes of
+// stretched pixels are kept, the least recently used going first; a part larger than that is
+// stretched afresh every time.
 namespace {
 
 constexpr int64_t kStretchCacheBytes = 16 << 20;
@@ -355,9 +345,11 @@ StretchCache& TheStretchCache() {
   return *cache;
 }
 
-std::shared_ptr<const Stretched> StretchedParts(const vt::Bitmap& image, const vt::Bitmap& mask,
+// mask: none for a skin without one (its key names no mask: serials start at 1).
+std::shared_ptr<const Stretched> StretchedParts(const vt::Bitmap& image, const vt::Bitmap* mask,
                                                 const vt::Rect& source, int w, int h) {
-  const StretchKey key{image.Serial(), image.WriteCount(), mask.Serial(), mask.WriteCount(), source, w, h};
+  const uint64_t maskSerial = mask ? mask->Serial() : 0, maskWrites = mask ? mask->WriteCount() : 0;
+  const StretchKey key{image.Serial(), image.WriteCount(), maskSerial, maskWrites, source, w, h};
   StretchCache& cache = TheStretchCache();
   {
     std::lock_guard<std::mutex> lock(cache.mutex);
@@ -369,9 +361,9 @@ std::shared_ptr<const Stretched> StretchedParts(const vt::Bitmap& image, const v
   }
   auto parts = std::make_shared<Stretched>();
   parts->image = StretchedPart(image, source, w, h);
-  parts->mask = StretchedPart(mask, source, w, h);
-  if (!parts->image || !parts->mask) return nullptr;
-  const int64_t bytes = 2 * int64_t(w) * h * 4;
+  if (mask) parts->mask = StretchedPart(*mask, source, w, h);
+  if (!parts->image || (mask && !parts->mask)) return nullptr;
+  const int64_t bytes = (mask ? 2 : 1) * int64_t(w) * h * 4;
   if (bytes > kStretchCacheBytes) return parts;
   std::lock_guard<std::mutex> lock(cache.mutex);
   while (!cache.entries.empty() && cache.bytes + bytes > kStretchCacheBytes) {
@@ -384,6 +376,26 @@ std::shared_ptr<const Stretched> StretchedParts(const vt::Bitmap& image, const v
 }
 
 }  // namespace
+
+void StretchBitmap(vt::DeviceContext* dc, const vt::Bitmap* bitmap, int sl, int st, int sr, int sb, int dl,
+                   int dt, int dr, int db) {
+  if (!bitmap) return;
+  if (sr - sl == dr - dl && sb - st == db - dt) {
+    dc->BitBlt(dl, dt, dr - dl, db - dt, *bitmap, sl, st, vt::RasterOp::SrcCopy);
+    return;
+  }
+  dc->SetStretchBltMode(vt::StretchMode::Halftone);
+  // A colour skin's part is stretched once a size and kept, as it paints the same stretched
+  // afresh: a stretch made each paint took new memory each time. A one-bit source takes the
+  // context's colours, which the kept part would not know.
+  const int w = dr - dl, h = db - dt;
+  if (!bitmap->IsMonochrome() && w > 0 && h > 0 && sr > sl && sb > st)
+    if (auto parts = StretchedParts(*bitmap, nullptr, vt::Rect{sl, st, sr, sb}, w, h)) {
+      dc->BitBlt(dl, dt, w, h, *parts->image, 0, 0, vt::RasterOp::SrcCopy);
+      return;
+    }
+  dc->StretchBlt(dl, dt, w, h, *bitmap, sl, st, sr - sl, sb - st, vt::RasterOp::SrcCopy);
+}
 
 void StretchBlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt::Bitmap* mask,
                         const vt::Rect& source, const vt::Rect& dest) {
@@ -398,7 +410,7 @@ void StretchBlendBitmap(vt::DeviceContext* dc, const vt::Bitmap* image, const vt
     return;
   }
   if (dest.IsEmpty() || source.IsEmpty()) return;
-  if (auto parts = StretchedParts(*image, *mask, source, dest.Width(), dest.Height()))
+  if (auto parts = StretchedParts(*image, mask, source, dest.Width(), dest.Height()))
     BlendBitmap(dc, parts->image.get(), parts->mask.get(), 0, 0, dest);
 }
 

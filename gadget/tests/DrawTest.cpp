@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gadget/GDraw.h"
@@ -291,68 +292,84 @@ TEST_F(DrawTest, CellFramesLampsSidesAndStretchedBlends) {
 }
 
 TEST_F(DrawTest, KeptSkinStretchesPaintAsFreshOnesAndFollowTheirSources) {
-  // A skin part stretched through a grey mask is kept for the next paint at the same size. What
-  // the kept part paints must be what a fresh stretch paints, at every device scale (the part is
-  // kept whatever the scale it was first painted at), and a source written after the part was
-  // kept must paint its new pixels, whichever way it was written.
-  auto image = vt::Bitmap::Create(6, 4, 24);
-  auto mask = vt::Bitmap::Create(6, 4, 24);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) {
-      image->SetPixel(x, y, vt::Rgb(uint8_t(40 * x), uint8_t(60 * y), uint8_t(200 - 30 * x)));
-      const uint8_t grey = uint8_t(45 * x + 20 * y);
-      mask->SetPixel(x, y, vt::Rgb(grey, grey, grey));
-    }
-  const vt::Rect source{1, 0, 5, 4}, dest{3, 2, 40, 25};
-  auto paint = [&](double ratio) {
-    std::unique_ptr<vt::Bitmap> canvas = vt::CreateBitmapAtRatio(48, 32, 32, ratio);
-    vt::MemoryDc dc;
-    dc.SelectBitmap(canvas.get());
-    dc.FillSolidRect({0, 0, 48, 32}, kWhite);
-    StretchBlendBitmap(&dc, image.get(), mask.get(), source, dest);
-    dc.SelectBitmap(nullptr);
-    std::vector<vt::ColorRef> pixels;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 48; ++x) pixels.push_back(canvas->GetPixel(x, y));
-    return pixels;
-  };
-  auto fresh = [&](double ratio) {
-    DropStretchedSkins();
-    EXPECT_EQ(StretchedSkinBytes(), 0);
-    return paint(ratio);
-  };
-  for (const double first : {1.0, 1.5, 2.0})
-    for (const double ratio : {1.0, 1.5, 2.0}) {
-      SCOPED_TRACE(testing::Message() << "kept at scale " << first << ", painted at " << ratio);
-      const std::vector<vt::ColorRef> expected = fresh(ratio);
+  // A skin part stretched, through a grey mask or without one, is kept for the next paint at the
+  // same size. What the kept part paints must be what a fresh stretch paints (without a mask: the
+  // context's own halftone stretch, as the part was painted before it was kept), at every device
+  // scale (the part is kept whatever the scale it was first painted at), and a source written
+  // after the part was kept must paint its new pixels, whichever way it was written.
+  for (const bool masked : {true, false}) {
+    SCOPED_TRACE(masked ? "through a mask" : "without a mask");
+    auto image = vt::Bitmap::Create(6, 4, 24);
+    auto mask = vt::Bitmap::Create(6, 4, 24);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        image->SetPixel(x, y, vt::Rgb(uint8_t(40 * x), uint8_t(60 * y), uint8_t(200 - 30 * x)));
+        const uint8_t grey = uint8_t(45 * x + 20 * y);
+        mask->SetPixel(x, y, vt::Rgb(grey, grey, grey));
+      }
+    const vt::Rect source{1, 0, 5, 4}, dest{3, 2, 40, 25};
+    auto paint = [&](double ratio, bool direct = false) {
+      std::unique_ptr<vt::Bitmap> canvas = vt::CreateBitmapAtRatio(48, 32, 32, ratio);
+      vt::MemoryDc dc;
+      dc.SelectBitmap(canvas.get());
+      dc.FillSolidRect({0, 0, 48, 32}, kWhite);
+      if (direct) {
+        dc.SetStretchBltMode(vt::StretchMode::Halftone);
+        dc.StretchBlt(dest.left, dest.top, dest.Width(), dest.Height(), *image, source.left, source.top,
+                      source.Width(), source.Height(), vt::RasterOp::SrcCopy);
+      } else if (masked) {
+        StretchBlendBitmap(&dc, image.get(), mask.get(), source, dest);
+      } else {
+        StretchBitmap(&dc, image.get(), source.left, source.top, source.right, source.bottom, dest.left,
+                      dest.top, dest.right, dest.bottom);
+      }
+      dc.SelectBitmap(nullptr);
+      std::vector<vt::ColorRef> pixels;
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x) pixels.push_back(canvas->GetPixel(x, y));
+      return pixels;
+    };
+    auto fresh = [&](double ratio) {
       DropStretchedSkins();
-      paint(first);
-      EXPECT_GT(StretchedSkinBytes(), 0) << "the stretched part was not kept";
-      EXPECT_EQ(paint(ratio), expected);
-    }
+      EXPECT_EQ(StretchedSkinBytes(), 0);
+      return masked ? paint(ratio) : paint(ratio, true);
+    };
+    for (const double first : {1.0, 1.5, 2.0})
+      for (const double ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "kept at scale " << first << ", painted at " << ratio);
+        const std::vector<vt::ColorRef> expected = fresh(ratio);
+        DropStretchedSkins();
+        paint(first);
+        EXPECT_GT(StretchedSkinBytes(), 0) << "the stretched part was not kept";
+        EXPECT_EQ(paint(ratio), expected);
+      }
 
-  struct Change {
-    const char* what;
-    std::function<void()> write;
-  };
-  const Change changes[] = {
-      {"a pixel of the image set", [&] { image->SetPixel(2, 1, kRed); }},
-      {"the mask drawn into",
-       [&] {
-         vt::MemoryDc dc;
-         dc.SelectBitmap(mask.get());
-         dc.FillSolidRect({0, 0, 3, 4}, 0);
-         dc.SelectBitmap(nullptr);
-       }},
-      {"the image assigned another's pixels", [&] { *image = *mask; }},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    const std::vector<vt::ColorRef> before = paint(1.0);
-    change.write();
-    const std::vector<vt::ColorRef> after = paint(1.0);
-    EXPECT_NE(after, before) << "the part kept from before the change was painted";
-    EXPECT_EQ(after, fresh(1.0));
+    struct Change {
+      const char* what;
+      std::function<void()> write;
+    };
+    const Change changes[] = {
+        {"a pixel of the image set", [&] { image->SetPixel(2, 1, kRed); }},
+        {"the mask drawn into",
+         [&] {
+           vt::MemoryDc dc;
+           dc.SelectBitmap(mask.get());
+           dc.FillSolidRect({0, 0, 3, 4}, 0);
+           dc.SelectBitmap(nullptr);
+         }},
+        {"the image assigned another's pixels", [&] { *image = *mask; }},
+    };
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.what);
+      const std::vector<vt::ColorRef> before = paint(1.0);
+      change.write();
+      const std::vector<vt::ColorRef> after = paint(1.0);
+      // A mask without a part on the screen changes nothing there.
+      if (masked || std::string(change.what) != "the mask drawn into") {
+        EXPECT_NE(after, before) << "the part kept from before the change was painted";
+      }
+      EXPECT_EQ(after, fresh(1.0));
+    }
   }
 }
 
