@@ -94,9 +94,12 @@ inline void FillImageHalftone(QImage& image, const Rect& r, double ratio, uint32
   }
   const int32_t left = ToDevice(r.left, ratio), width = ToDevice(r.right, ratio) - left;
   if (width <= 0) return;
-  // pattern[p] is a device row of a named row y with (y & 1) == p.
-  std::vector<uint32_t> pattern[2];
+  // pattern[p] is a device row of a named row y with (y & 1) == p. The rows' memory is kept for
+  // the next fill: a window's alarm strips are filled so at every paint, and a fresh pair each
+  // time took fresh memory each time.
+  thread_local std::vector<uint32_t> pattern[2];
   for (int32_t p = 0; p < 2; ++p) {
+    pattern[p].clear();
     pattern[p].reserve(size_t(width));
     for (int32_t x = r.left; x < r.right; ++x)
       pattern[p].insert(pattern[p].end(), size_t(ToDevice(x + 1, ratio) - ToDevice(x, ratio)),
