@@ -41,6 +41,9 @@ class CGCore {
   int GetId() const { return m_id; }
   void SetId(int id) { m_id = id; }
   CGCore* GetParent() const { return m_parent; }
+  // Whether the node is a primitive now (IsPrimitive): asked at every step up the tree, so kept
+  // as a flag rather than found in the class records each time.
+  bool IsPrimitiveNode() const { return m_primitive; }
   CGCore* GetNext() const { return m_next; }
   CGCore* GetPrev() const { return m_prev; }
   CGCore* GetFirstChild() const { return m_firstChild; }
@@ -71,10 +74,12 @@ class CGCore {
   void LinkBefore(CGCore* sibling);
 
  private:
+  friend class CGPrimitive;  // sets m_primitive while its own part of a node is alive
   void Unlink();
 
   int m_id;
   CGCore* m_parent;
+  bool m_primitive = false;
   CGCore* m_next;
   CGCore* m_prev;
   CGCore* m_firstChild = nullptr;

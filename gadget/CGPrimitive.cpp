@@ -40,12 +40,16 @@ void ForgetRepeatTimerHost(vt::HostWindow* host) {
 }
 
 CGPrimitive::CGPrimitive(CGCore* parent, int left, int top, int id, int style, int width, int height)
-    : CGCore(id, parent), m_style(style), m_rect{left, top, left + width, top + height} {}
+    : CGCore(id, parent), m_style(style), m_rect{left, top, left + width, top + height} {
+  m_primitive = true;
+}
 
 CGPrimitive::~CGPrimitive() {
   if (g_repeatOwner == this) KillRepeatTimer();
   ForgetInParent();
   RemoveEventCallbacks();
+  // What is left of the node from here is a plain node, as its class records say from here on.
+  m_primitive = false;
 }
 
 const SGClassInfo* CGPrimitive::GetClassInfo() const { return GCLASS(CGPrimitive); }

@@ -7,6 +7,7 @@
 // the first to the last. A rectangle is in the coordinate system of the parent's children;
 // every mouse handler gets (flags, x, y) in the receiver's rectangle system.
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -298,7 +299,10 @@ class CGPrimitive : public CGCore {
 };
 
 // True for a primitive (also during the primitive part of its destruction).
-inline bool IsPrimitive(const CGCore* node) { return IsKindOfClass(node, GCLASS(CGPrimitive)); }
+inline bool IsPrimitive(const CGCore* node) {
+  assert(!node || node->IsPrimitiveNode() == IsKindOfClass(node, GCLASS(CGPrimitive)));
+  return node && node->IsPrimitiveNode();
+}
 
 // The Tab walk that carries an open editor from gadget to gadget. Every gadget that can hold
 // the editor (value fields, drop-down fields, editable sheet columns) answers FocusFirst and
