@@ -202,7 +202,7 @@ void CGNgGraphScreen::Draw(vt::DeviceContext* dc) {
   DrawRectSides(dc, 2 | 8, 0x02CACACA, a.left - 1, a.top - 1, a.right, a.bottom);
   if (m_timeAxis) m_timeAxis->DrawGrid(dc, a.top, a.bottom, m_gridColour);
   if (const CGNgYAxisManager* manager = FindNgYAxisManager(this))
-    for (int i = 0; i < manager->GetAxisCount(); ++i)
+    for (int i = 0, axes = manager->GetAxisCount(); i < axes; ++i)
       if (IsGridAxis(i)) manager->GetAxis(i)->DrawGrid(dc, a.left, a.right, m_gridColour);
   if (CGNgTripManager* trips = TripsOf(this)) trips->DrawTripLines(dc, a.left, a.right);
   if (CGNgMarkManager* marks = MarksOf(this)) marks->DrawMarkLines(dc, a.top, a.bottom);
@@ -260,7 +260,7 @@ void CGNgGraphScreen::PrintSelf(vt::DeviceContext* dc, int) {
   GetAbsolutePrintRect(&a);
   if (m_timeAxis) m_timeAxis->PrintGrid(dc, a.top, a.bottom, m_gridColour);
   if (const CGNgYAxisManager* manager = FindNgYAxisManager(this))
-    for (int i = 0; i < manager->GetAxisCount(); ++i)
+    for (int i = 0, axes = manager->GetAxisCount(); i < axes; ++i)
       if (IsGridAxis(i)) manager->GetAxis(i)->PrintGrid(dc, a.left, a.right, m_gridColour);
   if (CGNgTripManager* trips = TripsOf(this)) trips->PrintTripLines(dc, a.left, a.right);
   if (CGNgMarkManager* marks = MarksOf(this)) marks->PrintMarkLines(dc, a.top, a.bottom);
