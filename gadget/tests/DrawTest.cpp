@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "gadget/GDraw.h"
@@ -347,25 +346,26 @@ TEST_F(DrawTest, KeptSkinStretchesPaintAsFreshOnesAndFollowTheirSources) {
     struct Change {
       const char* what;
       std::function<void()> write;
+      bool seenWithoutMask;  // a mask the paint does not use changes nothing on the screen
     };
     const Change changes[] = {
-        {"a pixel of the image set", [&] { image->SetPixel(2, 1, kRed); }},
+        {"a pixel of the image set", [&] { image->SetPixel(2, 1, kRed); }, true},
         {"the mask drawn into",
          [&] {
            vt::MemoryDc dc;
            dc.SelectBitmap(mask.get());
            dc.FillSolidRect({0, 0, 3, 4}, 0);
            dc.SelectBitmap(nullptr);
-         }},
-        {"the image assigned another's pixels", [&] { *image = *mask; }},
+         },
+         false},
+        {"the image assigned another's pixels", [&] { *image = *mask; }, true},
     };
     for (const Change& change : changes) {
       SCOPED_TRACE(change.what);
       const std::vector<vt::ColorRef> before = paint(1.0);
       change.write();
       const std::vector<vt::ColorRef> after = paint(1.0);
-      // A mask without a part on the screen changes nothing there.
-      if (masked || std::string(change.what) != "the mask drawn into") {
+      if (masked || change.seenWithoutMask) {
         EXPECT_NE(after, before) << "the part kept from before the change was painted";
       }
       EXPECT_EQ(after, fresh(1.0));
