@@ -431,7 +431,8 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
   if (m_valueMode == 0 || !m_timeAxis || !plot) return;
   const int s = print ? m_printScale : 1;
   // Each box keeps clear of the other cursor's boxes as they stand and of those placed before it.
-  std::vector<vt::Rect> taken;
+  std::vector<vt::Rect>& taken = m_placeLists.taken;
+  taken.clear();
   int index = 0;
   for (CGCore* c = GetFirstChild(); c; c = NextChild(c)) {
     if (!IsKindOfClass(c, GCLASS(CGNgCursorValue))) continue;
@@ -440,7 +441,8 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
       taken.push_back(print ? other->PrintRect() : other->Rect());
   }
   const vt::Rect room{0, 0, (print ? m_printRect : m_rect).Width(), (print ? m_printRect : m_rect).Height()};
-  std::vector<std::pair<CGNgCursorValue*, vt::Rect>> mine;  // this cursor's boxes as placed
+  std::vector<std::pair<CGNgCursorValue*, vt::Rect>>& mine = m_placeLists.mine;
+  mine.clear();
   vt::Point graphOrigin, own;
   vt::Rect p;
   if (print) {
@@ -456,10 +458,10 @@ void CGNgGraphCursor::PlaceBoxes(int which, PreciseTime t, bool print) {
   const int side = x <= p.left + margin || x <= p.right - margin ? 1 : 0;
   PreciseTime start, end;
   print ? m_timeAxis->GetPrintRange(&start, &end) : GetShownRange(&start, &end);
-  const std::vector<CGNgCursorValue*> boxes =
-      ChildrenOfClass<CGNgCursorValue>(this, GCLASS(CGNgCursorValue), 2 * kNgTraceCount);
-  const std::vector<CGNgGraphData*> traces =
-      ChildrenOfClass<CGNgGraphData>(plot, GCLASS(CGNgGraphData), kNgTraceCount);
+  std::vector<CGNgCursorValue*>& boxes = m_placeLists.boxes;
+  ChildrenOfClass<CGNgCursorValue>(this, GCLASS(CGNgCursorValue), 2 * kNgTraceCount, &boxes);
+  std::vector<CGNgGraphData*>& traces = m_placeLists.traces;
+  ChildrenOfClass<CGNgGraphData>(plot, GCLASS(CGNgGraphData), kNgTraceCount, &traces);
   for (int i = 0; i < kNgTraceCount; ++i) {
     CGNgCursorValue* box = size_t(2 * i + which) < boxes.size() ? boxes[size_t(2 * i + which)] : nullptr;
     if (!box) continue;

@@ -7,6 +7,8 @@
 // the strip around the old line back from the back buffer and draws the new line on the window.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "gadget/CGPrimitive.h"
 #include "trend/TrendRecords.h"
@@ -109,6 +111,15 @@ class CGNgGraphCursor : public CGGraphCursor {
   // Replaces the dragged cursor's line on the window by the one at t.
   void MoveDraggedLine(PreciseTime t, bool placeBoxes);
   void PlaceBoxes(int which, PreciseTime t, bool print);
+  // The lists a placing of the value boxes works in, kept from one placing to the next: the boxes
+  // are placed at every layout of the plot, each zoom or scroll step among them, and the lists
+  // would otherwise take heap memory and give it back each time.
+  struct PlaceLists {
+    std::vector<vt::Rect> taken;                                // boxes a new one keeps clear of
+    std::vector<std::pair<CGNgCursorValue*, vt::Rect>> mine;  // this cursor's boxes as placed
+    std::vector<CGNgCursorValue*> boxes;
+    std::vector<CGNgGraphData*> traces;
+  } m_placeLists;
   void HideValueBoxes();
   void PaintBoxes(vt::DeviceContext* dc, bool print, int page);
   void DrawLineAt(vt::DeviceContext* dc, PreciseTime t, bool print);

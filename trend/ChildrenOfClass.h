@@ -16,10 +16,19 @@ void ForEachChildOfClass(const CGCore* parent, const SGClassInfo* cls, int limit
     if (IsKindOfClass(c, cls)) fn(static_cast<T*>(c), k++);
 }
 
-// The same children in an array: element i is what a look-up by index i gives.
+// The same children in an array the caller keeps, emptied first: element i is what a look-up by
+// index i gives. A walk made at every layout of a plot fills the array it filled the time before
+// and takes no memory afresh.
+template <class T>
+void ChildrenOfClass(const CGCore* parent, const SGClassInfo* cls, int limit, std::vector<T*>* out) {
+  out->clear();
+  ForEachChildOfClass<T>(parent, cls, limit, [&](T* child, int) { out->push_back(child); });
+}
+
+// The same children in a new array.
 template <class T>
 std::vector<T*> ChildrenOfClass(const CGCore* parent, const SGClassInfo* cls, int limit) {
   std::vector<T*> children;
-  ForEachChildOfClass<T>(parent, cls, limit, [&](T* child, int) { children.push_back(child); });
+  ChildrenOfClass<T>(parent, cls, limit, &children);
   return children;
 }

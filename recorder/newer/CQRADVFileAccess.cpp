@@ -498,7 +498,8 @@ int CQRADVFileAccess::ReadChannelValues(int channelIndex, int64_t start, int sub
 int CQRADVFileAccess::ReadChannelColumns(int64_t start, int64_t count,
                                          const std::vector<ChannelColumn>& columns) {
   if (!IsOpen()) return vt::QRADV_NOT_OPEN;
-  std::vector<CQRAFile::ColumnTarget> targets;
+  std::vector<CQRAFile::ColumnTarget>& targets = m_targets;
+  targets.clear();
   targets.reserve(columns.size());
   const bool display = IsDisplayData();
   for (const ChannelColumn& k : columns) {

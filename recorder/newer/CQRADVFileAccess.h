@@ -100,6 +100,9 @@ class CQRADVFileAccess : public CQRADVFileAccessIF {
   int64_t BackFromLast(int64_t before) const;
 
   std::unique_ptr<CQRAFile> m_file;
+  // ReadChannelColumns' fields to take from each record, kept for the next read rather than taken
+  // afresh at each.
+  std::vector<CQRAFile::ColumnTarget> m_targets;
   int m_openResult = vt::QRADV_NOT_OPEN;
   bool m_opened = false;  // Open was called since the last Close
   bool m_deferDataCheck = false;

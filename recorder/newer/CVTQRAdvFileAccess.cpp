@@ -520,7 +520,8 @@ int CVTQRAdvFileAccess::ReadColumns(const std::vector<int>& channelIndexes, int 
   const bool display = m_dataKind == DATA_KIND_DISPLAY;
   try {
     out->Reset(m_dataKind, int(channelIndexes.size()), count);
-    std::vector<CQRADVFileAccess::ChannelColumn> fields;
+    std::vector<CQRADVFileAccess::ChannelColumn>& fields = m_fields;
+    fields.clear();
     fields.reserve(channelIndexes.size() * (display ? 2 : 1));
     for (std::size_t k = 0; k < channelIndexes.size(); ++k) {
       const int c = channelIndexes[k];

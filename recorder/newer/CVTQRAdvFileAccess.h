@@ -70,6 +70,10 @@ class CVTQRAdvFileAccess : public CVTDataFileAccess {
   int ReadMessage(int index);
 
   CQRADVFileAccess m_reader;
+  // ReadColumns' list of the columns to fill, kept for the next read: a graph reads its channels'
+  // blocks by columns at every step it shows new records, and the list would take heap memory
+  // afresh each time.
+  std::vector<CQRADVFileAccess::ChannelColumn> m_fields;
   std::vector<int64_t> m_timeBlocks;
   // The places of the display groups as Open read them (GetGroupChannel): those of group g, as
   // many as its channel count, from m_placesAt[g]; one entry for every group in m_groups.

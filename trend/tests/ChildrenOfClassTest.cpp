@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <vector>
 
 #include "trend/CGAlarmGroup.h"
 #include "trend/CGGraphCursor.h"
@@ -36,11 +37,18 @@ TEST_F(ChildrenOfClassTest, EachIsTheChildALookUpByItsIndexGivesUpToTheLimit) {
     int all = 0;
     while (c.lookUp(all)) ++all;
     ASSERT_GT(all, 50) << c.what;
-    for (int limit : {0, 1, 7, all - 1, all, INT_MAX}) {
+    // An array kept from one walk to the next holds what the last walk found, whatever the one
+    // before it left there (the limits go up and down).
+    std::vector<CGCore*> kept;
+    for (int limit : {INT_MAX, 0, 1, 7, all, all - 1, 7, INT_MAX}) {
       const std::vector<CGCore*> got = ChildrenOfClass<CGCore>(c.parent, c.cls, limit);
       ASSERT_EQ(int(got.size()), std::min(limit, all)) << c.what << " " << limit;
       for (int i = 0; i < int(got.size()); ++i) EXPECT_EQ(got[size_t(i)], c.lookUp(i)) << c.what << " " << i;
+      ChildrenOfClass<CGCore>(c.parent, c.cls, limit, &kept);
+      EXPECT_EQ(kept, got) << c.what << " " << limit;
     }
+    ChildrenOfClass<CGCore>(nullptr, c.cls, 10, &kept);
+    EXPECT_TRUE(kept.empty()) << c.what;
   }
   EXPECT_TRUE(ChildrenOfClass<CGCore>(nullptr, GCLASS(CGNgGraphData), 10).empty());
 }
