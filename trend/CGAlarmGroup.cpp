@@ -17,6 +17,7 @@
 #include "trend/CGXAxis.h"
 #include "trend/ChildrenOfClass.h"
 #include "trend/NgDrawing.h"
+#include "trend/SampleColumns.h"
 
 namespace {
 
@@ -135,9 +136,10 @@ void CGNgAlarms::DrawBuffer(vt::DeviceContext* dc, const CGNgDataBuff& buffer, c
   const int rh = R.Height() / 4;
   const double interval = buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0;
   const double t0 = PreciseTime::ToSeconds(buffer.m_firstSampleTime);
-  // The axis's mapping is taken once a band, not once an edge of a run.
-  const CGNgTAxis::Columns columns = m_timeAxis->ColumnsOf(target.print);
-  auto xOf = [&](double seconds) { return columns.X(vt::TimeFromSeconds(seconds)) + target.originX; };
+  // The axis's mapping is taken once a band, not once an edge of a run, and an edge clear of a
+  // column's bounds is placed without building its time, as the traces' samples are.
+  const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
+  auto xOf = [&](double seconds) { return columns.OfSeconds(seconds) + target.originX; };
   const int64_t last = buffer.m_entryCount - 1;
   switch (buffer.m_fillMode) {
     case NgFillMode::kSamples:

@@ -1,0 +1,62 @@
+// SampleColumns: the plot column of a buffer's samples and of times between them, as the time axis
+// maps them, most of them without building a time. A hundred traces and their alarm bands are
+// drawn at every zoom and scroll step, each a few hundred samples or run edges, and the axis's own
+// mapping (whole seconds, fraction, a division by the span) costs several times the estimate.
+//
+// The axis maps a time through its whole seconds and fraction and a division by the span; the
+// same column comes from the sample's offset in plain seconds times columns per second, but for
+// rounding: that estimate is within a small error of the axis's value, so a sample whose estimate
+// lies clear of a column edge by more than the error is in the estimate's column, and only one
+// close to an edge (or to the range's start, where times compare to a ten-thousandth of a
+// second) is mapped by the axis.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "trend/CGNgDataBuff.h"
+#include "trend/CGXAxis.h"
+#include "trend/TrendTime.h"
+
+class SampleColumns {
+ public:
+  // The samples of a buffer's last fill.
+  SampleColumns(const CGNgTAxis::Columns& columns, const CGNgDataBuff& buffer)
+      : SampleColumns(columns, buffer.m_channel ? buffer.m_channel->GetSampleInterval() : 1.0,
+                      buffer.m_firstSampleTime) {}
+  // Samples every interval seconds from first.
+  SampleColumns(const CGNgTAxis::Columns& columns, double interval, const PreciseTime& first)
+      : columns_(columns),
+        interval_(interval),
+        first_(PreciseTime::ToSeconds(first)),
+        start_(PreciseTime::ToSeconds(columns.start)) {
+    if (columns.span > 0 && columns.width > 0 && std::isfinite(columns.span)) {
+      perSecond_ = double(columns.width) / columns.span;
+      // The two mappings differ by the rounding of the start's seconds and fraction into one
+      // double and of each step (a few units in the last place each): eight times that.
+      slack_ = (std::fabs(start_) + 1.0) * 0x1p-50 * perSecond_ + 1e-9;
+    }
+  }
+
+  // The column of sample i of the buffer.
+  int Of(int64_t i) const { return OfSeconds(first_ + double(i) * interval_); }
+
+  // The column of the time s seconds (as vt::TimeFromSeconds takes it): columns.X of that time.
+  int OfSeconds(double s) const {
+    const double span = s - start_;
+    if (perSecond_ > 0 && span > 2e-4 && s < 9.0e18) {
+      const double x = span * perSecond_;
+      const double e = slack_ + x * 0x1p-47;
+      if (x + e < 1.0e9) {
+        const int64_t below = int64_t(x - e), above = int64_t(x + e);
+        if (below == above) return columns_.left + int(below);
+      }
+    }
+    return columns_.X(vt::TimeFromSeconds(s));
+  }
+
+ private:
+  CGNgTAxis::Columns columns_;
+  double interval_, first_, start_;
+  double perSecond_ = 0;  // columns a second; 0 when every sample is mapped by the axis
+  double slack_ = 0;
+};
