@@ -115,7 +115,7 @@ class CGNgGraphCursor : public CGGraphCursor {
   // are placed at every layout of the plot, each zoom or scroll step among them, and the lists
   // would otherwise take heap memory and give it back each time.
   struct PlaceLists {
-    std::vector<vt::Rect> taken;                                // boxes a new one keeps clear of
+    std::vector<vt::Rect> taken;                              // boxes a new one keeps clear of
     std::vector<std::pair<CGNgCursorValue*, vt::Rect>> mine;  // this cursor's boxes as placed
     std::vector<CGNgCursorValue*> boxes;
     std::vector<CGNgGraphData*> traces;

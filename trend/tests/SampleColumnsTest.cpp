@@ -44,7 +44,8 @@ TEST(SampleColumnsTest, EachColumnIsTheOneTheAxisGivesTheSameTime) {
     }
     for (int k = -2; k <= c.width + 2; ++k) {
       const double edge = s0 + double(k) * c.span / c.width;
-      for (double at : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e300), edge - 1e-7, edge + 1e-7})
+      for (double at :
+           {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e300), edge - 1e-7, edge + 1e-7})
         ASSERT_EQ(sample.OfSeconds(at), axis(at)) << c.what << ", column edge " << k;
     }
   }
