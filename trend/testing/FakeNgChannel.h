@@ -61,9 +61,12 @@ class FakeNgChannel : public CGNgChannel {
   int GetDataKind() override { return kind; }
   int ReadRowMinMax(PreciseTime, int*, int*, double*, double*, uint16_t*) override { return 0; }
   int ReadRowValue(PreciseTime, int*, int*, double*, uint16_t*) override { return 0; }
-  // Slot index of t (the slot containing t), or the first at or after t.
-  int64_t SlotAt(const PreciseTime& t) const { return int64_t(std::floor(Offset(t) / interval + 1e-9)); }
-  int64_t SlotFrom(const PreciseTime& t) const { return int64_t(std::ceil(Offset(t) / interval - 1e-9)); }
+  // Slot index of t (the slot containing t), or the first at or after t. A time within a
+  // ten-thousandth of an interval of a sample is that sample's, as the program's channels take the
+  // nearest grid point: the trend code rebuilds each sample's time from a double of the epoch's
+  // seconds, which lands a little off it (a ten-millionth of a second at a 2020s date).
+  int64_t SlotAt(const PreciseTime& t) const { return int64_t(std::floor(Offset(t) / interval + 1e-4)); }
+  int64_t SlotFrom(const PreciseTime& t) const { return int64_t(std::ceil(Offset(t) / interval - 1e-4)); }
   void ReadMinMaxFrom(PreciseTime t, PreciseTime* sampleTime, double* mn, double* mx,
                       uint16_t* status) override {
     ++pairReads;

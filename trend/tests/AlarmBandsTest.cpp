@@ -53,9 +53,10 @@ class AlarmBandsTest : public trend_test::GraphEnv {
     alarms->SetStyle(3);
   }
   // Channel 0 with samples 10-19 carrying level 2, channel 1 with samples 10-11 carrying it too.
-  void Bind(int kind) {
+  void Bind(int kind, double interval = 1.0) {
     for (int c = 0; c < 2; ++c) {
       channels[c].kind = kind;
+      channels[c].interval = interval;
       channels[c].Fill(1000, [](int64_t i) { return double(i); });
       for (int i = 10; i < (c == 0 ? 20 : 12); ++i) channels[c].statuses[size_t(i)] = 0x0002;
     }
@@ -102,13 +103,19 @@ TEST_F(AlarmBandsTest, BarsForSamplesPairsAndColumns) {
     int kind;
     double from, to;
     double barStart, barEnd;  // seconds from the data start; < 0: column mode
+    double interval = 1.0;
   } cases[] = {
       {DATA_SINGLE, 0, 100, 9.5, 19.5},  // half an interval either side
       {DATA_PAIRS, 0, 100, 9, 19},       // a pair stands for the interval that ends at it
       {DATA_SINGLE, 0, 787 * 10, -1, -1},
+      // Sub-second intervals from a start that is no whole second, the bars' ends on column edges
+      // (200 and 20 columns a second on the axis's 787), where rounding decides the column.
+      {DATA_SINGLE, 0.05, 0.05 + 787.0 / 200, 0.095, 0.195, 0.01},
+      {DATA_PAIRS, 0.055, 0.055 + 787.0 / 200, 0.09, 0.19, 0.01},
+      {DATA_SINGLE, 0.65, 0.65 + 787.0 / 20, 0.95, 1.95, 0.1},
   };
   for (const Case& c : cases) {
-    Bind(c.kind);
+    Bind(c.kind, c.interval);
     Show(c.from, c.to);
     vt::RecordingDc dc(800, 400);
     graph->m_screen->Paint(&dc);
