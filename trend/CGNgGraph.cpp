@@ -185,13 +185,17 @@ void CGNgGraphScreen::RefillBuffers() {
   if (shown && NgLoadFinishedHook) NgLoadFinishedHook(this, 0, 0);
 }
 
-bool CGNgGraphScreen::IsGridAxis(int index) const {
+// The Y axes whose grid lines the plot draws: the selected axis and the shown axes in its column,
+// found in one walk of the axes (a look-up by index walks them from the first each time).
+template <class Fn>
+void CGNgGraphScreen::ForEachGridAxis(Fn&& fn) const {
   const CGNgYAxisManager* manager = FindNgYAxisManager(this);
-  const CGNgYAxis* axis = manager ? manager->GetAxis(index) : nullptr;
-  if (!axis || !(axis->GetStyle() & GSTYLE_VISIBLE)) return false;
-  if (index == m_selectedAxis) return true;
+  if (!manager) return;
   const CGNgYAxis* selected = manager->GetAxis(m_selectedAxis);
-  return selected && selected->m_column == axis->m_column;
+  ForEachChildOfClass<CGNgYAxis>(manager, GCLASS(CGNgYAxis), INT_MAX, [&](CGNgYAxis* axis, int index) {
+    if (!(axis->GetStyle() & GSTYLE_VISIBLE)) return;
+    if (index == m_selectedAxis || (selected && selected->m_column == axis->m_column)) fn(axis);
+  });
 }
 
 void CGNgGraphScreen::Draw(vt::DeviceContext* dc) {
@@ -201,9 +205,7 @@ void CGNgGraphScreen::Draw(vt::DeviceContext* dc) {
   DrawRectSides(dc, 1 | 4, 0x02000000, a.left - 1, a.top - 1, a.right, a.bottom);
   DrawRectSides(dc, 2 | 8, 0x02CACACA, a.left - 1, a.top - 1, a.right, a.bottom);
   if (m_timeAxis) m_timeAxis->DrawGrid(dc, a.top, a.bottom, m_gridColour);
-  if (const CGNgYAxisManager* manager = FindNgYAxisManager(this))
-    for (int i = 0, axes = manager->GetAxisCount(); i < axes; ++i)
-      if (IsGridAxis(i)) manager->GetAxis(i)->DrawGrid(dc, a.left, a.right, m_gridColour);
+  ForEachGridAxis([&](CGNgYAxis* axis) { axis->DrawGrid(dc, a.left, a.right, m_gridColour); });
   if (CGNgTripManager* trips = TripsOf(this)) trips->DrawTripLines(dc, a.left, a.right);
   if (CGNgMarkManager* marks = MarksOf(this)) marks->DrawMarkLines(dc, a.top, a.bottom);
 }
@@ -259,9 +261,7 @@ void CGNgGraphScreen::PrintSelf(vt::DeviceContext* dc, int) {
   vt::Rect a;
   GetAbsolutePrintRect(&a);
   if (m_timeAxis) m_timeAxis->PrintGrid(dc, a.top, a.bottom, m_gridColour);
-  if (const CGNgYAxisManager* manager = FindNgYAxisManager(this))
-    for (int i = 0, axes = manager->GetAxisCount(); i < axes; ++i)
-      if (IsGridAxis(i)) manager->GetAxis(i)->PrintGrid(dc, a.left, a.right, m_gridColour);
+  ForEachGridAxis([&](CGNgYAxis* axis) { axis->PrintGrid(dc, a.left, a.right, m_gridColour); });
   if (CGNgTripManager* trips = TripsOf(this)) trips->PrintTripLines(dc, a.left, a.right);
   if (CGNgMarkManager* marks = MarksOf(this)) marks->PrintMarkLines(dc, a.top, a.bottom);
 }

@@ -63,7 +63,6 @@ class CGNgGraphScreen : public CGGraphScreen {
   void PrintSelf(vt::DeviceContext* dc, int page) override;
 
   CGNgGraphData* GetTrace(int index) const;
-  bool IsGridAxis(int index) const;
   bool RangeChanged(PreciseTime start, PreciseTime end);
   bool NeedsProgress(PreciseTime start, PreciseTime end) const;
   void RefillAll(PreciseTime start, PreciseTime end);
@@ -87,6 +86,11 @@ class CGNgGraphScreen : public CGGraphScreen {
 
   // The print height of the alarm strip plus 4 x the scale, 0 when it is hidden.
   int GetAlarmPrintHeight() const;
+
+ private:
+  // fn(axis) for each Y axis whose grid lines the plot draws.
+  template <class Fn>
+  void ForEachGridAxis(Fn&& fn) const;
 };
 
 class CGNgGraph : public CGGraph {
