@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
+#include <optional>
 
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Path.h"
@@ -101,7 +102,18 @@ void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
       IntersectRects(ToRect(frame.mapRect(cell.adjusted(-margin, -margin, margin, margin))), area).IsEmpty())
     return;
 
-  DcPainter p(*this);
+  // Glyphs may overhang their advance a little; count a margin as touched.
+  const Rect touched = ToRect(frame.mapRect(cell.adjusted(-2, 0, 2, 0)));
+  // An upright text across the edge of the drawable area (an axis's label at its end) is drawn
+  // whole on a kept picture of what it can reach (its cell and a line's height about it), of
+  // which the part within the area is kept, rather than under a clip.
+  std::optional<DcPainter> painter;
+  if (pixels && font.Escapement() % 3600 == 0 && !(IntersectRects(touched, area) == touched))
+    painter.emplace(*this, DcPainter::CutByBounds{ToRect(
+                               frame.mapRect(cell.adjusted(-m.height, -m.height, m.height, m.height)))});
+  else
+    painter.emplace(*this);
+  DcPainter& p = *painter;
   if (!p) return;
   // Combined with what the painter already maps: a page picture scales the printer's page down.
   p->setTransform(frame, true);
@@ -110,8 +122,7 @@ void DeviceContext::TextOut(int32_t x, int32_t y, std::string_view utf8) {
   p->setPen(QColor::fromRgb(ToPixel(textColor_)));
   p->drawText(QPoint(cell.left(), cell.top() + m.ascent),
               QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-  // Glyphs may overhang their advance a little; count a margin as touched.
-  Touched(IntersectRects(ToRect(frame.mapRect(cell.adjusted(-2, 0, 2, 0))), DrawableArea()));
+  Touched(IntersectRects(touched, DrawableArea()));
 }
 
 void DeviceContext::FillTranslucentRect(const Rect& r, Argb color) {

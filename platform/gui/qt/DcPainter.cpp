@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/qt/PixelOps.h"
@@ -90,6 +91,46 @@ DcPainter::DcPainter(DeviceContext& dc, AsWhole) : dc_(dc) {
   painter_->setClipRect(QRectF(rows.left, rows.top, rows.Width(), rows.Height()), Qt::ReplaceClip);
 }
 
+DcPainter::DcPainter(DeviceContext& dc, CutByBounds cut) : dc_(dc) {
+  QImage* surface = dc.Surface();
+  if (dc.PersistentPainter() || !surface || surface->isNull() || surface->depth() != 32 ||
+      RatioOf(*surface) != 1.0 || !dc.EffectiveClip()) {
+    Open(false);
+    return;
+  }
+  const Rect box = IntersectRects(cut.reach, Rect{0, 0, surface->width(), surface->height()});
+  const Rect shown = IntersectRects(box, dc.DrawableArea());
+  if (shown.IsEmpty()) return;
+  std::unique_ptr<Raster>& kept = dc.textScratch_;
+  if (!kept || kept->format() != surface->format() || kept->width() < box.Width() ||
+      kept->height() < box.Height()) {
+    // Grown in steps, so that texts of about one size make it once.
+    const bool same = kept && kept->format() == surface->format();
+    const int width = std::max(same ? kept->width() : 0, (box.Width() + 63) / 64 * 64);
+    const int height = std::max(same ? kept->height() : 0, (box.Height() + 31) / 32 * 32);
+    auto made = std::make_unique<Raster>(width, height, surface->format());
+    if (made->isNull()) {
+      Open(false);
+      return;
+    }
+    kept = std::move(made);
+  }
+  scratch_ = kept.get();
+  scratchBox_ = box;
+  shown_ = shown;
+  const qsizetype from = surface->bytesPerLine(), to = scratch_->bytesPerLine();
+  const uchar* source = surface->constBits() + box.top * from + box.left * 4;
+  uchar* target = scratch_->bits();
+  for (int y = 0; y < box.Height(); ++y, source += from, target += to)
+    std::memcpy(target, source, std::size_t(box.Width()) * 4);
+  own_.emplace(scratch_);
+  painter_ = &*own_;
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  // Whole pixels: what is drawn lands on the pixels it lands on in the surface.
+  painter_->translate(-box.left, -box.top);
+}
+
 DcPainter::~DcPainter() {
   if (!painter_) return;
   if (persistent_) {
@@ -97,6 +138,16 @@ DcPainter::~DcPainter() {
     return;
   }
   own_->end();
+  if (scratch_) {
+    QImage* surface = dc_.Surface();
+    const qsizetype from = scratch_->bytesPerLine(), to = surface->bytesPerLine();
+    const uchar* source =
+        scratch_->constBits() + (shown_.top - scratchBox_.top) * from + (shown_.left - scratchBox_.left) * 4;
+    uchar* target = surface->bits() + shown_.top * to + shown_.left * 4;
+    for (int y = shown_.top; y < shown_.bottom; ++y, source += from, target += to)
+      std::memcpy(target, source, std::size_t(shown_.Width()) * 4);
+    return;
+  }
   if (!aside_.isNull()) {
     QImage* surface = dc_.Surface();
     const int bytes = surface->depth() / 8;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <optional>
 
+#include "platform/gui/Geometry.h"
+
 namespace vt {
 
 class DeviceContext;
@@ -25,6 +27,17 @@ class DcPainter {
   // window painted apart then holds the pixels of the window painted whole.
   struct AsWhole {};
   DcPainter(DeviceContext& dc, AsWhole);
+  // For a small drawing the clip cuts (a text across its edge): on a colour surface of one device
+  // pixel a unit with no painter of the context's own, the drawing is made without a clip on a
+  // picture the context keeps, holding a copy of the surface's pixels inside `reach` (the whole
+  // of what the drawing can touch), and only those within the drawable area are copied back.
+  // Qt cuts a glyph at a clip with a table of the clip's spans, an entry for every row of the
+  // surface, made afresh for each painter: tens of kilobytes for every text so cut. Elsewhere as
+  // the plain constructor.
+  struct CutByBounds {
+    Rect reach;
+  };
+  DcPainter(DeviceContext& dc, CutByBounds cut);
   ~DcPainter();
   DcPainter(const DcPainter&) = delete;
   DcPainter& operator=(const DcPainter&) = delete;
@@ -45,6 +58,10 @@ class DcPainter {
   // AsWhole: the picture drawn on and the device pixels of the paint area it gives back.
   QImage aside_;
   QRect giveBack_;
+  // CutByBounds: the kept picture, the surface's pixels it holds from its corner, and those of
+  // them within the drawable area, copied back at the end.
+  QImage* scratch_ = nullptr;
+  Rect scratchBox_, shown_;
 };
 
 }  // namespace vt
