@@ -424,7 +424,9 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
   const TickTime bs = BlockStart(block);
   const TickTime be = bs.PlusMilliseconds((BlockPoints(block) - 1) * intervalMs_);
   const int64_t n = p1 - p0 + 1;
-  std::vector<int> numbers;
+  // Kept from read to read (a refill reads hundreds of edge groups in a row): emptied here.
+  std::vector<int>& numbers = readNumbers_;
+  numbers.clear();
   // A large read (a block for a hundred channels is tens of megabytes) goes into arrays emptied
   // with room for every point and is appended as the read reaches each point: sizing them would
   // zero them first, and every point would be written twice. A small one (an edge group's points,
@@ -452,7 +454,12 @@ bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_
   }
   const uint16_t noData = pairs_ ? kNgNoDataPair : kNgNoDataSingle;
   // The points of each slot written so far: [0, filled[k]).
-  std::vector<int64_t> filled(slots.size(), 0);
+  std::vector<int64_t>& filled = readFilled_;
+  try {
+    filled.assign(slots.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   // Every point no record reached is "no data" with zero values: those before a point written
   // are set so just before it (most often there are none: the test stays inline).
   auto fillFrom = [&](size_t k, int64_t end) {

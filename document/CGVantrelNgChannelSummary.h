@@ -237,6 +237,10 @@ class CGVantrelNgChannelSummary {
   PooledArray<int32_t> edgeLow_{SummaryPool::Pages::kSmall}, edgeHigh_{SummaryPool::Pages::kSmall};
   PooledArray<uint16_t> edgeStatus_{SummaryPool::Pages::kSmall};
   std::vector<Points> edgeRead_;  // the points of the edge group read last
+  // ReadPoints' own lists, kept from read to read: the members' channel numbers and the points
+  // of each written so far.
+  std::vector<int> readNumbers_;
+  std::vector<int64_t> readFilled_;
   int64_t EdgeAt(int64_t place, int slot) const { return (int64_t(slot) * edgeLimit_ + place) * kGroup; }
   int edgeStride_ = 0;
   int64_t nextEdge_ = 0;
