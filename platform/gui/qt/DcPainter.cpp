@@ -12,6 +12,20 @@
 
 namespace vt {
 
+namespace {
+
+// Copies the pixels of `part` of from to *to, moved by (dx, dy); the images are of one depth.
+void CopyPixels(const QImage& from, const Rect& part, QImage* to, int dx, int dy) {
+  const int bytes = from.depth() / 8;
+  const qsizetype in = from.bytesPerLine(), out = to->bytesPerLine();
+  const uchar* source = from.constBits() + part.top * in + part.left * bytes;
+  uchar* target = to->bits() + (part.top + dy) * out + (part.left + dx) * bytes;
+  for (int y = part.top; y < part.bottom; ++y, source += in, target += out)
+    std::memcpy(target, source, std::size_t(part.Width()) * bytes);
+}
+
+}  // namespace
+
 DcPainter::DcPainter(DeviceContext& dc, bool inside) : dc_(dc) { Open(inside); }
 
 void DcPainter::Open(bool inside) {
@@ -66,7 +80,7 @@ DcPainter::DcPainter(DeviceContext& dc, AsWhole) : dc_(dc) {
   if (drawable.IsEmpty()) return;
   const double ratio = RatioOf(*surface);
   const Rect back = ToDevice(drawable, ratio);
-  giveBack_ = QRect(back.left, back.top, back.Width(), back.Height());
+  giveBack_ = back;
   // The pixels around the paint area are taken in too: the painter's clip below reaches a row
   // past it either side, so that its own rounding of the edges at a ratio leaves no row undrawn.
   // What the drawing covers farther along the rows is drawn over memory never read back.
@@ -77,10 +91,7 @@ DcPainter::DcPainter(DeviceContext& dc, AsWhole) : dc_(dc) {
   aside_ = QImage(surface->width(), surface->height(), surface->format());
   if (aside_.isNull()) return;
   aside_.setDevicePixelRatio(surface->devicePixelRatio());
-  const int bytes = surface->depth() / 8;
-  for (int y = top; y < bottom; ++y)
-    std::memcpy(aside_.scanLine(y) + left * bytes, surface->constScanLine(y) + left * bytes,
-                std::size_t(right - left) * bytes);
+  CopyPixels(*surface, Rect{left, top, right, bottom}, &aside_, 0, 0);
   own_.emplace(&aside_);
   painter_ = &*own_;
   painter_->setRenderHint(QPainter::Antialiasing, false);
@@ -118,11 +129,7 @@ DcPainter::DcPainter(DeviceContext& dc, CutByBounds cut) : dc_(dc) {
   scratch_ = kept.get();
   scratchBox_ = box;
   shown_ = shown;
-  const qsizetype from = surface->bytesPerLine(), to = scratch_->bytesPerLine();
-  const uchar* source = surface->constBits() + box.top * from + box.left * 4;
-  uchar* target = scratch_->bits();
-  for (int y = 0; y < box.Height(); ++y, source += from, target += to)
-    std::memcpy(target, source, std::size_t(box.Width()) * 4);
+  CopyPixels(*surface, box, scratch_, -box.left, -box.top);
   own_.emplace(scratch_);
   painter_ = &*own_;
   painter_->setRenderHint(QPainter::Antialiasing, false);
@@ -139,21 +146,12 @@ DcPainter::~DcPainter() {
   }
   own_->end();
   if (scratch_) {
-    QImage* surface = dc_.Surface();
-    const qsizetype from = scratch_->bytesPerLine(), to = surface->bytesPerLine();
-    const uchar* source =
-        scratch_->constBits() + (shown_.top - scratchBox_.top) * from + (shown_.left - scratchBox_.left) * 4;
-    uchar* target = surface->bits() + shown_.top * to + shown_.left * 4;
-    for (int y = shown_.top; y < shown_.bottom; ++y, source += from, target += to)
-      std::memcpy(target, source, std::size_t(shown_.Width()) * 4);
+    const Rect held = OffsetRect(shown_, -scratchBox_.left, -scratchBox_.top);  // in the kept picture
+    CopyPixels(*scratch_, held, dc_.Surface(), scratchBox_.left, scratchBox_.top);
     return;
   }
   if (!aside_.isNull()) {
-    QImage* surface = dc_.Surface();
-    const int bytes = surface->depth() / 8;
-    for (int y = giveBack_.top(); y <= giveBack_.bottom(); ++y)
-      std::memcpy(surface->scanLine(y) + giveBack_.left() * bytes,
-                  aside_.constScanLine(y) + giveBack_.left() * bytes, std::size_t(giveBack_.width()) * bytes);
+    CopyPixels(aside_, giveBack_, dc_.Surface(), 0, 0);
     return;
   }
   if (!monoCopy_.isNull()) {

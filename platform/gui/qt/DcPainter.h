@@ -57,7 +57,7 @@ class DcPainter {
   QImage monoCopy_;  // RGB stand-in for a 1-bit surface
   // AsWhole: the picture drawn on and the device pixels of the paint area it gives back.
   QImage aside_;
-  QRect giveBack_;
+  Rect giveBack_;
   // CutByBounds: the kept picture, the surface's pixels it holds from its corner, and those of
   // them within the drawable area, copied back at the end.
   QImage* scratch_ = nullptr;
