@@ -309,8 +309,14 @@ bool CGVantrelNgChannelDataCache::InsertBlock(CGVantrelNgChannelData* block, con
     const int64_t dFirst = bs.DiffMilliseconds(first->GetEnd());
     evict = dFirst < dLast ? last : first;
   }
-  evict->Detach();
-  delete evict;
+  // Parked in the gadget pool as a closed window's blocks are: the next block read, here or in
+  // another window, is made in its memory rather than in memory taken afresh.
+  if (pooled_) {
+    evict->Release();
+  } else {
+    evict->Detach();
+    delete evict;
+  }
   return true;
 }
 

@@ -289,6 +289,8 @@ struct vt::CGVantrelNgChannelSummary::Spare {
   std::vector<FoldCarry> carry;
   std::vector<int64_t> edgeKeys;
   std::vector<int> edgeMembers;
+  std::vector<int> readNumbers;
+  std::vector<int64_t> readFilled;
 };
 
 vt::CGVantrelNgChannelSummary::Spare& vt::CGVantrelNgChannelSummary::Spares() {
@@ -321,6 +323,7 @@ vt::CGVantrelNgChannelSummary::CGVantrelNgChannelSummary(CVTBatch* batch, int se
   plans_.swap(spare.plans);
   building_.swap(spare.building), buildPlaces_.swap(spare.buildPlaces), carry_.swap(spare.carry);
   edgeKeys_.swap(spare.edgeKeys), edgeMembers_.swap(spare.edgeMembers);
+  readNumbers_.swap(spare.readNumbers), readFilled_.swap(spare.readFilled);
   edgeKeys_.clear(), edgeMembers_.clear();
 }
 
@@ -343,6 +346,7 @@ vt::CGVantrelNgChannelSummary::~CGVantrelNgChannelSummary() {
   };
   leave(plans_, spare.plans), leave(building_, spare.building), leave(buildPlaces_, spare.buildPlaces);
   leave(carry_, spare.carry), leave(edgeKeys_, spare.edgeKeys), leave(edgeMembers_, spare.edgeMembers);
+  leave(readNumbers_, spare.readNumbers), leave(readFilled_, spare.readFilled);
   auto& registry = Registry();
   for (auto it = registry.begin(); it != registry.end();)
     it = it->second.expired() ? registry.erase(it) : std::next(it);
@@ -420,7 +424,7 @@ void vt::CGVantrelNgChannelSummary::NoteReadFailure(const std::vector<int>& slot
 }
 
 bool vt::CGVantrelNgChannelSummary::ReadPoints(int64_t block, int64_t p0, int64_t p1,
-                                               const std::vector<int>& slots, std::vector<Points>* out) {
+                                               const std::vector<int>& slots, PointsList* out) {
   const TickTime bs = BlockStart(block);
   const TickTime be = bs.PlusMilliseconds((BlockPoints(block) - 1) * intervalMs_);
   const int64_t n = p1 - p0 + 1;
@@ -842,7 +846,7 @@ int64_t vt::CGVantrelNgChannelSummary::GetEdge(int64_t block, int64_t group) {
     }
     if (!wanted.empty()) {
       // The arrays of the last read are kept: a refill reads hundreds of edge groups in a row.
-      std::vector<Points>& read = edgeRead_;
+      PointsList& read = edgeRead_;
       if (!ReadPoints(block, p0, p1, wanted, &read)) return -1;
       for (size_t k = 0; k < wanted.size(); ++k) {
         const Points& p = read[k];

@@ -115,6 +115,9 @@ class CGVantrelNgChannelSummary {
     PooledVector<uint16_t> status;
     int64_t Bytes() const { return SampleArrayBytes(low, high, status); }
   };
+  // A list of them, and the lists a read works with, in the pool's memory: a group made for a new
+  // window grows them in pages an earlier group let go, not in pages taken afresh.
+  using PointsList = PooledVector<Points>;
   int64_t BlockCount() const;
   // The time of point i of a block (i may lie outside it), as the block cache computes it.
   PreciseTime GridTime(int64_t block, int64_t i) const;
@@ -129,8 +132,7 @@ class CGVantrelNgChannelSummary {
   // Notes a failed read of the stored data on the channels of the slots.
   void NoteReadFailure(const std::vector<int>& slots) const;
   // Reads points [p0, p1] of a block for the given slots into points (one Points per slot).
-  bool ReadPoints(int64_t block, int64_t p0, int64_t p1, const std::vector<int>& slots,
-                  std::vector<Points>* out);
+  bool ReadPoints(int64_t block, int64_t p0, int64_t p1, const std::vector<int>& slots, PointsList* out);
   // Builds the summaries of a block for every member without them.
   bool BuildBlock(int64_t block);
   // Builds them in runs of kChunk points, keeping no decoded block: the edge groups a column plan
@@ -222,7 +224,7 @@ class CGVantrelNgChannelSummary {
   // The block decoded last, for the members that were read with it.
   int64_t decodedBlock_ = -1;
   std::vector<int> decodedSlots_;  // slot -> index into decoded_, or -1
-  std::vector<Points> decoded_;
+  PointsList decoded_;
 
   // Edge groups: a place per group of the data (-1: none), and at most edgeLimit_ places kept, the
   // oldest replaced first. Place p holds 8 points of every member, member s at (s x edgeLimit_ + p)
@@ -236,9 +238,9 @@ class CGVantrelNgChannelSummary {
   std::vector<int> edgeMembers_;   // the members a place was read for (0: not read)
   PooledArray<int32_t> edgeLow_{SummaryPool::Pages::kSmall}, edgeHigh_{SummaryPool::Pages::kSmall};
   PooledArray<uint16_t> edgeStatus_{SummaryPool::Pages::kSmall};
-  std::vector<Points> edgeRead_;  // the points of the edge group read last
-  // ReadPoints' own lists, kept from read to read: the members' channel numbers and the points
-  // of each written so far.
+  PointsList edgeRead_;  // the points of the edge group read last
+  // ReadPoints' own lists, kept from read to read (and left to the next group, as the arrays
+  // below): the members' channel numbers and the points of each written so far.
   std::vector<int> readNumbers_;
   std::vector<int64_t> readFilled_;
   int64_t EdgeAt(int64_t place, int slot) const { return (int64_t(slot) * edgeLimit_ + place) * kGroup; }
@@ -251,7 +253,7 @@ class CGVantrelNgChannelSummary {
   struct SharedBlock {
     int64_t block = -1;
     std::vector<int> place;
-    std::vector<Points> points;
+    PointsList points;
     // Whether a member still waits for its points of the block (has a place in it).
     bool Waited() const {
       return std::any_of(place.begin(), place.end(), [](int k) { return k >= 0; });
@@ -265,7 +267,7 @@ class CGVantrelNgChannelSummary {
   std::vector<ColumnPlan> plans_;
   size_t planCount_ = 0;
   const ColumnPlan* activePlan_ = nullptr;  // while ScanColumns folds: blocks are built for it
-  std::vector<Points> chunk_;               // the points of a run of a block being built
+  PointsList chunk_;                        // the points of a run of a block being built
   // What a block's build works in, kept from build to build, so that a step's builds take no new
   // memory: the summaries being built, the edge store's places by group, and per member the next
   // group without an entry and the points of a group that pieces deliver in parts (as a decoded

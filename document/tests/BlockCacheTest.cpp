@@ -1,10 +1,15 @@
 // The per-channel block cache over batches imported from generated files: the fixed tiling from
 // the data start (half-interval snapping at a block end, a shorter last block), the choice of the
 // block a fourth one evicts, span extremes with over-range and other states, and pixel columns
-// that cross a block boundary with no data on one side.
+// that cross a block boundary with no data on one side, and an evicted block parked in the gadget
+// pool for the next block read.
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <memory>
+
+#include "gadget/CGRootMaster.h"
+#include "gadget/CGStocker.h"
 
 #include "document/testing/DocumentFixture.h"
 
@@ -84,6 +89,37 @@ TEST_F(BlockCacheTest, TilingSnapsAtHalfAnIntervalAndEvictsTheFartherBlock) {
   EXPECT_EQ(CachedBlocks(other), (std::vector<int64_t>{0, 3, 4}));
   EXPECT_EQ(ValueAt(other, Point(120000)), Raw(120000 - 70000));
   EXPECT_EQ(CachedBlocks(other), (std::vector<int64_t>{2, 3, 4}));
+}
+
+TEST_F(BlockCacheTest, AnEvictedBlockIsParkedInTheGadgetPoolAndMadeTheNextBlockRead) {
+  // The program's root master and its pool: a block a fourth one evicts waits there, its samples
+  // given back, and the next block read anywhere is made in it.
+  auto master = std::make_unique<CGRootMaster>();
+  master->CreateManagers();
+  CGStocker* stocker = master->GetStocker();
+  ASSERT_NE(stocker, nullptr);
+  for (int f = 0; f < 3; ++f)
+    Store(RecordingFile(1, 1 + f * 70000, 70000, T + f * 70000 * I, int(I)),
+          "F" + std::to_string(f) + ".DAE");
+  CGVantrelNgChannel* ch = Bind(RecordingGuid(1), 1);
+  CGVantrelNgChannelDataCache* cache = ch->GetCache();
+  for (int64_t p : {0, 60000, 120000}) ValueAt(ch, Point(p));
+  ASSERT_EQ(CachedBlocks(ch), (std::vector<int64_t>{0, 1, 2}));
+  CGVantrelNgChannelData* first = cache->GetBlockAt(0);
+  EXPECT_EQ(stocker->Find(GCLASS(CGVantrelNgChannelData)), nullptr);
+
+  EXPECT_EQ(ValueAt(ch, Point(160000)), Raw(160000 - 140000));  // block 3: block 0 goes
+  EXPECT_EQ(CachedBlocks(ch), (std::vector<int64_t>{1, 2, 3}));
+  ASSERT_EQ(stocker->Find(GCLASS(CGVantrelNgChannelData)), first);
+  EXPECT_FALSE(first->HasSamples());
+
+  // Another channel's cache takes it for its first block, and reads right through it.
+  CGVantrelNgChannel* other = Bind(RecordingGuid(1), 1);
+  EXPECT_EQ(ValueAt(other, Point(205000)), Raw(205000 - 140000));
+  EXPECT_EQ(other->GetCache()->GetBlockAt(0), first);
+  EXPECT_EQ(stocker->Find(GCLASS(CGVantrelNgChannelData)), nullptr);
+  EXPECT_EQ(CachedBlocks(other), (std::vector<int64_t>{4}));
+  EXPECT_EQ(first->GetPointCount(), 9996);
 }
 
 TEST_F(BlockCacheTest, SpanExtremesOfOverRangeAndOtherStates) {
