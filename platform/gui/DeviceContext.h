@@ -220,9 +220,6 @@ class DeviceContext {
   Rect covered_[kMaxCovered];
   int coveredCount_ = 0;
   Point position_;
-  // Kept from text to text: a picture a text the clip cuts is drawn on whole, of which only what
-  // lies within the drawable area goes to the surface (DcPainter).
-  std::unique_ptr<Raster> textScratch_;
 };
 
 // Puts back, when it goes, the clip rectangle the context had when it came: a drawing step

@@ -3,6 +3,7 @@
 #include "platform/gui/qt/Raster.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,14 @@ void CopyPixels(const QImage& from, const Rect& part, QImage* to, int dx, int dy
   for (int y = part.top; y < part.bottom; ++y, source += in, target += out)
     std::memcpy(target, source, std::size_t(part.Width()) * bytes);
 }
+
+// The picture a text the clip cuts is drawn on whole, of which only what lies within the drawable
+// area goes to the surface. One a thread, kept from text to text and from context to context: a
+// window opened afresh draws its cut texts in memory the process holds (and on the paint engine
+// the picture keeps), not in memory taken for it. A text's painter lives within one call, so two
+// never share it.
+thread_local std::unique_ptr<Raster> t_textScratch;
+thread_local bool t_textScratchInUse = false;
 
 }  // namespace
 
@@ -112,7 +121,8 @@ DcPainter::DcPainter(DeviceContext& dc, CutByBounds cut) : dc_(dc) {
   const Rect box = IntersectRects(cut.reach, Rect{0, 0, surface->width(), surface->height()});
   const Rect shown = IntersectRects(box, dc.DrawableArea());
   if (shown.IsEmpty()) return;
-  std::unique_ptr<Raster>& kept = dc.textScratch_;
+  assert(!t_textScratchInUse && "one cut text at a time on a thread");
+  std::unique_ptr<Raster>& kept = t_textScratch;
   if (!kept || kept->format() != surface->format() || kept->width() < box.Width() ||
       kept->height() < box.Height()) {
     // Grown in steps, so that texts of about one size make it once.
@@ -127,6 +137,7 @@ DcPainter::DcPainter(DeviceContext& dc, CutByBounds cut) : dc_(dc) {
     kept = std::move(made);
   }
   scratch_ = kept.get();
+  t_textScratchInUse = true;
   scratchBox_ = box;
   shown_ = shown;
   CopyPixels(*surface, box, scratch_, -box.left, -box.top);
@@ -148,6 +159,7 @@ DcPainter::~DcPainter() {
   if (scratch_) {
     const Rect held = OffsetRect(shown_, -scratchBox_.left, -scratchBox_.top);  // in the kept picture
     CopyPixels(*scratch_, held, dc_.Surface(), scratchBox_.left, scratchBox_.top);
+    t_textScratchInUse = false;
     return;
   }
   if (!aside_.isNull()) {
