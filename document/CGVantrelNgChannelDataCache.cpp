@@ -199,7 +199,12 @@ void CGVantrelNgChannelData::ScanRange(int64_t i0, int64_t i1, vt::SNgSpanScan* 
 CGVantrelNgChannelDataCache::CGVantrelNgChannelDataCache(CGCore* parent, CGVantrelNgChannel* channel)
     : CGDataManager(parent), channel_(channel) {}
 
-CGVantrelNgChannelDataCache::~CGVantrelNgChannelDataCache() { channel_ = nullptr; }
+CGVantrelNgChannelDataCache::~CGVantrelNgChannelDataCache() {
+  // The blocks wait in the gadget pool, as an evicted one does: the next window's first reads are
+  // made in them. A clone's go with it (the pool is the user-interface thread's).
+  if (pooled_) ReleaseChildren();
+  channel_ = nullptr;
+}
 
 void CGVantrelNgChannelDataCache::Release() {
   channel_ = nullptr;

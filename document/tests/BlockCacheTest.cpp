@@ -91,9 +91,9 @@ TEST_F(BlockCacheTest, TilingSnapsAtHalfAnIntervalAndEvictsTheFartherBlock) {
   EXPECT_EQ(CachedBlocks(other), (std::vector<int64_t>{2, 3, 4}));
 }
 
-TEST_F(BlockCacheTest, AnEvictedBlockIsParkedInTheGadgetPoolAndMadeTheNextBlockRead) {
+TEST_F(BlockCacheTest, EvictedBlocksAndThoseOfAChannelLetGoAreParkedInTheGadgetPool) {
   // The program's root master and its pool: a block a fourth one evicts waits there, its samples
-  // given back, and the next block read anywhere is made in it.
+  // given back, and the next block read anywhere is made in it; so do a released channel's blocks.
   auto master = std::make_unique<CGRootMaster>();
   master->CreateManagers();
   CGStocker* stocker = master->GetStocker();
@@ -120,6 +120,22 @@ TEST_F(BlockCacheTest, AnEvictedBlockIsParkedInTheGadgetPoolAndMadeTheNextBlockR
   EXPECT_EQ(stocker->Find(GCLASS(CGVantrelNgChannelData)), nullptr);
   EXPECT_EQ(CachedBlocks(other), (std::vector<int64_t>{4}));
   EXPECT_EQ(first->GetPointCount(), 9996);
+
+  // A channel let go parks its blocks there too, their samples given back.
+  auto closed = std::make_unique<CGVantrelNgChannel>(nullptr);
+  ASSERT_TRUE(closed->Bind(RecordingGuid(1), 1, -1));
+  for (int64_t p : {0, 60000}) ValueAt(closed.get(), Point(p));
+  std::vector<CGCore*> held;
+  for (int b = 0; b < closed->GetCache()->GetBlockCount(); ++b)
+    held.push_back(closed->GetCache()->GetBlockAt(b));
+  ASSERT_EQ(held.size(), 2u);
+  closed.reset();
+  CGCore* parked = stocker->Find(GCLASS(CGVantrelNgChannelData));
+  ASSERT_NE(parked, nullptr);
+  std::vector<CGCore*> pooled;
+  for (CGCore* c = parked; c; c = parked->GetParent()->NextChild(c)) pooled.push_back(c);
+  EXPECT_EQ(pooled, held);
+  for (CGCore* c : pooled) EXPECT_FALSE(static_cast<CGVantrelNgChannelData*>(c)->HasSamples());
 }
 
 TEST_F(BlockCacheTest, SpanExtremesOfOverRangeAndOtherStates) {
