@@ -25,6 +25,13 @@ uint16_t PairWord(int minState, uint8_t minFlags, int maxState, uint8_t maxFlags
   return uint16_t(State(minState) << 12 | State(maxState) << 8 | ((minFlags | maxFlags) & 0xF));
 }
 
+// Empties an array and gives its room back to the summaries' pool (an assignment of {} would
+// empty it and keep the room).
+template <class T>
+void GiveBack(vt::PooledVector<T>* array) {
+  vt::PooledVector<T>().swap(*array);
+}
+
 PreciseTime ToPrecise(TickTime t) { return vt::NgPreciseOf(t); }
 double Offset(const PreciseTime& a, const PreciseTime& b) { return vt::NgSecondsBetween(a, b); }
 
@@ -33,9 +40,7 @@ double Offset(const PreciseTime& a, const PreciseTime& b) { return vt::NgSeconds
 // --- one block --------------------------------------------------------------------------------
 
 void CGVantrelNgChannelData::Release() {
-  low_ = {};
-  high_ = {};
-  status_ = {};
+  GiveBack(&low_), GiveBack(&high_), GiveBack(&status_);
   channel_ = nullptr;
   CGCore::Release();
 }
@@ -67,7 +72,7 @@ bool CGVantrelNgChannelData::Load(bool shared) {
     low_.assign(size_t(points), 0);
     if (pairs) high_.assign(size_t(points), 0);
   } catch (const std::bad_alloc&) {
-    low_ = {}, high_ = {}, status_ = {};
+    GiveBack(&low_), GiveBack(&high_), GiveBack(&status_);
     return false;
   }
   CVTBatch* batch = channel_->GetBatch();

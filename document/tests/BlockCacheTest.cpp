@@ -112,6 +112,7 @@ TEST_F(BlockCacheTest, EvictedBlocksAndThoseOfAChannelLetGoAreParkedInTheGadgetP
   EXPECT_EQ(CachedBlocks(ch), (std::vector<int64_t>{1, 2, 3}));
   ASSERT_EQ(stocker->Find(GCLASS(CGVantrelNgChannelData)), first);
   EXPECT_FALSE(first->HasSamples());
+  EXPECT_EQ(first->GetSampleBytes(), 0);  // its room is the pool's again
 
   // Another channel's cache takes it for its first block, and reads right through it.
   CGVantrelNgChannel* other = Bind(RecordingGuid(1), 1);
@@ -135,7 +136,7 @@ TEST_F(BlockCacheTest, EvictedBlocksAndThoseOfAChannelLetGoAreParkedInTheGadgetP
   std::vector<CGCore*> pooled;
   for (CGCore* c = parked; c; c = parked->GetParent()->NextChild(c)) pooled.push_back(c);
   EXPECT_EQ(pooled, held);
-  for (CGCore* c : pooled) EXPECT_FALSE(static_cast<CGVantrelNgChannelData*>(c)->HasSamples());
+  for (CGCore* c : pooled) EXPECT_EQ(static_cast<CGVantrelNgChannelData*>(c)->GetSampleBytes(), 0);
 }
 
 TEST_F(BlockCacheTest, SpanExtremesOfOverRangeAndOtherStates) {
