@@ -115,8 +115,8 @@ class CGVantrelNgChannelSummary {
     PooledVector<uint16_t> status;
     int64_t Bytes() const { return SampleArrayBytes(low, high, status); }
   };
-  // A list of them, and the lists a read works with, in the pool's memory: a group made for a new
-  // window grows them in pages an earlier group let go, not in pages taken afresh.
+  // A list of them in the pool's memory: a group made for a new window grows its lists in pages
+  // an earlier group let go, not in pages taken afresh.
   using PointsList = PooledVector<Points>;
   int64_t BlockCount() const;
   // The time of point i of a block (i may lie outside it), as the block cache computes it.

@@ -29,7 +29,7 @@ class DcPainter {
   DcPainter(DeviceContext& dc, AsWhole);
   // For a small drawing the clip cuts (a text across its edge): on a colour surface of one device
   // pixel a unit with no painter of the context's own, the drawing is made without a clip on a
-  // picture the context keeps, holding a copy of the surface's pixels inside `reach` (the whole
+  // picture kept for the thread, holding a copy of the surface's pixels inside `reach` (the whole
   // of what the drawing can touch), and only those within the drawable area are copied back.
   // Qt cuts a glyph at a clip with a table of the clip's spans, an entry for every row of the
   // surface, made afresh for each painter: tens of kilobytes for every text so cut. Elsewhere as
