@@ -39,6 +39,9 @@
 // printed: instructions and cycles of the main thread (where the processor's counters are given),
 // page faults, and the main thread's time in the kernel. A step whose instructions match its
 // reference's but whose time does not spends the difference waiting on memory or in the kernel.
+// After every step on either side a fixed loop that touches no memory is timed, and each run prints
+// its median on both sides: where a side's steps are slower and the loop beside them is not, the
+// processor was not slower; their work on memory was.
 // Before anything is measured, the process readies its first graph window as the program does once
 // its main window shows (its fonts, and the allocator keeping a picture's blocks in the heap).
 // All of it is done for event data and again for min/max pairs (display data), which
@@ -261,14 +264,34 @@ struct Step {
   double seconds = 0;
   Shown shown;
   double reference = 0;
-  double drawing = 0;           // the least drawing of the traces the reference refilled
-  double showing = 0;           // the least window's showing of that drawing
-  double freshDrawing = 0;      // the least drawing into an image made afresh just before it
-  Cost cost;                    // of the window's step, in the run with its best time
-  Cost referenceCost;           // of the reference's refill of the step, likewise
-  double slowest = 0;           // the window's step in its slowest run, and
-  double slowestReference = 0;  // the reference's refill likewise: how far the runs spread
+  double drawing = 0;             // the least drawing of the traces the reference refilled
+  double showing = 0;             // the least window's showing of that drawing
+  double freshDrawing = 0;        // the least drawing into an image made afresh just before it
+  Cost cost;                      // of the window's step, in the run with its best time
+  Cost referenceCost;             // of the reference's refill of the step, likewise
+  double slowest = 0;             // the window's step in its slowest run, and
+  double slowestReference = 0;    // the reference's refill likewise: how far the runs spread
+  double processor = 0;           // ProcessorProbe just after the window's step, and
+  double referenceProcessor = 0;  // just after the reference's step
 };
+
+// The processor's own speed at a moment: a fixed chain of dependent register operations, timed
+// (about 0.35 ms on the machine these figures come from). It touches no memory, so it is as fast
+// whatever the caches hold: taken after each step on both sides, it tells a run whose processor
+// ran slower (another machine's work on the same core, a lower clock) from one where only the
+// steps' work on memory did.
+[[gnu::noinline]] double ProcessorProbe() {
+  const auto t = std::chrono::steady_clock::now();
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+  }
+  volatile uint64_t sink = x;
+  (void)sink;
+  return vt::bench::SecondsSince(t);
+}
 
 // Time > Zoom in or Zoom out, as the menu sends it, until the window has painted.
 [[gnu::noinline]] double ZoomStep(const Window& w, int command) {
@@ -333,6 +356,7 @@ std::string ScaleText(int64_t ms) {
                              ScaleText(from) + " -> " + ScaleText(doc->GetTimeScale());
     vt::bench::ProfileMark(what.c_str());
     steps->push_back({what, s, ShownBy(w), 0, 0, 0, 0, cost, Cost{}});
+    steps->back().processor = ProcessorProbe();
   };
   while (doc->GetTimeScale() != TIME_SCALE_TABLE[0].ms) zoom(vt_ui::ID_ZOOM_IN);
   while (!doc->IsCoarsestScale()) zoom(vt_ui::ID_ZOOM_OUT);
@@ -341,9 +365,11 @@ std::string ScaleText(int64_t ms) {
     const double page = PageStep(w);
     const Cost cost = meter.Done();
     vt::bench::ProfileMark(("page right at " + ScaleText(doc->GetTimeScale())).c_str());
-    if (page >= 0)
+    if (page >= 0) {
       steps->push_back(
           {"page right at " + ScaleText(doc->GetTimeScale()), page, ShownBy(w), 0, 0, 0, 0, cost, Cost{}});
+      steps->back().processor = ProcessorProbe();
+    }
     if (doc->GetTimeScale() == TIME_SCALE_TABLE[0].ms) break;
     zoom(vt_ui::ID_ZOOM_IN);
   }
@@ -468,6 +494,7 @@ struct Reference {
     step.drawing = LeastDrawStep(manager, step.shown, image.get());
     step.showing = window->ShowPlot();
     step.freshDrawing = LeastDrawStep(manager, step.shown);
+    step.referenceProcessor = ProcessorProbe();
     vt::bench::ProfileMark(("reference of " + step.what).c_str());
   }
   manager.SetChannels(0, nullptr);
@@ -553,6 +580,7 @@ bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Sho
         steps[i].showing = references[i].showing;
         steps[i].freshDrawing = references[i].freshDrawing;
         steps[i].referenceCost = references[i].referenceCost;
+        steps[i].referenceProcessor = references[i].referenceProcessor;
       }
     }
     // Every step's page faults on each side, not only those of the best times: the pages a step
@@ -571,6 +599,18 @@ bool BestSweep(vt::bench::GraphWindowSite& site, const vt::Guid& guid, const Sho
         "refill %ld (most %ld, %s)\n",
         what, run + 1, windowFirst ? "the window's" : "the bindings'", all[0], most[0], at[0]->what.c_str(),
         all[1], most[1], at[1]->what.c_str());
+    // The processor's speed through the two sweeps: a step slower on one side than its fellows
+    // while the probe beside it is not was slower in its work on memory.
+    auto median = [&](double Step::*probe) {
+      std::vector<double> v;
+      for (const Step& s : steps) v.push_back(s.*probe);
+      std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+      return v[v.size() / 2] * 1e6;
+    };
+    printf(
+        "zoom, %s, run %d: the processor's own speed, a fixed loop after each step: median %.0f us in the "
+        "window's sweep, %.0f us in the bindings'\n",
+        what, run + 1, median(&Step::processor), median(&Step::referenceProcessor));
     TakeBest(steps, best);
     TakeBest(steps, &byOrder[windowFirst ? 0 : 1]);
   }
