@@ -189,19 +189,36 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
   };
   const SampleColumns columns(m_timeAxis->ColumnsOf(target.print), buffer);
   const SNgPixelRows rows = m_yAxis->PixelRows(target.print);
-  const int64_t n = buffer.StoredCount() - 1;
-  for (int64_t i = 0; i <= n; ++i) {
-    int state = NgFirstState(buffer.m_status[i]);
-    if (state != 0 && state != 6 && state != 7) {
-      flush();
-      continue;
+  const bool linear = rows.scaleType != SCALE_LOG;
+  // The samples go a chunk at a time: the chunk's rows before rounding and its columns where the
+  // estimate places them are worked out first, each in a loop of its own (the rows' division then
+  // takes two values at a time), and the rest sample by sample. A trace at a few samples a
+  // column walks thousands of samples at every zoom or scroll step.
+  double rowsAt[kBatch];
+  int columnsAt[kBatch];
+  const int64_t count = buffer.StoredCount();
+  for (int64_t from = 0; from < count; from += kBatch) {
+    const int chunk = int(std::min<int64_t>(kBatch, count - from));
+    const double* values = buffer.m_min.data() + from;
+    if (linear)
+      for (int j = 0; j < chunk; ++j) rowsAt[j] = rows.LinearRow(values[j]);
+    else
+      std::fill_n(rowsAt, chunk, 0.0);  // not read on a log scale
+    columns.EstimateOf(from, chunk, columnsAt);
+    for (int j = 0; j < chunk; ++j) {
+      int state = NgFirstState(buffer.m_status[from + j]);
+      if (state != 0 && state != 6 && state != 7) {
+        flush();
+        continue;
+      }
+      const int y = rows.MapAt(values[j], rowsAt[j], &state);
+      if (state != 0) {
+        flush();
+        continue;
+      }
+      const int x = columnsAt[j] != SampleColumns::kNearEdge ? columnsAt[j] : columns.Of(from + j);
+      put({x + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766)});
     }
-    int y = rows.Map(buffer.m_min[i], &state);
-    if (state != 0) {
-      flush();
-      continue;
-    }
-    put({columns.Of(i) + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766)});
   }
   flush();
   dc->SelectPen(oldPen);

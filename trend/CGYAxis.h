@@ -123,7 +123,15 @@ struct SNgPixelRows {
     const bool inverted = maximum <= minimum;
     return plus ? (inverted ? 32767 : -32768) : (inverted ? -32768 : 32767);
   }
-  int Map(double v, int* s) const {
+  // Where v lies on a linear scale, in rows from top, before the rounding: Map's arithmetic for
+  // a value, apart so that a trace can work it out for a run of values in one plain loop.
+  double LinearRow(double v) const {
+    const double f = maximum == minimum ? 0.5 : (v - maximum) / (minimum - maximum);
+    return f * (bottom - top - 1) + 0.5;
+  }
+  int Map(double v, int* s) const { return MapAt(v, scaleType == SCALE_LOG ? 0.0 : LinearRow(v), s); }
+  // Map(v, s), given LinearRow(v) on a linear scale (not read on a log scale).
+  int MapAt(double v, double linearRow, int* s) const {
     const int h = bottom - top;
     int y = 0;
     if (scaleType == SCALE_LOG) {
@@ -147,8 +155,7 @@ struct SNgPixelRows {
         *s = 3;
         return 0;
       }
-      const double f = maximum == minimum ? 0.5 : (v - maximum) / (minimum - maximum);
-      y = Row(f * (h - 1) + 0.5);
+      y = Row(linearRow);
     } else if (*s == 6 || *s == 7) {
       y = Over(*s == 6, s);
     } else {

@@ -10,6 +10,8 @@
 // close to an edge (or to the range's start, where times compare to a ten-thousandth of a
 // second) is mapped by the axis.
 #pragma once
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -42,6 +44,20 @@ class SampleColumns {
 
   // The column of the time s seconds (as vt::TimeFromSeconds takes it): columns.X of that time.
   int OfSeconds(double s) const {
+    const int x = EstimateOfSeconds(s);
+    return x != kNearEdge ? x : AxisColumnOf(s);
+  }
+
+  // What EstimateOf gives for a sample too near a column edge to be placed without the axis.
+  static constexpr int kNearEdge = INT_MIN;
+  // The columns of samples from .. from + count - 1 into out where the estimate places them, and
+  // kNearEdge for those Of must map: a plain loop over a run of samples, without the axis.
+  void EstimateOf(int64_t from, int count, int* out) const {
+    for (int j = 0; j < count; ++j) out[j] = EstimateOfSeconds(first_ + double(from + j) * interval_);
+  }
+
+ private:
+  int EstimateOfSeconds(double s) const {
     const double span = s - start_;
     if (perSecond_ > 0 && span > 2e-4 && s < 9.0e18) {
       const double x = span * perSecond_;
@@ -51,10 +67,25 @@ class SampleColumns {
         if (below == above) return columns_.left + int(below);
       }
     }
+    return kNearEdge;
+  }
+  // columns_.X(vt::TimeFromSeconds(s)), worked out inline where the time's whole seconds lie
+  // after the start's: the two then compare by their seconds alone, and the axis's span, division
+  // and truncation are the ones below. Where samples fall on column edges (a tenth of them at
+  // some scales) each comes here, and the calls cost more than the rest of the sample's drawing.
+  int AxisColumnOf(double s) const {
+    if (s > 0.0 && s < 9.0e18 && columns_.span > 0) {
+      const int64_t seconds = int64_t(s);  // the floor of a positive s
+      const double fraction = s - double(seconds);
+      if (seconds > columns_.start.seconds && fraction < 1.0) {
+        const double span = double(seconds - columns_.start.seconds) + (fraction - columns_.start.fraction);
+        const double x = std::trunc(span / columns_.span * columns_.width);
+        return columns_.left + int(std::clamp(x, -1.0e9, 1.0e9));
+      }
+    }
     return columns_.X(vt::TimeFromSeconds(s));
   }
 
- private:
   CGNgTAxis::Columns columns_;
   double interval_, first_, start_;
   double perSecond_ = 0;  // columns a second; 0 when every sample is mapped by the axis

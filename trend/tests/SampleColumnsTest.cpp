@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "trend/CGXAxis.h"
 #include "trend/SampleColumns.h"
@@ -35,9 +36,18 @@ TEST(SampleColumnsTest, EachColumnIsTheOneTheAxisGivesTheSameTime) {
     const double s0 = PreciseTime::ToSeconds(c.start), f = PreciseTime::ToSeconds(first);
     const auto axis = [&](double s) { return columns.X(vt::TimeFromSeconds(s)); };
     const int64_t samples = int64_t(std::ceil(c.span / c.interval)) + 6;
+    // The estimates of a run of samples, taken in two runs that meet at an odd sample: each is
+    // the axis's column or left to it.
+    std::vector<int> estimated(size_t(samples) + 1);
+    const int split = int(samples / 3) | 1;
+    sample.EstimateOf(0, split, estimated.data());
+    sample.EstimateOf(split, int(samples) + 1 - split, estimated.data() + split);
     for (int64_t i = 0; i <= samples; ++i) {
       const double s = f + double(i) * c.interval;
       ASSERT_EQ(sample.Of(i), axis(s)) << c.what << ", sample " << i;
+      if (estimated[size_t(i)] != SampleColumns::kNearEdge) {
+        ASSERT_EQ(estimated[size_t(i)], axis(s)) << c.what << ", estimate of sample " << i;
+      }
       // A run's ends lie half a sample and a whole sample before and after it.
       for (double at : {s - c.interval / 2, s + c.interval / 2})
         ASSERT_EQ(sample.OfSeconds(at), axis(at)) << c.what << ", between samples at " << i;
