@@ -127,21 +127,10 @@ void CGNgTAxis::MappedRange(PreciseTime* start, double* span) const {
   *span = vt::SpanSeconds(s, e);
 }
 
-namespace {
-
-int MapTime(PreciseTime t, PreciseTime start, double S, int left, int width) {
-  if (!(S > 0)) return left;
-  double x;
-  if (t >= start)
-    x = std::trunc(vt::SpanSeconds(start, t) / S * width);
-  else
-    x = -std::trunc(vt::SpanSeconds(t, start) / S * width);
-  return left + int(std::clamp(x, -1.0e9, 1.0e9));
+int CGNgTAxis::Columns::X(PreciseTime t) const {
+  if (!(span > 0)) return left;
+  return t >= start ? XAfter(vt::SpanSeconds(start, t)) : XAfter(-vt::SpanSeconds(t, start));
 }
-
-}  // namespace
-
-int CGNgTAxis::Columns::X(PreciseTime t) const { return MapTime(t, start, span, left, width); }
 
 CGNgTAxis::Columns CGNgTAxis::ColumnsOf(bool print) const {
   Columns c;

@@ -7,6 +7,8 @@
 // span and division of a horizontal axis, and the constructor defaults and texts of the
 // sample-index time axis (its own index model is never drawn in the trend panel).
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,6 +88,11 @@ class CGNgTAxis : public CGTrendAxis {
     int left = 0;
     int width = 0;
     int X(PreciseTime t) const;
+    // The column of the time the given seconds after start (before it where negative); span must
+    // be above 0. X's own arithmetic once it has the seconds.
+    int XAfter(double seconds) const {
+      return left + int(std::clamp(std::trunc(seconds / span * width), -1.0e9, 1.0e9));
+    }
   };
   Columns ColumnsOf(bool print) const;
   PreciseTime XToTime(int x) const;

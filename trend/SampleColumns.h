@@ -10,7 +10,6 @@
 // close to an edge (or to the range's start, where times compare to a ten-thousandth of a
 // second) is mapped by the axis.
 #pragma once
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -69,21 +68,15 @@ class SampleColumns {
     }
     return kNearEdge;
   }
-  // columns_.X(vt::TimeFromSeconds(s)), worked out inline where the time's whole seconds lie
-  // after the start's: the two then compare by their seconds alone, and the axis's span, division
-  // and truncation are the ones below. Where samples fall on column edges (a tenth of them at
-  // some scales) each comes here, and the calls cost more than the rest of the sample's drawing.
+  // columns_.X(vt::TimeFromSeconds(s)), without X's comparisons of stamps where the time's whole
+  // seconds lie after the start's: they decide those comparisons alone. Where samples fall on
+  // column edges (a tenth of them at some scales) each comes here, and the comparisons' calls cost
+  // more than the rest of the sample's drawing.
   int AxisColumnOf(double s) const {
-    if (s > 0.0 && s < 9.0e18 && columns_.span > 0) {
-      const int64_t seconds = int64_t(s);  // the floor of a positive s
-      const double fraction = s - double(seconds);
-      if (seconds > columns_.start.seconds && fraction < 1.0) {
-        const double span = double(seconds - columns_.start.seconds) + (fraction - columns_.start.fraction);
-        const double x = std::trunc(span / columns_.span * columns_.width);
-        return columns_.left + int(std::clamp(x, -1.0e9, 1.0e9));
-      }
-    }
-    return columns_.X(vt::TimeFromSeconds(s));
+    const PreciseTime t = vt::TimeFromSeconds(s);
+    if (t.seconds > columns_.start.seconds && columns_.span > 0)
+      return columns_.XAfter(vt::SecondsAfter(columns_.start, t));
+    return columns_.X(t);
   }
 
   CGNgTAxis::Columns columns_;

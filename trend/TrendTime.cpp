@@ -16,7 +16,7 @@ PreciseTime TimeFromSeconds(double s) {
 
 double SpanSeconds(const PreciseTime& earlier, const PreciseTime& later) {
   if (!(earlier < later)) return 0.0;
-  return double(later.seconds - earlier.seconds) + (later.fraction - earlier.fraction);
+  return SecondsAfter(earlier, later);
 }
 
 }  // namespace vt

@@ -13,5 +13,10 @@ namespace vt {
 PreciseTime TimeFromSeconds(double s);
 // later - earlier in seconds; 0 when later does not lie after earlier.
 double SpanSeconds(const PreciseTime& earlier, const PreciseTime& later);
+// later - earlier in seconds, where later is known to lie after earlier: SpanSeconds without its
+// comparison, for a caller that has made sure of it more cheaply.
+inline double SecondsAfter(const PreciseTime& earlier, const PreciseTime& later) {
+  return double(later.seconds - earlier.seconds) + (later.fraction - earlier.fraction);
+}
 
 }  // namespace vt

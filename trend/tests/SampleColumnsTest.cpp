@@ -1,7 +1,8 @@
 // The column a sample or a time between samples is drawn in, found mostly without building a
 // time, is the column the time axis gives that time: on column edges (where rounding decides),
 // just beside them, before the shown range and past it, at ranges that start on no whole second,
-// for whole-second and sub-second intervals, and far from the epoch.
+// for whole-second and sub-second intervals, far from the epoch, and columns finer than stamps
+// compare.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +29,9 @@ TEST(SampleColumnsTest, EachColumnIsTheOneTheAxisGivesTheSameTime) {
       {"a day across 1097 columns", {1700000000, 0.0}, 86400, 7, 1097, 0.0864},
       {"one column", {1000000000, 0.3}, 1196, 10, 1, 1.0},
       {"near the epoch", {0, 0.25}, 10, 0, 1000, 0.01},
+      // Columns of a hundred-thousandth of a second: times within a ten-thousandth of the start
+      // compare equal to it, and the axis puts them all in its first column.
+      {"columns finer than the stamps compare", {1000000000, 0.25}, 0.01, 5, 1000, 0.00001},
   };
   for (const Case& c : cases) {
     const CGNgTAxis::Columns columns{c.start, c.span, c.left, c.width};
