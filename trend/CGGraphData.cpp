@@ -202,8 +202,6 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
     const double* values = buffer.m_min.data() + from;
     if (linear)
       for (int j = 0; j < chunk; ++j) rowsAt[j] = rows.LinearRow(values[j]);
-    else
-      std::fill_n(rowsAt, chunk, 0.0);  // not read on a log scale
     columns.EstimateOf(from, chunk, columnsAt);
     for (int j = 0; j < chunk; ++j) {
       int state = NgFirstState(buffer.m_status[from + j]);
@@ -211,12 +209,12 @@ void CGNgGraphData::DrawSamples(vt::DeviceContext* dc, const CGNgDataBuff& buffe
         flush();
         continue;
       }
-      const int y = rows.MapAt(values[j], rowsAt[j], &state);
+      const int y = rows.MapAt(values[j], linear ? rowsAt[j] : 0.0, &state);
       if (state != 0) {
         flush();
         continue;
       }
-      const int x = columnsAt[j] != SampleColumns::kNearEdge ? columnsAt[j] : columns.Of(from + j);
+      const int x = columnsAt[j] != SampleColumns::kNearEdge ? columnsAt[j] : columns.NearEdgeOf(from + j);
       put({x + target.origin.x, std::clamp(y + target.origin.y, -32767, 32766)});
     }
   }

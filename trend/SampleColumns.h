@@ -54,6 +54,8 @@ class SampleColumns {
   void EstimateOf(int64_t from, int count, int* out) const {
     for (int j = 0; j < count; ++j) out[j] = EstimateOfSeconds(first_ + double(from + j) * interval_);
   }
+  // The column of sample i where EstimateOf left kNearEdge: Of without estimating it again.
+  int NearEdgeOf(int64_t i) const { return AxisColumnOf(first_ + double(i) * interval_); }
 
  private:
   int EstimateOfSeconds(double s) const {

@@ -51,6 +51,8 @@ TEST(SampleColumnsTest, EachColumnIsTheOneTheAxisGivesTheSameTime) {
       ASSERT_EQ(sample.Of(i), axis(s)) << c.what << ", sample " << i;
       if (estimated[size_t(i)] != SampleColumns::kNearEdge) {
         ASSERT_EQ(estimated[size_t(i)], axis(s)) << c.what << ", estimate of sample " << i;
+      } else {
+        ASSERT_EQ(sample.NearEdgeOf(i), axis(s)) << c.what << ", sample " << i << " near an edge";
       }
       // A run's ends lie half a sample and a whole sample before and after it.
       for (double at : {s - c.interval / 2, s + c.interval / 2})
