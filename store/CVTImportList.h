@@ -23,7 +23,8 @@
 // to book them anew: bookings of theirs that do not commit are owed. They are kept, in order, in
 // "importlist.db-owed" beside the list (one line a booking: status, tab, copy path), and the next
 // session settles them before it books anything else; while any are owed, later bookings of moves
-// join them, so that they are settled in the order they were made (CVTImportListOwed.cpp).
+// join them, so that they are settled in the order they were made, also while another process
+// settles them (CVTImportListOwed.cpp).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -118,9 +119,12 @@ class CVTImportList {
   bool SetRestoredStatus(const std::string& copyPath);
 
   // Bookings by copy path (status, copy path) that could not be made, kept for the next session;
-  // false when they could not be kept (the path of a list never opened is not known).
+  // false when they could not be kept (the path of a list never opened is not known), with the
+  // system's error behind it in OweSystemError (0: none known). A settle running meanwhile in
+  // another process makes them or keeps them owed.
   using Booking = std::pair<int, std::string>;
   bool OweBookings(const std::vector<Booking>& bookings);
+  int OweSystemError() const { return oweError_; }
   // Whether bookings are owed.
   bool HasOwedBookings() const;
   // How a settle of the owed bookings ended.
@@ -131,16 +135,24 @@ class CVTImportList {
     Unreadable,    // the owed bookings could not be read; those not yet made stay owed
     ListFailed,    // the list is not open, or a booking or a commit failed; the rest stays owed
     NotForgotten,  // all made, but the file could not be removed (they are made again, harmlessly)
+    Unanswered,    // the storage could not be asked about a booking: it and the rest stay owed
+    NotLocked,     // the file could not be locked: those not yet made stay owed
+    Overtaken,     // another session's settle removed or replaced the file meanwhile: it is theirs
   };
   // Makes the owed bookings in order, many to a commit, and forgets them. stopWanted is asked
   // after each commit (some four times a second): a stop leaves the bookings not yet made owed,
   // alone in the file, as does a failure after a commit. holdsFile tells whether the storage holds
-  // a stored file now (nullopt: cannot tell): a booking the storage's state contradicts (a file
-  // booked away that is stored again, or booked back that is not) was overtaken by a later one, and
-  // goes unmade.
+  // a stored file now: a booking the storage's state contradicts (a file booked away that is stored
+  // again, or booked back that is not) was overtaken by a later one, and goes unmade; one it cannot
+  // tell of (nullopt: a storage not open, a failed read) ends the settle, and stays owed with every
+  // booking after it. Without holdsFile every booking is made. Bookings appended by another process
+  // while the settle runs are made before the file goes, or stay in the rest it keeps.
   OwedSettle SettleOwedBookings(
       const std::function<std::optional<bool>(const std::string& copyPath)>& holdsFile,
       const std::function<bool()>& stopWanted = {});
+  // The system's error behind the last settle's failure (a file that could not be read, locked or
+  // removed, the list's own); 0 when none is known.
+  int OwedSettleSystemError() const { return settleError_; }
   // "importlist.db-owed" of the list at path; of this list (empty when it was never opened).
   static std::string OwedPathOf(const std::string& path);
   std::string OwedPath() const { return path_.empty() ? std::string() : OwedPathOf(path_); }
@@ -163,6 +175,8 @@ class CVTImportList {
   std::string path_;           // of the last Open, also when it failed
   bool bookings_ = false;      // between BeginBookings and EndBookings
   bool bookingsLost_ = false;  // the engine gave their transaction up
+  int oweError_ = 0;           // OweSystemError
+  int settleError_ = 0;        // OwedSettleSystemError
 };
 
 class CVTImportListManager {

@@ -9,6 +9,17 @@
 // of the session) or fails after one leaves in the file only the bookings not yet made, rewritten
 // whole under its name. Every append after the first begins with a line end: a line cut short by
 // a cut stays a line of its own, and never swallows the next booking.
+//
+// Another process may append while a settle runs (its list was busy, or bookings were owed when
+// its moves ended). Appends, the settle's commits, and the removal or rewrite of the file all take
+// the file's lock (flock on a descriptor of its own, so a kill lets it go) and act only while the
+// name still names the file they locked: an append waits for a removal or a rewrite and goes to
+// the file that stands after it, and a settle makes what was appended after its read before it
+// removes the file, and carries it into the rest it rewrites. A settle whose file another settle
+// removed or replaced meanwhile (two sessions that opened together) commits nothing more from it.
+//
+// A booking is made only where the storage does not contradict it; one whose storage cannot be
+// asked stays owed, with every booking after it, for a session that can ask.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +29,7 @@
 #include <string_view>
 
 #include "platform/base/AppendFile.h"
+#include "platform/base/DescriptorLock.h"
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
@@ -34,16 +46,40 @@ constexpr std::size_t kOwedPieceBytes = 1 << 20;
 // heard between two commits, and the cost of a commit is shared by many bookings.
 constexpr auto kOwedCommitAfter = std::chrono::milliseconds(250);
 constexpr std::size_t kOwedCommitLines = 100000;
+// An append whose file was removed or replaced while it waited for the lock tries the file that
+// stands then; a settle removes or replaces it once, so a second try nearly always holds.
+constexpr int kOwedAppendTries = 64;
 
-// Replaces the owed file by its bytes from offset on (the bookings not yet made), durably: written
-// to a temporary beside it, flushed, renamed over it. A cut leaves the whole file or the rest.
-bool KeepOwedFrom(const std::string& owed, const vt::ReadOnlyFile& file, uint64_t offset) {
+// How a take of the owed file's lock ended.
+enum class OwedHold {
+  Held,       // locked, and the name still names the file locked (and the file read, when given)
+  Elsewhere,  // the name names another file now, or none: removed or replaced meanwhile
+  Failed,     // the file could not be opened, locked or looked at (errno set)
+};
+
+// Takes the lock of the file at owed on lock (a descriptor of its own: closing lock lets it go,
+// whatever else is open on the file), waiting for another holder. read, when given, is a file the
+// caller reads, which the lock must be that of.
+OwedHold HoldOwed(const std::string& owed, vt::ReadOnlyFile& lock, const vt::ReadOnlyFile* read) {
+  if (!lock.Open(owed)) return errno == ENOENT ? OwedHold::Elsewhere : OwedHold::Failed;
+  if (!vt::LockDescriptor(lock.Descriptor(), true)) return OwedHold::Failed;
+  const bool named =
+      vt::PathStillNames(owed, lock.Descriptor()) && (!read || vt::PathStillNames(owed, read->Descriptor()));
+  if (named) return OwedHold::Held;
+  // A look that failed tells nothing of the name: the caller keeps its hands off.
+  return vt::NameExistence(owed) == vt::Existence::Error ? OwedHold::Failed : OwedHold::Elsewhere;
+}
+
+// Replaces the owed file by its bytes from offset to end (the bookings not yet made), durably:
+// written to a temporary beside it, flushed, renamed over it. A cut leaves the whole file or the
+// rest. The caller holds the file's lock.
+bool KeepOwedFrom(const std::string& owed, const vt::ReadOnlyFile& file, uint64_t offset, uint64_t end) {
   vt::OwnedTemporaryFile rest;
   if (!rest.CreateForRewrite(owed)) return false;
   const std::unique_ptr<char[]> piece(new (std::nothrow) char[kOwedPieceBytes]);
   bool written = piece != nullptr;
-  for (uint64_t at = offset; written && at < file.Size();) {
-    const std::size_t n = std::size_t(std::min<uint64_t>(kOwedPieceBytes, file.Size() - at));
+  for (uint64_t at = offset; written && at < end;) {
+    const std::size_t n = std::size_t(std::min<uint64_t>(kOwedPieceBytes, end - at));
     written = file.ReadAt(at, piece.get(), n) && vt::WriteAllBytes(rest.Descriptor(), piece.get(), n);
     at += n;
   }
@@ -62,19 +98,61 @@ bool IsBookedStatus(int status) {
 std::string CVTImportList::OwedPathOf(const std::string& path) { return path + "-owed"; }
 
 bool CVTImportList::OweBookings(const std::vector<Booking>& bookings) {
+  oweError_ = 0;
   if (bookings.empty()) return true;
   if (path_.empty()) return false;
   const std::string owed = OwedPathOf(path_);
-  const bool isNew = !vt::PathExists(owed);
-  std::string text = isNew ? "" : "\n";
-  for (const Booking& booking : bookings)
-    text += std::to_string(booking.first) + "\t" + booking.second + "\n";
-  // Only a regular file takes them (AppendFile), and the descriptor written is the one flushed: a
-  // name opened again could be another file by then.
-  vt::AppendFile file;
-  if (!file.Open(owed) || !file.Write(text) || !file.Flush()) return false;
-  file.Close();
-  return !isNew || vt::FlushFolderToDisk(std::string(vt::ParentPath(owed)));
+  for (int tries = 0; tries < kOwedAppendTries; ++tries) {
+    vt::ReadOnlyFile lock;
+    bool made = false;
+    if (!lock.Open(owed)) {
+      if (errno != ENOENT) {
+        oweError_ = errno;
+        return false;
+      }
+      // Only a regular file takes them (AppendFile); it is locked as any other before it is written.
+      vt::AppendFile making;
+      if (!making.Open(owed)) {
+        oweError_ = errno;
+        return false;
+      }
+      making.Close();
+      if (!lock.Open(owed)) continue;  // gone again: a settle found it empty
+      made = true;
+    }
+    if (!vt::LockDescriptor(lock.Descriptor(), true)) {
+      oweError_ = errno;
+      return false;
+    }
+    // A settle removed or replaced the file while this waited: the bookings go to what stands now.
+    if (!vt::PathStillNames(owed, lock.Descriptor())) continue;
+    vt::FileStamp now;
+    if (!lock.CurrentStamp(&now)) {
+      oweError_ = errno;
+      return false;
+    }
+    std::string text = now.size == 0 ? "" : "\n";
+    for (const Booking& booking : bookings)
+      text += std::to_string(booking.first) + "\t" + booking.second + "\n";
+    // The descriptor written is the one flushed; the name opened again under the lock is the file
+    // locked, since whatever renames or removes it takes the lock first.
+    vt::AppendFile file;
+    if (!file.Open(owed) || !file.Write(text) || !file.Flush()) {
+      oweError_ = errno;
+      file.Close();
+      // An empty file would only say that bookings are owed when none are.
+      if (now.size == 0) vt::DeleteFile(owed);
+      return false;
+    }
+    file.Close();
+    if ((made || now.size == 0) && !vt::FlushFolderToDisk(std::string(vt::ParentPath(owed)))) {
+      oweError_ = errno;
+      return false;
+    }
+    return true;
+  }
+  oweError_ = EAGAIN;
+  return false;
 }
 
 bool CVTImportList::HasOwedBookings() const { return !path_.empty() && vt::PathExists(OwedPathOf(path_)); }
@@ -82,105 +160,179 @@ bool CVTImportList::HasOwedBookings() const { return !path_.empty() && vt::PathE
 CVTImportList::OwedSettle CVTImportList::SettleOwedBookings(
     const std::function<std::optional<bool>(const std::string& copyPath)>& holdsFile,
     const std::function<bool()>& stopWanted) {
+  settleError_ = 0;
   if (!HasOwedBookings()) return OwedSettle::Settled;
   const std::string owed = OwedPathOf(path_);
   // A rewrite of the rest that a kill or a cut stopped before it took the name left its temporary.
   vt::OwnedTemporaryFile::RemoveAbandonedOf(owed);
-  if (vt::FileKindAt(owed) != vt::FileKind::Regular) return OwedSettle::NotAFile;
+  const vt::FileKind kind = vt::FileKindAt(owed);
+  if (kind == vt::FileKind::Absent) return OwedSettle::Settled;  // another session made them meanwhile
+  if (kind != vt::FileKind::Regular) return OwedSettle::NotAFile;
   if (!connection_ || bookings_) return OwedSettle::ListFailed;
   vt::ReadOnlyFile file;
-  if (!file.Open(owed)) return errno == EINVAL ? OwedSettle::NotAFile : OwedSettle::Unreadable;
+  if (!file.Open(owed)) {
+    if (errno == ENOENT) return OwedSettle::Settled;
+    if (errno == EINVAL) return OwedSettle::NotAFile;
+    settleError_ = errno;
+    return OwedSettle::Unreadable;
+  }
   // One statement for every booking, made once: making it again a line cost more than the line.
   auto update = connection_->CreateStatement();
-  if (!update || update->Prepare("UPDATE import_file SET status=? WHERE copy_path=?;") != RDB_OK)
+  if (!update || update->Prepare("UPDATE import_file SET status=? WHERE copy_path=?;") != RDB_OK) {
+    settleError_ = connection_->GetSystemError();
     return OwedSettle::ListFailed;
+  }
   update->BindsAllOnEveryRun();
+  enum class Line { Made, Skipped, Failed, Unanswered };
   const auto makeLine = [&](std::string_view line) {
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || tab == 0 || tab + 1 == line.size()) return true;
+    if (tab == std::string_view::npos || tab == 0 || tab + 1 == line.size()) return Line::Skipped;
     const int status = std::atoi(std::string(line.substr(0, tab)).c_str());
     const std::string copyPath(line.substr(tab + 1));
-    if (!IsBookedStatus(status)) return true;
-    const std::optional<bool> held = holdsFile ? holdsFile(copyPath) : std::nullopt;
-    if (held && *held != (status == IMPORT_STATUS_IMPORTED)) return true;
+    if (!IsBookedStatus(status)) return Line::Skipped;
+    if (holdsFile) {
+      const std::optional<bool> held = holdsFile(copyPath);
+      if (!held) return Line::Unanswered;
+      if (*held != (status == IMPORT_STATUS_IMPORTED)) return Line::Skipped;
+    }
     // One statement is all or nothing by itself; a failure the engine met in the transaction's
     // name fails its commit.
     const bool set = update->BindInt(0, status) == RDB_OK && update->BindText(1, copyPath) == RDB_OK &&
                      update->Execute() == RDB_OK;
     update->Reset();
-    return set;
+    return set ? Line::Made : Line::Failed;
   };
 
   // The file is read in pieces, whatever its size; a line cut short at its end was never told kept.
-  // settled: where the lines of the commits made so far end; made: where those of the open one end.
+  // read: the bytes read so far; settled: where the lines of the commits made so far end; made:
+  // where those of the open one end.
   OwedSettle outcome = OwedSettle::Settled;
-  uint64_t settled = 0, made = 0;
+  uint64_t read = 0, settled = 0, made = 0;
   std::size_t inCommit = 0;
   auto began = std::chrono::steady_clock::now();
-  const auto commit = [&] {
+  const auto rollback = [&] {
+    if (inCommit == 0) return;
     inCommit = 0;
-    if (!EndBookings()) return false;
+    bookings_ = false;
+    connection_->Rollback();
+  };
+  // Takes the file's lock on lock; without it (or with the file removed or replaced by another
+  // settle) nothing of the open commit stands, and the settle ends.
+  const auto hold = [&](vt::ReadOnlyFile& lock) {
+    const OwedHold held = HoldOwed(owed, lock, &file);
+    if (held == OwedHold::Held) return true;
+    if (held == OwedHold::Failed) settleError_ = errno;
+    rollback();
+    outcome = held == OwedHold::Elsewhere ? OwedSettle::Overtaken : OwedSettle::NotLocked;
+    return false;
+  };
+  // Commits the open bookings while the caller holds the lock.
+  const auto commitHeld = [&] {
+    inCommit = 0;
+    if (!EndBookings()) {
+      settleError_ = connection_->GetSystemError();
+      outcome = OwedSettle::ListFailed;
+      return false;
+    }
     settled = made;
     return true;
+  };
+  const auto commit = [&] {
+    vt::ReadOnlyFile lock;
+    return hold(lock) && commitHeld();
   };
   std::string line;
   const std::unique_ptr<char[]> piece(new (std::nothrow) char[kOwedPieceBytes]);
   if (!piece) return OwedSettle::Unreadable;
-  for (uint64_t at = 0; at < file.Size() && outcome == OwedSettle::Settled;) {
-    const std::size_t n = std::size_t(std::min<uint64_t>(kOwedPieceBytes, file.Size() - at));
-    if (!file.ReadAt(at, piece.get(), n)) {
+  // Makes the lines of the bytes from read to end.
+  const auto makeTo = [&](uint64_t end) {
+    for (; read < end && outcome == OwedSettle::Settled;) {
+      const uint64_t at = read;
+      const std::size_t n = std::size_t(std::min<uint64_t>(kOwedPieceBytes, end - at));
+      if (!file.ReadAt(at, piece.get(), n)) {
+        settleError_ = errno;
+        rollback();
+        outcome = OwedSettle::Unreadable;
+        return;
+      }
+      const std::string_view bytes(piece.get(), n);
+      for (std::size_t from = 0; from < n && outcome == OwedSettle::Settled;) {
+        const std::size_t lineEnd = bytes.find('\n', from);
+        if (lineEnd == std::string_view::npos) {
+          line.append(bytes.substr(from));
+          break;
+        }
+        if (inCommit == 0) {
+          if (!BeginBookings()) {
+            settleError_ = connection_->GetSystemError();
+            outcome = OwedSettle::ListFailed;
+            break;
+          }
+          began = std::chrono::steady_clock::now();
+        }
+        ++inCommit;
+        line.append(bytes.substr(from, lineEnd - from));
+        const Line done = makeLine(line);
+        line.clear();
+        from = lineEnd + 1;
+        if (done == Line::Unanswered) {
+          // It stays owed with every booking after it; those before it are made.
+          outcome = OwedSettle::Unanswered;
+          commit();
+          break;
+        }
+        made = at + from;
+        if (done == Line::Failed) {
+          // Nothing of this commit stands: its bookings stay owed with the rest.
+          settleError_ = connection_->GetSystemError();
+          rollback();
+          outcome = OwedSettle::ListFailed;
+        } else if (inCommit >= kOwedCommitLines ||
+                   (inCommit % 256 == 0 && std::chrono::steady_clock::now() - began >= kOwedCommitAfter)) {
+          if (commit() && stopWanted && stopWanted()) outcome = OwedSettle::Stopped;
+        }
+      }
+      read = at + n;
+    }
+  };
+
+  // Made to the file's end, then, under the lock, to its end again: what was appended meanwhile is
+  // made too before the file goes, and nothing can be appended while it goes.
+  for (;;) {
+    vt::FileStamp now;
+    if (!file.CurrentStamp(&now)) {
+      settleError_ = errno;
+      rollback();
       outcome = OwedSettle::Unreadable;
       break;
     }
-    const std::string_view bytes(piece.get(), n);
-    for (std::size_t from = 0; from < n && outcome == OwedSettle::Settled;) {
-      const std::size_t end = bytes.find('\n', from);
-      if (end == std::string_view::npos) {
-        line.append(bytes.substr(from));
-        break;
-      }
-      if (inCommit == 0) {
-        if (!BeginBookings()) {
-          outcome = OwedSettle::ListFailed;
-          break;
-        }
-        began = std::chrono::steady_clock::now();
-      }
-      ++inCommit;
-      line.append(bytes.substr(from, end - from));
-      const bool set = makeLine(line);
-      line.clear();
-      from = end + 1;
-      made = at + from;
-      if (!set) {
-        // Nothing of this commit stands: its bookings stay owed with the rest.
-        bookings_ = false;
-        connection_->Rollback();
-        inCommit = 0;
-        outcome = OwedSettle::ListFailed;
-      } else if (inCommit >= kOwedCommitLines ||
-                 (inCommit % 256 == 0 && std::chrono::steady_clock::now() - began >= kOwedCommitAfter)) {
-        if (!commit())
-          outcome = OwedSettle::ListFailed;
-        else if (stopWanted && stopWanted())
-          outcome = OwedSettle::Stopped;
-      }
+    makeTo(now.size);
+    if (outcome != OwedSettle::Settled) break;
+    vt::ReadOnlyFile lock;
+    if (!hold(lock)) break;
+    if (!file.CurrentStamp(&now)) {
+      settleError_ = errno;
+      rollback();
+      outcome = OwedSettle::Unreadable;
+      break;
     }
-    at += n;
+    if (now.size > read) continue;  // appended before the lock: made before the file goes
+    if (inCommit > 0 && !commitHeld()) break;
+    update.reset();
+    if (vt::DeleteFile(owed)) return OwedSettle::Settled;
+    settleError_ = errno;
+    return vt::PathExists(owed) ? OwedSettle::NotForgotten : OwedSettle::Settled;
   }
-  if (inCommit > 0) {
-    if (outcome == OwedSettle::Settled) {
-      if (!commit()) outcome = OwedSettle::ListFailed;
-    } else {
-      bookings_ = false;
-      connection_->Rollback();
-    }
-  }
+  rollback();
   update.reset();
-  if (outcome == OwedSettle::Settled)
-    return vt::DeleteFile(owed) || !vt::PathExists(owed) ? OwedSettle::Settled : OwedSettle::NotForgotten;
-  // What was made goes from the file; when it cannot, the whole file stays owed, and the next
-  // session makes those bookings again, which changes nothing.
-  if (settled > 0) KeepOwedFrom(owed, file, settled);
+  // What was made goes from the file, and what was appended after the read stays in the rest; when
+  // it cannot, the whole file stays owed, and the next session makes those bookings again, which
+  // changes nothing. A file another settle removed or replaced is that settle's.
+  if (settled > 0 && outcome != OwedSettle::Overtaken && outcome != OwedSettle::NotLocked) {
+    vt::ReadOnlyFile lock;
+    vt::FileStamp now;
+    if (HoldOwed(owed, lock, &file) == OwedHold::Held && lock.CurrentStamp(&now))
+      KeepOwedFrom(owed, file, settled, now.size);
+  }
   return outcome;
 }

@@ -106,19 +106,30 @@ void TellRunEnd(void* data) {
   end->ended.notify_one();
 }
 
-// Why a settle of the owed bookings kept in owed failed, in words for the log and a message.
-std::string OwedSettleReason(CVTImportList::OwedSettle settle, const std::string& owed) {
+// Why a settle of the owed bookings kept in owed failed, in words for the log and a message, with
+// the system's error behind it where one is known (0: none); storageOpen: whether the session's
+// storage opened, which a booking the storage could not be asked about needs.
+std::string OwedSettleReason(CVTImportList::OwedSettle settle, const std::string& owed, int error,
+                             bool storageOpen) {
+  const std::string why = error != 0 ? std::string(": ") + std::strerror(error) : std::string();
   switch (settle) {
     case CVTImportList::OwedSettle::NotAFile:
       return vt::InTheWayText(owed, vt::FileKindAt(owed));
     case CVTImportList::OwedSettle::Unreadable:
-      return "the file cannot be read";
+      return "the file cannot be read" + why;
+    case CVTImportList::OwedSettle::NotLocked:
+      return "the file cannot be locked" + why;
     case CVTImportList::OwedSettle::ListFailed:
-      return "the import list did not take them";
+      return "the import list did not take them" + why;
     case CVTImportList::OwedSettle::NotForgotten:
-      return "they were made, but the file cannot be removed";
+      return "they were made, but the file cannot be removed" + why;
+    case CVTImportList::OwedSettle::Unanswered:
+      return storageOpen ? "the storage cannot tell whether it holds a recording they book; they stay owed"
+                         : "the storage did not open, and only it can tell whether it holds the recordings "
+                           "they book; they stay owed";
     case CVTImportList::OwedSettle::Settled:
     case CVTImportList::OwedSettle::Stopped:
+    case CVTImportList::OwedSettle::Overtaken:
       break;
   }
   return {};
@@ -189,7 +200,8 @@ void CVTImportManager::OpenSession(const std::function<bool()>& stopWanted) {
       }
     } else {
       // Bookings of moves that an earlier session could not make come before any of this one's;
-      // one the storage's state contradicts now was overtaken by a later move, and goes unmade.
+      // one the storage's state contradicts now was overtaken by a later move, and goes unmade, and
+      // one the storage cannot be asked about (it did not open, a read failed) stays owed.
       const auto holds = [this](const std::string& copyPath) -> std::optional<bool> {
         bool held = false;
         if (storage_->HoldsStoredFile(copyPath, &held) != STORE_OK) return std::nullopt;
@@ -197,10 +209,13 @@ void CVTImportManager::OpenSession(const std::function<bool()>& stopWanted) {
       };
       const CVTImportList::OwedSettle settle = list_->SettleOwedBookings(holds, stopWanted);
       settleStopped_ = settle == CVTImportList::OwedSettle::Stopped;
-      if (settle != CVTImportList::OwedSettle::Settled && !settleStopped_) {
+      // A settle that another session's overtook leaves that session to make them.
+      if (settle != CVTImportList::OwedSettle::Settled && settle != CVTImportList::OwedSettle::Overtaken &&
+          !settleStopped_) {
         listFailed_ = true;
         const std::string owed = CVTImportList::OwedPathOf(importListPath_);
-        const std::string why = OwedSettleReason(settle, owed);
+        const std::string why =
+            OwedSettleReason(settle, owed, list_->OwedSettleSystemError(), storage_->IsOpen());
         listLines.emplace_back(vt::LOG_OWED_BOOKINGS_NOT_MADE, owed);
         listLines.emplace_back(vt::LOG_IMPORT_LIST_REASON, why);
         listProblem_ = "the bookings owed in " + owed + " were not made: " + why;

@@ -1,6 +1,8 @@
 // The main window's moves of chosen stored files with their bookings (see StoredFileMoves.h).
 #include "store/StoredFileMoves.h"
 
+#include <cstring>
+
 #include "platform/base/RegularFile.h"
 #include "store/COperationLog.h"
 #include "store/CVTDataStorage.h"
@@ -81,10 +83,11 @@ SStoredFileMovesOutcome RunStoredFileMoves(
       if (const std::string owed = list->OwedPath();
           !kept && outcome.unbookedReason.empty() && !owed.empty()) {
         const FileKind inTheWay = FileKindAt(owed);
-        if (inTheWay != FileKind::Regular && inTheWay != FileKind::Absent) {
+        if (inTheWay != FileKind::Regular && inTheWay != FileKind::Absent)
           outcome.unbookedReason = InTheWayText(owed, inTheWay);
-          write(LOG_IMPORT_LIST_REASON, outcome.unbookedReason);
-        }
+        else if (list->OweSystemError() != 0)
+          outcome.unbookedReason = owed + " cannot be written: " + std::strerror(list->OweSystemError());
+        if (!outcome.unbookedReason.empty()) write(LOG_IMPORT_LIST_REASON, outcome.unbookedReason);
       }
       // A booking kept is deferred to the next session; one that could not even be kept is lost,
       // and its line says so (the moved file stays unbooked until a later move books it).

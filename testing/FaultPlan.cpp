@@ -118,6 +118,12 @@ void PickShortLength(uint32_t seed) {
   }
   if (!fire) return 0;
   if (plan.kill) std::raise(SIGKILL);
+  if (plan.stop) {
+    // Counted as fired, so that a test tells a stop that came from one never reached.
+    gFired.fetch_add(1, std::memory_order_relaxed);
+    std::raise(SIGSTOP);
+    return 0;
+  }
   if (plan.shortTransfer) PickShortLength(uint32_t(call));
   gFired.fetch_add(1, std::memory_order_relaxed);
   // The library keeps one failure detail for each point, which threads that fail the point at
@@ -156,7 +162,12 @@ std::string FaultPlan::Text() const {
       break;
     }
   }
-  return text + ":" + (kill ? "kill" : shortTransfer ? "short" : ErrorName(error)) + alsoText();
+  return text + ":" +
+         (kill            ? "kill"
+          : stop          ? "stop"
+          : shortTransfer ? "short"
+                          : ErrorName(error)) +
+         alsoText();
 }
 
 std::optional<FaultPlan> FaultPlan::Parse(const std::string& text) {
@@ -182,6 +193,8 @@ std::optional<FaultPlan> FaultPlan::Parse(const std::string& text) {
     plan.shortTransfer = true;
   } else if (how == "kill") {
     plan.kill = true;
+  } else if (how == "stop") {
+    plan.stop = true;
   } else {
     bool known = false;
     for (const auto& e : kErrors)

@@ -12,7 +12,8 @@
 //   exactly the Nth call            "posix/io/rw/pwrite@3:ENOSPC"
 //   every call from the Nth on      "posix/io/sync/fsync@2+:EIO"
 //   each call with a probability    "posix/io/rw/read%0.25/7:EIO" (seed 7)
-// with an errno (EIO, ENOSPC, EACCES, EROFS, EMFILE, ...), "kill" (the process is killed there), or
+// with an errno (EIO, ENOSPC, EACCES, EROFS, EMFILE, ...), "kill" (the process is killed there),
+// "stop" (the process stops itself there and makes the call, unfailed, once continued), or
 // "short": the call moves fewer bytes
 // than asked (reads and writes only: points that have a "/reduce" twin in the preload); the Nth
 // call of the point cut short moves count - N % count of its count bytes, the same in every run.
@@ -41,6 +42,10 @@ struct FaultPlan {
   // The process is killed (SIGKILL) at the planned call instead, before the call is made: a test
   // sees what a kill between two exact steps leaves ("...@1:kill").
   bool kill = false;
+  // The process stops itself (SIGSTOP) at the planned call, before it is made, and makes it unfailed
+  // once continued (SIGCONT): a test acts in between as another process would at that very step
+  // ("...@1:stop"; RunningFaultRoad waits for the stop).
+  bool stop = false;
   // Plans of other points armed with this one, each as it says (none of them has others).
   std::vector<FaultPlan> also;
 

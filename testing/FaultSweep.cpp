@@ -5,9 +5,12 @@
 #include <dlfcn.h>
 #include <sched.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,16 +138,55 @@ int RunFaultRoadChild(const std::vector<std::string>& args, FaultRoadBody body) 
 
 FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& args,
                       const std::optional<FaultPlan>& plan) {
-  TempFolder scratch;
-  const std::string report = scratch / "report";
-  const pid_t pid = SpawnChild(road, args,
-                               {{"LD_PRELOAD", ChildPreloadList(PreloadPath())},
-                                {kPlanVariable, plan ? plan->Text() : std::string()},
-                                {kReportVariable, report},
-                                {"ASAN_OPTIONS", ChildAsanOptions()}});
+  return RunningFaultRoad(road, args, plan).Wait();
+}
+
+RunningFaultRoad::RunningFaultRoad(const std::string& road, const std::vector<std::string>& args,
+                                   const std::optional<FaultPlan>& plan) {
+  pid_ = SpawnChild(road, args,
+                    {{"LD_PRELOAD", ChildPreloadList(PreloadPath())},
+                     {kPlanVariable, plan ? plan->Text() : std::string()},
+                     {kReportVariable, scratch_ / "report"},
+                     {"ASAN_OPTIONS", ChildAsanOptions()}});
+}
+
+RunningFaultRoad::~RunningFaultRoad() {
+  if (pid_ > 0) Wait();
+}
+
+bool RunningFaultRoad::WaitStopped() {
+  if (pid_ <= 0 || ended_) return false;
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid_, &status, WUNTRACED);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != pid_) return false;
+  if (WIFSTOPPED(status)) return true;
+  ended_ = true;
+  status_ = status;
+  return false;
+}
+
+bool RunningFaultRoad::Continue() { return pid_ > 0 && !ended_ && ::kill(pid_, SIGCONT) == 0; }
+
+FaultRun RunningFaultRoad::Wait() {
   FaultRun run;
-  run.exitCode = WaitChild(pid);
-  std::istringstream in(ReadFileBytes(report));
+  if (pid_ <= 0) return run;
+  int status = status_;
+  // A child that stops (again) on its way is continued each time.
+  while (!ended_) {
+    ::kill(pid_, SIGCONT);
+    pid_t waited;
+    do {
+      waited = ::waitpid(pid_, &status, WUNTRACED);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid_) status = -1;
+    ended_ = waited != pid_ || !WIFSTOPPED(status);
+  }
+  pid_ = -1;
+  run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream in(ReadFileBytes(scratch_ / "report"));
   std::string word;
   while (in >> word) {
     run.reported = true;

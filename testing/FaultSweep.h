@@ -122,6 +122,29 @@ struct FaultRun {
 // Runs the road in a child under the preload, with the plan armed (counting only without one).
 FaultRun RunFaultRoad(const std::string& road, const std::vector<std::string>& args,
                       const std::optional<FaultPlan>& plan);
+// The same road's child started and not waited for, so that a test acts beside it: a plan that
+// stops it ("...:stop") holds it at that step until the test continues it.
+class RunningFaultRoad {
+ public:
+  RunningFaultRoad(const std::string& road, const std::vector<std::string>& args,
+                   const std::optional<FaultPlan>& plan);
+  ~RunningFaultRoad();  // continues and waits for a child not waited for
+  RunningFaultRoad(const RunningFaultRoad&) = delete;
+  RunningFaultRoad& operator=(const RunningFaultRoad&) = delete;
+  pid_t Pid() const { return pid_; }
+  // Waits until the child has stopped itself or ended; true when it is stopped.
+  bool WaitStopped();
+  // Continues a stopped child; false when it cannot be signalled.
+  bool Continue();
+  // Waits for the child's end (continuing it when it is stopped) and reads what it reported.
+  FaultRun Wait();
+
+ private:
+  TempFolder scratch_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;  // of an end seen while waiting for a stop
+};
 // A child's LD_PRELOAD for a preloaded library: the sanitizer's runtime first where this binary
 // runs under one (its interceptors must come before any other library's), then the library.
 std::string ChildPreloadList(const std::string& library);

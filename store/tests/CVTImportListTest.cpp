@@ -1,7 +1,12 @@
 // The import list: its table, the status of listed and unlisted paths (quotes included), the
 // writers, the status changes keyed by copy path, a list that cannot be opened, and a damaged
 // list that is set aside and made anew.
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -394,6 +399,183 @@ TEST_F(ImportListTest, ASettleKilledWhileItKeepsTheRestLosesNoBookingAndLeavesNo
     ASSERT_TRUE(vt::ListFolder(std::string(vt::ParentPath(path)), entries));
     for (const vt::FolderEntry& e : entries)
       EXPECT_FALSE(vt::OwnedTemporaryFile::IsTemporaryName(e.name)) << e.name << " stays beside the list";
+  }
+}
+
+// A list at path whose rows book the sources /s0, /s1, ... imported as FILES/c0, FILES/c1, ..., and
+// the owed bookings in its owed file (none when empty).
+void MakeOwingList(const std::string& path, int rows, const std::string& owed) {
+  ASSERT_TRUE(vt::CreateFolders(std::string(vt::ParentPath(path))));
+  CVTImportList list;
+  ASSERT_EQ(list.Create(path), 0);
+  ASSERT_EQ(list.Open(path), 0);
+  for (int k = 0; k < rows; ++k)
+    ASSERT_TRUE(
+        list.InsertFile("/s" + std::to_string(k), "FILES/c" + std::to_string(k), IMPORT_STATUS_IMPORTED));
+  if (!owed.empty()) {
+    ASSERT_TRUE(vt_test::WriteFileBytes(list.OwedPath(), owed));
+  }
+}
+
+// Makes the owed bookings of the list at args[0]: to their end ("end"), or stopping after the first
+// commit ("stop", the end of its session). 0 when it settled, or stopped as asked.
+VT_FAULT_ROAD(OwedSettleBeside) {
+  CVTImportList list;
+  if (list.Open(road.args().at(0)) != 0) return 2;
+  const bool stop = road.args().at(1) == "stop";
+  return road.Run([&] {
+    const CVTImportList::OwedSettle settle = list.SettleOwedBookings({}, [&] { return stop; });
+    return settle == (stop ? CVTImportList::OwedSettle::Stopped : CVTImportList::OwedSettle::Settled) ? 0 : 1;
+  });
+}
+
+// Whether a thread of process pid waits for a file lock (a line "-> FLOCK ... <pid> ..." of
+// /proc/locks).
+bool WaitsForAFileLock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  const std::string mine = " " + std::to_string(pid) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("-> FLOCK") != std::string::npos && line.find(mine) != std::string::npos) return true;
+  return false;
+}
+
+// Bookings that another process keeps while a settle runs (its list was busy, or bookings were owed
+// when its moves ended) are made by that settle or stay owed, whatever step the settle has reached
+// when they are appended: its read of the file, its removal of the file, its rename of the rest it
+// keeps over the file; whether it goes to its end, stops after a commit (the end of its session),
+// or is killed before it removes the file or renames the rest. The next settle makes every booking.
+TEST_F(ImportListTest, BookingsKeptWhileAnotherProcessSettlesAreMadeOrStayOwed) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* plan;  // where the settle waits while the other process keeps its booking
+    bool stop;         // the settle stops after its first commit
+    bool killed;       // and is killed at a later step
+  };
+  const Case cases[] = {
+      {"vt/base/recorder-file/pread@1:stop", false, false},
+      {"vt/base/recorder-file/pread@1:stop", true, false},
+      {"vt/base/recorder-file/pread@1:stop,posix/io/dir/unlink@1:kill", false, true},
+      {"vt/base/recorder-file/pread@1:stop,posix/io/dir/rename@1:kill", true, true},
+      {"posix/io/dir/unlink@1:stop", false, false},
+      {"posix/io/dir/rename@1:stop", true, false},
+  };
+  std::string owed = "10\tFILES/c0\n";
+  for (int k = 0; k < 100000; ++k) owed += "0\tnone\n";
+  owed += "10\tFILES/c1\n1\tFILES/c0\n";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.plan) + (c.stop ? ", stopped after a commit" : ""));
+    const std::string path = Path("b" + std::to_string(n++) + "/importlist.db");
+    ASSERT_NO_FATAL_FAILURE(MakeOwingList(path, 3, owed));
+    vt_test::RunningFaultRoad settle("OwedSettleBeside", {path, c.stop ? "stop" : "end"},
+                                     vt_test::FaultPlan::Parse(c.plan));
+    ASSERT_TRUE(settle.WaitStopped()) << "the settle never reached the step";
+    // The other process keeps its booking meanwhile; where the settle holds the file's lock, the
+    // keeping waits for it, and the settle goes on once it waits.
+    CVTImportList other;
+    ASSERT_EQ(other.Open(path), 0);
+    auto kept = std::async(std::launch::async, [&] {
+      return other.OweBookings({{IMPORT_STATUS_IN_TRASH, "FILES/c2"}});
+    });
+    while (kept.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           !WaitsForAFileLock(::getpid())) {
+    }
+    ASSERT_TRUE(settle.Continue());
+    const vt_test::FaultRun run = settle.Wait();
+    EXPECT_TRUE(kept.get());
+    if (c.killed)
+      EXPECT_FALSE(run.reported) << "the road never made the call the plan kills it at";
+    else
+      EXPECT_EQ(run.exitCode, 0);
+
+    CVTImportList list;
+    ASSERT_EQ(list.Open(path), 0);
+    EXPECT_EQ(list.SettleOwedBookings({}), CVTImportList::OwedSettle::Settled);
+    EXPECT_FALSE(vt::PathExists(list.OwedPath()));
+    EXPECT_EQ(list.GetStatus("/s0"), IMPORT_STATUS_IMPORTED);
+    EXPECT_EQ(list.GetStatus("/s1"), IMPORT_STATUS_IN_TRASH);
+    EXPECT_EQ(list.GetStatus("/s2"), IMPORT_STATUS_IN_TRASH) << "the booking kept meanwhile was lost";
+  }
+}
+
+// A booking the storage cannot be asked about (its storage did not open, a read of it failed) is
+// not made blindly: it stays owed with every booking after it, those before it are made, and a
+// later settle that can ask makes the rest.
+TEST_F(ImportListTest, ABookingTheStorageCannotBeAskedAboutStaysOwedWithTheRest) {
+  const std::string path = Path("importlist.db");
+  const std::string owed = "10\tFILES/c0\n2\tFILES/c1\n10\tFILES/c2\n";
+  struct Case {
+    const char* silentOn;  // the copy path the storage cannot be asked about; "" for every one
+    std::vector<int> statuses;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"FILES/c1",
+       {IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED},
+       "2\tFILES/c1\n10\tFILES/c2\n"},
+      {"", {IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}, owed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.silentOn ? c.silentOn : "a storage that did not open");
+    vt::DeleteFile(path);
+    ASSERT_NO_FATAL_FAILURE(MakeOwingList(path, 3, owed));
+    CVTImportList list;
+    ASSERT_EQ(list.Open(path), 0);
+    // None of the three is stored any more: every booking agrees with the storage where it answers.
+    const auto silent = [&](const std::string& copy) -> std::optional<bool> {
+      if (!*c.silentOn || copy == c.silentOn) return std::nullopt;
+      return false;
+    };
+    EXPECT_EQ(list.SettleOwedBookings(silent), CVTImportList::OwedSettle::Unanswered);
+    EXPECT_EQ((std::vector<int>{list.GetStatus("/s0"), list.GetStatus("/s1"), list.GetStatus("/s2")}),
+              c.statuses);
+    EXPECT_EQ(vt_test::ReadFileBytes(list.OwedPath()), c.rest);
+
+    EXPECT_EQ(list.SettleOwedBookings([](const std::string&) -> std::optional<bool> { return false; }),
+              CVTImportList::OwedSettle::Settled);
+    EXPECT_FALSE(vt::PathExists(list.OwedPath()));
+    EXPECT_EQ((std::vector<int>{list.GetStatus("/s0"), list.GetStatus("/s1"), list.GetStatus("/s2")}),
+              (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_DELETED, IMPORT_STATUS_IN_TRASH}));
+  }
+}
+
+// Keeps a booking in the owed file of the list at args[0] ("keep"), or makes the bookings owed there
+// ("settle"); writes the system's error the list kept for its failure to args[1].
+VT_FAULT_ROAD(OwedFailureError) {
+  CVTImportList list;
+  if (list.Open(road.args().at(0)) != 0) return 2;
+  const bool keep = road.args().at(1) == "keep";
+  const int failed = road.Run([&] {
+    if (keep) return list.OweBookings({{IMPORT_STATUS_IN_TRASH, "FILES/c0"}}) ? 0 : 1;
+    return list.SettleOwedBookings({}) == CVTImportList::OwedSettle::NotForgotten ? 1 : 0;
+  });
+  const int error = keep ? list.OweSystemError() : list.OwedSettleSystemError();
+  return failed == 1 && vt_test::WriteFileBytes(road.args().at(2), vt_test::ErrorName(error)) ? 0 : 1;
+}
+
+// A booking that cannot be kept, and owed bookings made whose file cannot be removed, keep the
+// system's error behind the failure, so that what tells of it names the reason.
+TEST_F(ImportListTest, AFailureOfTheOwedFileKeepsItsSystemError) {
+  VT_REQUIRE_FAULTS();
+  struct Case {
+    const char* road;
+    const char* plan;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"keep", "posix/io/rw/write@1+:ENOSPC", "ENOSPC"},
+      {"settle", "posix/io/dir/unlink@1+:EACCES", "EACCES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    const std::string path = Path(std::string(c.road) + "/importlist.db");
+    ASSERT_NO_FATAL_FAILURE(
+        MakeOwingList(path, 1, std::string_view(c.road) == "settle" ? "10\tFILES/c0\n" : ""));
+    const std::string told = Path(std::string(c.road) + "/error");
+    const vt_test::FaultRun run =
+        vt_test::RunFaultRoad("OwedFailureError", {path, c.road, told}, vt_test::FaultPlan::Parse(c.plan));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(vt_test::ReadFileBytes(told), c.error);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "ImportTestSupport.h"
 #include "platform/base/AppendFile.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RegularFile.h"
@@ -22,6 +23,8 @@
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
 #include "store/StoredFileMoves.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -325,6 +328,38 @@ TEST_F(StoredFileMovesTest, TheLogTellsABookingDeferredOnlyWhenItIsKept) {
     ASSERT_TRUE(vt::DeleteFile(owed));
     ASSERT_EQ(list_.Open(ListPath()), 0);
   }
+}
+
+// A session whose storage did not open (here one failed read of its index as it opened) cannot ask
+// it whether the recordings its owed bookings name are stored: it makes none of them (a booking of
+// a recording deleted that is listed and stored again would be wrong), says so, and keeps them for
+// a session that can ask, which then leaves the contradicted one unmade.
+TEST_F(StoredFileMovesTest, ASessionWhoseStorageDidNotOpenMakesNoOwedBookingAndSaysSo) {
+  VT_REQUIRE_FAULTS();
+  const std::string owed = CVTImportList::OwedPathOf(ListPath());
+  const std::string text = std::to_string(IMPORT_STATUS_DELETED) + "\t" + copies_[0] + "\n";
+  ASSERT_TRUE(vt_test::WriteFileBytes(owed, text));
+  list_.Close();
+  {
+    // The second step of the index's statements as the storage opens (the first sets how it commits).
+    vt_test::FaultArm failedRead(vt_test::FaultPlan::Nth(vt::fault_point::kStatementStep, 2, EIO));
+    EXPECT_TRUE(NextSession(false));
+    ASSERT_GE(failedRead.Fired(), 1);
+  }
+  EXPECT_EQ(nextProblem_, "the bookings owed in " + owed +
+                              " were not made: the storage did not open, and only it can tell whether it "
+                              "holds the recordings they book; they stay owed");
+  EXPECT_NE(nextLog_.find("E[10335] : IMPORT LIST OWED BOOKINGS NOT MADE FILE=" + owed), std::string::npos)
+      << nextLog_;
+  EXPECT_EQ(vt_test::ReadFileBytes(owed), text);
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  EXPECT_EQ(Statuses(), std::vector<int>(5, IMPORT_STATUS_IMPORTED));
+  list_.Close();
+
+  EXPECT_FALSE(NextSession(false));
+  EXPECT_FALSE(vt::PathExists(owed));
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  EXPECT_EQ(Statuses(), std::vector<int>(5, IMPORT_STATUS_IMPORTED));
 }
 
 // The owed bookings are made in order, many to a commit. A stop asked for between two commits

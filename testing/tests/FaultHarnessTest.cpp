@@ -106,6 +106,7 @@ TEST(FaultPlanText, ReadsWhatItWrites) {
     int error;
     bool cut;
     bool kill = false;
+    bool stop = false;
   };
   const Case cases[] = {
       {"posix/io/rw/pwrite@3:ENOSPC", FaultTiming::Nth, 3, ENOSPC, false},
@@ -115,6 +116,7 @@ TEST(FaultPlanText, ReadsWhatItWrites) {
       {"posix/io/rw/read@7:short", FaultTiming::Nth, 7, EIO, true},
       {"posix/io/rw/read%0.25/7:EACCES", FaultTiming::Random, 1, EACCES, false},
       {"vt/base/renameat2@1:kill", FaultTiming::Nth, 1, EIO, false, true},
+      {"posix/io/rw/write@2:stop", FaultTiming::Nth, 2, EIO, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -125,6 +127,7 @@ TEST(FaultPlanText, ReadsWhatItWrites) {
     EXPECT_EQ(plan->error, c.error);
     EXPECT_EQ(plan->shortTransfer, c.cut);
     EXPECT_EQ(plan->kill, c.kill);
+    EXPECT_EQ(plan->stop, c.stop);
     EXPECT_EQ(plan->Text(), c.text);
   }
   // Plans of several points in one run, each as it is written alone.
@@ -187,6 +190,24 @@ TEST(FaultArm, FailsExactlyThePlannedCallsWithTheirError) {
     }
     EXPECT_EQ(outcome, c.outcome);
   }
+}
+
+// A stop holds the road before the planned call, while the test looks at what it did so far; the
+// call is made, unfailed, once the road is continued.
+TEST(FaultArm, AStopHoldsTheRoadBeforeThePlannedCallUntilItIsContinued) {
+  VT_REQUIRE_FAULTS();
+  vt_test::TempFolder folder;
+  vt_test::RunningFaultRoad road("HarnessWrites", {folder.path()},
+                                 FaultPlan::Parse("posix/io/rw/write@2:stop"));
+  ASSERT_TRUE(road.WaitStopped());
+  EXPECT_EQ(vt_test::ReadFileBytes(folder / "f0").size(), 100u);
+  EXPECT_TRUE(vt::FileExists(folder / "f1"));
+  EXPECT_EQ(vt_test::ReadFileBytes(folder / "f1").size(), 0u);
+  ASSERT_TRUE(road.Continue());
+  const vt_test::FaultRun run = road.Wait();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.fired, 1);
+  EXPECT_EQ(vt_test::ReadFileBytes(folder / "outcome"), "100 100 100 100 mkdir:ok");
 }
 
 // A failed close lets its descriptor go, as the kernel's does, and so every lock taken through it;
