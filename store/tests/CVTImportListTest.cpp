@@ -418,13 +418,15 @@ void MakeOwingList(const std::string& path, int rows, const std::string& owed) {
 }
 
 // Makes the owed bookings of the list at args[0]: to their end ("end"), or stopping after the first
-// commit ("stop", the end of its session). 0 when it settled, or stopped as asked.
+// commit ("stop", the end of its session). 0 when it settled, or stopped as asked, or found that
+// another settle had made the file's bookings and removed it meanwhile.
 VT_FAULT_ROAD(OwedSettleBeside) {
   CVTImportList list;
   if (list.Open(road.args().at(0)) != 0) return 2;
   const bool stop = road.args().at(1) == "stop";
   return road.Run([&] {
     const CVTImportList::OwedSettle settle = list.SettleOwedBookings({}, [&] { return stop; });
+    if (settle == CVTImportList::OwedSettle::Overtaken) return 0;
     return settle == (stop ? CVTImportList::OwedSettle::Stopped : CVTImportList::OwedSettle::Settled) ? 0 : 1;
   });
 }
@@ -443,13 +445,16 @@ bool WaitsForAFileLock(pid_t pid) {
 // when its moves ended) are made by that settle or stay owed, whatever step the settle has reached
 // when they are appended: its read of the file, its removal of the file, its rename of the rest it
 // keeps over the file; whether it goes to its end, stops after a commit (the end of its session),
-// or is killed before it removes the file or renames the rest. The next settle makes every booking.
+// or is killed before it removes the file or renames the rest; and when another settle (a session
+// opened at the same time) made the file's bookings and removed it before the booking was kept, the
+// first one leaves the new file alone. The next settle makes every booking.
 TEST_F(ImportListTest, BookingsKeptWhileAnotherProcessSettlesAreMadeOrStayOwed) {
   VT_REQUIRE_FAULTS();
   struct Case {
-    const char* plan;  // where the settle waits while the other process keeps its booking
-    bool stop;         // the settle stops after its first commit
-    bool killed;       // and is killed at a later step
+    const char* plan;           // where the settle waits while the other process keeps its booking
+    bool stop;                  // the settle stops after its first commit
+    bool killed;                // and is killed at a later step
+    bool settledFirst = false;  // the other process makes the owed bookings before it keeps its own
   };
   const Case cases[] = {
       {"vt/base/recorder-file/pread@1:stop", false, false},
@@ -458,13 +463,15 @@ TEST_F(ImportListTest, BookingsKeptWhileAnotherProcessSettlesAreMadeOrStayOwed) 
       {"vt/base/recorder-file/pread@1:stop,posix/io/dir/rename@1:kill", true, true},
       {"posix/io/dir/unlink@1:stop", false, false},
       {"posix/io/dir/rename@1:stop", true, false},
+      {"vt/base/recorder-file/pread@1:stop", false, false, true},
   };
   std::string owed = "10\tFILES/c0\n";
   for (int k = 0; k < 100000; ++k) owed += "0\tnone\n";
   owed += "10\tFILES/c1\n1\tFILES/c0\n";
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.plan) + (c.stop ? ", stopped after a commit" : ""));
+    SCOPED_TRACE(std::string(c.plan) + (c.stop ? ", stopped after a commit" : "") +
+                 (c.settledFirst ? ", settled meanwhile" : ""));
     const std::string path = Path("b" + std::to_string(n++) + "/importlist.db");
     ASSERT_NO_FATAL_FAILURE(MakeOwingList(path, 3, owed));
     vt_test::RunningFaultRoad settle("OwedSettleBeside", {path, c.stop ? "stop" : "end"},
@@ -474,6 +481,9 @@ TEST_F(ImportListTest, BookingsKeptWhileAnotherProcessSettlesAreMadeOrStayOwed) 
     // keeping waits for it, and the settle goes on once it waits.
     CVTImportList other;
     ASSERT_EQ(other.Open(path), 0);
+    if (c.settledFirst) {
+      ASSERT_EQ(other.SettleOwedBookings({}), CVTImportList::OwedSettle::Settled);
+    }
     auto kept = std::async(std::launch::async, [&] {
       return other.OweBookings({{IMPORT_STATUS_IN_TRASH, "FILES/c2"}});
     });
