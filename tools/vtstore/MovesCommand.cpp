@@ -71,9 +71,12 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
   // The bookings an earlier session owed are made first, and a stop is heard between their commits.
   session.OpenSession(stopWanted);
   if (!storage.IsOpen()) {
+    // The owed bookings wait for a session whose storage can tell whether it holds their files.
+    const std::string listProblem = session.GetListProblem();
     session.CloseSession();
     std::fprintf(stderr, "vtstore: cannot open storage '%s' in %s\n", name.c_str(),
                  storage.GetFolder().c_str());
+    if (!listProblem.empty()) vtstore_cli::TellProblem(listProblem);
     return 1;
   }
   const vt::StoredFileMove kind = command == "trash"     ? vt::StoredFileMove::Trash

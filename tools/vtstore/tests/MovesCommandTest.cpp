@@ -351,4 +351,42 @@ TEST_F(MovesCommandTest, AFifoBesideADatabaseOrWhereBookingsAreOwedIsNamedAndHol
   EXPECT_NE(Log().find("E[10335] : IMPORT LIST OWED BOOKINGS NOT MADE FILE=" + owed), std::string::npos);
 }
 
+// A command whose storage does not open (a FIFO where its index's journal goes) makes none of the
+// bookings an earlier session owed: it cannot ask the storage whether they still hold (here a
+// recording booked deleted that is stored and listed again), and says that they stay owed. The
+// next command, whose storage opens, leaves the contradicted booking unmade and the file goes.
+TEST_F(MovesCommandTest, AStorageThatDoesNotOpenMakesNoOwedBookingAndSaysTheyStayOwed) {
+  const std::string errors = Path("errors");
+  const auto run = [&](std::vector<std::string> args, std::string& told) {
+    Command command(std::move(args), errors);
+    std::string line;
+    while (command.Line(line)) {
+    }
+    const int rc = command.Wait();
+    told = vt_test::ReadFileBytes(errors);
+    return rc;
+  };
+  const std::string owed = CVTImportList::OwedPathOf(vt::JoinPath(folder_, kImportListFileName));
+  const std::string booking = std::to_string(IMPORT_STATUS_DELETED) + "\t" + copies_[1] + "\n";
+  ASSERT_TRUE(vt_test::WriteFileBytes(owed, booking));
+  const std::string journal = vt::JoinPath(folder_, "fileidx.db-journal");
+  vt::DeleteFile(journal);
+  ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+  std::string told;
+  EXPECT_EQ(run({"trash", "Plant", copies_[0]}, told), 1);
+  EXPECT_NE(told.find("vtstore: the bookings owed in " + owed +
+                      " were not made: the storage did not open, and only it can tell whether it holds the "
+                      "recordings they book; they stay owed\n"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(vt_test::ReadFileBytes(owed), booking);
+  EXPECT_EQ(Status(copies_[1]), IMPORT_STATUS_IMPORTED);
+
+  ASSERT_TRUE(vt::DeleteFile(journal));
+  EXPECT_EQ(run({"trash", "Plant", copies_[0]}, told), 0) << told;
+  EXPECT_FALSE(vt::PathExists(owed));
+  EXPECT_EQ(Status(copies_[1]), IMPORT_STATUS_IMPORTED);
+  EXPECT_EQ(Status(copies_[0]), IMPORT_STATUS_IN_TRASH);
+}
+
 }  // namespace
