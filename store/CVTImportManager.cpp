@@ -209,7 +209,7 @@ void CVTImportManager::OpenSession(const std::function<bool()>& stopWanted) {
       };
       const CVTImportList::OwedSettle settle = list_->SettleOwedBookings(holds, stopWanted);
       settleStopped_ = settle == CVTImportList::OwedSettle::Stopped;
-      // A settle that another session's overtook leaves that session to make them.
+      // A settle that another session's settle overtook leaves the bookings to that one.
       if (settle != CVTImportList::OwedSettle::Settled && settle != CVTImportList::OwedSettle::Overtaken &&
           !settleStopped_) {
         listFailed_ = true;
