@@ -25,11 +25,12 @@ export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 "$(dirname "$0")/xvfb_session.sh" "-screen 0 1280x800x24" bash -c '
   touch "$work/x-started"
   pid=
+  name=$(basename "$prog")  # the class of its windows
   fail() { echo "FAIL: $1"; [ -n "$pid" ] && kill -KILL $pid 2>/dev/null; exit 1; }
   # The mapped dialogs of the program (windows of type dialog: a box, the storage-management dialog),
   # one id a line.
   dialogs() {
-    for id in $(xwininfo -root -tree 2>/dev/null | awk "/\(\"vantrel\" \"vantrel\"\)/ { print \$1 }"); do
+    for id in $(xwininfo -root -tree 2>/dev/null | grep -F "(\"$name\" \"$name\")" | awk "{ print \$1 }"); do
       xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
       xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$id"
     done
