@@ -35,11 +35,11 @@ void ShowBoxAtStorageOpened(const char* step) {
   if (std::string(step) == "storage opened") vt::MessageBox(0, kStepBoxText, "Vantrel", vt::kMbOk);
 }
 
-// A box (the real one, offscreen) holding the text.
+// A box (the real one, offscreen) holding the text, wherever the box broke its lines.
 bool IsBoxSaying(QWidget* window, const std::string& text) {
   if (!qobject_cast<QDialog*>(window)) return false;
   for (QLabel* label : window->findChildren<QLabel*>())
-    if (label->text().toStdString().find(text) != std::string::npos) return true;
+    if (label->text().remove(QLatin1Char('\n')).toStdString().find(text) != std::string::npos) return true;
   return false;
 }
 
