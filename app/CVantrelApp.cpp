@@ -129,7 +129,9 @@ void CVantrelApp::SetStartStepHook(StartStepHook hook) { g_startStepHook = hook;
 
 bool CVantrelApp::InitInstance() {
   // The end of the session ends the program without asking anything; watched from the start,
-  // so that a signal during start-up is taken once the loop runs instead of killing the process.
+  // so that a signal during start-up is taken instead of killing the process: in the first loop
+  // that runs (a box's, a wait's), which it ends, or in the main loop. Ended before the main loop
+  // runs, the rest of the start shows no box and starts no import, and the main loop never runs.
   vt::InstallSessionEnd([this] {
     m_sessionEnding = true;
     OnSystemShutdown();
@@ -388,6 +390,9 @@ bool CVantrelApp::OnCommand(int id) {
 
 void CVantrelApp::StartAutoImport(int mode, bool rearm, bool userAsked) {
   if (!m_importManager || !m_settings) return;
+  // A program whose session has ended starts no import: an end heard in a box of the start leaves
+  // the rest of the start to make what the exit takes down, and nothing to run meanwhile.
+  if (m_sessionEnding) return;
   if (mode == IMPORT_MODE_AUTOMATIC && !m_settings->IsAutoImportConfigured()) return;
   if (!HasImportStorage(userAsked)) return;
   if (rearm && m_importTimer) m_importTimer->Start(uint32_t(m_settings->GetIntervalSeconds()) * 1000u);

@@ -107,13 +107,18 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
   const bool importRan = m_importManager && !m_importManager->IsIdle();
   StopImportWorker(false);
   const bool session = m_importManager && m_workerStorage != nullptr;
+  // The end of the session reaches the loop as a posted call once its signal was read: the events
+  // are taken between commits, and an end heard during this operation stops it there. One the
+  // program heard before it began stops nothing: its program is on its way out, and a further
+  // signal ends the process at once (SessionEnd.h).
+  const bool endedBefore = m_sessionEnding;
+  const auto endHeard = [this, endedBefore] {
+    vt::PumpBriefly(1);
+    return m_sessionEnding && !endedBefore;
+  };
   // The bookings an earlier session owed are made first; the end of the session is heard between
   // their commits, and then nothing moves.
-  if (session)
-    m_importManager->OpenSession([this] {
-      vt::PumpBriefly(1);
-      return m_sessionEnding;
-    });
+  if (session) m_importManager->OpenSession(endHeard);
   CVTImportList* list = session ? m_importManager->GetImportList() : nullptr;
   COperationLog* log = session ? m_importManager->GetOperationLog() : nullptr;
 
@@ -129,13 +134,9 @@ bool CVantrelApp::RunBatchOperation(BatchKind kind, const std::vector<std::strin
     const vt::StoredFileMove move = kind == BatchKind::Trash     ? vt::StoredFileMove::Trash
                                     : kind == BatchKind::Restore ? vt::StoredFileMove::Restore
                                                                  : vt::StoredFileMove::Purge;
-    // The end of the session reaches the loop as a posted call once its signal was read: the events
-    // are taken once more at each group's end, so that a signal during a group ends the operation
-    // at that group's end.
-    outcome = vt::RunStoredFileMoves(*m_currentStorage, list, log, move, paths, told, [this] {
-      vt::PumpBriefly(1);
-      return m_sessionEnding;
-    });
+    // The events are taken once more at each group's end, so that a signal during a group ends the
+    // operation at that group's end.
+    outcome = vt::RunStoredFileMoves(*m_currentStorage, list, log, move, paths, told, endHeard);
   } else {
     outcome.failed = n;
     outcome.failure = STORE_STORAGE_NOT_OPEN;
@@ -217,25 +218,28 @@ void CVantrelApp::RegisterCatalogueCommands() {
     std::unique_ptr<ChosenFilesWait> window;
     size_t count = 0;
     bool wasBusy = false;
+    bool endedBefore = false;  // an end heard before the export began stops nothing (as a move's)
     std::chrono::steady_clock::time_point told;
   };
   auto wait = std::make_shared<ExportWait>();
   hooks.beginExportWait = [this, wait](size_t count) {
     wait->count = count;
     wait->wasBusy = m_busy.exchange(true);  // no automatic import starts meanwhile
+    wait->endedBefore = m_sessionEnding;
     wait->window = std::make_unique<ChosenFilesWait>(GetMainWindow(), count);
     wait->told = {};
   };
   hooks.exportWaitAt = [this, wait](size_t done, double current) {
-    if (!wait->window || wait->count == 0) return !m_sessionEnding;
+    const bool goOn = !m_sessionEnding || wait->endedBefore;
+    if (!wait->window || wait->count == 0) return goOn;
     const auto now = std::chrono::steady_clock::now();
     if (wait->told != std::chrono::steady_clock::time_point{} &&
         now - wait->told < std::chrono::milliseconds(50))
-      return !m_sessionEnding;
+      return goOn;
     wait->told = now;
     wait->window->Tell(std::min(done + 1, wait->count),
                        100.0 * (double(done) + current) / double(wait->count));
-    return !m_sessionEnding;
+    return !m_sessionEnding || wait->endedBefore;
   };
   hooks.endExportWait = [this, wait] {
     if (!wait->window) return;

@@ -255,6 +255,52 @@ TEST_F(CatalogueActionsTest, TheEndOfTheSessionEndsABatchOperationAtItsGroupsEnd
             std::string::npos);
 }
 
+// An end of the session that the program heard before an operation on chosen files began (it is
+// on its way out then, and a further signal ends the process at once) stops nothing of it: the
+// export copies every file, and the move to the deleted data, the restore and the deletion for
+// good each move every file, group by group, booked and logged, none stopped before its first
+// group.
+TEST_F(CatalogueActionsTest, AnEndOfTheSessionHeardBeforeAnOperationBeganStopsNothingOfIt) {
+  const vt::QuitUndoneAtEnd quitUndone;  // the end of the session quits the loop
+  std::raise(SIGTERM);
+  ASSERT_TRUE(vt::PumpUntil([&] { return app_->m_sessionEnding; }, 30000));
+  vt::MessageBoxCapture boxes;
+  const std::string out = root_ + "/out";
+  ASSERT_TRUE(vt::CreateFolders(out));
+  Show(LIST_KIND_FILE, {0, 1, 2});
+  {
+    vt::ScriptedCommonDialogs dialogs;
+    dialogs.QueueFolder(out, false);
+    EXPECT_TRUE(app_->GetMainFrame()->Router().Execute(vt::CatalogueActions::ID_FILE_EXPORT));
+  }
+  EXPECT_EQ(vt_test::FolderNames(out).size(), 3u) << "the export stopped";
+
+  app_->m_currentStorage->SetSeams({.moveGroupFiles = 1});
+  const int kI = IMPORT_STATUS_IMPORTED, kT = IMPORT_STATUS_IN_TRASH, kD = IMPORT_STATUS_DELETED;
+  const struct {
+    const char* what;
+    std::function<bool()> move;
+    std::vector<int> statuses;
+  } moves[] = {
+      {"to the deleted data", [&] { return app_->MoveFilesToTrash(stored_); }, {kT, kT, kT}},
+      {"restored",
+       [&] {
+         return app_->RestoreFiles({Trash(stored_[0]), Trash(stored_[1])});
+       },
+       {kI, kI, kT}},
+      {"deleted for good", [&] { return app_->PurgeFiles({Trash(stored_[2])}); }, {kI, kI, kD}},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    EXPECT_TRUE(m.move());
+    EXPECT_EQ(Statuses(), m.statuses);
+  }
+  app_->m_currentStorage->SetSeams({});
+  EXPECT_EQ(vt_test::ReadLogs(root_ + "/Morvane/Vantrel/LOG").find("OPERATION STOPPED"), std::string::npos);
+  EXPECT_EQ(Lines().size(), 6u);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(CatalogueActionsTest, MoreThanFiveHundredFilesAskFirst) {
   vt::MessageBoxCapture boxes(vt::kIdCancel);
   std::vector<std::string> many(501, stored_[0]);

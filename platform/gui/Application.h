@@ -28,9 +28,12 @@ class Application {
   // The one object, or null.
   static Application* Current();
 
-  // Runs the loop until Quit; the code given to Quit.
+  // Runs the loop until Quit; the code given to Quit. After a Quit that came before it (from a
+  // modal box's own loop during start-up, say) the loop does not start: Run returns that code.
   int Run();
-  // Ends Run with code (from the user-interface thread; a worker posts it).
+  // Ends Run with code (from the user-interface thread; a worker posts it). Every loop running
+  // now ends too (a modal box's, a wait's), and every one started after it ends at once until
+  // Run's own loop has run and ended.
   static void Quit(int code);
   // Queues fn to run on the user-interface thread after the events already waiting. Any thread;
   // dropped when no loop exists.

@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <QWidget>
 #include <cassert>
+#include <optional>
 #include <utility>
 
 #include "platform/base/Text.h"
@@ -28,6 +29,8 @@ struct Application::Impl {
   std::function<void()> idleHook;
   QMetaObject::Connection idleConnection;
   bool inIdleHook = false;
+  bool running = false;              // Run's loop is under way
+  std::optional<int> quitBeforeRun;  // a Quit that came while Run's loop was not
 };
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
@@ -60,9 +63,23 @@ Application::~Application() {
 
 Application* Application::Current() { return g_current; }
 
-int Application::Run() { return QCoreApplication::exec(); }
+int Application::Run() {
+  // Qt forgets a quit that came before its loop: the loop would start and run on.
+  if (impl_->quitBeforeRun) {
+    const int code = *impl_->quitBeforeRun;
+    impl_->quitBeforeRun.reset();
+    return code;
+  }
+  impl_->running = true;
+  const int code = QCoreApplication::exec();
+  impl_->running = false;
+  return code;
+}
 
-void Application::Quit(int code) { QCoreApplication::exit(code); }
+void Application::Quit(int code) {
+  if (g_current && !g_current->impl_->running) g_current->impl_->quitBeforeRun = code;
+  QCoreApplication::exit(code);
+}
 
 void Application::PostCall(std::function<void()> fn) { PostToUserInterface(std::move(fn)); }
 

@@ -24,10 +24,13 @@ struct Watch {
 std::unique_ptr<Watch> g_watch;
 
 // The handler runs once, from the loop (never inside a signal handler or a nested wait's
-// notifier call stack of its own).
+// notifier call stack of its own). The signals get their default actions back first: a later one
+// ends the process at once, also while the handler saves and wherever the program is on its way
+// out (no loop may be left to read the pipe then).
 void EndSession() {
   if (!g_watch || g_watch->ended) return;
   g_watch->ended = true;
+  RestoreSessionSignals();
   std::function<void()> handler = g_watch->handler;
   if (handler) handler();
 }

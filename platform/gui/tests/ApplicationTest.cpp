@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -13,6 +15,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -29,6 +32,8 @@
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/qt/QtTranslation.h"
+#include "platform/gui/testing/GuiTestSupport.h"
+#include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -135,6 +140,63 @@ TEST_F(ApplicationTest, TerminationSignalsReachTheLoopOnce) {
   vt::PumpBriefly(20);
   EXPECT_EQ(ended, 1);
   vt::RemoveSessionEnd();
+}
+
+// A quit that comes inside a modal box's own loop before the application's loop runs (the end
+// of the session heard in a box shown during start-up) ends that box, closes every box shown after
+// it at once, and ends the program's loop before it starts: nothing waiting for it runs.
+TEST_F(ApplicationTest, AQuitInABoxsLoopBeforeTheLoopRunsEndsTheLoopBeforeItStarts) {
+  const vt::QuitUndoneAtEnd quitUndone;
+  QObject round;  // what the loop would run goes with the test
+  QDialog box;
+  vt::Application::PostCall([] { vt::Application::Quit(3); });
+  box.exec();  // ends as the quit runs in its loop
+  QDialog later;
+  QTimer::singleShot(0, &round, [&] { later.done(7); });  // a limit: a box the quit left open
+  EXPECT_EQ(later.exec(), 0) << "a box shown after the quit stood";
+  bool ran = false;
+  QTimer::singleShot(0, &round, [&] {
+    ran = true;
+    vt::Application::Quit(1);  // a loop that started and ran on ends here instead of hanging
+  });
+  EXPECT_EQ(loop_.Run(), 3);
+  EXPECT_FALSE(ran) << "the loop ran after the quit";
+}
+
+// Once the end of the session was taken, a further SIGTERM or SIGHUP is never lost: it ends the
+// process at once, while the handler saves and after it, wherever the program is on its way out
+// (no loop may be left to read the signal then).
+VT_TEST_CHILD(session_end_then_signal) {
+  int argc = 1;
+  char name[] = "child";
+  char* argv[] = {name, nullptr};
+  vt::Application loop(argc, argv);
+  const int second = std::stoi(args.at(0));
+  const bool inHandler = args.at(1) == "in-handler";
+  int ended = 0;
+  if (!vt::InstallSessionEnd([&] {
+        ++ended;
+        if (inHandler) ::raise(second);
+      }))
+    return 2;
+  ::raise(SIGTERM);
+  if (!vt::PumpUntil([&] { return ended > 0; }, 30000)) return 3;
+  if (!inHandler) ::raise(second);
+  return 0;  // the signal was lost
+}
+
+TEST(SessionEndTest, ASignalAfterTheEndWasTakenEndsTheProcess) {
+  for (const int second : {SIGTERM, SIGHUP}) {
+    for (const char* when : {"in-handler", "after-handler"}) {
+      SCOPED_TRACE(std::to_string(second) + " " + when);
+      const pid_t child = vt_test::SpawnChild("session_end_then_signal", {std::to_string(second), when});
+      ASSERT_GT(child, 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second)
+          << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status)) : "killed otherwise");
+    }
+  }
 }
 
 // Qt's own dialogs speak the desktop's language from the loop's start, read from the environment
