@@ -210,8 +210,8 @@ class CVantrelApp : public vt::GraphWindowHost {
   std::unique_ptr<CSearchConditionStore> m_conditionStore;
   std::string m_programDrive;
   std::atomic<bool> m_busy{false};
-  // Set once the end of the session was taken: a long operation on chosen files ends at its next
-  // group's end, and nothing new starts.
+  // Set once the end of the session was taken: a long operation on chosen files that was running
+  // then ends at its next group's end (one begun after it stops nothing), and no import starts.
   bool m_sessionEnding = false;
   std::string m_lastImportFolder;
   std::unique_ptr<vt::Profile> m_profile;
