@@ -14,6 +14,7 @@
 #include <new>
 
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/RetryInterrupted.h"
 
 namespace vt {
@@ -125,15 +126,9 @@ CopyOutcome FailureOf(int error) {
 }  // namespace
 
 CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, FileStamp& opened) {
-  const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
-  if (in < 0) return CopyOutcome::Failed;
   struct stat st;
-  const bool statted = pointed::Fstat(in, &st) == 0;
-  if (!statted || !S_ISREG(st.st_mode)) {
-    if (statted) errno = EINVAL;
-    CloseKeepingErrno(in);
-    return CopyOutcome::Failed;
-  }
+  const int in = OpenRegularFile(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, nullptr, &st);
+  if (in < 0) return CopyOutcome::Failed;
   opened = StampOfStatus(st);
   const int out = CreateReplacingStale(temp);
   if (out < 0) {
