@@ -222,11 +222,12 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
   return PlaceCopy(temp, to, readOnly);
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+bool RenameNoReplace(const std::string& from, const std::string& to, bool* leftAtBoth) {
+  return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), leftAtBoth);
 }
 
-bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
+bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to, bool* leftAtBoth) {
+  if (leftAtBoth) *leftAtBoth = false;
   if (pointed::RenameNoReplaceAt(fromFolder, from, toFolder, to) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing name as well. The move is
@@ -236,7 +237,8 @@ bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const cha
   if (pointed::LinkAt(fromFolder, from, toFolder, to) == 0) {
     if (pointed::UnlinkAt(fromFolder, from) == 0) return true;
     const int error = errno;
-    pointed::UnlinkAt(toFolder, to);
+    // A take-back that fails too leaves the file at both names: told, for the caller to record.
+    if (pointed::UnlinkAt(toFolder, to) != 0 && errno != ENOENT && leftAtBoth) *leftAtBoth = true;
     errno = error;
     return false;
   }
