@@ -249,9 +249,12 @@ int CreateUniqueFile(std::string& pattern, mode_t mode) {
 }
 
 // The register folder, made when missing; false when it is not this user's own, or when the
-// program root holds no installation (a tool run elsewhere leaves no folders behind).
+// program root holds no installation (a tool run elsewhere leaves no folders behind) or there is
+// no program root.
 bool RegisterFolder(std::string& folder) {
-  const std::string parent = JoinPath(ProgramRoot(), "Morvane/Vantrel");
+  const std::string root = ProgramRoot();
+  if (root.empty()) return false;
+  const std::string parent = JoinPath(root, "Morvane/Vantrel");
   folder = JoinPath(parent, ".temporaries-" + std::to_string(::geteuid()));
   if (!FolderExists(parent)) return false;
   if (pointed::Mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
