@@ -907,7 +907,9 @@ TEST_F(ImportWorkerTest, AnImportWhoseCopyCannotLeaveItsTemporaryNameSaysWhy) {
           "I[10314] : START AUTOMATIC IMPORT", "E[10322] : IMPORT ERROR [ERROR] FILE=" + a,
           std::string("E[10333] : IMPORT ERROR REASON=") + std::strerror(EIO), "I[10317] : DISTURB IMPORT"}));
   EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "0\n");
-  // The copy's second name went with the undo, or goes with the next run, which stores the file.
+  // The copy left at its stored name too went with the undo: no name under FILES without its row.
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{});
+  // The next run stores the file under the name it would have had.
   Run(IMPORT_MODE_AUTOMATIC);
   EXPECT_EQ(Query("SELECT file_path FROM file;"), "FILES/S5T812345/2023/11/A.DAE\n");
 }
