@@ -132,6 +132,11 @@ class MaintenanceTest : public store_test::TempRootTest {
     sources_ = Path("sources");
     ASSERT_TRUE(vt::CreateFolders(sources_));
   }
+  // A copy of the second stored file at twin, below FILES: its recording stored twice.
+  void StoreTwin(const std::string& twin) {
+    ASSERT_TRUE(CreateFolderTree(std::string(vt::ParentPath(vt::JoinPath(folder_, twin)))));
+    ASSERT_TRUE(vt::CopyFile(vt::JoinPath(folder_, copies_[1]), vt::JoinPath(folder_, twin), true));
+  }
 
   // Opens the manager on a data root below the test's folder and makes the storage "Main".
   void OpenRoot(const std::string& relativeRoot = "Morvane/Vantrel/DATA") {
@@ -886,8 +891,7 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   ImportFiles(folder_);
   // The same recording twice: the one file a sound rebuild moves to the deleted data.
   const std::string twin = "FILES/S5T812345/2023/12/000001.DAE";
-  ASSERT_TRUE(CreateFolderTree(std::string(vt::ParentPath(vt::JoinPath(folder_, twin)))));
-  ASSERT_TRUE(vt::CopyFile(vt::JoinPath(folder_, copies_[1]), vt::JoinPath(folder_, twin), true));
+  StoreTwin(twin);
   const std::string before = Dump(Index());
   const auto files = StoredContents(folder_);
 
@@ -954,8 +958,7 @@ TEST_F(MaintenanceTest, ARebuildsMoveLeftAtBothNamesLosesTheOldOneWhenFinished) 
   ImportFiles(folder_);
   // The same recording twice: the one file a sound rebuild moves to the deleted data.
   const std::string twin = "FILES/S5T812345/2023/12/000001.DAE";
-  ASSERT_TRUE(CreateFolderTree(std::string(vt::ParentPath(vt::JoinPath(folder_, twin)))));
-  ASSERT_TRUE(vt::CopyFile(vt::JoinPath(folder_, copies_[1]), vt::JoinPath(folder_, twin), true));
+  StoreTwin(twin);
   auto after = StoredContents(folder_);
   after["TRASH" + twin.substr(5)] = after[twin];
   after.erase(twin);
