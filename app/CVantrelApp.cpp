@@ -151,6 +151,14 @@ bool CVantrelApp::InitInstance() {
   }
   if (claim != vt::SingleInstance::Outcome::First) return false;
   StartStep("single instance");
+  // Without a folder of the user's own for the data the program makes nothing and says why.
+  if (vt::ProgramRoot().empty()) {
+    const std::string text = "Vantrel cannot start: " + vt::NoProgramRootText();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    vt::MessageBox(0, text, vt::LoadString(IDS_APP_TITLE), vt::kMbOk | vt::kMbIconError);
+    m_exitCode = 1;
+    return false;
+  }
 
   // Nothing below shows anything until the main window is made: what it needs from the system is
   // loaded meanwhile, and its pictures are drawn.

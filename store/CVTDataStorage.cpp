@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "platform/base/CopyWriter.h"
@@ -16,6 +17,7 @@
 #include "recorder/DataBlockVerdicts.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CRDBSQLiteConnection.h"
+#include "store/DataFileVfs.h"
 #include "store/DurableCommits.h"
 #include "store/FolderHelpers.h"
 #include "store/ImportStatementPool.h"
@@ -127,6 +129,18 @@ int CVTDataStorage::Open() {
     if (connection_) RemoveLeftovers();
   }
   return STORE_OK;
+}
+
+std::string CVTDataStorage::SystemErrorWords(int error) const {
+  // The errors a refused open leaves (vt::OpenRegularFile); a refusal counts while its file still
+  // stands as it was refused.
+  if (error == EINVAL || error == ENXIO || error == EISDIR || error == ELOOP) {
+    const std::string below = folder_ + "/";
+    for (const vtstore::SRefusedDatabaseFile& file : vtstore::RefusedDatabaseFiles())
+      if (file.path.compare(0, below.size(), below) == 0 && vt::FileKindAt(file.path) == file.kind)
+        return vt::InTheWayText(file.path, file.kind);
+  }
+  return std::strerror(error);
 }
 
 int CVTDataStorage::OpenConnection() {

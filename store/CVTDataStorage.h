@@ -218,6 +218,11 @@ class CVTDataStorage {
   // The system's error (errno) of the step whose failure failed the last EndImportGroup (a flush,
   // a move, the commit: a full disk, an I/O error); 0 when it did not fail or no error is known.
   int LastGroupSystemError() const { return groupSystemError_; }
+  // The words for a system's error (errno) that failed a call on this storage: where a file of its
+  // databases was refused because something else stands at its name (a FIFO at the index's
+  // journal), what stands there and where ("<path> is a FIFO, not a regular file: remove it"), as
+  // the open's bare error ("Invalid argument") tells nothing; else the system's own words.
+  std::string SystemErrorWords(int error) const;
   bool IsImportGroupOpen() const { return groupLock_ != nullptr; }
   // Whether the open group should end now: enough files, bytes or time (see the .cpp for why).
   bool IsImportGroupDue() const;

@@ -1068,11 +1068,20 @@ int CVTDataStorage::ImportFile(const std::string& sourcePath, std::string* copyP
     lastSystemError_ = openSystemError_;
     return STORE_STORAGE_NOT_OPEN;
   }
-  if (IsImportGroupOpen()) return ImportIntoGroup(sourcePath, copyPath, seenRegular);
+  // A failure of the index's own calls (a journal that cannot be opened, say) is told with their
+  // system's error where no other call's is known.
+  connection_->ClearSystemError();
+  const auto withIndexError = [this](int rc) {
+    if (rc == STORE_FAILED && lastSystemError_ == 0 && connection_)
+      lastSystemError_ = connection_->GetSystemError();
+    return rc;
+  };
+  if (IsImportGroupOpen()) return withIndexError(ImportIntoGroup(sourcePath, copyPath, seenRegular));
   // A file alone is a group of one: the same road, with its own commit.
   if (int rc = BeginImportGroup(); rc != STORE_OK) return rc;
   std::string relative;
-  const int rc = copyPath ? ImportIntoGroup(sourcePath, &relative, seenRegular) : STORE_FAILED;
+  const int rc =
+      withIndexError(copyPath ? ImportIntoGroup(sourcePath, &relative, seenRegular) : STORE_FAILED);
   const int ended = EndImportGroup();
   if (rc == STORE_OK && ended != STORE_OK) return ended;
   if (rc == STORE_OK || rc == STORE_IMPORTED_ALREADY || rc == STORE_IN_TRASH) *copyPath = relative;

@@ -277,8 +277,17 @@ int CVTDataStorage::CommitImportGroup() {
     }
     const std::string name(vt::FileNamePart(destination));
     const bool held = staging.IsOpen() && at->held.IsOpen() && vt::ParentPath(copy.staged) == folder_;
-    const bool moved = held ? at->held.MoveHere(staging, std::string(vt::FileNamePart(copy.staged)), name)
-                            : vt::RenameNoReplace(copy.staged, destination);
+    bool leftAtBoth = false;
+    const bool moved =
+        held ? at->held.MoveHere(staging, std::string(vt::FileNamePart(copy.staged)), name, &leftAtBoth)
+             : vt::RenameNoReplace(copy.staged, destination, &leftAtBoth);
+    // A copy left at both names is undone as a placed one: its stored name goes, or stays listed
+    // as a leftover for the next import or start to remove.
+    if (!moved && leftAtBoth) {
+      const int error = errno;
+      vt::DeleteFile(copy.staged);
+      return undo(i + 1, error);
+    }
     if (!moved) return undo(i);
     vt::FileStamp stored;
     const bool looked = held ? at->held.StampOf(name, stored) : vt::GetFileStamp(destination, stored);

@@ -609,9 +609,17 @@ int CVTDataStorage::FinishInterruptedRebuild() {
         const std::string target = vt::JoinPath(folder_, to);
         const vt::Existence moved = vt::PathExistence(target), left = vt::FileExistence(source);
         if (moved == vt::Existence::Error || left == vt::Existence::Error) return STORE_FAILED;  // next time
+        if (moved == vt::Existence::Present && left == vt::Existence::Present) {
+          // A move made as a link and a removal that the disk refused left the file at both names:
+          // the new index lists it at its new one alone, and the old name goes (next time when it
+          // cannot now). Another file at the old name stays.
+          if (vt::IsSameFileObject(source, target) && !vt::DeleteFile(source)) return STORE_FAILED;
+          continue;
+        }
         if (moved == vt::Existence::Present || left == vt::Existence::Absent) continue;  // moved already
         RebuildStep("move");
         if (!CreateFolderTreeDurably(std::string(vt::ParentPath(target)))) return STORE_FAILED;
+        // A file left at both names is met by the next try, which removes the old one.
         if (!vt::RenameNoReplace(source, target)) return STORE_COPY_ERROR;
         // On disk before the new index that records the move takes the old one's place.
         if (!vt::FlushFolderOf(target) || !vt::FlushFolderOf(source)) return STORE_FAILED;

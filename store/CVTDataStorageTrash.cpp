@@ -130,6 +130,17 @@ std::string PartingPath(const std::string& relativePath) {
          std::string(vt::FileNamePart(relativePath)) + ".vtpurge";
 }
 
+// A move made as a link and the old name's removal that stopped half-way (a removal and its
+// take-back that the disk both refused, a kill between the two) leaves the file at both names. The
+// name the rows do not list goes when it is a link of the file they list; two different files
+// both stay (a file too many is found by the storage check, a file deleted wrongly is lost). False
+// What stands at the second name then: Absent once removed, Present for another file, Error when
+// it cannot be removed now (the intent that records it stays for the next time).
+vt::Existence DropSecondName(const std::string& kept, const std::string& second) {
+  if (!vt::IsSameFileObject(kept, second)) return vt::Existence::Present;
+  return vt::DeleteFile(second) ? vt::Existence::Absent : vt::Existence::Error;
+}
+
 // The relative path's folder part; false when it has none.
 bool FolderPart(const std::string& path, std::string& folder) {
   std::size_t slash = path.find_last_of('/');
@@ -303,11 +314,15 @@ int CVTDataStorage::FinishInterruptedMove() {
     const std::string to = vt::JoinPath(folder_, toPath);
     // Where the file stands decides what is done; a name that cannot be looked at keeps the intent
     // for the next time (a file put where it belongs already is left alone then).
-    const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
+    vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
     if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
+    // With both names present, the one the rows do not list goes when it names the same file.
+    if (atTo == vt::Existence::Present && atFrom == vt::Existence::Present) {
+      vt::Existence& second = committed ? atFrom : atTo;
+      second = committed ? DropSecondName(to, from) : DropSecondName(from, to);
+      if (second == vt::Existence::Error) return STORE_FAILED;
+    }
     const bool onlyAtTo = atTo == vt::Existence::Present && atFrom == vt::Existence::Absent;
-    // With both names present (a rename done as link and unlink, stopped half-way) both stay: a
-    // file too many is found by the storage check, a file deleted wrongly is lost.
     if (committed) {
       if (intent.kind == "purge" && onlyAtTo && !vt::DeleteFile(to)) return STORE_FAILED;
     } else if (onlyAtTo && !vt::RenameNoReplace(to, from)) {
@@ -336,6 +351,10 @@ int CVTDataStorage::SettleMoveBeforeRebuild() {
       const std::string to = vt::JoinPath(folder_, toPath);
       const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
       if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
+      // A rebuild never lists one file twice: a second name of it that stays refuses the rebuild.
+      if (atTo == vt::Existence::Present && atFrom == vt::Existence::Present &&
+          DropSecondName(from, to) == vt::Existence::Error)
+        return STORE_FAILED;
       if (atTo == vt::Existence::Present && atFrom == vt::Existence::Absent && !vt::RenameNoReplace(to, from))
         return STORE_FAILED;
     }
@@ -399,9 +418,10 @@ int CVTDataStorage::MoveFileToTrash(const std::string& relativePath) {
     return STORE_FAILED;
   }
   MoveStepReached(MoveStep::IntentRecorded);
-  if (!vt::RenameNoReplace(from, to)) {
+  // A file left at both names keeps the intent, which names its second one for the next opening.
+  if (bool leftAtBoth = false; !vt::RenameNoReplace(from, to, &leftAtBoth)) {
     db->Rollback();
-    vt::DeleteFile(IntentPath(folder_));
+    if (!leftAtBoth) vt::DeleteFile(IntentPath(folder_));
     return STORE_COPY_ERROR;
   }
   MoveStepReached(MoveStep::FileMoved);
@@ -620,10 +640,11 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
   // From the first rename on, a failure puts back what moved, and the intent goes only once all
   // of it is back; otherwise the next open or move puts it back.
   std::size_t moved = 0;
-  auto undo = [&](int error) {
+  // leftAtBoth: the failed move left its file at both names, which the intent records.
+  auto undo = [&](int error, bool leftAtBoth = false) {
     groupError = error;
     db->Rollback();
-    bool back = true;
+    bool back = !leftAtBoth;
     for (std::size_t k = 0; k < moved; ++k)
       if (!moves[k].to.empty())
         back =
@@ -632,11 +653,12 @@ void CVTDataStorage::MoveGroup(const char* kind, const std::string* paths, std::
     if (back) vt::DeleteFile(IntentPath(folder_));
     failAll(STORE_FAILED);
   };
-  for (; moved < moves.size(); ++moved)
-    if (!moves[moved].to.empty() && !vt::RenameNoReplace(vt::JoinPath(folder_, moves[moved].from),
-                                                         vt::JoinPath(folder_, moves[moved].to))) {
+  for (bool leftAtBoth = false; moved < moves.size(); ++moved)
+    if (!moves[moved].to.empty() &&
+        !vt::RenameNoReplace(vt::JoinPath(folder_, moves[moved].from), vt::JoinPath(folder_, moves[moved].to),
+                             &leftAtBoth)) {
       const std::size_t failed = moves[moved].index;
-      undo(errno);
+      undo(errno, leftAtBoth);
       results[failed] = std::string_view(kind) == "purge" ? STORE_FAILED : STORE_COPY_ERROR;
       return;
     }
@@ -735,10 +757,10 @@ int CVTDataStorage::RestoreFile(const std::string& trashPath, std::string* copyP
     return failed(STORE_FAILED, error);
   }
   MoveStepReached(MoveStep::IntentRecorded);
-  if (!vt::RenameNoReplace(source, target)) {
+  if (bool leftAtBoth = false; !vt::RenameNoReplace(source, target, &leftAtBoth)) {
     const int error = errno;
     db->Rollback();
-    vt::DeleteFile(IntentPath(folder_));
+    if (!leftAtBoth) vt::DeleteFile(IntentPath(folder_));
     return failed(STORE_COPY_ERROR, error);
   }
   MoveStepReached(MoveStep::FileMoved);
@@ -806,9 +828,9 @@ int CVTDataStorage::PurgeFile(const std::string& relativePath) {
       return STORE_FAILED;
     }
     MoveStepReached(MoveStep::IntentRecorded);
-    if (!vt::RenameNoReplace(path, parting)) {
+    if (bool leftAtBoth = false; !vt::RenameNoReplace(path, parting, &leftAtBoth)) {
       db->Rollback();
-      vt::DeleteFile(IntentPath(folder_));
+      if (!leftAtBoth) vt::DeleteFile(IntentPath(folder_));
       return STORE_FAILED;
     }
     MoveStepReached(MoveStep::FileMoved);

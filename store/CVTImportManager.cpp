@@ -436,7 +436,7 @@ void CVTImportManager::TellFolderFailed(const std::string& folder, int error) {
 void CVTImportManager::LogReason(int error) {
   // Right after its 10322 line, which stays as it always was, ending in the path.
   if (error == 0) return;
-  lastFailureReason_ = std::strerror(error);
+  lastFailureReason_ = storage_ ? storage_->SystemErrorWords(error) : std::string(std::strerror(error));
   Log(vt::LOG_IMPORT_ERROR_REASON, &lastFailureReason_);
 }
 
@@ -634,9 +634,11 @@ bool CVTImportManager::EndImportGroup() {
       ++addedCount_;
       continue;
     }
-    // Told as a failed commit is: the file is not stored, and the next run takes it again.
+    // Told as a failed commit is: the file is not stored, and the next run takes it again; why,
+    // where the failed step's error is known.
     ++failedCount_;
     Log(vt::LOG_IMPORT_ERROR, &file.path);
+    LogReason(storage_->LastGroupSystemError());
     if (copyPath_ == file.copyPath) copyPath_.clear();
   }
   if (log_ && !log_->EndLines()) logFailed_ = true;
@@ -647,7 +649,7 @@ bool CVTImportManager::EndImportGroup() {
     lastResult_ = STORE_FAILED;
     groupFailed_ = true;
     if (const int error = storage_->LastGroupSystemError(); error != 0)
-      lastFailureReason_ = std::strerror(error);
+      lastFailureReason_ = storage_->SystemErrorWords(error);
   }
   return committed;
 }
@@ -742,6 +744,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
   if (!EndImportGroup()) {
     ++failedCount_;
     Log(vt::LOG_IMPORT_ERROR, &path);
+    LogReason(storage_->LastGroupSystemError());
     copyPath.clear();
     return false;
   }
@@ -782,7 +785,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
         ++failedCount_;
         lastResult_ = rc;
         if (const int error = storage_->LastImportSystemError(); error != 0)
-          lastFailureReason_ = std::strerror(error);
+          lastFailureReason_ = storage_->SystemErrorWords(error);
         copyPath.clear();
         break;
       }
@@ -836,7 +839,7 @@ bool CVTImportManager::ImportOneFile(const std::string& path, std::string& copyP
         // pipe, a link to itself, a read error) its reason follows on a line of its own, as after
         // any other failed call: "COPY ERROR" alone does not say why.
         const int error = storage_->LastImportSystemError();
-        lastFailureReason_ = error != 0 ? std::strerror(error)
+        lastFailureReason_ = error != 0 ? storage_->SystemErrorWords(error)
                              : noFile   ? kNoRegularFileWords
                                         : failure->words;
         Log(failure->code, &path);

@@ -227,6 +227,20 @@ std::string FaultSweep::Summary() const {
   return text;
 }
 
+std::optional<FaultPlan> FaultSweep::WithStanding(const std::optional<FaultPlan>& plan) const {
+  if (!options_.standing) return plan;
+  if (!plan) return options_.standing;
+  FaultPlan with = *plan;
+  std::vector<FaultPlan> standing = options_.standing->also;
+  standing.insert(standing.begin(), *options_.standing);
+  standing.front().also.clear();
+  for (const FaultPlan& one : standing) {
+    const auto named = [&](const FaultPlan& p) { return p.point == one.point; };
+    if (!named(with) && std::none_of(with.also.begin(), with.also.end(), named)) with.also.push_back(one);
+  }
+  return with;
+}
+
 std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& counts) const {
   if (const char* text = std::getenv(kPlanVariable); text && *text) {
     auto plan = FaultPlan::Parse(text);
@@ -242,6 +256,12 @@ std::vector<FaultPlan> FaultSweep::Plans(const std::map<std::string, int64_t>& c
   for (const auto& point : options_.points) {
     const auto it = counts.find(point);
     if (it == counts.end()) continue;
+    // A point the file system fails in every run is no point to sweep.
+    if (const auto standing = WithStanding(std::nullopt);
+        standing &&
+        (standing->point == point || std::any_of(standing->also.begin(), standing->also.end(),
+                                                 [&](const FaultPlan& p) { return p.point == point; })))
+      continue;
     const auto dense = options_.callsOf.find(point);
     const bool denser = dense != options_.callsOf.end();
     const int64_t most = full ? INT64_MAX : denser ? dense->second : options_.callsPerPoint;
@@ -364,7 +384,7 @@ void FaultSweep::Sweep(const Prepare& prepare, const Prepare& prepareAside, cons
       prepare ? prepare : [](const std::string&) { return std::vector<std::string>{}; };
   if (!folders.RunClean(road_, prepare ? prepare : prepareAside, check,
                         [&](const std::vector<std::string>& args, const std::string&) {
-                          return RunFaultRoad(road_, args, std::nullopt);
+                          return RunFaultRoad(road_, args, WithStanding(std::nullopt));
                         }))
     return;
   cleanCounts_ = folders.clean().counts;
@@ -384,12 +404,15 @@ void FaultSweep::Sweep(const Prepare& prepare, const Prepare& prepareAside, cons
     std::future<std::pair<std::vector<std::string>, FaultRun>> run;
     bool rerunning = false;
   };
+  // A failed run (one with a plan of the sweep's) starts on a fixture of its own; a re-run, armed
+  // with the standing plans alone, on what its failed run left.
   const auto start = [this, &prepareAside](const std::string& folder, const std::vector<std::string>& given,
                                            const std::optional<FaultPlan>& plan) {
     return std::async(std::launch::async, [this, &prepareAside, folder, given, plan] {
       std::vector<std::string> args = prepareAside && plan ? prepareAside(folder) : given;
       FaultRun run;
-      if (!prepareAside || !args.empty()) run = RunFaultRoad(road_, args, plan);
+      if (!prepareAside || !args.empty())
+        run = RunFaultRoad(road_, args, plan ? plan : WithStanding(std::nullopt));
       return std::make_pair(std::move(args), std::move(run));
     });
   };
@@ -399,7 +422,7 @@ void FaultSweep::Sweep(const Prepare& prepare, const Prepare& prepareAside, cons
   for (std::size_t next = 0; next < plans.size() || !onTheWay.empty();) {
     while (onTheWay.size() < jobs && next < plans.size()) {
       OnTheWay plan;
-      plan.failed.plan = plans[next++];
+      plan.failed.plan = WithStanding(plans[next++]);
       SCOPED_TRACE(road_ + " with " + plan.failed.plan->Text());
       if (!folders.NextStep("run-", onThisThread, plan.failed, plan.args)) return;
       plan.run = start(plan.failed.folder, plan.args, plan.failed.plan);

@@ -190,6 +190,10 @@ struct FaultSweepOptions {
   // call every way, with no shift.
   std::map<std::string, int64_t> callsOf = {};
   bool looks = false;  // also fail the calls of LookPoints()
+  // What the file system the road runs on refuses in every run, the clean one and the re-runs too
+  // ("vt/base/renameat2@1+:EINVAL": no exclusive renames), armed beside each failed run's plan;
+  // its points are not swept themselves.
+  std::optional<FaultPlan> standing = std::nullopt;
 };
 
 class FaultSweep {
@@ -221,6 +225,9 @@ class FaultSweep {
 
  private:
   void Sweep(const Prepare& prepare, const Prepare& prepareAside, const Check& check);
+  // plan with the standing plans beside it (those of points it names itself left out); the
+  // standing plans alone for a run without one.
+  std::optional<FaultPlan> WithStanding(const std::optional<FaultPlan>& plan) const;
 
   std::string road_;
   FaultSweepOptions options_;

@@ -2,6 +2,7 @@
 // with a worker that runs until it is stopped; and the exit processing after a refused start.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QLabel>
 #include <QWidget>
@@ -306,6 +307,31 @@ TEST_F(AppLifecycleTest, AStartWithoutItsInstanceFolderSaysWhyAndFails) {
                                        "). Make that folder one you can write to, or start Vantrel with "
                                        "VANTREL_ROOT set to a folder of yours that can be written.");
   EXPECT_TRUE(vt::IsRegularFile(root_ + "/Morvane"));
+}
+
+// A start without VANTREL_ROOT whose home is no folder of the user's own (here one every user may
+// write in, as /tmp is) makes no data root there: it is refused with a box that says to set
+// VANTREL_ROOT, and the home stays empty.
+TEST_F(AppLifecycleTest, AStartWhoseHomeCannotHoldTheDataIsRefusedAndMakesNothing) {
+  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
+  vt_test::ScopedEnv noXdg("XDG_DATA_HOME", std::nullopt);
+  const std::string shared = root_ + "/shared";
+  ASSERT_TRUE(vt::CreateFolders(shared));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  vt_test::ScopedEnv home("HOME", shared);
+  ASSERT_TRUE(vt::CreateFolders(root_ + "/home"));
+  vt::SetPasswordHomeForTest(root_ + "/home");  // the instance lock's
+  vt::MessageBoxCapture boxes;
+  auto app = std::make_unique<CVantrelApp>(RecordingFactory());
+  EXPECT_FALSE(app->InitInstance());
+  EXPECT_EQ(app->ExitInstance(), 1);
+  app.reset();
+  vt::SetPasswordHomeForTest(std::nullopt);
+  const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: " + vt::NoProgramRootText());
+  EXPECT_NE(shown[0].request.text.find("VANTREL_ROOT"), std::string::npos);
+  EXPECT_FALSE(vt::PathExists(shared + "/.local"));
 }
 
 // A user whose home cannot hold the instance folder, and who has no place of its own instead (no

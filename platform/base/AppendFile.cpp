@@ -3,10 +3,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/base/PointedCalls.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/RetryInterrupted.h"
 
 namespace vt {
@@ -17,20 +16,11 @@ bool AppendFile::Open(const std::string& path) {
   Close();
   // Without blocking and without following a link: a FIFO or a device planted under the name
   // would hold the open until a reader came (a signal only retried it), and a link would lead the
-  // lines elsewhere. Only a regular file is taken, as the descriptor says once open.
-  const int fd = RetryInterrupted([&] {
-    return ::open(path.c_str(),
-                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, 0644);
-  });
+  // lines elsewhere. Only a regular file is taken; its descriptor stays without blocking, which
+  // changes nothing for a regular file.
+  const int fd = OpenRegularFile(
+      path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, 0644);
   if (fd < 0) return false;
-  struct stat st;
-  const bool looked = pointed::Fstat(fd, &st) == 0;
-  if (!looked || !S_ISREG(st.st_mode)) {
-    const int error = looked ? EINVAL : errno;
-    ::close(fd);
-    errno = error;
-    return false;
-  }
   fd_ = fd;
   return true;
 }

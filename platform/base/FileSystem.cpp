@@ -22,6 +22,7 @@
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/RetryInterrupted.h"
 
 namespace vt {
@@ -411,14 +412,12 @@ static SmallFileRead ReadRegularFile(const std::string& path, const RegularFileR
   // Without blocking, and looked at again once open: a FIFO or a link put in its place meanwhile
   // does not wait for a writer, nor lead elsewhere.
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (how.followLinks ? 0 : O_NOFOLLOW);
-  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), flags); }));
+  struct stat opened {};
+  Fd in(OpenRegularFile(path.c_str(), flags, 0, nullptr, &opened));
   if (in.fd < 0)
-    return errno == ENOENT  ? SmallFileRead::Missing
-           : errno == ELOOP ? SmallFileRead::NotAFile
-                            : SmallFileRead::Unreadable;
-  struct stat opened;
-  if (pointed::Fstat(in.fd, &opened) != 0) return SmallFileRead::Unreadable;
-  if (!S_ISREG(opened.st_mode)) return SmallFileRead::NotAFile;
+    return errno == ENOENT                                              ? SmallFileRead::Missing
+           : errno == ELOOP || (errno == EINVAL && opened.st_mode != 0) ? SmallFileRead::NotAFile
+                                                                        : SmallFileRead::Unreadable;
   std::unique_ptr<char[]> piece(new (std::nothrow) char[how.pieceBytes]);
   if (!piece) return SmallFileRead::Unreadable;
   uint64_t total = 0;
@@ -446,12 +445,10 @@ SmallFileRead ReadFileInPieces(const std::string& path, std::size_t pieceBytes,
 }
 
 bool SameFileContents(const std::string& a, const std::string& b) {
-  Fd first(RetryInterrupted([&] { return ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-  Fd second(RetryInterrupted([&] { return ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-  if (first.fd < 0 || second.fd < 0) return false;
   struct stat sa, sb;
-  if (pointed::Fstat(first.fd, &sa) != 0 || pointed::Fstat(second.fd, &sb) != 0) return false;
-  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+  Fd first(OpenRegularFile(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, nullptr, &sa));
+  Fd second(OpenRegularFile(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, nullptr, &sb));
+  if (first.fd < 0 || second.fd < 0 || sa.st_size != sb.st_size) return false;
   constexpr std::size_t kPiece = 1 << 16;
   std::unique_ptr<char[]> pieces(new (std::nothrow) char[2 * kPiece]);
   if (!pieces) return false;
@@ -467,10 +464,9 @@ bool SameFileContents(const std::string& a, const std::string& b) {
 }
 
 bool FileHoldsBytes(const std::string& path, const void* data, std::size_t size) {
-  Fd in(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-  if (in.fd < 0) return false;
   struct stat st;
-  if (pointed::Fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != size) return false;
+  Fd in(OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, nullptr, &st));
+  if (in.fd < 0 || uint64_t(st.st_size) != size) return false;
   constexpr std::size_t kPiece = 1 << 16;
   std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
   if (!piece) return false;

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "platform/base/PointedCalls.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/RetryInterrupted.h"
 
 namespace vt {
@@ -125,15 +126,9 @@ CopyOutcome FailureOf(int error) {
 }  // namespace
 
 CopyOutcome CopyToTemporary(const std::string& from, const std::string& temp, FileStamp& opened) {
-  const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
-  if (in < 0) return CopyOutcome::Failed;
   struct stat st;
-  const bool statted = pointed::Fstat(in, &st) == 0;
-  if (!statted || !S_ISREG(st.st_mode)) {
-    if (statted) errno = EINVAL;
-    CloseKeepingErrno(in);
-    return CopyOutcome::Failed;
-  }
+  const int in = OpenRegularFile(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0, nullptr, &st);
+  if (in < 0) return CopyOutcome::Failed;
   opened = StampOfStatus(st);
   const int out = CreateReplacingStale(temp);
   if (out < 0) {
@@ -227,11 +222,12 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
   return PlaceCopy(temp, to, readOnly);
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+bool RenameNoReplace(const std::string& from, const std::string& to, bool* leftAtBoth) {
+  return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), leftAtBoth);
 }
 
-bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
+bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to, bool* leftAtBoth) {
+  if (leftAtBoth) *leftAtBoth = false;
   if (pointed::RenameNoReplaceAt(fromFolder, from, toFolder, to) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing name as well. The move is
@@ -241,7 +237,8 @@ bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const cha
   if (pointed::LinkAt(fromFolder, from, toFolder, to) == 0) {
     if (pointed::UnlinkAt(fromFolder, from) == 0) return true;
     const int error = errno;
-    pointed::UnlinkAt(toFolder, to);
+    // A take-back that fails too leaves the file at both names: told, for the caller to record.
+    if (pointed::UnlinkAt(toFolder, to) != 0 && errno != ENOENT && leftAtBoth) *leftAtBoth = true;
     errno = error;
     return false;
   }

@@ -51,13 +51,17 @@ CopyOutcome CopyIntoPlace(const std::string& from, const std::string& temp, cons
 // Renames from to to; fails (errno EEXIST) when to exists, also when it appears meanwhile. On a
 // file system without renameat2's flag the file is linked to the new name and the old name
 // removed; when the old name cannot be removed, the new one goes again and the rename fails with
-// the removal's error (the file is never left at both names by a rename told done). On a file
-// system with neither renameat2's flag nor hard links the name is looked at last and the rename
-// is a plain one: there a name made by another program between the two is replaced.
-bool RenameNoReplace(const std::string& from, const std::string& to);
+// the removal's error (the file is never left at both names by a rename told done). When the new
+// name cannot be removed either, the file stays at both names, two links of one file: the rename
+// fails all the same, and *leftAtBoth (when given) is set, so that the caller records the new name
+// for a later removal (a caller that asks nothing is left with the second name). On a file system
+// with neither renameat2's flag nor hard links the name is looked at last and the rename is a plain
+// one: there a name made by another program between the two is replaced.
+bool RenameNoReplace(const std::string& from, const std::string& to, bool* leftAtBoth = nullptr);
 // The same for the name from in the folder fromFolder to the name to in toFolder, each folder
 // given by its descriptor (AT_FDCWD: the working folder, or whole paths).
-bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
+bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to,
+                       bool* leftAtBoth = nullptr);
 
 enum class LockTest { Free, Locked, Failed };
 

@@ -52,12 +52,14 @@ bool OpenFolder::StampOf(const std::string& name, FileStamp& stamp) const {
   return true;
 }
 
-bool OpenFolder::MoveHere(const OpenFolder& from, const std::string& name, const std::string& newName) const {
+bool OpenFolder::MoveHere(const OpenFolder& from, const std::string& name, const std::string& newName,
+                          bool* leftAtBoth) const {
+  if (leftAtBoth) *leftAtBoth = false;
   if (fd_ < 0 || from.fd_ < 0) {
     errno = EBADF;
     return false;
   }
-  return RenameNoReplaceAt(from.fd_, name.c_str(), fd_, newName.c_str());
+  return RenameNoReplaceAt(from.fd_, name.c_str(), fd_, newName.c_str(), leftAtBoth);
 }
 
 }  // namespace vt

@@ -36,8 +36,9 @@ class OpenFolder {
   bool StampOf(const std::string& name, FileStamp& stamp) const;
   // RenameNoReplace of name, a file in from, to newName in this folder: never over a name taken
   // (errno EEXIST), by a hard link and the old name's removal where the file system has no
-  // exclusive rename, after a last look where it has no hard links either.
-  bool MoveHere(const OpenFolder& from, const std::string& name, const std::string& newName) const;
+  // exclusive rename, after a last look where it has no hard links either; *leftAtBoth as there.
+  bool MoveHere(const OpenFolder& from, const std::string& name, const std::string& newName,
+                bool* leftAtBoth = nullptr) const;
 
  private:
   int fd_ = -1;

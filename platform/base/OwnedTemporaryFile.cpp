@@ -43,6 +43,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/PointedCalls.h"
 #include "platform/base/ProcessLiveness.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/RetryInterrupted.h"
 #include "platform/base/Thread.h"
 
@@ -248,9 +249,12 @@ int CreateUniqueFile(std::string& pattern, mode_t mode) {
 }
 
 // The register folder, made when missing; false when it is not this user's own, or when the
-// program root holds no installation (a tool run elsewhere leaves no folders behind).
+// program root holds no installation (a tool run elsewhere leaves no folders behind) or there is
+// no program root.
 bool RegisterFolder(std::string& folder) {
-  const std::string parent = JoinPath(ProgramRoot(), "Morvane/Vantrel");
+  const std::string root = ProgramRoot();
+  if (root.empty()) return false;
+  const std::string parent = JoinPath(root, "Morvane/Vantrel");
   folder = JoinPath(parent, ".temporaries-" + std::to_string(::geteuid()));
   if (!FolderExists(parent)) return false;
   if (pointed::Mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -467,16 +471,15 @@ bool CopyFileWhole(const std::string& from, const std::string& to, bool replace,
     errno = EEXIST;
     return false;
   }
-  const int in = RetryInterrupted([&] { return ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
-  if (in < 0) return false;
   struct stat source {};
-  struct stat existing {};
-  bool ok = pointed::Fstat(in, &source) == 0;
-  if (ok && !S_ISREG(source.st_mode)) {
-    errno = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
-    ok = false;
+  const int in = OpenRegularFile(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, nullptr, &source);
+  if (in < 0) {
+    if (errno == EINVAL && S_ISDIR(source.st_mode)) errno = EISDIR;
+    return false;
   }
-  if (ok && pointed::Stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
+  struct stat existing {};
+  bool ok = true;
+  if (pointed::Stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
       existing.st_ino == source.st_ino) {
     errno = EINVAL;  // the file would replace itself
     ok = false;

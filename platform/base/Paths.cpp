@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,12 +23,59 @@ static std::string WithoutTrailingSlash(std::string s) {
   return s;
 }
 
+static std::string PasswordHome();
+
+// The home the data root goes below, and whether it may hold it.
+struct HomeLook {
+  std::string path;       // $HOME, else the password database's home ("" when it names none)
+  bool fromHome = false;  // path is $HOME's
+  int error = 0;          // 0: a folder of this user's own that no other user may write in
+};
+
+// A session without a login's variables (a service manager's unit, env -i) has no $HOME: its home is
+// the one the password database names, as the instance lock's is. Only a folder of this user's own
+// that others cannot write in holds the data: never /tmp (which a boot empties, and every user
+// may write in), nor another user's folder.
+static HomeLook LookAtHome() {
+  HomeLook look;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    look.path = WithoutTrailingSlash(home);
+    look.fromHome = true;
+  } else {
+    look.path = PasswordHome();
+  }
+  struct stat st {};
+  if (look.path.empty() || look.path.front() != '/')
+    look.error = ENOENT;
+  else if (pointed::Stat(look.path.c_str(), &st) != 0)
+    look.error = errno;
+  else if (!S_ISDIR(st.st_mode))
+    look.error = ENOTDIR;
+  else if (st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH) != 0)
+    look.error = EPERM;
+  return look;
+}
+
 std::string ProgramRoot() {
   if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return WithoutTrailingSlash(root);
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return WithoutTrailingSlash(xdg);
-  const char* home = std::getenv("HOME");
-  std::string base = (home && *home) ? home : "/tmp";
-  return WithoutTrailingSlash(base) + "/.local/share";
+  const HomeLook home = LookAtHome();
+  return home.error == 0 ? home.path + "/.local/share" : std::string();
+}
+
+std::string NoProgramRootText() {
+  const HomeLook home = LookAtHome();
+  std::string why =
+      home.fromHome ? "the home folder " + home.path + " (HOME)"
+      : home.path.empty()
+          ? std::string("HOME is not set, and the password database names no home for this user")
+          : "HOME is not set, and the home the password database names, " + home.path + ",";
+  if (!home.path.empty())
+    why += home.error == EPERM    ? " is not a folder of this user's own that only this user may write in"
+           : home.error == ENOENT ? " does not exist"
+                                  : std::string(" cannot be used (") + std::strerror(home.error) + ")";
+  return "no folder can hold the data: " + why +
+         ". Set VANTREL_ROOT to a folder of yours that can be written, and start again.";
 }
 
 // What a folder that another user may have reached first is granted when found open to others.
@@ -89,6 +137,12 @@ static std::string g_userRunBase = "/run/user";
 
 // The user's own folder below a program root, which no other user's folder in /tmp can take.
 static bool FolderBelowProgramRoot(std::string* dir, const std::string& root = ProgramRoot()) {
+  // No root (no home that can hold one): nothing is made anywhere else.
+  if (root.empty()) {
+    *dir = "$VANTREL_ROOT/Morvane/Vantrel/.instance-" + std::to_string(::geteuid());
+    errno = ENOENT;
+    return false;
+  }
   const std::string parent = JoinPath(root, "Morvane/Vantrel");
   *dir = JoinPath(parent, ".instance-" + std::to_string(::geteuid()));
   if (!CreateFolders(parent)) {

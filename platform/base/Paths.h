@@ -18,8 +18,14 @@ constexpr std::size_t kMaxPath = 260;
 // Longest path, in bytes with its terminating NUL, that the kernel takes.
 constexpr std::size_t kMaxSystemPath = PATH_MAX;
 
-// $VANTREL_ROOT, else $XDG_DATA_HOME, else $HOME/.local/share (no trailing '/').
+// $VANTREL_ROOT, else $XDG_DATA_HOME, else .local/share in the home (no trailing '/'): $HOME, else
+// (HOME unset or empty) the home the password database names. Only a home folder of this user's
+// own that no other user may write in holds it: "" when there is none (NoProgramRootText says
+// why), and the program makes nothing, never a root in /tmp or in another user's folder.
 std::string ProgramRoot();
+// Why ProgramRoot() is "", for the user: the home looked at and what is wrong with it, and that
+// VANTREL_ROOT names a folder for the data instead.
+std::string NoProgramRootText();
 // The folder that holds the running executable (no trailing '/').
 std::string ProgramFolder();
 // The per-user folder for named objects (mutex lock files, local sockets): "vantrel" in

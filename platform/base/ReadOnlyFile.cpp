@@ -11,7 +11,7 @@
 
 #include "platform/base/FaultPoint.h"
 #include "platform/base/PointedCalls.h"
-#include "platform/base/RetryInterrupted.h"
+#include "platform/base/RegularFile.h"
 
 namespace vt {
 
@@ -93,21 +93,15 @@ bool ReadOnlyFile::Open(const std::string& path, bool seenRegular) {
     errno = EINVAL;
     return false;
   }
-  const int fd =
-      RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
-  if (fd < 0) {
-    // A link that leads round in a circle names no file, as a missing one does.
-    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) ioError_ = errno;
-    return false;
-  }
+  // The descriptor stays without blocking: that changes nothing for a regular file.
   struct stat st {};
-  const bool statted = pointed::Fstat(fd, &st) == 0;
-  if (!statted || !S_ISREG(st.st_mode)) {
-    // A status that could not be read keeps its error: only a file that is not regular is EINVAL.
-    const int saved = statted ? EINVAL : errno;
-    if (!statted) ioError_ = saved;
-    ::close(fd);
-    errno = saved;
+  const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0, nullptr, &st);
+  if (fd < 0) {
+    // A file that is not regular (its status read, EINVAL) is no failed call; a link that leads
+    // round in a circle names no file, as a missing one does. A status that could not be read
+    // keeps its error.
+    const bool notRegular = errno == EINVAL && st.st_mode != 0 && !S_ISREG(st.st_mode);
+    if (!notRegular && errno != ENOENT && errno != ENOTDIR && errno != ELOOP) ioError_ = errno;
     return false;
   }
   fd_ = fd;

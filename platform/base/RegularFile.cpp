@@ -58,7 +58,7 @@ std::string InTheWayText(const std::string& path, FileKind kind) {
   return path + " is " + FileKindWords(kind) + ", not a regular file: remove it";
 }
 
-int OpenRegularFile(const char* path, int flags, unsigned mode, FileKind* refused) {
+int OpenRegularFile(const char* path, int flags, unsigned mode, FileKind* refused, struct stat* status) {
   const int fd = RetryInterrupted([&] { return ::open(path, flags | O_NONBLOCK, mode_t(mode)); });
   if (fd < 0) {
     // What stands there is told when the open itself refused it (a folder opened for writing, a
@@ -70,7 +70,8 @@ int OpenRegularFile(const char* path, int flags, unsigned mode, FileKind* refuse
     }
     return -1;
   }
-  struct stat st;
+  struct stat own;
+  struct stat& st = status ? *status : own;
   if (pointed::Fstat(fd, &st) != 0) {
     const int error = errno;
     ::close(fd);

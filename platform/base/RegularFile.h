@@ -9,6 +9,8 @@
 #pragma once
 #include <string>
 
+struct stat;
+
 namespace vt {
 
 // What stands at a name.
@@ -39,7 +41,9 @@ std::string InTheWayText(const std::string& path, FileKind kind);
 // file is closed again at once (-1, errno EINVAL, and *refused its kind when given). A regular
 // file's descriptor blocks again unless flags asked otherwise. -1 with the open's errno when it
 // fails (a FIFO opened only for writing that nobody reads: ENXIO, a folder opened for writing:
-// EISDIR, a symbolic link with O_NOFOLLOW: ELOOP; *refused is then what stands there).
-int OpenRegularFile(const char* path, int flags, unsigned mode, FileKind* refused = nullptr);
+// EISDIR, a symbolic link with O_NOFOLLOW: ELOOP; *refused is then what stands there). *status,
+// when given, receives the open file's status, read once to judge it (a refused file's too).
+int OpenRegularFile(const char* path, int flags, unsigned mode, FileKind* refused = nullptr,
+                    struct stat* status = nullptr);
 
 }  // namespace vt

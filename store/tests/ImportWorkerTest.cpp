@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportWorkerFixture.h"
+#include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/ReadOnlyFile.h"
@@ -30,6 +32,8 @@
 #include "store/CRDBConnection.h"
 #include "store/CVTImportManager.h"
 #include "store/StoreClock.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 #include "tools/recgen/NewerRecorderFile.h"
 
 namespace {
@@ -41,6 +45,20 @@ using store_test::StandardCopy;
 class ImportWorkerTest : public store_test::ImportWorkerFixture {
  protected:
   void CancelOnceHeld(std::atomic<bool>& held, std::atomic<bool>& release);
+  // Runs an automatic import of the source folder that finds a FIFO put at journal (a file of the
+  // storage's, which its database keeps between writes) once its storage is open; whether it was.
+  bool RunWithFifoAtJournal(const std::string& journal) {
+    bool put = false;
+    worker_.SetLookIn([&](const char* point) {
+      if (std::string(point) != "opened" || put) return;
+      vt::DeleteFile(journal);
+      put = ::mkfifo(journal.c_str(), 0600) == 0;
+    });
+    table_[0] = {true, false, sources_, 0};
+    Run(IMPORT_MODE_AUTOMATIC);
+    worker_.SetLookIn({});
+    return put;
+  }
 };
 
 // The reason line that follows every refusal of a file's content.
@@ -843,18 +861,9 @@ TEST_F(ImportWorkerTest, ADamagedImportListIsSetAsideAndMadeAnew) {
 TEST_F(ImportWorkerTest, WhatIsPutWhereTheListsJournalGoesDuringARunIsNamedWithItsFailedBookings) {
   // The list opens whole; a FIFO put in place of its journal before the first booking fails the
   // run's bookings: the run says why, naming it and what to do, in its problem and its log.
-  const std::string a = Good("A.DAE", 1);
+  Good("A.DAE", 1);
   const std::string journal = vt::JoinPath(folder_, "importlist.db-journal");
-  bool put = false;
-  worker_.SetLookIn([&](const char* point) {
-    if (std::string(point) != "opened" || put) return;
-    vt::DeleteFile(journal);  // the list keeps its journal's file between writes
-    put = ::mkfifo(journal.c_str(), 0600) == 0;
-  });
-  table_[0] = {true, false, sources_, 0};
-  Run(IMPORT_MODE_AUTOMATIC);
-  worker_.SetLookIn({});
-  ASSERT_TRUE(put);
+  ASSERT_TRUE(RunWithFifoAtJournal(journal));
   const std::string why = journal + " is a FIFO, not a regular file: remove it";
   EXPECT_TRUE(worker_.ListFailed());
   EXPECT_NE(worker_.GetListProblem().find(why), std::string::npos) << worker_.GetListProblem();
@@ -863,6 +872,46 @@ TEST_F(ImportWorkerTest, WhatIsPutWhereTheListsJournalGoesDuringARunIsNamedWithI
     return line.find(why) != std::string::npos;
   })) << ::testing::PrintToString(lines);
   ASSERT_TRUE(vt::DeleteFile(journal));
+}
+
+// A FIFO put where the index's journal goes while the program runs fails the next import: its
+// log says what stands in the way and where, not the bare error of the refused open.
+TEST_F(ImportWorkerTest, WhatIsPutWhereTheIndexsJournalGoesDuringARunIsNamedWithTheFailedImport) {
+  Good("A.DAE", 1);
+  const std::string journal = vt::JoinPath(folder_, "fileidx.db-journal");
+  ASSERT_TRUE(RunWithFifoAtJournal(journal));
+  const std::string why = journal + " is a FIFO, not a regular file: remove it";
+  const std::vector<std::string> lines = NewLogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line == "E[10333] : IMPORT ERROR REASON=" + why;
+  })) << ::testing::PrintToString(lines);
+  EXPECT_EQ(done_.back().reason, why);
+  ASSERT_TRUE(vt::DeleteFile(journal));
+}
+
+// A file system without exclusive renames but with hard links, whose removals fail: the group's copy
+// cannot leave its temporary name, and the failed import's log says why.
+TEST_F(ImportWorkerTest, AnImportWhoseCopyCannotLeaveItsTemporaryNameSaysWhy) {
+  VT_REQUIRE_FAULTS();
+  const std::string a = Good("A.DAE", 1);
+  table_[0] = {true, false, sources_, 0};
+  {
+    vt_test::FaultPlan plan = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+    plan.also.push_back(vt_test::FaultPlan::FromNth("posix/io/dir/unlink", 1, EIO));
+    vt_test::FaultArm arm(plan);
+    Run(IMPORT_MODE_AUTOMATIC);
+  }
+  EXPECT_EQ(
+      NewLogLines(),
+      (std::vector<std::string>{
+          "I[10314] : START AUTOMATIC IMPORT", "E[10322] : IMPORT ERROR [ERROR] FILE=" + a,
+          std::string("E[10333] : IMPORT ERROR REASON=") + std::strerror(EIO), "I[10317] : DISTURB IMPORT"}));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "0\n");
+  // The copy left at its stored name too went with the undo: no name under FILES without its row.
+  EXPECT_EQ(StoredFiles(), std::vector<std::string>{});
+  // The next run stores the file under the name it would have had.
+  Run(IMPORT_MODE_AUTOMATIC);
+  EXPECT_EQ(Query("SELECT file_path FROM file;"), "FILES/S5T812345/2023/11/A.DAE\n");
 }
 
 TEST(ImportWorkerNames, DataFilesAreKnownByTheirExtension) {

@@ -132,6 +132,11 @@ class MaintenanceTest : public store_test::TempRootTest {
     sources_ = Path("sources");
     ASSERT_TRUE(vt::CreateFolders(sources_));
   }
+  // A copy of the second stored file at twin, below FILES: its recording stored twice.
+  void StoreTwin(const std::string& twin) {
+    ASSERT_TRUE(CreateFolderTree(std::string(vt::ParentPath(vt::JoinPath(folder_, twin)))));
+    ASSERT_TRUE(vt::CopyFile(vt::JoinPath(folder_, copies_[1]), vt::JoinPath(folder_, twin), true));
+  }
 
   // Opens the manager on a data root below the test's folder and makes the storage "Main".
   void OpenRoot(const std::string& relativeRoot = "Morvane/Vantrel/DATA") {
@@ -886,8 +891,7 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   ImportFiles(folder_);
   // The same recording twice: the one file a sound rebuild moves to the deleted data.
   const std::string twin = "FILES/S5T812345/2023/12/000001.DAE";
-  ASSERT_TRUE(CreateFolderTree(std::string(vt::ParentPath(vt::JoinPath(folder_, twin)))));
-  ASSERT_TRUE(vt::CopyFile(vt::JoinPath(folder_, copies_[1]), vt::JoinPath(folder_, twin), true));
+  StoreTwin(twin);
   const std::string before = Dump(Index());
   const auto files = StoredContents(folder_);
 
@@ -941,6 +945,35 @@ TEST_F(MaintenanceTest, ARebuildOnAFullDiskMovesNoFileAndKeepsTheOldIndex) {
   after.erase(twin);
   EXPECT_EQ(StoredContents(folder_), after);
   EXPECT_EQ(Dump(Index()), before);
+  EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
+}
+
+// On a file system without exclusive renames but with hard links, whose removals fail, the rebuild's
+// move of a refused file to the deleted data leaves it at both names and fails; the next rebuild
+// finishes it: the old name goes, as it is a link of the file the new index lists, and the storage
+// check passes with every file listed once.
+TEST_F(MaintenanceTest, ARebuildsMoveLeftAtBothNamesLosesTheOldOneWhenFinished) {
+  VT_REQUIRE_FAULTS();
+  OpenRoot();
+  ImportFiles(folder_);
+  // The same recording twice: the one file a sound rebuild moves to the deleted data.
+  const std::string twin = "FILES/S5T812345/2023/12/000001.DAE";
+  StoreTwin(twin);
+  auto after = StoredContents(folder_);
+  after["TRASH" + twin.substr(5)] = after[twin];
+  after.erase(twin);
+  {
+    vt_test::FaultPlan plan = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+    plan.also.push_back(vt_test::FaultPlan::FromNth("posix/io/dir/unlink", 1, EIO));
+    vt_test::FaultArm arm(plan);
+    EXPECT_NE(manager_->RebuildStorage("Main"), STORE_OK);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(vt::JoinPath(folder_, twin).c_str(), &st), 0);
+  ASSERT_EQ(st.st_nlink, 2u);  // at both names
+  ASSERT_EQ(manager_->RebuildStorage("Main"), STORE_OK);
+  EXPECT_EQ(StoredContents(folder_), after);
+  EXPECT_EQ(Query(Index(), "SELECT COUNT(*) FROM trash;"), "1\n");
   EXPECT_EQ(manager_->CheckStorage("Main"), STORE_OK);
 }
 

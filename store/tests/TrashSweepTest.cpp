@@ -5,6 +5,7 @@
 // re-run: the move is done, and FILES and TRASH hold exactly the files the rows name. A step of the
 // index's statements failed in a group of moves fails that file alone when it falls in the file's rows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <sstream>
@@ -129,6 +130,39 @@ TEST(TrashSweep, AMoveThatFailsLosesNoFileAndTheNextOneCompletesIt) {
     sweep.Run(vt_test::FaultSweep::FixtureChild{"TrashFixture", {road}},
               [&road](const vt_test::FaultStep& step) { CheckTrashStep(step, road); });
     std::printf("%s: %s\n", road.c_str(), sweep.Summary().c_str());
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The same moves on a file system without exclusive renames but with hard links (a move is a link
+// and the old name's removal), every removal failed in turn, once and from there on: a move whose
+// removal and take-back both fail leaves its file at two names, and the next opening removes the
+// one the rows do not list, so that after the re-run FILES and TRASH hold exactly the files the
+// rows name, none at a second name. How many runs left a second name is counted: the sweep reaches
+// that case.
+TEST(TrashSweep, OnAFileSystemWithoutExclusiveRenamesAMoveLeftAtTwoNamesLosesTheSecond) {
+  VT_REQUIRE_FAULTS();
+  for (const std::string road : {"trash", "trash group", "restore", "purge"}) {
+    vt_test::FaultSweepOptions options{
+        {"posix/io/dir/unlink"}, 1, true, false, {{"posix/io/dir/unlink", 1000}}};
+    options.standing = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+    vt_test::FaultSweep sweep("StoreTrash", options);
+    int leftAtTwo = 0;
+    sweep.Run(vt_test::FaultSweep::FixtureChild{"TrashFixture", {road}}, [&](const vt_test::FaultStep& step) {
+      CheckTrashStep(step, road);
+      if (step.kind != vt_test::FaultStep::Kind::Failed) return;
+      // A file of the storage's that stands at two names.
+      for (const char* tree : {"FILES", "TRASH"})
+        for (const auto& [path, bytes] : FilesBelow(step.folder + "/STORAGE/" + tree)) {
+          struct stat st {};
+          if (::stat((step.folder + "/STORAGE/" + tree + "/" + path).c_str(), &st) == 0 && st.st_nlink > 1) {
+            ++leftAtTwo;
+            return;
+          }
+        }
+    });
+    std::printf("%s: %s, %d left at two names\n", road.c_str(), sweep.Summary().c_str(), leftAtTwo);
+    EXPECT_GT(leftAtTwo, 0) << road;
     if (testing::Test::HasFatalFailure()) return;
   }
 }

@@ -266,6 +266,67 @@ TEST_F(TrashTest, AGroupWhoseRenameFailsLeavesEveryFileWhereItWas) {
   EXPECT_EQ(StoredFiles(), trashed);
 }
 
+// A file system without exclusive renames but with hard links, on which a move's removal of the
+// old name fails and so does its take-back of the new one: the file stands at both names, two
+// links of one file, and the move is told failed. The next opening removes the second name, so that
+// the storage check passes and the same move then takes the name it would have taken (no suffix
+// beside a stale name); a rebuild made instead of an opening lists every recording once. Each
+// move in turn: alone, in a group, a restore and a purge.
+TEST_F(TrashTest, AMoveLeftAtBothNamesLosesItsSecondNameAtTheNextOpening) {
+  VT_REQUIRE_FAULTS();
+  ImportBatch();
+  const std::string trashed0 = "TRASH" + copies_[0].substr(5);
+  struct Case {
+    const char* kind;
+    std::string path;   // what the move takes
+    std::string moved;  // where the file goes
+    bool rebuild;       // the mend is a rebuild's instead of an opening's
+  };
+  const Case cases[] = {
+      {"trash", copies_[0], trashed0, false},
+      {"group", copies_[1], "TRASH" + copies_[1].substr(5), true},
+      {"restore", trashed0, copies_[0], false},
+      {"purge", copies_[2], "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::vector<std::string> before = StoredFiles();
+    const std::string rows = Rows();
+    {
+      // In this process only the removals of the move's own names pass through the failure point.
+      vt_test::FaultPlan plan = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+      plan.also.push_back(vt_test::FaultPlan::FromNth("posix/io/dir/unlink", 1, EIO));
+      vt_test::FaultArm arm(plan);
+      EXPECT_NE(RunMove(storage_, c.kind, c.path), STORE_OK);
+    }
+    // The file stands at both names.
+    struct stat st {};
+    ASSERT_EQ(::stat(vt::JoinPath(folder_, c.path).c_str(), &st), 0);
+    ASSERT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(Rows(), rows);
+    if (c.rebuild) {
+      ASSERT_EQ(storage_.RebuildIndex("Main"), STORE_OK);
+      // Every file once (the first in the deleted data), each recording under one path.
+      EXPECT_EQ(Query("SELECT COUNT(*) FROM file;"), "2\n");
+      EXPECT_EQ(Query("SELECT COUNT(*) FROM trash;"), "1\n");
+      EXPECT_EQ(Query("SELECT COUNT(*) FROM file WHERE file_path = '" + c.path + "';"), "1\n");
+    } else {
+      storage_.Close();
+      ASSERT_EQ(storage_.Open(), STORE_OK);
+    }
+    if (!storage_.IsOpen()) {
+      ASSERT_EQ(storage_.Open(), STORE_OK);
+    }
+    EXPECT_EQ(StoredFiles(), before);
+    EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+    ASSERT_EQ(RunMove(storage_, c.kind, c.path), STORE_OK);
+    if (!c.moved.empty()) {
+      EXPECT_TRUE(vt::FileExists(vt::JoinPath(folder_, c.moved)));
+    }
+    EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+  }
+}
+
 // Every read of a file that fails while it moves to the deleted data (a failing disk) leaves its
 // trash row the identity its index rows held, alone and in a group: a later import of the same
 // recording finds it deleted and restores it instead of storing it a second time.

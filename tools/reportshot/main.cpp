@@ -37,9 +37,14 @@ int main(int argc, char** argv) {
   const int kind = std::atoi(argv[2]);
   const int sortColumn = argc >= 6 && std::string(argv[4]) == "--sort" ? std::atoi(argv[5]) : -1;
 
+  const std::string root = vt::ProgramRoot();
+  if (root.empty()) {
+    std::fprintf(stderr, "vtreportshot: %s\n", vt::NoProgramRootText().c_str());
+    return 1;
+  }
   CVTDataStorageManager manager;
   std::string folder;
-  if (manager.Open(vt::JoinPath(vt::ProgramRoot(), "Morvane/Vantrel/DATA")) != STORE_OK ||
+  if (manager.Open(vt::JoinPath(root, "Morvane/Vantrel/DATA")) != STORE_OK ||
       manager.GetStorageFolder(name, folder) != STORE_OK) {
     std::fprintf(stderr, "vtreportshot: no storage named '%s'\n", name.c_str());
     return 1;

@@ -1,6 +1,7 @@
 # Runs `vtstore create` twice and `vtstore list` on a fresh VANTREL_ROOT and checks what they
-# print and leave on disk, that a list that cannot be written fails, and that a command line naming
-# no command is refused without making the data root.
+# print and leave on disk, that a list that cannot be written fails, that a command line naming
+# no command is refused without making the data root, and that no home of the user's own is no
+# place for one.
 file(REMOVE_RECURSE ${WORK})
 set(ENV{VANTREL_ROOT} ${WORK})
 set(DATA ${WORK}/Morvane/Vantrel/DATA)
@@ -45,6 +46,16 @@ get_filename_component(dir2 ${second} NAME)
 set(expected "Plant 1\t${dir1}\tOK\t\nLab\t${dir2}\tOK\tcurrent\n")
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "list printed:\n${out}\nexpected:\n${expected}")
+endif()
+
+# Without VANTREL_ROOT and XDG_DATA_HOME, a home that every user may write in (as /tmp is) holds no
+# data root: the command is refused, says to set VANTREL_ROOT, and makes nothing there.
+file(MAKE_DIRECTORY ${WORK}/shared)
+execute_process(COMMAND chmod 1777 ${WORK}/shared)
+execute_process(COMMAND env -i HOME=${WORK}/shared ${VTSTORE} list RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "VANTREL_ROOT" OR EXISTS ${WORK}/shared/.local)
+  message(FATAL_ERROR "vtstore list in a home every user may write in: exit ${rc}\n${out}${err}")
 endif()
 
 # Output that cannot be written makes the command fail.

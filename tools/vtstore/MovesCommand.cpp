@@ -7,13 +7,15 @@
 // taken at the next group's end (or between two commits of the bookings an earlier session owed,
 // which are made first; those not yet made stay owed). trash takes paths under FILES, restore paths under
 // TRASH, purge either. Each file is printed once its group has ended: "0" and its path when it moved, "1" and
-// its path when it failed. The exit code is 0 when every file moved and was booked and logged, 1
-// when a file failed, a booking or a log line is missing, or a stop left files as they were, 2 on
-// bad arguments. So the moves can be tried, and swept with failures and signals, from outside.
+// its path when it failed (and its reason on the error output, where a failed call gives one). The exit code
+// is 0 when every file moved and was booked and logged, 1 when a file failed, a booking or a log line is
+// missing, or a stop left files as they were, 2 on bad arguments. So the moves can be tried, and swept with
+// failures and signals, from outside.
 #include "tools/vtstore/MovesCommand.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/base/Paths.h"
 #include "platform/base/SignalPipe.h"
@@ -84,9 +86,13 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
                                                          : vt::StoredFileMove::Purge;
   const vt::SStoredFileMovesOutcome outcome = vt::RunStoredFileMoves(
       storage, session.GetImportList(), session.GetOperationLog(), kind, paths,
-      [](const std::string& path, bool done) {
+      [&storage](const std::string& path, bool done) {
         std::printf("%d\t%s\n", done ? 0 : 1, path.c_str());
         std::fflush(stdout);
+        // Why a file stayed, where a call's failure says it (a removal the disk refused).
+        if (const int error = storage.ToldMoveSystemError(); !done && error != 0)
+          std::fprintf(stderr, "vtstore: %s stays where it was: %s\n", path.c_str(),
+                       storage.SystemErrorWords(error).c_str());
       },
       stopWanted);
   // An earlier session's owed bookings that this one could not make either fail the list too.

@@ -135,6 +135,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto command = CommandOf(args);
   if (!command) return Usage();
+  // Without a program root nothing is made anywhere: the user is told to name one.
+  if (vt::ProgramRoot().empty()) {
+    std::fprintf(stderr, "vtstore: %s\n", vt::NoProgramRootText().c_str());
+    return 1;
+  }
   CVTDataStorageManager manager;
   std::string root = vt::JoinPath(vt::ProgramRoot(), "Morvane/Vantrel/DATA");
   if (int rc = manager.Open(root); rc != STORE_OK) {

@@ -73,7 +73,9 @@ VT_FAULT_ROAD(BaseOperation) {
       outcome = Outcome(vt::CopyFileCancellable(folder + "/listed/a", folder + "/made", cancel) ==
                         vt::CancellableCopyOutcome::Ok);
     } else if (operation == "rename") {
-      outcome = Outcome(vt::RenameNoReplace(folder + "/listed/a", folder + "/renamed"));
+      bool leftAtBoth = false;
+      outcome = Outcome(vt::RenameNoReplace(folder + "/listed/a", folder + "/renamed", &leftAtBoth));
+      if (leftAtBoth) outcome += " told-both";
     } else if (operation == "exists") {
       static const char* const kAnswers[] = {"present", "absent", "error"};
       outcome = kAnswers[int(vt::PathExistence(folder + "/listed/a"))];
@@ -129,8 +131,9 @@ std::string RunOperation(const std::string& operation, const std::string& plan) 
                                          plan.empty() ? std::nullopt : parsed);
   EXPECT_TRUE(run.reported) << operation << " with " << plan << " crashed (exit " << run.exitCode << ")";
   if (!plan.empty()) {
-    // Every point of the plan fired: the road made each call the plan fails.
-    EXPECT_EQ(run.fired, parsed ? 1 + int64_t(parsed->also.size()) : 1)
+    // Every point of the plan fired: the road made each call the plan fails (a plan of every call
+    // from the Nth on may fail more than one).
+    EXPECT_GE(run.fired, parsed ? 1 + int64_t(parsed->also.size()) : 1)
         << operation << " never made the call " << plan << " fails";
   }
   return vt_test::ReadFileBytes(folder / "outcome");
@@ -165,6 +168,8 @@ TEST(BaseFailures, EachFailedCallIsToldWithItsError) {
       // takes the new one back, and the move fails with the removal's error.
       {"rename", "vt/base/renameat2@1:EINVAL", "ok new"},
       {"rename", "vt/base/renameat2@1:EINVAL,posix/io/dir/unlink@1:EIO", "failed:EIO old"},
+      // When the new name cannot go again either, the file stands at both: the caller is told so.
+      {"rename", "vt/base/renameat2@1:EINVAL,posix/io/dir/unlink@1+:EIO", "failed:EIO told-both both"},
       {"lock", "vt/base/flock@1:EIO", "failed:EIO"},
       // A lock attempt that fails is a failure of the lock, not a lock held by another.
       {"mutex", "", "acquired"},

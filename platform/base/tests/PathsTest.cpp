@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -29,14 +31,56 @@ struct EnvGuard {
 
 TEST(Paths, ProgramRootFallsBackFromVantrelRootToXdgToHome) {
   EnvGuard a("VANTREL_ROOT"), b("XDG_DATA_HOME"), c("HOME");
+  vt_test::TempFolder home;
   setenv("VANTREL_ROOT", "/r/root/", 1);
   setenv("XDG_DATA_HOME", "/x/data", 1);
-  setenv("HOME", "/h/user", 1);
+  setenv("HOME", (home.path() + "/").c_str(), 1);
   EXPECT_EQ(vt::ProgramRoot(), "/r/root");
   unsetenv("VANTREL_ROOT");
   EXPECT_EQ(vt::ProgramRoot(), "/x/data");
   setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as XDG says
-  EXPECT_EQ(vt::ProgramRoot(), "/h/user/.local/share");
+  EXPECT_EQ(vt::ProgramRoot(), home.path() + "/.local/share");
+}
+
+// A process started without a login's variables (a service manager's unit, env -i) has no HOME: the
+// data root goes below the home the password database names, never into /tmp. Only a home folder of
+// the user's own that nobody else may write in holds it; else there is no root, nothing is made,
+// and the words for the user name VANTREL_ROOT.
+TEST(Paths, WithoutAHomeOfItsOwnTheProgramHasNoRoot) {
+  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt), noXdg("XDG_DATA_HOME", std::nullopt);
+  vt_test::TempFolder own;
+  const std::string others = own / "others";
+  ASSERT_TRUE(vt::CreateFolder(others));
+  // Only a privileged test can give a folder to another user.
+  const bool given = ::geteuid() == 0 && ::chown(others.c_str(), 65534, 65534) == 0;
+  struct Case {
+    const char* what;
+    std::optional<std::string> home;          // HOME (nullopt: unset)
+    std::optional<std::string> passwordHome;  // the password database's ("": none)
+    std::string root;                         // "" for none
+  };
+  const std::vector<Case> cases = {
+      {"HOME unset", std::nullopt, own.path(), own.path() + "/.local/share"},
+      {"HOME empty", "", own.path(), own.path() + "/.local/share"},
+      {"HOME set", own.path(), "", own.path() + "/.local/share"},
+      {"HOME unset and no home listed", std::nullopt, "", ""},
+      {"HOME unset and the listed home missing", std::nullopt, own / "gone", ""},
+      {"HOME unset and the listed home a file", std::nullopt, own / "file", ""},
+      {"HOME in /tmp", "/tmp", own.path(), ""},
+      {"HOME unset and /tmp listed", std::nullopt, "/tmp", ""},
+      {"HOME another user's", given ? others : "/tmp", own.path(), ""},
+  };
+  ASSERT_TRUE(vt::WriteFileAtomic(own / "file", "not a folder"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vt_test::ScopedEnv home("HOME", c.home);
+    vt::SetPasswordHomeForTest(c.passwordHome);
+    EXPECT_EQ(vt::ProgramRoot(), c.root);
+    if (c.root.empty()) {
+      EXPECT_NE(vt::NoProgramRootText().find("VANTREL_ROOT"), std::string::npos);
+    }
+  }
+  vt::SetPasswordHomeForTest(std::nullopt);
 }
 
 TEST(Paths, ComponentHelpers) {

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -225,6 +226,28 @@ TEST_F(MovesCommandTest, ASigtermEndsTheMovesAtAGroupsEndAndTheNextCommandMovesT
 // An index that lost a stored file's batch row (the storage check finds it damaged) lacks the
 // recording's GUID: the move takes it from the file, so that the source met again is found in the
 // deleted data; a file that cannot give it is refused with a clear error and no trash row is made.
+// A file that cannot move says why: a file stands where its folder in the deleted data goes, and
+// the failed file's line is followed by the system's words on the error output.
+TEST_F(MovesCommandTest, AFileThatCannotMoveIsToldWithItsReason) {
+  const std::string trashed = "TRASH" + copies_[0].substr(5);
+  const std::string month = vt::JoinPath(folder_, std::string(vt::ParentPath(trashed)));
+  ASSERT_TRUE(vt::CreateFolders(std::string(vt::ParentPath(month))));
+  ASSERT_TRUE(vt_test::WriteFileBytes(month, "a file where a folder goes"));
+  const std::string errors = Path("errors");
+  {
+    Command trash({"trash", "Plant", copies_[0]}, errors);
+    std::string line;
+    ASSERT_TRUE(trash.Line(line));
+    EXPECT_EQ(line, "1\t" + copies_[0]);
+    EXPECT_EQ(trash.Wait(), 1);
+  }
+  EXPECT_NE(vt_test::ReadFileBytes(errors).find("vtstore: " + copies_[0] +
+                                                " stays where it was: " + std::strerror(EEXIST) + "\n"),
+            std::string::npos)
+      << vt_test::ReadFileBytes(errors);
+  EXPECT_TRUE(vt::FileExists(vt::JoinPath(folder_, copies_[0])));
+}
+
 TEST_F(MovesCommandTest, AMoveNeverBooksADeletedFileWithoutItsRecordingsGuid) {
   const std::string index = vt::JoinPath(folder_, "fileidx.db");
   std::string guid;
