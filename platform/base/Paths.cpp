@@ -56,11 +56,16 @@ static HomeLook LookAtHome() {
   return look;
 }
 
+std::string UserHome() {
+  const HomeLook home = LookAtHome();
+  return home.error == 0 ? home.path : std::string();
+}
+
 std::string ProgramRoot() {
   if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return WithoutTrailingSlash(root);
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return WithoutTrailingSlash(xdg);
-  const HomeLook home = LookAtHome();
-  return home.error == 0 ? home.path + "/.local/share" : std::string();
+  const std::string home = UserHome();
+  return home.empty() ? home : home + "/.local/share";
 }
 
 std::string NoProgramRootText() {

@@ -23,6 +23,9 @@ constexpr std::size_t kMaxSystemPath = PATH_MAX;
 // own that no other user may write in holds it: "" when there is none (NoProgramRootText says
 // why), and the program makes nothing, never a root in /tmp or in another user's folder.
 std::string ProgramRoot();
+// The user's home, where the program's own files go below: $HOME, else the password database's,
+// and only a folder of this user's own that no other user may write in ("" when there is none).
+std::string UserHome();
 // Why ProgramRoot() is "", for the user: the home looked at and what is wrong with it, and that
 // VANTREL_ROOT names a folder for the data instead.
 std::string NoProgramRootText();

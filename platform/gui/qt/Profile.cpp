@@ -16,6 +16,7 @@
 
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 
 namespace vt {
 
@@ -33,8 +34,9 @@ QString Key(std::string_view section, std::string_view entry) {
 std::string ConfigBase() {
   if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return std::string(root) + "/config";
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/.config";
+  // The home the data root goes below, by the same rule: never /tmp, never another user's folder.
+  const std::string home = UserHome();
+  return home.empty() ? home : home + "/.config";
 }
 
 // Whether Qt may read and replace the file: missing, or a regular file of a sensible size. A
@@ -58,6 +60,11 @@ struct Profile::Impl {
 
 Profile::Profile() : impl_(std::make_unique<Impl>()) {
   impl_->path = FilePath();
+  // No folder of the user's own to keep it in: the values live for this run only.
+  if (impl_->path.empty()) {
+    impl_->usable = false;
+    return;
+  }
   const SmallFileRead read = LookAt(impl_->path);
   impl_->usable = read == SmallFileRead::Read || read == SmallFileRead::Missing;
   if (read != SmallFileRead::Read) return;
@@ -67,7 +74,10 @@ Profile::Profile() : impl_(std::make_unique<Impl>()) {
 
 Profile::~Profile() { Sync(); }
 
-std::string Profile::FilePath() { return ConfigBase() + "/Morvane/Vantrel.ini"; }
+std::string Profile::FilePath() {
+  const std::string base = ConfigBase();
+  return base.empty() ? base : base + "/Morvane/Vantrel.ini";
+}
 
 int Profile::GetInt(std::string_view section, std::string_view entry, int defaultValue) const {
   bool ok = false;

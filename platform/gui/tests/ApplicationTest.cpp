@@ -25,6 +25,7 @@
 
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/RuntimeFolderTestHook.h"
 #include "platform/base/Text.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Profile.h"
@@ -291,6 +292,31 @@ TEST(ProfileTest, ValuesLiveUnderTheProgramsGroupInTheRootsConfigFolder) {
   vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
   vt_test::ScopedEnv xdg("XDG_CONFIG_HOME", root.path() + "/xdg");
   EXPECT_EQ(vt::Profile::FilePath(), root.path() + "/xdg/Morvane/Vantrel.ini");
+}
+
+// Without HOME (a service manager's unit, env -i) the profile goes below the home the password
+// database names, as the data root does; where no home of the user's own can hold it, the values
+// live for the run only and nothing is written, never into /tmp.
+TEST(ProfileTest, WithoutHomeTheProfileFollowsTheDataRootsHomeAndNeverGoesToTmp) {
+  vt_test::TempFolder own;
+  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt), noXdg("XDG_CONFIG_HOME", std::nullopt),
+      noHome("HOME", std::nullopt);
+  const std::string listed = own / "listed";
+  ASSERT_TRUE(vt::CreateFolder(listed));
+  vt::SetPasswordHomeForTest(listed);
+  EXPECT_EQ(vt::Profile::FilePath(), listed + "/.config/Morvane/Vantrel.ini");
+
+  // A listed home every user may write in (as /tmp is) holds nothing.
+  ASSERT_EQ(::chmod(listed.c_str(), 01777), 0);
+  EXPECT_EQ(vt::Profile::FilePath(), "");
+  {
+    vt::Profile profile;
+    profile.WriteInt("Workspace", "Look", 217);
+    EXPECT_EQ(profile.GetInt("Workspace", "Look", 0), 217);
+    EXPECT_FALSE(profile.Sync());
+  }
+  EXPECT_FALSE(vt::PathExists(listed + "/.config"));
+  vt::SetPasswordHomeForTest(std::nullopt);
 }
 
 TEST(ProfileTest, AProfileThatCannotBeReadOrLockedHoldsNothingUp) {
