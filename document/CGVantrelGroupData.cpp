@@ -379,7 +379,7 @@ bool CGVantrelGroupData::CanShowSheet() {
 
 void CGVantrelGroupData::ReleaseChannelData() {
   for (CGVantrelNgChannel* c : m_channels)
-    if (c && c->GetCache()) c->GetCache()->ReleaseChildren();
+    if (c && c->GetCache()) c->GetCache()->LetGoBlocks();
 }
 
 TickTime CGVantrelGroupData::GetSelectedChannelStart() const {

@@ -25,13 +25,6 @@ uint16_t PairWord(int minState, uint8_t minFlags, int maxState, uint8_t maxFlags
   return uint16_t(State(minState) << 12 | State(maxState) << 8 | ((minFlags | maxFlags) & 0xF));
 }
 
-// Empties an array and gives its room back to the summaries' pool (an assignment of {} would
-// empty it and keep the room).
-template <class T>
-void GiveBack(vt::PooledVector<T>* array) {
-  vt::PooledVector<T>().swap(*array);
-}
-
 PreciseTime ToPrecise(TickTime t) { return vt::NgPreciseOf(t); }
 double Offset(const PreciseTime& a, const PreciseTime& b) { return vt::NgSecondsBetween(a, b); }
 
@@ -40,7 +33,7 @@ double Offset(const PreciseTime& a, const PreciseTime& b) { return vt::NgSeconds
 // --- one block --------------------------------------------------------------------------------
 
 void CGVantrelNgChannelData::Release() {
-  GiveBack(&low_), GiveBack(&high_), GiveBack(&status_);
+  vt::GiveBack(&low_), vt::GiveBack(&high_), vt::GiveBack(&status_);
   channel_ = nullptr;
   CGCore::Release();
 }
@@ -72,7 +65,7 @@ bool CGVantrelNgChannelData::Load(bool shared) {
     low_.assign(size_t(points), 0);
     if (pairs) high_.assign(size_t(points), 0);
   } catch (const std::bad_alloc&) {
-    GiveBack(&low_), GiveBack(&high_), GiveBack(&status_);
+    vt::GiveBack(&low_), vt::GiveBack(&high_), vt::GiveBack(&status_);
     return false;
   }
   CVTBatch* batch = channel_->GetBatch();
@@ -205,16 +198,18 @@ CGVantrelNgChannelDataCache::CGVantrelNgChannelDataCache(CGCore* parent, CGVantr
     : CGDataManager(parent), channel_(channel) {}
 
 CGVantrelNgChannelDataCache::~CGVantrelNgChannelDataCache() {
-  // The blocks wait in the gadget pool, as an evicted one does: the next window's first reads are
-  // made in them. A clone's go with it (the pool is the user-interface thread's).
-  if (pooled_) ReleaseChildren();
+  LetGoBlocks();
   channel_ = nullptr;
 }
 
 void CGVantrelNgChannelDataCache::Release() {
   channel_ = nullptr;
-  ReleaseChildren();
+  LetGoBlocks();
   CGCore::Release();
+}
+
+void CGVantrelNgChannelDataCache::LetGoBlocks() {
+  while (CGCore* c = GetFirstChild()) LetGo(static_cast<CGVantrelNgChannelData*>(c));
 }
 
 int64_t CGVantrelNgChannelDataCache::IntervalMs() const { return channel_->GetIntervalMs(); }
@@ -256,6 +251,17 @@ CGVantrelNgChannelData* CGVantrelNgChannelDataCache::NewBlock() {
                        : new (std::nothrow) CGVantrelNgChannelData(nullptr);
   if (block) block->SetChannel(channel_);
   return block;
+}
+
+void CGVantrelNgChannelDataCache::LetGo(CGVantrelNgChannelData* block) {
+  // Parked in the gadget pool (its release gives its samples back to the summaries' pool): the
+  // next block read, here or in another window, is made in it rather than in memory taken afresh.
+  if (pooled_) {
+    block->Release();
+  } else {
+    block->Detach();
+    delete block;
+  }
 }
 
 bool CGVantrelNgChannelDataCache::InsertBlock(CGVantrelNgChannelData* block, const PreciseTime& t) {
@@ -319,14 +325,7 @@ bool CGVantrelNgChannelDataCache::InsertBlock(CGVantrelNgChannelData* block, con
     const int64_t dFirst = bs.DiffMilliseconds(first->GetEnd());
     evict = dFirst < dLast ? last : first;
   }
-  // Parked in the gadget pool as a closed window's blocks are: the next block read, here or in
-  // another window, is made in its memory rather than in memory taken afresh.
-  if (pooled_) {
-    evict->Release();
-  } else {
-    evict->Detach();
-    delete evict;
-  }
+  LetGo(evict);
   return true;
 }
 

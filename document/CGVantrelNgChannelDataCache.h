@@ -120,9 +120,14 @@ class CGVantrelNgChannelDataCache : public CGDataManager {
   void Release() override;
 
   void SetChannel(CGVantrelNgChannel* channel) { channel_ = channel; }
-  // Off: new blocks never come from the gadget pool, which belongs to the user-interface
-  // thread (the cache of a clone read on another thread).
+  // Off: blocks neither come from the gadget pool nor go back to it, which belongs to the
+  // user-interface thread (the cache of a clone read on another thread).
   void SetPooled(bool pooled) { pooled_ = pooled; }
+  // Lets every block go as an evicted one goes: parked in the gadget pool, its samples given back
+  // to the summaries' pool, so that the next window's first reads are made in them (deleted in a
+  // clone's cache). So go a cache's blocks at its release and its end, and those of a group the
+  // document stops showing.
+  void LetGoBlocks();
 
   // Reads at an exact grid time of the channel (the channel snaps requests first). Without a
   // block the outputs keep their values.
@@ -151,7 +156,9 @@ class CGVantrelNgChannelDataCache : public CGDataManager {
   int64_t IntervalMs() const;
 
  private:
+  // The one place a block comes from (the gadget pool first) and the one place it goes.
   CGVantrelNgChannelData* NewBlock();
+  void LetGo(CGVantrelNgChannelData* block);
   bool InsertBlock(CGVantrelNgChannelData* block, const PreciseTime& t);
   void ScanOver(const PreciseTime& t0, const PreciseTime& t1, vt::SNgSpanScan* acc, int depth);
 

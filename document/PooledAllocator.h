@@ -37,4 +37,12 @@ class PooledAllocator {
 template <class T>
 using PooledVector = std::vector<T, PooledAllocator<T>>;
 
+// Empties a vector and gives its room back to the pool at once: clear() or an assignment of {}
+// empties it and keeps the room, which a vector parked for later (a block in the gadget pool) would
+// then hold outside the pool.
+template <class T>
+void GiveBack(PooledVector<T>* array) {
+  PooledVector<T>().swap(*array);
+}
+
 }  // namespace vt

@@ -20,6 +20,10 @@
 //
 // The summaries are the UI thread's; the pool locks all the same, so that a call from elsewhere is
 // safe.
+//
+// A block a cache lets go waits in the gadget pool (gadget/CGStocker.h) for the next block read, but
+// holds none of this memory there: its release gives its arrays back here (GiveBack in
+// PooledAllocator.h). The gadget pool keeps the made objects, this one the memory.
 #pragma once
 #include <cassert>
 #include <cstddef>

@@ -2,15 +2,18 @@
 // the data start (half-interval snapping at a block end, a shorter last block), the choice of the
 // block a fourth one evicts, span extremes with over-range and other states, and pixel columns
 // that cross a block boundary with no data on one side, and an evicted block parked in the gadget
-// pool for the next block read.
+// pool for the next block read, as every block a cache lets go is but a clone's.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gadget/CGRootMaster.h"
 #include "gadget/CGStocker.h"
 
+#include "document/CGVantrelGroupData.h"
 #include "document/testing/DocumentFixture.h"
 
 namespace document_test {
@@ -137,6 +140,61 @@ TEST_F(BlockCacheTest, EvictedBlocksAndThoseOfAChannelLetGoAreParkedInTheGadgetP
   for (CGCore* c = parked; c; c = parked->GetParent()->NextChild(c)) pooled.push_back(c);
   EXPECT_EQ(pooled, held);
   for (CGCore* c : pooled) EXPECT_EQ(static_cast<CGVantrelNgChannelData*>(c)->GetSampleBytes(), 0);
+}
+
+TEST_F(BlockCacheTest, EachWayABlockIsLetGoParksItUnlessTheCacheIsAClones) {
+  // A window's cache parks every block it lets go (evicted, its group no longer shown, the channel
+  // gone); a clone's, read on another thread, deletes them: the pool is the user-interface thread's.
+  auto master = std::make_unique<CGRootMaster>();
+  master->CreateManagers();
+  CGStocker* stocker = master->GetStocker();
+  ASSERT_NE(stocker, nullptr);
+  for (int f = 0; f < 3; ++f)
+    Store(RecordingFile(1, 1 + f * 70000, 70000, T + f * 70000 * I, int(I)),
+          "F" + std::to_string(f) + ".DAE");
+  auto parked = [&] {
+    int n = 0;
+    if (CGCore* first = stocker->Find(GCLASS(CGVantrelNgChannelData)))
+      for (CGCore* c = first; c; c = first->GetParent()->NextChild(c)) ++n;
+    return n;
+  };
+  enum class How { kEvicted, kGroupNotShown, kChannelGone };
+  const struct {
+    How how;
+    const char* what;
+    int letGo;
+  } cases[] = {{How::kEvicted, "evicted by a fourth block", 1},
+               {How::kGroupNotShown, "its group no longer shown", 3},
+               {How::kChannelGone, "its channel gone", 3}};
+  for (const auto& c : cases) {
+    for (bool clone : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (clone ? ", a clone's cache" : ", a window's cache"));
+      auto window = std::make_unique<CGVantrelNgChannel>(nullptr);
+      ASSERT_TRUE(window->Bind(RecordingGuid(1), 1, -1));
+      std::unique_ptr<CGVantrelNgChannel> copy(clone ? window->Clone(nullptr) : nullptr);
+      std::unique_ptr<CGVantrelNgChannel>& ch = clone ? copy : window;
+      ASSERT_NE(ch, nullptr);
+      for (int64_t p : {0, 60000, 120000}) ValueAt(ch.get(), Point(p));
+      ASSERT_EQ(CachedBlocks(ch.get()), (std::vector<int64_t>{0, 1, 2}));
+      const int before = parked();
+      switch (c.how) {
+        case How::kEvicted:
+          ValueAt(ch.get(), Point(160000));
+          break;
+        case How::kGroupNotShown: {
+          CGVantrelGroupData group(nullptr);
+          group.RegisterChannel(ch.get(), 0);
+          group.ReleaseChannelData();
+          EXPECT_EQ(ch->GetCache()->GetBlockCount(), 0);
+          break;
+        }
+        case How::kChannelGone:
+          ch.reset();
+          break;
+      }
+      EXPECT_EQ(parked() - before, clone ? 0 : c.letGo);
+    }
+  }
 }
 
 TEST_F(BlockCacheTest, SpanExtremesOfOverRangeAndOtherStates) {
