@@ -18,6 +18,7 @@
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/Raster.h"
 #include "platform/gui/qt/TextLimits.h"
+#include "platform/gui/qt/TreeExpansion.h"
 #include "platform/gui/qt/WhiteSurface.h"
 
 namespace {
@@ -168,6 +169,8 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
     vt::SetWhiteSurface(tree, QPalette::Base);
+    // A node unfolded or folded (Right, Left, '+', '-', '*') is heard so on the node.
+    vt::TellTreeExpansion(tree);
   }
   m_dataTree->hide();
   m_dataTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
