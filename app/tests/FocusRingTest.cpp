@@ -219,6 +219,19 @@ TEST_F(FocusRingTest, TheGraphRingFollowsTheWindowsSizeAndShowsTheTraceTheArrows
     EXPECT_GT(RingPixels(graph, bottomOf(after)), 0);
     if (s.entry >= 0) KeepPicture(graph, s.entry == 0 ? "trace-first.png" : "trace-second.png");
   }
+  // The mark goes with the ring: the keyboard in the report list, the band is the selection's;
+  // back in the graph window, on the trace reached again.
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  ASSERT_TRUE(banded(1) && !banded(0));
+  for (QWidget* to : {static_cast<QWidget*>(ReportList()), static_cast<QWidget*>(graph)}) {
+    vt::HandFocusTo(to, Qt::TabFocusReason);
+    vt::PumpUntil([&] { return QApplication::focusWidget() == to; }, 30000);
+    for (int i = 0; i < 3; ++i) Settle();
+    SCOPED_TRACE(to == graph ? "the keyboard back in the graph window" : "the keyboard in the report list");
+    ASSERT_EQ(QApplication::focusWidget(), to);
+    for (int e = 0; e < 2; ++e) EXPECT_EQ(banded(e), to == graph ? e == 1 : selected[e]) << e;
+  }
 }
 
 }  // namespace
