@@ -659,7 +659,8 @@ std::vector<Control> Controls(const std::vector<QWidget*>& widgets) {
 // change twice, and a control of the search form (a drop-down with its items) or the property grid
 // that shows what it showed tells nothing. Before, each Down sent 13 or 14 events, the search kind's
 // drop-down renamed and its choice made three times over and the report list renamed, and a reader spoke each
-// arrow seconds late.
+// arrow seconds late. The node is told before anything else: the search form switched on or off
+// told its dozens of controls first, and a reader spoke the node only after them.
 TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
   // Both panes in one window, as the main window holds them (the keyboard stays in the tree while
   // the form goes off).
@@ -694,6 +695,13 @@ TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
     QTest::keyClick(Tree(), Qt::Key_Down);
     ASSERT_TRUE(vt::RunPostedCalls());
     SCOPED_TRACE(from.toStdString() + " to " + Tree()->currentItem()->text(0).toStdString());
+    // The node is heard first: no other object tells anything before the tree tells its focus.
+    const auto& heard = log.Events();
+    const auto focus =
+        std::find_if(heard.begin(), heard.end(), [](const auto& h) { return h.type == QAccessible::Focus; });
+    ASSERT_NE(focus, heard.end()) << log.Text();
+    for (auto h = heard.begin(); h != focus; ++h)
+      EXPECT_TRUE(h->role == QAccessible::TreeItem || h->role == QAccessible::Tree) << log.Text();
     std::map<std::tuple<QAccessibleInterface*, int, int>, int> told;
     for (const auto& h : log.Events()) ++told[{h.object, int(h.type), h.tableChange}];
     for (const auto& [key, n] : told)
