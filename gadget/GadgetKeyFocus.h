@@ -13,6 +13,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gui/AccessibleProvider.h"
+
 class CGPrimitive;
 
 namespace vt {
@@ -48,6 +50,10 @@ class GadgetKeyFocus {
   // The gadget that holds the keyboard focus (a sheet's column: on its focus line), or null; what
   // a screen reader is told has the focus.
   virtual CGPrimitive* FocusedGadget() const { return nullptr; }
+  // The part of the focused stop the keys stand on inside it (a trace of the plot that the arrows
+  // reached), as the node's key in the accessible tree, while the ring shows; owner 0 when none.
+  // Where the window draws that part a second time (a trace's legend entry), it marks it there.
+  virtual AccessKey MarkedPart() const { return {}; }
 };
 
 }  // namespace vt

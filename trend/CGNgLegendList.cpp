@@ -7,10 +7,13 @@
 
 #include "gadget/CGButton.h"
 #include "gadget/CGLabel.h"
+#include "gadget/CGRoot.h"
 #include "gadget/CGRootMaster.h"
+#include "gadget/GAccessible.h"
 #include "gadget/GDraw.h"
 #include "gadget/GPools.h"
 #include "gadget/GText.h"
+#include "gadget/GadgetKeyFocus.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/MemoryDc.h"
@@ -343,6 +346,39 @@ void CGNgLegendList::SelectChannel(int channel, int axis) {
     g->SelectChannel(channel, axis);
   else
     SelectInLegend(axis, channel);
+}
+
+CGNgChannelNode* CGNgLegendList::EntryOf(int channel) const {
+  const bool axis = m_mode == LEGEND_AXIS;
+  vt::CGNgLegendManager* tree = axis ? static_cast<vt::CGNgLegendManager*>(m_axisLegend)
+                                     : static_cast<vt::CGNgLegendManager*>(m_channelLegend);
+  vt::CGNgLegendScreen* screen = tree ? tree->LegendScreen() : nullptr;
+  if (!screen || !screen->m_root) return nullptr;
+  int i = 0;
+  for (CGTreeNode* top = screen->m_root->FirstTreeChild(); top; top = top->NextTreeSibling(), ++i) {
+    if (!axis) {
+      if (i < m_channelCount && m_channels[i].position == channel) return static_cast<CGNgChannelNode*>(top);
+      continue;
+    }
+    if (i >= m_axisCount) break;
+    int j = 0;
+    for (CGTreeNode* c = top->FirstTreeChild(); c; c = c->NextTreeSibling(), ++j)
+      if (j < m_axes[i].channelCount && m_axes[i].channels[j].position == channel)
+        return static_cast<CGNgChannelNode*>(c);
+  }
+  return nullptr;
+}
+
+const CGTreeNode* CGNgLegendList::MarkedEntry() const {
+  // The ring, and the mark with it, show only while the window holds the keyboard.
+  CGRoot* root = GetRootGadget();
+  CGNgGraph* graph = GraphOf(this);
+  if (!root || !root->HasKeyboard() || !root->GetKeyFocus() || !graph || !graph->m_screen) return nullptr;
+  const vt::AccessKey marked = root->GetKeyFocus()->MarkedPart();
+  // The plot tells its traces as its parts, the first channel's as part 2 (AccessKeyOf).
+  if (marked.owner == 0 || marked.owner != AccessKeyOf(graph->m_screen).owner || marked.part < 2)
+    return nullptr;
+  return EntryOf(int(marked.part) - 2);
 }
 
 void CGNgLegendList::SetAxisStyle(int axis, int style) {

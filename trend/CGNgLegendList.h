@@ -38,6 +38,9 @@ class CGNgLegendList : public CGSelector, public NgLegendOwner {
   void GetAxisStates(int n, SNgAxisSetting* out);
   void SelectInLegend(int axis, int channel);
   int FindAxisOfChannel(int channel) const;
+  // The entry of the channel (its index among the graph's channels) in the tree shown; null when
+  // that tree lists none for it.
+  CGNgChannelNode* EntryOf(int channel) const;
   int FirstShownChannelOfAxis(int axis);
 
   void Draw(vt::DeviceContext* dc) override;
@@ -61,6 +64,9 @@ class CGNgLegendList : public CGSelector, public NgLegendOwner {
   void SetTraceStyle(int trace, int style) override;
   void ReapplyAxisLayout() override;
   CGPrimitive* HookSource() override;
+  // The entry of the trace the keyboard's arrows reached in the plot beside the legend, while the
+  // window holds the keyboard and shows its ring.
+  const CGTreeNode* MarkedEntry() const override;
 
   int32_t m_selectedAxis = -1;
   int32_t m_selectedChannel = -1;

@@ -182,6 +182,12 @@ bool CGNgTreeNode::Selected() const {
   return s && s->m_selected == this;
 }
 
+bool CGNgTreeNode::Banded() const {
+  const vt::CGNgLegendManager* m = ManagerOf(this);
+  if (const CGTreeNode* marked = m && m->m_owner ? m->m_owner->MarkedEntry() : nullptr) return marked == this;
+  return Selected();
+}
+
 bool CGNgTreeNode::PressAndRelease(const vt::Rect& r, int32_t x, int32_t y) {
   return r.Contains(g_treePressPoint) && r.Contains(vt::Point{x, y});
 }
@@ -192,7 +198,7 @@ void CGNgTreeNode::Draw(vt::DeviceContext* dc) {
     return;
   vt::Rect a;
   GetAbsoluteRect(&a);
-  DrawNode(dc, a.left, a.top, GetLabelSize().cy, Selected());
+  DrawNode(dc, a.left, a.top, GetLabelSize().cy, Banded());
 }
 
 bool CGNgTreeNode::GetVisibleRect(vt::Rect* out) const {

@@ -46,6 +46,9 @@ class NgLegendOwner {
   virtual void ReapplyAxisLayout() = 0;
   // The gadget the hooks name and that is laid out again after a toggle.
   virtual CGPrimitive* HookSource() = 0;
+  // The entry of the trace the keyboard stands on in the plot, where the legend marks it in place
+  // of the selected one; null when there is none.
+  virtual const CGTreeNode* MarkedEntry() const { return nullptr; }
 };
 
 // The check and expand cells: {image id, mask id, cell width, cell height} each.
@@ -85,6 +88,9 @@ class CGNgTreeNode : public CGTreeNode {
   vt::ColorRef ScreenBackColor() const;
   bool IsActive() const { return (GetStyle() & GSTYLE_ACTIVE) == GSTYLE_ACTIVE; }
   bool Selected() const;
+  // Whether the node is drawn on the legend's band: the one entry the eye goes to, the trace the
+  // keyboard stands on in the plot while there is one, else the selected node.
+  bool Banded() const;
   // True when both the press and the release point lie in r.
   static bool PressAndRelease(const vt::Rect& r, int32_t x, int32_t y);
 

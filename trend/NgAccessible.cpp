@@ -147,29 +147,6 @@ std::string GroupOf(const CGCore* gadget) {
   return page ? page->m_title : std::string();
 }
 
-// The node of the legend's current tree that shows the channel of the trace at index, or null.
-CGNgChannelNode* LegendNodeOf(CGNgLegendList* legend, int index) {
-  const bool axis = legend->m_mode == LEGEND_AXIS;
-  vt::CGNgLegendManager* tree = axis ? static_cast<vt::CGNgLegendManager*>(legend->m_axisLegend)
-                                     : static_cast<vt::CGNgLegendManager*>(legend->m_channelLegend);
-  vt::CGNgLegendScreen* screen = tree ? tree->LegendScreen() : nullptr;
-  if (!screen || !screen->m_root) return nullptr;
-  int i = 0;
-  for (CGTreeNode* top = screen->m_root->FirstTreeChild(); top; top = top->NextTreeSibling(), ++i) {
-    if (!axis) {
-      if (i < legend->m_channelCount && legend->m_channels[i].position == index)
-        return static_cast<CGNgChannelNode*>(top);
-      continue;
-    }
-    if (i >= legend->m_axisCount) break;
-    int j = 0;
-    for (CGTreeNode* c = top->FirstTreeChild(); c; c = c->NextTreeSibling(), ++j)
-      if (j < legend->m_axes[i].channelCount && legend->m_axes[i].channels[j].position == index)
-        return static_cast<CGNgChannelNode*>(c);
-  }
-  return nullptr;
-}
-
 // The 17-pixel cell of node that starts offset pixels into it, where the legend shows it: a
 // click there is what the node's action does. Empty when the node is scrolled or folded out of
 // view.
@@ -403,7 +380,7 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
     for (CGNgChannel* channel : graph->m_channels) {
       ++part;
       // A channel the legend has no entry for is drawn nowhere in it.
-      CGNgChannelNode* shown = channel ? LegendNodeOf(legend, static_cast<int>(part) - 2) : nullptr;
+      CGNgChannelNode* shown = channel ? legend->EntryOf(static_cast<int>(part) - 2) : nullptr;
       if (!shown) continue;
       if (CGNgAxisNode* heading = HeadingOf(shown)) readHeading(heading);
       vt::AccessNode item;
@@ -414,8 +391,8 @@ int DescribePanel(CGPrimitive* gadget, vt::AccessNode* node) {
       // Read as the legend draws it: the label of the name kind set (number, tag, or both), and
       // nothing the legend does not draw beside it (the unit is the axis's, drawn on the axis).
       shown->GetText(&item.name);
-      // The channel the legend highlights (the one the graph and its properties are on) reads
-      // as selected, as it is drawn; the keyboard's ring may stand on another.
+      // The channel selected (the one the graph and its properties are on) reads as selected;
+      // while the plot's arrows stand on another trace, the legend's band is drawn on that one.
       item.state = vt::kAccessCheckable | (channel->IsShown() ? vt::kAccessChecked : 0u) |
                    vt::kAccessSelectable | (shown->Selected() ? vt::kAccessSelected : 0u);
       if (const vt::Rect box = ShownBoxOf(shown); !box.IsEmpty()) {

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/Raster.h"
 #include "platform/gui/qt/TextLimits.h"
+#include "platform/gui/qt/TreeExpansion.h"
 #include "platform/gui/qt/WhiteSurface.h"
 
 namespace {
@@ -41,6 +44,23 @@ class NodeItem : public QTreeWidgetItem {
       return QTreeWidgetItem::data(column, Qt::DisplayRole).toString().trimmed();
     return QTreeWidgetItem::data(column, role);
   }
+};
+
+// The data tree, which knows while it handles a key: a node chosen by a key is told to the
+// panes that follow it once Qt has told a reader the node the keyboard landed on.
+class KeyedTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  bool HandlingKey() const { return handlingKey_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QScopedValueRollback<bool> keep(handlingKey_, true);
+    QTreeWidget::keyPressEvent(event);
+  }
+
+ private:
+  bool handlingKey_ = false;
 };
 
 // The caption: a warm gradient with the mode's name centred and a thin frame.
@@ -145,7 +165,7 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
     : QWidget(parent),
       m_doc(doc),
       m_caption(new CaptionLabel(this)),
-      m_dataTree(new QTreeWidget(this)),
+      m_dataTree(new KeyedTree(this)),
       m_graphTree(new QTreeWidget(this)),
       m_dataButton(new QPushButton(Text(IDS_DATA), this)),
       m_graphButton(new QPushButton(Text(IDS_GRAPH), this)) {
@@ -168,6 +188,8 @@ CNavigationWnd::CNavigationWnd(CNavigationDoc* doc, QWidget* parent)
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
     vt::SetWhiteSurface(tree, QPalette::Base);
+    // A node unfolded or folded (Right, Left, '+', '-', '*') is heard so on the node.
+    vt::TellTreeExpansion(tree);
   }
   m_dataTree->hide();
   m_dataTree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -287,6 +309,19 @@ bool CNavigationWnd::OnLabelEdited(QTreeWidgetItem* item, const QString& text) {
 }
 
 void CNavigationWnd::OnSelectionChanged() {
+  // Qt tells a reader the node a key moved to only after the selection's handlers have run: the
+  // search form following at once switched its dozens of controls on or off before that, and a
+  // reader spoke the node seconds late. After a key the panes follow a moment later, the node
+  // heard first; whatever else chose the node (a click, a command) they follow at once.
+  if (static_cast<KeyedTree*>(m_dataTree)->HandlingKey()) {
+    QMetaObject::invokeMethod(
+        this, [this] { TellSelection(); }, Qt::QueuedConnection);
+    return;
+  }
+  TellSelection();
+}
+
+void CNavigationWnd::TellSelection() {
   const QList<QTreeWidgetItem*> selected = m_dataTree->selectedItems();
   if (selected.isEmpty()) {
     m_doc->SetSelection(CNavigationDoc::NODE_NONE, {});

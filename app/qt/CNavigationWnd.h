@@ -60,6 +60,8 @@ class CNavigationWnd : public QWidget {
                            const std::string& name, const std::string& key);
   void AddListNodes(QTreeWidgetItem* parent, const std::string& name, const std::string& key);
   void OnSelectionChanged();
+  // The node selected now, told to the navigation document.
+  void TellSelection();
   void OnContextMenu(const QPoint& pos);
   // The end of an edit of an instrument's name: false when the storage refused it.
   bool OnLabelEdited(QTreeWidgetItem* item, const QString& text);

@@ -4,7 +4,7 @@
 // focused state a screen reader reads) away; coming back brings it again on the same stop or
 // line. So at most one ring shows at a time. The graph window's ring goes where its stop is
 // drawn now (round the whole plot after the window is maximised), and while the arrows walk the
-// traces the current trace's legend entry is ringed too.
+// traces the current trace's legend entry is the one the legend's band marks, no other.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -32,15 +32,18 @@ namespace graph_frame_test {
 namespace {
 
 constexpr QRgb kRing = 0xFF0050A0;  // the focus ring's colour on the window
+constexpr QRgb kBand = 0xFF003399;  // the legend's band under the entry it marks
 
-int RingPixels(const vt::HostWidget* host, const vt::Rect& r) {
+int PixelsOf(QRgb colour, const vt::HostWidget* host, const vt::Rect& r) {
   const QImage& image = host->FrontImage();
   int n = 0;
   for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
     for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
-      n += image.pixel(x, y) == kRing;
+      n += image.pixel(x, y) == colour;
   return n;
 }
+
+int RingPixels(const vt::HostWidget* host, const vt::Rect& r) { return PixelsOf(kRing, host, r); }
 
 // Whether a screen reader is told something in the host has the focus.
 bool ToldFocused(vt::HostWidget* host) {
@@ -189,24 +192,45 @@ TEST_F(FocusRingTest, TheGraphRingFollowsTheWindowsSizeAndShowsTheTraceTheArrows
   EXPECT_GT(RingPixels(graph, vt::Rect{after.right - 4, after.top + 8, after.right, after.bottom - 8}), 0);
   EXPECT_EQ(RingPixels(graph, bottomOf(before)), 0);
 
-  // Down and Up walk the traces: the entry of the one reached is ringed in the legend, the
-  // plot's ring stays; back on the plot no entry is.
+  // Down and Up walk the traces: the entry of the one reached is the one entry the legend's band
+  // marks, the selected channel's band gone meanwhile, and no ring stands beside the plot's,
+  // which stays; back on the plot the band is the selection's again. Before, the entry reached
+  // was ringed thinly while the band stayed on the selected channel, the stronger mark.
   std::vector<vt::Rect> entries;
   for (const auto& stop : keys->Stops())
     if (stop.role == vt::AccessRole::CheckBox) entries.push_back(stop.ring);
   ASSERT_EQ(entries.size(), 2u);
+  const auto banded = [&](int e) { return PixelsOf(kBand, graph, entries[size_t(e)]) > 0; };
+  const bool selected[2] = {banded(0), banded(1)};
+  ASSERT_NE(selected[0], selected[1]) << "one channel is selected as the graph opens";
   struct Step {
     Qt::Key key;
-    int entry;  // the entry ringed, -1 none
+    int entry;  // the entry of the trace reached, -1 none
   };
   for (const Step& s :
        {Step{Qt::Key_Down, 0}, Step{Qt::Key_Down, 1}, Step{Qt::Key_Up, 0}, Step{Qt::Key_Up, -1}}) {
     SCOPED_TRACE(testing::Message() << "to entry " << s.entry);
     key(s.key);
     EXPECT_EQ(keys->FocusedTrace().owner != 0, s.entry >= 0);
-    for (int e = 0; e < 2; ++e) EXPECT_EQ(RingPixels(graph, entries[size_t(e)]) > 0, e == s.entry) << e;
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_EQ(banded(e), s.entry >= 0 ? e == s.entry : selected[e]) << e;
+      EXPECT_EQ(RingPixels(graph, entries[size_t(e)]), 0) << e;
+    }
     EXPECT_GT(RingPixels(graph, bottomOf(after)), 0);
-    if (s.entry == 1) KeepPicture(graph, "ring-trace.png");
+    if (s.entry >= 0) KeepPicture(graph, s.entry == 0 ? "trace-first.png" : "trace-second.png");
+  }
+  // The mark goes with the ring: the keyboard in the report list, the band is the selection's;
+  // back in the graph window, on the trace reached again.
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  ASSERT_TRUE(banded(1) && !banded(0));
+  for (QWidget* to : {static_cast<QWidget*>(ReportList()), static_cast<QWidget*>(graph)}) {
+    vt::HandFocusTo(to, Qt::TabFocusReason);
+    vt::PumpUntil([&] { return QApplication::focusWidget() == to; }, 30000);
+    for (int i = 0; i < 3; ++i) Settle();
+    SCOPED_TRACE(to == graph ? "the keyboard back in the graph window" : "the keyboard in the report list");
+    ASSERT_EQ(QApplication::focusWidget(), to);
+    for (int e = 0; e < 2; ++e) EXPECT_EQ(banded(e), to == graph ? e == 1 : selected[e]) << e;
   }
 }
 

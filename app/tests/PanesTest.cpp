@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -658,7 +659,8 @@ std::vector<Control> Controls(const std::vector<QWidget*>& widgets) {
 // change twice, and a control of the search form (a drop-down with its items) or the property grid
 // that shows what it showed tells nothing. Before, each Down sent 13 or 14 events, the search kind's
 // drop-down renamed and its choice made three times over and the report list renamed, and a reader spoke each
-// arrow seconds late.
+// arrow seconds late. The node is told before anything else: the search form switched on or off
+// told its dozens of controls first, and a reader spoke the node only after them.
 TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
   // Both panes in one window, as the main window holds them (the keyboard stays in the tree while
   // the form goes off).
@@ -693,6 +695,13 @@ TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
     QTest::keyClick(Tree(), Qt::Key_Down);
     ASSERT_TRUE(vt::RunPostedCalls());
     SCOPED_TRACE(from.toStdString() + " to " + Tree()->currentItem()->text(0).toStdString());
+    // The node is heard first: no other object tells anything before the tree tells its focus.
+    const auto& heard = log.Events();
+    const auto focus =
+        std::find_if(heard.begin(), heard.end(), [](const auto& h) { return h.type == QAccessible::Focus; });
+    ASSERT_NE(focus, heard.end()) << log.Text();
+    for (auto h = heard.begin(); h != focus; ++h)
+      EXPECT_TRUE(h->role == QAccessible::TreeItem || h->role == QAccessible::Tree) << log.Text();
     std::map<std::tuple<QAccessibleInterface*, int, int>, int> told;
     for (const auto& h : log.Events()) ++told[{h.object, int(h.type), h.tableChange}];
     for (const auto& [key, n] : told)
@@ -706,6 +715,62 @@ TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
             << "' did not change\n"
             << log.Text();
     }
+  }
+}
+
+// A node unfolded or folded from the keyboard is heard so on the node, as its expanded state
+// changing: Right and Left, '+', '-' and '*'. Right on an unfolded node goes on to its first list,
+// and Left there back to the node, each heard where it lands. Before, Right unfolded an
+// instrument's node in silence, and its "collapsed" stayed the last word heard of it.
+TEST_F(PanesTest, ANodeUnfoldedOrFoldedByTheKeyboardIsHeardSoOnTheNode) {
+  nav_->show();
+  QApplication::setActiveWindow(nav_.get());
+  QTreeWidget* tree = Tree();
+  tree->collapseAll();
+  QTreeWidgetItem* instrument = tree->topLevelItem(1);
+  ASSERT_TRUE(instrument && instrument->childCount() > 0);
+  tree->setCurrentItem(instrument);
+  tree->setFocus();
+  ASSERT_TRUE(vt::RunPostedCalls());
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(tree);
+  ASSERT_TRUE(table && table->tableInterface());
+  AccessibleEventLog log;
+  const QString node = instrument->text(0), first = instrument->child(0)->text(0).trimmed();
+  const struct {
+    Qt::Key key;
+    bool expanded;        // the node's state after the key
+    const char* current;  // where the keyboard is: on the node, or its first list
+  } steps[] = {
+      {Qt::Key_Right, true, "node"},    {Qt::Key_Right, true, "first"}, {Qt::Key_Left, true, "node"},
+      {Qt::Key_Left, false, "node"},    {Qt::Key_Plus, true, "node"},   {Qt::Key_Minus, false, "node"},
+      {Qt::Key_Asterisk, true, "node"}, {Qt::Key_Left, false, "node"},
+  };
+  for (const auto& step : steps) {
+    const bool wasExpanded = instrument->isExpanded();
+    QTreeWidgetItem* was = tree->currentItem();
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString() + " on " + was->text(0).toStdString());
+    log.Clear();
+    QTest::keyClick(tree, step.key);
+    ASSERT_TRUE(vt::RunPostedCalls());
+    ASSERT_EQ(instrument->isExpanded(), step.expanded);
+    const bool onNode = std::string(step.current) == "node";
+    ASSERT_EQ(tree->currentItem(), onNode ? instrument : instrument->child(0));
+    std::vector<AccessibleEventLog::Heard> told;
+    for (const auto& h : log.Of(QAccessible::StateChanged))
+      if (h.changed.expanded) told.push_back(h);
+    if (wasExpanded == step.expanded) {
+      EXPECT_TRUE(told.empty()) << log.Text();
+      // Moved: heard where it landed.
+      const auto focus = log.Of(QAccessible::Focus);
+      ASSERT_FALSE(focus.empty()) << log.Text();
+      EXPECT_EQ(focus.back().name, onNode ? node : first) << log.Text();
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    // On the node's own cell, which now reads the new state.
+    EXPECT_EQ(told[0].role, QAccessible::TreeItem);
+    EXPECT_EQ(told[0].name, node);
+    EXPECT_EQ(table->tableInterface()->cellAt(1, 0)->state().expanded, step.expanded);
   }
 }
 

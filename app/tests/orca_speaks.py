@@ -11,7 +11,13 @@ its speech server):
   4. a legend toggle: Tab speaks the first legend item as a checked check box, Space as not
      checked, Space again as checked;
   5. a sheet cell: Window > Sheet speaks the table and its first row's time; Down the next row,
-     Right the value cell beside the time, with its column's title.
+     Right the value cell beside the time, with its column's title;
+  0. before them, the Navigation tree: Down to the instrument's node speaks it collapsed, Right
+     unfolds it, heard "expanded", Right again goes to its first list, heard; Left goes back to
+     the node, heard, and Left again folds it, heard "collapsed".
+
+How long each key took to be spoken (from the key to the line in Orca's debug file) goes to
+ARTEFACT_FOLDER/orca-delays.txt, the tree's Down beside the other keys.
 
 Each line is waited for with a generous limit. What Orca spoke goes to ARTEFACT_FOLDER/orca-spoke.txt.
 Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on the bus.
@@ -39,19 +45,37 @@ TIME = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d"
 
 
 class Orca:
-    """What Orca has spoken so far, from its debug file; heard() waits for a line past a mark."""
+    """What Orca has spoken so far, from its debug file; heard() waits for a line past a mark.
+    The debug file is read from where the last read ended: at Orca's level of information it
+    grows by megabytes, and reading it whole each time made the waits themselves slow."""
 
     def __init__(self, debug_file, pid):
         self.debug_file = debug_file
         self.pid = pid
         self.mark = 0
+        self.lines = []
+        self.read_to = 0
+        self.rest = ""
+        # Each key's time from its press to its line (what, seconds), for orca-delays.txt.
+        self.delays = []
+        self.pressed = None
 
     def spoken(self):
         try:
             with open(self.debug_file, errors="replace") as f:
-                return [m.group(1) for m in (UTTERANCE.search(line) for line in f) if m]
+                f.seek(self.read_to)
+                text = self.rest + f.read()
+                self.read_to = f.tell()
         except OSError:
-            return []
+            return list(self.lines)
+        whole, _, self.rest = text.rpartition("\n")
+        self.lines += [m.group(1) for m in (UTTERANCE.search(line) for line in whole.split("\n")) if m]
+        return list(self.lines)
+
+    def press(self, *names):
+        """Presses the keys, the last one timed until the next line heard."""
+        keys(*names)
+        self.pressed = time.time()
 
     def running(self):
         try:
@@ -75,6 +99,9 @@ class Orca:
             for i in range(self.mark, len(lines)):
                 if wanted.fullmatch(lines[i]):
                     self.mark = i + 1
+                    if self.pressed is not None:
+                        self.delays.append((what, time.time() - self.pressed))
+                        self.pressed = None
                     return lines[i]
             if time.time() > end or not self.running():
                 check(False, "%s: Orca did not speak %r within %g s%s; it spoke %s" %
@@ -112,7 +139,7 @@ def menu_by_its_letter(orca):
     if alt_and(orca, "f", "Alt+F") is not None:
         opened = orca.heard(r"Open\.\.\.", "Alt+F")
     if opened is not None:
-        keys("Down")
+        orca.press("Down")
         orca.heard(r"Manual import\.", "Down in the File menu opened by Alt+F")
     # Escape closes the menu and leaves the keyboard on the menu bar's File.
     keys("Escape")
@@ -144,7 +171,7 @@ def trace_at_cursor_a(orca, graph):
         return
     walk_program.click(plot)
     orca.set_mark()
-    keys("Down")
+    orca.press("Down")
     orca.heard(r"CH001, A (%s( \S+)?|off the scale), B .* label\." % NUMBER, "Down on the plot after a click")
 
 
@@ -168,7 +195,7 @@ def sheet_cells(orca):
     keys("s")
     orca.heard(r"table with \d+ rows \d+ columns", "Window > Sheet")
     first = orca.heard(r"(%s)\." % TIME, "the sheet's first cell")
-    keys("Down")
+    orca.press("Down")
     second = orca.heard(r"(%s)\." % TIME, "Down in the sheet")
     check(first is None or second is None or second > first,
           "Down in the sheet spoke %r after %r, not a later row" % (second, first))
@@ -176,6 +203,59 @@ def sheet_cells(orca):
     orca.set_mark()
     keys("Right")
     orca.heard(r"CH001 \[V\] column header %s\." % NUMBER, "Right in the sheet")
+
+
+def navigation_tree(orca, app):
+    """The Navigation tree: Home, then Down to the imported instrument's node, spoken collapsed;
+    Right unfolds it, spoken expanded; Right again goes to its first list, and Left back to the
+    node; Left again folds it, spoken collapsed. Each Down in the tree is timed."""
+    frame = walk_program.top_window(app, "frame", "Vantrel")
+    tree = find(frame, "tree", "Navigation") if frame is not None else None
+    if not check(tree is not None, "the main window shows no Navigation tree"):
+        return
+    instrument = wait_for(lambda: next((c for c in walk_program.walk(tree) if walk_program.role(c) == "table cell"
+                                        and (c.name or "").startswith("OR1")), None), 30)
+    if not check(instrument is not None, "the imported instrument is not in the Navigation tree"):
+        return
+    name = re.escape(instrument.name.strip())
+    # Below the nodes: the tree takes the focus; Home goes to its first node.
+    left, top, right, bottom = walk_program.extents(tree)
+    orca.set_mark()
+    subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str(bottom - 8), "click", "1"], check=False)
+    if orca.heard(r"Navigation tree\.?", "a click in the Navigation tree") is None:
+        return
+    # Home on the first node, heard or not (it may stand there already): the walk starts once the
+    # tree tells the keyboard there.
+    keys("Home")
+
+    def on_first():
+        first = next((c for c in walk_program.walk(tree) if walk_program.role(c) == "table cell"), None)
+        return True if first is not None and first.getState().contains(pyatspi.STATE_FOCUSED) else None
+
+    if not check(wait_for(on_first, 10) is not None, "Home in the Navigation tree did not go to its first node"):
+        return
+    line = None
+    for _ in range(10):
+        orca.set_mark()
+        orca.press("Down")
+        line = orca.heard(r".*\.", "Down in the Navigation tree")
+        if line is None or re.fullmatch(r"%s.*collapsed.*" % name, line):
+            break
+    if line is None or not check(re.fullmatch(r"%s.*collapsed.*" % name, line) is not None,
+                                 "Down in the Navigation tree did not reach the instrument %s" % name):
+        return
+    orca.set_mark()
+    orca.press("Right")
+    orca.heard(r"(%s.*)?expanded.*" % name, "Right on the collapsed instrument")
+    orca.set_mark()
+    orca.press("Right")
+    orca.heard(r"Tag.*", "Right on the expanded instrument")
+    orca.set_mark()
+    orca.press("Left")
+    orca.heard(r"%s.*expanded.*" % name, "Left on the instrument's first list")
+    orca.set_mark()
+    orca.press("Left")
+    orca.heard(r"(%s.*)?collapsed.*" % name, "Left on the expanded instrument")
 
 
 def main():
@@ -190,7 +270,9 @@ def main():
         # Orca says so once it has started, and then reads the window that has the keyboard.
         if orca.heard(r"Screen reader on\.", "Orca's start", 60) is not None and \
                 orca.heard(r"Vantrel frame\.", "the main window under Orca") is not None:
-            menu_by_its_letter(orca)
+            navigation_tree(orca, app)
+            if not walk_program.failures:
+                menu_by_its_letter(orca)
             files = sorted(f for f in os.listdir(folder) if not f.startswith("."))
             graph = open_by_the_menu(orca, app, os.path.join(folder, files[0])) if not walk_program.failures else None
             if check(graph is not None, "File > Open by Alt+F, O opened no graph window"):
@@ -204,6 +286,8 @@ def main():
     finally:
         with open(os.path.join(out, "orca-spoke.txt"), "w") as f:
             f.write("\n".join(orca.spoken()) + "\n")
+        with open(os.path.join(out, "orca-delays.txt"), "w") as f:
+            f.write("".join("%.2f s  %s\n" % (seconds, what) for what, seconds in orca.delays))
     print("%d checks failed" % len(walk_program.failures) if walk_program.failures else "all checks passed")
     return 1 if walk_program.failures else 0
 

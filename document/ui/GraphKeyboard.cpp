@@ -33,15 +33,6 @@ int ContentStop(const std::vector<GraphKeyboard::Stop>& stops, bool anyStop) {
   return stops.empty() || !anyStop ? -1 : 0;
 }
 
-// The node that holds the node with the key among its children, or null.
-const AccessNode* ParentOf(const AccessNode& node, const AccessKey& key) {
-  for (const AccessNode& child : node.children) {
-    if (child.key == key) return &node;
-    if (const AccessNode* found = ParentOf(child, key)) return found;
-  }
-  return nullptr;
-}
-
 void MarkKey(AccessNode* node, const AccessKey& key) {
   if (node->key == key) node->state |= kAccessFocused;
   for (AccessNode& child : node->children) MarkKey(&child, key);
@@ -290,7 +281,7 @@ bool GraphKeyboard::StepTrace(int delta) {
   at = std::min(at + delta, int(traces.size()) - 1);
   const AccessKey was = trace_;
   trace_ = at < 0 ? AccessKey{} : traces[size_t(at)];
-  // The trace's ring moves to its legend entry.
+  // The legend's mark moves to the entry of the trace reached, drawn anew with the ring.
   if (!shown_ || !(was == trace_)) {
     shown_ = true;
     RedrawRing();
@@ -394,30 +385,12 @@ void GraphKeyboard::FollowLayout() {
   stamp_ = now;
   AccessNode tree;
   DescribeAccessRoot(root_, &tree);
-  traceRing_ = TraceRing(tree);
   if (onTable_) {
     if (const AccessNode* table = FindAccessNode(tree, focused_)) RingCell(*table);
     return;
   }
   const std::vector<Stop> stops = WalkStopsIn(tree);
   if (const int at = IndexOf(stops, focused_); at >= 0) ring_ = stops[size_t(at)].ring;
-}
-
-Rect GraphKeyboard::TraceRing(const AccessNode& tree) const {
-  if (trace_.owner == 0) return Rect{};
-  // A trace and its legend entry are told as the same part (the channel's place) of the plot and
-  // of the legend beside it, in the panel that holds both.
-  const AccessNode* panel = ParentOf(tree, focused_);
-  if (!panel) return Rect{};
-  for (const AccessNode& list : panel->children) {
-    if (list.role != AccessRole::List) continue;
-    for (const AccessNode& item : list.children)
-      if (item.key.part == trace_.part && item.role == AccessRole::CheckBox && item.pressable)
-        // As the entry's own stop is ringed: across the legend's width.
-        return Rect{item.bounds.left, item.bounds.top, std::max(item.bounds.right, list.bounds.right),
-                    item.bounds.bottom};
-  }
-  return Rect{};
 }
 
 void GraphKeyboard::DrawFocus(DeviceContext* dc) {
@@ -427,12 +400,9 @@ void GraphKeyboard::DrawFocus(DeviceContext* dc) {
   root_->GetAbsoluteRect(&bounds);
   KeptClip keep(dc);
   dc->SelectClipRect(&bounds);
-  for (const Rect& stop : {onTable_ ? TableRing() : ring_, trace_.owner != 0 ? traceRing_ : Rect{}}) {
-    const Rect r = IntersectRects(stop, bounds);
-    if (r.IsEmpty()) continue;
-    // Inside the stop, clear of the plot's frame and of a tab's bevel.
-    DrawFocusRing(dc, Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-  }
+  const Rect r = IntersectRects(onTable_ ? TableRing() : ring_, bounds);
+  // Inside the stop, clear of the plot's frame and of a tab's bevel.
+  if (!r.IsEmpty()) DrawFocusRing(dc, Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
 }
 
 void GraphKeyboard::Forget(CGPrimitive* gadget) {

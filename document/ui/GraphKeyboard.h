@@ -6,7 +6,9 @@
 // channels under it and Left or '-' folds them, as a click on its expand box does. On the plot,
 // Down and Up walk its traces, each told focused with its values at the cursors ("CH001, A 1.9
 // °C, B 1.9 °C"); Up from the first goes back to the plot itself. The plot keeps its ring and the
-// trace reached is ringed at its entry in the legend, where it is named and drawn in its colour.
+// trace reached is marked at its entry in the legend, where it is named and drawn in its colour,
+// by the legend's own band (MarkedPart): one mark, the strongest the legend has, in place of the
+// selected channel's while the ring shows, so that no other entry looks the current one.
 //
 // A ring goes where its stop is drawn now: a view resized or laid out anew (maximised, a legend
 // shown or hidden) takes it along.
@@ -72,6 +74,7 @@ class GraphKeyboard : public KeyWalk {
   const AccessKey& Focused() const { return focused_; }
   // On the plot, the key of the trace the arrows reached (owner 0: the plot itself).
   const AccessKey& FocusedTrace() const { return trace_; }
+  AccessKey MarkedPart() const override { return RingShown() ? trace_ : AccessKey{}; }
   bool RingShown() const { return shown_ && focused_.owner != 0; }
   // Marks the focused stop's node focused in a tree described of the root (on a table, the
   // current cell's); a click since the last key is taken first, so that the tree tells where
@@ -138,9 +141,6 @@ class GraphKeyboard : public KeyWalk {
   // Places the rings where the view draws their stops now, when the view was laid out anew, the
   // focus or the trace moved since they were placed (what the stamp holds).
   void FollowLayout();
-  // The ring of the trace reached: round its legend entry (empty when none is shown); tree: the
-  // root's tree as described now.
-  Rect TraceRing(const AccessNode& tree) const;
   struct RingStamp {
     AccessKey focused, trace;
     Rect owner, root;
@@ -149,7 +149,6 @@ class GraphKeyboard : public KeyWalk {
   RingStamp StampNow() const;
 
   RingStamp stamp_{};
-  Rect traceRing_{};
   // The focused table's ring: the table's scroll position when it was placed, and whether its
   // cell lies in the column that heads the rows (which does not scroll sideways).
   Point ringScroll_{};

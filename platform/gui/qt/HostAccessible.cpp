@@ -20,6 +20,7 @@
 
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/HostWidget.h"
+#include "platform/gui/qt/TreeExpansion.h"
 
 namespace vt {
 
@@ -709,6 +710,7 @@ void HostAccessible::Announce(bool afterInput, bool focusCame) {
       s.selected = (changed & kAccessSelected) != 0;
       QAccessibleStateChangeEvent e(item, s);
       QAccessible::updateAccessibility(&e);
+      if (s.expanded) TellExpandedOnTheBus(item);
     }
     // Scrolled out of its view or into it: the bridge tells this as the showing state changing.
     if (changed & kAccessOffscreen) {

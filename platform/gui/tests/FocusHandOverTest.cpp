@@ -23,6 +23,7 @@
 #include "platform/gui/qt/FocusHandOver.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtDesktop.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 
 namespace vt {
 namespace {
@@ -129,10 +130,23 @@ TEST(FocusHandOverTest, AWindowOpenedFromAModalDialogHandsTheKeyboardBackToItAsI
 // dialog was the last modal window, to the dialog it was opened from otherwise (a folder chooser
 // of a settings dialog). The program, with a popup open, does not take that activation, and hears
 // of none later: asked again, the window system answers nothing, as the window has its focus.
+// A window manager may as well give the keyboard to no window at all as the chooser closes: the
+// dialog it came from, which still holds the program, takes it back once the popup has closed,
+// as it does when no popup was open (the chooser's closing is remembered while the popup stays).
 TEST(FocusHandOverTest, TheWindowActivatedWhileAPopupOfTheClosingDialogIsOpenTakesTheKeyboard) {
   InstallActivationAfterModals();
-  for (const bool fromADialog : {false, true}) {
-    SCOPED_TRACE(fromADialog ? "a chooser opened from a modal dialog" : "a dialog of the main window");
+  const struct {
+    const char* what;
+    bool fromADialog;
+    bool activated;  // the window system gives the keyboard back, or to no window
+  } cases[] = {
+      {"a dialog of the main window", false, true},
+      {"a chooser opened from a modal dialog", true, true},
+      {"a chooser opened from a modal dialog, no window given the keyboard", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool fromADialog = c.fromADialog;
     QWidget main;
     auto* field = new QLineEdit(&main);
     main.show();
@@ -154,9 +168,15 @@ TEST(FocusHandOverTest, TheWindowActivatedWhileAPopupOfTheClosingDialogIsOpenTak
         if (!PumpUntil([&] { return QApplication::activePopupWidget() == &popup; }, kWaitMs))
           return dialog.reject();
         dialog.accept();
-        parent->windowHandle()->requestActivate();
-        PumpUntil([&] { return QGuiApplication::focusWindow() == parent->windowHandle(); }, kWaitMs);
-        raced = QApplication::activeWindow() != parent;  // the activation turned down
+        if (c.activated) {
+          parent->windowHandle()->requestActivate();
+          PumpUntil([&] { return QGuiApplication::focusWindow() == parent->windowHandle(); }, kWaitMs);
+          raced = QApplication::activeWindow() != parent;  // the activation turned down
+        } else {
+          // The chooser's closing handled while the popup is still open, no window active.
+          raced = RunPostedCalls() && !QApplication::activeWindow() &&
+                  QApplication::activePopupWidget() == &popup;
+        }
         popup.close();
       });
       dialog.exec();
