@@ -81,10 +81,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kChannels = 4;
 // The lines of what every length pays alike (see README.md): the open at most this many times its
-// least reference (a fresh process's open paid 2.1-3.0x at best at 17258e39 and with this line,
-// 5.4-8.8x with a page-sized picture in its first paint, at load 5-7), and at most this many page
-// faults in the open (the first window's pictures and buffers land in memory readied at idle:
-// 39-79 at best then, about 1,500 with that picture).
+// least reference (a sound open took 2.1-3.0x at best on a machine loaded 5-7, one that made a
+// page-sized picture in its first paint 5.4-8.8x), and at most this many page faults in the open
+// (the first window's pictures and buffers land in memory readied at idle: 39-79 at best, about
+// 1,500 with that picture).
 constexpr double kOpenAgainstLeast = 4.0;
 constexpr double kOpenPageFaults = 200;
 Clock::time_point g_start;
