@@ -78,8 +78,10 @@ class CGCore {
   void Unlink();
 
   int m_id;
-  CGCore* m_parent;
+  // Beside the id, in the room the links' alignment leaves after it: a node no larger for the flag
+  // (a million marks are a million nodes).
   bool m_primitive = false;
+  CGCore* m_parent;
   CGCore* m_next;
   CGCore* m_prev;
   CGCore* m_firstChild = nullptr;

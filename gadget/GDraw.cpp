@@ -316,6 +316,9 @@ static std::unique_ptr<vt::Bitmap> StretchedPart(const vt::Bitmap& src, const vt
 namespace {
 
 constexpr int64_t kStretchCacheBytes = 16 << 20;
+// The largest colour part without a mask that is kept (64K pixels): a scroll bar's thumb or track
+// along a screen's length is well below it, a window's body far above.
+constexpr int64_t kKeptStretchBytes = 256 << 10;
 
 struct StretchKey {
   uint64_t image, imageWrites, mask, maskWrites;
@@ -385,11 +388,15 @@ void StretchBitmap(vt::DeviceContext* dc, const vt::Bitmap* bitmap, int sl, int 
     return;
   }
   dc->SetStretchBltMode(vt::StretchMode::Halftone);
-  // A colour skin's part is stretched once a size and kept, as it paints the same stretched
-  // afresh: a stretch made each paint took new memory each time. A one-bit source takes the
-  // context's colours, which the kept part would not know.
+  // A small colour part (a scroll bar's thumb, a button's face) is stretched once a size and kept,
+  // as it paints the same stretched afresh: a stretch made each paint took new memory each time.
+  // A larger one (a page's body) is stretched into the context under its clip, which stretches
+  // nothing of it the clip hides and fills a plain face where it shows: kept, it was a picture of
+  // the page made whole at every new size, to show a page's edges through thin clips. A one-bit
+  // source takes the context's colours, which the kept part would not know.
   const int w = dr - dl, h = db - dt;
-  if (!bitmap->IsMonochrome() && w > 0 && h > 0 && sr > sl && sb > st)
+  if (!bitmap->IsMonochrome() && w > 0 && h > 0 && sr > sl && sb > st &&
+      int64_t(w) * h * 4 <= kKeptStretchBytes)
     if (auto parts = StretchedParts(*bitmap, nullptr, vt::Rect{sl, st, sr, sb}, w, h)) {
       dc->BitBlt(dl, dt, w, h, *parts->image, 0, 0, vt::RasterOp::SrcCopy);
       return;

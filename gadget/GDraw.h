@@ -66,8 +66,8 @@ void DrawBitmapCell(vt::DeviceContext* dc, const vt::Rect& rect, const vt::Bitma
 void DrawBitmapCellTransparent(vt::DeviceContext* dc, const vt::Rect& rect, const vt::Bitmap* image,
                                const vt::Bitmap* mask, int index, int cellWidth, int cellHeight);
 void DrawBitmapCentered(vt::DeviceContext* dc, const vt::Rect& rect, const vt::Bitmap* bitmap);
-// Halftone-stretched; a colour bitmap's part stretched to a size is kept as StretchBlendBitmap
-// keeps its parts.
+// Halftone-stretched; a colour bitmap's part stretched to a size of at most 64K pixels is kept as
+// StretchBlendBitmap keeps its parts, a larger one stretched under the context's clip each time.
 void StretchBitmap(vt::DeviceContext* dc, const vt::Bitmap* bitmap, int sl, int st, int sr, int sb, int dl,
                    int dt, int dr, int db);
 // Blends the image over the destination through a grey mask: black shows the image, white the

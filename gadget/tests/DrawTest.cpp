@@ -1,9 +1,10 @@
 // Tests of the drawing and text functions: bevel and frame pixels, grid line positions,
-// colour arithmetic, the blend thresholds, nine-slice pieces, text placement and fitting,
-// and the number texts.
+// colour arithmetic, the blend thresholds, nine-slice pieces, stretched skin parts (which are
+// kept for the next paint), text placement and fitting, and the number texts.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "gadget/GDraw.h"
@@ -14,6 +15,8 @@
 #include "platform/gui/MemoryDc.h"
 #include "platform/gui/PixelRatio.h"
 #include "platform/gui/RecordingDc.h"
+#include "platform/gui/qt/Raster.h"
+#include "platform/gui/testing/GuiTestSupport.h"
 
 namespace gadget_test {
 namespace {
@@ -370,6 +373,65 @@ TEST_F(DrawTest, KeptSkinStretchesPaintAsFreshOnesAndFollowTheirSources) {
       }
       EXPECT_EQ(after, fresh(1.0));
     }
+  }
+}
+
+TEST_F(DrawTest, OnlySmallStretchedPartsAreKeptALargeOneIsStretchedUnderTheClip) {
+  // A colour part stretched without a mask is kept for the next paint when it is small (a scroll
+  // bar's thumb); one of a window's size is stretched into the context at each paint, under its
+  // clip: kept, it was a picture of the whole window made at every new size, even where the clip
+  // showed only thin bands along its edges. Either way it paints what the context's own halftone
+  // stretch paints under the same clip.
+  auto image = vt::Bitmap::Create(6, 4, 24);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) image->SetPixel(x, y, vt::Rgb(uint8_t(40 * x), uint8_t(60 * y), uint8_t(90)));
+  const vt::Rect source{1, 0, 5, 4};
+  constexpr int kCanvasWidth = 420, kCanvasHeight = 320;
+  struct Case {
+    const char* what;
+    vt::Rect dest;
+    std::optional<vt::Rect> clip;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a thumb shown whole", {3, 10, 20, 310}, std::nullopt, true},
+      {"a thumb the clip cuts", {3, 10, 20, 310}, vt::Rect{0, 0, 420, 40}, true},
+      {"a window's body shown whole", {2, 1, 402, 301}, std::nullopt, false},
+      {"a window's body through a thin clip along its left edge",
+       {2, 1, 402, 301},
+       vt::Rect{2, 1, 6, 301},
+       false},
+      {"a body of another size through a thin clip along its top",
+       {0, 0, 380, 290},
+       vt::Rect{0, 0, 380, 3},
+       false},
+      {"a body the clip hides", {0, 0, 380, 290}, vt::Rect{400, 300, 410, 310}, false},
+  };
+  auto paint = [&](const Case& c, bool direct) {
+    auto canvas = vt::Bitmap::Create(kCanvasWidth, kCanvasHeight, 32);
+    vt::MemoryDc dc;
+    dc.SelectBitmap(canvas.get());
+    dc.FillSolidRect({0, 0, kCanvasWidth, kCanvasHeight}, kWhite);
+    if (c.clip) dc.SelectClipRect(&*c.clip);
+    const vt::Rect& d = c.dest;
+    if (direct) {
+      dc.SetStretchBltMode(vt::StretchMode::Halftone);
+      dc.StretchBlt(d.left, d.top, d.Width(), d.Height(), *image, source.left, source.top, source.Width(),
+                    source.Height(), vt::RasterOp::SrcCopy);
+    } else {
+      StretchBitmap(&dc, image.get(), source.left, source.top, source.right, source.bottom, d.left, d.top,
+                    d.right, d.bottom);
+    }
+    dc.SelectBitmap(nullptr);
+    return canvas->Image().copy();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropStretchedSkins();
+    const vt::Raster expected = paint(c, true);
+    EXPECT_EQ(vt::FirstDifferingPixel(paint(c, false), expected), "");
+    EXPECT_EQ(StretchedSkinBytes() > 0, c.kept) << StretchedSkinBytes() << " bytes kept";
+    EXPECT_EQ(vt::FirstDifferingPixel(paint(c, false), expected), "") << "painted again";
   }
 }
 

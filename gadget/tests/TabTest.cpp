@@ -1,7 +1,7 @@
 // Tests of the page controller: tab widths and places, a strip that overflows with its scroll
 // buttons (pressed and repeated by the timer), switching pages by a click with its events,
 // hidden pages, the inclusive tab hit, and the shared-content mode; a tab scrolled past the strip
-// is read as drawn nowhere.
+// is read as drawn nowhere; a skinned page's body keeps no stretched picture of its size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +9,13 @@
 #include <memory>
 
 #include "gadget/CGSkPageController.h"
+#include "gadget/CGSkRoot.h"
 #include "gadget/GAccessible.h"
+#include "gadget/GDraw.h"
 #include "gadget/testing/GadgetTestEnv.h"
+#include "gadget/testing/WidgetTestEnv.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/MemoryDc.h"
 #include "platform/gui/RecordingDc.h"
 #include "platform/gui/testing/FixedTextMeasurer.h"
 
@@ -316,6 +321,40 @@ TEST_F(TabTest, APlainPageDrawsItsTabAndLeavesTheBodyEdgeOpenUnderIt) {
   EXPECT_EQ(BackPixel(50, 32), fill);   // the body's top edge is open under the tab
   EXPECT_NE(BackPixel(100, 32), fill);  // and drawn beyond it
   EXPECT_NE(BackPixel(100, 20), fill);  // nothing of the page above its body beside the tab
+}
+
+}  // namespace
+}  // namespace gadget_test
+
+namespace gadget_test {
+namespace {
+
+using SkinnedTabTest = WidgetEnv;
+
+TEST_F(SkinnedTabTest, APagesBodyAtAnySizeKeepsNoStretchedPictureOfThePage) {
+  // The body's frame is its skin cell drawn through four thin clips along its edges. The cell's
+  // centre, stretched to the page and kept, was a picture of the whole page made at the first
+  // paint at every size (a graph window's first paint after a start filled 6 MB of it) to show
+  // nothing of it. What is kept for the next paint is the frame's thin parts only.
+  DropStretchedSkins();
+  for (const vt::Size size : {vt::Size{1600, 1000}, vt::Size{1200, 800}, vt::Size{1601, 999}}) {
+    SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+    auto* page = new CGSkRoot(master, nullptr, 0);
+    page->SetBounds(0, 0, size.cx, size.cy);
+    auto* controller = new CGSkPageController(page, 0, 0, 0, 3, size.cx, size.cy, 200);
+    new CGSkTabPage(controller, 3, 0, "Graph");
+    controller->SetValue(0);
+    page->LayoutTree();
+    auto bitmap = vt::Bitmap::Create(size.cx, size.cy, 32);
+    vt::MemoryDc dc;
+    dc.SelectBitmap(bitmap.get());
+    const int64_t before = StretchedSkinBytes();
+    page->Paint(&dc);
+    dc.SelectBitmap(nullptr);
+    const int64_t kept = StretchedSkinBytes() - before, pageBytes = int64_t(size.cx) * size.cy * 4;
+    EXPECT_GT(kept, 0) << "the frame's parts were not kept";
+    EXPECT_LT(kept, pageBytes / 16);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Tests of the object tree: ring order and linking, kind tests and searches, deletion of
-// subtrees, the data manager and the channel defaults.
+// subtrees, the data manager and the channel defaults, and a node's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,14 @@ TEST(GadgetTree, DataManagerDropsEverythingAndChannelAnswersNoData) {
   channel.GetName(&name, 0);
   EXPECT_EQ(name, "unchanged");
   channel.Detach();
+}
+
+TEST(GadgetTree, ANodeIsItsClassItsIdAndItsFourLinks) {
+  // Whether a node is a primitive is kept in it, in the room after its id that the links'
+  // alignment leaves: a plain node holds no more than it did without the flag. Put between two
+  // links, it made every node, and so every one of a recording's million marks, 8 bytes larger.
+  EXPECT_EQ(sizeof(CGCore),
+            sizeof(void*) + std::max(sizeof(int) + sizeof(bool), alignof(CGCore*)) + 4 * sizeof(CGCore*));
 }
 
 }  // namespace
