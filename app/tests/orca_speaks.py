@@ -189,7 +189,7 @@ def import_folder_table(orca, folders):
             orca.heard(r"Open\.\.\.", "Alt+F for the import setting") is None:
         return
     keys("a")
-    orca.heard(r"Setting\.?.*", "File > Automatic import")
+    orca.heard(r"Folder specification\.\.\.", "File > Automatic import")
     keys("s")
     orca.heard(r"Automatic import folder setting dialog\.?.*", "File > Automatic import > Setting")
     orca.set_mark()
