@@ -636,6 +636,7 @@ TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {
   script.QueueFolder("/f/new", false);
   CDlgImportFolder dialog(0, table, 2);
   vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    const DialogEnd end = EndsWith3(d);  // a failed check ends the dialog
     CGVTImportFolderRoot* root = dialog.m_root;
     vt::DialogKeyboard* keys = KeyboardOf(d);
     ASSERT_NE(keys, nullptr);
