@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -811,6 +812,10 @@ TEST_F(DialogsTest, TheImportFolderTableIsWalkedByCellsEachReadWithItsTitleAndSt
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "Subfolder not checked");
     EXPECT_FALSE(cell->state().checked);
+    // What the window shows, ringed on that switch, when VT_SCREENSHOT_DIR names a folder for it.
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
+      dynamic_cast<vt::HostWidget*>(d.Host())->FrontImage().save(
+          QString::fromLocal8Bit(dir) + "/import-folder-table-ring.png", "PNG");
   });
   EXPECT_EQ(dialog.DoModal(), 3);
 }
