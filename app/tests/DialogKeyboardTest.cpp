@@ -816,6 +816,11 @@ TEST_F(DialogsTest, TheImportFolderTableIsWalkedByCellsEachReadWithItsTitleAndSt
     if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
       dynamic_cast<vt::HostWidget*>(d.Host())->FrontImage().save(
           QString::fromLocal8Bit(dir) + "/import-folder-table-ring.png", "PNG");
+    // Space on the Conversion cell opens its drop-down's editor over it.
+    Key(d, Qt::Key_End);
+    Key(d, Qt::Key_Space);
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), host);
   });
   EXPECT_EQ(dialog.DoModal(), 3);
 }
