@@ -1365,7 +1365,7 @@ def import_folder_dialog(app, out, settings, folder):
     # A switch of the table (a checkable cell, read with its state) toggled through its action
     # reads unchecked; Cancel pressed ends the dialog and keeps the folder's use.
     use = find(dialog, "table cell", "Yes checked")
-    if check(use is not None and "Toggle" in actions(use) and use.getState().contains(pyatspi.STATE_CHECKABLE),
+    if check(use is not None and "Toggle" in actions(use) and use.getState().contains(pyatspi.STATE_CHECKED),
              "the line's use is no switch to toggle"):
         act(use, "Toggle")
         use = wait_for(lambda: find(dialog, "table cell", "Yes not checked"), 10)
