@@ -3,14 +3,18 @@
 #include "app/dialogs/CDlgImportFolder.h"
 
 #include <cstring>
+#include <map>
 
 #include "gadget/CGComboBox.h"
 #include "gadget/CGGroup.h"
 #include "gadget/CGRowColumn.h"
 #include "gadget/CGScrollBar.h"
 #include "gadget/CGSkPushButton.h"
+#include "gadget/InPlaceEditors.h"
 #include "gadget/sheet/CGSkSheet.h"
+#include "gadget/sheet/DialogKeyboard.h"
 #include "gadget/sheet/GSkSheetColumns.h"
+#include "platform/gui/InPlaceCombo.h"
 #include "platform/gui/StringTable.h"
 
 GADGET_DEFINE_RECORD(CGSingleSelectLine, CGSkSLine)
@@ -23,6 +27,7 @@ constexpr uint32_t kIdsTitle = 3034;
 constexpr uint32_t kIdsCreate = 3002, kIdsDelete = 3004, kIdsCancel = 3017, kIdsOk = 3018;
 constexpr uint32_t kIdsSubfolder = 3035, kIdsReference = 3036, kIdsMonitoring = 3037;
 constexpr uint32_t kIdsYes = 3095, kIdsFolder = 3224, kIdsConversion = 3257;
+constexpr uint32_t kIdsChecked = 3261, kIdsNotChecked = 3262;
 constexpr uint32_t kIntervalTexts[8] = {3094, 3159, 3160, 3038, 3039, 3040, 3041, 3042};
 constexpr uint32_t kConvertTexts[3] = {3094, 3258, 3259};
 constexpr int kWidth = 552, kHeight = 250, kSheetHeight = 167;
@@ -196,6 +201,35 @@ void CGVTImportFolderRoot::UpdateButtons() {
   enable(kDeleteId, m_rowCount > 0 && SelectedLine() >= 0);
 }
 
+void CGVTImportFolderRoot::FinishAccessTree(vt::AccessNode* tree) {
+  vt::AccessNode* table = FindAccessNodeOf(tree, Sheet());
+  if (!table || table->role != vt::AccessRole::Table) return;
+  std::map<int, std::string> titles;
+  for (const vt::AccessNode& c : table->children)
+    if (c.role == vt::AccessRole::ColumnHeader) titles[c.column] = c.name;
+  // A drop-down's cell with its editor open stays a drop-down: the editor stands in its place.
+  const CCombo* combo = GetComboEditor();
+  const bool editing = combo && combo->Control() && combo->Control()->IsVisible();
+  for (vt::AccessNode& cell : table->children) {
+    if (cell.row < 0 || cell.column < 0 || cell.column == table->rowHeaderColumn) continue;
+    if (editing && (cell.state & vt::kAccessFocused)) continue;
+    const std::string& title = titles[cell.column];
+    std::string shown;
+    if (cell.role == vt::AccessRole::CheckBox)
+      shown = vt::LoadString(cell.state & vt::kAccessChecked ? kIdsChecked : kIdsNotChecked);
+    else if (cell.role == vt::AccessRole::ComboBox)
+      shown = cell.value;
+    else if (cell.role == vt::AccessRole::Cell)
+      shown = cell.name;
+    // A reader reads a row whole only over cells: a switch, a button or a drop-down among them
+    // would be heard alone, without the folder, and a row read gives no column titles.
+    cell.role = vt::AccessRole::Cell;
+    cell.name = shown.empty() || title.empty() ? title + shown : title + " " + shown;
+    cell.value.clear();
+    if (cell.description == title) cell.description.clear();
+  }
+}
+
 void CGVTImportFolderRoot::FillScratch() {
   for (int i = 0; i < kMaxLines; ++i) {
     m_scratch[i] = SImportFolderEntry{};
@@ -277,5 +311,8 @@ bool CDlgImportFolder::OnInitDialog() {
   // A pooled root keeps the values of its last opening: every value is loaded again.
   m_root->LoadValues(m_table, m_interval);
   AttachRootToDialog(*this, m_root);
+  // The folder table is one stop, walked by cells.
+  if (auto* keys = dynamic_cast<vt::DialogKeyboard*>(m_root->GetKeyFocus()))
+    keys->WalkCellsOf(m_root->Sheet());
   return true;
 }

@@ -3,6 +3,13 @@
 // from the settings record's folder table and, after OK, stores the lines back packed from the
 // first entry (entries after the last line cleared), writes the settings file and re-arms
 // automatic import.
+//
+// The folder table is walked by the one table keyboard (TableKeyboard.h), as the Control
+// window's is: Tab reaches it as one stop, Up and Down go a folder at a time, Left and Right
+// (Home and End) along the row's cells, and Space works the cell as a click does. A screen
+// reader hears it as a table of cells: each with its column's title, a switch with its state
+// ("Subfolder not checked"), so that a row read whole on Down names the folder and every
+// switch's state, and a cell reached by Left or Right names its column.
 #pragma once
 #include <cstdint>
 
@@ -52,6 +59,10 @@ class CGVTImportFolderRoot : public vt::CGVTDialogRoot {
   void StoreValues(SImportFolderEntry* table, int32_t* interval);
   // Create while there is room for a line; Delete while a line is selected.
   void UpdateButtons();
+  // The table read as cells of one kind: each named by its column's title and what it shows, a
+  // switch by its state (checkable and checked as it is), so that a reader moving along a row or
+  // reading one whole hears the same words.
+  void FinishAccessTree(vt::AccessNode* tree) override;
 
   // Commands of the buttons (also called by tests).
   void CreateLine();

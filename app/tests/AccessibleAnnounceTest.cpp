@@ -139,11 +139,12 @@ TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheC
   WithImportFolderDialog([](QWidget* host, AccessibleEventLog& log, QAccessibleInterface* iface) {
     int drawn = 0;
     QAccessibleInterface* checkBox = nullptr;
-    // The walk: the drop-down, the line's header, its check boxes, button and drop-down, the
-    // dialog's buttons.
+    // The walk: Tab to the drop-down, then to the table on its line's number, from where Right
+    // goes along the line to its use switch.
     for (int tab = 0; tab < 10 && !checkBox; ++tab) {
       log.Clear();
-      Key(host, Qt::Key_Tab);
+      QAccessibleInterface* was = iface->focusChild();
+      Key(host, was && was->tableCellInterface() ? Qt::Key_Right : Qt::Key_Tab);
       QAccessibleInterface* focused = iface->focusChild();
       ASSERT_NE(focused, nullptr) << "tab " << tab;
       SCOPED_TRACE(std::to_string(tab) + ": " + std::to_string(int(focused->role())) + " " +
@@ -152,7 +153,7 @@ TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheC
       if (focused->object()) continue;  // an editor: Qt's own control announces itself
       ++drawn;
       EXPECT_FALSE(focused->text(QAccessible::Name).isEmpty());
-      if (focused->role() == QAccessible::CheckBox) checkBox = focused;
+      if (focused->role() == QAccessible::CheckBox || focused->state().checkable) checkBox = focused;
     }
     EXPECT_GT(drawn, 0);
     ASSERT_NE(checkBox, nullptr);

@@ -97,14 +97,17 @@ void Walk(QAccessibleInterface* iface, const std::string& path, std::vector<Seen
   s.description = iface->text(QAccessible::Description).toStdString();
   s.path = path + "/" + std::to_string(static_cast<int>(s.role)) + ":" + s.name;
   // What a drawn control draws decides what it is read as: a gadget that draws a check box is a
-  // check box (or radio button) that can be checked and toggles; a push button never checks.
+  // check box (or radio button) that can be checked and toggles, a cell of a table read as cells a
+  // checkable cell (as an item view's check boxes read); a push button never checks.
   if (auto* drawn = dynamic_cast<vt::DrawnAccessible*>(iface)) {
     auto* gadget = reinterpret_cast<CGCore*>(drawn->Key().owner);
     const bool drawsCheck = IsKindOfClass(gadget, GCLASS(CGToggleButton)) ||
                             IsKindOfClass(gadget, GCLASS(CGSToggleButtons)) ||
                             IsKindOfClass(gadget, GCLASS(CGSCheckLine));
     if (drawsCheck && s.role != QAccessible::StaticText && s.role != QAccessible::ColumnHeader) {
-      EXPECT_TRUE(s.role == QAccessible::CheckBox || s.role == QAccessible::RadioButton) << s.path;
+      EXPECT_TRUE(s.role == QAccessible::CheckBox || s.role == QAccessible::RadioButton ||
+                  (s.role == QAccessible::Cell && iface->tableCellInterface()))
+          << s.path;
       EXPECT_TRUE(s.state.checkable) << s.path;
     }
     if (s.role == QAccessible::PushButton) {
@@ -260,7 +263,8 @@ TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithIts
     ASSERT_NE(remove, nullptr);
     EXPECT_TRUE(remove->state.disabled);
     EXPECT_TRUE(remove->actions.isEmpty());
-    // A table: a row of titles, a row per folder, the folder as a cell, the check boxes as such.
+    // A table: a row of titles, a row per folder, the folder as a cell, the check boxes as
+    // checkable cells.
     EXPECT_EQ(Count(seen, QAccessible::Table), 1);
     // Named by the dialog's title.
     EXPECT_NE(Find(seen, QAccessible::Table, vt::LoadString(3034)), nullptr);
@@ -277,11 +281,14 @@ TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithIts
     EXPECT_EQ(table->tableInterface()->rowDescription(1), QStringLiteral("02"));
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Folder"), nullptr);
     EXPECT_NE(Find(seen, QAccessible::ColumnHeader, "Subfolder"), nullptr);
-    EXPECT_NE(Find(seen, QAccessible::Cell, "/srv/in"), nullptr);
-    EXPECT_NE(Find(seen, QAccessible::Cell, "/srv/other"), nullptr);
+    // Each cell read with its column's title, a switch with its state.
+    EXPECT_NE(Find(seen, QAccessible::Cell, "Folder /srv/in"), nullptr);
+    EXPECT_NE(Find(seen, QAccessible::Cell, "Folder /srv/other"), nullptr);
+    EXPECT_NE(Find(seen, QAccessible::Cell, "Subfolder not checked"), nullptr);
+    EXPECT_NE(Find(seen, QAccessible::Cell, "Subfolder checked"), nullptr);
     int checked = 0, unchecked = 0;
     for (const Seen& s : seen)
-      if (s.role == QAccessible::CheckBox) (s.state.checked ? checked : unchecked)++;
+      if (s.role == QAccessible::Cell && s.state.checkable) (s.state.checked ? checked : unchecked)++;
     EXPECT_EQ(checked, 2);  // use on the first line, subfolders on the second
     EXPECT_EQ(unchecked, 2);
 
@@ -303,7 +310,10 @@ TEST_F(AccessibleDialogsTest, TheImportFolderDialogReadsAsATableOfFoldersWithIts
 
 // The first object below iface with the role whose state is checked as given; null when none.
 QAccessibleInterface* FindCheck(QAccessibleInterface* iface, bool checked) {
-  if (iface->role() == QAccessible::CheckBox && iface->state().checked == checked) return iface;
+  // A check box, or a table's switch read as a checkable cell.
+  const bool check = iface->role() == QAccessible::CheckBox ||
+                     (iface->role() == QAccessible::Cell && iface->state().checkable);
+  if (check && iface->state().checked == checked) return iface;
   for (int i = 0; i < iface->childCount(); ++i)
     if (QAccessibleInterface* found = FindCheck(iface->child(i), checked)) return found;
   return nullptr;

@@ -4,7 +4,8 @@
 // window, Space presses the focused button, Enter and Escape end the dialog as its OK and Cancel
 // do, a character typed on a field ringed with its editor closed goes into the field as typed;
 // and the automatic-import folder dialog's every command (Create, the cells of its table,
-// the line selection and Delete) is reached and worked without the mouse.
+// the line selection and Delete) is reached and worked without the mouse, its table walked by
+// the one table keyboard and read cell by cell as the Control window's is.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +36,7 @@
 #include "document/ui/CDlgGraphNameInput.h"
 #include "document/ui/CDlgPrintConfig.h"
 #include "document/ui/CDlgSelectGroup.h"
+#include "document/ui/DocumentAccessProvider.h"
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGButton.h"
 #include "gadget/CGComboBox.h"
@@ -138,9 +141,14 @@ struct Case {
 };
 
 // The gadgets of the controls a screen reader finds in the dialog, in its reading order (first
-// appearance; a sheet's column stands for its cells): what the keyboard must reach.
+// appearance; a sheet's column stands for its cells, a table walked by cells for all of them):
+// what the keyboard must reach.
 std::vector<CGPrimitive*> ReadControls(vt::DialogWindow& d) {
   std::vector<CGPrimitive*> out;
+  std::set<CGPrimitive*> tables;
+  if (vt::DialogKeyboard* keys = KeyboardOf(d))
+    for (const Stop& s : keys->Stops())
+      if (s.kind == StopKind::Table) tables.insert(s.gadget);
   std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
     if (!iface || !iface->isValid()) return;
     const QAccessible::State state = iface->state();
@@ -150,6 +158,10 @@ std::vector<CGPrimitive*> ReadControls(vt::DialogWindow& d) {
     // once Tab has scrolled it in: it is read, and must be reached, all the same.
     if (drawn && (acts || state.offscreen) && state.focusable && !state.disabled) {
       auto* gadget = reinterpret_cast<CGPrimitive*>(drawn->Key().owner);
+      if (QAccessibleTableCellInterface* cell = iface->tableCellInterface())
+        if (auto* table = dynamic_cast<vt::DrawnAccessible*>(cell->table());
+            table && tables.count(reinterpret_cast<CGPrimitive*>(table->Key().owner)))
+          gadget = reinterpret_cast<CGPrimitive*>(table->Key().owner);
       if (std::find(out.begin(), out.end(), gadget) == out.end()) out.push_back(gadget);
     }
     for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i));
@@ -300,8 +312,8 @@ TEST_F(DialogsTest, EveryDialogIsWorkedByKeyboard) {
       {"import folders",
        CDlgImportFolder::kTemplateId,
        [&] { return CDlgImportFolder(0, folders, 1).DoModal(); },
-       {CGVTImportFolderRoot::kIntervalId, CGVTImportFolderRoot::kUseId, CGVTImportFolderRoot::kSubfolderId,
-        CGVTImportFolderRoot::kConvertId, CGVTImportFolderRoot::kCreateId, CGVTImportFolderRoot::kOkId},
+       {CGVTImportFolderRoot::kIntervalId, CGVTImportFolderRoot::kSheetId, CGVTImportFolderRoot::kCreateId,
+        CGVTImportFolderRoot::kOkId},
        CGVTImportFolderRoot::kCancelId,
        1},
       {"trend conversion",
@@ -625,6 +637,7 @@ TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {
   script.QueueFolder("/f/new", false);
   CDlgImportFolder dialog(0, table, 2);
   vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    const DialogEnd end = EndsWith3(d);  // a failed check ends the dialog
     CGVTImportFolderRoot* root = dialog.m_root;
     vt::DialogKeyboard* keys = KeyboardOf(d);
     ASSERT_NE(keys, nullptr);
@@ -636,9 +649,11 @@ TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {
     ASSERT_TRUE(tabTo(root->Gadget(CGVTImportFolderRoot::kCreateId)));
     Key(d, Qt::Key_Space);
     EXPECT_EQ(root->LineCount(), 3);
-    // The Use cell of line 1: Down to it, Space turns it on.
-    ASSERT_TRUE(tabTo(root->Column(CGVTImportFolderRoot::kUseId)));
+    // The Use cell of line 1: in the table, Down and Right to it, Space turns it on.
+    ASSERT_TRUE(tabTo(root->Sheet()));
     Key(d, Qt::Key_Down);
+    Key(d, Qt::Key_Right);
+    EXPECT_EQ(keys->FocusedGadget(), root->Column(CGVTImportFolderRoot::kUseId));
     EXPECT_EQ(root->Column(CGVTImportFolderRoot::kUseId)->FocusLine(), 1);
     int use = 0;
     root->Column(CGVTImportFolderRoot::kUseId)->GetLineIntValue(1, &use);
@@ -654,8 +669,10 @@ TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {
                          }()),
               0);
     // Line 0 selected through the line header, then Delete.
-    ASSERT_TRUE(tabTo(root->Sheet()->m_lineHeader));
+    ASSERT_TRUE(tabTo(root->Sheet()));
     Key(d, Qt::Key_Up);
+    Key(d, Qt::Key_Home);
+    EXPECT_EQ(keys->FocusedGadget(), root->Sheet()->m_lineHeader);
     Key(d, Qt::Key_Space);
     EXPECT_EQ(root->SelectedLine(), 0);
     ASSERT_TRUE(tabTo(root->Gadget(CGVTImportFolderRoot::kDeleteId)));
@@ -672,6 +689,140 @@ TEST_F(DialogsTest, ImportFolderCommandsAreReachedWithoutTheMouse) {
   EXPECT_TRUE(stored[0].inUse);  // turned on by Space
   EXPECT_EQ(stored[1].folderPath, "/f/new");
   EXPECT_EQ(stored[2].folderPath, "");
+}
+
+// The automatic-import folder table is walked as the Control window's table is, by the same
+// table keyboard: Tab reaches it as one stop, on its first cell; Down goes a folder at a time and
+// Left / Right / Home / End along the row's cells, staying at the edges. Each cell reached is
+// ringed and is what a client is told has the focus, once, read with its column's title (also
+// given as its column header) and a switch with its state; a row read whole (as a reader reads
+// it on Down) names the folder and the state of each switch. Space on a switch flips it, and the
+// cell then reads its new state.
+TEST_F(DialogsTest, TheImportFolderTableIsWalkedByCellsEachReadWithItsTitleAndState) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  vt::InstallDocumentAccessible();
+  SImportFolderEntry folders[8];
+  folders[0] = SImportFolderEntry{true, false, "/f/0", 0};
+  folders[1] = SImportFolderEntry{false, true, "/f/1", 2};
+  folders[2] = SImportFolderEntry{true, true, "/f/2", 1};
+  CDlgImportFolder dialog(0, folders, 2);
+  vt::OnNextDialog(CDlgImportFolder::kTemplateId, [&](vt::DialogWindow& d) {
+    const DialogEnd end = EndsWith3(d);
+    vt_test::AccessibleEventLog log;
+    CGVTImportFolderRoot* root = dialog.m_root;
+    vt::DialogKeyboard* keys = SettledKeyboard(d);
+    ASSERT_NE(keys, nullptr);
+    auto* host = dynamic_cast<QWidget*>(d.Host());
+    const auto focusedCell = [&]() -> QAccessibleInterface* {
+      QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(host)->focusChild();
+      return focus && focus->tableCellInterface() ? focus : nullptr;
+    };
+    for (int i = 0; i < 12 && keys->Focused() != root->Sheet(); ++i) Key(d, Qt::Key_Tab);
+    ASSERT_EQ(keys->Focused(), root->Sheet());
+    QAccessibleInterface* cell = focusedCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 0);
+    EXPECT_EQ(cell->tableCellInterface()->columnIndex(), 0);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("01"));
+
+    struct Step {
+      Qt::Key key;
+      int row, column;
+      const char* name;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_Right, 0, 1, "Yes checked"},
+        {Qt::Key_Down, 1, 1, "Yes not checked"},
+        {Qt::Key_Right, 1, 2, "Folder /f/1"},
+        {Qt::Key_Right, 1, 3, "Subfolder checked"},
+        {Qt::Key_Up, 0, 3, "Subfolder not checked"},
+        {Qt::Key_Up, 0, 3, "Subfolder not checked"},
+        {Qt::Key_Right, 0, 4, "Reference"},
+        {Qt::Key_End, 0, 5, "Conversion No"},
+        {Qt::Key_Right, 0, 5, "Conversion No"},
+        {Qt::Key_Down, 1, 5, "Conversion To Text"},
+        {Qt::Key_Down, 2, 5, "Conversion To Excel"},
+        {Qt::Key_Down, 2, 5, "Conversion To Excel"},
+        {Qt::Key_Home, 2, 0, "03"},
+        {Qt::Key_Left, 2, 0, "03"},
+    };
+    std::pair<int, int> was{0, 0};
+    for (const Step& s : steps) {
+      SCOPED_TRACE(testing::Message()
+                   << "key " << std::hex << s.key << std::dec << " to " << s.row << "," << s.column);
+      log.Clear();
+      Key(d, s.key);
+      EXPECT_EQ(keys->Focused(), root->Sheet());
+      cell = focusedCell();
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->tableCellInterface()->rowIndex(), s.row);
+      EXPECT_EQ(cell->tableCellInterface()->columnIndex(), s.column);
+      EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), s.name);
+      EXPECT_GT(RingPixels(d, keys->FocusRect()), 0);
+      // Heard once where it moved (the cell itself, valid and named), not at all at an edge.
+      const bool moved = was != std::pair<int, int>{s.row, s.column};
+      int heard = 0;
+      for (const auto& h : log.Of(QAccessible::Focus)) heard += h.object == cell && !h.name.isEmpty() ? 1 : 0;
+      EXPECT_EQ(heard, moved ? 1 : 0) << log.Text();
+      EXPECT_EQ(log.Of(QAccessible::Focus).size(), moved ? 1u : 0u) << log.Text();
+      was = {s.row, s.column};
+    }
+
+    // Each cell heads its column's title; a row read whole says the folder and each switch's state.
+    QAccessibleInterface* table = cell->tableCellInterface()->table();
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface* t = table->tableInterface();
+    ASSERT_EQ(t->rowCount(), 3);
+    ASSERT_EQ(t->columnCount(), 6);
+    QStringList row1;
+    for (int column = 0; column < t->columnCount(); ++column) {
+      QAccessibleInterface* c = t->cellAt(1, column);
+      ASSERT_NE(c, nullptr) << column;
+      EXPECT_EQ(c->role(), QAccessible::Cell) << column;
+      row1 << c->text(QAccessible::Name);
+      const QList<QAccessibleInterface*> titles = c->tableCellInterface()->columnHeaderCells();
+      ASSERT_EQ(titles.size(), 1) << column;
+      const QString title = titles.front()->text(QAccessible::Name);
+      if (column > 0) {
+        EXPECT_TRUE(c->text(QAccessible::Name).startsWith(title)) << column;
+      }
+    }
+    EXPECT_EQ(row1.join(" | ").toStdString(),
+              "02 | Yes not checked | Folder /f/1 | Subfolder checked | Reference | Conversion To Text");
+    // The switches keep their checkable state and their toggle.
+    QAccessibleInterface* sub = t->cellAt(1, 3);
+    EXPECT_TRUE(sub->state().checkable);
+    EXPECT_TRUE(sub->state().checked);
+    EXPECT_EQ(sub->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+
+    // Space on a switch flips it; the cell reads its new state.
+    Key(d, Qt::Key_Up);
+    Key(d, Qt::Key_Right);
+    Key(d, Qt::Key_Right);
+    Key(d, Qt::Key_Right);
+    cell = focusedCell();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->text(QAccessible::Name).toStdString(), "Subfolder checked");
+    Key(d, Qt::Key_Space);
+    int sub1 = -1;
+    root->Column(CGVTImportFolderRoot::kSubfolderId)->GetLineIntValue(1, &sub1);
+    EXPECT_EQ(sub1, 0);
+    cell = focusedCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "Subfolder not checked");
+    EXPECT_FALSE(cell->state().checked);
+    // What the window shows, ringed on that switch, when VT_SCREENSHOT_DIR names a folder for it.
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
+      dynamic_cast<vt::HostWidget*>(d.Host())->FrontImage().save(
+          QString::fromLocal8Bit(dir) + "/import-folder-table-ring.png", "PNG");
+    // Space on the Conversion cell opens its drop-down's editor over it.
+    Key(d, Qt::Key_End);
+    Key(d, Qt::Key_Space);
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), host);
+  });
+  EXPECT_EQ(dialog.DoModal(), 3);
 }
 
 }  // namespace

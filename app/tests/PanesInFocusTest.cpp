@@ -30,6 +30,7 @@
 #include "document/ui/testing/DialogTestFixture.h"
 #include "gadget/CGRoot.h"
 #include "gadget/ClassRecords.h"
+#include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/DialogKeyboard.h"
 #include "platform/gui/CommandRouter.h"
@@ -392,14 +393,16 @@ TEST_F(PanesInFocusTest, F6TakesTheKeyboardFromTheGraphWindowThroughThePanesAndT
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     EXPECT_EQ(QApplication::activeWindow(), expected->window()) << name;
     // A tool window is reached on its table, not on the bare window named by its title: the
-    // ring on a line of it, and a reader told of that line's cell.
+    // ring on a line of it (a cell, where the table is walked by cells), and a reader told of
+    // that line's cell.
     for (vt::DialogWindow* tool : {static_cast<vt::DialogWindow*>(F().GetCursorControl()),
                                    static_cast<vt::DialogWindow*>(F().GetStatistics())}) {
       if (dynamic_cast<QWidget*>(tool->Host()) != expected) continue;
       auto* keys = KeyboardOf(*tool);
       ASSERT_NE(keys, nullptr) << name;
       EXPECT_TRUE(keys->Focused() && keys->RingShown() &&
-                  IsKindOfClass(keys->Focused(), GCLASS(CGSheetArray)))
+                  (IsKindOfClass(keys->Focused(), GCLASS(CGSheetArray)) ||
+                   IsKindOfClass(keys->Focused(), GCLASS(CGSheet))))
           << name;
       QAccessibleInterface* told = QAccessible::queryAccessibleInterface(expected)->focusChild();
       ASSERT_NE(told, nullptr) << name;

@@ -1344,7 +1344,8 @@ def import_folder_dialog(app, out, settings, folder):
     if check(table is not None, "the folders are no table"):
         headers = {a.name for a in walk(table) if role(a) == "table column header"}
         check({"Folder", "Subfolder"} <= headers, "the table's column headers: %s" % sorted(headers))
-        check(find(table, "table cell", folder) is not None, "the folder's line does not read %s" % folder)
+        check(find(table, "table cell", "Folder " + folder) is not None,
+              "the folder's line does not read Folder %s" % folder)
     check(not any("password text" in line for line in lines), "a password field in the dialog")
 
     # Tab is heard: the control it reaches is announced as focused.
@@ -1361,16 +1362,15 @@ def import_folder_dialog(app, out, settings, folder):
     check(all(n.strip() for r, n in heard if r not in ("filler", "dialog")),
           "Tab in the dialog announced an unnamed object: %s" % heard)
 
-    # A check box toggled through its action reads unchecked; Cancel pressed ends the dialog and
-    # keeps the folder's use.
-    use = find(dialog, "check box", "Yes")
-    if check(use is not None and "Toggle" in actions(use), "the line's use is no check box to toggle"):
+    # A switch of the table (a checkable cell, read with its state) toggled through its action
+    # reads unchecked; Cancel pressed ends the dialog and keeps the folder's use.
+    use = find(dialog, "table cell", "Yes checked")
+    if check(use is not None and "Toggle" in actions(use) and use.getState().contains(pyatspi.STATE_CHECKED),
+             "the line's use is no switch to toggle"):
         act(use, "Toggle")
-        wait_for(lambda: None if find(dialog, "check box", "Yes") is None or
-                 find(dialog, "check box", "Yes").getState().contains(pyatspi.STATE_CHECKED) else True, 10)
-        use = find(dialog, "check box", "Yes")
+        use = wait_for(lambda: find(dialog, "table cell", "Yes not checked"), 10)
         check(use is not None and not use.getState().contains(pyatspi.STATE_CHECKED),
-              "the toggled check box still reads checked")
+              "the toggled switch does not read not checked")
     cancel = find(dialog, "push button", "Cancel")
     if check(cancel is not None and "Press" in actions(cancel), "Cancel offers no press"):
         act(cancel, "Press")

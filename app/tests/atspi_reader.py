@@ -424,7 +424,7 @@ def import_folder_by_keys(app, frame, settings, folder):
     heard = walk_program.focus_heard(then=("Return",), windows=windows,
                                      until=lambda h: bool(windows) and windows[-1] == IMPORT_DIALOG and
                                      a_control(h))
-    check(wait_for(lambda: find(dialog, "table cell", added), 10) is not None,
+    check(wait_for(lambda: find(dialog, "table cell", "Folder " + added), 10) is not None,
           "the folder chosen shows no line in the dialog")
     print("the folder chooser closed: heard %s in %s" % (heard, windows), flush=True)
     check(bool(windows) and windows[-1] == IMPORT_DIALOG and a_control(heard),
@@ -447,7 +447,7 @@ def import_folder_by_keys(app, frame, settings, folder):
     keys("alt+f", "a", "s")
     again = wait_for(lambda: top_window(app, "dialog", IMPORT_DIALOG), 15)
     if check(again is not None, "the dialog did not open again"):
-        check(wait_for(lambda: find(again, "table cell", added), 10) is not None,
+        check(wait_for(lambda: find(again, "table cell", "Folder " + added), 10) is not None,
               "the dialog opened again shows no line of %s" % added)
         keys("Escape")
         wait_for(lambda: None if top_window(app, "dialog", IMPORT_DIALOG) else True, 10)

@@ -12,6 +12,9 @@ its speech server):
      checked, Space again as checked;
   5. a sheet cell: Window > Sheet speaks the table and its first row's time; Down the next row,
      Right the value cell beside the time, with its column's title;
+  6. the automatic import's folder table (File > Automatic import > Setting, two folders): Tab
+     speaks its first row whole, the folder and each switch with its state; Down the second row
+     so; Right along it speaks a cell with its column's title, a switch with its state.
   0. before them, the Navigation tree: Down to the instrument's node speaks it collapsed, Right
      unfolds it, heard "expanded", Right again goes to its first list, heard; Left goes back to
      the node, heard, and Left again folds it, heard "collapsed".
@@ -22,7 +25,7 @@ ARTEFACT_FOLDER/orca-delays.txt, the tree's Down beside the other keys.
 Each line is waited for with a generous limit. What Orca spoke goes to ARTEFACT_FOLDER/orca-spoke.txt.
 Prints FAIL lines and exits 1 when a check fails, 2 when the program is not on the bus.
 
-  orca_speaks.py PID ARTEFACT_FOLDER IMPORT_FOLDER ORCA_DEBUG_FILE ORCA_PID
+  orca_speaks.py PID ARTEFACT_FOLDER IMPORT_FOLDER ORCA_DEBUG_FILE ORCA_PID [SECOND_FOLDER]
 """
 import os
 import re
@@ -258,6 +261,39 @@ def navigation_tree(orca, app):
     orca.heard(r"(%s.*)?collapsed.*" % name, "Left on the expanded instrument")
 
 
+def import_folder_table(orca, folders):
+    """File > Automatic import > Setting: Tab into the folder table speaks its first row whole,
+    Down the second; Right along the second row speaks each cell with its column's title."""
+    orca.set_mark()
+    if alt_and(orca, "f", "Alt+F for the import setting") is None or \
+            orca.heard(r"Open\.\.\.", "Alt+F for the import setting") is None:
+        return
+    keys("a")
+    orca.heard(r"Folder specification\.\.\.", "File > Automatic import")
+    keys("s")
+    orca.heard(r"Automatic import folder setting dialog\.?.*", "File > Automatic import > Setting")
+    orca.set_mark()
+    keys("Tab")
+    # A row read whole: the folder, and each switch with its state.
+    orca.heard(r"Folder %s\." % re.escape(folders[0]), "Tab into the folder table")
+    orca.heard(r"Subfolder not checked\.", "the first folder's row read")
+    orca.set_mark()
+    keys("Down")
+    orca.heard(r"Yes not checked\.", "Down in the folder table")
+    orca.heard(r"Folder %s\." % re.escape(folders[1]), "Down in the folder table")
+    orca.heard(r"Subfolder checked\.", "Down in the folder table")
+    orca.set_mark()
+    keys("Right")
+    orca.heard(r"Yes column header Yes not checked\.", "Right in the folder table")
+    orca.set_mark()
+    keys("Right", "Right")
+    orca.heard(r"Subfolder column header Subfolder checked\.", "Right onto the Subfolder switch")
+    orca.set_mark()
+    keys("Left")
+    orca.heard(r"Folder column header Folder %s\." % re.escape(folders[1]), "Left onto the folder")
+    keys("Escape")
+
+
 def main():
     pid, out, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     orca = Orca(sys.argv[4], int(sys.argv[5]))
@@ -278,8 +314,11 @@ def main():
             if check(graph is not None, "File > Open by Alt+F, O opened no graph window"):
                 # Each step starts where the last left the keyboard: after a failure the rest
                 # would only wait out their limits.
-                for step in (lambda: trace_at_cursor_a(orca, graph), lambda: legend_toggle(orca),
-                             lambda: sheet_cells(orca)):
+                steps = [lambda: trace_at_cursor_a(orca, graph), lambda: legend_toggle(orca),
+                         lambda: sheet_cells(orca)]
+                if len(sys.argv) > 6:
+                    steps.append(lambda: import_folder_table(orca, [folder, sys.argv[6]]))
+                for step in steps:
                     if walk_program.failures:
                         break
                     step()

@@ -36,6 +36,12 @@ export VT_ORCA_SESSION=$work
 rm -rf "$out"
 mkdir -p "$out"
 "$here/xvfb_import_fixture.sh" "$work" "$recgen" OR1 || exit 1
+# A second folder of automatic import, not in use and with its subfolders: the folder table has
+# two rows whose switches differ.
+mkdir -p "$work/in2"
+settings="$work/root/Morvane/Vantrel/DATA/VTConfiguration"
+printf 'Revision=101\r\n[S:Folder]\r\n\tUse=1\r\n\tSubFolder=0\r\n\tPath="%s"\r\n\tConvert=0\r\n[E:Folder]\r\n[S:Folder]\r\n\tUse=0\r\n\tSubFolder=1\r\n\tPath="%s"\r\n\tConvert=0\r\n[E:Folder]\r\n[S:Interval]\r\n\tInterval=1\r\n[E:Interval]\r\n' \
+  "$work/in" "$work/in2" >"$settings"
 home="$work/home"
 mkdir -p "$home/.config/speech-dispatcher/modules" "$home/.local/share" "$home/.cache"
 # The one output module: the generic module runs a command for each utterance, with its text in
@@ -115,7 +121,7 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
   PATH="$work/bin:$PATH" orca --user-prefs "$XDG_DATA_HOME/orca" --debug-file "$out/orca-debug.txt" \
     >"$out/orca-stdout.txt" 2>&1 &
   orca_pid=$!
-  /usr/bin/python3 "$here/orca_speaks.py" $pid "$out" "$work/in" "$out/orca-debug.txt" $orca_pid
+  /usr/bin/python3 "$here/orca_speaks.py" $pid "$out" "$work/in" "$out/orca-debug.txt" $orca_pid "$work/in2"
   rc=$?
   kill -TERM $pid 2>/dev/null
   wait $pid

@@ -530,22 +530,13 @@ void CGVTCursorControlRoot::OnUpdate(int hint, void* data) {
 
 // ---- CursorControlKeyboard ----
 
-CursorControlKeyboard::CursorControlKeyboard(CGVTCursorControlRoot* root) : vt::DialogKeyboard(root) {}
+CursorControlKeyboard::CursorControlKeyboard(CGVTCursorControlRoot* root) : vt::DialogKeyboard(root) {
+  if (CGVTCursorControl* control = Control()) WalkCellsOf(control->m_sheet);
+}
 
 CGVTCursorControl* CursorControlKeyboard::Control() const {
   auto* root = dynamic_cast<CGVTCursorControlRoot*>(root_);
   return root ? root->Control() : nullptr;
-}
-
-std::vector<CGSheetArray*> CursorControlKeyboard::Columns() const {
-  CGVTCursorControl* control = Control();
-  if (!control) return {};
-  return {control->m_lines, control->m_valueA, control->m_valueB, control->m_difference};
-}
-
-bool CursorControlKeyboard::OnTable() const {
-  CGVTCursorControl* control = Control();
-  return control && Focused() && Focused() == control->m_lines && FocusedKind() == StopKind::Cell;
 }
 
 int CursorControlKeyboard::LinesPerRow(const CGSheetArray* column) const {
@@ -553,45 +544,14 @@ int CursorControlKeyboard::LinesPerRow(const CGSheetArray* column) const {
   return control && column && column->GetSheet() == control->m_sheet ? 2 : 1;
 }
 
-CGPrimitive* CursorControlKeyboard::FocusedGadget() const {
-  if (!OnTable()) return vt::DialogKeyboard::FocusedGadget();
-  const std::vector<CGSheetArray*> columns = Columns();
-  return columns[size_t(std::clamp(column_, 0, int(columns.size()) - 1))];
-}
-
 bool CursorControlKeyboard::OnKeyDown(uint32_t vk, bool shift) {
-  if (!OnTable()) return vt::DialogKeyboard::OnKeyDown(vk, shift);
-  const int last = int(Columns().size()) - 1;
-  int to = column_;
-  switch (vk) {
-    case vt::kVkLeft:
-      to = column_ - 1;
-      break;
-    case vt::kVkRight:
-      to = column_ + 1;
-      break;
-    case vt::kVkHome:
-      to = 0;
-      break;
-    case vt::kVkEnd:
-      to = last;
-      break;
-    case vt::kVkSpace:
-      // The table's lines select nothing; a press there would only move its focus line.
-      ShowRingAgain();
-      return true;
-    default:
-      return vt::DialogKeyboard::OnKeyDown(vk, shift);
+  CGVTCursorControl* control = Control();
+  if (vk == vt::kVkSpace && control && Focused() == control->m_sheet && FocusedKind() == StopKind::Table) {
+    // The table's lines select nothing; a press there would only move its focus line.
+    ShowRingAgain();
+    return true;
   }
-  to = std::clamp(to, 0, last);
-  if (to != column_) {
-    // The old ring goes with a redraw of its column; the new one is drawn over the next.
-    CGPrimitive* was = FocusedGadget();
-    column_ = to;
-    if (root_ && was) root_->RedrawPrimitive(was);
-  }
-  ShowRingAgain();
-  return true;
+  return vt::DialogKeyboard::OnKeyDown(vk, shift);
 }
 
 CGVTCursorControlRoot* CreateCursorControlRoot() {

@@ -129,29 +129,20 @@ class CGVTCursorControlRoot : public vt::CGVTDialogRoot {
 };
 
 // The window's keyboard: Tab walks its table and the step buttons of the time boxes, as every
-// dialog's; in the table Up and Down go a channel at a time (its pair of lines is one row), and
-// Left and Right (Home and End) go along the row's cells: the channel, Value A, Value B and Value
-// B-A. The cell reached is ringed and is what a screen reader is told has the focus. Space on the
-// table does nothing (its lines select nothing).
+// dialog's; the table is walked by cells with the one table keyboard (TableKeyboard.h), a channel
+// a row (its pair of lines is one row), along the row's cells: the channel, Value A, Value B and
+// Value B-A. The cell reached is ringed and is what a screen reader is told has the focus. Space
+// on the table does nothing (its lines select nothing).
 class CursorControlKeyboard : public vt::DialogKeyboard {
  public:
   explicit CursorControlKeyboard(CGVTCursorControlRoot* root);
   bool OnKeyDown(uint32_t vk, bool shift) override;
-  // On the table, the column of the cell reached.
-  CGPrimitive* FocusedGadget() const override;
-  // The column of the cell reached: 0 the channel, 1 Value A, 2 Value B, 3 Value B-A.
-  int Column() const { return column_; }
 
  protected:
   int LinesPerRow(const CGSheetArray* column) const override;
 
  private:
   CGVTCursorControl* Control() const;
-  bool OnTable() const;
-  // The table's columns from the left: the channel's header and the three value columns.
-  std::vector<CGSheetArray*> Columns() const;
-
-  int column_ = 0;
 };
 
 // The root with its gadget and its keyboard, 453 x 462.

@@ -38,7 +38,7 @@ void vt::CGVTDialogRoot::OnSetFocus(vt::FocusReason reason) {
   if (!keys || (keys->Focused() && keys->Focused() != m_landedOn)) return;
   using Kind = vt::DialogKeyboard::StopKind;
   const std::vector<vt::DialogKeyboard::Stop> stops = keys->Stops();
-  for (Kind kind : {Kind::Cell, Kind::Button}) {
+  for (Kind kind : {Kind::Table, Kind::Cell, Kind::Button}) {
     const auto stop =
         std::find_if(stops.begin(), stops.end(), [kind](const auto& s) { return s.kind == kind; });
     if (stop == stops.end()) continue;

@@ -95,12 +95,10 @@ void GraphKeyboard::MarkFocus(AccessNode* tree) {
     MarkKey(tree, focused_);
     return;
   }
-  const Cell cell = CellIn(*table);
-  for (AccessNode& child : table->children)
-    if (child.row == cell.row && child.column == cell.column) {
-      child.state |= kAccessFocused;
-      return;
-    }
+  if (const AccessNode* cell = table_.CellNode(*table, table_.CellIn(*table))) {
+    const_cast<AccessNode*>(cell)->state |= kAccessFocused;
+    return;
+  }
   table->state |= kAccessFocused;  // no cell shown there (an empty table)
 }
 
@@ -126,9 +124,7 @@ void GraphKeyboard::Land(const Stop& stop) {
   shown_ = true;
   if (onTable_) {
     // The ring goes round the table's current cell, shown.
-    AccessNode tree;
-    DescribeAccessRoot(root_, &tree);
-    if (const AccessNode* table = FindAccessNode(tree, focused_)) ShowCell(*table, CellIn(*table));
+    ShowCell();
     return;
   }
   if (moved) RedrawRing();
@@ -249,9 +245,7 @@ bool GraphKeyboard::StepPage(int delta) {
     onTable_ = wasOnTable && focused_.owner != 0;
     shown_ = wasShown && focused_.owner != 0;
     if (shown_ && onTable_) {
-      AccessNode tree;
-      DescribeAccessRoot(root_, &tree);
-      if (const AccessNode* table = FindAccessNode(tree, focused_)) ShowCell(*table, CellIn(*table));
+      ShowCell();
       return true;
     }
     if (shown_) {
@@ -358,16 +352,11 @@ void GraphKeyboard::TakeClick(const AccessNode& tree) {
       ring_ = stop.ring;
       onTable_ = stop.role == AccessRole::Table;
       if (!onTable_) return;
-      // The cell clicked becomes the current one. A list's cells share their row's bounds: the
-      // row is taken, the column kept.
+      // The cell clicked becomes the current one.
       const AccessNode* table = FindAccessNode(tree, stop.key);
       if (!table) return;
-      const AccessNode* hit = nullptr;
-      int hits = 0;
-      for (const AccessNode& c : table->children)
-        if (c.row >= 0 && c.column >= 0 && Holds(c.bounds, click_.x, click_.y) && hits++ == 0) hit = &c;
-      if (hit) cells_[stop.key] = Cell{hit->row, hits > 1 ? CurrentCell(stop.key).column : hit->column};
-      RingCell(*table);
+      table_.TakePoint(*table, click_);
+      table_.Ring(*table);
       return;
     }
 }
@@ -386,7 +375,7 @@ void GraphKeyboard::FollowLayout() {
   AccessNode tree;
   DescribeAccessRoot(root_, &tree);
   if (onTable_) {
-    if (const AccessNode* table = FindAccessNode(tree, focused_)) RingCell(*table);
+    if (const AccessNode* table = FindAccessNode(tree, focused_)) table_.Ring(*table);
     return;
   }
   const std::vector<Stop> stops = WalkStopsIn(tree);
@@ -400,7 +389,7 @@ void GraphKeyboard::DrawFocus(DeviceContext* dc) {
   root_->GetAbsoluteRect(&bounds);
   KeptClip keep(dc);
   dc->SelectClipRect(&bounds);
-  const Rect r = IntersectRects(onTable_ ? TableRing() : ring_, bounds);
+  const Rect r = IntersectRects(onTable_ ? table_.RingNow() : ring_, bounds);
   // Inside the stop, clear of the plot's frame and of a tab's bevel.
   if (!r.IsEmpty()) DrawFocusRing(dc, Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
 }
@@ -412,8 +401,7 @@ void GraphKeyboard::Forget(CGPrimitive* gadget) {
     shown_ = false;
     onTable_ = false;
   }
-  std::erase_if(cells_,
-                [gadget](const auto& c) { return c.first.owner == reinterpret_cast<uintptr_t>(gadget); });
+  table_.Forget(gadget);
 }
 
 }  // namespace vt

@@ -13,12 +13,10 @@
 // A ring goes where its stop is drawn now: a view resized or laid out anew (maximised, a legend
 // shown or hidden) takes it along.
 //
-// In a table a current cell takes the keys as in an item view: the arrows move it by a row or a
-// column, Page Up / Page Down by the rows shown, Home / End to the first or last column (of a
-// list: row) and Ctrl+Home / Ctrl+End to the first or last row. The table scrolls to keep it
-// shown and it is ringed (a list's whole row). Moving it leaves the selection alone (the
-// selection is the document's cursors): Space selects its row as a click there does, and
-// Shift+Space stretches the selection to it as a Shift+click does.
+// In a table a current cell takes the keys of the one table keyboard (TableKeyboard.h): as in an
+// item view, scrolled to keep it shown and ringed (a list's whole row). Moving it leaves the
+// selection alone (the selection is the document's cursors): Space selects its row as a click
+// there does, and Shift+Space stretches the selection to it as a Shift+click does.
 //
 // The stops are the nodes a screen reader finds in the view (KeyWalk.h): what the keyboard
 // reaches is what is read, and a key works a stop through the root's own mouse handling at the
@@ -33,10 +31,10 @@
 // there, or on the first stop when the view has no content.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "gadget/KeyWalk.h"
+#include "gadget/sheet/TableKeyboard.h"
 #include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/Geometry.h"
 
@@ -51,13 +49,9 @@ class GraphKeyboard : public KeyWalk {
   // has its expand box as fold, and its expanded state says whether that is unfolded.
   using Stop = KeyWalk::Stop;
   // A table's current cell.
-  struct Cell {
-    int row = 0;
-    int column = 0;
-    friend bool operator==(const Cell&, const Cell&) = default;
-  };
+  using Cell = TableKeyboard::Cell;
 
-  explicit GraphKeyboard(CGRoot* root) : KeyWalk(root) {}
+  explicit GraphKeyboard(CGRoot* root) : KeyWalk(root), table_(root) {}
 
   bool OnKeyDown(uint32_t vk, bool shift) override;
   bool CarryOn(CGPrimitive*, bool) override { return false; }
@@ -81,7 +75,7 @@ class GraphKeyboard : public KeyWalk {
   // the focus went with it.
   void MarkFocus(AccessNode* tree);
   // The current cell of the table with the key (the first cell while none was set).
-  Cell CurrentCell(const AccessKey& table) const;
+  Cell CurrentCell(const AccessKey& table) const { return table_.Current(table); }
 
   // The view took the keyboard focus (keyboard: by a key or a command, when the ring shows), or
   // lost it.
@@ -117,19 +111,13 @@ class GraphKeyboard : public KeyWalk {
   void TakeClick(const AccessNode& tree);
   void TakeClick();
 
-  // GraphKeyboardTable.cpp: the current cell of table, kept inside its rows and columns.
-  Cell CellIn(const AccessNode& table) const;
-  // The keys of a focused table; false for a key it does not take.
+  // GraphKeyboardTable.cpp: the keys of a focused table (the table keyboard's, and Space); false
+  // for a key it does not take.
   bool TableKey(uint32_t vk, bool shift, bool control);
-  // Scrolls the table to show the current cell, then rings it.
-  void ShowCell(const AccessNode& table, const Cell& cell);
-  // Rings the current cell of the focused table as the tree shows it.
-  void RingCell(const AccessNode& table);
+  // Scrolls the focused table to show its current cell, then rings it.
+  void ShowCell();
   // Space on a table: a click on the current row, with Shift held when extend.
   bool SelectRow(bool extend);
-  // The ring moved by the scrolling of the focused table since it was placed, clipped to what
-  // the table shows; empty when the cell is scrolled out of view.
-  Rect TableRing() const;
 
   AccessKey focused_{};
   AccessKey trace_{};  // on the plot: the trace reached (owner 0: none)
@@ -137,7 +125,7 @@ class GraphKeyboard : public KeyWalk {
   bool shown_ = false;
   bool clicked_ = false;  // a click since the last key, at click_
   Point click_{};
-  std::map<AccessKey, Cell> cells_;  // each table's current cell
+  TableKeyboard table_;  // each table's current cell, and the focused table's ring
   // Places the rings where the view draws their stops now, when the view was laid out anew, the
   // focus or the trace moved since they were placed (what the stamp holds).
   void FollowLayout();
@@ -149,10 +137,6 @@ class GraphKeyboard : public KeyWalk {
   RingStamp StampNow() const;
 
   RingStamp stamp_{};
-  // The focused table's ring: the table's scroll position when it was placed, and whether its
-  // cell lies in the column that heads the rows (which does not scroll sideways).
-  Point ringScroll_{};
-  bool ringFixedX_ = false;
   bool onTable_ = false;
   bool arriving_ = false;  // the view has the focus and no stop was there to take it
 };

@@ -11,6 +11,7 @@
 #include "gadget/sheet/CGSheet.h"
 #include "gadget/sheet/CGSheetArray.h"
 #include "gadget/sheet/GSheetRecords.h"
+#include "platform/gui/Desktop.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/FocusRing.h"
 #include "platform/gui/VirtualKeys.h"
@@ -111,6 +112,11 @@ bool DialogKeyboard::StopsOf(const AccessNode& node, const AccessNode* parent, s
     return false;
   }
   if (node.role == AccessRole::Table && IsKindOfClass(gadget, GCLASS(CGSheet))) {
+    // A table walked by cells is one stop, while it has lines.
+    if (walkedByCells_.count(gadget)) {
+      if (node.rowCount > 0 && node.columnCount > 0 && Shown(gadget)) Add(node, gadget, Kind::Table, out);
+      return false;
+    }
     // A column is a stop, on its focus line: its title stands for it in the walk's order (the
     // line header's first, as it lies left of the columns).
     for (const AccessNode& title : node.children)
@@ -155,9 +161,18 @@ int DialogKeyboard::IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget)
   return -1;
 }
 
+CGPrimitive* DialogKeyboard::FocusedGadget() const {
+  return kind_ == StopKind::Table && focused_ ? cellColumn_ : focused_;
+}
+
+TableKeyboard::Cell DialogKeyboard::CurrentCell() const {
+  return kind_ == StopKind::Table && focused_ ? table_.Current(AccessKeyOf(focused_)) : TableKeyboard::Cell{};
+}
+
 Rect DialogKeyboard::FocusRect() const {
   Rect r{};
   if (!focused_) return r;
+  if (kind_ == StopKind::Table) return table_.RingNow();
   if (IsColumn(kind_)) {
     CGSheetArray* column = RingColumn(FocusedGadget(), focused_);
     const int line = column->FocusLine();
@@ -185,7 +200,8 @@ void DialogKeyboard::DrawFocus(DeviceContext* dc) {
   if (!dc || !RingShown() || !Shown(focused_)) return;
   const Rect r = FocusRect();
   // Inside the control, clear of its bevel where there is room.
-  const int inset = (r.Width() > 12 && r.Height() > 12 && !IsColumn(kind_)) ? 2 : 1;
+  const bool cell = IsColumn(kind_) || kind_ == StopKind::Table;
+  const int inset = (r.Width() > 12 && r.Height() > 12 && !cell) ? 2 : 1;
   Rect ring{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
   // A radio group box's title stands on its frame's top line, its mark as tall as the title:
   // the ring goes round the title's words (as a radio button's does), where a ring inside the
@@ -207,8 +223,10 @@ void DialogKeyboard::RedrawFocus() {
 
 CGPrimitive* DialogKeyboard::RingGadget() const {
   if (!focused_) return nullptr;
-  // A tab's ring lies on the strip its set of pages draws; a table's on the column it is told in.
+  // A tab's ring lies on the strip its set of pages draws; a table's on the column it is told in
+  // (a table walked by cells: on the table).
   if (kind_ == StopKind::Tab) return static_cast<CGPrimitive*>(focused_->GetParent());
+  if (kind_ == StopKind::Table) return focused_;
   return IsColumn(kind_) ? RingColumn(FocusedGadget(), focused_) : focused_;
 }
 
@@ -247,6 +265,9 @@ void DialogKeyboard::Land(const Stop& stop) {
     }
     case StopKind::Button:
       if (root_) root_->RedrawPrimitive(focused_);
+      break;
+    case StopKind::Table:
+      ShowCell();
       break;
     case StopKind::Tab: {
       // A tab scrolled out of the strip comes into it, where a press meets it.
@@ -289,6 +310,7 @@ bool DialogKeyboard::Press() {
     Land(Stop{focused_, kind_});
     return true;
   }
+  if (kind_ == StopKind::Table) return PressCell();
   if (kind_ == StopKind::Cell) {
     auto* column = static_cast<CGSheetArray*>(focused_);
     const int per = LinesPerRow(column);
@@ -324,6 +346,7 @@ bool DialogKeyboard::MoveLine(int delta) {
 }
 
 bool DialogKeyboard::OnKeyDown(uint32_t vk, bool shift) {
+  if (vk != kVkTab && vk != kVkSpace && TableKey(vk)) return true;
   switch (vk) {
     case kVkTab:
       return Move(!shift);
@@ -354,7 +377,11 @@ bool DialogKeyboard::OnTypedChar(uint32_t ch) {
 
 bool DialogKeyboard::CarryOn(CGPrimitive* gadget, bool forward) {
   if (!gadget) return false;
-  // The walk goes on from the control whose edit ended, wherever the focus was before.
+  // The walk goes on from the control whose edit ended, wherever the focus was before: a cell's
+  // editor of a table walked by cells, from the table.
+  if (IsKindOfClass(gadget, GCLASS(CGSheetArray)))
+    if (CGSheet* sheet = static_cast<CGSheetArray*>(gadget)->GetSheet(); sheet && walkedByCells_.count(sheet))
+      gadget = sheet;
   const std::vector<Stop> stops = Stops();
   const int at = IndexOf(stops, gadget);
   if (at < 0) return false;
@@ -378,6 +405,16 @@ void DialogKeyboard::OnMousePress(int32_t x, int32_t y) {
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
       focused_ = stop.gadget;
       kind_ = stop.kind;
+      if (kind_ == StopKind::Table && root_) {
+        // The cell clicked becomes the current one.
+        AccessNode tree;
+        DescribeAccessRoot(root_, &tree);
+        if (const AccessNode* table = TableNode(tree)) {
+          table_.TakePoint(*table, Point{x, y});
+          table_.Ring(*table);
+          Follow(*table);
+        }
+      }
       break;
     }
   }
@@ -411,6 +448,88 @@ void DialogKeyboard::Forget(CGPrimitive* gadget) {
     focused_ = nullptr;
     shown_ = false;
   }
+  if (cellColumn_ == gadget) cellColumn_ = nullptr;
+  table_.Forget(gadget);
+  walkedByCells_.erase(gadget);
+}
+
+void DialogKeyboard::WalkCellsOf(const CGSheet* sheet) {
+  if (sheet) walkedByCells_.insert(sheet);
+}
+
+const AccessNode* DialogKeyboard::TableNode(const AccessNode& tree) {
+  if (kind_ != StopKind::Table || !focused_) return nullptr;
+  const AccessNode* table = FindAccessNode(tree, AccessKeyOf(focused_));
+  if (!table || table->role != AccessRole::Table) return nullptr;
+  // The lines a row as the window pairs them, told by any of its columns.
+  for (const AccessNode& title : table->children)
+    if (title.role == AccessRole::ColumnHeader) {
+      auto* column = reinterpret_cast<CGPrimitive*>(title.key.owner);
+      if (column && IsKindOfClass(column, GCLASS(CGSheetArray)))
+        table_.SetLinesPerRow(table->key, LinesPerRow(static_cast<CGSheetArray*>(column)));
+      break;
+    }
+  return table;
+}
+
+void DialogKeyboard::Follow(const AccessNode& table) {
+  const TableKeyboard::Cell cell = table_.CellIn(table);
+  cellColumn_ = nullptr;
+  for (const AccessNode& title : table.children)
+    if (title.role == AccessRole::ColumnHeader && title.column == cell.column) {
+      auto* column = reinterpret_cast<CGPrimitive*>(title.key.owner);
+      if (column && IsKindOfClass(column, GCLASS(CGSheetArray)))
+        cellColumn_ = static_cast<CGSheetArray*>(column);
+    }
+  // The sheet's focus line is the row's first: what the sheet tells focused, and where an
+  // editor of the cell opens.
+  if (CGSheet* sheet = cellColumn_ ? cellColumn_->GetSheet() : nullptr)
+    sheet->m_focusLine = cell.row * table_.LinesPerRow(table.key);
+}
+
+void DialogKeyboard::ShowCell() {
+  if (!root_) return;
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  const AccessNode* table = TableNode(tree);
+  if (!table) return;
+  shown_ = true;
+  Follow(*table);
+  table_.Show(table->key);
+  RedrawFocus();
+}
+
+bool DialogKeyboard::TableKey(uint32_t vk) {
+  if (!root_ || kind_ != StopKind::Table || !focused_) return false;
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  const AccessNode* table = TableNode(tree);
+  if (!table || !table_.Key(*table, vk, CurrentDesktop().IsKeyDown(kVkControl))) return false;
+  ShowCell();
+  return true;
+}
+
+bool DialogKeyboard::PressCell() {
+  ShowCell();
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  const AccessNode* table = TableNode(tree);
+  if (!table) return false;
+  const AccessNode* cell = table_.CellNode(*table, table_.CellIn(*table));
+  if (!cell || !cellColumn_ || (cell->state & kAccessDisabled)) return true;
+  // A cell that edits opens its editor on the focus line, as the walk's field does.
+  if (IsKindOfClass(cellColumn_, GCLASS(CGSKeyGadget))) {
+    cellColumn_->Activate(1);
+    cellColumn_->BeginEdit();
+    return true;
+  }
+  if (!cell->pressable) return true;
+  const Rect shown = table_.ShownBounds(*table, table_.CellIn(*table));
+  if (shown.IsEmpty()) return true;
+  PressAt(shown);
+  // What the click changed stays under the ring (a line selected, a switch flipped).
+  ShowCell();
+  return true;
 }
 
 }  // namespace vt

@@ -15,27 +15,38 @@
 // opens it to the first character typed there, which the editor takes as typed. The walk is the
 // one of KeyWalk.h: it follows the window's accessible tree, first to last, as a screen reader
 // reads it, and wraps; this class says which nodes are the dialog's stops.
+//
+// A window may have a sheet walked as a table instead (WalkCellsOf): the whole table is one
+// stop, whose current cell takes the keys of the one table keyboard (TableKeyboard.h): Up and
+// Down a row, Left and Right (Home and End) along its cells, Page Up / Page Down, Ctrl+Home /
+// Ctrl+End. The cell reached is ringed and is what a screen reader is told has the focus (the
+// sheet's focus line in the cell's column); Space works it as a click on it does (a switch
+// toggles, a button is pressed, a drop-down opens its list, the line header selects its line).
 #pragma once
 #include <vector>
 
+#include <set>
+
 #include "gadget/KeyWalk.h"
+#include "gadget/sheet/TableKeyboard.h"
 #include "platform/gui/Geometry.h"
 
 class CGRoot;
 class CGPrimitive;
 class CGSheetArray;
+class CGSheet;
 
 namespace vt {
 
 class DialogKeyboard : public KeyWalk {
  public:
-  enum class StopKind { Button, Field, Cell, CellField, Tab };
+  enum class StopKind { Button, Field, Cell, CellField, Tab, Table };
   struct Stop {
     CGPrimitive* gadget;
     StopKind kind;
   };
 
-  explicit DialogKeyboard(CGRoot* root) : KeyWalk(root) {}
+  explicit DialogKeyboard(CGRoot* root) : KeyWalk(root), table_(root) {}
 
   bool OnKeyDown(uint32_t vk, bool shift) override;
   // A character typed on a ringed field whose editor is closed opens the editor, as Space does,
@@ -49,9 +60,8 @@ class DialogKeyboard : public KeyWalk {
   void RedrawFocus() override;
   void Forget(CGPrimitive* gadget) override;
   void OnKeyboardHere(bool here) override;
-  // The stop the walk stands on; a window that walks a table's cells by their columns tells the
-  // cell's column instead (its row's header is the stop).
-  CGPrimitive* FocusedGadget() const override { return focused_; }
+  // The stop the walk stands on; on a table walked by cells, the current cell's column.
+  CGPrimitive* FocusedGadget() const override;
 
   // The controls in walk order, as they stand now (hidden and disabled ones left out).
   std::vector<Stop> Stops() const;
@@ -72,6 +82,10 @@ class DialogKeyboard : public KeyWalk {
   // title alone, and only the first Tab would show where it is. A field is ringed without
   // opening its editor, so that Enter and Escape still end the dialog.
   void LandOnArrival() { landOnArrival_ = true; }
+  // The sheet is walked as a table, one stop, by cells (a sheet with no lines is no stop).
+  void WalkCellsOf(const CGSheet* sheet);
+  // On a table walked by cells, its current cell.
+  TableKeyboard::Cell CurrentCell() const;
 
  protected:
   // Push buttons, check boxes and radio buttons (a radio box's choice by its title, then its
@@ -88,6 +102,9 @@ class DialogKeyboard : public KeyWalk {
   // The ring shows again where it stands (a key that moved within the focused stop).
   void ShowRingAgain();
   StopKind FocusedKind() const { return kind_; }
+  // On a table walked by cells: the key of a table key, moving the current cell; false for a key
+  // the table keyboard does not take.
+  bool TableKey(uint32_t vk);
 
  private:
   int IndexOf(const std::vector<Stop>& stops, CGPrimitive* gadget) const;
@@ -95,8 +112,21 @@ class DialogKeyboard : public KeyWalk {
   CGPrimitive* RingGadget() const;
   bool MoveLine(int delta);
   bool StepPage(int delta);
+  // The focused table's node in tree (the lines it pairs set on the table keyboard); null when
+  // the focus is not on a table.
+  const AccessNode* TableNode(const AccessNode& tree);
+  // The column told focused and the sheet's focus line follow the current cell of table.
+  void Follow(const AccessNode& table);
+  // The current cell of the focused table scrolled into view and ringed; the sheet's focus line
+  // and the column told focused follow it.
+  void ShowCell();
+  // Space on a table: the current cell worked as a click on it does.
+  bool PressCell();
 
   CGPrimitive* focused_ = nullptr;
+  CGSheetArray* cellColumn_ = nullptr;  // on a table: the current cell's column
+  TableKeyboard table_;
+  std::set<const CGPrimitive*> walkedByCells_;  // the sheets walked by cells
   StopKind kind_ = StopKind::Button;
   bool shown_ = false;
   bool landOnArrival_ = false;
