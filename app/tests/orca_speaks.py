@@ -223,9 +223,16 @@ def navigation_tree(orca, app):
     name = re.escape(instrument.name.strip())
     # Below the nodes: the tree takes the focus; Home goes to its first node.
     left, top, right, bottom = walk_program.extents(tree)
-    orca.set_mark()
+    # The tree may have the keyboard already (the main window gives it the keyboard as it opens, and
+    # Orca may have spoken it before this step): the click is waited for on the tree itself.
     subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str(bottom - 8), "click", "1"], check=False)
-    if orca.heard(r"Navigation tree\.?", "a click in the Navigation tree") is None:
+
+    def has_keyboard():
+        focused = tree.getState().contains(pyatspi.STATE_FOCUSED) or any(
+            c.getState().contains(pyatspi.STATE_FOCUSED) for c in walk_program.walk(tree))
+        return True if focused else None
+
+    if not check(wait_for(has_keyboard, 30) is not None, "a click in the Navigation tree did not give it the keyboard"):
         return
     # Home on the first node, heard or not (it may stand there already): the walk starts once the
     # tree tells the keyboard there.
