@@ -17,6 +17,7 @@
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
@@ -26,12 +27,24 @@ namespace {
 
 constexpr const char* kBackupMarker = "BACKUPPROCESSING";
 
-// What a copy of a tree leaves out of the entry from (to go into destination): a folder that is
-// the destination itself, which would be copied into itself without end, and at a storage's top
-// its working files (the lock file, a move's intent, an import's temporary copy), which belong to
-// the storage that works with them, never to a copy of it.
+// What a copy of a tree leaves out of the entry from (to go into destination): anything that is
+// not itself a file or a folder inside the tree, a symbolic link above all, which would bring an
+// outside folder's files into the copy (and a FIFO, which would hold the copy's read); a folder
+// that is the destination itself, which would be copied into itself without end; and at a
+// storage's top its working files (the lock file, a move's intent, an import's temporary copy),
+// which belong to the storage that works with them, never to a copy of it.
 bool LeftOutOfCopy(const vt::FolderEntry& entry, const std::string& from, const std::string& destination,
                    bool storageRoot) {
+  switch (vt::FileKindAt(from)) {
+    case vt::FileKind::SymbolicLink:
+    case vt::FileKind::Fifo:
+    case vt::FileKind::Socket:
+    case vt::FileKind::CharacterDevice:
+    case vt::FileKind::BlockDevice:
+      return true;
+    default:
+      break;  // a file, a folder; one gone since the listing or that cannot be looked at fails the copy
+  }
   if (entry.isFolder) return vt::IsSameFileObject(from, destination);
   return storageRoot && CVTDataStorage::IsWorkingFileName(entry.name);
 }

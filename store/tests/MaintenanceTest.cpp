@@ -1254,6 +1254,40 @@ TEST_F(MaintenanceTest, ARestoreKilledAtAnyStepLeavesNothingUnlistedAndARetrySuc
 // import's temporary copy (left by an import that was killed), a move's intent. Check and
 // rebuild take none of them for a stored file, a backup copies none, and a file the rebuild
 // sends to a taken place below TRASH gets the name a move to the deleted data would give it.
+// A backup and its restore take only what lies inside the folder they copy: a symbolic link there
+// (to a folder of the user's own recordings outside, or to one file) is left out, and nothing it
+// leads to comes into the copy; everything that does lie inside comes whole.
+TEST_F(MaintenanceTest, BackupAndRestoreTakeOnlyWhatLiesInsideTheFolder) {
+  OpenRoot();
+  ImportFiles(folder_);
+  const std::map<std::string, std::string> stored = StoredContents(folder_);
+  const std::string outside = Path("outside");
+  ASSERT_TRUE(vt::CreateFolders(outside));
+  ASSERT_TRUE(vt::CopyFile(AnotherRecording(1), outside + "/000001.DAE", true));
+  const auto plantLinks = [&](const std::string& top) {
+    return ::symlink(outside.c_str(), (top + "/FILES/outside").c_str()) == 0 &&
+           ::symlink((outside + "/000001.DAE").c_str(), (top + "/FILES/linked.DAE").c_str()) == 0 &&
+           ::symlink(outside.c_str(), (top + "/outside").c_str()) == 0;
+  };
+  const auto linkedNames = [](const std::string& top) {
+    std::vector<std::string> found;
+    for (const char* name : {"FILES/outside", "FILES/linked.DAE", "outside"})
+      if (vt::NameTaken(vt::JoinPath(top, name))) found.push_back(name);
+    return found;
+  };
+  ASSERT_TRUE(plantLinks(folder_));
+  const std::string backup = Path("backup");
+  ASSERT_EQ(manager_->BackupStorage("Main", backup), STORE_OK);
+  EXPECT_EQ(linkedNames(backup), std::vector<std::string>{});
+  EXPECT_EQ(StoredContents(backup), stored);
+
+  ASSERT_TRUE(plantLinks(backup));
+  ASSERT_EQ(manager_->RestoreBackup(backup, "Restored"), STORE_OK);
+  EXPECT_EQ(linkedNames(FolderOf("Restored")), std::vector<std::string>{});
+  EXPECT_EQ(StoredContents(FolderOf("Restored")), stored);
+  EXPECT_EQ(manager_->CheckStorage("Restored"), STORE_OK);
+}
+
 TEST_F(MaintenanceTest, RebuildNamesTakenTrashPlacesLikeAMoveAndNoOneTakesTheWorkingFiles) {
   OpenRoot();
   ImportFiles(folder_);
