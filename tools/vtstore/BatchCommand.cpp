@@ -6,6 +6,7 @@
 
 #include "platform/base/Guid.h"
 #include "platform/base/TimeEngine.h"
+#include "store/COperationLog.h"
 #include "store/CVTBatchCache.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTDataStorageManager.h"
@@ -111,8 +112,9 @@ int Describe(CVTBatch& batch, const std::vector<std::string>& args, std::string&
     TickTime s, e;
     file->GetTimeBlock(-1, &s, &e);
     out += Format("  file %d: %s, %lld records, %s .. %s, %d block(s) from batch block %d\n", i,
-                  file->GetPath().c_str(), (long long)file->GetFileRecordCount(), TimeText(s).c_str(),
-                  TimeText(e).c_str(), file->GetTimeBlockCount(), batch.GetFileBlockOffset(i));
+                  COperationLog::EscapeForLine(file->GetPath()).c_str(),
+                  (long long)file->GetFileRecordCount(), TimeText(s).c_str(), TimeText(e).c_str(),
+                  file->GetTimeBlockCount(), batch.GetFileBlockOffset(i));
   }
   out += Format("time blocks: %d\n", batch.GetTimeBlockCount());
   for (int b = 0; b < batch.GetTimeBlockCount(); ++b) {

@@ -5,6 +5,9 @@
 //                                    once its group has ended: result code, copy path, file
 //   vtstore files STORAGE            prints the stored files: path and batch GUID
 //
+// Names are printed as the operation log writes them (control characters as "\xHH"): a name made
+// on a card reaches the terminal of whoever lists the storage, and its terminal escapes or line
+// ends would act there or forge lines of the output.
 // (trash, restore and purge: MovesCommand.cpp.) import exits 1 when a file was neither stored nor
 // found stored or deleted already; files exits 1 when the rows cannot be read. Bad arguments exit 2.
 #include "tools/vtstore/ImportCommands.h"
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "store/COperationLog.h"
 #include "store/CVTDataStorage.h"
 
 namespace {
@@ -42,7 +46,8 @@ bool OpenStorage(CVTDataStorageManager& manager, const std::string& name, CVTDat
 int Import(CVTDataStorage& storage, const std::vector<std::string>& files) {
   bool allStored = true;
   storage.ImportFiles(files, [&](const std::string& file, int rc, const std::string& copy) {
-    std::printf("%d\t%s\t%s\n", rc, copy.c_str(), file.c_str());
+    std::printf("%d\t%s\t%s\n", rc, COperationLog::EscapeForLine(copy).c_str(),
+                COperationLog::EscapeForLine(file).c_str());
     std::fflush(stdout);
     if (rc != STORE_OK && rc != STORE_IMPORTED_ALREADY && rc != STORE_IN_TRASH) allStored = false;
   });
@@ -64,7 +69,7 @@ int Files(CVTDataStorage& storage) {
     std::string path, batch;
     table->GetText(0, path);
     table->GetText(1, batch);
-    std::printf("%s\t%s\n", path.c_str(), batch.c_str());
+    std::printf("%s\t%s\n", COperationLog::EscapeForLine(path).c_str(), batch.c_str());
   }
   return 0;
 }

@@ -6,11 +6,13 @@
 //   vtstore restore NAME DIR       the backup in DIR restored as a new storage NAME
 //
 // Each file the operation reaches is printed as it is reached ("check", "index", "trash" or
-// "copy", a tab, the file), and the last line is "result", a tab and the store result. The exit
-// status is 0 only for result 0.
+// "copy", a tab, the file, its control characters written as the operation log writes them), and
+// the last line is "result", a tab and the store result. The exit status is 0 only for result 0.
 #include "tools/vtstore/MaintenanceCommands.h"
 
 #include <cstdio>
+
+#include "store/COperationLog.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ int RunMaintenanceCommand(CVTDataStorageManager& manager, const std::vector<std:
     return 2;
   }
   manager.SetProgress([](const char* step, const std::string& item) {
-    std::printf("%s\t%s\n", step, item.c_str());
+    std::printf("%s\t%s\n", step, COperationLog::EscapeForLine(item).c_str());
     std::fflush(stdout);
   });
   int rc;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <ostream>
 #include <streambuf>
+#include <type_traits>
 
 #include "platform/base/FileSystem.h"
+#include "store/COperationLog.h"
 #include "store/CSearchConditionStore.h"
 #include "store/CVTDataStorage.h"
 #include "store/CVTDataStorageManager.h"
@@ -69,7 +71,9 @@ class FileOutput : public std::streambuf {
   std::FILE* file_;
 };
 
-// Writes the fields of one row, tab-separated.
+// Writes the fields of one row, tab-separated; texts as the operation log writes them, their
+// control characters as "\xHH": a name or a message a recorder wrote would otherwise reach the
+// terminal as escapes, or end the row and forge another.
 class Line {
  public:
   explicit Line(std::ostream& out) : out_(out) {}
@@ -78,7 +82,10 @@ class Line {
   Line& operator<<(const T& value) {
     if (!first_) out_ << '\t';
     first_ = false;
-    out_ << value;
+    if constexpr (std::is_convertible_v<const T&, std::string>)
+      out_ << COperationLog::EscapeForLine(value);
+    else
+      out_ << value;
     return *this;
   }
 
