@@ -82,10 +82,11 @@ void CVantrelApp::OnManagementArea() {
   CloseSearchConditionStore(m_conditionStore);
 
   // The list could not be opened because something other than a lock file stands in the place
-  // of the data root's lock: nothing there was touched, and the user is told which file it is.
-  if (!m_storageManager->IsOpen() && !m_storageManager->GetFileInTheWay().empty())
+  // of the data root's lock: nothing there was touched, and the user is told which file it is and
+  // what stands there.
+  if (!m_storageManager->IsOpen() && !m_storageManager->GetFileInTheWayText().empty())
     DisplayMessage2(GetMainWindow(), kMsgAreaAccessFailed, vt::kMbOk,
-                    m_storageManager->GetFileInTheWay().c_str());
+                    m_storageManager->GetFileInTheWayText().c_str());
 
   {
     CDlgDataAreaManager dialog;

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/FolderHelpers.h"
 #include "store/IndexSchema.h"
@@ -160,7 +162,9 @@ bool CVTDataStorageManager::OpenRootLock() {
   const std::string name = "_VANTRL_DSLIST_" + dataRoot_ + "_MTX_";
   const std::string lockPath = vt::JoinPath(dataRoot_, kStorageListLockFileName);
   fileInTheWay_.clear();
+  fileInTheWayText_.clear();
   if (rootLock_.CreateOnFile(name, lockPath)) return true;
+  const int error = errno;
   // A data root this user cannot write: nothing this program does there can change it, and the
   // threads and programs of this login still exclude each other.
   if (!vt::CanWriteFolder(dataRoot_)) return rootLock_.Create(name);
@@ -169,6 +173,10 @@ bool CVTDataStorageManager::OpenRootLock() {
   // is. A link is never followed, not even to a regular file: the lock's holder writes its
   // marker into the file it locks, and a link may lead to any file of the user's.
   fileInTheWay_ = lockPath;
+  const vt::FileKind kind = vt::FileKindAt(lockPath);
+  fileInTheWayText_ = kind == vt::FileKind::Regular || kind == vt::FileKind::Absent
+                          ? lockPath + " cannot be opened (" + std::strerror(error) + ")"
+                          : vt::InTheWayText(lockPath, kind);
   return false;
 }
 

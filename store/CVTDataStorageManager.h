@@ -131,6 +131,10 @@ class CVTDataStorageManager {
   // The file that kept the last Open from taking the data root's lock (something other than a
   // regular file in the lock file's place on a root that can be written); empty otherwise.
   const std::string& GetFileInTheWay() const { return fileInTheWay_; }
+  // That file in words, for the user: what stands there, as for a database's file in the way
+  // ("<path> is a FIFO, not a regular file: remove it"), or, where a regular file stands there,
+  // the path and why it could not be opened; empty when no file kept the last Open from the lock.
+  const std::string& GetFileInTheWayText() const { return fileInTheWayText_; }
   // The busy time-out of the list connection and of the storages the manager opens, and the
   // wait for the data root's lock; set before Open (tests shorten them).
   void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
@@ -192,6 +196,7 @@ class CVTDataStorageManager {
   std::string dbmsName_;
   std::string dataRoot_;
   std::string fileInTheWay_;
+  std::string fileInTheWayText_;
   vt::NamedMutex rootLock_;  // on the data root's lock file; taken by Open, rebuild, create, delete
   int busyTimeoutMs_;
   uint32_t rootLockTimeoutMs_ = kDefaultRootLockTimeoutMs;

@@ -35,6 +35,7 @@
 #include "msgdesk/Msgdesk.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/RegularFile.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/StringTable.h"
@@ -521,7 +522,9 @@ TEST_F(StorageDialogsTest, AStartOnARootWhoseLockIsNoFileNamesItAndWritesNothing
   ASSERT_TRUE(vt::PumpUntil([&] { return shown; }, 30000));
   EXPECT_EQ(Keys(boxes), std::vector<int>{10216});
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_NE(boxes.Boxes()[0].request.text.find(lock), std::string::npos) << boxes.Boxes()[0].request.text;
+  EXPECT_NE(boxes.Boxes()[0].request.text.find(vt::InTheWayText(lock, vt::FileKind::Folder)),
+            std::string::npos)
+      << boxes.Boxes()[0].request.text;
   EXPECT_EQ(app_->m_workerStorage, nullptr);
   std::vector<vt::FolderEntry> entries;
   ASSERT_TRUE(vt::ListFolder(DataRoot(), entries));

@@ -23,6 +23,7 @@
 
 #include "StoreTestSupport.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/RegularFile.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTDataStorageManager.h"
 #include "store/FolderHelpers.h"
@@ -363,7 +364,8 @@ TEST_F(StorageListUnderContentionTest, CreatesThatFillTheDiskLeaveNothingBehind)
 TEST_F(StorageListUnderContentionTest, ALockThatIsNoFileKeepsEveryLoginOffAWritableRoot) {
   // Whatever stands in the lock file's place on a root that can be written, two logins creating
   // storages at once must not go on with locks of their own: neither writes the root, and the
-  // user is told which file is in the way. A link is not followed even to a regular file.
+  // user is told which file is in the way and what stands there, in the words a database's file in
+  // the way is told with. A link is not followed even to a regular file.
   const auto folder = [](const std::string& p) { ASSERT_TRUE(vt::CreateFolder(p)); };
   const auto fifo = [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
   const auto toLockFile = [](const std::string& p) {
@@ -374,10 +376,11 @@ TEST_F(StorageListUnderContentionTest, ALockThatIsNoFileKeepsEveryLoginOffAWrita
   const struct {
     const char* name;
     std::function<void(const std::string&)> plant;
-  } cases[] = {{"folder", folder},
-               {"FIFO", fifo},
-               {"link to a regular file in the root", toLockFile},
-               {"link leading nowhere", nowhere}};
+    vt::FileKind kind;  // what is told to stand there
+  } cases[] = {{"folder", folder, vt::FileKind::Folder},
+               {"FIFO", fifo, vt::FileKind::Fifo},
+               {"link to a regular file in the root", toLockFile, vt::FileKind::SymbolicLink},
+               {"link leading nowhere", nowhere, vt::FileKind::SymbolicLink}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -402,6 +405,7 @@ TEST_F(StorageListUnderContentionTest, ALockThatIsNoFileKeepsEveryLoginOffAWrita
     CVTDataStorageManager manager;
     EXPECT_EQ(manager.Open(root), STORE_FAILED);
     EXPECT_EQ(manager.GetFileInTheWay(), lock);
+    EXPECT_EQ(manager.GetFileInTheWayText(), vt::InTheWayText(lock, c.kind));
     EXPECT_EQ(manager.CreateStorage("C"), STORE_NOT_OPEN);
     // Nothing was made, and what stands there is as it was.
     std::vector<vt::FolderEntry> after;

@@ -143,7 +143,10 @@ int main(int argc, char** argv) {
   CVTDataStorageManager manager;
   std::string root = vt::JoinPath(vt::ProgramRoot(), "Morvane/Vantrel/DATA");
   if (int rc = manager.Open(root); rc != STORE_OK) {
-    std::fprintf(stderr, "vtstore: cannot open the data root %s (result %d)\n", root.c_str(), rc);
+    // What stands in the place of the root's lock file is named, as a database's file in the way is.
+    const std::string& inTheWay = manager.GetFileInTheWayText();
+    std::fprintf(stderr, "vtstore: cannot open the data root %s (result %d)%s%s\n", root.c_str(), rc,
+                 inTheWay.empty() ? "" : ": ", inTheWay.c_str());
     TellRefusedDatabaseFiles();
     return 1;
   }
