@@ -138,6 +138,13 @@ bool CVantrelApp::InitInstance() {
     vt::Application::Quit(0);
   });
 
+  // Without a folder of the user's own for the data the program makes nothing and says why: not
+  // even the folder of its instance lock, which a home that cannot hold the data may send to /tmp.
+  if (vt::ProgramRoot().empty()) {
+    TellNoProgramRoot();
+    return false;
+  }
+
   // One instance: a second start asks the first to come to the front and ends.
   const std::string title = vt::LoadString(IDS_APP_TITLE);
   m_singleInstance = std::make_unique<vt::SingleInstance>();
@@ -151,14 +158,6 @@ bool CVantrelApp::InitInstance() {
   }
   if (claim != vt::SingleInstance::Outcome::First) return false;
   StartStep("single instance");
-  // Without a folder of the user's own for the data the program makes nothing and says why.
-  if (vt::ProgramRoot().empty()) {
-    const std::string text = "Vantrel cannot start: " + vt::NoProgramRootText();
-    std::fprintf(stderr, "%s\n", text.c_str());
-    vt::MessageBox(0, text, vt::LoadString(IDS_APP_TITLE), vt::kMbOk | vt::kMbIconError);
-    m_exitCode = 1;
-    return false;
-  }
 
   // Nothing below shows anything until the main window is made: what it needs from the system is
   // loaded meanwhile, and its pictures are drawn.
@@ -310,6 +309,13 @@ int CVantrelApp::ExitInstance() {
   return m_exitCode;
 }
 
+void CVantrelApp::TellNoProgramRoot() {
+  const std::string text = "Vantrel cannot start: " + vt::NoProgramRootText();
+  std::fprintf(stderr, "%s\n", text.c_str());
+  vt::MessageBox(0, text, vt::LoadString(IDS_APP_TITLE), vt::kMbOk | vt::kMbIconError);
+  m_exitCode = 1;
+}
+
 void CVantrelApp::TellStartFailure(int error) {
   // Without the folder of its instance lock the program cannot tell whether it runs already: it
   // does not start, and says so, where a start from a desktop shows it and where a shell or a
@@ -317,6 +323,11 @@ void CVantrelApp::TellStartFailure(int error) {
   std::string folder, instead;
   const bool usable = vt::UserInstanceFolder(&folder, &instead);
   if (!usable) error = errno;
+  // No folder was tried: there is no program root (one gone since the start looked).
+  if (!usable && folder.empty()) {
+    TellNoProgramRoot();
+    return;
+  }
   // What the user can do is said with it: a folder of the user's own that can be written ends it.
   const std::string text = vt::FillPlaceholders(
       usable            ? "Vantrel cannot start: the lock in its runtime folder %1 cannot be made (%2). %4"

@@ -259,6 +259,9 @@ class CVantrelApp : public vt::GraphWindowHost {
   // A start that cannot claim its runtime folder: tells the user why (error: the system's error
   // of the claim) and makes the exit code 1.
   void TellStartFailure(int error);
+  // A start without a program root (no folder of the user's own for the data): tells the user
+  // why and what to set, and makes the exit code 1.
+  void TellNoProgramRoot();
 
   bool StorageNeedsAttention() const;
   // Tells in one box every file that stands, not a regular file, where a database of the storages

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,28 +311,58 @@ TEST_F(AppLifecycleTest, AStartWithoutItsInstanceFolderSaysWhyAndFails) {
 }
 
 // A start without VANTREL_ROOT whose home is no folder of the user's own (here one every user may
-// write in, as /tmp is) makes no data root there: it is refused with a box that says to set
-// VANTREL_ROOT, and the home stays empty.
+// write in, as /tmp is), or whose XDG_DATA_HOME is none, or a user without a home at all, makes no
+// data root anywhere, nor the folder of its instance lock (which such a home may send to /tmp): it
+// is refused with a box that names what was looked at and says to set VANTREL_ROOT, and every
+// place stays empty.
 TEST_F(AppLifecycleTest, AStartWhoseHomeCannotHoldTheDataIsRefusedAndMakesNothing) {
   vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
-  vt_test::ScopedEnv noXdg("XDG_DATA_HOME", std::nullopt);
-  const std::string shared = root_ + "/shared";
-  ASSERT_TRUE(vt::CreateFolders(shared));
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  vt_test::ScopedEnv home("HOME", shared);
-  ASSERT_TRUE(vt::CreateFolders(root_ + "/home"));
-  vt::SetPasswordHomeForTest(root_ + "/home");  // the instance lock's
-  vt::MessageBoxCapture boxes;
-  auto app = std::make_unique<CVantrelApp>(RecordingFactory());
-  EXPECT_FALSE(app->InitInstance());
-  EXPECT_EQ(app->ExitInstance(), 1);
-  app.reset();
+  const std::string shared = root_ + "/shared", home = root_ + "/home", tmp = root_ + "/tmp";
+  const std::string file = root_ + "/file";
+  ASSERT_TRUE(vt::WriteFileAtomic(file, "not a folder"));
+  struct Case {
+    const char* what;
+    std::optional<std::string> home, dataHome;  // HOME, XDG_DATA_HOME (nullopt: unset)
+    std::string passwordHome;                   // "": the password database does not list the user
+  };
+  const Case cases[] = {
+      {"HOME every user's, the listed home usable", shared, std::nullopt, home},
+      {"HOME unset, the listed home unusable", std::nullopt, std::nullopt, file + "/home"},
+      {"HOME every user's, the listed home unusable", shared, std::nullopt, file + "/home"},
+      {"HOME unset, the user not listed", std::nullopt, std::nullopt, ""},
+      {"XDG_DATA_HOME every user's", home, shared, home},
+      {"XDG_DATA_HOME every user's, the user not listed", home, shared + "/share", ""},
+  };
+  vt_test::ScopedEnv noSession("XDG_RUNTIME_DIR", std::nullopt);
+  vt::SetLoginRuntimeBase(root_ + "/no-logins");
+  vt::SetRuntimeFolderFallbackBase(tmp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& place : {shared, home, tmp}) {
+      ASSERT_TRUE(vt::RemoveTree(place) || !vt::PathExists(place));
+      ASSERT_TRUE(vt::CreateFolders(place));
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    vt_test::ScopedEnv homeVariable("HOME", c.home), dataHome("XDG_DATA_HOME", c.dataHome);
+    vt::SetPasswordHomeForTest(c.passwordHome);
+    vt::MessageBoxCapture boxes;
+    auto app = std::make_unique<CVantrelApp>(RecordingFactory());
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_EQ(app->ExitInstance(), 1);
+    app.reset();
+    const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: " + vt::NoProgramRootText());
+    EXPECT_NE(shown[0].request.text.find("VANTREL_ROOT to a folder"), std::string::npos);
+    for (const std::string& place : {shared, home, tmp}) {
+      std::vector<vt::FolderEntry> made;
+      ASSERT_TRUE(vt::ListFolder(place, made));
+      EXPECT_TRUE(made.empty()) << place << " holds " << made.front().name;
+    }
+  }
   vt::SetPasswordHomeForTest(std::nullopt);
-  const std::vector<vt::MessageBoxCapture::Shown> shown = boxes.Boxes();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].request.text, "Vantrel cannot start: " + vt::NoProgramRootText());
-  EXPECT_NE(shown[0].request.text.find("VANTREL_ROOT"), std::string::npos);
-  EXPECT_FALSE(vt::PathExists(shared + "/.local"));
+  vt::SetLoginRuntimeBase("");
+  vt::SetRuntimeFolderFallbackBase("");
 }
 
 // A user whose home cannot hold the instance folder, and who has no place of its own instead (no

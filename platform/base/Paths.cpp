@@ -32,6 +32,14 @@ struct HomeLook {
   int error = 0;          // 0: a folder of this user's own that no other user may write in
 };
 
+// 0 when the status is of a folder of this user's own that no other user may write in, else why
+// not (ENOTDIR, EPERM).
+static int OwnFolderError(const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH) != 0) return EPERM;
+  return 0;
+}
+
 // A session without a login's variables (a service manager's unit, env -i) has no $HOME: its home is
 // the one the password database names, as the instance lock's is. Only a folder of this user's own
 // that others cannot write in holds the data: never /tmp (which a boot empties, and every user
@@ -49,11 +57,44 @@ static HomeLook LookAtHome() {
     look.error = ENOENT;
   else if (pointed::Stat(look.path.c_str(), &st) != 0)
     look.error = errno;
-  else if (!S_ISDIR(st.st_mode))
-    look.error = ENOTDIR;
-  else if (st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH) != 0)
-    look.error = EPERM;
+  else
+    look.error = OwnFolderError(st);
   return look;
+}
+
+// The folder an XDG variable names, and whether it may hold the program's files.
+struct XdgLook {
+  std::string path;    // the variable's absolute path without a trailing '/' ("": unset or relative)
+  std::string looked;  // the folder judged: the one named, else the nearest one above it that is there
+  int error = 0;       // 0: a folder of this user's own that no other user may write in
+};
+
+// An XDG variable names the folder itself, and a session may name it before anything made it: the
+// home's rules hold for it, or, while it is not there, for the nearest folder above it that is,
+// where the program would make it. So /tmp, a folder every user may write in, never holds the
+// program's files, and a program run by one user with another user's variables (root with a
+// user's session) makes nothing in that user's folders. A relative path is ignored, as XDG says.
+static XdgLook LookAtXdgFolder(const char* variable) {
+  XdgLook look;
+  const char* value = std::getenv(variable);
+  if (!value || *value != '/') return look;
+  look.path = look.looked = WithoutTrailingSlash(value);
+  struct stat st {};
+  while (pointed::Stat(look.looked.c_str(), &st) != 0) {
+    if (errno != ENOENT || look.looked == "/") {
+      look.error = errno;
+      return look;
+    }
+    look.looked = std::string(ParentPath(look.looked));
+  }
+  look.error = OwnFolderError(st);
+  return look;
+}
+
+std::optional<std::string> XdgFolder(const char* variable) {
+  const XdgLook look = LookAtXdgFolder(variable);
+  if (look.path.empty()) return std::nullopt;
+  return look.error == 0 ? look.path : std::string();
 }
 
 std::string UserHome() {
@@ -63,22 +104,32 @@ std::string UserHome() {
 
 std::string ProgramRoot() {
   if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return WithoutTrailingSlash(root);
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return WithoutTrailingSlash(xdg);
+  if (std::optional<std::string> xdg = XdgFolder("XDG_DATA_HOME")) return *xdg;
   const std::string home = UserHome();
   return home.empty() ? home : home + "/.local/share";
 }
 
+// What is wrong with a folder looked at, after its name, for NoProgramRootText.
+static std::string WhatIsWrong(int error) {
+  return error == EPERM    ? " is not a folder of this user's own that only this user may write in"
+         : error == ENOENT ? " does not exist"
+                           : std::string(" cannot be used (") + std::strerror(error) + ")";
+}
+
 std::string NoProgramRootText() {
-  const HomeLook home = LookAtHome();
-  std::string why =
-      home.fromHome ? "the home folder " + home.path + " (HOME)"
-      : home.path.empty()
-          ? std::string("HOME is not set, and the password database names no home for this user")
-          : "HOME is not set, and the home the password database names, " + home.path + ",";
-  if (!home.path.empty())
-    why += home.error == EPERM    ? " is not a folder of this user's own that only this user may write in"
-           : home.error == ENOENT ? " does not exist"
-                                  : std::string(" cannot be used (") + std::strerror(home.error) + ")";
+  std::string why;
+  if (const XdgLook data = LookAtXdgFolder("XDG_DATA_HOME"); !data.path.empty()) {
+    why = "the folder XDG_DATA_HOME names, " + data.path +
+          (data.looked == data.path ? "," : ", would be made in " + data.looked + ", which") +
+          WhatIsWrong(data.error);
+  } else {
+    const HomeLook home = LookAtHome();
+    why = home.fromHome ? "the home folder " + home.path + " (HOME)"
+          : home.path.empty()
+              ? std::string("HOME is not set, and the password database names no home for this user")
+              : "HOME is not set, and the home the password database names, " + home.path + ",";
+    if (!home.path.empty()) why += WhatIsWrong(home.error);
+  }
   return "no folder can hold the data: " + why +
          ". Set VANTREL_ROOT to a folder of yours that can be written, and start again.";
 }
@@ -142,9 +193,9 @@ static std::string g_userRunBase = "/run/user";
 
 // The user's own folder below a program root, which no other user's folder in /tmp can take.
 static bool FolderBelowProgramRoot(std::string* dir, const std::string& root = ProgramRoot()) {
-  // No root (no home that can hold one): nothing is made anywhere else.
+  // No root (no home that can hold one): nothing is made anywhere else, and no folder was tried.
   if (root.empty()) {
-    *dir = "$VANTREL_ROOT/Morvane/Vantrel/.instance-" + std::to_string(::geteuid());
+    dir->clear();
     errno = ENOENT;
     return false;
   }

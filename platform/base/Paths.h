@@ -8,6 +8,7 @@
 #pragma once
 #include <climits>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,18 @@ constexpr std::size_t kMaxSystemPath = PATH_MAX;
 
 // $VANTREL_ROOT, else $XDG_DATA_HOME, else .local/share in the home (no trailing '/'): $HOME, else
 // (HOME unset or empty) the home the password database names. Only a home folder of this user's
-// own that no other user may write in holds it: "" when there is none (NoProgramRootText says
-// why), and the program makes nothing, never a root in /tmp or in another user's folder.
+// own that no other user may write in holds it, and XDG_DATA_HOME only when it is such a folder
+// (or, not made yet, lies in one): "" when there is none (NoProgramRootText says why), and the
+// program makes nothing, never a root in /tmp or in another user's folder.
 std::string ProgramRoot();
 // The user's home, where the program's own files go below: $HOME, else the password database's,
 // and only a folder of this user's own that no other user may write in ("" when there is none).
 std::string UserHome();
+// The folder an XDG base-directory variable names (XDG_DATA_HOME, XDG_CONFIG_HOME), without a
+// trailing '/', held to the home's rules: only a folder of this user's own that no other user may
+// write in, or, not made yet, one to be made in such a folder; "" when it is refused (/tmp,
+// another user's folder), nullopt when the variable is unset or not an absolute path.
+std::optional<std::string> XdgFolder(const char* variable);
 // Why ProgramRoot() is "", for the user: the home looked at and what is wrong with it, and that
 // VANTREL_ROOT names a folder for the data instead.
 std::string NoProgramRootText();
@@ -44,8 +51,9 @@ bool UserRuntimeFolder(std::string* dir);
 // runtime folder /run/user/<uid> where that is the user's own with mode 0700, else
 // InstanceFallbackFolder().
 // False when none can be made or is this user's own: dir then names the folder in the home (or
-// below $VANTREL_ROOT) and errno its failure, and triedInstead (when given) the last place tried
-// instead of the home (empty when none was).
+// below the program root; empty when there is no program root, and so no folder was tried) and
+// errno its failure, and triedInstead (when given) the last place tried instead of the home (empty
+// when none was).
 bool UserInstanceFolder(std::string* dir, std::string* triedInstead = nullptr);
 // The last place UserInstanceFolder tries: /tmp/vantrel-instance-<uid>, a folder this user made
 // with mode 0700, never a link and never another user's.

@@ -33,54 +33,86 @@ TEST(Paths, ProgramRootFallsBackFromVantrelRootToXdgToHome) {
   EnvGuard a("VANTREL_ROOT"), b("XDG_DATA_HOME"), c("HOME");
   vt_test::TempFolder home;
   setenv("VANTREL_ROOT", "/r/root/", 1);
-  setenv("XDG_DATA_HOME", "/x/data", 1);
+  setenv("XDG_DATA_HOME", (home.path() + "/data/").c_str(), 1);
   setenv("HOME", (home.path() + "/").c_str(), 1);
   EXPECT_EQ(vt::ProgramRoot(), "/r/root");
   unsetenv("VANTREL_ROOT");
-  EXPECT_EQ(vt::ProgramRoot(), "/x/data");
+  EXPECT_EQ(vt::ProgramRoot(), home.path() + "/data");
   setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as XDG says
   EXPECT_EQ(vt::ProgramRoot(), home.path() + "/.local/share");
 }
 
 // A process started without a login's variables (a service manager's unit, env -i) has no HOME: the
 // data root goes below the home the password database names, never into /tmp. Only a home folder of
-// the user's own that nobody else may write in holds it; else there is no root, nothing is made,
-// and the words for the user name VANTREL_ROOT.
+// the user's own that nobody else may write in holds it, and XDG_DATA_HOME only under the same rules
+// (for the nearest folder that is there while it is not made yet); else there is no root, nothing
+// is made, and the words for the user name VANTREL_ROOT and the folder looked at. Without a root
+// the instance folder below it is neither made nor named.
 TEST(Paths, WithoutAHomeOfItsOwnTheProgramHasNoRoot) {
-  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt), noXdg("XDG_DATA_HOME", std::nullopt);
+  vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt);
   vt_test::TempFolder own;
   const std::string others = own / "others";
   ASSERT_TRUE(vt::CreateFolder(others));
   // Only a privileged test can give a folder to another user.
   const bool given = ::geteuid() == 0 && ::chown(others.c_str(), 65534, 65534) == 0;
+  const std::string shared = own / "shared";  // as /tmp is: every user may write in it
+  ASSERT_TRUE(vt::CreateFolder(shared));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
   struct Case {
     const char* what;
     std::optional<std::string> home;          // HOME (nullopt: unset)
     std::optional<std::string> passwordHome;  // the password database's ("": none)
+    std::optional<std::string> dataHome;      // XDG_DATA_HOME (nullopt: unset)
     std::string root;                         // "" for none
   };
   const std::vector<Case> cases = {
-      {"HOME unset", std::nullopt, own.path(), own.path() + "/.local/share"},
-      {"HOME empty", "", own.path(), own.path() + "/.local/share"},
-      {"HOME set", own.path(), "", own.path() + "/.local/share"},
-      {"HOME unset and no home listed", std::nullopt, "", ""},
-      {"HOME unset and the listed home missing", std::nullopt, own / "gone", ""},
-      {"HOME unset and the listed home a file", std::nullopt, own / "file", ""},
-      {"HOME in /tmp", "/tmp", own.path(), ""},
-      {"HOME unset and /tmp listed", std::nullopt, "/tmp", ""},
-      {"HOME another user's", given ? others : "/tmp", own.path(), ""},
+      {"HOME unset", std::nullopt, own.path(), std::nullopt, own.path() + "/.local/share"},
+      {"HOME empty", "", own.path(), std::nullopt, own.path() + "/.local/share"},
+      {"HOME set", own.path(), "", std::nullopt, own.path() + "/.local/share"},
+      {"HOME unset and no home listed", std::nullopt, "", std::nullopt, ""},
+      {"HOME unset and the listed home missing", std::nullopt, own / "gone", std::nullopt, ""},
+      {"HOME unset and the listed home a file", std::nullopt, own / "file", std::nullopt, ""},
+      {"HOME in /tmp", "/tmp", own.path(), std::nullopt, ""},
+      {"HOME unset and /tmp listed", std::nullopt, "/tmp", std::nullopt, ""},
+      {"HOME another user's", given ? others : "/tmp", own.path(), std::nullopt, ""},
+      {"XDG_DATA_HOME the user's own", "/tmp", "", own.path(), own.path()},
+      {"XDG_DATA_HOME not made yet in the user's own", std::nullopt, "", own / "data/share",
+       own / "data/share"},
+      {"XDG_DATA_HOME /tmp", std::nullopt, "", "/tmp", ""},
+      {"XDG_DATA_HOME /tmp with a home of the user's own", own.path(), own.path(), "/tmp", ""},
+      {"XDG_DATA_HOME one every user may write in", own.path(), "", shared, ""},
+      {"XDG_DATA_HOME not made yet where every user may write", std::nullopt, "", shared + "/a/b", ""},
+      {"XDG_DATA_HOME below a file", own.path(), "", own / "file/share", ""},
+      {"XDG_DATA_HOME another user's", own.path(), "", given ? others : "/tmp", ""},
+      {"XDG_DATA_HOME not made yet in another user's", own.path(), "",
+       (given ? others : shared) + "/.local/share", ""},
+      {"XDG_DATA_HOME relative", std::nullopt, own.path(), "share", own.path() + "/.local/share"},
   };
   ASSERT_TRUE(vt::WriteFileAtomic(own / "file", "not a folder"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    vt_test::ScopedEnv home("HOME", c.home);
+    vt_test::ScopedEnv home("HOME", c.home), dataHome("XDG_DATA_HOME", c.dataHome);
     vt::SetPasswordHomeForTest(c.passwordHome);
     EXPECT_EQ(vt::ProgramRoot(), c.root);
     if (c.root.empty()) {
-      EXPECT_NE(vt::NoProgramRootText().find("VANTREL_ROOT"), std::string::npos);
+      const std::string text = vt::NoProgramRootText();
+      EXPECT_NE(text.find("VANTREL_ROOT"), std::string::npos) << text;
+      if (c.dataHome) {
+        EXPECT_NE(text.find("XDG_DATA_HOME names, " + *c.dataHome), std::string::npos) << text;
+      }
+      // A user the password database does not list keeps the instance folder below the root.
+      if (c.passwordHome && c.passwordHome->empty()) {
+        std::string dir = "unchanged";
+        EXPECT_FALSE(vt::UserInstanceFolder(&dir));
+        EXPECT_EQ(dir, "");
+      }
     }
   }
   vt::SetPasswordHomeForTest(std::nullopt);
+  // Looking made nothing.
+  EXPECT_FALSE(vt::PathExists(own / "data"));
+  EXPECT_FALSE(vt::PathExists(shared + "/a"));
+  EXPECT_FALSE(vt::PathExists(others + "/.local"));
 }
 
 TEST(Paths, ComponentHelpers) {

@@ -33,7 +33,9 @@ QString Key(std::string_view section, std::string_view entry) {
 
 std::string ConfigBase() {
   if (const char* root = std::getenv("VANTREL_ROOT"); root && *root) return std::string(root) + "/config";
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+  // XDG_CONFIG_HOME by the home's rules too: one that is not the user's own keeps the profile for
+  // the run only.
+  if (std::optional<std::string> xdg = XdgFolder("XDG_CONFIG_HOME")) return *xdg;
   // The home the data root goes below, by the same rule: never /tmp, never another user's folder.
   const std::string home = UserHome();
   return home.empty() ? home : home + "/.config";

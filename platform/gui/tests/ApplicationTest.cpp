@@ -295,8 +295,9 @@ TEST(ProfileTest, ValuesLiveUnderTheProgramsGroupInTheRootsConfigFolder) {
 }
 
 // Without HOME (a service manager's unit, env -i) the profile goes below the home the password
-// database names, as the data root does; where no home of the user's own can hold it, the values
-// live for the run only and nothing is written, never into /tmp.
+// database names, as the data root does; where no home of the user's own can hold it, or
+// XDG_CONFIG_HOME names no folder of the user's own, the values live for the run only and nothing is
+// written, never into /tmp.
 TEST(ProfileTest, WithoutHomeTheProfileFollowsTheDataRootsHomeAndNeverGoesToTmp) {
   vt_test::TempFolder own;
   vt_test::ScopedEnv noRoot("VANTREL_ROOT", std::nullopt), noXdg("XDG_CONFIG_HOME", std::nullopt),
@@ -317,6 +318,15 @@ TEST(ProfileTest, WithoutHomeTheProfileFollowsTheDataRootsHomeAndNeverGoesToTmp)
   }
   EXPECT_FALSE(vt::PathExists(listed + "/.config"));
   vt::SetPasswordHomeForTest(std::nullopt);
+
+  // XDG_CONFIG_HOME by the same rules: one every user may write in, made yet or not, holds nothing,
+  // and one of the user's own holds the profile.
+  for (const std::string& config : {listed, listed + "/config"}) {
+    vt_test::ScopedEnv xdg("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(vt::Profile::FilePath(), "") << config;
+  }
+  vt_test::ScopedEnv xdg("XDG_CONFIG_HOME", own / "config");
+  EXPECT_EQ(vt::Profile::FilePath(), own / "config/Morvane/Vantrel.ini");
 }
 
 TEST(ProfileTest, AProfileThatCannotBeReadOrLockedHoldsNothingUp) {
