@@ -96,8 +96,9 @@ class CRDBConnection {
   // nothing was written on the connection between them.
   virtual int64_t GetTotalChanges() { return -1; }
   // The system's error (errno) behind this connection's last failed call, where the file system
-  // failed it (a full disk: ENOSPC, a read-only file system, an I/O error); 0 when that failure
-  // had no such reason or none failed yet. A later call that succeeds leaves it, so that an owner
+  // failed it (a full disk: ENOSPC, a read-only file system: EROFS, an I/O error) or another
+  // process held the database past the busy time-out (EBUSY); 0 when that failure had no such
+  // reason or none failed yet. A later call that succeeds leaves it, so that an owner
   // who rolls back after a failure still reads why it failed.
   virtual int GetSystemError() { return 0; }
   // Forgets the error GetSystemError keeps, so that an owner who asks after a step hears of a

@@ -49,6 +49,17 @@ int SystemErrorOf(sqlite3* handle, int engineResult) {
   switch (engineResult & 0xFF) {
     case SQLITE_FULL:
       return ENOSPC;
+    // The engine opens a file it cannot open for writing read-only, and says only "read-only" at
+    // the first write: why is the error of that open (a file system mounted read-only, a file
+    // not this user's to write).
+    case SQLITE_READONLY:
+      if (const char* file = sqlite3_db_filename(handle, "main"); file && *file)
+        return vtstore::ReadOnlyOpenError(file);
+      return 0;
+    // Another connection, in this process or another, holds the database for longer than the busy
+    // time-out.
+    case SQLITE_BUSY:
+      return EBUSY;
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
       if (const int kept = sqlite3_system_errno(handle); kept != 0) return kept;

@@ -120,31 +120,36 @@ class CVTImportList {
 
   // Bookings by copy path (status, copy path) that could not be made, kept for the next session;
   // false when they could not be kept (the path of a list never opened is not known), with the
-  // system's error behind it in OweSystemError (0: none known). A settle running meanwhile in
-  // another process makes them or keeps them owed.
+  // system's error behind it in OweSystemError (0: none known; EWOULDBLOCK: another process held
+  // the owed file's lock for as long as the list's busy time-out). A settle running meanwhile in
+  // another process makes them or keeps them owed. waiting, when given, is called between two
+  // tries for the lock while another process holds it (a window lets its events in there).
   using Booking = std::pair<int, std::string>;
-  bool OweBookings(const std::vector<Booking>& bookings);
+  bool OweBookings(const std::vector<Booking>& bookings, const std::function<void()>& waiting = {});
   int OweSystemError() const { return oweError_; }
   // Whether bookings are owed.
   bool HasOwedBookings() const;
   // How a settle of the owed bookings ended.
   enum class OwedSettle {
     Settled,       // none are owed any more
-    Stopped,       // a stop asked for between two commits ended it; the rest stays owed
+    Stopped,       // a stop asked for (between two commits, or while it waited for the file's
+                   // lock) ended it; the rest stays owed
     NotAFile,      // something other than a regular file stands at the owed name
     Unreadable,    // the owed bookings could not be read; those not yet made stay owed
     ListFailed,    // the list is not open, or a booking or a commit failed; the rest stays owed
     NotForgotten,  // all made, but the file could not be removed (they are made again, harmlessly)
     Unanswered,    // the storage could not be asked about a booking: it and the rest stay owed
-    NotLocked,     // the file could not be locked: those not yet made stay owed
+    NotLocked,     // the file could not be locked (EWOULDBLOCK: another process held the lock for
+                   // as long as the list's busy time-out): those not yet made stay owed
     Overtaken,     // another session's settle removed or replaced the file meanwhile: it is theirs
   };
   // Makes the owed bookings in order, many to a commit, and forgets them. stopWanted is asked
-  // after each commit (some four times a second): a stop leaves the bookings not yet made owed,
-  // alone in the file, as does a failure after a commit. holdsFile tells whether the storage holds
-  // a stored file now: a booking the storage's state contradicts (a file booked away that is stored
-  // again, or booked back that is not) was overtaken by a later one, and goes unmade; one it cannot
-  // tell of (nullopt: a storage not open, a failed read) ends the settle, and stays owed with every
+  // after each commit (some four times a second), and every few milliseconds while another process
+  // holds the file's lock: a stop leaves the bookings not yet made owed, alone in the file, as does
+  // a failure after a commit. holdsFile tells whether the storage holds a stored file now: a
+  // booking the storage's state contradicts (a file booked away that is stored again, or booked
+  // back that is not) was overtaken by a later one, and goes unmade; one it cannot tell of
+  // (nullopt: a storage not open, a failed read) ends the settle, and stays owed with every
   // booking after it. Without holdsFile every booking is made. Bookings appended by another process
   // while the settle runs are made before the file goes, or stay in the rest it keeps.
   OwedSettle SettleOwedBookings(

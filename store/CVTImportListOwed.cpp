@@ -17,6 +17,12 @@
 // the file that stands after it, and a settle makes what was appended after its read before it
 // removes the file, and carries it into the rest it rewrites. A settle whose file another settle
 // removed or replaced meanwhile (two sessions that opened together) commits nothing more from it.
+// The lock is waited for as long as the list's own busy time-out waits for another writer, and no
+// longer: a process that holds it for good (stopped, or on a machine suspended meanwhile) leaves
+// what is owed owed, and the one that waited tells it; a stop asked for ends a settle's wait.
+//
+// A line longer than any booking (a status, a tab and a path) is no booking: it is passed over
+// as it is read, and never held whole in memory.
 //
 // A booking is made only where the storage does not contradict it; one whose storage cannot be
 // asked stays owed, with every booking after it, for a session that can ask.
@@ -36,6 +42,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/ReadOnlyFile.h"
 #include "platform/base/RegularFile.h"
+#include "store/CRDBSQLiteConnection.h"
 #include "store/CVTImportList.h"
 
 namespace {
@@ -49,20 +56,43 @@ constexpr std::size_t kOwedCommitLines = 100000;
 // An append whose file was removed or replaced while it waited for the lock tries the file that
 // stands then; a settle removes or replaces it once, so a second try nearly always holds.
 constexpr int kOwedAppendTries = 64;
+// How long the owed file's lock is waited for while another process holds it: the list's own busy
+// time-out, the wait for another writer that a booking made in the list meets.
+constexpr auto kOwedLockWait = std::chrono::milliseconds(kDefaultBusyTimeoutMs);
+// The longest line a booking makes: its status (a few digits), a tab and a path.
+constexpr std::size_t kOwedLineBytes = 16 + vt::kMaxSystemPath;
 
 // How a take of the owed file's lock ended.
 enum class OwedHold {
   Held,       // locked, and the name still names the file locked (and the file read, when given)
   Elsewhere,  // the name names another file now, or none: removed or replaced meanwhile
+  Busy,       // another process held the lock for all of kOwedLockWait
+  Stopped,    // a stop asked for ended the wait for the lock
   Failed,     // the file could not be opened, locked or looked at (errno set)
 };
 
+// Takes the lock of the open owed file on fd, waiting for another holder at most kOwedLockWait;
+// stopWanted, when given, is asked between two tries.
+vt::LockWait LockOwed(int fd, const std::function<bool()>& stopWanted) {
+  return vt::LockDescriptorUntil(fd, std::chrono::steady_clock::now() + kOwedLockWait, stopWanted);
+}
+
 // Takes the lock of the file at owed on lock (a descriptor of its own: closing lock lets it go,
-// whatever else is open on the file), waiting for another holder. read, when given, is a file the
-// caller reads, which the lock must be that of.
-OwedHold HoldOwed(const std::string& owed, vt::ReadOnlyFile& lock, const vt::ReadOnlyFile* read) {
+// whatever else is open on the file), waiting for another holder as LockOwed does. read, when
+// given, is a file the caller reads, which the lock must be that of.
+OwedHold HoldOwed(const std::string& owed, vt::ReadOnlyFile& lock, const vt::ReadOnlyFile* read,
+                  const std::function<bool()>& stopWanted) {
   if (!lock.Open(owed)) return errno == ENOENT ? OwedHold::Elsewhere : OwedHold::Failed;
-  if (!vt::LockDescriptor(lock.Descriptor(), true)) return OwedHold::Failed;
+  switch (LockOwed(lock.Descriptor(), stopWanted)) {
+    case vt::LockWait::Held:
+      break;
+    case vt::LockWait::Busy:
+      return OwedHold::Busy;
+    case vt::LockWait::Stopped:
+      return OwedHold::Stopped;
+    case vt::LockWait::Failed:
+      return OwedHold::Failed;
+  }
   const bool named =
       vt::PathStillNames(owed, lock.Descriptor()) && (!read || vt::PathStillNames(owed, read->Descriptor()));
   if (named) return OwedHold::Held;
@@ -97,7 +127,7 @@ bool IsBookedStatus(int status) {
 
 std::string CVTImportList::OwedPathOf(const std::string& path) { return path + "-owed"; }
 
-bool CVTImportList::OweBookings(const std::vector<Booking>& bookings) {
+bool CVTImportList::OweBookings(const std::vector<Booking>& bookings, const std::function<void()>& waiting) {
   oweError_ = 0;
   if (bookings.empty()) return true;
   if (path_.empty()) return false;
@@ -120,7 +150,13 @@ bool CVTImportList::OweBookings(const std::vector<Booking>& bookings) {
       if (!lock.Open(owed)) continue;  // gone again: a settle found it empty
       made = true;
     }
-    if (!vt::LockDescriptor(lock.Descriptor(), true)) {
+    // A wait for another holder does not end for a stop: the bookings are kept if the lock comes
+    // within the wait, and the wait is bounded.
+    const std::function<bool()> keepWaiting = [&waiting] {
+      if (waiting) waiting();
+      return false;
+    };
+    if (LockOwed(lock.Descriptor(), keepWaiting) != vt::LockWait::Held) {
       oweError_ = errno;
       return false;
     }
@@ -219,11 +255,13 @@ CVTImportList::OwedSettle CVTImportList::SettleOwedBookings(
   // Takes the file's lock on lock; without it (or with the file removed or replaced by another
   // settle) nothing of the open commit stands, and the settle ends.
   const auto hold = [&](vt::ReadOnlyFile& lock) {
-    const OwedHold held = HoldOwed(owed, lock, &file);
+    const OwedHold held = HoldOwed(owed, lock, &file, stopWanted);
     if (held == OwedHold::Held) return true;
-    if (held == OwedHold::Failed) settleError_ = errno;
+    if (held == OwedHold::Failed || held == OwedHold::Busy) settleError_ = errno;
     rollback();
-    outcome = held == OwedHold::Elsewhere ? OwedSettle::Overtaken : OwedSettle::NotLocked;
+    outcome = held == OwedHold::Elsewhere ? OwedSettle::Overtaken
+              : held == OwedHold::Stopped ? OwedSettle::Stopped
+                                          : OwedSettle::NotLocked;
     return false;
   };
   // Commits the open bookings while the caller holds the lock.
@@ -242,6 +280,7 @@ CVTImportList::OwedSettle CVTImportList::SettleOwedBookings(
     return hold(lock) && commitHeld();
   };
   std::string line;
+  bool overlong = false;  // the line read holds more than a booking can: passed over to its end
   const std::unique_ptr<char[]> piece(new (std::nothrow) char[kOwedPieceBytes]);
   if (!piece) return OwedSettle::Unreadable;
   // Makes the lines of the bytes from read to end.
@@ -258,10 +297,13 @@ CVTImportList::OwedSettle CVTImportList::SettleOwedBookings(
       const std::string_view bytes(piece.get(), n);
       for (std::size_t from = 0; from < n && outcome == OwedSettle::Settled;) {
         const std::size_t lineEnd = bytes.find('\n', from);
-        if (lineEnd == std::string_view::npos) {
-          line.append(bytes.substr(from));
-          break;
-        }
+        const std::size_t ends = lineEnd == std::string_view::npos ? n : lineEnd;
+        overlong = overlong || line.size() + (ends - from) > kOwedLineBytes;
+        if (overlong)
+          line.clear();
+        else
+          line.append(bytes.substr(from, ends - from));
+        if (lineEnd == std::string_view::npos) break;
         if (inCommit == 0) {
           if (!BeginBookings()) {
             settleError_ = connection_->GetSystemError();
@@ -271,9 +313,9 @@ CVTImportList::OwedSettle CVTImportList::SettleOwedBookings(
           began = std::chrono::steady_clock::now();
         }
         ++inCommit;
-        line.append(bytes.substr(from, lineEnd - from));
-        const Line done = makeLine(line);
+        const Line done = overlong ? Line::Skipped : makeLine(line);
         line.clear();
+        overlong = false;
         from = lineEnd + 1;
         if (done == Line::Unanswered) {
           // It stays owed with every booking after it; those before it are made.
@@ -331,7 +373,7 @@ CVTImportList::OwedSettle CVTImportList::SettleOwedBookings(
   if (settled > 0 && outcome != OwedSettle::Overtaken && outcome != OwedSettle::NotLocked) {
     vt::ReadOnlyFile lock;
     vt::FileStamp now;
-    if (HoldOwed(owed, lock, &file) == OwedHold::Held && lock.CurrentStamp(&now))
+    if (HoldOwed(owed, lock, &file, stopWanted) == OwedHold::Held && lock.CurrentStamp(&now))
       KeepOwedFrom(owed, file, settled, now.size);
   }
   return outcome;

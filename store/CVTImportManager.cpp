@@ -20,6 +20,7 @@
 #include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/StoreResult.h"
+#include "store/StoredFileMoves.h"
 
 namespace {
 
@@ -118,8 +119,10 @@ std::string OwedSettleReason(CVTImportList::OwedSettle settle, const std::string
     case CVTImportList::OwedSettle::Unreadable:
       return "the file cannot be read" + why;
     case CVTImportList::OwedSettle::NotLocked:
+      if (error == EWOULDBLOCK) return vt::OwedFileHeldText(owed) + "; they stay owed";
       return "the file cannot be locked" + why;
     case CVTImportList::OwedSettle::ListFailed:
+      if (error == EBUSY) return "the import list did not take them: another process holds it busy";
       return "the import list did not take them" + why;
     case CVTImportList::OwedSettle::NotForgotten:
       return "they were made, but the file cannot be removed" + why;

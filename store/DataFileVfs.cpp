@@ -5,6 +5,7 @@
 // memory, so they run on the base's own methods and cost nothing extra.
 #include "store/DataFileVfs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/FaultPoint.h"
@@ -57,6 +59,13 @@ std::vector<SRefusedDatabaseFile>& RefusedFiles() {
   return *files;
 }
 
+// The system's errors of the failed opens for writing of main database files, by path
+// (ReadOnlyOpenError). Never destroyed, like the open names.
+std::unordered_map<std::string, int>& ReadOnlyOpens() {
+  static auto* opens = new std::unordered_map<std::string, int>;
+  return *opens;
+}
+
 // The base VFS's open(2), which every open of the engine's files goes through.
 using OpenCall = int (*)(const char*, int, int);
 OpenCall g_systemOpen = nullptr;
@@ -81,6 +90,17 @@ int EngineOpen(const char* path, int flags, int mode) {
   if (!t_openingDatabaseFile || std::strcmp(path, "/dev/null") == 0) return g_systemOpen(path, flags, mode);
   vt::FileKind refused = vt::FileKind::Regular;
   const int fd = vt::OpenRegularFile(path, flags, unsigned(mode), &refused);
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    // A file that cannot be opened for writing is opened read-only next; its writes fail later
+    // without a reason of their own.
+    const int error = errno;
+    std::lock_guard<std::mutex> hold(OpenMutex());
+    if (fd >= 0)
+      ReadOnlyOpens().erase(path);
+    else if (error == EROFS || error == EACCES || error == EPERM)
+      ReadOnlyOpens()[path] = error;
+    errno = error;
+  }
   if (fd < 0 && refused != vt::FileKind::Regular) {
     const int error = errno;
     {
@@ -279,6 +299,12 @@ int LastDatabaseFileError() { return t_lastFileError; }
 std::vector<SRefusedDatabaseFile> RefusedDatabaseFiles() {
   std::lock_guard<std::mutex> hold(OpenMutex());
   return RefusedFiles();
+}
+
+int ReadOnlyOpenError(const std::string& path) {
+  std::lock_guard<std::mutex> hold(OpenMutex());
+  const auto it = ReadOnlyOpens().find(path);
+  return it == ReadOnlyOpens().end() ? 0 : it->second;
 }
 
 bool IsDatabaseFileOpen(const std::string& path) {

@@ -50,6 +50,12 @@ uint64_t FailedDatabaseReads();
 // some failures it reports (a write that failed at a commit): the wrapper tells them with this.
 int LastDatabaseFileError();
 
+// Why the engine holds the main database file at path read-only: the system's error (EROFS, EACCES,
+// EPERM) with which the last open of it for writing in this process failed, after which the engine
+// opened it for reading alone and refuses every write with its own "read-only"; 0 when the last
+// such open succeeded, or none failed.
+int ReadOnlyOpenError(const std::string& path);
+
 // A file the engine was refused because it is not a regular file: its path and what it is.
 struct SRefusedDatabaseFile {
   std::string path;

@@ -1,6 +1,7 @@
 // The main window's moves of chosen stored files with their bookings (see StoredFileMoves.h).
 #include "store/StoredFileMoves.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/base/RegularFile.h"
@@ -15,6 +16,8 @@ std::string BookedPathOf(const std::string& path) {
     return "FILES" + path.substr(5);
   return path;
 }
+
+std::string OwedFileHeldText(const std::string& owed) { return "another process holds " + owed + " locked"; }
 
 std::string LostBookingText(const std::string& bookedPath) {
   return "the booking of " + bookedPath + " is lost: it cannot be kept for the next session";
@@ -78,13 +81,19 @@ SStoredFileMovesOutcome RunStoredFileMoves(
     }
     if (!booked) {
       outcome.listFailed = true;
-      const bool kept = list->OweBookings(group);
+      // While another process holds the owed file's lock the wait lets the caller's events in (a
+      // window keeps drawing); it is bounded, and a stop does not end it.
+      const bool kept = list->OweBookings(group, [&] {
+        if (stopWanted) stopWanted();
+      });
       (kept ? outcome.owed : outcome.unbooked) += group.size();
       if (const std::string owed = list->OwedPath();
           !kept && outcome.unbookedReason.empty() && !owed.empty()) {
         const FileKind inTheWay = FileKindAt(owed);
         if (inTheWay != FileKind::Regular && inTheWay != FileKind::Absent)
           outcome.unbookedReason = InTheWayText(owed, inTheWay);
+        else if (list->OweSystemError() == EWOULDBLOCK)
+          outcome.unbookedReason = OwedFileHeldText(owed);
         else if (list->OweSystemError() != 0)
           outcome.unbookedReason = owed + " cannot be written: " + std::strerror(list->OweSystemError());
         if (!outcome.unbookedReason.empty()) write(LOG_IMPORT_LIST_REASON, outcome.unbookedReason);

@@ -45,6 +45,9 @@ struct SStoredFileMovesOutcome {
 // The stored file's path that the import list books for a path of the move: a path of the
 // deleted data names its stored file ("TRASH/S1/2023/11/A.DAE" -> "FILES/S1/2023/11/A.DAE").
 std::string BookedPathOf(const std::string& path);
+// Why bookings owed in the file owed were not made or kept: another process held its lock for as
+// long as a booking waits for it.
+std::string OwedFileHeldText(const std::string& owed);
 // The log's words (after 10336 "IMPORT LIST REASON=") for a booking of that stored file that could
 // be neither made nor kept for the next session: it is lost, not deferred.
 std::string LostBookingText(const std::string& bookedPath);

@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/DescriptorLock.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PointedCalls.h"
 #include "platform/base/RetryInterrupted.h"
@@ -241,23 +242,10 @@ void RemoveFilesIfLastHolder(const Entry& entry) {
 // Tries for the lock file until the deadline. True when taken; *failed tells an error apart
 // from a time-out.
 bool TakeFileLock(int fd, uint32_t timeoutMs, Clock::time_point deadline, bool* failed) {
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    if (pointed::Flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      *failed = true;
-      return false;
-    }
-    Clock::duration sleep = pause;
-    if (timeoutMs != kInfiniteTimeout) {
-      auto now = Clock::now();
-      if (now >= deadline) return false;
-      sleep = std::min<Clock::duration>(pause, deadline - now);
-    }
-    std::this_thread::sleep_for(sleep);
-    pause = std::min(pause * 2, std::chrono::milliseconds(4));
-  }
+  const LockWait wait =
+      LockDescriptorUntil(fd, timeoutMs == kInfiniteTimeout ? Clock::time_point::max() : deadline);
+  *failed = wait == LockWait::Failed;
+  return wait == LockWait::Held;
 }
 
 }  // namespace

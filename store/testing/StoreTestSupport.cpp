@@ -2,6 +2,8 @@
 #include "StoreTestSupport.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,15 @@ std::size_t IndexCacheBytes(CVTDataStorage& storage) {
       sqlite3_db_status(sqlite->Handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK)
     return 0;
   return std::size_t(used);
+}
+
+bool LimitAddressSpaceBeyondNow(uint64_t extra) {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  if (!(statm >> pages)) return false;
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = rlim_t(pages * uint64_t(::sysconf(_SC_PAGESIZE)) + extra);
+  return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 }  // namespace store_test

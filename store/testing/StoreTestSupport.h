@@ -2,6 +2,7 @@
 // root per test, raw file bytes and child processes come from the test kit.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,8 @@ std::string StandardCopy(const std::string& path);
 std::string Shell(const std::string& database, const std::string& sql);
 // The bytes of the pages the storage's connection holds in its cache now (0 when closed).
 std::size_t IndexCacheBytes(CVTDataStorage& storage);
+// Limits this process's address space to what it has now plus extra bytes (a child's, before the
+// road that must make do with little memory); false when it cannot.
+bool LimitAddressSpaceBeyondNow(uint64_t extra);
 
 }  // namespace store_test

@@ -3,10 +3,14 @@
 // list that is set aside and made anew.
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,12 +19,15 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
+#include "platform/base/DescriptorLock.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTImportList.h"
+#include "testing/ChildProcess.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
 
@@ -431,16 +438,6 @@ VT_FAULT_ROAD(OwedSettleBeside) {
   });
 }
 
-// Whether a thread of process pid waits for a file lock (a line "-> FLOCK ... <pid> ..." of
-// /proc/locks).
-bool WaitsForAFileLock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  const std::string mine = " " + std::to_string(pid) + " ";
-  for (std::string line; std::getline(locks, line);)
-    if (line.find("-> FLOCK") != std::string::npos && line.find(mine) != std::string::npos) return true;
-  return false;
-}
-
 // Bookings that another process keeps while a settle runs (its list was busy, or bookings were owed
 // when its moves ended) are made by that settle or stay owed, whatever step the settle has reached
 // when they are appended: its read of the file, its removal of the file, its rename of the rest it
@@ -484,11 +481,11 @@ TEST_F(ImportListTest, BookingsKeptWhileAnotherProcessSettlesAreMadeOrStayOwed) 
     if (c.settledFirst) {
       ASSERT_EQ(other.SettleOwedBookings({}), CVTImportList::OwedSettle::Settled);
     }
+    std::atomic<bool> waits{false};
     auto kept = std::async(std::launch::async, [&] {
-      return other.OweBookings({{IMPORT_STATUS_IN_TRASH, "FILES/c2"}});
+      return other.OweBookings({{IMPORT_STATUS_IN_TRASH, "FILES/c2"}}, [&] { waits = true; });
     });
-    while (kept.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
-           !WaitsForAFileLock(::getpid())) {
+    while (kept.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready && !waits) {
     }
     ASSERT_TRUE(settle.Continue());
     const vt_test::FaultRun run = settle.Wait();
@@ -506,6 +503,162 @@ TEST_F(ImportListTest, BookingsKeptWhileAnotherProcessSettlesAreMadeOrStayOwed) 
     EXPECT_EQ(list.GetStatus("/s1"), IMPORT_STATUS_IN_TRASH);
     EXPECT_EQ(list.GetStatus("/s2"), IMPORT_STATUS_IN_TRASH) << "the booking kept meanwhile was lost";
   }
+}
+
+// A booking that waited for the owed file's lock while a settle replaced the file by the rest it
+// keeps goes to the file that stands after the wait, under that file's lock: when a second settle
+// holds the new file by then, past its last look at the file's end, the booking waits for it and
+// is kept in a file of its own once that settle removed the new one, never appended to a file the
+// second settle removes unmade.
+TEST_F(ImportListTest, ABookingThatWaitedWhileTheFileWasReplacedGoesToTheFileThatStandsUnderItsLock) {
+  VT_REQUIRE_FAULTS();
+  std::string owed = "10\tFILES/c0\n";
+  for (int k = 0; k < 100000; ++k) owed += "0\tnone\n";
+  owed += "10\tFILES/c1\n1\tFILES/c0\n";
+  const std::string path = Path("importlist.db");
+  ASSERT_NO_FATAL_FAILURE(MakeOwingList(path, 3, owed));
+  // The first settle stops after a commit and holds the file's lock as it renames the rest over it.
+  vt_test::RunningFaultRoad first("OwedSettleBeside", {path, "stop"},
+                                  vt_test::FaultPlan::Parse("posix/io/dir/rename@1:stop"));
+  ASSERT_TRUE(first.WaitStopped()) << "the settle never reached its rename";
+  // The booking waits for that lock; between its tries it waits for the test.
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waits = 0;
+  bool go = false;
+  CVTImportList other;
+  ASSERT_EQ(other.Open(path), 0);
+  auto kept = std::async(std::launch::async, [&] {
+    return other.OweBookings({{IMPORT_STATUS_IN_TRASH, "FILES/c2"}}, [&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      ++waits;
+      changed.notify_all();
+      changed.wait(lock, [&] { return go; });
+    });
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return waits > 0; });
+  }
+  // The rest takes the name, and a second settle makes it and holds it, stopped before its removal.
+  ASSERT_TRUE(first.Continue());
+  EXPECT_EQ(first.Wait().exitCode, 0);
+  vt_test::RunningFaultRoad second("OwedSettleBeside", {path, "end"},
+                                   vt_test::FaultPlan::Parse("posix/io/dir/unlink@1:stop"));
+  ASSERT_TRUE(second.WaitStopped()) << "the second settle never reached its removal";
+  int waitsBefore = 0;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    waitsBefore = waits;
+    go = true;
+    changed.notify_all();
+  }
+  // The booking now has the first file's lock: it is kept, or waits for the second settle.
+  while (kept.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (waits > waitsBefore) break;
+  }
+  ASSERT_TRUE(second.Continue());
+  EXPECT_EQ(second.Wait().exitCode, 0);
+  EXPECT_TRUE(kept.get());
+
+  CVTImportList list;
+  ASSERT_EQ(list.Open(path), 0);
+  EXPECT_EQ(list.SettleOwedBookings({}), CVTImportList::OwedSettle::Settled);
+  EXPECT_EQ(list.GetStatus("/s0"), IMPORT_STATUS_IMPORTED);
+  EXPECT_EQ(list.GetStatus("/s1"), IMPORT_STATUS_IN_TRASH);
+  EXPECT_EQ(list.GetStatus("/s2"), IMPORT_STATUS_IN_TRASH) << "the booking that waited was lost";
+}
+
+// While another process holds the owed file's lock for good (stopped while it held it, or on a
+// machine suspended meanwhile), a booking waits for it as long as the list's busy time-out lets a
+// booking wait for another writer, calling its waiter meanwhile, and a settle as long, or until a
+// stop is asked for: then nothing is made, what was owed stays owed as it was, and why is kept
+// (EWOULDBLOCK: another process holds it). Once the lock is given back, the next settle makes
+// every booking.
+TEST_F(ImportListTest, AnOwedFileLockedForGoodIsWaitedForAsLongAsTheBusyTimeOutAndWhatIsOwedStaysOwed) {
+  const std::string owed = "10\tFILES/c0\n2\tFILES/c1\n";
+  enum class Road { Keep, Settle, SettleStopped };
+  const struct {
+    const char* what;
+    Road road;
+  } cases[] = {
+      {"a booking kept", Road::Keep},
+      {"a settle", Road::Settle},
+      {"a settle stopped while it waits", Road::SettleStopped},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("h" + std::to_string(n++) + "/importlist.db");
+    ASSERT_NO_FATAL_FAILURE(MakeOwingList(path, 3, owed));
+    CVTImportList list;
+    ASSERT_EQ(list.Open(path), 0);
+    // A descriptor of its own holds the lock as another process's would: flock tells them apart.
+    vt::ReadOnlyFile holder;
+    ASSERT_TRUE(holder.Open(list.OwedPath()));
+    ASSERT_TRUE(vt::LockDescriptor(holder.Descriptor(), false));
+    int asked = 0;
+    switch (c.road) {
+      case Road::Keep:
+        EXPECT_FALSE(list.OweBookings({{IMPORT_STATUS_IN_TRASH, "FILES/c2"}}, [&] { ++asked; }));
+        EXPECT_EQ(list.OweSystemError(), EWOULDBLOCK);
+        EXPECT_GT(asked, 0) << "the waiter was never called while the booking waited";
+        break;
+      case Road::Settle:
+        EXPECT_EQ(list.SettleOwedBookings({}), CVTImportList::OwedSettle::NotLocked);
+        EXPECT_EQ(list.OwedSettleSystemError(), EWOULDBLOCK);
+        break;
+      case Road::SettleStopped:
+        EXPECT_EQ(list.SettleOwedBookings({}, [&] { return ++asked > 0; }),
+                  CVTImportList::OwedSettle::Stopped);
+        break;
+    }
+    EXPECT_EQ((std::vector<int>{list.GetStatus("/s0"), list.GetStatus("/s1"), list.GetStatus("/s2")}),
+              (std::vector<int>{IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
+    EXPECT_EQ(vt_test::ReadFileBytes(list.OwedPath()), owed);
+
+    holder.Close();
+    EXPECT_EQ(list.SettleOwedBookings({}), CVTImportList::OwedSettle::Settled);
+    EXPECT_EQ((std::vector<int>{list.GetStatus("/s0"), list.GetStatus("/s1"), list.GetStatus("/s2")}),
+              (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_DELETED, IMPORT_STATUS_IMPORTED}));
+  }
+}
+
+// Settles the owed bookings of the list at args[0] with the address space limited to what the
+// process has plus args[1] bytes. 0 when every booking was settled.
+VT_TEST_CHILD(OwedSettleWithLittleMemory) {
+  CVTImportList list;
+  if (list.Open(args.at(0)) != 0) return 2;
+  if (!store_test::LimitAddressSpaceBeyondNow(std::stoull(args.at(1)))) return 2;
+  return list.SettleOwedBookings({}) == CVTImportList::OwedSettle::Settled ? 0 : 1;
+}
+
+// A line longer than any booking can be (hundreds of megabytes without a line end: a damaged file,
+// or one no session wrote) is passed over as it is read, never held whole: the bookings before and
+// after it are made within a few megabytes.
+TEST_F(ImportListTest, AnOwedLineLongerThanAnyBookingIsPassedOverNotHeld) {
+  const std::string path = Path("importlist.db");
+  ASSERT_NO_FATAL_FAILURE(MakeOwingList(path, 2, ""));
+  const std::string owed = CVTImportList::OwedPathOf(path);
+  const std::string first = "10\tFILES/c0\n10\tFILES/";
+  ASSERT_TRUE(vt_test::WriteFileBytes(owed, first));
+  // The long line is a hole of the file: no disk, and no memory when read in pieces.
+  constexpr uint64_t kLineBytes = uint64_t(512) << 20;
+  std::filesystem::resize_file(owed, first.size() + kLineBytes);
+  {
+    std::ofstream tail(owed, std::ios::binary | std::ios::app);
+    tail << "\n2\tFILES/c1\n";
+    ASSERT_TRUE(tail.good());
+  }
+  const pid_t child = vt_test::SpawnChild("OwedSettleWithLittleMemory", {path, std::to_string(64 << 20)});
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(vt_test::WaitChild(child), 0);
+  CVTImportList list;
+  ASSERT_EQ(list.Open(path), 0);
+  EXPECT_EQ(list.GetStatus("/s0"), IMPORT_STATUS_IN_TRASH);
+  EXPECT_EQ(list.GetStatus("/s1"), IMPORT_STATUS_DELETED);
+  EXPECT_FALSE(vt::PathExists(owed));
 }
 
 // A booking the storage cannot be asked about (its storage did not open, a read of it failed) is

@@ -4,10 +4,8 @@
 // stray copy or temporary file is left. A retry that meets the complete copy a killed import left
 // compares it with the file in bounded memory.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <csignal>
-#include <fstream>
 #include <thread>
 
 #include "ImportTestSupport.h"
@@ -81,13 +79,7 @@ VT_TEST_CHILD(KilledConvertingRun) {
 VT_TEST_CHILD(ImportWithLittleMemory) {
   CVTDataStorage storage;
   if (storage.OpenAt(args.at(0)) != STORE_OK) return 2;
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  if (!(statm >> pages)) return 2;
-  rlimit limit{};
-  limit.rlim_cur = limit.rlim_max =
-      rlim_t(pages * uint64_t(::sysconf(_SC_PAGESIZE)) + std::stoull(args.at(2)));
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+  if (!store_test::LimitAddressSpaceBeyondNow(std::stoull(args.at(2)))) return 2;
   std::string copy;
   return storage.ImportFile(args.at(1), &copy);
 }

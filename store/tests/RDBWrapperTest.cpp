@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include <sqlite3.h>
@@ -11,6 +12,8 @@
 #include "platform/base/FileSystem.h"
 #include "store/CRDBSQLiteConnection.h"
 #include "store/CVTTable.h"
+#include "testing/FaultPlan.h"
+#include "testing/FaultSweep.h"
 
 namespace {
 
@@ -219,6 +222,7 @@ TEST_F(RDBWrapperTest, ABusyDatabaseReportsBusyAfterTheTimeOut) {
   ASSERT_EQ(other.Open(path_), RDB_OK);
   ASSERT_EQ(db_.Execute("BEGIN EXCLUSIVE;"), RDB_OK);
   EXPECT_EQ(other.Execute("INSERT INTO t (k) VALUES (50);"), RDB_BUSY);
+  EXPECT_EQ(other.GetSystemError(), EBUSY);  // told as the reason of the failed write
   CVTTable cursor(other.CreateStatement());
   ASSERT_EQ(cursor.Prepare("INSERT INTO t (k) VALUES (51);"), STORE_OK);
   EXPECT_EQ(cursor.Execute(), STORE_BUSY);
@@ -231,6 +235,36 @@ TEST_F(RDBWrapperTest, ABusyDatabaseReportsBusyAfterTheTimeOut) {
   });
   EXPECT_EQ(other.Execute("INSERT INTO t (k) VALUES (52);"), RDB_OK);
   committer.join();
+}
+
+// Opens the database at args[0] and inserts a row into it; writes the name of the system's error
+// the connection keeps for a failed insert to args[1]. 0 when the insert failed.
+VT_FAULT_ROAD(InsertAfterOpening) {
+  CRDBSQLiteConnection db;
+  int inserted = RDB_OK;
+  const int failed = road.Run([&] {
+    if (db.Open(road.args().at(0)) != RDB_OK) return 2;
+    inserted = db.Execute("INSERT INTO t (k) VALUES (60);");
+    return inserted == RDB_OK ? 1 : 0;
+  });
+  return failed == 0 && vt_test::WriteFileBytes(road.args().at(1), vt_test::ErrorName(db.GetSystemError()))
+             ? 0
+             : 1;
+}
+
+// A write the engine refuses because it opened the database read-only says why all the same: the
+// file could not be opened for writing (a file system mounted read-only, say), and the engine
+// opened it read-only instead.
+TEST_F(RDBWrapperTest, AWriteRefusedAsReadOnlySaysWhyTheFileWasOpenedReadOnly) {
+  if (!vt_test::FaultsBuiltIn()) GTEST_SKIP() << "failure injection not built in";
+  db_.Close();
+  // The engine's first open is the database's own, for writing; its second, for reading, succeeds.
+  const std::string told = Path("error");
+  const vt_test::FaultRun run = vt_test::RunFaultRoad("InsertAfterOpening", {path_, told},
+                                                      vt_test::FaultPlan::Parse("posix/io/oc/open@1:EROFS"));
+  EXPECT_GE(run.fired, 1);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(vt_test::ReadFileBytes(told), "EROFS");
 }
 
 // A finalized statement is kept for the next one of the same text, which sees nothing of the old

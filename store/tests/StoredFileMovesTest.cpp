@@ -15,11 +15,14 @@
 
 #include "ImportTestSupport.h"
 #include "platform/base/AppendFile.h"
+#include "platform/base/DescriptorLock.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "platform/base/RegularFile.h"
 #include "store/COperationLog.h"
+#include "store/CRDBSQLiteConnection.h"
 #include "store/CVTImportList.h"
 #include "store/CVTImportManager.h"
 #include "store/StoredFileMoves.h"
@@ -296,6 +299,50 @@ TEST_F(StoredFileMovesTest, WhatStandsWhereTheBookingsAreOwedIsNamedWhereverThey
         storage_, &list_, &log_, vt::StoredFileMove::Restore, {"TRASH" + copies_[0].substr(5)}, {}, {});
     EXPECT_FALSE(back.listFailed);
   }
+}
+
+// Where another process holds the owed bookings' file locked for good, or holds the list itself
+// busy, the bookings wait as long as the list's busy time-out lets a booking wait, and the words
+// that tell of it say so: a move's bookings that could not be kept name the process's lock, and
+// the next session says which holds the owed ones back. Once it lets go, the next session makes
+// them.
+TEST_F(StoredFileMovesTest, BookingsHeldBackByAnotherProcessSayByWhat) {
+  const std::string owed = CVTImportList::OwedPathOf(ListPath());
+  list_.Close();
+  vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[0]}, {}, {});
+  ASSERT_TRUE(vt::FileExists(owed));
+  ASSERT_EQ(list_.Open(ListPath()), 0);
+  {
+    // A descriptor of its own holds the file's lock as another process's would.
+    vt::ReadOnlyFile holder;
+    ASSERT_TRUE(holder.Open(owed));
+    ASSERT_TRUE(vt::LockDescriptor(holder.Descriptor(), false));
+    const std::string held = "another process holds " + owed + " locked";
+    const vt::SStoredFileMovesOutcome outcome =
+        vt::RunStoredFileMoves(storage_, &list_, &log_, vt::StoredFileMove::Trash, {copies_[1]}, {}, {});
+    EXPECT_EQ(outcome.moved, 1u);
+    EXPECT_EQ(outcome.unbooked, 1u);
+    EXPECT_EQ(outcome.unbookedReason, held);
+    EXPECT_NE(Log().find("E[10336] : IMPORT LIST REASON=" + held), std::string::npos) << Log();
+    EXPECT_TRUE(NextSession(false));
+    EXPECT_EQ(nextProblem_, "the bookings owed in " + owed + " were not made: " + held + "; they stay owed");
+  }
+  {
+    // Another process writes the list for longer than the busy time-out.
+    CRDBSQLiteConnection writer;
+    ASSERT_EQ(writer.Open(ListPath()), RDB_OK);
+    ASSERT_EQ(writer.Execute("BEGIN IMMEDIATE;"), RDB_OK);
+    EXPECT_TRUE(NextSession(false));
+    EXPECT_EQ(nextProblem_,
+              "the bookings owed in " + owed +
+                  " were not made: the import list did not take them: another process holds it busy");
+    ASSERT_EQ(writer.Execute("COMMIT;"), RDB_OK);
+  }
+  EXPECT_FALSE(NextSession(false));
+  EXPECT_FALSE(vt::PathExists(owed));
+  EXPECT_EQ(Statuses(),
+            (std::vector<int>{IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED,
+                              IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}));
 }
 
 // A group's bookings that cannot be made are logged by what became of them: kept for the next
