@@ -580,7 +580,8 @@ TEST_F(DialogsTest, TabOutOfAnOpenEditorGoesByTheKeysOwnShift) {
   std::set<std::string> tried;
   for (const vt_test::GadgetDialogCase& c : cases.All()) {
     SCOPED_TRACE(c.name);
-    for (const Qt::KeyboardModifiers held : {Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::NoModifier)}) {
+    for (const Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers()}) {
       vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
         const DialogEnd end = EndsWith3(d);
         vt::DialogKeyboard* board = SettledKeyboard(d);
@@ -601,8 +602,9 @@ TEST_F(DialogsTest, TabOutOfAnOpenEditorGoesByTheKeysOwnShift) {
         const bool differed = typed_keys::KeyWithModifiersLetGo(
             editor, held == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, held);
         EXPECT_TRUE(vt::RunPostedCalls());
-        if (QGuiApplication::platformName() == QStringLiteral("xcb") && held != Qt::NoModifier)
+        if (QGuiApplication::platformName() == QStringLiteral("xcb") && held != Qt::NoModifier) {
           EXPECT_TRUE(differed);
+        }
         EXPECT_EQ(board->Focused(), stops[held == Qt::ShiftModifier ? at - 1 : at + 1].gadget)
             << (held == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
       });

@@ -442,7 +442,9 @@ TEST_F(TableKeyboardTest, AKeysOwnModifiersCountWhateverTheKeyboardHoldsWhenItIs
     EXPECT_EQ(FocusedCell()->columnIndex(), step.column);
   }
   // Under a window system the keyboard, asked, held none of the keys' modifiers.
-  if (QGuiApplication::platformName() == QStringLiteral("xcb")) EXPECT_TRUE(differed);
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    EXPECT_TRUE(differed);
+  }
 }
 
 // Without cursors the Control window's time boxes show no time, but Tab reaches their step
