@@ -576,6 +576,8 @@ TEST_F(DialogsTest, ARingedFieldTakesTypingAtOnce) {
 // made Shift+Tab act as Tab (Append Mark's Title went on to OK). Under a window system (the xvfb
 // run) the keyboard holds no Shift while the key says it does.
 TEST_F(DialogsTest, TabOutOfAnOpenEditorGoesByTheKeysOwnShift) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
   const vt_test::GadgetDialogCases cases;
   std::set<std::string> tried;
   for (const vt_test::GadgetDialogCase& c : cases.All()) {
@@ -587,15 +589,23 @@ TEST_F(DialogsTest, TabOutOfAnOpenEditorGoesByTheKeysOwnShift) {
         vt::DialogKeyboard* board = SettledKeyboard(d);
         ASSERT_NE(board, nullptr);
         auto* host = dynamic_cast<QWidget*>(d.Host());
-        if (QApplication::focusWidget() != host || !board->RingShown()) return;  // opened typing
-        // A field that edits as text, with a stop before it and one after.
         const std::vector<Stop> stops = board->Stops();
-        size_t at = 1;
-        while (at + 1 < stops.size() &&
-               !(stops[at].kind == StopKind::Field && !IsKindOfClass(stops[at].gadget, GCLASS(CGComboBox))))
-          ++at;
-        if (at + 1 >= stops.size()) return;
-        for (size_t i = 0; i < at; ++i) Key(d, Qt::Key_Tab);
+        const size_t n = stops.size();
+        if (n < 3) return;
+        size_t at = 0;
+        if (QApplication::focusWidget() == host) {
+          // The first field that edits as text; Tab to it opens its editor.
+          while (at < n &&
+                 !(stops[at].kind == StopKind::Field && !IsKindOfClass(stops[at].gadget, GCLASS(CGComboBox))))
+            ++at;
+          if (at == n) return;
+          for (size_t i = 0; i < at; ++i) Key(d, Qt::Key_Tab);
+        } else {  // opened typing in its first field
+          const auto focused = std::find_if(
+              stops.begin(), stops.end(), [&](const Stop& stop) { return stop.gadget == board->Focused(); });
+          ASSERT_NE(focused, stops.end());
+          at = size_t(focused - stops.begin());
+        }
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         if (!editor || board->Focused() != stops[at].gadget) return;  // the field opens no editor on Tab
         tried.insert(c.name);
@@ -605,7 +615,8 @@ TEST_F(DialogsTest, TabOutOfAnOpenEditorGoesByTheKeysOwnShift) {
         if (QGuiApplication::platformName() == QStringLiteral("xcb") && held != Qt::NoModifier) {
           EXPECT_TRUE(differed);
         }
-        EXPECT_EQ(board->Focused(), stops[held == Qt::ShiftModifier ? at - 1 : at + 1].gadget)
+        // Round the dialog's stops, as Tab and Shift+Tab go.
+        EXPECT_EQ(board->Focused(), stops[(held == Qt::ShiftModifier ? at + n - 1 : at + 1) % n].gadget)
             << (held == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
       });
       EXPECT_EQ(c.run(), 3);
