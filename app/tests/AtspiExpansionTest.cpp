@@ -98,9 +98,10 @@ TEST_F(AtspiExpansionTest, ANodeUnfoldedOrFoldedIsHeardOnceOnTheBus) {
       << Heard().join(QLatin1Char('\n')).toStdString();
   const QStringList expanded = Heard().filter(QStringLiteral("expanded "));
   // Unfolded, folded, unfolded: each told once, on the node's cell, with its state then.
-  EXPECT_EQ(expanded, (QStringList{QStringLiteral("expanded 1 table cell | Instrument"),
-                                   QStringLiteral("expanded 0 table cell | Instrument"),
-                                   QStringLiteral("expanded 1 table cell | Instrument")}))
+  EXPECT_EQ(expanded.join(QLatin1Char('\n')).toStdString(),
+            "expanded 1 table cell | Instrument\n"
+            "expanded 0 table cell | Instrument\n"
+            "expanded 1 table cell | Instrument")
       << Heard().join(QLatin1Char('\n')).toStdString();
 }
 
