@@ -30,6 +30,7 @@
 #include "platform/base/TimeEngine.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/DateTimeSections.h"
+#include "platform/gui/qt/EnabledAsWhole.h"
 #include "platform/gui/qt/ReportView.h"
 #include "platform/gui/qt/TextLimits.h"
 #include "platform/gui/qt/WhiteSurface.h"
@@ -324,8 +325,12 @@ void CListSearchContentsWnd::UpdateFromDocument() {
   if (const QString text = loaded && catalogue ? QString::fromStdString(d.m_targetString) : QString();
       m_searchString->text() != text)
     m_searchString->setText(text);
-  for (QWidget* w : findChildren<QWidget*>()) w->setEnabled(enabled);
+  // The form changes as a whole between the list kinds with a condition and those without: told
+  // once, so that the Navigation tree's step that changed the kind is heard at once, not after a
+  // hundred changes of boxes the keyboard is not on. The save button follows the form, or stays
+  // disabled in it.
   m_saveButton->setEnabled(catalogue);
+  vt::SetEnabledAsWhole(this, enabled);
   const bool alarms = kind == LIST_KIND_ALARM;
   m_alarmLabel->setVisible(alarms);
   m_alarmKind->setVisible(alarms);

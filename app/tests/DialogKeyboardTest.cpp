@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -25,6 +26,7 @@
 
 #include "AccessibleEventLog.h"
 #include "GadgetDialogCases.h"
+#include "TypedKeys.h"
 #include "app/dialogs/CDlgDefaultCnf.h"
 #include "app/dialogs/CDlgDstConfig.h"
 #include "app/dialogs/CDlgFileConvert.h"
@@ -566,6 +568,61 @@ TEST_F(DialogsTest, ARingedFieldTakesTypingAtOnce) {
   for (const char* name : {"trend conversion", "print settings", "display settings"})
     EXPECT_EQ(typedIn.count(name), 1u) << name;
   EXPECT_EQ(openedOnField.count("trend conversion"), 1u);
+}
+
+// Shift+Tab out of a field's open editor goes back to the control before the field, Tab on to the
+// one after it, by the key's own modifiers, whatever the keyboard holds when the key is handled.
+// Before, the editor asked the keyboard whether Shift was down: Shift let go right after the key
+// made Shift+Tab act as Tab (Append Mark's Title went on to OK). Under a window system (the xvfb
+// run) the keyboard holds no Shift while the key says it does.
+TEST_F(DialogsTest, TabOutOfAnOpenEditorGoesByTheKeysOwnShift) {
+  InstallGadgetAccessible();
+  InstallSheetAccessible();
+  const vt_test::GadgetDialogCases cases;
+  std::set<std::string> tried;
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
+    SCOPED_TRACE(c.name);
+    for (const Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers()}) {
+      vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+        const DialogEnd end = EndsWith3(d);
+        vt::DialogKeyboard* board = SettledKeyboard(d);
+        ASSERT_NE(board, nullptr);
+        auto* host = dynamic_cast<QWidget*>(d.Host());
+        const std::vector<Stop> stops = board->Stops();
+        const size_t n = stops.size();
+        if (n < 3) return;
+        size_t at = 0;
+        if (QApplication::focusWidget() == host) {
+          // The first field that edits as text; Tab to it opens its editor.
+          while (at < n &&
+                 !(stops[at].kind == StopKind::Field && !IsKindOfClass(stops[at].gadget, GCLASS(CGComboBox))))
+            ++at;
+          if (at == n) return;
+          for (size_t i = 0; i < at; ++i) Key(d, Qt::Key_Tab);
+        } else {  // opened typing in its first field
+          const auto focused = std::find_if(
+              stops.begin(), stops.end(), [&](const Stop& stop) { return stop.gadget == board->Focused(); });
+          ASSERT_NE(focused, stops.end());
+          at = size_t(focused - stops.begin());
+        }
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor || board->Focused() != stops[at].gadget) return;  // the field opens no editor on Tab
+        tried.insert(c.name);
+        const bool differed = typed_keys::KeyWithModifiersLetGo(
+            editor, held == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, held);
+        EXPECT_TRUE(vt::RunPostedCalls());
+        if (QGuiApplication::platformName() == QStringLiteral("xcb") && held != Qt::NoModifier) {
+          EXPECT_TRUE(differed);
+        }
+        // Round the dialog's stops, as Tab and Shift+Tab go.
+        EXPECT_EQ(board->Focused(), stops[(held == Qt::ShiftModifier ? at + n - 1 : at + 1) % n].gadget)
+            << (held == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
+      });
+      EXPECT_EQ(c.run(), 3);
+    }
+  }
+  EXPECT_EQ(tried.count("mark"), 1u);
 }
 
 // Whether gadget lies on page.

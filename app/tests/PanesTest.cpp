@@ -774,5 +774,67 @@ TEST_F(PanesTest, ANodeUnfoldedOrFoldedByTheKeyboardIsHeardSoOnTheNode) {
   }
 }
 
+// A step in the Navigation tree between nodes of different kinds (an instrument, which has no
+// list, and its Tag list) switches the whole search form off or on: told to a reader once, on the
+// form, and not once for each of its boxes, labels and buttons and their parts. Before, each such
+// step sent some hundred changes of enabled state a reader takes in one by one, and the tree's
+// next key was spoken seconds late.
+TEST_F(PanesTest, AStepBetweenKindsOfNodeSwitchesTheSearchFormAsAWhole) {
+  QWidget window;
+  window.resize(1200, 500);
+  nav_->setParent(&window);
+  search_->setParent(&window);
+  search_->move(240, 0);
+  struct Back {
+    QWidget* panes[2];
+    ~Back() {
+      for (QWidget* p : panes) p->setParent(nullptr);
+    }
+  } back{{nav_.get(), search_.get()}};
+  window.show();
+  QApplication::setActiveWindow(&window);
+  Tree()->expandAll();
+  Select(CNavigationDoc::NODE_INSTRUMENT, "QR1001");
+  Tree()->setFocus();
+  ASSERT_TRUE(vt::RunPostedCalls());
+  QWidget* form = search_->Conditions();
+  QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(form);
+  AccessibleEventLog log;
+  const struct {
+    Qt::Key key;
+    int kind;     // the node reached
+    bool formOn;  // the form's boxes then
+  } steps[] = {{Qt::Key_Down, CNavigationDoc::NODE_TAG, true},
+               {Qt::Key_Up, CNavigationDoc::NODE_INSTRUMENT, false},
+               {Qt::Key_Down, CNavigationDoc::NODE_TAG, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    // The form's objects as a reader knows them: the form, its boxes and their parts.
+    std::vector<QAccessibleInterface*> inForm = {whole};
+    for (QWidget* w : form->findChildren<QWidget*>())
+      inForm.push_back(QAccessible::queryAccessibleInterface(w));
+    log.Clear();
+    QTest::keyClick(Tree(), step.key);
+    ASSERT_TRUE(vt::RunPostedCalls());
+    ASSERT_EQ(navDoc_->m_selectionKind, step.kind);
+    for (int id : {10, 15, 16, 17, 19, 20})
+      EXPECT_EQ(search_->Conditions()->Control(id)->isEnabled(), step.formOn) << id;
+    std::string told;
+    int count = 0;
+    bool wholeTold = false;
+    for (const auto& h : log.Events()) {
+      if (std::find(inForm.begin(), inForm.end(), h.object) == inForm.end()) continue;
+      ++count;
+      told += "0x" + QString::number(int(h.type), 16).toStdString() + " role " + std::to_string(int(h.role)) +
+              " '" + h.name.toStdString() + "'\n";
+      wholeTold =
+          wholeTold || (h.object == whole && h.type == QAccessible::StateChanged && h.changed.disabled);
+    }
+    EXPECT_TRUE(wholeTold) << told;
+    // The form's switch, and the search kinds of the new list filled in place.
+    EXPECT_LE(count, 6) << told;
+  }
+}
+
 }  // namespace
 }  // namespace list_test

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "AccessibleEventLog.h"
 #include "AccessibleFind.h"
 #include "GraphFrameFixture.h"
+#include "TypedKeys.h"
 #include "document/ui/CDlgCursorControl.h"
 #include "document/ui/CGVTListScreenAlarm.h"
 #include "document/ui/CGVantrelListRoot.h"
@@ -406,6 +409,42 @@ TEST_F(TableKeyboardTest, TheControlTableGoesAChannelARowAndAlongItsCellsEachRea
       EXPECT_TRUE(read.match(cell->text(QAccessible::Name)).hasMatch())
           << cell->text(QAccessible::Name).toStdString();
     }
+}
+
+// Ctrl+End and Ctrl+Home in the Control window's table go to the last channel's last cell and back
+// to the first channel's first, End and Home along the row only, by the key's own modifiers,
+// whatever the keyboard holds when the key is handled. Before, the program asked the keyboard,
+// and Ctrl let go right after the key made Ctrl+End act as End. Under a window system (the xvfb
+// run) the keyboard holds no Ctrl while each key says it does.
+TEST_F(TableKeyboardTest, AKeysOwnModifiersCountWhateverTheKeyboardHoldsWhenItIsHandled) {
+  PreciseTime begin, end;
+  doc_->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
+  ASSERT_TRUE(doc_->GetGadgetDocument()->SetCursorsFromTimes(PreciseTime::AddSeconds(begin, 10),
+                                                             PreciseTime::AddSeconds(begin, 20)));
+  Settle();
+  ASSERT_NO_FATAL_FAILURE(EnterTheControlWindow());
+  ASSERT_NE(FocusedCell(), nullptr);
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers held;
+    int row, column;
+  } steps[] = {{Qt::Key_End, Qt::ControlModifier, 1, 3},
+               {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+               {Qt::Key_End, Qt::NoModifier, 0, 3},
+               {Qt::Key_Home, Qt::NoModifier, 0, 0}};
+  bool differed = false;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(QKeySequence(int(step.held) | step.key).toString().toStdString());
+    differed = typed_keys::KeyWithModifiersLetGo(host_, step.key, step.held) || differed;
+    Settle();
+    ASSERT_NE(FocusedCell(), nullptr);
+    EXPECT_EQ(FocusedCell()->rowIndex(), step.row);
+    EXPECT_EQ(FocusedCell()->columnIndex(), step.column);
+  }
+  // Under a window system the keyboard, asked, held none of the keys' modifiers.
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    EXPECT_TRUE(differed);
+  }
 }
 
 // Without cursors the Control window's time boxes show no time, but Tab reaches their step

@@ -1,7 +1,9 @@
 // Typing as a keyboard does, for the tests of the boxes that take names: key by key into whatever
-// has the keyboard focus, and names of a given number of characters of every size.
+// has the keyboard focus, and names of a given number of characters of every size; and a key whose
+// modifiers the keyboard no longer holds when the key is handled.
 #pragma once
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QString>
 #include <QTest>
@@ -39,6 +41,18 @@ inline QWidget* TypeKeys(const QString& text) {
   TypeInto(focus, text);
   vt::RunPostedCalls();  // what the typing posted (an edit's end, a repaint) has run
   return focus;
+}
+
+// Presses key with modifiers that the key's own event carries while the keyboard itself holds none
+// of them, as when the hand lets go of Ctrl right after Ctrl+End on a loaded machine: by the time
+// the program handles the key the keyboard no longer holds Ctrl. Under a window system (xcb) the
+// modifiers never reach it: asked there, the keyboard holds nothing; true when that is so, when
+// the key's modifiers and the keyboard's state differ. The offscreen platform asks no window
+// system, and the two agree there.
+inline bool KeyWithModifiersLetGo(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers held) {
+  QTest::keyClick(widget, key, held);
+  return QGuiApplication::platformName() == QStringLiteral("xcb") &&
+         QGuiApplication::queryKeyboardModifiers() == Qt::NoModifier;
 }
 
 // A name of n characters: eleven ASCII letters, then in turn a two-byte, a three-byte and a

@@ -18,6 +18,9 @@ its speech server):
   0. before them, the Navigation tree: Down to the instrument's node speaks it collapsed, Right
      unfolds it, heard "expanded", Right again goes to its first list, heard; Left goes back to
      the node, heard, and Left again folds it, heard "collapsed".
+     Then a tree key a second after a step that changed the node's kind (the instrument's node
+     to its Tag list, the search form switched on) is spoken within half a second by Orca's own
+     stamps.
 
 How long each key took to be spoken (from the key to the line in Orca's debug file) goes to
 ARTEFACT_FOLDER/orca-delays.txt, the tree's Down beside the other keys.
@@ -268,6 +271,75 @@ def navigation_tree(orca, app):
     orca.heard(r"(%s.*)?collapsed.*" % name, "Left on the expanded instrument")
 
 
+# ---- A tree key one second after a step that changed the node's kind -------------------------
+
+# Orca's debug file stamps the lines of its work with the time of day; a key's press is the
+# stamped line after "PROCESS KEY_PRESSED_EVENT: 'NAME'", its answer the last stamped line before
+# the answer's "SPEECH OUTPUT".
+STAMP = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - ")
+
+
+def stamp_of(line):
+    m = STAMP.match(line)
+    return int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3)) if m else None
+
+
+def orca_delay(debug_file, key, answer):
+    """Seconds from Orca's taking the last press of key to its speaking answer (a line it spoke
+    after that press), by Orca's own stamps; None where the file does not tell."""
+    try:
+        with open(debug_file, errors="replace") as f:
+            lines = f.read().split("\n")
+    except OSError:
+        return None
+    press = None
+    for i in range(len(lines) - 1, -1, -1):
+        if "PROCESS KEY_PRESSED_EVENT: '%s'" % key in lines[i]:
+            press = i
+            break
+    if press is None:
+        return None
+    pressed = next((stamp_of(line) for line in lines[press:] if stamp_of(line) is not None), None)
+    last = None
+    for line in lines[press:]:
+        stamp = stamp_of(line)
+        if stamp is not None:
+            last = stamp
+        m = UTTERANCE.search(line)
+        if m and m.group(1) == answer:
+            return None if pressed is None or last is None else last - pressed
+    return None
+
+
+def tree_key_after_kind_change(orca):
+    """On the instrument's node (no list; the search form off): Right unfolds it, Right goes to its
+    Tag list (the form on); a second later Left goes back to the node (the form off again), and
+    is spoken within half a second of the key by Orca's stamps (VT_ORCA_KIND_LIMIT to change it):
+    the form switched by the step before is no backlog that keeps the reader from the tree."""
+    orca.set_mark()
+    orca.press("Right")
+    if orca.heard(r".*expanded.*", "Right on the collapsed instrument (kind change walk)") is None:
+        return
+    orca.set_mark()
+    orca.press("Right")
+    if orca.heard(r"Tag.*", "Right onto the instrument's Tag list") is None:
+        return
+    time.sleep(1)  # the user's pause after the step that changed the kind
+    orca.set_mark()
+    orca.press("Left")
+    line = orca.heard(r".*expanded.*", "Left from the Tag list, a second after its step")
+    if line is not None:
+        limit = float(os.environ.get("VT_ORCA_KIND_LIMIT", "0.5"))
+        delay = orca_delay(orca.debug_file, "Left", line)
+        orca.delays.append(("Left a second after a kind change, by Orca's stamps", delay if delay is not None else -1))
+        check(delay is not None and delay <= limit,
+              "Left a second after a kind change was spoken %s s after Orca took the key, more than %g s" %
+              ("?" if delay is None else "%.2f" % delay, limit))
+    orca.set_mark()
+    orca.press("Left")
+    orca.heard(r".*collapsed.*", "Left on the expanded instrument (kind change walk)")
+
+
 def import_folder_table(orca, folders):
     """File > Automatic import > Setting: Tab into the folder table speaks its first row whole,
     Down the second; Right along the second row speaks each cell with its column's title."""
@@ -314,6 +386,8 @@ def main():
         if orca.heard(r"Screen reader on\.", "Orca's start", 60) is not None and \
                 orca.heard(r"Vantrel frame\.", "the main window under Orca") is not None:
             navigation_tree(orca, app)
+            if not walk_program.failures:
+                tree_key_after_kind_change(orca)
             if not walk_program.failures:
                 menu_by_its_letter(orca)
             files = sorted(f for f in os.listdir(folder) if not f.startswith("."))

@@ -27,7 +27,8 @@ class Desktop {
   virtual bool IsCursorOver(const HostWindow& host) const = 0;
   // The screen less the panels (the primary screen's available area).
   virtual Rect WorkArea() const = 0;
-  // The key is held now; for kVkShift, kVkControl, kVkMenu and the mouse buttons.
+  // The key is held; for kVkShift, kVkControl, kVkMenu and the mouse buttons. Held as the input
+  // event being handled says (a key's own modifiers), not as the keyboard is this moment.
   virtual bool IsKeyDown(uint32_t vk) const = 0;
   virtual WindowHandle MainWindow() const = 0;
   virtual void SetMainWindow(WindowHandle window) = 0;

@@ -35,7 +35,10 @@ Rect QtDesktop::WorkArea() const {
 }
 
 bool QtDesktop::IsKeyDown(uint32_t vk) const {
-  const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+  // The modifiers of the input event being handled (or of the last one handled), never the
+  // keyboard as it is this moment: a key's handler asks for Ctrl or Shift after the hand may
+  // have let go of it, and Ctrl+End would act as End.
+  const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
   const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
   switch (vk) {
     case kVkShift:

@@ -7,7 +7,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QLibraryInfo>
 #include <QTreeView>
+#include <QVersionNumber>
 
 namespace vt {
 
@@ -16,6 +18,16 @@ namespace {
 // The bus connection of Qt's bridge, under the name the bridge gives it; not connected where no
 // accessibility bus was found (no client has asked, or no desktop session).
 QDBusConnection BridgeConnection() { return QDBusConnection(QStringLiteral("a11y")); }
+
+// Qt's bridge to the bus passes on a change of the checked, the disabled, the focused and the
+// active states and drops every other: so the bridges of Qt 6 up to 6.8 (6.4 on the desktops this
+// program ships for was heard so, the later ones read so). A bridge that passes the expanded
+// state on sends it itself, which must not be heard twice; a later Qt is taken to do so, and the
+// bus test, which wants each change heard exactly once, says when that does not hold.
+bool BridgeDropsExpanded() {
+  static const bool drops = QLibraryInfo::version() < QVersionNumber(6, 9);
+  return drops;
+}
 
 // The bridge's object paths: an object by its accessibility id, the application as its root.
 const QString kObjectPath = QStringLiteral("/org/a11y/atspi/accessible/");
@@ -53,7 +65,7 @@ void TellTreeExpansion(QTreeView* view) {
 }
 
 void TellExpandedOnTheBus(QAccessibleInterface* object) {
-  if (!QAccessible::isActive() || !object || !object->isValid()) return;
+  if (!BridgeDropsExpanded() || !QAccessible::isActive() || !object || !object->isValid()) return;
   QDBusConnection bus = BridgeConnection();
   if (!bus.isConnected()) return;
   // The bridge's own form of a state change: the state's name, its value, a spare number, a

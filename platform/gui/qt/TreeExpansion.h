@@ -8,8 +8,9 @@
 //
 // Qt's bridge to the accessibility bus of this generation passes on a change of the checked, the
 // disabled or the focused state, but none of the expanded state: a reader on the bus would still
-// hear nothing. The change is sent on the bus here as the bridge sends the others, by every
-// object that tells one (a tree's node, a drawn legend's axis heading).
+// hear nothing. Where the bridge drops it, the change is sent on the bus here as the bridge sends
+// the others, by every object that tells one (a tree's node, a drawn legend's axis heading); a Qt
+// whose bridge passes it on is left to send it, heard once.
 #pragma once
 
 class QAccessibleInterface;
@@ -21,8 +22,8 @@ namespace vt {
 void TellTreeExpansion(QTreeView* view);
 
 // The object's expanded state has changed: told on the accessibility bus, where a client listens
-// there, as the object's state-changed:expanded event with its state now. Qt's own
-// accessibility event is the caller's.
+// there and Qt's bridge drops the change, as the object's state-changed:expanded event with its
+// state now. Qt's own accessibility event is the caller's.
 void TellExpandedOnTheBus(QAccessibleInterface* object);
 
 }  // namespace vt
