@@ -47,6 +47,8 @@
 #include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/HostWindow.h"
+#include "platform/gui/PrintJob.h"
+#include "platform/gui/PrinterSetup.h"
 #include "platform/gui/PumpUntil.h"
 #include "platform/gui/qt/DateTimeSections.h"
 #include "platform/gui/qt/HostAccessible.h"
@@ -55,6 +57,8 @@
 #include "platform/gui/testing/FakeDesktop.h"
 #include "platform/gui/testing/GuiTestSupport.h"
 #include "platform/gui/testing/MessageBoxCapture.h"
+#include "platform/gui/testing/PdfPrintTarget.h"
+#include "platform/gui/testing/ScriptedCommonDialogs.h"
 #include "trend/CGNgLegendList.h"
 #include "trend/CGNgLegendManager.h"
 #include "trend/CGNgSTimeLine.h"
@@ -1072,6 +1076,51 @@ TEST_F(AccessibleActionAnnounceTest, AFinishedConversionTellsTheFilesItWrote) {
     EXPECT_EQ(log.Announced(), r.told) << log.Text();
     EXPECT_EQ(boxes.Boxes().size(), r.messages);
   }
+}
+
+// A print that ends well is told with where its pages went, once the printing window has gone:
+// the keyboard back on the graph window says nothing of it. One that cannot print is told by its
+// message alone. Before, the end of a print said nothing.
+TEST_F(AccessibleActionAnnounceTest, AFinishedPrintTellsWhereItsPagesWent) {
+  constexpr int kFilePrint = 57607;
+  StoreRecording(TwoTraceRecording(), "A.DAE");
+  ASSERT_NE(OpenGraph(), nullptr);
+  Settle();
+  const vt::PrinterSetup before = vt::CurrentPrinterSetup();
+  vt::CurrentPrinterSetup().printerName.clear();
+  vt::MessageBoxCapture boxes(vt::kIdOk);
+  AccessibleEventLog log;
+  const struct {
+    const char* road;
+    std::string file;
+    bool printed;
+  } roads[] = {
+      {"File > Print into a PDF file", root_ + "/Graph one.pdf", true},
+      {"into a folder that is not there", root_ + "/missing/Graph one.pdf", false},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    log.Clear();
+    boxes.Clear();
+    vt::CurrentPrinterSetup().outputFile = r.file;
+    vt::ScriptedCommonDialogs dialogs;
+    dialogs.QueuePrint(vt::PrintRange::All);
+    ASSERT_TRUE(Frame().Router().Execute(kFilePrint));
+    if (r.printed) {
+      const int pages = vt::PdfPageCount(r.file);
+      ASSERT_GE(pages, 1);
+      EXPECT_TRUE(vt::PumpUntil([&] { return !log.Announced().empty(); }, 10000)) << log.Text();
+      EXPECT_EQ(log.Announced(), std::vector<std::string>{vt::PrintedText(pages, r.file)});
+      EXPECT_EQ(vt::PrintedText(pages, r.file), "Printing finished: " + std::to_string(pages) +
+                                                    (pages == 1 ? " page" : " pages") +
+                                                    " printed on Graph one.pdf");
+    } else {
+      ASSERT_TRUE(vt::RunPostedCalls());
+      EXPECT_EQ(log.Announced(), std::vector<std::string>{}) << log.Text();
+    }
+    EXPECT_EQ(boxes.Boxes().size(), r.printed ? 0u : 1u);
+  }
+  vt::CurrentPrinterSetup() = before;
 }
 
 TEST(ConvertedText, NamesTheFirstFilesWrittenAndCountsTheRest) {

@@ -15,6 +15,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Placeholders.h"
+#include "platform/gui/Announcement.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrinterDc.h"
@@ -248,6 +250,15 @@ void RunPageLoop(PrintClient& client, PrintInfo& info, PrintSurface& surface,
   }
 }
 
+std::string PrintedText(int pages, const std::string& target) {
+  // A file is named as the folder it lies in is not: by its name.
+  const size_t slash = target.find_last_of('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string text =
+      "Printing finished: " + std::to_string(pages) + (pages == 1 ? " page printed" : " pages printed");
+  return name.empty() ? text : text + " " + FillPlaceholders(LoadString(kIdsPrintingOn), {name});
+}
+
 PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info) {
   info.preview = false;
   if (!client.OnPreparePrinting(info)) return PrintOutcome::NotStarted;
@@ -271,7 +282,9 @@ PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info) {
                                               QString::fromStdString(target));
   }
   bool cancelled = false;
+  int pages = 0;
   RunPageLoop(client, info, *surface, [&](int page) {
+    ++pages;
     if (!window) return true;
     window->ShowPage(page);
     cancelled = window->Cancelled();
@@ -288,10 +301,16 @@ PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info) {
     surface->Abort();
     return info.failed ? PrintOutcome::Failed : PrintOutcome::Cancelled;
   }
-  if (surface->End()) return PrintOutcome::Printed;
-  // A job that ended badly is no print: the user hears of it, with the system's reason.
   std::string target = surface->TargetName();
   if (target.empty()) target = CurrentPrinterSetup().printerName;
+  if (surface->End()) {
+    // The printing window has gone and the keyboard is back where it was: nothing else tells a
+    // screen reader's user that the pages went out. Told once the window it goes back to has
+    // been heard.
+    Application::PostCall([text = PrintedText(pages, target)] { Announce(text); });
+    return PrintOutcome::Printed;
+  }
+  // A job that ended badly is no print: the user hears of it, with the system's reason.
   const int error = surface->Error();
   const std::string text =
       FillPlaceholders(LoadString(kIdsPrintFailed), {target, error ? std::strerror(error) : ""});

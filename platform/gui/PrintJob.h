@@ -105,8 +105,14 @@ enum class PrintOutcome { Printed, NotStarted, Failed, Cancelled };
 // While the pages go out the printing window shows the page being printed and Cancel, which
 // stops the job after that page (Cancelled). A job that fails on its way out (a write to its
 // file failed, the printer reported an error) says so through the message box (Failed); a job
-// the view failed (PrintInfo::failed) leaves nothing and is Failed without a word here.
+// the view failed (PrintInfo::failed) leaves nothing and is Failed without a word here (the view
+// told its message). A job that printed is told to a listening screen reader (PrintedText), once
+// the printing window has gone.
 PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info);
+
+// What a finished print did, for a screen reader: "Printing finished: 2 pages printed on
+// Graph.pdf" (a file by its name alone, a printer by its name).
+std::string PrintedText(int pages, const std::string& target);
 
 // The page loop alone, on an open surface (the job's loop; the preview renders single pages).
 // beforePage, when given, is asked before each page; false stops the loop there.

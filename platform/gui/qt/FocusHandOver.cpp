@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 #include <utility>
 
 namespace vt {
@@ -131,12 +132,87 @@ void HandTheKeyboardBack(bool modalClosed) {
   }
 }
 
+// The window the user worked in last: the last shown window the window system gave the keyboard
+// to.
+QPointer<QWidget>& LastUsedWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// The program's top-level widget of a window; null for none.
+QWidget* WidgetOf(const QWindow* window) {
+  if (!window) return nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowHandle() == window) return top;
+  return nullptr;
+}
+
+// The window the keyboard goes back to from hidden, which holds it though hidden: the window used
+// last while it is still shown, else the one hidden was opened from (a progress window's parent,
+// a dialog's owner); the modal window that holds the program in place of any other.
+QWidget* WindowToGoBackTo(const QWindow* hidden) {
+  QWidget* back = LastUsedWindow();
+  if (!back || !back->isVisible()) back = WidgetOf(hidden->transientParent());
+  if ((!back || !back->isVisible()) && WidgetOf(hidden) && WidgetOf(hidden)->parentWidget())
+    back = WidgetOf(hidden)->parentWidget()->window();
+  if (back && HeldByModal(back)) back = QApplication::activeModalWidget();
+  return back && back->isVisible() ? back : nullptr;
+}
+
+// A window the program has hidden holds the keyboard: the window system acted on a request to
+// activate it made as it showed (the window manager maps a window some time after it is shown)
+// only after it was hidden again, or activated it after the window it went back to. A hidden
+// window takes no keyboard and keeps none, whatever order those events come in: the window the
+// user worked in last takes it, in the program at once (the window system, which may count that
+// window as focused already, would tell of no change) and from the window system too.
+void TurnDownHiddenActivation() {
+  QWindow* focused = QGuiApplication::focusWindow();
+  // A popup's closing hands the keyboard back itself (HandTheKeyboardBack).
+  if (!focused || focused->isVisible() || QApplication::activePopupWidget()) return;
+  QWidget* back = WindowToGoBackTo(focused);
+  if (!back) return;
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  QApplication::setActiveWindow(back);
+  QT_WARNING_POP
+  // Asked of its QWindow: a window that opened the hidden one counts as active while that one
+  // has the focus, and would not ask.
+  if (QWindow* handle = back->windowHandle()) handle->requestActivate();
+}
+
+// A key the window system sends to a hidden window (it gave that window the keyboard): no control
+// of a window no one sees acts on it. It goes to the control with the keyboard in the window
+// shown instead, once the program has taken the keyboard back there.
+bool KeyForAHiddenWindow(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&
+      e->type() != QEvent::ShortcutOverride)
+    return false;
+  if (!watched->isWidgetType()) return false;
+  QWidget* window = static_cast<QWidget*>(watched)->window();
+  if (window->isVisible() || !window->windowHandle() ||
+      window->windowHandle() != QGuiApplication::focusWindow())
+    return false;
+  QWidget* to = QApplication::focusWidget();
+  if (e->type() != QEvent::ShortcutOverride && to && to->window() != window && to->window()->isVisible()) {
+    std::unique_ptr<QEvent> copy(e->clone());
+    QCoreApplication::sendEvent(to, copy.get());
+  }
+  return true;
+}
+
 class ActivationAfterModals : public QObject {
  public:
   explicit ActivationAfterModals(QObject* parent) : QObject(parent) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
+    if (KeyForAHiddenWindow(watched, e)) return true;
+    // The window with the keyboard hidden: the window system may hand it on, or not, or late.
+    if (e->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+        static_cast<QWidget*>(watched)->windowHandle() == QGuiApplication::focusWindow() &&
+        QGuiApplication::focusWindow())
+      QMetaObject::invokeMethod(
+          this, [] { TurnDownHiddenActivation(); }, Qt::QueuedConnection);
     if (e->type() == QEvent::Hide && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
       // A popup closing too: the window system's activation that came while it was open was not
@@ -159,9 +235,15 @@ void InstallActivationAfterModals() {
   installed = new ActivationAfterModals(qApp);
   qApp->installEventFilter(installed);
   // The window system's activation that came while the modal window still held the program.
-  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, installed.data(), [] {
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, installed.data(), [](QWindow* focused) {
+    if (focused && focused->isVisible()) LastUsedWindow() = WidgetOf(focused);
     QMetaObject::invokeMethod(
-        qApp, [] { HandTheKeyboardBack(false); }, Qt::QueuedConnection);
+        qApp,
+        [] {
+          TurnDownHiddenActivation();
+          HandTheKeyboardBack(false);
+        },
+        Qt::QueuedConnection);
   });
 }
 

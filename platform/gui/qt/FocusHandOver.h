@@ -48,8 +48,12 @@ void HandFocusBackWhenHidden(QWidget* window, std::function<QWidget*()> served);
 // key reaches anything. The same holds whenever the window system later puts the keyboard on a
 // window a modal one holds. When the window system gives the keyboard back to that dialog itself
 // while the program turns it down (a popup of the closing window was still open), the dialog
-// takes it once the popup has closed, as the window above does. Installed once; later calls do
-// nothing.
+// takes it once the popup has closed, as the window above does.
+// A window the program has hidden (a progress window that came and went) never takes or keeps the
+// keyboard, whatever order the window system's events come in (its activation asked as it showed
+// may be answered after it was hidden): the window the user worked in last takes it back, and a
+// key the window system still sends to the hidden window goes to that window's control instead;
+// no control of the hidden window acts on it. Installed once; later calls do nothing.
 void InstallActivationAfterModals();
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -200,6 +201,78 @@ TEST(FocusHandOverTest, TheWindowActivatedWhileAPopupOfTheClosingDialogIsOpenTak
           kWaitMs);
     EXPECT_TRUE(handedBack);
   }
+}
+
+// A progress window of a short operation: shown over the window the user works in, which it
+// disables, and hidden again as the operation ends; its Escape is its Cancel.
+class ProgressWindow : public DialogWindow {
+ public:
+  explicit ProgressWindow(WindowHandle parent) : DialogWindow(kTemplate, parent, Kind::Progress) { Create(); }
+  int cancels = 0;
+
+  void Show() {
+    CenterWindow();
+    ShowWindow(true);
+    BringToFront();
+    EnableParent(false);
+  }
+  void Hide() {
+    EnableParent(true);
+    BringParentToFront();
+    ShowWindow(false);
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    SizeClientTo(200, 40);
+    return true;
+  }
+  void OnOK() override {}
+  void OnCancel() override { ++cancels; }
+};
+
+// Progress windows of short operations back to back, each activated as it shows and hidden as
+// its operation ends, while the window system tells nothing of the hiding (its news may come
+// late, or never when it counts the window beneath as focused already). The hidden window keeps
+// no keyboard: the window the user worked in takes it back, and a key the window system still
+// sends to the hidden window reaches that window's field, never the hidden window's Escape (its
+// Cancel).
+TEST(FocusHandOverTest, AProgressWindowHiddenAgainKeepsNoKeyboard) {
+  InstallActivationAfterModals();
+  QWidget main;
+  auto* field = new QLineEdit(&main);
+  main.resize(400, 300);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+  field->setFocus();
+  const WindowHandle mainHandle =
+      RegisterWindow([](uint32_t, WParam, LParam) -> LResult { return 0; }, &main);
+  ProgressWindow progress(mainHandle);
+  QWidget* frame = static_cast<QWidget*>(WindowNative(progress.GetSafeHwnd()));
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    field->clear();
+    progress.cancels = 0;
+    progress.Show();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == frame; }, kWaitMs));
+    progress.Hide();
+    ASSERT_EQ(QGuiApplication::focusWindow(), frame->windowHandle())
+        << "no race shown: the window system told";
+    // The window system's key, sent to the window it counts as focused.
+    QTest::keyClick(frame->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return QApplication::activeWindow() == &main && QApplication::focusWidget() == field; },
+        kWaitMs))
+        << "the keyboard is in "
+        << (QApplication::activeWindow() == frame ? "the hidden progress window" : "no window");
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_A);
+    EXPECT_TRUE(PumpUntil([&] { return field->text() == QStringLiteral("a"); }, kWaitMs))
+        << "typed: " << field->text().toStdString();
+    EXPECT_EQ(progress.cancels, 0) << "the hidden window's Cancel acted";
+    EXPECT_FALSE(frame->isVisible());
+  }
+  UnregisterWindow(mainHandle);
 }
 
 }  // namespace

@@ -498,3 +498,18 @@ TEST(PrintJobTest, EveryPageStartsFromACleanState) {
 }
 
 }  // namespace
+
+// What a screen reader hears as a print ends: the pages counted, a file by its name alone, a
+// printer by its name, nothing of a place the job did not tell.
+TEST(PrintJobTest, PrintedTextCountsThePagesAndNamesWhereTheyWent) {
+  const struct {
+    int pages;
+    const char* target;
+    const char* text;
+  } cases[] = {
+      {1, "/home/user/Graph 1.pdf", "Printing finished: 1 page printed on Graph 1.pdf"},
+      {3, "Office laser", "Printing finished: 3 pages printed on Office laser"},
+      {2, "", "Printing finished: 2 pages printed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vt::PrintedText(c.pages, c.target), c.text);
+}
