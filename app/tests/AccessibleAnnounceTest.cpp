@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -170,6 +171,53 @@ TEST_F(AccessibleAnnounceTest, TabAnnouncesTheFocusAndSpaceTheCheckedStateOfTheC
       toldChecked = toldChecked || (h.object == checkBox && h.changed.checked);
     EXPECT_TRUE(toldChecked) << log.Text();
   });
+}
+
+// The folder table's switches (the line's use and its subfolders) are read as cells of their line,
+// as the program reads the dialog (a reader reads a line whole over cells), and a reader presents
+// a focused cell whose checked state changed again with nothing: Space on each switch of the line
+// is heard once, each way, as an announcement of its new state under its column's title
+// ("Subfolder checked") beside the state change itself. (A check box's own new state is heard
+// without one: SpaceOnALegendItemIsHeardAsItsCheckBoxChanging.)
+TEST_F(AccessibleAnnounceTest, SpaceOnASwitchReadAsACellIsAnnouncedOnceWithItsNewState) {
+  vt::AccessibleProvider* previousProvider = vt::GetAccessibleProvider();
+  vt::InstallDocumentAccessible();  // the program's: the dialog's own reading of its table
+  WithImportFolderDialog([](QWidget* host, AccessibleEventLog& log, QAccessibleInterface* iface) {
+    for (int tab = 0; tab < 10; ++tab) {
+      QAccessibleInterface* focused = iface->focusChild();
+      if (focused && focused->tableCellInterface()) break;
+      Key(host, Qt::Key_Tab);
+    }
+    ASSERT_NE(iface->focusChild(), nullptr);
+    ASSERT_NE(iface->focusChild()->tableCellInterface(), nullptr);
+    std::set<std::string> flipped;  // the switches' titles
+    for (int right = 0; right < 8; ++right, Key(host, Qt::Key_Right)) {
+      QAccessibleInterface* cell = iface->focusChild();
+      ASSERT_NE(cell, nullptr);
+      if (!cell->state().checkable) continue;
+      const QList<QAccessibleInterface*> titles = cell->tableCellInterface()->columnHeaderCells();
+      const std::string title =
+          titles.isEmpty() ? std::string() : titles[0]->text(QAccessible::Name).toStdString();
+      SCOPED_TRACE(title);
+      ASSERT_EQ(cell->role(), QAccessible::Cell);
+      for (int flip = 0; flip < 2; ++flip) {
+        const bool was = cell->state().checked;
+        log.Clear();
+        Key(host, Qt::Key_Space);
+        ASSERT_NE(cell->state().checked, was);
+        const std::string said = title + (was ? " not checked" : " checked");
+        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), said);
+        EXPECT_EQ(log.Announced(), std::vector<std::string>{said}) << log.Text();
+        bool toldChecked = false;
+        for (const auto& h : log.Of(QAccessible::StateChanged))
+          toldChecked = toldChecked || (h.object == cell && h.changed.checked);
+        EXPECT_TRUE(toldChecked) << log.Text();
+      }
+      flipped.insert(title);
+    }
+    EXPECT_EQ(flipped, (std::set<std::string>{"Yes", "Subfolder"}));
+  });
+  vt::SetAccessibleProvider(previousProvider);
 }
 
 TEST_F(AccessibleAnnounceTest, InADialogLargerThanTheScreenTheFocusIsHeardWhereTheViewShowsIt) {
@@ -663,6 +711,8 @@ TEST_F(AccessibleCursorAnnounceTest, SpaceOnALegendItemIsHeardAsItsCheckBoxChang
     EXPECT_TRUE(vt::PumpUntil(told, 30000)) << log.Text();
     EXPECT_EQ(item->state().checked, checked);
     EXPECT_EQ(iface->focusChild(), item);
+    // A reader tells a check box's new state itself: nothing more is announced, or it is heard twice.
+    EXPECT_TRUE(log.Announced().empty()) << log.Text();
   }
 }
 

@@ -301,6 +301,61 @@ TEST_F(GraphWindowKeyboardTest, TheArrowsAndPlusAndMinusFoldAnAxisHeadingAsItsEx
   }
 }
 
+// The legend is read as a list, and walked as one: Down and Up go from entry to entry (the
+// channels' items, and in the axis legend the headings before them), each told focused and
+// ringed; they hold at either end rather than leave the list, and pass by an item folded under
+// its heading as Tab does. In each legend the channels shown, the legend by channel or by axis,
+// with the first heading folded or not.
+TEST_F(GraphWindowKeyboardTest, DownAndUpWalkTheLegendsEntriesAndHoldAtItsEnds) {
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(host_);
+  auto focusedKey = [&] {
+    auto* drawn = dynamic_cast<vt::DrawnAccessible*>(view->focusChild());
+    return drawn ? drawn->Key() : vt::AccessKey{};
+  };
+  const struct {
+    const char* legend;
+    bool byAxis;
+    bool foldFirst;
+    size_t entries;
+  } cases[] = {
+      {"by channel", false, false, 2}, {"by axis", true, false, 4}, {"by axis, folded", true, true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    if (c.byAxis) root_->SetLegendByAxis();
+    Settle();
+    std::vector<vt::GraphKeyboard::Stop> entries;
+    for (const auto& s : keys_->Stops())
+      if (s.role == vt::AccessRole::CheckBox) entries.push_back(s);
+    if (c.foldFirst) {
+      ASSERT_FALSE(entries.empty());
+      for (int i = 0; i < 8 && !(keys_->Focused() == entries[0].key); ++i) Key(Qt::Key_Tab);
+      Key(Qt::Key_Left);
+      entries.clear();
+      for (const auto& s : keys_->Stops())
+        if (s.role == vt::AccessRole::CheckBox) entries.push_back(s);
+    }
+    ASSERT_EQ(entries.size(), c.entries);
+    for (int i = 0; i < 8 && !(keys_->Focused() == entries[0].key); ++i) Key(Qt::Key_Tab);
+    ASSERT_EQ(keys_->Focused(), entries[0].key);
+    // Down to the last entry and once more, then Up to the first and once more.
+    std::vector<size_t> expected;
+    for (size_t i = 1; i < entries.size(); ++i) expected.push_back(i);
+    expected.push_back(entries.size() - 1);
+    for (size_t i = entries.size() - 1; i-- > 0;) expected.push_back(i);
+    expected.push_back(0);
+    for (size_t step = 0; step < expected.size(); ++step) {
+      SCOPED_TRACE(step);
+      Key(step < entries.size() ? Qt::Key_Down : Qt::Key_Up);
+      const vt::GraphKeyboard::Stop& entry = entries[expected[step]];
+      EXPECT_EQ(keys_->Focused(), entry.key);
+      EXPECT_EQ(focusedKey(), entry.key);
+      EXPECT_EQ(FocusedRole(), QAccessible::CheckBox);
+      EXPECT_GT(RingPixels(entry.ring), 0);
+    }
+    EXPECT_EQ(CurrentGroup(), 0);
+  }
+}
+
 // In a narrow window the tab strip shows a few of many groups' tabs: Tab reaches each tab in turn,
 // the strip scrolls it into view as it takes the focus (it is read as shown), and Space on it
 // shows its group.

@@ -33,6 +33,15 @@ int ContentStop(const std::vector<GraphKeyboard::Stop>& stops, bool anyStop) {
   return stops.empty() || !anyStop ? -1 : 0;
 }
 
+// The list that holds the node with the key among its children; null when none does.
+const AccessNode* ListHolding(const AccessNode& node, const AccessKey& key) {
+  for (const AccessNode& child : node.children) {
+    if (node.role == AccessRole::List && child.key == key) return &node;
+    if (const AccessNode* list = ListHolding(child, key)) return list;
+  }
+  return nullptr;
+}
+
 void MarkKey(AccessNode* node, const AccessKey& key) {
   if (node->key == key) node->state |= kAccessFocused;
   for (AccessNode& child : node->children) MarkKey(&child, key);
@@ -283,6 +292,30 @@ bool GraphKeyboard::StepTrace(int delta) {
   return true;
 }
 
+bool GraphKeyboard::StepEntry(int delta) {
+  if (!root_ || focused_.owner == 0 || onTable_) return false;
+  AccessNode tree;
+  DescribeAccessRoot(root_, &tree);
+  const AccessNode* list = ListHolding(tree, focused_);
+  if (!list) return false;
+  // The list's entries the walk stops at, in its order: an item folded or scrolled out of view
+  // is passed by, as Tab passes it.
+  std::vector<Stop> entries;
+  for (const Stop& stop : WalkStopsIn(tree))
+    if (ListHolding(tree, stop.key) == list) entries.push_back(stop);
+  const int at = IndexOf(entries, focused_);
+  if (at < 0) return false;
+  const int to = at + delta;
+  if (to >= 0 && to < static_cast<int>(entries.size()))
+    Land(entries[size_t(to)]);
+  else if (!shown_) {
+    // Held at either end, the key taken; the ring shows again where a click had hidden it.
+    shown_ = true;
+    RedrawRing();
+  }
+  return true;
+}
+
 bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
   const bool control = CurrentDesktop().IsKeyDown(kVkControl);
   TakeClick();
@@ -308,7 +341,7 @@ bool GraphKeyboard::OnKeyDown(uint32_t vk, bool shift) {
       return !control && Fold(vk == kVkAdd);
     case kVkUp:
     case kVkDown:
-      return !control && StepTrace(vk == kVkDown ? 1 : -1);
+      return !control && (StepTrace(vk == kVkDown ? 1 : -1) || StepEntry(vk == kVkDown ? 1 : -1));
     case kVkLeft:
     case kVkRight: {
       if (control) return false;

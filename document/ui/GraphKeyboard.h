@@ -3,12 +3,14 @@
 // the focus, Space (or Enter) works it as a click does (a tab shows its group, a legend item
 // shows or hides its trace), the arrows on the tab row and Ctrl+Page Up / Ctrl+Page Down show the
 // previous or the next group or list. On an axis heading of the legend, Right or '+' unfolds the
-// channels under it and Left or '-' folds them, as a click on its expand box does. On the plot,
-// Down and Up walk its traces, each told focused with its values at the cursors ("CH001, A 1.9
-// °C, B 1.9 °C"); Up from the first goes back to the plot itself. The plot keeps its ring and the
-// trace reached is marked at its entry in the legend, where it is named and drawn in its colour,
-// by the legend's own band (MarkedPart): one mark, the strongest the legend has, in place of the
-// selected channel's while the ring shows, so that no other entry looks the current one.
+// channels under it and Left or '-' folds them, as a click on its expand box does. What is read
+// as a list (the legend) is walked as one: Down and Up go to its next and previous entry the walk
+// stops at, and hold at either end. On the plot, Down and Up walk its traces, each told focused
+// with its values at the cursors ("CH001, A 1.9 °C, B 1.9 °C"); Up from the first goes back to
+// the plot itself. The plot keeps its ring and the trace reached is marked at its entry in the
+// legend, where it is named and drawn in its colour, by the legend's own band (MarkedPart): one
+// mark, the strongest the legend has, in place of the selected channel's while the ring shows, so
+// that no other entry looks the current one.
 //
 // A ring goes where its stop is drawn now: a view resized or laid out anew (maximised, a legend
 // shown or hidden) takes it along.
@@ -92,6 +94,9 @@ class GraphKeyboard : public KeyWalk {
   // On the plot, the trace delta traces on (the plot itself before the first); false where the
   // focus is not on a plot that has traces.
   bool StepTrace(int delta);
+  // In a list (the legend), the entry delta entries on among those the walk stops at, held at
+  // either end as a list box holds; false where the focus is not on an entry of a list.
+  bool StepEntry(int delta);
 
  protected:
   // Page tabs, the plot, legend items and axis headings (where their box is shown), and tables.

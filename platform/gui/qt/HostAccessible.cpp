@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gui/Announcement.h"
 #include "platform/gui/StringTable.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/TreeExpansion.h"
@@ -148,6 +149,23 @@ QAccessibleInterface* ChildAtPoint(const QAccessibleInterface* parent, int x, in
 bool FocusInside(const QWidget* host) {
   const QWidget* focus = QApplication::focusWidget();
   return focus && (focus == host || host->isAncestorOf(focus));
+}
+
+constexpr uint32_t kIdsChecked = 3261, kIdsNotChecked = 3262;
+
+// What a reader is to hear of a switch that flipped under the keyboard, where its checked state
+// changing says nothing to it: a reader tells the new state of a focused check box or radio button
+// by its role, but presents a focused table's cell (read as part of its row) or a list's item
+// again with nothing, so the user heard only the key. Such a switch is announced with the name it
+// reads now, which says its state where it names it ("Subfolder checked"), else with its state
+// after the name. Empty for a check box or radio button, and for a switch without the focus.
+std::string FlipToAnnounce(const AccessNode& was, const AccessNode& now) {
+  if (now.role == AccessRole::CheckBox || now.role == AccessRole::RadioButton ||
+      !(now.state & kAccessFocused))
+    return {};
+  if (was.name != now.name) return now.name;
+  const std::string state = LoadString(now.state & kAccessChecked ? kIdsChecked : kIdsNotChecked);
+  return now.name.empty() ? state : now.name + " " + state;
 }
 
 void MarkAll(AccessNode* node) {
@@ -712,6 +730,8 @@ void HostAccessible::Announce(bool afterInput, bool focusCame) {
       QAccessible::updateAccessibility(&e);
       if (s.expanded) TellExpandedOnTheBus(item);
     }
+    if ((changed & kAccessChecked) && FocusInside(widget()))
+      vt::Announce(FlipToAnnounce(*was->second, *node));
     // Scrolled out of its view or into it: the bridge tells this as the showing state changing.
     if (changed & kAccessOffscreen) {
       QAccessibleEvent e(
