@@ -1269,6 +1269,17 @@ TEST_F(MaintenanceTest, BackupAndRestoreTakeOnlyWhatLiesInsideTheFolder) {
            ::symlink((outside + "/000001.DAE").c_str(), (top + "/FILES/linked.DAE").c_str()) == 0 &&
            ::symlink(outside.c_str(), (top + "/outside").c_str()) == 0;
   };
+  // The stored files by name, and whether each holds the same bytes as in the storage.
+  const auto sameAsStored = [&](const std::string& top) {
+    std::map<std::string, bool> same;
+    for (const auto& [name, bytes] : StoredContents(top)) {
+      const auto it = stored.find(name);
+      same[name] = it != stored.end() && it->second == bytes;
+    }
+    return same;
+  };
+  std::map<std::string, bool> allSame;
+  for (const auto& [name, bytes] : stored) allSame[name] = true;
   const auto linkedNames = [](const std::string& top) {
     std::vector<std::string> found;
     for (const char* name : {"FILES/outside", "FILES/linked.DAE", "outside"})
@@ -1279,12 +1290,12 @@ TEST_F(MaintenanceTest, BackupAndRestoreTakeOnlyWhatLiesInsideTheFolder) {
   const std::string backup = Path("backup");
   ASSERT_EQ(manager_->BackupStorage("Main", backup), STORE_OK);
   EXPECT_EQ(linkedNames(backup), std::vector<std::string>{});
-  EXPECT_EQ(StoredContents(backup), stored);
+  EXPECT_EQ(sameAsStored(backup), allSame);
 
   ASSERT_TRUE(plantLinks(backup));
   ASSERT_EQ(manager_->RestoreBackup(backup, "Restored"), STORE_OK);
   EXPECT_EQ(linkedNames(FolderOf("Restored")), std::vector<std::string>{});
-  EXPECT_EQ(StoredContents(FolderOf("Restored")), stored);
+  EXPECT_EQ(sameAsStored(FolderOf("Restored")), allSame);
   EXPECT_EQ(manager_->CheckStorage("Restored"), STORE_OK);
 }
 
