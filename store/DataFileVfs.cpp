@@ -5,7 +5,6 @@
 // memory, so they run on the base's own methods and cost nothing extra.
 #include "store/DataFileVfs.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -84,23 +83,17 @@ class OpeningDatabaseFile {
   bool was_;
 };
 
+// The system's error of the last open of a database's file that failed on this thread: the engine
+// opens a main database it cannot open for writing read-only next, and VfsOpen keeps why.
+thread_local int t_lastOpenError = 0;
+
 int EngineOpen(const char* path, int flags, int mode) {
   // The null device is what the base VFS opens in place of a descriptor it will not use (a
   // database file given descriptor 0, 1 or 2, while the process runs with one of them closed).
   if (!t_openingDatabaseFile || std::strcmp(path, "/dev/null") == 0) return g_systemOpen(path, flags, mode);
   vt::FileKind refused = vt::FileKind::Regular;
   const int fd = vt::OpenRegularFile(path, flags, unsigned(mode), &refused);
-  if ((flags & O_ACCMODE) == O_RDWR) {
-    // A file that cannot be opened for writing is opened read-only next; its writes fail later
-    // without a reason of their own.
-    const int error = errno;
-    std::lock_guard<std::mutex> hold(OpenMutex());
-    if (fd >= 0)
-      ReadOnlyOpens().erase(path);
-    else if (error == EROFS || error == EACCES || error == EPERM)
-      ReadOnlyOpens()[path] = error;
-    errno = error;
-  }
+  if (fd < 0) t_lastOpenError = errno;
   if (fd < 0 && refused != vt::FileKind::Regular) {
     const int error = errno;
     {
@@ -254,7 +247,21 @@ int VfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
   auto* header = reinterpret_cast<HeaderFile*>(file);
   header->real = reinterpret_cast<sqlite3_file*>(header + 1);
   header->name = nullptr;
-  int rc = base->xOpen(base, name, header->real, flags, outFlags);
+  int opened = 0;
+  t_lastOpenError = 0;
+  int rc = base->xOpen(base, name, header->real, flags, &opened);
+  if (outFlags) *outFlags = opened;
+  if (rc == SQLITE_OK && name) {
+    // Asked for writing and opened read-only: every write fails later with the engine's own
+    // "read-only" and no reason of its own, so the reason of the failed open is kept.
+    const bool fellBack = (flags & SQLITE_OPEN_READWRITE) && (opened & SQLITE_OPEN_READONLY);
+    const int error = t_lastOpenError;
+    std::lock_guard<std::mutex> hold(OpenMutex());
+    if (fellBack && (error == EROFS || error == EACCES || error == EPERM))
+      ReadOnlyOpens()[name] = error;
+    else
+      ReadOnlyOpens().erase(name);
+  }
   // The engine calls xClose whenever pMethods is set, also after a failed open.
   file->pMethods = header->real->pMethods ? &g_methods : nullptr;
   if (rc == SQLITE_OK && name && file->pMethods) {

@@ -32,8 +32,9 @@ struct SStoredFileMovesOutcome {
   std::size_t owed = 0;      // moved files whose bookings wait for the next session
   std::size_t unbooked = 0;  // moved files whose bookings could not even be kept for it
   // Why they could not be kept: where something other than a regular file stands at the name that
-  // keeps them, that file and what it is (so that it can be removed), else the file and the
-  // system's error its writing met; empty when neither is known.
+  // keeps them, that file and what it is (so that it can be removed); where another process held
+  // its lock for as long as a booking waits, that process's lock (OwedFileHeldText); else the file
+  // and the system's error its writing met; empty when none is known.
   std::string unbookedReason;
   std::size_t leftOnDisk = 0;  // files deleted for good whose files go at the next opening
   // The first failed file's result and the system's error behind it (0: none known), so that

@@ -38,9 +38,11 @@
 #include "app/dialogs/CDlgFileConvert.h"
 #include "app/qt/CListReportWnd.h"
 #include "app/qt/CListWnd.h"
+#include "platform/base/DescriptorLock.h"
 #include "platform/base/FaultPoint.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
+#include "platform/base/ReadOnlyFile.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/PumpUntil.h"
@@ -299,6 +301,80 @@ TEST_F(CatalogueActionsTest, AnEndOfTheSessionHeardBeforeAnOperationBeganStopsNo
   EXPECT_EQ(vt_test::ReadLogs(root_ + "/Morvane/Vantrel/LOG").find("OPERATION STOPPED"), std::string::npos);
   EXPECT_EQ(Lines().size(), 6u);
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// While another process holds the owed bookings' file locked (stopped while it held the lock, or
+// on a machine suspended meanwhile), a Delete waits for it no longer than the list's busy time-out
+// and lets the window's events in meanwhile: a holder that lets go in the wait has every booking
+// made; one that holds on leaves the owed booking owed and the box names the holder; and the end
+// of the session heard in the wait ends the operation there, moving nothing and keeping the owed
+// booking.
+TEST_F(CatalogueActionsTest, AnOwedFileAnotherProcessHoldsLockedHoldsADeleteNoLongerThanTheBusyTimeOut) {
+  const vt::QuitUndoneAtEnd quitUndone;  // the end of the session quits the loop
+  const std::string owedPath =
+      CVTImportList::OwedPathOf(app_->m_currentStorage->GetFolder() + "/importlist.db");
+  // A booking that agrees with the storage: made, it changes no status; made, its file goes.
+  const std::string owed = "1\t" + stored_[2] + "\n";
+  enum class Holder { LetsGo, HoldsOn, SessionEnds };
+  const struct {
+    const char* what;
+    Holder holder;
+    std::vector<int> statuses;
+  } cases[] = {
+      {"lets go in the wait",
+       Holder::LetsGo,
+       {IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}},
+      // The moved file's booking could not wait for the lock: it is told lost.
+      {"holds on", Holder::HoldsOn, {IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}},
+      {"the session ends in the wait",
+       Holder::SessionEnds,
+       {IMPORT_STATUS_IN_TRASH, IMPORT_STATUS_IMPORTED, IMPORT_STATUS_IMPORTED}},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vt_test::WriteFileBytes(owedPath, owed));
+    // A descriptor of its own holds the lock as another process's would: flock tells them apart.
+    vt::ReadOnlyFile holder;
+    ASSERT_TRUE(holder.Open(owedPath));
+    ASSERT_TRUE(vt::LockDescriptor(holder.Descriptor(), false));
+    bool inTheWait = false;
+    vt::Application::PostCall([&] {
+      inTheWait = app_->m_busy.load();  // the operation holds the program busy while it runs
+      if (c.holder == Holder::LetsGo) holder.Close();
+      if (c.holder == Holder::SessionEnds) std::raise(SIGTERM);
+    });
+    vt::MessageBoxCapture boxes;
+    const bool done = app_->MoveFilesToTrash({stored_[k]});
+    EXPECT_TRUE(inTheWait) << "the window's events waited for the lock";
+    EXPECT_EQ(Statuses(), c.statuses);
+    std::vector<std::string> texts;
+    for (const auto& b : boxes.Boxes()) texts.push_back(b.request.text);
+    switch (c.holder) {
+      case Holder::LetsGo:
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(texts.empty());
+        EXPECT_FALSE(vt::PathExists(owedPath));
+        break;
+      case Holder::HoldsOn:
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(vt::FileExists(Stored(stored_[k])));
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("the bookings owed in " + owedPath +
+                                " were not made: another process holds " + owedPath + " locked"),
+                  std::string::npos)
+            << texts[0];
+        EXPECT_EQ(vt_test::ReadFileBytes(owedPath), owed);
+        break;
+      case Holder::SessionEnds:
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(app_->m_sessionEnding);
+        EXPECT_TRUE(vt::FileExists(Stored(stored_[k]))) << "a file moved after the end of the session";
+        EXPECT_TRUE(texts.empty());
+        EXPECT_EQ(vt_test::ReadFileBytes(owedPath), owed);
+        break;
+    }
+  }
 }
 
 TEST_F(CatalogueActionsTest, MoreThanFiveHundredFilesAskFirst) {
