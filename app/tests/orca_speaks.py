@@ -324,6 +324,25 @@ def orca_delays(debug_file, key, node, answer):
     return (focus - pressed if focus is not None else None), (spoken - pressed if spoken is not None else None)
 
 
+def changes_taken(debug_file, start, answer):
+    """The enabled state changes Orca took in from the offset start of its debug file up to its
+    speaking answer."""
+    try:
+        with open(debug_file, errors="replace") as f:
+            f.seek(start)
+            lines = f.read().split("\n")
+    except OSError:
+        return -1
+    taken = 0
+    for line in lines:
+        if re.search(r"OBJECT EVENT: object:state-changed:(enabled|sensitive) ", line):
+            taken += 1
+        m = UTTERANCE.search(line)
+        if m and m.group(1) == answer:
+            break
+    return taken
+
+
 def instrument_name(app):
     """The imported instrument's node name, as the Navigation tree shows it."""
     frame = walk_program.top_window(app, "frame", "Vantrel")
@@ -344,6 +363,10 @@ def tree_key_after_kind_change(orca, name):
     if orca.heard(r".*expanded.*", "Right on the collapsed instrument (kind change walk)") is None:
         return
     orca.set_mark()
+    try:
+        start = os.path.getsize(orca.debug_file)
+    except OSError:
+        start = 0
     orca.press("Right")
     if orca.heard(r"Tag.*", "Right onto the instrument's Tag list") is None:
         return
@@ -358,6 +381,12 @@ def tree_key_after_kind_change(orca, name):
                             focus if focus is not None else -1))
         orca.delays.append(("Left a second after a kind change: spoken, by Orca's stamps",
                             spoken if spoken is not None else -1))
+        # What Orca took in from the step onto the Tag list to its answer to Left: the search
+        # form's switch is told on the form alone, not as a change of each box's enabled state.
+        switched = changes_taken(orca.debug_file, start, line)
+        print("Orca took in %d changes of enabled state from the kind change to the answer to Left" % switched)
+        check(switched <= 4, "Orca took in %d changes of enabled state between a step that changed the "
+                             "node's kind and the next key's answer" % switched)
         check(focus is not None and focus <= limit,
               "Left a second after a kind change reached Orca %s s after it took the key, more than %g s" %
               ("?" if focus is None else "%.2f" % focus, limit))
