@@ -12,6 +12,8 @@ its speech server):
      checked, Space again as checked;
   5. a sheet cell: Window > Sheet speaks the table and its first row's time; Down the next row,
      Right the value cell beside the time, with its column's title;
+  7. the Control window (Window > Cursor control): Ctrl+End, one quick chord, speaks the last
+     channel's row, Ctrl+Home the first's, End the row's last cell with its column's title;
   6. the automatic import's folder table (File > Automatic import > Setting, two folders): Tab
      speaks its first row whole, the folder and each switch with its state; Down the second row
      so; Right along it speaks a cell with its column's title, a switch with its state.
@@ -282,6 +284,34 @@ def navigation_tree(orca, app):
     orca.heard(r"(%s.*)?collapsed.*" % name, "Left on the expanded instrument")
 
 
+# ---- Ctrl+End in the Control window, as a fast hand presses it ----------------------------------
+
+
+def control_window_keys(orca):
+    """Window > Cursor control: the Control window takes the keyboard on its table. Ctrl+End, typed
+    as one quick chord (Ctrl let go at once), speaks the last channel's row, Ctrl+Home the first's,
+    End the row's last cell with its column's title: the key's own Ctrl counts, however soon the
+    hand lets go of it."""
+    orca.set_mark()
+    if alt_and(orca, "w", "Alt+W for the Control window") is None or \
+            orca.heard(r"Graph\.", "Alt+W for the Control window") is None:
+        return
+    keys("u")
+    if orca.heard(r"Channel number\.", "Window > Cursor control") is None:
+        return
+    orca.set_mark()
+    orca.press("ctrl+End")
+    last = orca.heard(r"CH(\d+) \[V\]", "Ctrl+End in the Control window")
+    check(last is None or last != "CH001 [V]", "Ctrl+End in the Control window stayed on the first channel")
+    orca.set_mark()
+    orca.press("ctrl+Home")
+    orca.heard(r"CH001 \[V\]", "Ctrl+Home in the Control window")
+    orca.set_mark()
+    orca.press("End")
+    orca.heard(r"Value B-A column header .*", "End in the Control window")
+    keys("Escape")
+
+
 # ---- A tree key one second after a step that changed the node's kind -------------------------
 
 # Orca's debug file stamps the lines of its work with the time of day: a key's press is the stamped
@@ -454,6 +484,7 @@ def main():
                          lambda: sheet_cells(orca)]
                 if len(sys.argv) > 6:
                     steps.append(lambda: import_folder_table(orca, [folder, sys.argv[6]]))
+                steps.append(lambda: control_window_keys(orca))
                 for step in steps:
                     if walk_program.failures:
                         break
