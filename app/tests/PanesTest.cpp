@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "AccessibleEventLog.h"
@@ -62,6 +63,11 @@ class PanesTest : public PlantListTest {
     props_->resize(300, 500);
   }
   void TearDown() override {
+    if (window_) {
+      for (QWidget* pane : {static_cast<QWidget*>(nav_.get()), static_cast<QWidget*>(search_.get())})
+        pane->setParent(nullptr);
+      window_.reset();
+    }
     props_.reset();
     search_.reset();
     nav_.reset();
@@ -70,6 +76,19 @@ class PanesTest : public PlantListTest {
     PlantListTest::TearDown();
   }
   QTreeWidget* Tree() { return nav_->DataTree(); }
+  // The Navigation and Search panes in one window, as the main window holds them (the keyboard
+  // stays in the tree while the form changes), shown and active, the tree unfolded; back on their
+  // own when the test ends.
+  void ShowPanesInOneWindow() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1200, 500);
+    nav_->setParent(window_.get());
+    search_->setParent(window_.get());
+    search_->move(240, 0);
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    Tree()->expandAll();
+  }
   void Select(int kind, const std::string& key) {
     QTreeWidgetItem* item = nav_->FindNode(kind, key);
     ASSERT_NE(item, nullptr) << kind << " " << key;
@@ -83,6 +102,7 @@ class PanesTest : public PlantListTest {
   std::unique_ptr<CNavigationWnd> nav_;
   std::unique_ptr<CListWnd> search_;
   std::unique_ptr<CCopiablePropertyWnd> props_;
+  std::unique_ptr<QWidget> window_;
 };
 
 TEST_F(PanesTest, TreeShowsInstrumentsBetweenAllDataAndTheDeletedData) {
@@ -662,22 +682,7 @@ std::vector<Control> Controls(const std::vector<QWidget*>& widgets) {
 // arrow seconds late. The node is told before anything else: the search form switched on or off
 // told its dozens of controls first, and a reader spoke the node only after them.
 TEST_F(PanesTest, OneArrowInTheNavigationTreeTellsEachChangeOnce) {
-  // Both panes in one window, as the main window holds them (the keyboard stays in the tree while
-  // the form goes off).
-  QWidget window;
-  window.resize(1200, 500);
-  nav_->setParent(&window);
-  search_->setParent(&window);
-  search_->move(240, 0);
-  struct Back {
-    QWidget* panes[2];
-    ~Back() {
-      for (QWidget* p : panes) p->setParent(nullptr);
-    }
-  } back{{nav_.get(), search_.get()}};
-  window.show();
-  QApplication::setActiveWindow(&window);
-  Tree()->expandAll();
+  ShowPanesInOneWindow();
   Select(CNavigationDoc::NODE_TAG, "");
   Tree()->setFocus();
   ASSERT_TRUE(vt::RunPostedCalls());
@@ -780,20 +785,7 @@ TEST_F(PanesTest, ANodeUnfoldedOrFoldedByTheKeyboardIsHeardSoOnTheNode) {
 // step sent some hundred changes of enabled state a reader takes in one by one, and the tree's
 // next key was spoken seconds late.
 TEST_F(PanesTest, AStepBetweenKindsOfNodeSwitchesTheSearchFormAsAWhole) {
-  QWidget window;
-  window.resize(1200, 500);
-  nav_->setParent(&window);
-  search_->setParent(&window);
-  search_->move(240, 0);
-  struct Back {
-    QWidget* panes[2];
-    ~Back() {
-      for (QWidget* p : panes) p->setParent(nullptr);
-    }
-  } back{{nav_.get(), search_.get()}};
-  window.show();
-  QApplication::setActiveWindow(&window);
-  Tree()->expandAll();
+  ShowPanesInOneWindow();
   Select(CNavigationDoc::NODE_INSTRUMENT, "QR1001");
   Tree()->setFocus();
   ASSERT_TRUE(vt::RunPostedCalls());

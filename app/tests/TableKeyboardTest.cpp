@@ -109,6 +109,14 @@ class TableKeyboardTest : public GraphFrameFixture<> {
     *sheet = view->GetSheetRoot()->FindSheet();
     ASSERT_NE(*sheet, nullptr);
   }
+  // Cursors A and B at the seconds a and b from the start of the group shown.
+  void SetCursorsAt(int a, int b) {
+    PreciseTime begin, end;
+    doc_->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
+    ASSERT_TRUE(doc_->GetGadgetDocument()->SetCursorsFromTimes(PreciseTime::AddSeconds(begin, a),
+                                                               PreciseTime::AddSeconds(begin, b)));
+    Settle();
+  }
   // Window > Cursor control, its window given the keyboard as F6 gives it, its table read.
   void EnterTheControlWindow() {
     ASSERT_TRUE(RunCommand(CDlgCursorControl::kCommandId));
@@ -248,11 +256,7 @@ TEST_F(TableKeyboardTest, TheSheetsCurrentCellMovesAsInAnItemViewAndEachCellIsHe
 // it, the current cell stands on the first row shown, so a reader is never sent to a row the
 // screen does not show, and Down goes on from what the user sees.
 TEST_F(TableKeyboardTest, ASheetOpenedAtTheCursorsStartsOnTheFirstRowItShows) {
-  PreciseTime begin, end;
-  doc_->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
-  ASSERT_TRUE(doc_->GetGadgetDocument()->SetCursorsFromTimes(PreciseTime::AddSeconds(begin, 400),
-                                                             PreciseTime::AddSeconds(begin, 401)));
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(SetCursorsAt(400, 401));
   AccessibleEventLog log;
   CGNgSDigital* sheet = nullptr;
   ASSERT_NO_FATAL_FAILURE(EnterTheSheet(&sheet));
@@ -369,11 +373,7 @@ TEST_F(TableKeyboardTest, TabAfterAClickOnThePlotAndOneOnTheTabIsHeardReachingTh
 // the row's cells, each ringed and heard; a value is read with its column's title, which a row
 // read whole (as a reader reads it on Down) would not say.
 TEST_F(TableKeyboardTest, TheControlTableGoesAChannelARowAndAlongItsCellsEachReadWithItsTitle) {
-  PreciseTime begin, end;
-  doc_->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
-  ASSERT_TRUE(doc_->GetGadgetDocument()->SetCursorsFromTimes(PreciseTime::AddSeconds(begin, 10),
-                                                             PreciseTime::AddSeconds(begin, 20)));
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(SetCursorsAt(10, 20));
   AccessibleEventLog log;
   ASSERT_NO_FATAL_FAILURE(EnterTheControlWindow());
   QAccessibleTableInterface* t = table_->tableInterface();
@@ -417,11 +417,7 @@ TEST_F(TableKeyboardTest, TheControlTableGoesAChannelARowAndAlongItsCellsEachRea
 // and Ctrl let go right after the key made Ctrl+End act as End. Under a window system (the xvfb
 // run) the keyboard holds no Ctrl while each key says it does.
 TEST_F(TableKeyboardTest, AKeysOwnModifiersCountWhateverTheKeyboardHoldsWhenItIsHandled) {
-  PreciseTime begin, end;
-  doc_->GetGadgetDocument()->GetCurrentGroupRange(&begin, &end);
-  ASSERT_TRUE(doc_->GetGadgetDocument()->SetCursorsFromTimes(PreciseTime::AddSeconds(begin, 10),
-                                                             PreciseTime::AddSeconds(begin, 20)));
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(SetCursorsAt(10, 20));
   ASSERT_NO_FATAL_FAILURE(EnterTheControlWindow());
   ASSERT_NE(FocusedCell(), nullptr);
   const struct {

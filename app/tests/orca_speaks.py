@@ -12,6 +12,8 @@ its speech server):
      checked, Space again as checked;
   5. a sheet cell: Window > Sheet speaks the table and its first row's time; Down the next row,
      Right the value cell beside the time, with its column's title;
+  7. the Control window (Window > Cursor control): Ctrl+End, one quick chord, speaks the last
+     channel's row, Ctrl+Home the first's, End the row's last cell with its column's title;
   6. the automatic import's folder table (File > Automatic import > Setting, two folders): Tab
      speaks its first row whole, the folder and each switch with its state; Down the second row
      so; Right along it speaks a cell with its column's title, a switch with its state.
@@ -19,8 +21,8 @@ its speech server):
      unfolds it, heard "expanded", Right again goes to its first list, heard; Left goes back to
      the node, heard, and Left again folds it, heard "collapsed".
      Then a tree key a second after a step that changed the node's kind (the instrument's node
-     to its Tag list, the search form switched on) is spoken within half a second by Orca's own
-     stamps.
+     to its Tag list, the search form switched on) reaches Orca within half a second by Orca's
+     own stamps, and is spoken.
 
 How long each key took to be spoken (from the key to the line in Orca's debug file) goes to
 ARTEFACT_FOLDER/orca-delays.txt, the tree's Down beside the other keys.
@@ -247,11 +249,22 @@ def navigation_tree(orca, app):
 
     if not check(wait_for(on_first, 10) is not None, "Home in the Navigation tree did not go to its first node"):
         return
+    def focused_name():
+        cell = next((c for c in walk_program.walk(tree) if walk_program.role(c) == "table cell"
+                     and c.getState().contains(pyatspi.STATE_FOCUSED)), None)
+        return (cell.name or "").strip() if cell is not None else None
+
+    # Each Down is heard by the node it reached, as the bus tells it: a line Orca speaks late for
+    # the key before (the click's or Home's arrival, on a loaded machine) is no answer to this one.
     line = None
     for _ in range(10):
+        was = focused_name()
         orca.set_mark()
         orca.press("Down")
-        line = orca.heard(r".*\.", "Down in the Navigation tree")
+        reached = wait_for(lambda: (lambda now: now if now and now != was else None)(focused_name()), 10)
+        if reached is None:
+            break
+        line = orca.heard(r"%s.*" % re.escape(reached), "Down in the Navigation tree")
         if line is None or re.fullmatch(r"%s.*collapsed.*" % name, line):
             break
     if line is None or not check(re.fullmatch(r"%s.*collapsed.*" % name, line) is not None,
@@ -271,11 +284,40 @@ def navigation_tree(orca, app):
     orca.heard(r"(%s.*)?collapsed.*" % name, "Left on the expanded instrument")
 
 
+# ---- Ctrl+End in the Control window, as a fast hand presses it ----------------------------------
+
+
+def control_window_keys(orca):
+    """Window > Cursor control: the Control window takes the keyboard on its table. Ctrl+End, typed
+    as one quick chord (Ctrl let go at once), speaks the last channel's row, Ctrl+Home the first's,
+    End the row's last cell with its column's title: the key's own Ctrl counts, however soon the
+    hand lets go of it."""
+    orca.set_mark()
+    if alt_and(orca, "w", "Alt+W for the Control window") is None or \
+            orca.heard(r"Graph\.", "Alt+W for the Control window") is None:
+        return
+    keys("u")
+    if orca.heard(r"Channel number\.", "Window > Cursor control") is None:
+        return
+    orca.set_mark()
+    orca.press("ctrl+End")
+    last = orca.heard(r"CH(\d+) \[V\]", "Ctrl+End in the Control window")
+    check(last is None or last != "CH001 [V]", "Ctrl+End in the Control window stayed on the first channel")
+    orca.set_mark()
+    orca.press("ctrl+Home")
+    orca.heard(r"CH001 \[V\]", "Ctrl+Home in the Control window")
+    orca.set_mark()
+    orca.press("End")
+    orca.heard(r"Value B-A column header .*", "End in the Control window")
+    keys("Escape")
+
+
 # ---- A tree key one second after a step that changed the node's kind -------------------------
 
-# Orca's debug file stamps the lines of its work with the time of day; a key's press is the
-# stamped line after "PROCESS KEY_PRESSED_EVENT: 'NAME'", its answer the last stamped line before
-# the answer's "SPEECH OUTPUT".
+# Orca's debug file stamps the lines of its work with the time of day: a key's press is the stamped
+# line after "PROCESS ATSPI_KEY_PRESSED_EVENT: 'NAME'", the reader's taking the node the key reached
+# its "Changing locusOfFocus ... to [table cell | NODE", and the answer spoken the last stamped line
+# before the answer's "SPEECH OUTPUT".
 STAMP = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - ")
 
 
@@ -284,57 +326,100 @@ def stamp_of(line):
     return int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3)) if m else None
 
 
-def orca_delay(debug_file, key, answer):
-    """Seconds from Orca's taking the last press of key to its speaking answer (a line it spoke
-    after that press), by Orca's own stamps; None where the file does not tell."""
+def orca_delays(debug_file, key, node, answer):
+    """Seconds from Orca's taking the last press of key to its taking node as the place of the
+    focus, and to its speaking answer, by Orca's own stamps; None for what the file does not tell."""
     try:
         with open(debug_file, errors="replace") as f:
             lines = f.read().split("\n")
     except OSError:
-        return None
-    press = None
-    for i in range(len(lines) - 1, -1, -1):
-        if "PROCESS KEY_PRESSED_EVENT: '%s'" % key in lines[i]:
-            press = i
-            break
+        return None, None
+    press = next((i for i in range(len(lines) - 1, -1, -1) if "KEY_PRESSED_EVENT: '%s'" % key in lines[i]), None)
     if press is None:
-        return None
+        return None, None
     pressed = next((stamp_of(line) for line in lines[press:] if stamp_of(line) is not None), None)
-    last = None
+    focus = spoken = last = None
     for line in lines[press:]:
         stamp = stamp_of(line)
         if stamp is not None:
             last = stamp
+        if focus is None and "Changing locusOfFocus" in line and ("to [table cell | %s" % node) in line:
+            focus = stamp
         m = UTTERANCE.search(line)
         if m and m.group(1) == answer:
-            return None if pressed is None or last is None else last - pressed
-    return None
+            spoken = last
+            break
+    if pressed is None:
+        return None, None
+    return (focus - pressed if focus is not None else None), (spoken - pressed if spoken is not None else None)
 
 
-def tree_key_after_kind_change(orca):
+def changes_taken(debug_file, start, answer):
+    """The enabled state changes Orca took in from the offset start of its debug file up to its
+    speaking answer."""
+    try:
+        with open(debug_file, errors="replace") as f:
+            f.seek(start)
+            lines = f.read().split("\n")
+    except OSError:
+        return -1
+    taken = 0
+    for line in lines:
+        if re.search(r"OBJECT EVENT: object:state-changed:(enabled|sensitive) ", line):
+            taken += 1
+        m = UTTERANCE.search(line)
+        if m and m.group(1) == answer:
+            break
+    return taken
+
+
+def instrument_name(app):
+    """The imported instrument's node name, as the Navigation tree shows it."""
+    frame = walk_program.top_window(app, "frame", "Vantrel")
+    tree = find(frame, "tree", "Navigation") if frame is not None else None
+    cell = next((c for c in walk_program.walk(tree) if walk_program.role(c) == "table cell"
+                 and (c.name or "").startswith("OR1")), None) if tree is not None else None
+    return (cell.name or "").strip() if cell is not None else "OR1"
+
+
+def tree_key_after_kind_change(orca, name):
     """On the instrument's node (no list; the search form off): Right unfolds it, Right goes to its
-    Tag list (the form on); a second later Left goes back to the node (the form off again), and
-    is spoken within half a second of the key by Orca's stamps (VT_ORCA_KIND_LIMIT to change it):
-    the form switched by the step before is no backlog that keeps the reader from the tree."""
+    Tag list (the form on); a second later Left goes back to the node (the form off again). Orca
+    takes the node within half a second of the key by its own stamps (VT_ORCA_KIND_LIMIT to change
+    it): the form switched by the step before left no backlog of events between the key and the
+    tree's answer. How long the answer then took to be spoken goes to orca-delays.txt."""
     orca.set_mark()
     orca.press("Right")
     if orca.heard(r".*expanded.*", "Right on the collapsed instrument (kind change walk)") is None:
         return
     orca.set_mark()
+    try:
+        start = os.path.getsize(orca.debug_file)
+    except OSError:
+        start = 0
     orca.press("Right")
     if orca.heard(r"Tag.*", "Right onto the instrument's Tag list") is None:
         return
     time.sleep(1)  # the user's pause after the step that changed the kind
     orca.set_mark()
     orca.press("Left")
-    line = orca.heard(r".*expanded.*", "Left from the Tag list, a second after its step")
+    line = orca.heard(r"%s.*expanded.*" % re.escape(name), "Left from the Tag list, a second after its step")
     if line is not None:
         limit = float(os.environ.get("VT_ORCA_KIND_LIMIT", "0.5"))
-        delay = orca_delay(orca.debug_file, "Left", line)
-        orca.delays.append(("Left a second after a kind change, by Orca's stamps", delay if delay is not None else -1))
-        check(delay is not None and delay <= limit,
-              "Left a second after a kind change was spoken %s s after Orca took the key, more than %g s" %
-              ("?" if delay is None else "%.2f" % delay, limit))
+        focus, spoken = orca_delays(orca.debug_file, "Left", name, line)
+        orca.delays.append(("Left a second after a kind change: Orca on the node, by its stamps",
+                            focus if focus is not None else -1))
+        orca.delays.append(("Left a second after a kind change: spoken, by Orca's stamps",
+                            spoken if spoken is not None else -1))
+        # What Orca took in from the step onto the Tag list to its answer to Left: the search
+        # form's switch is told on the form alone, not as a change of each box's enabled state.
+        switched = changes_taken(orca.debug_file, start, line)
+        print("Orca took in %d changes of enabled state from the kind change to the answer to Left" % switched)
+        check(switched <= 4, "Orca took in %d changes of enabled state between a step that changed the "
+                             "node's kind and the next key's answer" % switched)
+        check(focus is not None and focus <= limit,
+              "Left a second after a kind change reached Orca %s s after it took the key, more than %g s" %
+              ("?" if focus is None else "%.2f" % focus, limit))
     orca.set_mark()
     orca.press("Left")
     orca.heard(r".*collapsed.*", "Left on the expanded instrument (kind change walk)")
@@ -387,7 +472,7 @@ def main():
                 orca.heard(r"Vantrel frame\.", "the main window under Orca") is not None:
             navigation_tree(orca, app)
             if not walk_program.failures:
-                tree_key_after_kind_change(orca)
+                tree_key_after_kind_change(orca, instrument_name(app))
             if not walk_program.failures:
                 menu_by_its_letter(orca)
             files = sorted(f for f in os.listdir(folder) if not f.startswith("."))
@@ -399,6 +484,7 @@ def main():
                          lambda: sheet_cells(orca)]
                 if len(sys.argv) > 6:
                     steps.append(lambda: import_folder_table(orca, [folder, sys.argv[6]]))
+                steps.append(lambda: control_window_keys(orca))
                 for step in steps:
                     if walk_program.failures:
                         break

@@ -72,7 +72,7 @@ export QT_QPA_PLATFORM=xcb VT_SCREENSHOT_DIR="$out" QT_LINUX_ACCESSIBILITY_ALWAY
   [ -z "${VT_ATSPI_WALK:-}" ] || end_session 0
 
   export VT_ATSPI_BUS=1
-  # AtspiExpansionTest: a tree node's expanded state heard on the bus once.
+  # AtspiExpansionTest: the expanded state of a tree node heard on the bus once.
   "$tests" --gtest_filter="AtspiTreeTest.*:AtspiExpansionTest.*" | tee "$work/run.log"
   rc=${PIPESTATUS[0]}
   # A test that skipped itself (no bus answered) makes the whole run a skip.
