@@ -27,6 +27,7 @@
 
 #include "AccessibleEventLog.h"
 #include "AccessibleFind.h"
+#include "GadgetDialogCases.h"
 #include "GraphFrameFixture.h"
 #include "app/FileConversion.h"
 #include "app/ListKinds.h"
@@ -218,6 +219,56 @@ TEST_F(AccessibleAnnounceTest, SpaceOnASwitchReadAsACellIsAnnouncedOnceWithItsNe
     EXPECT_EQ(flipped, (std::set<std::string>{"Yes", "Subfolder"}));
   });
   vt::SetAccessibleProvider(previousProvider);
+}
+
+// Every field of every gadget dialog, reached by Tab, is heard by its name first, whatever text it
+// holds: the editor that opens over it is told focused under the field's name before anything of
+// its text is told. A selection or a caret told first is what a reader speaks first, as a change
+// of a field it takes the user to be in already ("Mark selected"), and the focus then comes for
+// the field it stands on: the name is never said.
+TEST_F(AccessibleAnnounceTest, EveryFieldReachedByTabIsToldFocusedByItsNameBeforeItsText) {
+  const vt_test::GadgetDialogCases cases;
+  int fields = 0;
+  for (const vt_test::GadgetDialogCase& c : cases.All()) {
+    SCOPED_TRACE(c.name);
+    vt::OnNextDialog(c.templateId, [&](vt::DialogWindow& d) {
+      QWidget* host = Focus(d);
+      AccessibleEventLog log;
+      QAccessibleInterface* iface = Read(host);
+      for (int tab = 0; tab < 30; ++tab) {
+        log.Clear();
+        Key(host, Qt::Key_Tab);
+        QAccessibleInterface* focused = iface->focusChild();
+        if (!focused || !focused->object() || focused->role() != QAccessible::EditableText) continue;
+        ++fields;
+        const QString name = focused->text(QAccessible::Name);
+        SCOPED_TRACE(std::to_string(tab) + ": " + name.toStdString());
+        EXPECT_FALSE(name.isEmpty());
+        // From the editor leaving the field before, if it did so with this key (it takes its
+        // selection away as it hands the keyboard back), to its focus on the field reached.
+        int focusAt = -1, textAt = -1;
+        for (int i = 0; i < int(log.Events().size()); ++i) {
+          const AccessibleEventLog::Heard& h = log.Events()[size_t(i)];
+          if (h.object != focused) continue;
+          if (h.type == QAccessible::ObjectHide && focusAt < 0) textAt = -1;
+          if (h.type == QAccessible::Focus && focusAt < 0) {
+            focusAt = i;
+            EXPECT_EQ(h.name, name);
+          }
+          if ((h.type == QAccessible::TextSelectionChanged || h.type == QAccessible::TextCaretMoved) &&
+              textAt < 0)
+            textAt = i;
+        }
+        EXPECT_GE(focusAt, 0) << log.Text();
+        if (textAt >= 0) {
+          EXPECT_GT(textAt, focusAt) << log.Text();
+        }
+      }
+      d.EndDialog(2);
+    });
+    EXPECT_EQ(c.run(), 2);
+  }
+  EXPECT_GE(fields, 10);
 }
 
 TEST_F(AccessibleAnnounceTest, InADialogLargerThanTheScreenTheFocusIsHeardWhereTheViewShowsIt) {

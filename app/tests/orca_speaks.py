@@ -17,6 +17,11 @@ its speech server):
   6. the automatic import's folder table (File > Automatic import > Setting, two folders): Tab
      speaks its first row whole, the folder and each switch with its state; Down the second row
      so; Right along it speaks a cell with its column's title, a switch with its state.
+  7. switches, fields and the legend as they are heard (a block of their own): Down and Up in the
+     legend walk its entries, heard each as a check box; Save graph as and Append Mark, opened by
+     their menu letters, speak their filled field by its label first ("Title"), whatever text it
+     holds; in the folder table Space on a switch speaks its new state once, each way ("Subfolder
+     not checked", "Subfolder checked").
   0. before them, the Navigation tree: Down to the instrument's node speaks it collapsed, Right
      unfolds it, heard "expanded", Right again goes to its first list, heard; Left goes back to
      the node, heard, and Left again folds it, heard "collapsed".
@@ -452,10 +457,70 @@ def import_folder_table(orca, folders):
     orca.set_mark()
     keys("Right", "Right")
     orca.heard(r"Subfolder column header Subfolder checked\.", "Right onto the Subfolder switch")
+    switch_flips(orca)
     orca.set_mark()
     keys("Left")
     orca.heard(r"Folder column header Folder %s\." % re.escape(folders[1]), "Left onto the folder")
     keys("Escape")
+
+
+# ---- switches heard as they flip, fields heard by their labels, the legend walked as a list ----
+
+
+def legend_as_a_list(orca):
+    """The legend is read as a list: Down from its first item speaks the next one, Up the first again."""
+    orca.set_mark()
+    orca.press("Down")
+    orca.heard(r"CH00[2-9] check box (not )?checked\.", "Down in the legend")
+    orca.set_mark()
+    orca.press("Up")
+    orca.heard(r"CH001 check box checked\.", "Up in the legend")
+
+
+def fields_by_their_labels(orca):
+    """Save graph as (Alt+F, S) and Append Mark (Alt+E, M) open with the keyboard in a filled field,
+    and Tab round their controls comes back to it: the field is spoken by its label first, then the
+    text it holds, each time. Every other stop Tab reaches is spoken with its role; the field heard
+    by its text alone ends in "selected" (its text is all selected) without its label before."""
+    for menu, letter, dialog, label in (("f", "s", "Save graph as", "Graph name"),
+                                        ("e", "m", "Append Mark", "Title")):
+        orca.set_mark()
+        if alt_and(orca, menu, "Alt+%s for %s" % (menu.upper(), dialog)) is None:
+            return
+        keys(letter)
+        if orca.heard(r"%s dialog\..*" % dialog, "%s opened" % dialog) is None:
+            return
+        stop = None
+        for _ in range(10):
+            orca.set_mark()
+            orca.press("Tab")
+            # After the key's echo: the field by its label, another stop by its role, or the
+            # field's text heard alone, selected.
+            if orca.heard(r"tab ", "Tab in %s" % dialog) is None:
+                return
+            roles = r"\b(push button|radio button|check box|combo box|page tab)\b"
+            stop = orca.heard(r"(%s\b.*)|(.*%s.*)|(.*\bselected\.?)" % (label, roles), "Tab in %s" % dialog)
+            if stop is None or not re.search(roles, stop):
+                break
+        check(stop is not None and stop.startswith(label),
+              "Tab in %s reached its field heard as %r, not by its label %s first" % (dialog, stop, label))
+        # Closed by the window manager's key (Escape in a field only ends its edit), heard back in
+        # the window it was opened from.
+        orca.set_mark()
+        keys("alt+F4")
+        orca.heard(r"Vantrel frame\..*|.*\b(check box|image)\b.*", "Alt+F4 on %s" % dialog)
+
+
+def switch_flips(orca):
+    """On the folder table's Subfolder switch (checked): Space speaks "Subfolder not checked", Space
+    again "Subfolder checked"; the first flip is spoken once, before the second."""
+    start = len(orca.spoken())
+    for now in ("not checked", "checked"):
+        orca.set_mark()
+        orca.press("space")
+        orca.heard(r".*\bSubfolder %s\.?" % now, "Space on the Subfolder switch")
+    said = [line for line in orca.spoken()[start:] if "Subfolder not checked" in line]
+    check(len(said) == 1, "the Subfolder switch's first flip was not spoken once: %s" % said)
 
 
 def main():
@@ -482,6 +547,7 @@ def main():
                 # would only wait out their limits.
                 steps = [lambda: trace_at_cursor_a(orca, graph), lambda: legend_toggle(orca),
                          lambda: sheet_cells(orca)]
+                steps[2:2] = [lambda: legend_as_a_list(orca), lambda: fields_by_their_labels(orca)]
                 if len(sys.argv) > 6:
                     steps.append(lambda: import_folder_table(orca, [folder, sys.argv[6]]))
                 steps.append(lambda: control_window_keys(orca))

@@ -1,6 +1,8 @@
-// In-place editors: key hooks before the control, custom paste, swallowed wheel.
+// In-place editors: key hooks before the control, custom paste, swallowed wheel, and a hidden
+// editor's text and selection set without a word to a screen reader.
 #include "platform/gui/qt/QtInPlaceEdit.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -19,6 +21,31 @@
 #include "platform/gui/qt/WhiteSurface.h"
 
 namespace vt {
+
+namespace {
+
+// While it lives, the accessibility events of a hidden editor's changes go nowhere: the editor is
+// in no tree a reader reads until it shows over its field, and a caret or a selection told ahead
+// of its focus is what a reader speaks first, as a change of the field it takes the user to be
+// in already ("Mark selected"); it then takes the focus for that same field and never says the
+// field's name. Shown and focused, the editor is read whole, name, text and selection.
+class UntoldWhileHidden {
+ public:
+  explicit UntoldWhileHidden(const QWidget* editor) : quiet_(!editor->isVisible()) {
+    if (quiet_) previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+  }
+  ~UntoldWhileHidden() {
+    if (quiet_) QAccessible::installUpdateHandler(previous_);
+  }
+  UntoldWhileHidden(const UntoldWhileHidden&) = delete;
+  UntoldWhileHidden& operator=(const UntoldWhileHidden&) = delete;
+
+ private:
+  bool quiet_;
+  QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+}  // namespace
 
 class EditorLineEdit final : public QLineEdit {
  public:
@@ -141,7 +168,9 @@ void QtInPlaceEdit::SetMaxBytes(int bytes) {
 }
 
 void QtInPlaceEdit::SetText(std::string_view utf8) {
-  if (edit_) edit_->setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+  if (!edit_) return;
+  UntoldWhileHidden quiet(edit_.data());
+  edit_->setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 std::string QtInPlaceEdit::Text() const {
@@ -157,6 +186,7 @@ void QtInPlaceEdit::SetSelection(int from, int to) {
   const int length = TextLimits::CharacterCount(text);
   from = TextLimits::UnitPosition(text, std::clamp(from, 0, length));
   to = to < 0 ? int(text.size()) : TextLimits::UnitPosition(text, std::clamp(to, 0, length));
+  UntoldWhileHidden quiet(edit_.data());
   edit_->setSelection(from, to - from);
 }
 
