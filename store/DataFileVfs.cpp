@@ -83,12 +83,7 @@ int EngineOpen(const char* path, int flags, int mode) {
   const int fd = vt::OpenRegularFile(path, flags, unsigned(mode), &refused);
   if (fd < 0 && refused != vt::FileKind::Regular) {
     const int error = errno;
-    {
-      std::lock_guard<std::mutex> hold(OpenMutex());
-      SRefusedDatabaseFile file{path, refused};
-      std::vector<SRefusedDatabaseFile>& files = RefusedFiles();
-      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
-    }
+    NoteRefusedFile(path, refused);
     errno = error;
   }
   return fd;
@@ -279,6 +274,13 @@ int LastDatabaseFileError() { return t_lastFileError; }
 std::vector<SRefusedDatabaseFile> RefusedDatabaseFiles() {
   std::lock_guard<std::mutex> hold(OpenMutex());
   return RefusedFiles();
+}
+
+void NoteRefusedFile(const std::string& path, vt::FileKind kind) {
+  std::lock_guard<std::mutex> hold(OpenMutex());
+  SRefusedDatabaseFile file{path, kind};
+  std::vector<SRefusedDatabaseFile>& files = RefusedFiles();
+  if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
 }
 
 bool IsDatabaseFileOpen(const std::string& path) {
