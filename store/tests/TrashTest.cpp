@@ -379,6 +379,51 @@ TEST_F(TrashTest, ALookThatFailsWhileAnOpeningDropsASecondNameKeepsTheIntent) {
   EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
 }
 
+// A move left at both names whose intent was then cut short: the opening sets the intent aside and
+// leaves both names, the storage check finds the file too many (21), and a rebuild lists the
+// recording once and removes the second name: where the rows had it, but for a restore, which
+// comes back restored (a file under FILES is listed before one under TRASH; none is lost). Each
+// move in turn.
+TEST_F(TrashTest, AMoveLeftAtBothNamesWithItsIntentCutIsMendedByARebuildListingItOnce) {
+  VT_REQUIRE_FAULTS();
+  ImportBatch();
+  ASSERT_EQ(storage_.MoveFileToTrash(copies_[1]), STORE_OK);
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  const struct {
+    const char* kind;
+    std::string path;
+    std::string listed;  // where the rebuild lists it
+  } cases[] = {{"trash", copies_[0], copies_[0]},
+               {"restore", "TRASH" + copies_[1].substr(5), copies_[1]},
+               {"purge", copies_[2], copies_[2]}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::vector<std::string> before = StoredFiles();
+    std::vector<std::string> after = before;
+    std::replace(after.begin(), after.end(), c.path, c.listed);
+    std::sort(after.begin(), after.end());
+    {
+      vt_test::FaultPlan plan = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+      plan.also.push_back(vt_test::FaultPlan::FromNth("posix/io/dir/unlink", 1, EIO));
+      vt_test::FaultArm arm(plan);
+      EXPECT_NE(RunMove(storage_, c.kind, c.path), STORE_OK);
+    }
+    const std::string recorded = vt_test::ReadFileBytes(intent);
+    ASSERT_GT(recorded.size(), 2u);
+    ASSERT_TRUE(vt::WriteFileAtomic(intent, recorded.substr(0, recorded.size() - 2)));
+    storage_.Close();
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_EQ(storage_.TakeIntentsSetAside().size(), 1u);
+    EXPECT_EQ(StoredFiles().size(), before.size() + 1);
+    EXPECT_EQ(storage_.CheckStorage(), STORE_CORRUPTED);
+    ASSERT_EQ(storage_.RebuildIndex("Main"), STORE_OK);
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_EQ(StoredFiles(), after);
+    EXPECT_EQ(Query("SELECT (SELECT COUNT(*) FROM file) + (SELECT COUNT(*) FROM trash);"), "3\n");
+    EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+  }
+}
+
 // Every read of a file that fails while it moves to the deleted data (a failing disk) leaves its
 // trash row the identity its index rows held, alone and in a group: a later import of the same
 // recording finds it deleted and restores it instead of storing it a second time.
