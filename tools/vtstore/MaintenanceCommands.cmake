@@ -95,6 +95,7 @@ endif()
 
 # Something other than a regular file at a storage's move intent (a FIFO, a link to a device) is
 # never read: a move, the check and the rebuild end at once and name it, and it stays where it is.
+file(MAKE_DIRECTORY ${WORK}/way)
 run(0 ${VTRECGEN} newer --records 20 --count 1 --start 1700000000 --serial WAY1 ${WORK}/way)
 run(0 ${VTSTORE} create Way)
 run(0 ${VTSTORE} import Way ${WORK}/way/000001.DAE)
