@@ -56,6 +56,7 @@ constexpr SLogMessage kMessages[] = {
     {10334, vt::LOG_LEVEL_ERROR, "IMPORT LIST NOT OPEN FILE="},
     {10335, vt::LOG_LEVEL_ERROR, "IMPORT LIST OWED BOOKINGS NOT MADE FILE="},
     {10336, vt::LOG_LEVEL_ERROR, "IMPORT LIST REASON="},
+    {10337, vt::LOG_LEVEL_WARNING, "MOVE INTENT SET ASIDE FILE="},
 };
 
 const char* LevelLetter(int level) {

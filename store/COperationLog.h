@@ -86,6 +86,10 @@ enum LOG_MESSAGE : int {
   // booking that could not even be kept for the next session, and is lost (argument: words that
   // name the stored file).
   LOG_IMPORT_LIST_REASON = 10336,
+  // A move's intent in the storage folder named no move this program makes (a file written by
+  // hand or by another program, a path through a link): it was set aside, not obeyed (argument:
+  // where it went).
+  LOG_MOVE_INTENT_SET_ASIDE = 10337,
 };
 
 }  // namespace vt

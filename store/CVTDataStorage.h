@@ -21,12 +21,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/base/FileDurability.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/ReadOnlyFile.h"
@@ -50,6 +52,15 @@ inline constexpr const char* kSwappedIndexName = "fileidx-old.db";
 inline constexpr const char* kStorageLockFileName = "fileidx.lock";
 // The intent a move to or from the deleted data records in the storage folder while it runs.
 inline constexpr const char* kMoveIntentFileName = "move.vtintent";
+// What an intent this program could not have written is renamed to, with a number after it: kept
+// for whoever looks into the storage, never obeyed.
+inline constexpr const char* kMoveIntentSetAsidePrefix = "move.vtintent.set-aside-";
+// What a purged file's name becomes in its folder from its move until the commit: a '.' before it
+// and this after it.
+inline constexpr const char* kPartingSuffix = ".vtpurge";
+// The most files a move to or from the deleted data takes under one commit (a larger group asked
+// for is moved in groups of this size): what bounds the intent a group records.
+inline constexpr std::size_t kMostMoveGroupFiles = 100000;
 // The name (before the source's extension) of an import's temporary copy in the storage folder.
 inline constexpr const char* kImportCopyPrefix = ".import";
 // The largest source an import reads whole, once, and checks in memory; a larger one is copied
@@ -292,6 +303,10 @@ class CVTDataStorage {
   // The paths purged (by PurgeFile or PurgeFiles) since the last call whose files still lie on the
   // disk under a parting name, to be deleted at the next open or move; the list is emptied.
   std::vector<std::string> TakePurgesLeftOnDisk();
+  // Where the intents that this object set aside since the last call went (an intent of a move
+  // this program could not have made: kept under a name of its own, not obeyed); the list is
+  // emptied. Told in the operation log by whoever opened or moved.
+  std::vector<std::string> TakeIntentsSetAside();
   // Whether the index holds a stored file of that path under FILES (*held); STORE_OK when it
   // could tell.
   int HoldsStoredFile(const std::string& relativePath, bool* held);
@@ -325,6 +340,11 @@ class CVTDataStorage {
   // complete), any other failure ends the walk with its result.
   int ReimportFolder(const std::string& folder);
   int ReaddTrashFolder(const std::string& folder);
+  // Whether the rebuild's file at the relative path is a second name of a file it lists (a move made
+  // as a link whose old name stayed, its intent lost): listed names the file's listed name then, and
+  // the pair is kept for the rebuild's finish; else listed is empty and *identity, when given, the
+  // file's. STORE_IO_ERROR when a look failed.
+  int FindSecondName(const std::string& relative, std::string& listed, vt::FileIdentity* identity);
   void SetProgress(MaintenanceProgress progress) { progress_ = std::move(progress); }
   void SetCountProgress(MaintenanceCount count) { count_ = std::move(count); }
 
@@ -398,6 +418,9 @@ class CVTDataStorage {
                         const std::vector<std::string>& reserved, std::string& to);
   // After a move's failed commit: the move finished or undone as the index now has it.
   int SettleFailedCommit(CRDBConnection* db);
+  // Renames the intent (one this program could not have written) to a free name of its own beside
+  // it and keeps where it went for TakeIntentsSetAside. STORE_OK, or STORE_FAILED when it stays.
+  int SetIntentAside();
   // Whether the rows say a group's move (kind, one of its files from and to) committed.
   int GroupCommitted(CRDBConnection* db, const char* kind, const std::string& from, const std::string& to,
                      bool& committed);
@@ -511,6 +534,10 @@ class CVTDataStorage {
   MaintenanceProgress progress_;
   MaintenanceCount count_;
   std::vector<std::string> refused_;  // the rebuild's files bound for the deleted data (relative)
+  // The rebuild's files met at a second name of a file it lists (second, listed; relative), which go
+  // once the new index is complete, and the names it listed by their file objects.
+  std::vector<std::pair<std::string, std::string>> secondNames_;
+  std::map<std::pair<uint64_t, uint64_t>, std::string> rebuiltNames_;
   // The open import group: its lock, whether its transaction is begun and still whole, and the
   // copies of its files (staged under a temporary name, bound for a relative path).
   struct GroupCopy {
@@ -537,6 +564,7 @@ class CVTDataStorage {
   std::vector<std::string> movePending_;
   // Purged paths whose files are left on the disk until the next open or move.
   std::vector<std::string> purgesLeftOnDisk_;
+  std::vector<std::string> intentsSetAside_;
   uint64_t groupBytes_ = 0;
   int64_t groupStartedNs_ = 0;
   std::size_t rebuildFiles_ = 0;  // the rebuild's files since its last commit

@@ -2,8 +2,8 @@
 //
 // The check compares the open index with the files under FILES and TRASH and with what each
 // stored file's reader says, then runs the engine's integrity check; it leaves the status "OK"
-// or "CORRUPTED". Both run under the storage's lock, so no import, trash or restore changes
-// the files or the index while they read them.
+// or "CORRUPTED", and names the move intents that were set aside. Both run under the storage's
+// lock, so no import, trash or restore changes the files or the index while they read them.
 //
 // The rebuild indexes every file under FILES in place into a new index "temp.db", lists every
 // file under TRASH as deleted data and keeps the names the user gave instruments. A file the new
@@ -242,6 +242,12 @@ int CVTDataStorage::CheckStorage() {
   StorageLock lock(*this);
   if (!connection_) return lock.Result() != STORE_OK ? lock.Result() : STORE_STORAGE_NOT_OPEN;
   CRDBConnection* db = connection_.get();
+  // An intent set aside (by this opening or an earlier one) is named: a move the program could not
+  // have made was recorded there, and nothing of it was done; it stays for whoever looks into it.
+  if (std::vector<vt::FolderEntry> entries; vt::ListFolder(folder_, entries))
+    for (const vt::FolderEntry& entry : entries)
+      if (!entry.isFolder && entry.name.starts_with(kMoveIntentSetAsidePrefix))
+        Progress("set aside", vt::JoinPath(folder_, entry.name));
 
   // A fault may be a read that failed (a query, a listing, a stored file): the check runs once
   // more, and judges the storage damaged only when it finds the fault again while the index and
@@ -375,6 +381,10 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
     Progress("index", relative);
     CountRebuiltFile();
     RebuildStep("index");
+    vt::FileIdentity identity;
+    std::string listed;
+    if (int rc = FindSecondName(relative, listed, &identity); rc != STORE_OK) return rc;
+    if (!listed.empty()) continue;
     // Each file in a savepoint of its own, the files sharing the commits of the work file as an
     // import group's do: a refused file leaves no row, and the work file pays its flushes once for
     // many files (it counts only once it is complete, at the rebuild's last commit).
@@ -391,7 +401,10 @@ int CVTDataStorage::ReimportFolder(const std::string& folder) {
       if (!OpenFileSavepoint()) return STORE_FAILED;
       rc = ImportDataFile(&stored, path, true);
     }
-    if (rc == STORE_OK && KeepFileSavepoint() && CommitRebuildFilesWhenDue()) continue;
+    if (rc == STORE_OK && KeepFileSavepoint() && CommitRebuildFilesWhenDue()) {
+      rebuiltNames_.emplace(std::pair(identity.device, identity.inode), relative);
+      continue;
+    }
     UndoFileSavepoint();
     if (rc == STORE_OK || !RefusedForTheFile(rc)) {
       if (rc == STORE_OK) rc = STORE_FAILED;  // the commit failed
@@ -420,10 +433,41 @@ int CVTDataStorage::ReaddTrashFolder(const std::string& folder) {
     const std::string relative = path.substr(folder_.size() + 1);
     Progress("trash", relative);
     CountRebuiltFile();
+    vt::FileIdentity identity;
+    std::string listed;
+    if (int rc = FindSecondName(relative, listed, &identity); rc != STORE_OK) return rc;
+    if (!listed.empty()) continue;
     std::string name;
     StripUniqueSuffix(entry.name, name);
     if (int rc = AddTrashRow(relative, name); rc != STORE_OK) return rc;
+    rebuiltNames_.emplace(std::pair(identity.device, identity.inode), relative);
   }
+  return STORE_OK;
+}
+
+int CVTDataStorage::FindSecondName(const std::string& relative, std::string& listed,
+                                   vt::FileIdentity* identity) {
+  listed.clear();
+  vt::FileIdentity own;
+  if (!vt::GetFileIdentity(vt::JoinPath(folder_, relative), own)) return STORE_IO_ERROR;
+  if (identity) *identity = own;
+  // A purge's parting name beside the name it left, which comes after it in name order.
+  const std::string_view name = vt::FileNamePart(relative);
+  const std::string_view parting = kPartingSuffix;
+  if (name.size() > parting.size() + 1 && name.front() == '.' && name.ends_with(parting)) {
+    const std::string left = std::string(vt::ParentPath(relative)) + '/' +
+                             std::string(name.substr(1, name.size() - 1 - parting.size()));
+    const std::string leftPath = vt::JoinPath(folder_, left);
+    if (vt::FileIdentity other; vt::GetFileIdentity(leftPath, other)) {
+      if (other == own) listed = left;
+    } else if (vt::NameExistence(leftPath) == vt::Existence::Error) {
+      return STORE_IO_ERROR;
+    }
+  }
+  if (const auto at = rebuiltNames_.find(std::pair(own.device, own.inode));
+      listed.empty() && at != rebuiltNames_.end())
+    listed = at->second;
+  if (!listed.empty()) secondNames_.emplace_back(relative, listed);
   return STORE_OK;
 }
 
@@ -437,6 +481,8 @@ int CVTDataStorage::RebuildIndex(const std::string& databaseName) {
   if (int rc = SettleMoveBeforeRebuild(); rc != STORE_OK) return rc;
   const int rc = RebuildUnderLock(databaseName);
   refused_.clear();
+  secondNames_.clear();
+  rebuiltNames_.clear();
   if (rc == STORE_OK && count_) count_(rebuildTotal_, rebuildTotal_);
   return rc;
 }
@@ -461,6 +507,8 @@ int CVTDataStorage::RebuildUnderLock(const std::string& databaseName) {
   importStatements_.reset();
   connection_ = std::move(fresh);
   refused_.clear();
+  secondNames_.clear();
+  rebuiltNames_.clear();
   auto discard = [&](int rc) {
     Close();
     dropWorkFile();
@@ -501,6 +549,15 @@ int CVTDataStorage::RebuildUnderLock(const std::string& databaseName) {
   if (rc == STORE_OK && !Run(*connection_, std::string("CREATE TABLE ") + kMoveTable +
                                                " (from_path TEXT NOT NULL, to_path TEXT NOT NULL);"))
     rc = STORE_FAILED;
+  // Second names first: the finish removes each while the name it is a link of still stands,
+  // before that file itself moves (a refused file whose parting name stood beside it).
+  for (std::size_t i = 0; rc == STORE_OK && i < secondNames_.size(); ++i) {
+    auto insert = connection_->CreateStatement();
+    if (!insert || insert->Prepare(std::string("INSERT INTO ") + kMoveTable + " VALUES (?, ?);") != RDB_OK ||
+        insert->BindText(0, secondNames_[i].first) != RDB_OK ||
+        insert->BindText(1, secondNames_[i].second) != RDB_OK || insert->Execute() != RDB_OK)
+      rc = STORE_FAILED;
+  }
   std::vector<std::string> taken;
   for (std::size_t i = 0; rc == STORE_OK && i < refused_.size(); ++i) {
     if (cancelRequest_) {
@@ -612,8 +669,8 @@ int CVTDataStorage::FinishInterruptedRebuild() {
         if (moved == vt::Existence::Present && left == vt::Existence::Present) {
           // A move made as a link and a removal that the disk refused left the file at both names:
           // the new index lists it at its new one alone, and the old name goes (next time when it
-          // cannot now). Another file at the old name stays.
-          if (vt::IsSameFileObject(source, target) && !vt::DeleteFile(source)) return STORE_FAILED;
+          // cannot now, or when a look at either fails). Another file at the old name stays.
+          if (DropSecondName(target, source) == vt::Existence::Error) return STORE_FAILED;
           continue;
         }
         if (moved == vt::Existence::Present || left == vt::Existence::Absent) continue;  // moved already

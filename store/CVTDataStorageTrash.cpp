@@ -7,7 +7,11 @@
 // move and the commit cannot move it back itself, so before the move it records its intent (the
 // kind of move and both paths) in "move.vtintent" in the storage folder; whoever opens, moves or
 // rebuilds next reads it, asks the index whether the commit happened and finishes or undoes the
-// move (a rebuild whose old index cannot tell undoes it).
+// move (a rebuild whose old index cannot tell undoes it). The intent is read as the storage's other
+// files are (a regular file only, never waited on, no link followed, up to a bound): anything else
+// at its name keeps the storage closed and is named. It is obeyed only when it names moves this
+// program makes, with no link on their way inside the storage; any other is set aside, kept under a
+// name of its own and told, never obeyed: the paths in it would delete or move whatever they name.
 // Paths relative to the storage folder begin with "FILES/" or "TRASH/" and use '/'; a path that
 // could leave its top folder ("..") or names no row of this storage is refused.
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include "platform/base/TimeEngine.h"
 #include "recorder/FileAccessFactory.h"
 #include "store/CVTDataStorage.h"
+#include "store/DataFileVfs.h"
 #include "store/FolderHelpers.h"
 #include "store/MoveQueries.h"
 
@@ -73,13 +78,38 @@ struct MoveIntent {
 
 std::string IntentPath(const std::string& folder) { return vt::JoinPath(folder, kMoveIntentFileName); }
 
+// The most bytes an intent is read to: the pairs of the largest group, each path a folder below the
+// 260-character limit and a name of at most 255 bytes, fit below it; a larger file is none this
+// program wrote, and is set aside unread.
+constexpr std::size_t kMostIntentBytes = 16 + kMostMoveGroupFiles * 2 * (260 + 256);
+
+// The name a purged file takes in its folder from its move until the commit, after which it goes.
+std::string PartingPath(const std::string& relativePath) {
+  return relativePath.substr(0, relativePath.find_last_of('/') + 1) + "." +
+         std::string(vt::FileNamePart(relativePath)) + kPartingSuffix;
+}
+
+// Whether a pair names a move this program makes of that kind: a move to TRASH a stored file and
+// its place mirrored under TRASH (where its name may carry a suffix), a restore a deleted file and
+// a place under FILES, a purge a file of either and its parting name beside it.
+bool IsMoveOfKind(const std::string& kind, const std::string& from, const std::string& to) {
+  if (from == to) return false;
+  if (kind == "purge")
+    return (IsPathUnder(from, kFiles) || IsPathUnder(from, kTrash)) && to == PartingPath(from);
+  if (kind == "trash")
+    return IsPathUnder(from, kFiles) && IsPathUnder(to, kTrash) &&
+           vt::ParentPath(to) == Mirrored(std::string(vt::ParentPath(from)), kTrash);
+  return kind == "restore" && IsPathUnder(from, kTrash) && IsPathUnder(to, kFiles);
+}
+
 bool RecordIntent(const std::string& folder, const MoveIntent& intent) {
   std::string text = intent.kind + '\0';
   for (const auto& [from, to] : intent.moves) text += from + '\0' + to + '\0';
   return vt::WriteFileAtomic(IntentPath(folder), text);
 }
 
-// False for a file this program did not write as an intent.
+// False for a file this program did not write as an intent: fields that are not its kind and pairs
+// as RecordIntent writes them, or a pair of a move it never makes.
 bool ParseIntent(const std::string& text, MoveIntent& intent) {
   std::vector<std::string> fields;
   for (std::size_t start = 0; start < text.size();) {
@@ -92,21 +122,48 @@ bool ParseIntent(const std::string& text, MoveIntent& intent) {
   intent.kind = fields[0];
   intent.moves.clear();
   for (std::size_t k = 1; k < fields.size(); k += 2) {
-    for (const std::string* path : {&fields[k], &fields[k + 1]})
-      if (!IsPathUnder(*path, kFiles) && !IsPathUnder(*path, kTrash)) return false;
+    if (!IsMoveOfKind(intent.kind, fields[k], fields[k + 1])) return false;
     intent.moves.emplace_back(fields[k], fields[k + 1]);
   }
-  return intent.kind == "trash" || intent.kind == "restore" || intent.kind == "purge";
+  return true;
 }
 
-// What reading an intent found: one of ours, a file this program did not write as an intent, or
-// nothing known (the read failed).
+// What reading an intent found: one of ours, a regular file this program did not write as an
+// intent, or nothing known (errno says why: a read or a look that failed, or EINVAL for something
+// other than a regular file at its name).
 enum class IntentRead { Ours, NotOurs, Failed };
 
 IntentRead ReadIntent(const std::string& folder, MoveIntent& intent) {
+  const std::string path = IntentPath(folder);
   std::string text;
-  if (!vt::ReadWholeFile(IntentPath(folder), text)) return IntentRead::Failed;
-  return ParseIntent(text, intent) ? IntentRead::Ours : IntentRead::NotOurs;
+  switch (vt::ReadSmallFile(path, kMostIntentBytes, text, false)) {
+    case vt::SmallFileRead::Read:
+      break;
+    case vt::SmallFileRead::TooLarge:
+      return IntentRead::NotOurs;
+    case vt::SmallFileRead::NotAFile: {
+      // A FIFO would hold the read for ever, a link to a device feed it without end: told with the
+      // storage's databases' files in the way, in the same words, as the open's refusal would be.
+      const vt::FileKind kind = vt::FileKindAt(path);
+      if (kind != vt::FileKind::Regular && kind != vt::FileKind::Absent && kind != vt::FileKind::Unknown)
+        vtstore::NoteRefusedFile(path, kind);
+      errno = EINVAL;
+      return IntentRead::Failed;
+    }
+    case vt::SmallFileRead::Missing:
+      errno = ENOENT;
+      return IntentRead::Failed;
+    case vt::SmallFileRead::Unreadable:
+      return IntentRead::Failed;
+  }
+  if (!ParseIntent(text, intent)) return IntentRead::NotOurs;
+  // A link on the way (a folder of TRASH leading out of the storage) would take the finish's rename
+  // or removal to a file that is none of the storage's.
+  for (const auto& [from, to] : intent.moves)
+    for (const std::string* named : {&from, &to})
+      if (!IsWayWithoutLink(folder, *named, IsPathUnder(*named, kFiles) ? kFiles : kTrash))
+        return errno == ELOOP ? IntentRead::NotOurs : IntentRead::Failed;
+  return IntentRead::Ours;
 }
 
 // Rolls the transaction back and moves the file back to where the index has it again; the
@@ -122,23 +179,6 @@ void UndoMove(CRDBConnection* db, const std::string& folder, const std::string& 
 bool FlushMove(const std::string& from, const std::string& to) {
   if (!vt::FlushFolderOf(to)) return false;
   return vt::ParentPath(from) == vt::ParentPath(to) || vt::FlushFolderOf(from);
-}
-
-// The name a purged file takes in its folder from its move until the commit, after which it goes.
-std::string PartingPath(const std::string& relativePath) {
-  return relativePath.substr(0, relativePath.find_last_of('/') + 1) + "." +
-         std::string(vt::FileNamePart(relativePath)) + ".vtpurge";
-}
-
-// A move made as a link and the old name's removal that stopped half-way (a removal and its
-// take-back that the disk both refused, a kill between the two) leaves the file at both names. The
-// name the rows do not list goes when it is a link of the file they list; two different files
-// both stay (a file too many is found by the storage check, a file deleted wrongly is lost). False
-// What stands at the second name then: Absent once removed, Present for another file, Error when
-// it cannot be removed now (the intent that records it stays for the next time).
-vt::Existence DropSecondName(const std::string& kept, const std::string& second) {
-  if (!vt::IsSameFileObject(kept, second)) return vt::Existence::Present;
-  return vt::DeleteFile(second) ? vt::Existence::Absent : vt::Existence::Error;
 }
 
 // The relative path's folder part; false when it has none.
@@ -291,13 +331,13 @@ int CVTDataStorage::FinishInterruptedMove() {
   if (const vt::Existence e = vt::PathExistence(IntentPath(folder_)); e != vt::Existence::Present)
     return e == vt::Existence::Absent ? STORE_OK : STORE_FAILED;
   MoveIntent intent;
-  // An intent that cannot be read now is kept, and nothing moves until it is known; one that is no
-  // intent of ours (no move was ever recorded by it) goes.
+  // An intent that cannot be read now is kept, and nothing moves until it is known; one this
+  // program could not have written is set aside.
   switch (ReadIntent(folder_, intent)) {
     case IntentRead::Failed:
       return STORE_IO_ERROR;
     case IntentRead::NotOurs:
-      return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
+      return SetIntentAside();
     case IntentRead::Ours:
       break;
   }
@@ -316,7 +356,8 @@ int CVTDataStorage::FinishInterruptedMove() {
     // for the next time (a file put where it belongs already is left alone then).
     vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
     if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
-    // With both names present, the one the rows do not list goes when it names the same file.
+    // With both names present, the one the rows do not list goes when it is a link of the file
+    // they list, never otherwise.
     if (atTo == vt::Existence::Present && atFrom == vt::Existence::Present) {
       vt::Existence& second = committed ? atFrom : atTo;
       second = committed ? DropSecondName(to, from) : DropSecondName(from, to);
@@ -345,21 +386,41 @@ int CVTDataStorage::SettleMoveBeforeRebuild() {
   MoveIntent intent;
   const IntentRead read = ReadIntent(folder_, intent);
   if (read == IntentRead::Failed) return STORE_IO_ERROR;
-  if (read == IntentRead::Ours) {
-    for (const auto& [fromPath, toPath] : intent.moves) {
-      const std::string from = vt::JoinPath(folder_, fromPath);
-      const std::string to = vt::JoinPath(folder_, toPath);
-      const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
-      if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
-      // A rebuild never lists one file twice: a second name of it that stays refuses the rebuild.
-      if (atTo == vt::Existence::Present && atFrom == vt::Existence::Present &&
-          DropSecondName(from, to) == vt::Existence::Error)
-        return STORE_FAILED;
-      if (atTo == vt::Existence::Present && atFrom == vt::Existence::Absent && !vt::RenameNoReplace(to, from))
-        return STORE_FAILED;
-    }
+  if (read == IntentRead::NotOurs) return SetIntentAside();
+  for (const auto& [fromPath, toPath] : intent.moves) {
+    const std::string from = vt::JoinPath(folder_, fromPath);
+    const std::string to = vt::JoinPath(folder_, toPath);
+    const vt::Existence atFrom = vt::PathExistence(from), atTo = vt::PathExistence(to);
+    if (atFrom == vt::Existence::Error || atTo == vt::Existence::Error) return STORE_FAILED;
+    // A rebuild never lists one file twice: a second name of it that stays refuses the rebuild.
+    if (atTo == vt::Existence::Present && atFrom == vt::Existence::Present &&
+        DropSecondName(from, to) == vt::Existence::Error)
+      return STORE_FAILED;
+    if (atTo == vt::Existence::Present && atFrom == vt::Existence::Absent && !vt::RenameNoReplace(to, from))
+      return STORE_FAILED;
   }
   return vt::DeleteFile(IntentPath(folder_)) ? STORE_OK : STORE_FAILED;
+}
+
+int CVTDataStorage::SetIntentAside() {
+  // Under a free numbered name, as a damaged import list is set aside: no earlier one is replaced.
+  for (int n = 1; n < 10000; ++n) {
+    const std::string aside = vt::JoinPath(folder_, kMoveIntentSetAsidePrefix + std::to_string(n));
+    if (const vt::Existence e = vt::NameExistence(aside); e != vt::Existence::Absent) {
+      if (e == vt::Existence::Error) return STORE_FAILED;
+      continue;
+    }
+    if (!vt::RenameNoReplace(IntentPath(folder_), aside)) return STORE_FAILED;
+    intentsSetAside_.push_back(aside);
+    return STORE_OK;
+  }
+  return STORE_FAILED;
+}
+
+std::vector<std::string> CVTDataStorage::TakeIntentsSetAside() {
+  std::vector<std::string> aside;
+  aside.swap(intentsSetAside_);
+  return aside;
 }
 
 int CVTDataStorage::GroupCommitted(CRDBConnection* db, const char* kind, const std::string& from,
@@ -461,7 +522,8 @@ int CVTDataStorage::MoveFilesInGroups(const char* kind, const std::vector<std::s
                                       const MoveTold& tell, const MoveGoOn& goOn) {
   int overall = STORE_OK;
   std::vector<int> results, errors;
-  const std::size_t groupFiles = seams_.moveGroupFiles > 0 ? seams_.moveGroupFiles : kMoveGroupFiles;
+  const std::size_t groupFiles =
+      seams_.moveGroupFiles > 0 ? std::min(seams_.moveGroupFiles, kMostMoveGroupFiles) : kMoveGroupFiles;
   for (std::size_t at = 0; at < paths.size(); at += groupFiles) {
     // Asked between groups only: a group is all or nothing, and the lock goes with its end.
     if (at > 0 && goOn && !goOn()) return STORE_INTERRUPTED;

@@ -184,8 +184,11 @@ void CVTImportManager::OpenSession(const std::function<bool()>& stopWanted) {
   importListPath_ = vt::JoinPath(storageFolder_, kImportListFileName);
   logPrefix_ = COperationLog::ImportPrefixFor(basePath_, databaseName);
 
-  // The list's failures of this opening, told in the log once it is open.
+  // The list's failures of this opening and the intents the storage's opening set aside, told in
+  // the log once it is open.
   std::vector<std::pair<int, std::string>> listLines;
+  for (const std::string& aside : storage_->TakeIntentsSetAside())
+    listLines.emplace_back(vt::LOG_MOVE_INTENT_SET_ASIDE, aside);
   if (!listManager_) {
     listProblem_.clear();
     settleStopped_ = false;

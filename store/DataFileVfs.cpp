@@ -96,12 +96,7 @@ int EngineOpen(const char* path, int flags, int mode) {
   if (fd < 0) t_lastOpenError = errno;
   if (fd < 0 && refused != vt::FileKind::Regular) {
     const int error = errno;
-    {
-      std::lock_guard<std::mutex> hold(OpenMutex());
-      SRefusedDatabaseFile file{path, refused};
-      std::vector<SRefusedDatabaseFile>& files = RefusedFiles();
-      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
-    }
+    NoteRefusedFile(path, refused);
     errno = error;
   }
   return fd;
@@ -312,6 +307,13 @@ int ReadOnlyOpenError(const std::string& path) {
   std::lock_guard<std::mutex> hold(OpenMutex());
   const auto it = ReadOnlyOpens().find(path);
   return it == ReadOnlyOpens().end() ? 0 : it->second;
+}
+
+void NoteRefusedFile(const std::string& path, vt::FileKind kind) {
+  std::lock_guard<std::mutex> hold(OpenMutex());
+  SRefusedDatabaseFile file{path, kind};
+  std::vector<SRefusedDatabaseFile>& files = RefusedFiles();
+  if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
 }
 
 bool IsDatabaseFileOpen(const std::string& path) {

@@ -56,7 +56,8 @@ int LastDatabaseFileError();
 // such open succeeded, or none failed.
 int ReadOnlyOpenError(const std::string& path);
 
-// A file the engine was refused because it is not a regular file: its path and what it is.
+// A file the engine (or the storage itself) was refused because it is not a regular file: its path
+// and what it is.
 struct SRefusedDatabaseFile {
   std::string path;
   vt::FileKind kind = vt::FileKind::Unknown;
@@ -65,5 +66,8 @@ struct SRefusedDatabaseFile {
 // The files refused so far in this process (on any thread), in the order of their first refusal,
 // each once.
 std::vector<SRefusedDatabaseFile> RefusedDatabaseFiles();
+// Keeps a refusal of a storage's own file that the engine does not open (a move's intent), made
+// the same way and told with the others: its path and what stands there instead.
+void NoteRefusedFile(const std::string& path, vt::FileKind kind);
 
 }  // namespace vtstore

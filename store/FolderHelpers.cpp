@@ -138,25 +138,52 @@ bool IsPathUnder(const std::string& path, const char* top) {
   }
 }
 
-bool IsStoredFileWithoutLink(const std::string& storageFolder, const std::string& relativePath,
-                             const char* top) {
+namespace {
+
+// Each part from the top folder down looked at itself, never through a link; mayBeMissing: a part
+// that is not there ends the look with true.
+bool LookAtWay(const std::string& storageFolder, const std::string& relativePath, const char* top,
+               bool mayBeMissing) {
   if (!IsPathUnder(relativePath, top)) {
     errno = EINVAL;
     return false;
   }
-  // Each part from the top folder down is looked at itself, never through a link.
   for (std::size_t end = relativePath.find('/');; end = relativePath.find('/', end + 1)) {
     const bool last = end == std::string::npos;
     const std::string path = vt::JoinPath(storageFolder, relativePath.substr(0, end));
-    errno = 0;
     std::string target;
-    const bool kept = last ? vt::IsRegularFile(path)
-                           : vt::FollowLinks(path, target) == vt::LinkEnd::NotALink && vt::FolderExists(path);
+    // A link is told as one whatever following it left in errno.
+    if (!last && vt::FollowLinks(path, target) != vt::LinkEnd::NotALink) {
+      errno = ELOOP;
+      return false;
+    }
+    errno = 0;
+    const bool kept = last ? vt::IsRegularFile(path) : vt::FolderExists(path);
     if (!kept) {
+      if (mayBeMissing && errno == ENOENT) return true;
       // A part that is there but of another kind: a link, or anything a stored file's road is not.
       if (errno == 0) errno = ELOOP;
       return false;
     }
     if (last) return true;
   }
+}
+
+}  // namespace
+
+bool IsStoredFileWithoutLink(const std::string& storageFolder, const std::string& relativePath,
+                             const char* top) {
+  return LookAtWay(storageFolder, relativePath, top, false);
+}
+
+bool IsWayWithoutLink(const std::string& storageFolder, const std::string& relativePath, const char* top) {
+  return LookAtWay(storageFolder, relativePath, top, true);
+}
+
+vt::Existence DropSecondName(const std::string& kept, const std::string& second) {
+  vt::FileIdentity keptFile, secondFile;
+  if (!vt::GetFileIdentity(kept, keptFile) || !vt::GetFileIdentity(second, secondFile))
+    return vt::Existence::Error;
+  if (!(keptFile == secondFile)) return vt::Existence::Present;
+  return vt::DeleteFile(second) ? vt::Existence::Absent : vt::Existence::Error;
 }

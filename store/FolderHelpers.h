@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Guid.h"
 
 // Creates the folder and every missing folder above it. False for an unusable path, for one of
@@ -53,3 +54,13 @@ bool IsPathUnder(const std::string& path, const char* top);
 // top, else the failed look's own) when not.
 bool IsStoredFileWithoutLink(const std::string& storageFolder, const std::string& relativePath,
                              const char* top);
+// The same look at a name that may be missing: true also when a part of the way is not there (then
+// nothing stands at the name), false with the same errno as IsStoredFileWithoutLink otherwise.
+bool IsWayWithoutLink(const std::string& storageFolder, const std::string& relativePath, const char* top);
+// A file left at two names, kept and second, by a move made as a link whose removal of a name
+// stopped half-way: second goes when it is a link of the file at kept; a different file there
+// stays (a file too many is found by the storage check, a file deleted wrongly is lost). What
+// stands at second then: Absent once removed, Present for another file, Error when either name
+// could not be looked at or second could not be removed (whoever asked tries again later: a look
+// that failed is no answer that the file is another).
+vt::Existence DropSecondName(const std::string& kept, const std::string& second);

@@ -61,6 +61,7 @@ SStoredFileMovesOutcome RunStoredFileMoves(
     if (told) told(path, done);
   };
   auto book = [&] {
+    for (const std::string& aside : storage.TakeIntentsSetAside()) write(LOG_MOVE_INTENT_SET_ASIDE, aside);
     for (const std::string& path : storage.TakePurgesLeftOnDisk()) {
       ++outcome.leftOnDisk;
       write(LOG_DELETE_LEFT_ON_DISK, path);

@@ -5,11 +5,13 @@
 // ends with 0.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+
 #include <csignal>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "app/dialogs/CConfigurationFile.h"
 #include "app/dialogs/CDlgDataAreaManager.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/RegularFile.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/MessageBox.h"
@@ -83,15 +86,19 @@ class SessionEndAtStartTest : public vt_test::RuntimeRootTest {
 
 TEST_F(SessionEndAtStartTest, TheEndOfTheSessionInABoxOfTheStartEndsTheProgram) {
   constexpr const char* kFifoText = "is a FIFO, not a regular file: remove it";
+  constexpr const char* kLinkText = "is a symbolic link, not a regular file: remove it";
   struct Case {
     const char* what;
     const char* fifo;     // beside the storage's files, or none
     const char* boxText;  // what the box that stands says
     bool autoImport;      // an automatic import is configured
+    bool zero = false;    // a link to /dev/zero stands there instead of a FIFO
   };
   const Case cases[] = {
       {"a FIFO at the index's journal", "fileidx.db-journal", kFifoText, false},
       {"a FIFO at the index's write-ahead log", "fileidx.db-wal", kFifoText, false},
+      {"a FIFO at the move's intent", kMoveIntentFileName, kFifoText, false},
+      {"a link to /dev/zero at the move's intent", kMoveIntentFileName, kLinkText, false, true},
       {"a box before the main window, automatic import configured", nullptr, kStepBoxText, true},
   };
   bool managementShown = false;
@@ -113,7 +120,7 @@ TEST_F(SessionEndAtStartTest, TheEndOfTheSessionInABoxOfTheStartEndsTheProgram) 
     }
     if (!fifo.empty()) {
       vt::DeleteFile(fifo);
-      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+      ASSERT_EQ(c.zero ? ::symlink("/dev/zero", fifo.c_str()) : ::mkfifo(fifo.c_str(), 0600), 0) << fifo;
     }
     CConfigurationFile prepared;
     prepared.SetDefaults(root_);
@@ -154,6 +161,8 @@ TEST_F(SessionEndAtStartTest, TheEndOfTheSessionInABoxOfTheStartEndsTheProgram) 
     EXPECT_FALSE(managementShown) << "the storage-management dialog opened after the end of the session";
     CVantrelApp::SetStartStepHook(nullptr);
     if (!fifo.empty()) {
+      EXPECT_EQ(vt::FileKindAt(fifo), c.zero ? vt::FileKind::SymbolicLink : vt::FileKind::Fifo)
+          << "what stood in the way was taken away";
       ASSERT_TRUE(vt::DeleteFile(fifo));
     }
   }

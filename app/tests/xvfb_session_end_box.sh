@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The end of the session (a real SIGTERM) while a box of the start-up stands, with the real
-# program under a virtual X server: a first start makes the storage and is ended; a FIFO is put at
-# the index's journal (fileidx.db-journal); the second start names it in a box before the main loop
-# runs. SIGTERM, sent once the box is mapped, must end the program within 30 s with exit code 0 and
-# its settings written anew; no other dialog (the storage-management dialog) may open meanwhile.
+# program under a virtual X server: a first start makes the storage and is ended; then, in turn, a
+# FIFO is put at the index's journal (fileidx.db-journal), a FIFO at the move's intent
+# (move.vtintent) and a link to /dev/zero there; each next start names it in a box before the main
+# loop runs. SIGTERM, sent once the box is mapped, must end the program within 30 s with exit code 0
+# and its settings written anew; no other dialog (the storage-management dialog) may open meanwhile.
 # Skips (exit 77) where the tools or an X server are missing.
 #   xvfb_session_end_box.sh PROGRAM
 set -u
@@ -55,30 +56,41 @@ export VANTREL_ROOT="$work/root" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
   index=$(find "$VANTREL_ROOT" -name fileidx.db | head -n 1)
   [ -n "$index" ] || fail "no storage was made"
   rm -f "$index-journal"  # an empty journal the first start left
-  mkfifo "$index-journal" || fail "no FIFO could be made"
   settings="$VANTREL_ROOT/Morvane/Vantrel/DATA/VTConfiguration"
-  sed -i "s/\r$//" "$settings"  # hand-edited line ends: written anew, they end in CR LF
+  folder=$(dirname "$index")
 
-  # The second start names the FIFO in a box; the end of the session comes while it stands.
-  "$prog" &
-  pid=$!
-  box=
-  end=$((SECONDS + 60))
-  while [ $SECONDS -lt $end ] && [ -z "$box" ]; do
-    kill -0 $pid 2>/dev/null || fail "the program ended before its box showed"
-    box=$(dialogs | head -n 1)
-    [ -z "$box" ] && sleep 0.1
+  # What stands in the way: its name beside the index, and what it is.
+  for row in fileidx.db-journal:fifo move.vtintent:fifo move.vtintent:zero; do
+    way="$folder/${row%%:*}"
+    case ${row#*:} in
+      fifo) mkfifo "$way" || fail "no FIFO could be made at $way" ;;
+      zero) ln -s /dev/zero "$way" || fail "no link could be made at $way" ;;
+    esac
+    sed -i "s/\r$//" "$settings"  # hand-edited line ends: written anew, they end in CR LF
+
+    # The next start names it in a box; the end of the session comes while it stands.
+    "$prog" &
+    pid=$!
+    box=
+    end=$((SECONDS + 60))
+    while [ $SECONDS -lt $end ] && [ -z "$box" ]; do
+      kill -0 $pid 2>/dev/null || fail "$row: the program ended before its box showed"
+      box=$(dialogs | head -n 1)
+      [ -z "$box" ] && sleep 0.1
+    done
+    [ -n "$box" ] || fail "$row: no box showed within 60 s"
+    kill -TERM $pid
+    if ! ended 30; then
+      others=$(dialogs | grep -vx "$box" | wc -l)
+      fail "$row: the program still ran 30 s after SIGTERM ($others other dialogs mapped)"
+    fi
+    [ $rc -eq 0 ] || fail "$row: exit code $rc after SIGTERM in the box"
+    cr=$(printf "\r")
+    grep -q "^Revision=101$cr\$" "$settings" || fail "$row: the settings were not written at the end"
+    [ -L "$way" ] || [ -p "$way" ] || fail "$row: what stood in the way was taken away"
+    rm -f "$way"
+    echo "$row: the box of the start ended the program on SIGTERM"
   done
-  [ -n "$box" ] || fail "no box showed within 60 s"
-  kill -TERM $pid
-  if ! ended 30; then
-    others=$(dialogs | grep -vx "$box" | wc -l)
-    fail "the program still ran 30 s after SIGTERM ($others other dialogs mapped)"
-  fi
-  [ $rc -eq 0 ] || fail "exit code $rc after SIGTERM in the box"
-  cr=$(printf "\r")
-  grep -q "^Revision=101$cr\$" "$settings" || fail "the settings were not written at the end"
-  echo "the box of the start ended the program on SIGTERM"
 '
 rc=$?
 if [ ! -e "$work/x-started" ]; then

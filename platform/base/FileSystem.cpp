@@ -431,9 +431,10 @@ static SmallFileRead ReadRegularFile(const std::string& path, const RegularFileR
   }
 }
 
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data) {
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data,
+                            bool followLinks) {
   data.clear();
-  const SmallFileRead read = ReadRegularFile(path, {.followLinks = true, .maxBytes = maxBytes},
+  const SmallFileRead read = ReadRegularFile(path, {.followLinks = followLinks, .maxBytes = maxBytes},
                                              [&](std::string_view piece) { data.append(piece); });
   if (read != SmallFileRead::Read) data.clear();
   return read;

@@ -111,9 +111,11 @@ bool ReadWholeFile(const std::string& path, std::string& data);
 // A small file the program keeps its settings in, read whole only when it is a regular file of
 // at most maxBytes: a FIFO, a device (or a link to one), a folder or an oversized file is
 // refused without blocking and without reading it, so a hostile path cannot hang or flood the
-// reader. data is empty unless the result is Read.
+// reader. data is empty unless the result is Read. followLinks false: a link at the name is
+// NotAFile (a file of the program's own folder that nothing of the program makes a link).
 enum class SmallFileRead { Read, Missing, NotAFile, TooLarge, Unreadable };
-SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data);
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& data,
+                            bool followLinks = true);
 // A regular file of any size read to its end in pieces of at most pieceBytes, each given to onPiece
 // in order: memory stays bounded whatever its size. Looked at and opened as ReadSmallFile does
 // (without waiting for a FIFO), but never through a link (a link is NotAFile). Read, or why nothing

@@ -188,6 +188,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
       {10334, 0, "IMPORT LIST NOT OPEN FILE="},
       {10335, 0, "IMPORT LIST OWED BOOKINGS NOT MADE FILE="},
       {10336, 0, "IMPORT LIST REASON="},
+      {10337, 1, "MOVE INTENT SET ASIDE FILE="},
   };
   for (const Row& row : rows) {
     int level = -1;
@@ -196,7 +197,7 @@ TEST(OperationLogTable, HoldsEveryCodeWithItsLevelAndText) {
     EXPECT_EQ(level, row.level) << row.code;
     EXPECT_EQ(text, row.text) << row.code;
   }
-  for (int code : {1, 10300, 10325, 10337, 99999})
+  for (int code : {1, 10300, 10325, 10338, 99999})
     EXPECT_FALSE(LookUpLogMessage(code, nullptr, nullptr)) << code;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "testing/FaultPlan.h"
 #include "testing/FaultSweep.h"
 
@@ -327,6 +329,101 @@ TEST_F(TrashTest, AMoveLeftAtBothNamesLosesItsSecondNameAtTheNextOpening) {
   }
 }
 
+// A look at either name that fails while an opening removes a second name is no answer that the
+// file there is another: the intent stays for the next opening, which removes the second name, as
+// after a removal that failed. (Taken for another file, the intent went and the second name stayed
+// for good: the check said 21 ever after and a rebuild listed the recording stored and deleted.)
+// Every look of the opening is failed in turn.
+TEST_F(TrashTest, ALookThatFailsWhileAnOpeningDropsASecondNameKeepsTheIntent) {
+  VT_REQUIRE_FAULTS();
+  ImportBatch();
+  {
+    vt_test::FaultPlan plan = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+    plan.also.push_back(vt_test::FaultPlan::FromNth("posix/io/dir/unlink", 1, EIO));
+    vt_test::FaultArm arm(plan);
+    EXPECT_NE(storage_.MoveFileToTrash(copies_[0]), STORE_OK);
+  }
+  const std::string kept = vt::JoinPath(folder_, copies_[0]);
+  const std::string second = vt::JoinPath(folder_, "TRASH" + copies_[0].substr(5));
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  ASSERT_TRUE(vt::PathExists(second));
+  const std::string recorded = vt_test::ReadFileBytes(intent);
+  ASSERT_FALSE(recorded.empty());
+  int dropped = 0;
+  for (int64_t n = 1;; ++n) {
+    SCOPED_TRACE("look " + std::to_string(n) + " failed");
+    storage_.Close();
+    int64_t fired = 0;
+    {
+      vt_test::FaultArm arm(vt_test::FaultPlan::Nth(vt::fault_point::kStat, n, EIO));
+      storage_.Open();
+      fired = arm.Fired();
+    }
+    if (fired == 0) break;
+    if (vt::PathExists(second)) {
+      EXPECT_TRUE(vt::PathExists(intent)) << "the intent went and the second name stayed";
+      continue;
+    }
+    // Removed all the same: both put back for the next round.
+    ++dropped;
+    ASSERT_EQ(::link(kept.c_str(), second.c_str()), 0);
+    if (!vt::PathExists(intent)) {
+      ASSERT_TRUE(vt::WriteFileAtomic(intent, recorded));
+    }
+  }
+  EXPECT_GT(dropped, 0);
+  storage_.Close();
+  ASSERT_EQ(storage_.Open(), STORE_OK);
+  EXPECT_FALSE(vt::PathExists(second));
+  EXPECT_FALSE(vt::PathExists(intent));
+  EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+}
+
+// A move left at both names whose intent was then cut short: the opening sets the intent aside and
+// leaves both names, the storage check finds the file too many (21), and a rebuild lists the
+// recording once and removes the second name: where the rows had it, but for a restore, which
+// comes back restored (a file under FILES is listed before one under TRASH; none is lost). Each
+// move in turn.
+TEST_F(TrashTest, AMoveLeftAtBothNamesWithItsIntentCutIsMendedByARebuildListingItOnce) {
+  VT_REQUIRE_FAULTS();
+  ImportBatch();
+  ASSERT_EQ(storage_.MoveFileToTrash(copies_[1]), STORE_OK);
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  const struct {
+    const char* kind;
+    std::string path;
+    std::string listed;  // where the rebuild lists it
+  } cases[] = {{"trash", copies_[0], copies_[0]},
+               {"restore", "TRASH" + copies_[1].substr(5), copies_[1]},
+               {"purge", copies_[2], copies_[2]}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::vector<std::string> before = StoredFiles();
+    std::vector<std::string> after = before;
+    std::replace(after.begin(), after.end(), c.path, c.listed);
+    std::sort(after.begin(), after.end());
+    {
+      vt_test::FaultPlan plan = vt_test::FaultPlan::FromNth(vt::fault_point::kRenameAt2, 1, EINVAL);
+      plan.also.push_back(vt_test::FaultPlan::FromNth("posix/io/dir/unlink", 1, EIO));
+      vt_test::FaultArm arm(plan);
+      EXPECT_NE(RunMove(storage_, c.kind, c.path), STORE_OK);
+    }
+    const std::string recorded = vt_test::ReadFileBytes(intent);
+    ASSERT_GT(recorded.size(), 2u);
+    ASSERT_TRUE(vt::WriteFileAtomic(intent, recorded.substr(0, recorded.size() - 2)));
+    storage_.Close();
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_EQ(storage_.TakeIntentsSetAside().size(), 1u);
+    EXPECT_EQ(StoredFiles().size(), before.size() + 1);
+    EXPECT_EQ(storage_.CheckStorage(), STORE_CORRUPTED);
+    ASSERT_EQ(storage_.RebuildIndex("Main"), STORE_OK);
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_EQ(StoredFiles(), after);
+    EXPECT_EQ(Query("SELECT (SELECT COUNT(*) FROM file) + (SELECT COUNT(*) FROM trash);"), "3\n");
+    EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+  }
+}
+
 // Every read of a file that fails while it moves to the deleted data (a failing disk) leaves its
 // trash row the identity its index rows held, alone and in a group: a later import of the same
 // recording finds it deleted and restores it instead of storing it a second time.
@@ -489,6 +586,163 @@ TEST_F(TrashTest, AnIntentThatCannotBeReadIsKeptAndFailsTheMovesAndTheOpen) {
   ASSERT_TRUE(vt::RemoveTree(intent));
   ASSERT_EQ(storage_.Open(), STORE_OK);
   EXPECT_EQ(storage_.MoveFileToTrash(copies_[0]), STORE_OK);
+}
+
+// Something other than a regular file at the intent's name (a FIFO, which a blocking open would
+// wait on for ever, a link to a device that reads without end, a link to a file elsewhere) is
+// never read: the storage does not open and says what stands there in the words of a database
+// file in the way, a storage opened before moves nothing, a rebuild does not start, and it stays
+// where it is for the user to remove.
+TEST_F(TrashTest, SomethingOtherThanARegularFileAtTheIntentKeepsTheStorageClosedAndIsNamed) {
+  ImportBatch();
+  const std::string before = Rows();
+  const std::vector<std::string> files = StoredFiles();
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  const std::string elsewhere = sources_ + "/intent";
+  ASSERT_TRUE(
+      vt::WriteFileAtomic(elsewhere, std::string("purge\0", 6) + copies_[0] + '\0' + copies_[1] + '\0'));
+  const struct {
+    const char* what;
+    std::function<int()> put;
+    vt::FileKind kind;
+  } cases[] = {
+      {"FIFO", [&] { return ::mkfifo(intent.c_str(), 0600); }, vt::FileKind::Fifo},
+      {"link to /dev/zero", [&] { return ::symlink("/dev/zero", intent.c_str()); },
+       vt::FileKind::SymbolicLink},
+      {"link to a file elsewhere", [&] { return ::symlink(elsewhere.c_str(), intent.c_str()); },
+       vt::FileKind::SymbolicLink},
+  };
+  CVTDataStorage opened;
+  ASSERT_EQ(opened.OpenAt(folder_), STORE_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.put(), 0);
+    EXPECT_EQ(opened.MoveFileToTrash(copies_[0]), STORE_FAILED);
+    storage_.Close();
+    EXPECT_EQ(storage_.Open(), STORE_IO_ERROR);
+    EXPECT_FALSE(storage_.IsOpen());
+    EXPECT_EQ(storage_.SystemErrorWords(storage_.LastOpenSystemError()), vt::InTheWayText(intent, c.kind));
+    EXPECT_EQ(storage_.RebuildIndex("Main"), STORE_IO_ERROR);
+    EXPECT_EQ(vt::FileKindAt(intent), c.kind);
+    ASSERT_TRUE(vt::DeleteFile(intent));
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(StoredFiles(), files);
+  }
+}
+
+// An intent this program could not have written is set aside, never obeyed: each hand-made one
+// below deleted or moved a file as the paths in it said (a listed recording gone while the index
+// still lists it, a file from outside moved into the storage). Cut short, of no kind, too large,
+// a purge whose second path is no parting name of its first, one path twice, a move to TRASH
+// whose places do not mirror each other, a path through a link out of the storage: each opening
+// leaves every file where it was and the intent under a name of its own with its bytes, told to
+// whoever opened the storage and by the storage check, which finds the storage sound.
+TEST_F(TrashTest, AnIntentOfAMoveTheProgramNeverMakesIsSetAsideAndNotObeyed) {
+  ImportBatch();
+  ASSERT_EQ(storage_.MoveFileToTrash(copies_[2]), STORE_OK);
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  // A folder outside the storage, reached from TRASH by a link, with a file of the user's.
+  const std::string outside = sources_ + "/outside";
+  ASSERT_TRUE(vt::CreateFolders(outside));
+  ASSERT_TRUE(vt::WriteFileAtomic(outside + "/x", "the user's"));
+  ASSERT_EQ(::symlink(outside.c_str(), vt::JoinPath(folder_, "TRASH/out").c_str()), 0);
+  const std::string before = Rows();
+  const std::vector<std::string> files = StoredFiles();
+  const auto fields = [](std::initializer_list<std::string> all) {
+    std::string text;
+    for (const std::string& field : all) text += field + '\0';
+    return text;
+  };
+  const std::string stored = copies_[0];
+  const std::string folder = std::string(vt::ParentPath(stored));
+  struct Case {
+    const char* what;
+    std::string text;
+    uint64_t size = 0;  // the file made this large (sparse), unread
+  };
+  const Case cases[] = {
+      {"a purge of nothing whose parting name is a stored file", fields({"purge", "FILES/none.DAE", stored})},
+      {"a purge of a stored file into itself", fields({"purge", stored, stored})},
+      {"a move to TRASH into a linked folder", fields({"trash", "FILES/none.DAE", "TRASH/out/x"})},
+      {"a mirrored move to TRASH through a link", fields({"trash", "FILES/out/x", "TRASH/out/x"})},
+      {"a restore through a link", fields({"restore", "TRASH/out/x", folder + "/x"})},
+      {"a purge's parting name in another folder",
+       fields({"purge", "FILES/none.DAE", folder + "/.none.DAE.vtpurge"})},
+      {"a kind of no move", fields({"copy", stored, "TRASH" + stored.substr(5)})},
+      {"cut after its first path", std::string("trash\0", 6) + stored + '\0'},
+      {"without its last end", fields({"purge", "FILES/none.DAE"}) + "FILES/.none.DAE.vtpurge"},
+      {"larger than any intent", fields({"purge", "FILES/none.DAE", "FILES/.none.DAE.vtpurge"}), 200u << 20},
+  };
+  std::vector<std::string> setAside;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vt::WriteFileAtomic(intent, c.text));
+    if (c.size > 0) {
+      ASSERT_EQ(::truncate(intent.c_str(), off_t(c.size)), 0);
+    }
+    storage_.Close();
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_FALSE(vt::PathExists(intent));
+    const std::vector<std::string> aside = storage_.TakeIntentsSetAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0],
+              vt::JoinPath(folder_, kMoveIntentSetAsidePrefix + std::to_string(setAside.size() + 1)));
+    if (c.size == 0) {
+      EXPECT_EQ(vt_test::ReadFileBytes(aside[0]), c.text);
+    }
+    setAside.push_back(aside[0]);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(StoredFiles(), files);
+    EXPECT_EQ(vt_test::ReadFileBytes(outside + "/x"), "the user's");
+  }
+  // Told by the check, which finds every file where the index has it.
+  std::vector<std::string> told;
+  storage_.SetProgress([&](const char* step, const std::string& item) {
+    if (std::string(step) == "set aside") told.push_back(item);
+  });
+  ASSERT_TRUE(vt::DeleteFile(vt::JoinPath(folder_, "TRASH/out")));
+  EXPECT_EQ(storage_.CheckStorage(), STORE_OK);
+  storage_.SetProgress({});
+  std::sort(told.begin(), told.end());
+  std::sort(setAside.begin(), setAside.end());
+  EXPECT_EQ(told, setAside);
+  EXPECT_EQ(storage_.MoveFileToTrash(copies_[0]), STORE_OK);
+}
+
+// An intent the program writes whose second name is another file, not a link of the file the rows
+// list: both stay, the listed recording above all (a move to TRASH that committed into the name of
+// another deleted file, a restore that did not commit out of it, a purge whose parting name holds
+// a file of its own). Removed, the stored recording was lost without a word.
+TEST_F(TrashTest, AnIntentsSecondNameThatIsAnotherFileStays) {
+  ImportBatch();
+  ASSERT_EQ(storage_.MoveFileToTrash(copies_[2]), STORE_OK);
+  const std::string deleted = "TRASH" + copies_[2].substr(5);
+  const std::string stored = copies_[0];
+  const std::string parting =
+      std::string(vt::ParentPath(stored)) + "/." + std::string(vt::FileNamePart(stored)) + ".vtpurge";
+  ASSERT_TRUE(vt::WriteFileAtomic(vt::JoinPath(folder_, parting), "another file"));
+  const std::string before = Rows();
+  const std::vector<std::string> files = StoredFiles();
+  const std::string intent = vt::JoinPath(folder_, kMoveIntentFileName);
+  const struct {
+    const char* kind;
+    std::string from, to;
+  } cases[] = {
+      {"trash", stored, deleted},
+      {"restore", deleted, stored},
+      {"purge", stored, parting},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(vt::WriteFileAtomic(intent, std::string(c.kind) + '\0' + c.from + '\0' + c.to + '\0'));
+    storage_.Close();
+    ASSERT_EQ(storage_.Open(), STORE_OK);
+    EXPECT_TRUE(storage_.TakeIntentsSetAside().empty());
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(StoredFiles(), files);
+    EXPECT_EQ(vt_test::ReadFileBytes(vt::JoinPath(folder_, parting)), "another file");
+  }
 }
 
 // The temporary of an intent whose writer was killed before it took its name goes with the next

@@ -1,12 +1,15 @@
 # Runs vtstore's maintenance commands on a fresh VANTREL_ROOT: a storage of three generated files
 # checks sound, rebuilds, backs up into a new folder and restores from it as a second storage
-# that checks sound too; a damaged storage checks as corrupted, and bad arguments are refused.
+# that checks sound too; a damaged storage checks as corrupted; something other than a regular file
+# at a storage's move intent stops a move, the check and the rebuild at once and is named, and an
+# intent of a move the program never makes is set aside and told; bad arguments are refused.
 file(REMOVE_RECURSE ${WORK})
 set(ENV{VANTREL_ROOT} ${WORK})
 file(MAKE_DIRECTORY ${WORK}/src)
 
 function(run expected_rc)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # A command that hangs ends the test with its words, not with the test's own time limit.
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   if(NOT rc EQUAL expected_rc)
     message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
   endif()
@@ -88,6 +91,66 @@ endforeach()
 run(1 ${VTSTORE} restore Plant ${WORK}/backup)
 if(NOT err MATCHES "a storage named 'Plant' exists already")
   message(FATAL_ERROR "a restore onto a storage's name said:\n${err}")
+endif()
+
+# Something other than a regular file at a storage's move intent (a FIFO, a link to a device) is
+# never read: a move, the check and the rebuild end at once and name it, and it stays where it is.
+file(MAKE_DIRECTORY ${WORK}/way)
+run(0 ${VTRECGEN} newer --records 20 --count 1 --start 1700000000 --serial WAY1 ${WORK}/way)
+run(0 ${VTSTORE} create Way)
+run(0 ${VTSTORE} import Way ${WORK}/way/000001.DAE)
+set(way_file FILES/WAY1/2023/11/000001.DAE)
+file(GLOB_RECURSE way_stored ${WORK}/Morvane/Vantrel/DATA/*/${way_file})
+string(REPLACE "/${way_file}" "" way_folder "${way_stored}")
+set(intent ${way_folder}/move.vtintent)
+foreach(kind fifo zero)
+  if(kind STREQUAL "fifo")
+    execute_process(COMMAND mkfifo ${intent} RESULT_VARIABLE made)
+    set(words "${intent} is a FIFO, not a regular file: remove it")
+  else()
+    file(CREATE_LINK /dev/zero ${intent} RESULT made SYMBOLIC)
+    set(words "${intent} is a symbolic link, not a regular file: remove it")
+  endif()
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "nothing could be put at ${intent}: ${made}")
+  endif()
+  foreach(command "trash;Way;${way_file}" "check;Way" "rebuild;Way")
+    run(1 ${VTSTORE} ${command})
+    string(FIND "${err}" "${words}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${command} with a ${kind} at the intent said:\n${err}\nnot: ${words}")
+    endif()
+  endforeach()
+  if(NOT IS_SYMLINK ${intent} AND NOT EXISTS ${intent})
+    message(FATAL_ERROR "the ${kind} at the intent was taken away")
+  endif()
+  file(REMOVE ${intent})
+endforeach()
+
+# An intent of a move the program never makes (a purge of nothing whose parting name is a stored
+# file) is set aside, never obeyed: named by the check, which finds the storage sound, and told in
+# the operation log by the move that met it.
+foreach(n 1 2)
+  execute_process(COMMAND printf "purge\\0FILES/none.DAE\\0${way_file}\\0" OUTPUT_FILE ${intent})
+  if(n EQUAL 1)
+    run(0 ${VTSTORE} check Way)
+    string(FIND "${out}" "set aside\t${intent}.set-aside-1\n" at)
+  else()
+    run(0 ${VTSTORE} trash Way ${way_file})
+    file(GLOB_RECURSE logs ${WORK}/Morvane/Vantrel/LOG/*.log)
+    set(out "")
+    foreach(log ${logs})
+      file(READ ${log} text)
+      string(APPEND out "${text}")
+    endforeach()
+    string(FIND "${out}" "MOVE INTENT SET ASIDE FILE=${intent}.set-aside-2" at)
+  endif()
+  if(at EQUAL -1 OR EXISTS ${intent} OR NOT EXISTS ${intent}.set-aside-${n})
+    message(FATAL_ERROR "the intent was not set aside and told (${n}):\n${out}")
+  endif()
+endforeach()
+if(NOT EXISTS ${way_folder}/TRASH/WAY1/2023/11/000001.DAE)
+  message(FATAL_ERROR "the stored file was not moved to the deleted data as asked")
 endif()
 
 run(1 ${VTSTORE} check Nowhere)

@@ -48,7 +48,8 @@ int RunMovesCommand(CVTDataStorageManager& manager, const std::vector<std::strin
     if (args.size() < first + 3) return Refuse(usage.c_str());
     char* end = nullptr;
     const unsigned long long n = std::strtoull(args[first + 1].c_str(), &end, 10);
-    if (!end || *end != '\0' || n == 0 || n > 100000) return Refuse("--group takes a number of files");
+    if (!end || *end != '\0' || n == 0 || n > kMostMoveGroupFiles)
+      return Refuse("--group takes a number of files");
     groupFiles = std::size_t(n);
     first += 2;
   }

@@ -209,7 +209,8 @@ TEST(FileSystem, AListingAskedToStopEndsWithinABlockAndListsNothing) {
 
 // Both readers open a file the same way: only a regular file, never waiting for a FIFO nor opening
 // a device; the small one up to its limit (a file over it is refused without a byte read), through
-// links; the one in pieces whatever its size, never through a link, its pieces the file in order.
+// links unless told not to; the one in pieces whatever its size, never through a link, its pieces the file in
+// order.
 TEST(FileSystem, SmallFileReadTakesOnlyARegularFileUpToItsLimit) {
   TempFolder dir;
   ASSERT_TRUE(vt::WriteFileAtomic(dir / "small", "abc"));
@@ -228,17 +229,25 @@ TEST(FileSystem, SmallFileReadTakesOnlyARegularFileUpToItsLimit) {
     const char* name;
     R result;
     std::size_t size;
+    R withoutLinks;             // read with no link followed
     std::optional<R> inPieces;  // nullopt: not read in pieces (too large to read in a test)
-  } cases[] = {{"small", R::Read, 3, R::Read},         {"limit", R::Read, 100, R::Read},
-               {"link", R::Read, 3, R::NotAFile},      {"over", R::TooLarge, 0, R::Read},
-               {"huge", R::TooLarge, 0, std::nullopt}, {"fifo", R::NotAFile, 0, R::NotAFile},
-               {"zero", R::NotAFile, 0, R::NotAFile},  {"folder", R::NotAFile, 0, R::NotAFile},
-               {"missing", R::Missing, 0, R::Missing}};
+  } cases[] = {{"small", R::Read, 3, R::Read, R::Read},
+               {"limit", R::Read, 100, R::Read, R::Read},
+               {"link", R::Read, 3, R::NotAFile, R::NotAFile},
+               {"over", R::TooLarge, 0, R::TooLarge, R::Read},
+               {"huge", R::TooLarge, 0, R::TooLarge, std::nullopt},
+               {"fifo", R::NotAFile, 0, R::NotAFile, R::NotAFile},
+               {"zero", R::NotAFile, 0, R::NotAFile, R::NotAFile},
+               {"folder", R::NotAFile, 0, R::NotAFile, R::NotAFile},
+               {"missing", R::Missing, 0, R::Missing, R::Missing}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string data = "left over";
     EXPECT_EQ(vt::ReadSmallFile(dir / c.name, 100, data), c.result);
     EXPECT_EQ(data.size(), c.size);
+    data = "left over";
+    EXPECT_EQ(vt::ReadSmallFile(dir / c.name, 100, data, false), c.withoutLinks);
+    EXPECT_EQ(data.size(), c.withoutLinks == R::Read ? c.size : 0u);
     if (!c.inPieces) continue;
     std::string pieces;
     std::size_t count = 0;
