@@ -12,16 +12,21 @@ its speech server):
      checked, Space again as checked;
   5. a sheet cell: Window > Sheet speaks the table and its first row's time; Down the next row,
      Right the value cell beside the time, with its column's title;
-  7. the Control window (Window > Cursor control): Ctrl+End, one quick chord, speaks the last
-     channel's row, Ctrl+Home the first's, End the row's last cell with its column's title;
   6. the automatic import's folder table (File > Automatic import > Setting, two folders): Tab
      speaks its first row whole, the folder and each switch with its state; Down the second row
-     so; Right along it speaks a cell with its column's title, a switch with its state.
-  7. switches, fields and the legend as they are heard (a block of their own): Down and Up in the
+     so; Right along it speaks a cell with its column's title, a switch with its state;
+  7. the Control window (Window > Cursor control): Ctrl+End, one quick chord, speaks the last
+     channel's row, Ctrl+Home the first's, End the row's last cell with its column's title;
+  8. switches, fields and the legend as they are heard (a block of their own): Down and Up in the
      legend walk its entries, heard each as a check box; Save graph as and Append Mark, opened by
      their menu letters, speak their filled field by its label first ("Title"), whatever text it
      holds; in the folder table Space on a switch speaks its new state once, each way ("Subfolder
      not checked", "Subfolder checked").
+  9. progress windows back to back (between the legend and the sheet): To Text[Trend] (Alt+C, R,
+     Enter) is heard "Conversion finished", a print (Ctrl+P, Enter) "Printing finished" with where
+     its pages went; after each, with the window system's news that the hidden progress window has
+     the keyboard sent late on purpose (x_focus_event.py), the main window is the active one and
+     Space is heard on the legend item, never on the hidden window's Cancel.
   0. before them, the Navigation tree: Down to the instrument's node speaks it collapsed, Right
      unfolds it, heard "expanded", Right again goes to its first list, heard; Left goes back to
      the node, heard, and Left again folds it, heard "collapsed".
@@ -523,6 +528,85 @@ def switch_flips(orca):
     check(len(said) == 1, "the Subfolder switch's first flip was not spoken once: %s" % said)
 
 
+# ---- Progress windows: the keyboard after each one, and a print's end told ----------------------
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONVERTING = "Converting"
+
+
+def late_focus_news(title):
+    """The window system's news, come late, that the hidden window named title has the keyboard:
+    a FocusIn sent to each X window of that name, mapped or not (x_focus_event.py)."""
+    found = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True, check=False)
+    for window in found.stdout.split():
+        subprocess.run([sys.executable, os.path.join(HERE, "x_focus_event.py"), window], check=False)
+
+
+def active_window(app):
+    """The name of the program's window the bus tells active, or None."""
+    try:
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and window.getState().contains(pyatspi.STATE_ACTIVE):
+                return window.name or ""
+    except Exception:
+        pass
+    return None
+
+
+def keyboard_back(orca, app, what):
+    """After a progress window has gone, and the window system's late news that it has the keyboard,
+    the main window holding the graph window is the active one, and the keyboard is back on the
+    legend item it was on: Space is heard unchecking it and Space again checking it (on the hidden
+    window, Space would press its Cancel, or nothing)."""
+    late_focus_news(CONVERTING)
+    active = wait_for(lambda: (lambda name: name if name == "Vantrel" else None)(active_window(app)), 10)
+    check(active is not None, "%s: the keyboard is in %r, not the main window" % (what, active_window(app)))
+    orca.set_mark()
+    orca.press("space")
+    orca.heard(r"(CH001 check box )?not checked.*", "Space on the legend item after " + what)
+    orca.set_mark()
+    orca.press("space")
+    orca.heard(r"(CH001 check box )?checked.*", "Space again on the legend item after " + what)
+
+
+def progress_windows(orca, app, rounds=4):
+    """Conversions and prints back to back, each with its progress window: To Text[Trend] (Alt+C,
+    R, Enter) is told as "Conversion finished", a print (Ctrl+P, Enter) as "Printing finished"
+    with where its pages went. After each, with the window system's news that the hidden progress
+    window has the keyboard come late on purpose, the keyboard is in the graph window."""
+    for n in range(rounds):
+        orca.set_mark()
+        if alt_and(orca, "c", "Alt+C, round %d" % n) is None or \
+                orca.heard(r"To Excel\[Trend\].*", "Alt+C, round %d" % n) is None:
+            return
+        keys("r")
+        orca.heard(r"To Text\[Trend\].*", "Convert > To Text[Trend], round %d" % n)
+        orca.set_mark()
+        keys("Return")
+        if orca.heard(r"(notification )?Conversion finished: \d+ files? written.*", "To Text[Trend]'s end, round %d" % n) is None:
+            return
+        keyboard_back(orca, app, "the conversion of round %d" % n)
+        if walk_program.failures:
+            return
+        orca.set_mark()
+        walk_program.press("ctrl+p")
+        orca.heard(r"Print.*", "Ctrl+P, round %d" % n)
+        orca.set_mark()
+        keys("Return")
+        # The file of the last round is there: asked whether to replace it, Yes.
+        line = orca.heard(r"((notification )?Printing finished: \d+ pages? printed.*|alert Print\.)",
+                          "the print's end, round %d" % n)
+        if line == "alert Print.":
+            keys("y")
+            line = orca.heard(r"(notification )?Printing finished: \d+ pages? printed.*", "the print's end, round %d" % n)
+        if line is None:
+            return
+        keyboard_back(orca, app, "the print of round %d" % n)
+        if walk_program.failures:
+            return
+
+
 def main():
     pid, out, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     orca = Orca(sys.argv[4], int(sys.argv[5]))
@@ -547,7 +631,10 @@ def main():
                 # would only wait out their limits.
                 steps = [lambda: trace_at_cursor_a(orca, graph), lambda: legend_toggle(orca),
                          lambda: sheet_cells(orca)]
-                steps[2:2] = [lambda: legend_as_a_list(orca), lambda: fields_by_their_labels(orca)]
+                # Progress windows back to back (their own block), then the legend walked as a list
+                # and the fields heard by their labels.
+                steps[2:2] = [lambda: progress_windows(orca, app), lambda: legend_as_a_list(orca),
+                              lambda: fields_by_their_labels(orca)]
                 if len(sys.argv) > 6:
                     steps.append(lambda: import_folder_table(orca, [folder, sys.argv[6]]))
                 steps.append(lambda: control_window_keys(orca))

@@ -16,7 +16,6 @@
 #include "platform/base/OwnedTemporaryFile.h"
 #include "platform/base/Placeholders.h"
 #include "platform/gui/Announcement.h"
-#include "platform/gui/Application.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/PrinterDc.h"
@@ -304,10 +303,9 @@ PrintOutcome RunPrintJob(PrintClient& client, PrintInfo& info) {
   std::string target = surface->TargetName();
   if (target.empty()) target = CurrentPrinterSetup().printerName;
   if (surface->End()) {
-    // The printing window has gone and the keyboard is back where it was: nothing else tells a
-    // screen reader's user that the pages went out. Told once the window it goes back to has
-    // been heard.
-    Application::PostCall([text = PrintedText(pages, target)] { Announce(text); });
+    // The printing window has gone and the keyboard goes back where it was: nothing else tells a
+    // screen reader's user that the pages went out.
+    Announce(PrintedText(pages, target));
     return PrintOutcome::Printed;
   }
   // A job that ended badly is no print: the user hears of it, with the system's reason.

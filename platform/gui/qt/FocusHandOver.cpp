@@ -207,12 +207,6 @@ class ActivationAfterModals : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (KeyForAHiddenWindow(watched, e)) return true;
-    // The window with the keyboard hidden: the window system may hand it on, or not, or late.
-    if (e->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
-        static_cast<QWidget*>(watched)->windowHandle() == QGuiApplication::focusWindow() &&
-        QGuiApplication::focusWindow())
-      QMetaObject::invokeMethod(
-          this, [] { TurnDownHiddenActivation(); }, Qt::QueuedConnection);
     if (e->type() == QEvent::Hide && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
       // A popup closing too: the window system's activation that came while it was open was not
