@@ -1026,7 +1026,9 @@ TEST_F(AccessibleDateSectionsTest, MovingBetweenAFieldsSectionsIsHeardAsItsNameN
   ShowFrameOverTheScreen();
   QWidget* window = Frame().Widget();
   auto* condition = window->findChild<QComboBox*>(QStringLiteral("search.10"));
-  ASSERT_NE(condition, nullptr);
+  auto* form = window->findChild<QWidget*>(QStringLiteral("searchConditions"));
+  ASSERT_TRUE(condition && form);
+  form->setEnabled(true);  // the Navigation tree switches the form as a whole
   condition->setEnabled(true);
   condition->setCurrentIndex(condition->findData(int(TIME_RANGE)));  // the form's boxes show
   vt_ui::CVantrelFromToRange range(1700000000, 1700003600);

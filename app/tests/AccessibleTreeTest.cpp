@@ -837,10 +837,11 @@ TEST_F(AccessibleMainWindowTest, TabStopsOnlyOnControlsReadByTheirNames) {
   QApplication::setActiveWindow(window);
   auto* tree = window->findChild<QWidget*>(QStringLiteral("navigation.dataTree"));
   auto* time = window->findChild<QWidget*>(QStringLiteral("search.10"));
-  ASSERT_TRUE(tree && time);
+  auto* form = window->findChild<QWidget*>(QStringLiteral("searchConditions"));
+  ASSERT_TRUE(tree && time && form);
   for (bool formOn : {false, true}) {
     SCOPED_TRACE(formOn ? "the form's boxes on" : "the form's boxes off");
-    time->setEnabled(formOn);
+    form->setEnabled(formOn);  // the Navigation tree switches the form as a whole
     tree->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(vt::PumpUntil([&] { return tree->hasFocus(); }, 30000));
     std::vector<QWidget*> stops;
