@@ -11,9 +11,11 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 
 #include "platform/gui/Font.h"
 #include "platform/gui/VirtualKeys.h"
+#include "platform/gui/qt/AccessibleEventFilter.h"
 #include "platform/gui/qt/EditorInput.h"
 #include "platform/gui/qt/HostWidget.h"
 #include "platform/gui/qt/QtFont.h"
@@ -24,26 +26,14 @@ namespace vt {
 
 namespace {
 
-// While it lives, the accessibility events of a hidden editor's changes go nowhere: the editor is
-// in no tree a reader reads until it shows over its field, and a caret or a selection told ahead
-// of its focus is what a reader speaks first, as a change of the field it takes the user to be
-// in already ("Mark selected"); it then takes the focus for that same field and never says the
-// field's name. Shown and focused, the editor is read whole, name, text and selection.
-class UntoldWhileHidden {
- public:
-  explicit UntoldWhileHidden(const QWidget* editor) : quiet_(!editor->isVisible()) {
-    if (quiet_) previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
-  }
-  ~UntoldWhileHidden() {
-    if (quiet_) QAccessible::installUpdateHandler(previous_);
-  }
-  UntoldWhileHidden(const UntoldWhileHidden&) = delete;
-  UntoldWhileHidden& operator=(const UntoldWhileHidden&) = delete;
-
- private:
-  bool quiet_;
-  QAccessible::UpdateHandler previous_ = nullptr;
-};
+// The accessibility events of a hidden editor's changes go nowhere: the editor is in no tree a
+// reader reads until it shows over its field, and a caret or a selection told ahead of its focus is
+// what a reader speaks first, as a change of the field it takes the user to be in already ("Mark
+// selected"); it then takes the focus for that same field and never says the field's name. Shown
+// and focused, the editor is read whole, name, text and selection.
+void UntoldWhileHidden(const QWidget* editor, std::optional<AccessibleEventFilter>& quiet) {
+  if (!editor->isVisible()) quiet.emplace([](QAccessibleEvent*) { return false; });
+}
 
 }  // namespace
 
@@ -169,7 +159,8 @@ void QtInPlaceEdit::SetMaxBytes(int bytes) {
 
 void QtInPlaceEdit::SetText(std::string_view utf8) {
   if (!edit_) return;
-  UntoldWhileHidden quiet(edit_.data());
+  std::optional<AccessibleEventFilter> quiet;
+  UntoldWhileHidden(edit_.data(), quiet);
   edit_->setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
@@ -186,7 +177,8 @@ void QtInPlaceEdit::SetSelection(int from, int to) {
   const int length = TextLimits::CharacterCount(text);
   from = TextLimits::UnitPosition(text, std::clamp(from, 0, length));
   to = to < 0 ? int(text.size()) : TextLimits::UnitPosition(text, std::clamp(to, 0, length));
-  UntoldWhileHidden quiet(edit_.data());
+  std::optional<AccessibleEventFilter> quiet;
+  UntoldWhileHidden(edit_.data(), quiet);
   edit_->setSelection(from, to - from);
 }
 
