@@ -14,6 +14,7 @@
 #include "gadget/sheet/CGSkSheet.h"
 #include "gadget/sheet/DialogKeyboard.h"
 #include "gadget/sheet/GSkSheetColumns.h"
+#include "platform/gui/AccessibleProvider.h"
 #include "platform/gui/InPlaceCombo.h"
 #include "platform/gui/StringTable.h"
 
@@ -27,7 +28,6 @@ constexpr uint32_t kIdsTitle = 3034;
 constexpr uint32_t kIdsCreate = 3002, kIdsDelete = 3004, kIdsCancel = 3017, kIdsOk = 3018;
 constexpr uint32_t kIdsSubfolder = 3035, kIdsReference = 3036, kIdsMonitoring = 3037;
 constexpr uint32_t kIdsYes = 3095, kIdsFolder = 3224, kIdsConversion = 3257;
-constexpr uint32_t kIdsChecked = 3261, kIdsNotChecked = 3262;
 constexpr uint32_t kIntervalTexts[8] = {3094, 3159, 3160, 3038, 3039, 3040, 3041, 3042};
 constexpr uint32_t kConvertTexts[3] = {3094, 3258, 3259};
 constexpr int kWidth = 552, kHeight = 250, kSheetHeight = 167;
@@ -216,7 +216,7 @@ void CGVTImportFolderRoot::FinishAccessTree(vt::AccessNode* tree) {
     const std::string& title = titles[cell.column];
     std::string shown;
     if (cell.role == vt::AccessRole::CheckBox)
-      shown = vt::LoadString(cell.state & vt::kAccessChecked ? kIdsChecked : kIdsNotChecked);
+      shown = vt::CheckedStateWords(cell.state);
     else if (cell.role == vt::AccessRole::ComboBox)
       shown = cell.value;
     else if (cell.role == vt::AccessRole::Cell)

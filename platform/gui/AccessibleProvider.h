@@ -107,4 +107,8 @@ AccessibleProvider* GetAccessibleProvider();
 // The node with the key in the tree below root (root itself included); null when none.
 const AccessNode* FindAccessNode(const AccessNode& root, const AccessKey& key);
 
+// The words a switch's state is read with where no role says it ("checked", "not checked"), by
+// the checked bit of state.
+std::string CheckedStateWords(uint32_t state);
+
 }  // namespace vt

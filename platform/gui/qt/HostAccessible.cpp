@@ -151,8 +151,6 @@ bool FocusInside(const QWidget* host) {
   return focus && (focus == host || host->isAncestorOf(focus));
 }
 
-constexpr uint32_t kIdsChecked = 3261, kIdsNotChecked = 3262;
-
 // What a reader is to hear of a switch that flipped under the keyboard, where its checked state
 // changing says nothing to it: a reader tells the new state of a focused check box or radio button
 // by its role, but presents a focused table's cell (read as part of its row) or a list's item
@@ -164,7 +162,7 @@ std::string FlipToAnnounce(const AccessNode& was, const AccessNode& now) {
       !(now.state & kAccessFocused))
     return {};
   if (was.name != now.name) return now.name;
-  const std::string state = LoadString(now.state & kAccessChecked ? kIdsChecked : kIdsNotChecked);
+  const std::string state = CheckedStateWords(now.state);
   return now.name.empty() ? state : now.name + " " + state;
 }
 
