@@ -45,6 +45,13 @@ class OuterDialog : public DialogWindow {
   void OnCancel() override { EndDialog(2); }
 };
 
+// Shows window and makes it the active one; false when it did not become so.
+bool ShownActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  return PumpUntil([&] { return QApplication::activeWindow() == &window; }, kWaitMs);
+}
+
 // The window that opens over the dialog, the one the test closes.
 QWidget* OpenedOver(QWidget* dialog) {
   QWidget* modal = QApplication::activeModalWidget();
@@ -56,9 +63,7 @@ TEST(FocusHandOverTest, AWindowOpenedFromAModalDialogHandsTheKeyboardBackToItAsI
   QWidget main;
   auto* field = new QLineEdit(&main);
   main.resize(400, 300);
-  main.show();
-  main.activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+  ASSERT_TRUE(ShownActive(main));
   const WindowHandle mainHandle =
       RegisterWindow([](uint32_t, WParam, LParam) -> LResult { return 0; }, &main);
 
@@ -150,9 +155,7 @@ TEST(FocusHandOverTest, TheWindowActivatedWhileAPopupOfTheClosingDialogIsOpenTak
     const bool fromADialog = c.fromADialog;
     QWidget main;
     auto* field = new QLineEdit(&main);
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+    ASSERT_TRUE(ShownActive(main));
     QDialog outer(&main);
     auto* outerField = new QLineEdit(&outer);
     QWidget* const parent = fromADialog ? static_cast<QWidget*>(&outer) : &main;
@@ -242,9 +245,7 @@ TEST(FocusHandOverTest, AProgressWindowHiddenAgainKeepsNoKeyboard) {
   QWidget main;
   auto* field = new QLineEdit(&main);
   main.resize(400, 300);
-  main.show();
-  main.activateWindow();
-  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+  ASSERT_TRUE(ShownActive(main));
   field->setFocus();
   const WindowHandle mainHandle =
       RegisterWindow([](uint32_t, WParam, LParam) -> LResult { return 0; }, &main);
